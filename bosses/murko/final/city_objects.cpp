@@ -374,6 +374,17 @@ void PropExec(Task* task) {
 
 void PropDisplay(Task* task) { DrawAt(task->work, static_cast<ObjectNode*>(task->work->objectPtr), false); }
 
+// The water flows: the scroll steps by the flow speed and wraps at 256.
+void FallScroll(TaskWork* tw) { tw->workIntA = (tw->workIntA + tw->rotation.x) & 0xFF; }
+
+// One splash at a random angle on the splash circle.
+void SpawnFallSplash(TaskWork* tw) {
+    const int32_t a = static_cast<int32_t>(Random01() * 65536.0f);
+    const Vec3 at{tw->position.x + kvCos(a) * tw->scale.x, tw->position.y, tw->position.z + kvSin(a) * tw->scale.x};
+    const Vec3 up{0.0f, 0.5f, 0.0f};
+    SpawnSpriteFxTumble(&at, &up, 1.0f);
+}
+
 void FallExec(Task* task) {
     TaskWork* tw = task->work;
     if (tw->mode == 0) {
@@ -383,13 +394,10 @@ void FallExec(Task* task) {
         tw->mode = 1;
     }
     if (!Paused()) {
-        tw->workIntA = (tw->workIntA + tw->rotation.x) & 0xFF; // the flow's scroll
+        FallScroll(tw);
         if (++tw->spareHalf > tw->rotation.z) {
             tw->spareHalf = 0;
-            const int32_t a = static_cast<int32_t>(Random01() * 65536.0f);
-            const Vec3 at{tw->position.x + kvCos(a) * tw->scale.x, tw->position.y, tw->position.z + kvSin(a) * tw->scale.x};
-            const Vec3 up{0.0f, 0.5f, 0.0f};
-            SpawnSpriteFxTumble(&at, &up, 1.0f);
+            SpawnFallSplash(tw);
         }
         if (KillIfOutOfRangeSq(task, 12250000.0f)) return;
     }

@@ -5,6 +5,7 @@
 
 struct CollisionEntry;
 struct Task;
+struct TaskWork;
 
 void BuildCityModels();
 
@@ -21,6 +22,8 @@ void RoadEnd(Task* task);
 void PropExec(Task* task);
 void PropDisplay(Task* task);
 void FallExec(Task* task);
+void FallScroll(TaskWork* tw);
+void SpawnFallSplash(TaskWork* tw);
 void FallDisplay(Task* task);
 void TentacleExec(Task* task);
 void TentacleDisplay(Task* task);

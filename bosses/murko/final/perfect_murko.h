@@ -316,6 +316,7 @@ void DefeatEffectAInit(Task* task);
 void DefeatEffectBInit(Task* task);
 void DefeatEffectCInit(Task* task);
 void SplashColumnExec(Task* task);
+void SplashColumnDisplay(Task* task);
 Task* CreateSplashColumn(const Vec3& at, float size);
 
 // ---- rides, choice, drain, fence, knock-back, hint (perfect_murko_player.cpp) ----

@@ -120,24 +120,57 @@ struct SpriteWork {
     int32_t count;
 };
 
+void SplashSpriteDisplay(Task* task) {
+    const auto* s = ViewOf<SpriteWork>(task->motionWork);
+    if (LogicPassesLeft == 0) DrawEffectSprite(&PerfectMurkoWaterExpTexlist, static_cast<int>(s->frame), task->work->position, s->size, 1.0f, true);
+}
+
+// A splash grows its frame to its end and ends.
 void SplashSpriteExec(Task* task) {
     auto* s = ViewOf<SpriteWork>(task->motionWork);
-    TaskWork* tw = task->work;
     s->frame += s->frameStep;
-    tw->position = {tw->position.x + s->velocity.x, tw->position.y + s->velocity.y, tw->position.z + s->velocity.z};
     if (s->frame >= 8.0f) {
         FreeTask(task);
         return;
     }
-    if (LogicPassesLeft == 0) DrawEffectSprite(&PerfectMurkoWaterExpTexlist, static_cast<int>(s->frame), tw->position, s->size, 1.0f, true);
+    SplashSpriteDisplay(task);
 }
 
-Task* SpawnSplashSprite(const Vec3& at, float size, float frameStep) {
-    Task* t = CreateTask(kTaskMotionWork | kTaskWork, 2, SplashSpriteExec);
+void SplashSpriteInit(Task* task) {
+    task->exec = SplashSpriteExec;
+    task->display = SplashSpriteDisplay;
+    SplashSpriteExec(task);
+}
+
+// A sprite task of the water explosion list: size and frame step.
+Task* CreateSpriteTask(TaskFunc init, const Vec3& at, float size, float frameStep) {
+    Task* t = CreateTask(kTaskMotionWork | kTaskWork, 2, init);
     if (t == nullptr || t->motionWork == nullptr) return t;
     t->work->position = at;
     *ViewOf<SpriteWork>(t->motionWork) = {{0.0f, 0.0f, 0.0f}, 0.0f, frameStep, size, 1.0f, 0, 0};
     return t;
+}
+
+void DropletSpriteDisplay(Task* task) {
+    const auto* s = ViewOf<SpriteWork>(task->motionWork);
+    if (LogicPassesLeft == 0) DrawEffectSprite(&PerfectMurkoWaterExpTexlist, 8 + static_cast<int>(s->frame), task->work->position, s->size, 1.0f, true);
+}
+
+// A droplet shows 8 frames, one per 4 passes.
+void DropletSpriteExec(Task* task) {
+    auto* s = ViewOf<SpriteWork>(task->motionWork);
+    s->frame += 0.25f;
+    if (s->frame >= 8.0f) {
+        FreeTask(task);
+        return;
+    }
+    DropletSpriteDisplay(task);
+}
+
+void DropletSpriteInit(Task* task) {
+    task->exec = DropletSpriteExec;
+    task->display = DropletSpriteDisplay;
+    DropletSpriteDisplay(task);
 }
 
 void SprayDropExec(Task* task) {
@@ -145,7 +178,7 @@ void SprayDropExec(Task* task) {
     TaskWork* tw = task->work;
     s->velocity.y -= 0.027222222f;
     tw->position = {tw->position.x + s->velocity.x, tw->position.y + s->velocity.y, tw->position.z + s->velocity.z};
-    if (++s->passes % 4 == 0) SpawnSplashSprite(tw->position, 3.0f, 0.25f);
+    if (++s->passes % 4 == 0) CreateSpriteTask(DropletSpriteInit, tw->position, 3.0f, 0.25f);
     s->frame += 1.0f / 60.0f;
     if (s->frame >= 1.0f) FreeTask(task);
 }
@@ -271,6 +304,11 @@ void BreathBeamDisplay(Task* task) {
 
 namespace {
 
+void BreathChargeDisplay(Task* task) {
+    const TaskWork* tw = task->work;
+    if (LogicPassesLeft == 0) DrawEffectSprite(&PerfectMurkoBreathTexlist, 35 + tw->spareByteB, tw->position, 5.0f, 1.0f, true);
+}
+
 void BreathChargeExec(Task* task) {
     TaskWork* tw = task->work;
     if (++tw->workWordA % 2 == 0) ++tw->spareByteB;
@@ -280,8 +318,10 @@ void BreathChargeExec(Task* task) {
     }
     const Vec3 offset{20.0f, 0.0f, 0.0f};
     kvTransformPoint(&PerfectMurkoBody.beamMatrix, &offset, &tw->position);
-    if (LogicPassesLeft == 0) DrawEffectSprite(&PerfectMurkoBreathTexlist, 35 + tw->spareByteB, tw->position, 5.0f, 1.0f, true);
+    BreathChargeDisplay(task);
 }
+
+void BreathRingDisplay(Task* task);
 
 void BreathRingExec(Task* task) {
     TaskWork* tw = task->work;
@@ -295,7 +335,12 @@ void BreathRingExec(Task* task) {
         return;
     }
     kvGetTranslation(&PerfectMurkoBody.beamMatrix, &tw->position);
+    BreathRingDisplay(task);
+}
+
+void BreathRingDisplay(Task* task) {
     if (LogicPassesLeft != 0) return;
+    const TaskWork* tw = task->work;
     FogOff();
     const TaskWork shown{.rotation = {0, tw->rotation.y, 32768}, .position = tw->position, .scale = {2.0f, 2.0f, 2.0f}};
     DrawEffectModel(PerfectMurkoData.ring, &PerfectMurkoBreathTexlist, &shown, 1.0f, 19u + static_cast<uint32_t>(tw->scale.z));
@@ -501,6 +546,11 @@ struct MistWork {
     float height;
 };
 
+void MistSpriteDisplay(Task* task) {
+    const auto* m = ViewOf<MistWork>(task->motionWork);
+    if (LogicPassesLeft == 0) DrawEffectSprite(&PerfectMurkoWaterExpTexlist, 2, task->work->position, m->alpha * 3.0f, m->alpha, true);
+}
+
 void MistSpriteExec(Task* task) {
     TaskWork* tw = task->work;
     auto* m = ViewOf<MistWork>(task->motionWork);
@@ -531,7 +581,7 @@ void MistSpriteExec(Task* task) {
         centre = {centre.x + kvCos(toward) * 200.0f, centre.y, centre.z + kvSin(toward) * 200.0f};
     }
     tw->position = {centre.x + kvCos(m->angle) * m->radius, m->height, centre.z + kvSin(m->angle) * m->radius};
-    if (LogicPassesLeft == 0) DrawEffectSprite(&PerfectMurkoWaterExpTexlist, 2, tw->position, m->alpha * 3.0f, m->alpha, true);
+    MistSpriteDisplay(task);
 }
 
 } // namespace
@@ -629,6 +679,14 @@ struct AuraDropWork {
     int32_t frame;
 };
 
+// The drops fade out while the boss attacks or an event runs.
+void AuraDropDisplay(Task* task) {
+    const auto* a = ViewOf<AuraDropWork>(task->motionWork);
+    if (LogicPassesLeft != 0 || PerfectMurkoBody.auraFade <= 0.0f) return;
+    DrawEffectSprite(&PerfectMurkoWaterExpTexlist, a->frame, task->work->position, a->size * 4.0f,
+                     PerfectMurkoBody.auraFade * kvSin(a->phase), true);
+}
+
 void AuraDropExec(Task* task) {
     TaskWork* tw = task->work;
     auto* a = ViewOf<AuraDropWork>(task->motionWork);
@@ -638,10 +696,7 @@ void AuraDropExec(Task* task) {
         return;
     }
     tw->position = {tw->position.x + a->drift.x, tw->position.y, tw->position.z + a->drift.z};
-    if (LogicPassesLeft == 0 && PerfectMurkoBody.auraFade > 0.0f) {
-        DrawEffectSprite(&PerfectMurkoWaterExpTexlist, a->frame, tw->position, a->size * 4.0f,
-                         PerfectMurkoBody.auraFade * kvSin(a->phase), true);
-    }
+    AuraDropDisplay(task);
 }
 
 } // namespace
@@ -674,8 +729,8 @@ void WaterBurstExec(Task* task) {
     ++tw->workWordB;
     const int32_t a = static_cast<int32_t>(Random01() * 65536.0f);
     const float distance = (Random01() + 1.0f) * 0.5f * tw->scale.x;
-    SpawnSplashSprite({tw->position.x + kvCos(a) * distance, tw->position.y, tw->position.z + kvSin(a) * distance},
-                      10.0f * tw->scale.y, 0.25f);
+    CreateSpriteTask(SplashSpriteInit, {tw->position.x + kvCos(a) * distance, tw->position.y, tw->position.z + kvSin(a) * distance},
+                     10.0f * tw->scale.y, 0.25f);
 }
 
 void SprayDropInit(Task* task) {
@@ -692,6 +747,13 @@ void SprayDropInit(Task* task) {
 
 namespace {
 
+void RideRingDisplay(Task* task) {
+    if (LogicPassesLeft != 0) return;
+    const TaskWork* tw = task->work;
+    const TaskWork shown{.rotation = {0, tw->rotation.y, 32768}, .position = tw->position, .scale = {2.0f, 2.0f, 2.0f}};
+    DrawEffectModel(PerfectMurkoData.ring, &PerfectMurkoBreathTexlist, &shown, 1.0f, 19u + static_cast<uint32_t>(tw->scale.z));
+}
+
 void RideRingExec(Task* task) {
     TaskWork* tw = task->work;
     tw->scale.z += 0.25f;
@@ -704,9 +766,7 @@ void RideRingExec(Task* task) {
             return;
         }
     }
-    if (LogicPassesLeft != 0) return;
-    const TaskWork shown{.rotation = {0, tw->rotation.y, 32768}, .position = tw->position, .scale = {2.0f, 2.0f, 2.0f}};
-    DrawEffectModel(PerfectMurkoData.ring, &PerfectMurkoBreathTexlist, &shown, 1.0f, 19u + static_cast<uint32_t>(tw->scale.z));
+    RideRingDisplay(task);
 }
 
 } // namespace
@@ -726,6 +786,10 @@ void RideRingInit(Task* task) {
 
 namespace {
 
+void DefeatEffectADisplay(Task* task);
+void DefeatEffectBDisplay(Task* task);
+void DefeatEffectCDisplay(Task* task);
+
 void DefeatEffectExec(Task* task) {
     TaskWork* tw = task->work;
     if (++tw->workWordA % 2 == 0) tw->spareByteB = static_cast<uint8_t>((tw->spareByteB + 1) & 7);
@@ -741,18 +805,31 @@ void DefeatEffectExec(Task* task) {
             return;
         }
     }
+    tw->workFloatB = alpha;
+    task->display(task);
+}
+
+void DrawDefeatEffect(Task* task) {
     if (LogicPassesLeft != 0) return;
+    const TaskWork* tw = task->work;
     SetLateDepthBias(1000.0f);
     TaskWork shown = *tw;
     const float size = 3.0f + 0.1f * tw->scale.z;
     shown.scale = {size, size, size};
-    DrawEffectModel(PerfectMurkoData.column, &PerfectMurkoDeadTexlist, &shown, alpha, tw->spareByteB);
+    DrawEffectModel(PerfectMurkoData.column, &PerfectMurkoDeadTexlist, &shown, tw->workFloatB, tw->spareByteB);
     SetLateDepthBias(0.0f);
 }
 
+void DefeatEffectADisplay(Task* task) { DrawDefeatEffect(task); }
+void DefeatEffectBDisplay(Task* task) { DrawDefeatEffect(task); }
+void DefeatEffectCDisplay(Task* task) { DrawDefeatEffect(task); }
+
 void StartDefeatEffect(Task* task, uint8_t which) {
+    static const TaskFunc kDisplays[3] = {DefeatEffectADisplay, DefeatEffectBDisplay, DefeatEffectCDisplay};
     task->work->spareByteA = which;
+    task->work->workFloatB = 1.0f;
     task->exec = DefeatEffectExec;
+    task->display = kDisplays[which];
 }
 
 } // namespace
@@ -785,7 +862,12 @@ void SplashColumnExec(Task* task) {
         }
     }
     if (KillIfOutOfRangeSq(task, 25100100.0f)) return;
+    SplashColumnDisplay(task);
+}
+
+void SplashColumnDisplay(Task* task) {
     if (LogicPassesLeft != 0) return;
+    const TaskWork* tw = task->work;
     TaskWork shown = *tw;
     shown.scale = {tw->scale.x, tw->scale.x * tw->scale.y * 3.0f, tw->scale.x};
     DrawEffectModel(PerfectMurkoData.column, &PerfectMurkoWaterExpTexlist, &shown, 1.0f, 1u + tw->spareByteB % 8u);

@@ -224,8 +224,11 @@ void SuperAuraEnd(Task*) {
 
 // ---- sparks and glows ----
 
+void SparkPlace(Task* task) { PlaceNear(task->work, false); }
+void GlowPlace(Task* task) { PlaceNear(task->work, true); }
+
 void InitPerfectMurkoPlayerFx2(Task* task) {
-    PlaceNear(task->work, false);
+    SparkPlace(task);
     task->work->workPtrB = nullptr;
     task->exec = SparkExec;
     task->display = SparkDisplay;
@@ -248,7 +251,7 @@ void SparkExec(Task* task) {
 void SparkDisplay(Task* task) { DrawFading(task, 0.2f, 1.0f); }
 
 void InitPerfectMurkoPlayerFx3(Task* task) {
-    PlaceNear(task->work, true);
+    GlowPlace(task);
     task->exec = GlowExec;
     task->display = GlowDisplay;
     GlowDisplay(task);

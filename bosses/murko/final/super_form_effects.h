@@ -19,6 +19,9 @@ void InitPerfectMurkoPlayerFx4(Task* task); // a streak
 void SuperAuraExec(Task* task);
 void SuperAuraDisplay(Task* task);
 void SuperAuraEnd(Task* task);
+// Sparks and glows start 5 from the player, a spark in a random direction.
+void SparkPlace(Task* task);
+void GlowPlace(Task* task);
 void SparkExec(Task* task);
 void SparkDisplay(Task* task);
 void GlowExec(Task* task);
