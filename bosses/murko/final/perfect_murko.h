@@ -239,7 +239,7 @@ struct PerfectMurkoBodyState {
     float morphFrame;                        // 0-119
     float auraFade;                          // 0-1
     Task* beam;
-    int32_t beamLength;
+    Task* auraFadeTask;                      // freed with the body that made it
     float beamLimit;                         // the longest beam the body allows
     int32_t burstRow;
     int32_t burstWait;

@@ -104,6 +104,10 @@ void SetHold(bool on) {
     else BossMotionStatus &= static_cast<uint8_t>(~kBossMotionHold);
 }
 
+void ForgetAuraFadeTask(Task* task) {
+    if (PerfectMurkoBody.auraFadeTask == task) PerfectMurkoBody.auraFadeTask = nullptr;
+}
+
 Task* CreateEffect(TaskFunc init, uint8_t flags = kTaskMotionWork | kTaskWork) { return CreateTask(flags, 2, init); }
 
 void SetUpBody(Task* task) {
@@ -134,7 +138,10 @@ void SetUpBody(Task* task) {
     PerfectMurkoBody.beam = nullptr;
     FlattenObjectTree(d.body, PerfectMurkoBody.nodes, kBodyNodeCount + 1);
     for (int i = 0; i < 4; ++i) CreateChildTask(kTaskMotionWork | kTaskWork, AuraDropInit, task);
-    CreateTask(kTaskWork, 2, BodyAuraFadeTask);
+    // One fade task per body: a second would step the fade twice a pass.
+    if (PerfectMurkoBody.auraFadeTask != nullptr) FreeTask(PerfectMurkoBody.auraFadeTask);
+    PerfectMurkoBody.auraFadeTask = CreateTask(kTaskWork, 2, BodyAuraFadeTask);
+    if (PerfectMurkoBody.auraFadeTask != nullptr) PerfectMurkoBody.auraFadeTask->destructor = ForgetAuraFadeTask;
     PerfectMurkoFight.bodyIdleAllowed = 0;
     SetNodes(d.setC, true);
     SetNodeListAlpha(d.fadeSet, 1.0f);
@@ -416,6 +423,8 @@ void PerfectMurkoBodyEnd(Task* task) {
     UpdateMotionControl(task, &r->motion);
     r->motion.linkState = 2;
     UpdateMotionNodeLinks(task, &r->motion);
+    if (PerfectMurkoBody.auraFadeTask != nullptr) FreeTask(PerfectMurkoBody.auraFadeTask);
+    PerfectMurkoBody.auraFadeTask = nullptr;
     // Nothing may reach this body through the shared pointers any more.
     if (CurrentBossWork == tw) {
         CurrentBossWork = nullptr;
