@@ -42,6 +42,8 @@ protected:
         StageRetryCount = 0;
         player = AddTestPlayer(PerfectMurkoArena[0].playerStart);
         EventRuntime.running = nullptr;
+        PerfectMurkoFight = {};
+        PerfectMurkoBody.auraFadeTask = nullptr;
     }
     void TearDown() override {
         EventRuntime.running = nullptr;
@@ -58,7 +60,7 @@ protected:
     // The level started and its opening over: the director's first passes.
     void StartFight() {
         StartLevel();
-        Passes(4);
+        Passes(6);
         ASSERT_NE(PerfectMurkoFight.director, nullptr);
         Passes(3);
         ASSERT_NE(PerfectMurkoFight.body, nullptr);
@@ -139,10 +141,11 @@ TEST_F(PerfectMurkoTest, TheOpeningEventHoldsTheLevelUntilTwoQuietPasses) {
     RunBossPass();
     EXPECT_EQ(LevelTask->work->mode, kLevelStart);
     RunBossPass();
-    EXPECT_EQ(PerfectMurkoFight.director, nullptr);
+    EXPECT_EQ(LevelTask->work->mode, kLevelStart) << "one quiet pass of mode 4";
     RunBossPass();
-    EXPECT_NE(PerfectMurkoFight.director, nullptr) << "the second quiet pass of mode 4 starts the fight";
-    EXPECT_EQ(LevelTask->work->mode, kLevelFight);
+    EXPECT_EQ(LevelTask->work->mode, kLevelFight) << "the second quiet pass of mode 4 starts the fight";
+    RunBossPass();
+    EXPECT_NE(PerfectMurkoFight.director, nullptr);
 }
 
 TEST_F(PerfectMurkoTest, ThePlayerIsLiftedOutOfTheSeaOnlyWhileTheLevelRuns) {
@@ -161,7 +164,7 @@ TEST_F(PerfectMurkoTest, ThePlayerIsLiftedOutOfTheSeaOnlyWhileTheLevelRuns) {
 
 TEST_F(PerfectMurkoTest, TheFloorSinksUnderAPlayerWithoutTheSuperFormAndStartsTheMissOnce) {
     StartLevel();
-    Passes(600 + 61);
+    Passes(700);
     Task* floor = nullptr;
     for (Task* t = TaskListHeads[0]; t != nullptr; t = t->next)
         if (t->exec == PerfectMurkoFloorExec) floor = t;

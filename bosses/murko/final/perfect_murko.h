@@ -224,6 +224,9 @@ struct PerfectMurkoBodyRecord {
     TexList* texlist;
 };
 
+// The body's work blocks: its record hangs in the small-work slot.
+constexpr uint8_t kBodyTaskFlags = 0x01 | 0x02 | 0x08;
+
 constexpr int kBodyNodeCount = 42;
 constexpr int kBeamNode = 15;
 constexpr int kHitNode = 21;

@@ -77,7 +77,7 @@ void SetUpDirector(Task* task) {
     f.fade = {};
     f.shot = {};
     PerfectMurkoFightOver = 0;
-    f.body = CreateChildTask(kTaskMotionWork | kTaskWork, PerfectMurkoBodyExec, task);
+    f.body = CreateChildTask(kBodyTaskFlags, PerfectMurkoBodyExec, task);
     f.arenaIndex = 0;
     if (PlayerTaskWorks[0] != nullptr) SetStartPosition(PlayerTaskWorks[0]);
     LandGroupMask = 0xFFFFFFFFu;

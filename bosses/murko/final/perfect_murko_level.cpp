@@ -119,7 +119,7 @@ void PerfectMurkoLevelSetup(Task* task) {
         if (Task* floor = CreateTask(kTaskWork | kTaskExtWork, 0, PerfectMurkoFloorExec)) floor->destructor = ReleaseDynamicObjectPM;
         PlaySoundVolume(kSeaSound, kNoOwner, 8, 0);
         SetMurkoAppearFlags();
-        if (Task* prelude = CreateChildTask(kTaskMotionWork | kTaskWork, PerfectMurkoBodyExec, task)) {
+        if (Task* prelude = CreateChildTask(kBodyTaskFlags, PerfectMurkoBodyExec, task)) {
             PlaceTaskAtBossPosition(prelude, 0);
         }
         task->work->mode = kLevelWait;
