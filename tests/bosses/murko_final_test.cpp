@@ -44,8 +44,12 @@ protected:
         EventRuntime.running = nullptr;
         PerfectMurkoFight = {};
         PerfectMurkoBody.auraFadeTask = nullptr;
+        PerfectMurkoSecondPhase = 0;
+        view = {};
+        CameraView = &view;
     }
     void TearDown() override {
+        CameraView = nullptr;
         EventRuntime.running = nullptr;
         EndBossTest();
         StageRetryCount = 0;
@@ -54,8 +58,13 @@ protected:
         CreateLevelTask();
         ASSERT_NE(LevelTask, nullptr);
     }
+    // One game pass and, as the camera task runs it, one camera pass.
+    void Pass() {
+        RunBossPass();
+        if (cameraRuns) RunCameraMode();
+    }
     void Passes(int n) {
-        for (int i = 0; i < n; ++i) RunBossPass();
+        for (int i = 0; i < n; ++i) Pass();
     }
     // The level started and its opening over: the director's first passes.
     void StartFight() {
@@ -72,7 +81,7 @@ protected:
         for (int i = 0; i < limit; ++i) {
             if (Mode() == mode) return true;
             if (PerfectMurkoFight.director == nullptr) return mode == -1;
-            RunBossPass();
+            Pass();
         }
         return false;
     }
@@ -96,12 +105,12 @@ protected:
         const PathPoint& first = LaunchPath(index)->points[0];
         player->position = {first.x, first.y, first.z};
         PlayerWorks[0]->localSpeed.x = speed - 5.0f; // the spring adds 5
-        for (int i = 0; i < 320 && Mode() == kDirFight; ++i) RunBossPass();
+        for (int i = 0; i < 320 && Mode() == kDirFight; ++i) Pass();
         ASSERT_EQ(Mode(), kDirRiding);
         player->flags |= kOnObject;
         Passes(2);
         player->position.y = 650.0f;
-        RunBossPass();
+        Pass();
         player->flags &= static_cast<uint16_t>(~kOnObject);
         DestroyLaunchers();
     }
@@ -109,6 +118,8 @@ protected:
         for (Task* t = nullptr; (t = NextLauncher(t)) != nullptr;) FreeTask(t);
     }
     TaskWork* player = nullptr;
+    TaskWork view{};
+    bool cameraRuns = true;
 };
 
 const PathData* PerfectMurkoTest::LaunchPath(int index) {
@@ -138,27 +149,27 @@ TEST_F(PerfectMurkoTest, TheOpeningEventHoldsTheLevelUntilTwoQuietPasses) {
     EXPECT_EQ(LevelTask->work->mode, kLevelWait);
     EXPECT_EQ(LevelTask->work->workWordA, 9u) << "the wait counts every pass, the event's too";
     EventRuntime.running = nullptr;
-    RunBossPass();
+    Pass();
     EXPECT_EQ(LevelTask->work->mode, kLevelStart);
-    RunBossPass();
+    Pass();
     EXPECT_EQ(LevelTask->work->mode, kLevelStart) << "one quiet pass of mode 4";
-    RunBossPass();
+    Pass();
     EXPECT_EQ(LevelTask->work->mode, kLevelFight) << "the second quiet pass of mode 4 starts the fight";
-    RunBossPass();
+    Pass();
     EXPECT_NE(PerfectMurkoFight.director, nullptr);
 }
 
 TEST_F(PerfectMurkoTest, ThePlayerIsLiftedOutOfTheSeaOnlyWhileTheLevelRuns) {
     StartLevel();
     player->position.y = -40.0f;
-    RunBossPass(); // set-up pass: not lifted
+    Pass(); // set-up pass: not lifted
     EXPECT_FLOAT_EQ(player->position.y, -40.0f);
-    RunBossPass(); // the wait
+    Pass(); // the wait
     EXPECT_FLOAT_EQ(player->position.y, 0.0f);
     Passes(4);
     ASSERT_EQ(LevelTask->work->mode, kLevelFight);
     player->position.y = -5.0f;
-    RunBossPass();
+    Pass();
     EXPECT_FLOAT_EQ(player->position.y, 0.0f);
 }
 
@@ -192,13 +203,13 @@ TEST_F(PerfectMurkoTest, AFloorUnderTheSuperFormHolds) {
 }
 
 TEST_F(PerfectMurkoTest, AShotThatNeverEndsFreesTheWaitAfter901Passes) {
+    cameraRuns = false; // the shot camera does not run: the shot never reports done
     StartFight();
     ASSERT_EQ(Mode(), kDirOpening);
-    // The shot camera does not run here: the shot never reports done.
-    while (Mode() == kDirOpening && DirectorCounter(Director()) < 900) RunBossPass();
+    while (Mode() == kDirOpening && DirectorCounter(Director()) < 900) Pass();
     EXPECT_EQ(Mode(), kDirOpening);
     EXPECT_EQ(DirectorCounter(Director()), 900);
-    RunBossPass();
+    Pass();
     EXPECT_EQ(Mode(), kDirHandOver);
     EXPECT_FLOAT_EQ(player->position.x, PerfectMurkoArena[0].playerStart.x);
 }
@@ -251,7 +262,6 @@ TEST_F(PerfectMurkoTest, ASlowRideKnocksThePlayerBackAndMovesTheBossOn) {
 TEST_F(PerfectMurkoTest, ALauncherArmsOnlyAtItsOwnPosition) {
     StartFight();
     ASSERT_TRUE(UntilMode(kDirFight));
-    PerfectMurkoFight.body->work->mode = kActIdle;
     for (int i = 0; i < 3; ++i) EXPECT_EQ(IsPathRideArmed(i), i == PerfectMurkoFight.arenaIndex) << i;
 }
 
@@ -287,7 +297,7 @@ TEST_F(PerfectMurkoTest, TheKnockBackPushesTowardTheStreetAndTurnsThePlayerAway)
     const float toward = std::atan2(-std::sin(along) * 1.0f, -std::cos(along)); // roughly -x for this street
     EXPECT_LT(std::fabs(kvCos(aside) - (-1.0f)), 0.05f) << toward;
     KnockBackPlayer();
-    RunBossPass();
+    Pass();
     EXPECT_EQ(player->rotation.y, aside + 32768);
 }
 
@@ -300,7 +310,7 @@ TEST_F(PerfectMurkoTest, TheBeamFacesAlongItsNodeAndWidensInTheSecondPhase) {
     for (uint8_t phase : {0, 1}) {
         PerfectMurkoSecondPhase = phase;
         Task* beam = CreateTask(kTaskMotionWork | kTaskWork, 2, BreathBeamInit);
-        RunBossPass();
+        Pass();
         PerfectMurkoBody.beamMatrix = m;
         beam->exec(beam);
         const Vec3 x{1.0f, 0.0f, 0.0f};
@@ -316,11 +326,11 @@ TEST_F(PerfectMurkoTest, ARequestDuringTheBreathEndsItAndFreesTheBeam) {
     StartFight();
     ASSERT_TRUE(UntilMode(kDirFight));
     RequestBossAction(kActBreath);
-    for (int i = 0; i < 300 && PerfectMurkoBody.beam == nullptr; ++i) RunBossPass();
+    for (int i = 0; i < 300 && PerfectMurkoBody.beam == nullptr; ++i) Pass();
     ASSERT_NE(PerfectMurkoBody.beam, nullptr);
     PerfectMurkoFight.bodyIdleAllowed = 0;
     RequestBossAction(kActWaves);
-    RunBossPass();
+    Pass();
     EXPECT_EQ(PerfectMurkoBody.beam, nullptr);
     EXPECT_EQ(PerfectMurkoFight.body->work->mode, kActWaves);
 }
@@ -358,9 +368,9 @@ TEST_F(PerfectMurkoTest, TheHintComesOnceAndOnlyAfterARetry) {
         StageRetryCount = retries;
         PerfectMurkoHintWords[0] = 0;
         Task* hint = CreateTask(kTaskWork, 2, PerfectMurkoHintTask);
-        Passes(61);
+        Passes(60);
         EXPECT_EQ(PerfectMurkoHintWords[0], 0u);
-        RunBossPass();
+        Pass();
         EXPECT_EQ(PerfectMurkoHintWords[0], retries >= 1 ? 1u : 0u);
         if (retries >= 1) EXPECT_EQ(hint->work->objectInt, 720);
         FreeTask(hint);
@@ -369,12 +379,11 @@ TEST_F(PerfectMurkoTest, TheHintComesOnceAndOnlyAfterARetry) {
 
 TEST_F(PerfectMurkoTest, TheAuraFreesItselfWithoutTheFormAndPlaysTheSpeedSoundsInTurn) {
     Task* aura = CreateSuperFormEffect(InitPerfectMurkoPlayerFx1, 2, 0);
-    RunBossPass();
-    RunBossPass();
+    Passes(3); // set up, its first exec frees it, then it is gone
     EXPECT_FALSE(IsTaskLive(aura)) << "no super form";
     PlayerWorks[0]->upgradeBits |= kSuperForm;
     aura = CreateSuperFormEffect(InitPerfectMurkoPlayerFx1, 2, 0);
-    RunBossPass();
+    Pass();
     PlayerWorks[0]->localSpeed.x = 14.0f;
     aura->exec(aura);
     EXPECT_EQ(SuperFormSpeedSound, 1);
