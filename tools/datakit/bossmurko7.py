@@ -89,12 +89,7 @@ def write(system):
 def check(system, problems):
     """Reads this module's packs and set file back (with the kit's checker)."""
     import check as kit_check
-    for name in PACKS:
-        path = system / textures.pack_file_name(name)
-        if path.exists():
-            kit_check.check_pack(path, problems)
-        else:
-            problems.append("%s: missing" % path.name)
+    kit_check.check_named_packs(system, PACKS, problems)
     if not (system / "set1900Z.bin").exists():
         problems.append("set1900Z.bin: missing")
         return
