@@ -318,7 +318,6 @@ void RideRingInit(Task* task);
 void DefeatEffectAInit(Task* task);
 void DefeatEffectBInit(Task* task);
 void DefeatEffectCInit(Task* task);
-void SplashColumnExec(Task* task);
 void SplashColumnDisplay(Task* task);
 Task* CreateSplashColumn(const Vec3& at, float size);
 

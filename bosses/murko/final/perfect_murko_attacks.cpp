@@ -840,6 +840,14 @@ void DefeatEffectCInit(Task* task) { StartDefeatEffect(task, 2); }
 
 // ---- splash columns ----
 
+namespace {
+
+// The fourth water fight has a column exec of this name too: this one stays
+// in this file.
+void SplashColumnExec(Task* task);
+
+} // namespace
+
 Task* CreateSplashColumn(const Vec3& at, float size) {
     Task* t = CreateTask(kTaskMotionWork | kTaskWork, 2, SplashColumnExec);
     if (t == nullptr) return nullptr;
@@ -847,6 +855,8 @@ Task* CreateSplashColumn(const Vec3& at, float size) {
     t->work->scale = {size, 0.0f, 0.0f};
     return t;
 }
+
+namespace {
 
 void SplashColumnExec(Task* task) {
     TaskWork* tw = task->work;
@@ -864,6 +874,8 @@ void SplashColumnExec(Task* task) {
     if (KillIfOutOfRangeSq(task, 25100100.0f)) return;
     SplashColumnDisplay(task);
 }
+
+} // namespace
 
 void SplashColumnDisplay(Task* task) {
     if (LogicPassesLeft != 0) return;
