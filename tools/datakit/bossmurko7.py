@@ -24,8 +24,14 @@ fighter (who starts at (-16, 444, -667) and flies toward -z), rings in a row
 across the roof and each other kind along the roof's back edge; the city's
 own kinds (cars, props, buildings, roads, the tentacle, the waterfall, the
 walls) in the sea beside the first arena's street. Read at a wrong offset,
-the roof's kinds fall into the sea 441 below. Tracks 22 and 23 are the two phases' music.
+the roof's kinds fall into the sea 441 below. Rows of rings lie across each arena's line,
+where the fighter flies low over the water toward the boss: what keeps his
+super form going while the fight drains his rings. Tracks 22 and 23 are the two phases' music.
 """
+import math
+from pathlib import Path
+
+import cpp_tables
 import gamefiles
 import media
 import music
@@ -53,6 +59,31 @@ def record(name, point, ry=0, parameters=(0.0, 0.0, 0.0)):
 
 CITY = [name for name in BUILT if KINDS.index(name) in CITY_ROWS]
 
+# The arena rows of the fight (boss position, facing, fighter's start, ...),
+# read from the game's own table.
+ARENA = cpp_tables.table(cpp_tables.strip_comments(
+    (Path(__file__).resolve().parents[2] / "bosses" / "murko" / "final" / "perfect_murko_director.cpp").read_text()),
+    "PerfectMurkoArena", names={})
+RING_ROWS = range(1200, 4200, 200)   # along each arena's line from its start to the boss
+RING_ACROSS = range(-48, 49, 12)     # a row across the line: one ring of it is on his way
+RING_HEIGHT = 6.0                    # he flies down on the water
+
+
+def ring_line_records():
+    """Rows of rings across the line from each arena's start to its boss,
+    where the fighter flies low over the water: the rings he takes there
+    keep the super form going."""
+    out = []
+    for boss, _, start, *_ in ARENA:
+        dx, dz = boss[0] - start[0], boss[2] - start[2]
+        length = math.hypot(dx, dz)
+        ux, uz = dx / length, dz / length
+        for along in RING_ROWS:
+            for across in RING_ACROSS:
+                out.append(record(KINDS[0], (round(start[0] + ux * along - uz * across, 2), RING_HEIGHT,
+                                             round(start[2] + uz * along + ux * across, 2))))
+    return out
+
 
 def city_records():
     """The city's own kinds stand in the sea to the left of the first
@@ -79,7 +110,7 @@ def write(system):
     for name, count in PACKS.items():
         (system / textures.pack_file_name(name)).write_bytes(textures.pvm_file(name, index, count, labelled=True))
         index += count
-    (system / "set1900Z.bin").write_bytes(gamefiles.set_file(roof_records() + city_records()))
+    (system / "set1900Z.bin").write_bytes(gamefiles.set_file(roof_records() + city_records() + ring_line_records()))
     folder = system / "SoundData" / "BGM" / "WMA"
     folder.mkdir(parents=True, exist_ok=True)
     for track in TRACKS:

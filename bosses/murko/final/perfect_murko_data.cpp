@@ -10,7 +10,7 @@
 // toward the sea) and its chest (node 21) where a ride strikes; its other
 // nodes ring the body, the last ten the tail. The sea is one quad of half
 // side 12000 at height 0 whose picture is the animated frame (98-111 of the
-// level's list "BG_MURKO7"). Each launch path starts 2800 ahead of its arena
+// level's list "BG_MURKO7"). Each launch path starts 4600 ahead of its arena
 // start toward the boss, runs low over the water and climbs above 600 as it
 // reaches the boss. Every piece takes a picture of its own list, so a frame
 // shows what drew.
@@ -180,8 +180,10 @@ void BuildLevel() {
 
 constexpr int kPathPoints = 8;
 // How far ahead of its arena start a launch path begins: a player who flies
-// at the boss from the start meets it after the launcher has armed.
-constexpr float kPathLead = 2800.0f;
+// at the boss from the start, down over the water, meets it after the
+// launcher has armed and at the speed of a ride that strikes home.
+constexpr float kPathLead = 4600.0f;
+constexpr float kPathLow = 10.0f; // over the water, where the super form flies
 PathPoint pathPoints[3][kPathPoints];
 PathData paths[3] = {
     {kPathOpen, 0, kPathPoints, 0.0f, pathPoints[0], PathRideLauncher0},
@@ -205,7 +207,7 @@ void BuildPaths() {
         for (int i = 0; i < kPathPoints; ++i) {
             const float t = static_cast<float>(i) / (kPathPoints - 1);
             const float along = first + (last - first) * t;
-            const float y = i < kPathPoints - 2 ? 450.0f : 450.0f + 200.0f * static_cast<float>(i - (kPathPoints - 3));
+            const float y = i < kPathPoints - 2 ? kPathLow : kPathLow + 400.0f * static_cast<float>(i - (kPathPoints - 3));
             pathPoints[k][i] = {0, 0, 0.0f, from.x + ux * along, y, from.z + uz * along};
         }
         for (int i = 0; i + 1 < kPathPoints; ++i) {
