@@ -34,6 +34,15 @@ namespace {
 constexpr uint16_t kSuperForm = 0x8000;
 constexpr uint16_t kOnObject = 0x2000;
 
+int CountTasks(TaskFunc exec) {
+    int n = 0;
+    for (int level = 0; level < kTaskListCount; ++level)
+        for (Task* t = TaskListHeads[level]; t != nullptr; t = t->next)
+            if (t->exec == exec) ++n;
+    return n;
+}
+
+
 class PerfectMurkoTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -95,11 +104,13 @@ protected:
     }
     static const PathData* LaunchPath(int index);
     static Task* NextLauncher(Task* after);
-    // One ride of launch path `index` at the given speed: the player comes to
-    // the path's start, the launcher sends him along it, he rides (the
-    // character marks him on the path) and leaves it above 600.
-    void Ride(int index, float speed) {
+    // One ride of the launch path of the arena position the fight comes to
+    // next, at the given speed: the player comes to the path's start, the
+    // launcher sends him along it, he rides (the character marks him on the
+    // path) and leaves it above 600.
+    void Ride(float speed) {
         ASSERT_TRUE(UntilMode(kDirFight));
+        const int index = PerfectMurkoFight.arenaIndex;
         Task* launcher = Launcher(index);
         ASSERT_NE(launcher, nullptr);
         const PathPoint& first = LaunchPath(index)->points[0];
@@ -109,13 +120,18 @@ protected:
         ASSERT_EQ(Mode(), kDirRiding);
         player->flags |= kOnObject;
         Passes(2);
-        player->position.y = 650.0f;
+        // The ride carries him along the path to its end, above 600.
+        const PathData* path = LaunchPath(index);
+        const PathPoint& last = path->points[path->pointCount - 1];
+        player->position = {last.x, last.y, last.z};
         Pass();
         player->flags &= static_cast<uint16_t>(~kOnObject);
         DestroyLaunchers();
     }
     void DestroyLaunchers() {
-        for (Task* t = nullptr; (t = NextLauncher(t)) != nullptr;) FreeTask(t);
+        std::vector<Task*> all;
+        for (Task* t = nullptr; (t = NextLauncher(t)) != nullptr;) all.push_back(t);
+        for (Task* t : all) FreeTask(t);
     }
     TaskWork* player = nullptr;
     TaskWork view{};
@@ -232,7 +248,7 @@ TEST_F(PerfectMurkoTest, FadesDuringTheKnockBackFlashHoldAreIgnored) {
 TEST_F(PerfectMurkoTest, ThreeFastRidesBringTheSecondPhaseAndSixTheStageClear) {
     StartFight();
     for (int hit = 1; hit <= 3; ++hit) {
-        Ride(PerfectMurkoFight.arenaIndex, 20.0f);
+        Ride(20.0f);
         ASSERT_TRUE(UntilMode(kDirHitShot, 200)) << "ride " << hit;
         EXPECT_FLOAT_EQ(CurrentPerfectMurkoBody()->hitPoints, 6.0f - 2.0f * hit);
     }
@@ -240,7 +256,11 @@ TEST_F(PerfectMurkoTest, ThreeFastRidesBringTheSecondPhaseAndSixTheStageClear) {
     ASSERT_TRUE(UntilMode(kDirSecondOpening));
     EXPECT_EQ(PerfectMurkoSecondPhase, 1);
     EXPECT_FLOAT_EQ(CurrentPerfectMurkoBody()->hitPoints, 6.0f);
-    for (int hit = 1; hit <= 3; ++hit) Ride(PerfectMurkoFight.arenaIndex, 16.0f);
+    ASSERT_TRUE(UntilMode(kDirFight));
+    int gauges = 0;
+    for (Task* c = PerfectMurkoFight.director->firstChild; c != nullptr; c = c->next) gauges += c->exec == BossLifeGaugeExec;
+    EXPECT_EQ(gauges, 1) << "one gauge for the second phase";
+    for (int hit = 1; hit <= 3; ++hit) Ride(16.0f);
     ASSERT_TRUE(UntilMode(kDirClear));
     EXPECT_TRUE(UntilMode(-1, 400)) << "the director ends itself after the white fade";
     EXPECT_EQ(PerfectMurkoFightOver, 1);
@@ -248,7 +268,8 @@ TEST_F(PerfectMurkoTest, ThreeFastRidesBringTheSecondPhaseAndSixTheStageClear) {
 
 TEST_F(PerfectMurkoTest, ASlowRideKnocksThePlayerBackAndMovesTheBossOn) {
     StartFight();
-    Ride(0, 12.0f);
+    Ride(12.0f);
+    ASSERT_EQ(PerfectMurkoFight.arenaIndex, 0);
     EXPECT_EQ(Mode(), kDirKnockedBack);
     const PlayerMotionWork* m = PlayerMotion(PlayerMotionWorks[0]);
     EXPECT_FLOAT_EQ(m->velocity.z, PerfectMurkoArena[0].knockBack.z);
@@ -325,6 +346,7 @@ TEST_F(PerfectMurkoTest, TheBeamFacesAlongItsNodeAndWidensInTheSecondPhase) {
 TEST_F(PerfectMurkoTest, ARequestDuringTheBreathEndsItAndFreesTheBeam) {
     StartFight();
     ASSERT_TRUE(UntilMode(kDirFight));
+    PerfectMurkoFight.attackChoice = 0; // the debug switch: the boss attacks only when asked
     RequestBossAction(kActBreath);
     for (int i = 0; i < 300 && PerfectMurkoBody.beam == nullptr; ++i) Pass();
     ASSERT_NE(PerfectMurkoBody.beam, nullptr);
@@ -346,8 +368,9 @@ TEST_F(PerfectMurkoTest, AMissileStopsHomingInside400) {
     for (int i = 0; i < 200 && missile->work->mode != 3; ++i) missile->exec(missile);
     ASSERT_EQ(missile->work->mode, 3);
     const float dx = target.x - missile->work->position.x;
-    EXPECT_LT(dx, 400.0f + 20.0f);
-    EXPECT_GT(dx, 400.0f - 40.0f);
+    // Inside 400 before its last homing move of 20.
+    EXPECT_LE(dx, 380.5f);
+    EXPECT_GE(dx, 359.5f);
     FreeTask(missile);
 }
 
@@ -392,14 +415,6 @@ TEST_F(PerfectMurkoTest, TheAuraFreesItselfWithoutTheFormAndPlaysTheSpeedSoundsI
     PlayerWorks[0]->localSpeed.x = 3.0f;
     aura->exec(aura);
     EXPECT_EQ(SuperFormSpeedSound, 0);
-}
-
-int CountTasks(TaskFunc exec) {
-    int n = 0;
-    for (int level = 0; level < kTaskListCount; ++level)
-        for (Task* t = TaskListHeads[level]; t != nullptr; t = t->next)
-            if (t->exec == exec) ++n;
-    return n;
 }
 
 // A hit as the collision pass leaves it on the struck object: the damaged

@@ -63,7 +63,7 @@ def test(args):
     script.write_text(script_text())
     run_program(program, run, FRAMES, [], script, timeout=RUN_TIMEOUT, graphics="recording")
     rows = read_trace(run)
-    stage = check_stage_started(rows, CONFIRM, "19-0", PACKS, [n for n in bossmurko7.BUILT])
+    stage = check_stage_started(rows, CONFIRM, "19-0", PACKS, [n.strip() for n in bossmurko7.BUILT])
     states = director(rows, stage)
     print("director:", states)
     check(len(sounds(rows, 409, stage)) >= 12, "the title's 12 letters were not heard: %s" % sounds(rows, 409, stage))
