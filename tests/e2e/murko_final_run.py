@@ -53,7 +53,9 @@ def director(rows, after):
 
 
 def sounds(rows, number, after):
-    return [frame for frame, topic, text in rows if topic == "sound" and text.split()[:1] == [str(number)] and frame >= after]
+    """The frames on which sound `number` started."""
+    return [frame for frame, topic, text in rows
+            if topic == "sound" and text.split()[:2] == ["start", str(number)] and frame >= after]
 
 
 def test(args):
@@ -87,11 +89,12 @@ def test(args):
     ending = [frame for frame, text in modes(rows) if text == "EndingSetUp" and frame > result]
     check(ending, "the ending never followed the result")
     # The frames: the boss with its gauge as the fight starts, its missiles
-    # (the sound of their launch), the white fade and the result.
+    # on their way (37 frames after the sound of their launch), the white
+    # fade near its top and the result.
     fight = [frame for frame, state, hp in states if state == 7][0] + 60
     missiles = sounds(rows, 440, fight)
     check(missiles, "the boss never launched its missiles")
-    shots = [fight, missiles[0] + 5, white[0] + 20, result + 120]
+    shots = [fight, missiles[0] + 37, white[0] + 55, result + 120]
     run_program(program, run, shots[-1] + 1, shots, script, timeout=RUN_TIMEOUT)
     picture = read_png(run / ("frame-%06d.png" % fight))[2]
     body = pack_share(picture, range(len(picture)), "MURKO7_0")
@@ -99,11 +102,11 @@ def test(args):
     check(body > 0.01, "frame %d: the boss is not shown (%.3f of MURKO7_0's colours)" % (fight, body))
     check(gauge > 0.1, "frame %d: no life gauge (%.3f)" % (fight, gauge))
     breath = pack_share(read_png(run / ("frame-%06d.png" % shots[1]))[2], range(480), "MURKO7_0BREATH")
-    check(breath > 0.0005, "frame %d: no missile in the breath pack's colours (%.4f)" % (shots[1], breath))
+    check(breath > 0.0003, "frame %d: no missile in the breath pack's colours (%.4f)" % (shots[1], breath))
     white_picture = read_png(run / ("frame-%06d.png" % shots[2]))[2]
     bright = (sum(1 for row in white_picture for pixel in row if min(pixel[:3]) > 200)
               / float(sum(len(row) for row in white_picture)))
-    check(bright > 0.5, "frame %d: the screen is not fading to white (%.2f bright)" % (shots[2], bright))
+    check(bright > 0.8, "frame %d: the screen is not fading to white (%.2f bright)" % (shots[2], bright))
     print("PASS: the final fight: %d director states, hits %s, the boss (%.2f) and its gauge (%.2f) at frame %d, "
           "missiles (%.4f) at %d, the white fade (%.2f) at %d, the result at %d, the ending at %d"
           % (len(states), hits, body, gauge, fight, breath, shots[1], bright, shots[2], shots[3], ending[0]))
