@@ -98,10 +98,15 @@ def city_records():
 def roof_records():
     ring = KINDS[0]
     out = [record(ring, (START[0] + dx, ROOF_TOP + 8.0, START[2] + 60.0)) for dx in (-40.0, -20.0, 0.0, 20.0, 40.0)]
-    others = [name for name in BUILT if name != ring and name not in CITY]
+    panel = "O JPanel"
+    others = [name for name in BUILT if name not in (ring, panel) and name not in CITY]
     for i, name in enumerate(others):
         x = START[0] - ROOF_HALF + 40.0 + i * (2 * ROOF_HALF - 80.0) / max(len(others) - 1, 1)
         out.append(record(name, (round(x, 2), ROOF_TOP, START[2] + ROOF_HALF - 60.0), parameters=(10.0, 10.0, 10.0)))
+    # The jump panels: a chain of three numbered panels and its end, across
+    # the roof behind the others.
+    out += gamefiles.jump_panel_chain(KINDS.index(panel), (START[0] - 120.0, ROOF_TOP, START[2] + ROOF_HALF - 20.0),
+                                      (80.0, 0.0, 0.0))
     return out
 
 

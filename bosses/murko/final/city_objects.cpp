@@ -8,7 +8,7 @@
 // box the size of its collision (cars, walls, buildings) or of its player-on
 // radius (roads), in a picture of the level's list ("BG_MURKO7" 2-20) of its
 // own; the debris are four smaller boxes of the same picture; the tentacle is
-// a column whose frames count 20.
+// a column whose frames count 20; the waterfall a thin sheet 80 wide.
 #include "bosses/murko/final/city_objects.h"
 
 #include <algorithm>
@@ -151,7 +151,7 @@ void BuildCityModels() {
     City.prop[0] = BoxOf({3.0f, 6.0f, 3.0f}, 16);
     City.prop[6] = BoxOf({1.0f, 20.0f, 1.0f}, 17);
     City.prop[7] = BoxOf({5.0f, 2.0f, 5.0f}, 18);
-    City.fall = NodeOf(box_models::Quads({{-40, 0, 0}, {40, 0, 0}, {-40, 200, 0}, {40, 200, 0}}, {0, 1, 2, 3}, 19));
+    City.fall = BoxOf({40.0f, 100.0f, 1.0f}, 19); // a sheet of water 200 high
     City.tentacle = BoxOf({20.0f, 80.0f, 20.0f}, 20);
     City.tentacleAction = box_models::StillAction(City.tentacle, 20);
     City.panel = BoxOf({10.0f, 1.0f, 4.44f}, 7);
@@ -413,7 +413,8 @@ void FallDisplay(Task* task) {
     kvTranslate(nullptr, tw->position.x, tw->position.y, tw->position.z);
     kvRotateY(nullptr, tw->rotation.y);
     kvScale(nullptr, tw->scale.z + 1.0f, tw->scale.y + 1.0f, tw->scale.z + 1.0f);
-    LateDrawObjectCulled(City.fall, 1, 1.0f);
+    // The visibility test goes by the sheet's scaled size.
+    LateDrawObjectCulled(City.fall, 1, std::max(tw->scale.y, tw->scale.z) + 1.0f);
     kvPopMatrix1();
     SetLateDepthBias(0.0f);
 }
