@@ -25,6 +25,7 @@ constexpr const LevelObjectLists* kLevelLists[] = {
     &Murko2ObjectLists,
     &Murko6ObjectLists,
     &StompaxObjectLists,
+    &PerfectMurkoObjectLists,
 };
 
 std::array<const ObjectList*, kLevelCount * kActCount> MakeListTable() {

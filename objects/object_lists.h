@@ -69,6 +69,8 @@ extern const LevelObjectLists Murko2ObjectLists;
 extern const LevelObjectLists Murko6ObjectLists;
 // bosses/machines/stompax/object_list.cpp
 extern const LevelObjectLists StompaxObjectLists;
+// bosses/murko/final/object_list.cpp
+extern const LevelObjectLists PerfectMurkoObjectLists;
 // fields/vellgrove/object_list.cpp
 extern const LevelObjectLists VellgroveObjectLists;
 extern const LevelObjectLists Vellgrove27ObjectLists, Vellgrove28ObjectLists; // the same list

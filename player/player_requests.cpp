@@ -88,6 +88,14 @@ void RequestPlayerSpring(uint8_t slot, uint32_t value) {
     p.pw->localSpeed.x += 5.0f;
 }
 
+void RequestPlayerSpringPath(uint8_t slot, const PathData* path) {
+    const Player p = playerAt(slot);
+    if (!p.tw) return;
+    RequestPlayerAction(slot, kRequestSpring);
+    p.tw->workPtrB = const_cast<PathData*>(path);
+    p.pw->localSpeed.x += 5.0f;
+}
+
 void RequestPlayerAction37(uint8_t slot, uint32_t value) {
     if (TaskWork* tw = RequestPlayerAction(slot, kRequestAction37)) {
         tw->workPtrB = nullptr; // the whole word: no stale high half under the value

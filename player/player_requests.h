@@ -16,6 +16,8 @@ struct PathData;
 // Requests. Each does nothing for an empty slot.
 TaskWork* RequestPlayerAction(uint8_t slot, uint8_t code);
 void RequestPlayerSpring(uint8_t slot, uint32_t value);
+// The spring request with a launch path: the player is sent along it.
+void RequestPlayerSpringPath(uint8_t slot, const PathData* path);
 void RequestPlayerAction37(uint8_t slot, uint32_t value);
 // The same request handing the player an object to hold (the characters
 // read the word as the object's task).

@@ -362,7 +362,6 @@ void LastingModelEffectTask(Task* task) {
     ResetMaterial();
     kvSetAttrMasks(~0u, 0);
 }
-void SuperFormEffectTask(Task* task) { flashTask(task, 6.0f, 0.5f, 6.0f); }
 
 // A light ball follows the body for its count of passes, leaving a trail.
 void LightBallTask(Task* task) {

@@ -73,7 +73,6 @@ void PolygonTrailTask(Task* task);
 void LastingModelEffectTask(Task* task);
 // Frees a chain of heap blocks, each starting with its link to the next.
 void FreeWorkBufferChain(void* head);
-void SuperFormEffectTask(Task* task);
 // The glow around a character whose light dash is armed.
 void DrawLightDashAura(TaskWork* player);
 

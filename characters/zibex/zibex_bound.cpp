@@ -29,7 +29,7 @@ Action* BoundBoardAction(uint32_t motion) {
 }
 
 namespace {
-constexpr uint32_t kObjects = 72;
+constexpr uint32_t kObjects = 79; // 74-78: the super form's aura and jets
 ObjectNode* objectCache[kObjects];
 const DataLibrary* cachedLibrary;
 } // namespace

@@ -166,6 +166,9 @@ void CreateZibexAuxTasks(uint8_t slot);
 void StartAfterImages(int32_t count);
 void SpawnZibexSpinEffect(TaskWork* tw);
 void SpawnZibexSuperSpinEffect(TaskWork* tw);
+// The super form's aura (made when the form starts) and the spark of its homing start.
+void SpawnZibexSuperAura(TaskWork* tw);
+void SpawnZibexSuperSpark(TaskWork* tw);
 void SpawnZibexTrailEffect(TaskWork* tw);
 void SpawnChargeFlash(TaskWork* tw);
 void SpawnHomingFlash(TaskWork* tw);

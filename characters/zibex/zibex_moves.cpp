@@ -416,7 +416,7 @@ void ZibexStartHoming(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
     const bool super = InSuperForm(pw);
     Enter(tw, super ? kSuperHoming : kHoming);
     if (super) {
-        SpawnZibexSuperSpinEffect(tw);
+        SpawnZibexSuperSpark(tw);
     } else {
         SpawnHomingFlash(tw);
     }

@@ -925,8 +925,8 @@ void SuperParamDestructor(Task* task) { restoreSuperParams(task); }
 void StartSuperForm(TaskWork* tw, PlayerWork* pw) {
     const bool already = InSuperForm(pw);
     pw->upgradeBits |= kUpgradeSuper;
-    SpawnZibexSuperSpinEffect(tw);
     if (already) return;
+    SpawnZibexSuperAura(tw);
     Task* t = CreateTask(kTaskSmallWork, 0, SuperParamTask);
     if (t == nullptr) return;
     auto* w = static_cast<SuperParamWork*>(AllocMemoryZero(1, sizeof(SuperParamWork)));

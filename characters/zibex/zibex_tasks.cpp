@@ -8,6 +8,7 @@
 #include "characters/zibex/zibex.h"
 #include "characters/zibex/zibex_local.h"
 #include "characters/zibex/zibex_bound.h"
+#include "bosses/murko/final/super_form_effects.h"
 #include "core/draw/drawing.h"
 #include "core/draw/model_drawers.h"
 #include "core/game_random.h"
@@ -230,7 +231,9 @@ void StartAfterImages(int32_t count) {
 }
 
 void SpawnZibexSpinEffect(TaskWork* tw) { spawnWithSlot(LastingModelEffectTask, 6, tw); }
-void SpawnZibexSuperSpinEffect(TaskWork* tw) { spawnWithSlot(SuperFormEffectTask, 6, tw); }
+void SpawnZibexSuperSpinEffect(TaskWork* tw) { CreateSuperFormEffect(InitPerfectMurkoPlayerFx4, 6, PlayerSlotOf(tw)); }
+void SpawnZibexSuperAura(TaskWork* tw) { CreateSuperFormEffect(InitPerfectMurkoPlayerFx1, 2, PlayerSlotOf(tw)); }
+void SpawnZibexSuperSpark(TaskWork* tw) { CreateSuperFormEffect(InitPerfectMurkoPlayerFx2, 2, PlayerSlotOf(tw)); }
 void SpawnZibexTrailEffect(TaskWork* tw) { spawnWithSlot(FlashEmitterTaskB, 5, tw); }
 void SpawnChargeFlash(TaskWork* tw) { spawnWithSlot(FlashEmitterTaskA, 5, tw); }
 void SpawnHomingFlash(TaskWork* tw) { spawnWithSlot(FlashEmitterTaskC, 5, tw); }

@@ -12,6 +12,7 @@
 #include "bosses/murko/form2/murko2_level.h"
 #include "bosses/murko/form4/murko4.h"
 #include "bosses/murko/form6/murko6_level.h"
+#include "bosses/murko/final/perfect_murko.h"
 #include "bosses/robots/q701/q701.h"
 #include "bosses/machines/stompax/stompax.h"
 #include "bosses/robots/zero/zero.h"
@@ -114,6 +115,7 @@ TaskFunc LevelBgTaskTable[kLevelCount] = {nullptr, TidemarlBgTask, GusterynBgTas
 [[maybe_unused]] static const bool kMurko2TasksSet = (LevelTaskTable[Level::Murko2] = Murko2LevelTask, LevelBgTaskTable[Level::Murko2] = Murko2Background, true);
 [[maybe_unused]] static const bool kMurko4TasksSet = (LevelTaskTable[Level::Murko4] = MurkoForm4LevelMain, LevelBgTaskTable[Level::Murko4] = MurkoForm4Background, true);
 [[maybe_unused]] static const bool kMurko6TasksSet = (LevelTaskTable[Level::Murko6] = MurkoForm6LevelMain, LevelBgTaskTable[Level::Murko6] = MurkoForm6Background, true);
+[[maybe_unused]] static const bool kPerfectMurkoTasksSet = (LevelTaskTable[Level::PerfectMurko] = PerfectMurkoLevelTask, LevelBgTaskTable[Level::PerfectMurko] = PerfectMurkoBgTask, true);
 // The first Q-701 fight has no background task.
 [[maybe_unused]] static const bool kQ701TasksSet = (LevelTaskTable[Level::Q701] = Q701LevelTask, true);
 [[maybe_unused]] static const bool kStompaxTasksSet = (LevelTaskTable[Level::Stompax] = StompaxLevelTask, LevelBgTaskTable[Level::Stompax] = StompaxBgTask, true);
@@ -183,6 +185,8 @@ constexpr StartPositionRecord kStartPositions0[] = {
     {Level::Murko6, 0, 0.0f, 747.0f, -235.0f, 0xC000},
     // The ZERO fight, for every character: inside the fence, facing the robot.
     {Level::Zero, 0, 0.0f, 752.09f, -265.89f, 0xC000},
+    // The final fight: on the roof of the first arena start, facing the boss.
+    {Level::PerfectMurko, 0, -16.0f, 444.0f, -667.0f, 0xC000},
     {kLevelListEnd, 0, 0.0f, 0.0f, 0.0f, 0},
 };
 

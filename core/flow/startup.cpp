@@ -73,6 +73,7 @@
 #include "bosses/murko/form2/murko2_level.h"
 #include "bosses/murko/form4/murko4.h"
 #include "bosses/murko/form6/murko6_level.h"
+#include "bosses/murko/final/perfect_murko.h"
 #include "bosses/robots/q701/q701.h"
 #include "bosses/machines/stompax/stompax.h"
 #include "stages/forgemaw/forgemaw_services.h"
@@ -369,6 +370,8 @@ void BindStageDataAtClipLevel(int32_t clip) {
     ApplyClipLevelToZeroArena(clip);
     // The fourth water fight's pond, body and packs are the program's own.
     BindMurkoForm4StageData();
+    // The final fight's city, body and packs are the program's own.
+    BindPerfectMurkoStageData();
     // The clip exports of the data libraries: "SetClip_SK00" and "SetClip_SK01"
     // of zor01models, "SetClip_SK31" of zev01Omodels.
     ApplyDataLibraryClipLevel(clip);

@@ -235,9 +235,9 @@ void AL_MakeRecordFromEntrantDesc(MopiSaveRecord* record, const RaceEntrantDesc*
     r.type = klass >= 1 && klass <= 5 ? static_cast<uint8_t>(kClassTypes[klass] + AL_RandomAlignmentIndex()) : 2;
     r.defaultEye = kEyeKinds[Pick(1.999f)];
     r.defaultMouth = kMouthKinds[Pick(4.999f)];
-    r.compact211 = 0;
+    r.ballKind = 0;
     r.wornHat = 0;
-    r.compact214[0] = r.compact214[1] = 0;
+    r.bodyCostume = r.medal = 0;
     r.bodyValues[0] = desc->shape[0];
     r.bodyValues[1] = desc->shape[1];
     r.bodyValues[2] = 0.0f;

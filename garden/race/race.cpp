@@ -164,7 +164,7 @@ void ResultsStart(RaceRecord* race) {
     }
     AL_RaceFadeIn(48);
     if ((race->flags & kRaceRankedWin) && first >= 0) {
-        if (MopiRecord* r = LaneCreatureRecord(race, first)) r->compact214[1] = AL_RaceMedalOfCourse(AL_GetRaceCourse());
+        if (MopiRecord* r = LaneCreatureRecord(race, first)) r->medal = AL_RaceMedalOfCourse(AL_GetRaceCourse());
     }
     for (int32_t place = 0; place < kRaceLanes; ++place) {
         const int32_t lane = AL_RaceRankingGet(&race->ranking, place);

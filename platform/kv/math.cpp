@@ -1,5 +1,7 @@
 #include "platform/kv/math.h"
 
+#include <cmath>
+
 namespace {
 
 // One step of the 4096-step wave and the step after it, then the low four
@@ -171,3 +173,14 @@ const float kvSineTable[1025] = {
     0.999925f, 0.999942f, 0.999958f, 0.999971f, 0.999981f, 0.999989f, 0.999995f, 0.999999f,
     1.000000f,
 };
+
+float kvPointLineDistanceN(const Vec3* point, const kvLine* line, Vec3* nearest) {
+    const Vec3& o = line->origin;
+    const Vec3& d = line->direction;
+    const float dd = d.x * d.x + d.y * d.y + d.z * d.z;
+    const float t = dd > 0.0f ? ((point->x - o.x) * d.x + (point->y - o.y) * d.y + (point->z - o.z) * d.z) / dd : 0.0f;
+    const Vec3 foot{o.x + t * d.x, o.y + t * d.y, o.z + t * d.z};
+    if (nearest != nullptr) *nearest = foot;
+    const float dx = point->x - foot.x, dy = point->y - foot.y, dz = point->z - foot.z;
+    return std::sqrt(dx * dx + dy * dy + dz * dz);
+}

@@ -33,3 +33,12 @@ extern const float kvSineTable[1025];
 float kvSin(Angle a);
 float kvCos(Angle a);
 float kvTan(Angle a);
+
+// A line through a point along a direction of any length.
+struct kvLine {
+    Vec3 origin;
+    Vec3 direction;
+};
+// The distance of a point from the line; the foot of the perpendicular goes
+// to nearest when it is not null. A zero direction measures from the origin.
+float kvPointLineDistanceN(const Vec3* point, const kvLine* line, Vec3* nearest);

@@ -310,6 +310,8 @@ void UpdateFirstPersonCamera();
 void SetCameraChaseLimits(const int32_t* accel, const int32_t* speed, const float* step);
 void StartCameraSpinAroundTask(TaskWork* task, float height, float distance, int32_t frames);
 void SetCameraChaseOffset(const Vec3* offset, const Vec3* second);
+// The offset most recently given to SetCameraChaseOffset (camera mode 54 aims by it).
+Vec3 GetCameraChaseOffset();
 // The boss-intro orbit (mode 52) around a task, which the chase modes then
 // follow; the orbit sets BossIntroCameraDone after its quarter turn.
 void SetCameraChaseParams(TaskWork* task, float height, float distance, int32_t frames);

@@ -176,6 +176,8 @@ void SetCameraChaseOffset(const Vec3* offset, const Vec3* second) {
     SetCameraChaseLimits(nullptr, nullptr, nullptr);
 }
 
+Vec3 GetCameraChaseOffset() { return Chase.offset; }
+
 void CameraAimAtTarget(bool unlimited) { aimAtTarget(unlimited); }
 void CameraFollowStepB(int32_t clamp) { followStepB(clamp); }
 void CameraFollowStepC(bool reseed) { followStepC(reseed); }

@@ -3,6 +3,7 @@
 // naming them runs (0 the act's default, 1 and 3 zones, 4 obstacles and
 // gates, which never run as modes).
 #include "player/camera/camera.h"
+#include "bosses/murko/final/perfect_murko.h"
 #include "stages/nimbrel/nimbrel.h"
 
 namespace {
@@ -11,7 +12,7 @@ namespace {
 void ShootingStageCameraModeB(CameraModeParams* p) { NimbrelOrbitCamera(p); }
 void ShootingStageCameraModeA(CameraModeParams* p) { NimbrelRailCamera(p); }
 void PerfectMurkoCameraMode(CameraModeParams*) {
-    // pending: PerfectMurkoCameraPos()
+    PerfectMurkoCameraPosAlias();
 }
 void Q701RMode(CameraModeParams*) {
     // pending: Q701RCameraMode()

@@ -86,6 +86,22 @@ namespace fs = std::filesystem;
 constexpr int kPasses = 120;        // unpaused passes each kind runs
 constexpr int kStartSteps = 1200;   // steps the stage may take to reach play
 constexpr int kProbePasses = 1;     // the player stands at the start on the first pass
+
+// Fights whose opening shot looks at the boss from far away from the player
+// (where the kinds spawn): the passes of the opening, which the probe and
+// each kind play before the camera comes back behind the player.
+struct LongOpening {
+    int level;
+    int passes;
+};
+constexpr LongOpening kLongOpenings[] = {
+    {Level::PerfectMurko, 600}, // the opening shot (480 passes) and the hand-over
+};
+int OpeningPasses(int level) {
+    for (const LongOpening& o : kLongOpenings)
+        if (o.level == level) return o.passes;
+    return 0;
+}
 constexpr float kAhead = 45.0f;     // how far ahead of the player a kind is placed
 
 // ---- what is known not to draw ----
@@ -464,6 +480,7 @@ const LevelObjectLists* const kLevelLists[] = {
     &OrlumbraObjectLists,   &PastObjectLists,       &Murko0ObjectLists,
     &Murko2ObjectLists,     &Murko6ObjectLists,
     &StompaxObjectLists,
+    &PerfectMurkoObjectLists,
 };
 
 // Levels with a level task that place nothing through an object list: the
@@ -497,6 +514,7 @@ const SetStems kSetStems[] = {
     {Level::Murko6, "18", true, 2},
     {Level::Stompax, "gxm2", false, 1},
     {Level::Zero, "zero", false, 1},
+    {Level::PerfectMurko, "19", true, 1},
 };
 
 const SetStems* StemsOf(int level) {
@@ -800,7 +818,7 @@ struct Ahead {
 
 Ahead ProbeAhead(const SetStems& stems, int level, int act, int character, host::input::ScopedScriptedInput& input) {
     WriteSetFiles(stems, act, {}, character);
-    const Outcome probe = PlayAct(level, act, kProbePasses, false, input, character);
+    const Outcome probe = PlayAct(level, act, kProbePasses + OpeningPasses(level), false, input, character);
     Ahead a;
     a.playing = probe.playing;
     a.at = probe.player;
@@ -931,7 +949,7 @@ void PlayKinds(int level, int act, const ObjectList& list, int onlyKind, host::i
         }
         WriteSetFiles(*stems, act, placed, character);
         PlayedKind = static_cast<int>(k);
-        const Outcome o = PlayAct(level, act, kPasses, true, input, character);
+        const Outcome o = PlayAct(level, act, kPasses + OpeningPasses(level), true, input, character);
         PlayedKind = -1;
         if (character != Character::Zibex) WriteSetFiles(*stems, act, {}, character);
         const bool drew = o.draws + o.late > 0;

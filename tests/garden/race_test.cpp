@@ -201,7 +201,7 @@ TEST_F(RankedRaceTest, ARankedWinAtLevelOneGivesTheMedalAndSignTwentyTwo) {
     EXPECT_FALSE(race.flags & kRaceLevelRaised);
     EXPECT_EQ(AL_GetCourseLevel(0), 1);
     RunTo(kRaceResults, 400);
-    EXPECT_EQ(chosen_->compact214[1], 11);  // course 0's medal
+    EXPECT_EQ(chosen_->medal, 11);  // course 0's medal
     EXPECT_EQ(AL_RaceSignSprite(), 22);
 }
 

@@ -28,6 +28,7 @@ import bossstompax  # noqa: E402
 import bossmurko4  # noqa: E402
 import bossmurko6  # noqa: E402
 import bosszero  # noqa: E402
+import bossmurko7  # noqa: E402
 import check  # noqa: E402
 import dunmarro  # noqa: E402
 import enemies  # noqa: E402
@@ -107,6 +108,7 @@ STEPS = [
     ("the second water fight", lambda system: bossmurko2.write(system)),
     ("the fourth water fight", lambda system: bossmurko4.write(system)),
     ("the sixth water fight", lambda system: bossmurko6.write(system)),
+    ("the final fight", lambda system: bossmurko7.write(system)),
     ("the first Q-701 fight", lambda system: bossq701.write(system)),
     ("the Stompax fight", lambda system: bossstompax.write(system)),
     ("the ZERO fight", lambda system: bosszero.write(system)),
@@ -148,6 +150,7 @@ def main(argv):
         bossmurko2.check(system, problems)
         bossmurko4.check(system, problems)
         bossmurko6.check(system, problems)
+        bossmurko7.check(system, problems)
         bossq701.check(system, problems)
         bossstompax.check(system, problems)
         garden_race.check(system, problems)

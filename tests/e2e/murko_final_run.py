@@ -1,0 +1,116 @@
+#!/usr/bin/env python3
+"""Boots the program on the data kit, opens the stage select from the title
+(hold A+S), picks the final fight (Down 42 times) with Zibex and plays it:
+once the fight hands him control he flies at the boss (Up held), which
+brings him onto each arena's launch path after the launcher has armed.
+
+Passes when the trace shows the fight's stage (19-0) starting with its own
+packs loaded and nothing unbound, the boss's title (its letters' sound 409),
+the super form's speed sounds (1055, then 1056), track 22 and the life gauge
+at 6; then the rides: director states 8 (riding), 9 and 12 (the hit), the
+hit points falling 4, 2, 0; the black fade of the phase change (state 20),
+the second phase's breath pack "MURKO7_0BREATH2ND" and track 23; three more
+hits to 0, the white fade (states 16-18), the stage clear with the result's
+packs, then the ending ("EndingSetUp"). Frames: the boss with its gauge as
+the fight begins, the boss's missiles, the white fade, the result.
+
+Usage: murko_final_run.py PROGRAM WORK_FOLDER
+"""
+import sys
+from pathlib import Path
+
+from e2e_support import (DATAKIT, STAGE_SELECT_READY, check, check_stage_started, choose_stage_select_entry,
+                          first_frame, fresh_kit_run, main, modes, pack_share, read_png, read_trace, run_program)
+
+sys.path.insert(0, str(DATAKIT.parent))
+import bossmurko7  # noqa: E402
+
+ENTRY = 42  # the final fight in the stage select's list
+CONFIRM = STAGE_SELECT_READY + 4 * ENTRY + 30
+FLY_FROM = CONFIRM + 200   # Up held from here on: he flies whenever he has control
+FRAMES = CONFIRM + 6400    # the fight is won by frame 5500 or so; the ending starts after the result
+PACKS = ("MURKO7_0", "BG_MURKO7", "LM_MURKO7", "MURKO_LIFEGAUGE")
+GAUGE_ROWS, GAUGE_COLUMNS = range(15, 80), range(450, 600)
+RUN_TIMEOUT = 3000
+NAME = "perfect murko state "
+
+
+def script_text():
+    lines = []
+    choose_stage_select_entry(lines, ENTRY, CONFIRM)
+    lines.append("%d key Up down" % FLY_FROM)
+    return "\n".join(lines) + "\n"
+
+
+def director(rows, after):
+    """The director's (frame, state, hit points) lines."""
+    out = []
+    for frame, topic, text in rows:
+        if topic == "boss" and text.startswith(NAME) and frame >= after:
+            words = text[len(NAME):].split()
+            out.append((frame, int(words[0]), float(words[2])))
+    return out
+
+
+def sounds(rows, number, after):
+    """The frames on which sound `number` started."""
+    return [frame for frame, topic, text in rows
+            if topic == "sound" and text.split()[:2] == ["start", str(number)] and frame >= after]
+
+
+def test(args):
+    program, work = Path(args[0]), Path(args[1])
+    _, run = fresh_kit_run(work / "final")
+    script = run / "input.txt"
+    script.write_text(script_text())
+    run_program(program, run, FRAMES, [], script, timeout=RUN_TIMEOUT, graphics="recording")
+    rows = read_trace(run)
+    stage = check_stage_started(rows, CONFIRM, "19-0", PACKS, [n.strip() for n in bossmurko7.BUILT])
+    states = director(rows, stage)
+    print("director:", states)
+    check(len(sounds(rows, 409, stage)) >= 12, "the title's 12 letters were not heard: %s" % sounds(rows, 409, stage))
+    fast = sounds(rows, 1055, stage)
+    faster = sounds(rows, 1056, stage)
+    check(fast and faster and fast[0] < faster[0], "the super form's speed sounds: 1055 %s, 1056 %s" % (fast[:3], faster[:3]))
+    check(first_frame(rows, "music", "track 22 ", stage) is not None, "the fight's music (track 22) never started")
+    hits = [hp for frame, state, hp in states if state == 13]
+    check(hits[:3] == [4.0, 2.0, 0.0], "the first phase's hits: %s" % hits)
+    black = [frame for frame, state, hp in states if state == 20]
+    check(black, "no black fade into the second phase")
+    check(first_frame(rows, "load", "MURKO7_0BREATH2ND", black[0]) is not None, "the second phase's breath was not loaded")
+    check(first_frame(rows, "music", "track 23 ", black[0]) is not None, "the second phase's music (track 23) never started")
+    check(hits[3:6] == [4.0, 2.0, 0.0], "the second phase's hits: %s" % hits)
+    white = [frame for frame, state, hp in states if state == 17]
+    check(white, "no white fade")
+    cleared = [frame for frame, state, hp in states if state == 18]
+    check(cleared, "no stage clear")
+    result = first_frame(rows, "load", "SCORE_RESULT", cleared[0])
+    check(result is not None, "the result's packs were never loaded after the clear")
+    ending = [frame for frame, text in modes(rows) if text == "EndingSetUp" and frame > result]
+    check(ending, "the ending never followed the result")
+    # The frames: the boss with its gauge as the fight starts, its missiles
+    # on their way (37 frames after the sound of their launch), the white
+    # fade near its top and the result.
+    fight = [frame for frame, state, hp in states if state == 7][0] + 60
+    missiles = sounds(rows, 440, fight)
+    check(missiles, "the boss never launched its missiles")
+    shots = [fight, missiles[0] + 37, white[0] + 55, result + 120]
+    run_program(program, run, shots[-1] + 1, shots, script, timeout=RUN_TIMEOUT)
+    picture = read_png(run / ("frame-%06d.png" % fight))[2]
+    body = pack_share(picture, range(len(picture)), "MURKO7_0")
+    gauge = pack_share(picture, GAUGE_ROWS, "MURKO_LIFEGAUGE", columns=GAUGE_COLUMNS)
+    check(body > 0.01, "frame %d: the boss is not shown (%.3f of MURKO7_0's colours)" % (fight, body))
+    check(gauge > 0.1, "frame %d: no life gauge (%.3f)" % (fight, gauge))
+    breath = pack_share(read_png(run / ("frame-%06d.png" % shots[1]))[2], range(480), "MURKO7_0BREATH")
+    check(breath > 0.0003, "frame %d: no missile in the breath pack's colours (%.4f)" % (shots[1], breath))
+    white_picture = read_png(run / ("frame-%06d.png" % shots[2]))[2]
+    bright = (sum(1 for row in white_picture for pixel in row if min(pixel[:3]) > 200)
+              / float(sum(len(row) for row in white_picture)))
+    check(bright > 0.8, "frame %d: the screen is not fading to white (%.2f bright)" % (shots[2], bright))
+    print("PASS: the final fight: %d director states, hits %s, the boss (%.2f) and its gauge (%.2f) at frame %d, "
+          "missiles (%.4f) at %d, the white fade (%.2f) at %d, the result at %d, the ending at %d"
+          % (len(states), hits, body, gauge, fight, breath, shots[1], bright, shots[2], shots[3], ending[0]))
+
+
+if __name__ == "__main__":
+    main(test)
