@@ -73,6 +73,7 @@
 #include "bosses/murko/form6/murko6_level.h"
 #include "bosses/robots/q701/q701.h"
 #include "bosses/machines/stompax/stompax.h"
+#include "bosses/robots/companion/companion.h"
 #include "stages/forgemaw/forgemaw_services.h"
 #include "player/camera/camera.h"
 #include "player/player_slots.h"
@@ -222,6 +223,7 @@ void InstallTaskGameLink() {
     SetDrawingGameLink({.playerCharacter = GetPlayerCharacter, .playerInSphere = FindPlayerInSphere});
     SetStageLightsGameLink({.fieldTimeOfDay = GetFieldTimeOfDay, .vellgroveEntrySide = GetVellgroveEntrySide});
     TexPackHooks.characterKeyEventFlag = GetCharacterKeyEventFlag;
+    TexPackHooks.loadCompanionTextures = LoadGraxrobTextures;
     SetInputGameLink({.windowActive = IsWindowActive,
                       .playerTaskWork = [] { return static_cast<const TaskWork*>(PlayerTaskWorks[0]); },
                       .playerMovesFast =
@@ -360,6 +362,8 @@ void BindStageDataAtClipLevel(int32_t clip) {
     // The first Q-701 fight's arena, body and packs are the program's own.
     BindQ701StageData();
     BindStompaxStageData();
+    // The robot companion's tree, motions and pieces are the program's own.
+    BindGraxrobData();
     // The fourth water fight's pond, body and packs are the program's own.
     BindMurkoForm4StageData();
     // The clip exports of the data libraries: "SetClip_SK00" and "SetClip_SK01"
