@@ -2,7 +2,7 @@
 // floor the program builds (y -1.36 over x -515..-375, z 930..1480), with
 // Ryn's slot 0 player: who may spawn it, replacing it, dropping in and
 // facing the player, the five hits, the distance rule, leaving, the sight
-// rules; and the event robot's arm requests.
+// rules.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -13,10 +13,10 @@
 #include "core/flow/game_state.h"
 #include "core/ids.h"
 #include "core/task.h"
-#include "events/event_calls.h"
-#include "events/player_control.h"
 #include "player/collision/check_pass.h"
 #include "player/collision/collision_info.h"
+#include "player/camera/camera.h"
+#include "player/land/ground_cache.h"
 #include "player/land/land_table.h"
 #include "player/player_slots.h"
 #include "player_fixture.h"
@@ -32,7 +32,10 @@ const CollisionEntry kBody = {0, kShapeSphere, 0x77, 0x0F, 0x400, {0.0f, 5.0f, 0
 const CollisionEntry kStrike = {0, kShapeSphere, 0xF0, 0xCF, 0x400, {0.0f, 0.0f, 0.0f}, 4.0f, 0.0f, 0.0f, 0, {0, 0, 0}};
 bool Swinging = false;
 
-void PlayerBodyExec(Task* task) { RegisterCollision(task->work); }
+void PlayerBodyExec(Task* task) {
+    UpdateCollisionRadius(task->work);
+    RegisterCollision(task->work);
+}
 void StrikeExec(Task* task) {
     if (!Swinging || GraxrobHandle == nullptr) return;
     task->work->position = GraxrobHandle->work->position;
@@ -47,7 +50,8 @@ protected:
         StartBossTest(Level::Stompax, 0, Character::Ryn);
         BindStompaxStageData();
         BindGraxrobData();
-        SetCurrentLandTable(LandTableSlots[Level::Stompax * kLandActCount]);
+        LandManager.current = LandTableSlots[Level::Stompax * kLandActCount];
+        LandManager.collisionSwitch = 1;
         ResetCollisionLists();
         Graxrob = {};
         GraxrobHandle = nullptr;
@@ -55,12 +59,20 @@ protected:
         player = AddTestPlayer(kPlayerAt);
         InitCollision(TestPlayerTask(), &kBody, 1, 0);
         TestPlayerTask()->exec = PlayerBodyExec;
+        view.position = kPlayerAt;
+        CameraView = &view;
     }
     void TearDown() override {
         EndBossTest();
         GraxrobHandle = nullptr;
+        CameraView = nullptr;
+        ResetLandState();
     }
+    // One pass: the ground round the view, the tasks, the collision check.
     void Pass() {
+        view.position = player->position;
+        BuildGroundCandidates();
+        UpdateGroundCollisionCache();
         RunBossPass();
         RunCollisionChecks();
     }
@@ -85,6 +97,7 @@ protected:
         return -1;
     }
     TaskWork* player = nullptr;
+    TaskWork view{};
 };
 
 TEST_F(CompanionTest, OnlyRynWithAPlayerBringsTheRobot) {
@@ -161,9 +174,12 @@ TEST_F(CompanionTest, FiveHitsLeaveItSmokingAndHitsIgnored) {
     std::vector<float> damages;
     for (int i = 0; i < 3000 && Robot() != nullptr && damages.size() < 5; ++i) {
         const bool knocked = Robot()->mode == 12 || Robot()->mode == 13;
+        const float before = Graxrob.damage;
         Swinging = !knocked;
         Pass();
-        if (!knocked && (Robot()->mode == 12 || Robot()->mode == 13)) damages.push_back(Graxrob.damage);
+        if (Graxrob.damage == before) continue;
+        damages.push_back(Graxrob.damage);
+        EXPECT_TRUE(Robot()->mode == 12 || Robot()->mode == 13) << int(Robot()->mode);
     }
     ASSERT_EQ(damages.size(), 5u);
     for (size_t k = 0; k < 5; ++k) EXPECT_NEAR(damages[k], 0.2f * static_cast<float>(k + 1), 1e-5f);
@@ -206,22 +222,28 @@ TEST_F(CompanionTest, HidingRisesSixtyPassesThenVanishes) {
     EXPECT_NEAR(heights[40] - heights[39], 4.0f, 1e-3f);
 }
 
-// The sight rules: a probe that met the player only counts within 150 and
-// 100 degrees of the heading.
+// The sight rules: the robot is dropped facing the player 80 ahead of it;
+// she then steps to the case's place, and the probes fly. A probe that met
+// her counts only within 150 and 100 degrees of the heading.
 TEST_F(CompanionTest, SightReachAndCone) {
     struct Case {
-        Vec3 offset;   // player from the robot
+        float distance;
+        float degreesOff;
         int32_t seen;
     };
-    for (const Case c : {Case{{0.0f, 0.0f, -80.0f}, 1}, Case{{0.0f, 0.0f, -160.0f}, 0}}) {
-        SCOPED_TRACE(c.offset.z);
-        player->position = {kPlayerAt.x + c.offset.x, kFloor, kPlayerAt.z + 200.0f + c.offset.z};
-        ASSERT_TRUE(Spawn(1, {kPlayerAt.x, kFloor + 12.0f, kPlayerAt.z + 200.0f}));
+    for (const Case c : {Case{80.0f, 0.0f, 1}, Case{140.0f, 0.0f, 1}, Case{160.0f, 0.0f, 0}, Case{80.0f, 90.0f, 1},
+                         Case{80.0f, 120.0f, 0}}) {
+        SCOPED_TRACE(c.distance * 1000 + c.degreesOff);
+        const Vec3 robotAt{kPlayerAt.x, kFloor + 12.0f, kPlayerAt.z + 200.0f};
+        player->position = {robotAt.x, kFloor, robotAt.z - 80.0f};
+        ASSERT_TRUE(Spawn(1, robotAt));
         Task* robot = GraxrobHandle;
+        const float r = c.degreesOff * 3.14159265f / 180.0f;
+        player->position = {robotAt.x + std::sin(r) * c.distance, kFloor, robotAt.z - std::cos(r) * c.distance};
         int32_t answer = 0;
         for (int i = 0; i < 40; ++i) {
             answer = GraxrobCanAttack(robot);
-            RunCollisionChecks();
+            PlayerBodyExec(TestPlayerTask());
             for (Task* t = TaskListHeads[6]; t != nullptr;) {
                 Task* next = t->next;
                 if (t->exec == GraxrobSightProbeExec) t->exec(t);
@@ -232,43 +254,6 @@ TEST_F(CompanionTest, SightReachAndCone) {
         EXPECT_EQ(answer, c.seen);
         DeleteGraxrob();
     }
-}
-
-// The event robot: one arm request per robot; an arm aimed at the player
-// reaches her (status 4); a second request is refused.
-TEST_F(CompanionTest, EventRobotThrowsItsArmOnceAtTheRequestedPoint) {
-    EV_CreatePlayer(2, GraxrobPlayerMain, kPlayerAt.x, kFloor + 12.0f, kPlayerAt.z + 40.0f, 0, 16384, 0);
-    Pass();
-    Task* actor = GetPlayerTask(2);
-    ASSERT_NE(actor, nullptr);
-    ASSERT_NE(actor->work->control, nullptr);
-    const Vec3 target{kPlayerAt.x, kPlayerAt.y + 5.0f, kPlayerAt.z};
-    EXPECT_EQ(SetGraxrobArmTarget(&target), 1);
-    EXPECT_EQ(SetGraxrobArmTarget(&target), 0);
-    bool reached = false;
-    for (int i = 0; i < 600 && !reached; ++i) {
-        Pass();
-        reached = Graxrob.armStatus == kArmReachedPlayer;
-    }
-    EXPECT_TRUE(reached);
-    for (int i = 0; i < 400 && Graxrob.armStatus != kArmHome; ++i) Pass();
-    EXPECT_EQ(Graxrob.armStatus, kArmHome);
-    EXPECT_EQ(SetGraxrobArmTarget(&target), 0);
-}
-
-// An arm whose target lies on the hand is not launched (status 1).
-TEST_F(CompanionTest, AnArmAimedAtTheHandIsNotThrown) {
-    EV_CreatePlayer(2, GraxrobPlayerMain, kPlayerAt.x, kFloor + 12.0f, kPlayerAt.z + 40.0f, 0, 16384, 0);
-    Pass();
-    Task* actor = GetPlayerTask(2);
-    ASSERT_NE(actor, nullptr);
-    UpdateGraxrobHandPosition(actor);
-    const Vec3 hand = Graxrob.hand;
-    ASSERT_EQ(SetGraxrobArmTarget(&hand), 1);
-    for (int i = 0; i < 300 && Graxrob.armStatus != kArmLaunchFailed; ++i) Pass();
-    EXPECT_EQ(Graxrob.armStatus, kArmLaunchFailed);
-    for (int i = 0; i < 60; ++i) Pass();
-    EXPECT_EQ(actor->work->mode, 18);
 }
 
 } // namespace

@@ -219,6 +219,7 @@ void GraxrobSightProbeExec(Task* task) {
     TaskWork* tw = task->work;
     if (tw->mode == 0) {
         InitCollision(task, &kProbeShape, 1, 4);
+        UpdateCollisionRadius(tw);
         tw->workFloatA = 0.0f;
         tw->mode = 1;
     }

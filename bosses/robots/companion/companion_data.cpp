@@ -36,7 +36,6 @@ enum Picture : uint32_t { kPicBody, kPicHead, kPicArm, kPicHand, kPicLink, kPicR
 std::deque<ObjectNode> nodes;
 std::deque<std::vector<MotionKeyEntry>> keyRecords;
 std::deque<std::vector<MotionKeyVector>> positionKeys;
-std::deque<std::vector<MotionKeyRotation>> angleKeys;
 std::deque<Motion> motions;
 std::deque<Action> actions;
 std::vector<Model*> ringPieces;
@@ -92,17 +91,16 @@ void BuildTree() {
     }
 }
 
-// A motion that raises the upper body by `bob` halfway through and tips the
-// hips by `tip` at its end.
-Action* MotionOf(uint32_t frames, float bob, int32_t tip) {
-    auto& records = keyRecords.emplace_back(kTreeNodes * 2);
+// A motion that raises the upper body by `bob` halfway through (the arm's
+// wind-up, throw and standing keep the hand where it rests).
+Action* MotionOf(uint32_t frames, float bob) {
+    // Per node: the position and angle lists, then their counts.
+    auto& records = keyRecords.emplace_back(kTreeNodes * 4);
     auto& pos = positionKeys.emplace_back(std::vector<MotionKeyVector>{
         {0, 0.0f, 0.0f, 0.0f}, {frames / 2, 0.0f, bob, 0.0f}, {frames - 1, 0.0f, 0.0f, 0.0f}});
-    auto& ang = angleKeys.emplace_back(std::vector<MotionKeyRotation>{{0, 0, 0, 0}, {frames - 1, tip, 0, 0}});
-    records[1 * 2].list = pos.data();
-    records[1 * 2 + 1].count = static_cast<uint32_t>(pos.size());
-    (void)ang;
-    Motion& m = motions.emplace_back(Motion{records.data(), frames, kKeyPosition, 1});
+    records[1 * 4].list = pos.data();
+    records[1 * 4 + 2].count = static_cast<uint32_t>(pos.size());
+    Motion& m = motions.emplace_back(Motion{records.data(), frames, kKeyPosition | kKeyAngles, 2});
     return &actions.emplace_back(Action{GraxrobData.tree, &m});
 }
 
@@ -119,16 +117,16 @@ void BuildMotions() {
         {30, kMotionOnceAtStep, 3, 1.0f, -3.0f},  {30, kMotionOnceAtStep, 20, 1.0f, 2.0f},
         {40, kMotionOnceThenNext, 20, 0.8f, 3.0f}, {20, kMotionLoop, 5, 1.0f, 1.0f},
         {20, kMotionLoop, 6, 1.0f, 0.5f},         {20, kMotionLoop, 7, 1.0f, 0.5f},
-        {20, kMotionLoop, 8, 1.0f, 0.5f},         {20, kMotionOnceThenNext, 10, 1.5f, 1.0f},
-        {20, kMotionOnceThenNext, 11, 1.0f, 2.0f}, {30, kMotionOnceHold, 20, 1.0f, -1.0f},
+        {20, kMotionLoop, 8, 1.0f, 0.5f},         {20, kMotionOnceThenNext, 10, 1.5f, 0.0f},
+        {20, kMotionOnceThenNext, 11, 1.0f, 0.0f}, {30, kMotionOnceHold, 20, 1.0f, 0.0f},
         {240, kMotionOnceHold, 13, 1.0f, 0.5f},   {20, kMotionExternalFrame, 20, 1.0f, 0.5f},
         {30, kMotionOnceThenNext, 15, 1.0f, 1.0f}, {40, kMotionLoop, 15, 0.6f, 0.5f},
         {30, kMotionExternalFrame, 20, 1.0f, 1.0f}, {30, kMotionOnceThenNext, 18, 0.7f, 4.0f},
         {20, kMotionOnceThenNext, 20, 1.0f, -4.0f}, {20, kMotionLoop, 19, 1.0f, 2.0f},
-        {60, kMotionLoop, 20, 1.0f, 0.3f},
+        {60, kMotionLoop, 20, 1.0f, 0.0f},
     };
     for (int m = 0; m < kGraxrobMotionCount; ++m) {
-        GraxrobData.actions[m] = MotionOf(rows[m].frames, rows[m].bob, 0);
+        GraxrobData.actions[m] = MotionOf(rows[m].frames, rows[m].bob);
         GraxrobData.motions[m] = {GraxrobData.actions[m], 48, rows[m].mode, static_cast<uint8_t>(rows[m].next), 1.0f, rows[m].step};
     }
 }

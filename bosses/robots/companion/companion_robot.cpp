@@ -262,6 +262,7 @@ void ResetGraxrobState(Task* task) {
     m.requested = m.current = kMotionStand;
     m.table = GraxrobData.motions;
     m.speedSource = &Graxrob.motionSpeed;
+    m.stepSource = &Graxrob.motionSpeed;
     Graxrob.motionSpeed = 1.0f;
     tw->spareByteB &= static_cast<uint8_t>(~kLeaveRequest);
     tw->rotation.x = tw->rotation.z = 0;

@@ -24,7 +24,8 @@ constexpr float kTopSpeed = 1.25f;
 constexpr int32_t kQuarterTurn = 16384;
 
 MotionStateRecord& M() { return Graxrob.motion; }
-bool Plays(uint16_t m) { return M().current == m; }
+// A motion plays once the record has taken it (no other one is asked for).
+bool Plays(uint16_t m) { return M().current == m && M().requested == m; }
 void Request(uint16_t m) { M().requested = m; }
 // Starts a motion at once at a frame, without blending in.
 void StartAt(uint16_t m, float frame) {
