@@ -122,12 +122,12 @@ void RobotTriggerExec(Task* task) {
         break;
     }
     case kTriggerEscapeWhilePlayer:
-        BlockGraxrobAttack();
+        BlockGraxrobAttack(); // the trigger's SetGraxrobEscapeFlag: no laser while she is inside
         SetRynFlag4();
         break;
     case kTriggerKeepRobotOut: {
         const Vec3 way = RobotTriggerWayOut(tw, &point, margin);
-        PushGraxrob(&way);
+        PushGraxrob(&way); // the trigger's SetGraxrobGoal: out of the box by the way out
         break;
     }
     default: break;

@@ -40,8 +40,11 @@ constexpr int kGraxrobChainPoints = 16;
 constexpr int kGraxrobMotionCount = 21;
 
 // The robot's one record: there is only one robot that attacks at a time.
+// The robot's motion record is a player's.
+using PlayerMotionState = MotionStateRecord;
+
 struct GraxrobState {
-    MotionStateRecord motion;
+    PlayerMotionState motion;
     float damage;            // 0 to 1; at 1 hits do nothing
     float aggression;        // 0 to 1
     float motionSpeed;       // the motion's speed factor

@@ -18,7 +18,7 @@ namespace {
 
 constexpr float kTopSpeed = 1.25f;
 
-void ActorExec(Task* task);
+void GraxrobActorExec(Task* task);
 
 int32_t TurnToward(int32_t heading, float dx, float dz) {
     return static_cast<int32_t>(AngleApproach(heading, HeadingOf(dx, dz), 1024));
@@ -95,7 +95,7 @@ void Steer(Task* task) {
     }
 }
 
-void ArmExec(Task* task) {
+void GraxrobActorArmExec(Task* task) {
     TaskWork* tw = task->work;
     if (tw->control == nullptr) return FreeTask(task);
     switch (tw->mode) {
@@ -120,7 +120,7 @@ void ArmExec(Task* task) {
         if (RetractGraxrobArm(task) == kArmHome) {
             tw->mode = kRobotStand;
             Graxrob.motion.requested = kMotionStand;
-            task->exec = ActorExec;
+            task->exec = GraxrobActorExec;
         }
         break;
     default: break;
@@ -128,7 +128,7 @@ void ArmExec(Task* task) {
     FinishPass(task);
 }
 
-void ArmStart(Task* task) {
+void GraxrobActorArmStart(Task* task) {
     TaskWork* tw = task->work;
     Graxrob.lockFlag = 1;
     Graxrob.lockTarget = Graxrob.armRequestTarget;
@@ -137,15 +137,15 @@ void ArmStart(Task* task) {
     Graxrob.motion.requested = kMotionArmWindUp;
     tw->mode = kRobotArmWindUp;
     Graxrob.armRequest = 2;
-    task->exec = ArmExec;
-    ArmExec(task);
+    task->exec = GraxrobActorArmExec;
+    GraxrobActorArmExec(task);
 }
 
-void ActorExec(Task* task) {
+void GraxrobActorExec(Task* task) {
     TaskWork* tw = task->work;
     PlayerControlWork* c = tw->control;
     if (c == nullptr) return FreeTask(task);
-    if (Graxrob.armRequest == 1) return ArmStart(task);
+    if (Graxrob.armRequest == 1) return GraxrobActorArmStart(task);
     const bool steered = c->pathQueue != nullptr || (c->lookMode >= 1 && c->lookMode <= 3) ||
                          (c->lookMode == 0 && c->autoMoveMode >= 2 && c->autoMoveMode <= 6);
     tw->mode = steered ? kRobotSteered : kRobotStand;
@@ -155,7 +155,7 @@ void ActorExec(Task* task) {
     FinishPass(task);
 }
 
-void ActorDestructor(Task* task) {
+void GraxrobActorDestructor(Task* task) {
     ShowHandNodes(true);
     SetBodyTurnNodes(0);
     if (task->work != nullptr) FreePlayerSlot(task->work->objectBytes[0]);
@@ -176,8 +176,8 @@ void GraxrobPlayerMain(Task* task) {
     tw->workFloatB = 1.0f;
     tw->mode = kRobotStand;
     ResetGraxrobLaserAim();
-    task->destructor = ActorDestructor;
-    task->exec = ActorExec;
+    task->destructor = GraxrobActorDestructor;
+    task->exec = GraxrobActorExec;
     Graxrob.armRequest = 0;
 }
 

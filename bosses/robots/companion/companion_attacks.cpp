@@ -106,13 +106,16 @@ Vec3 NodePoint(const TaskWork* tw, int node, Vec3 offset) {
     return out;
 }
 
+// The head keeps 8 from walls, floor and ceiling; nothing else changes.
+void CollideArmHeadWithLand(Vec3* head) { KeepPointOffLand(head, kArmMargin); }
+
 // Steers the head: mostly along its flight, a little toward `goal`.
 void SteerHead(const Vec3& goal, float speed) {
     const Vec3 u = Unit(Graxrob.headVelocity, {1.0f, 0.0f, 0.0f});
     const Vec3 w = Unit(Sub(goal, Graxrob.head), u);
     Graxrob.headVelocity = Mul(Unit(Add(Mul(u, 0.825f), Mul(w, 0.175f)), w), speed);
     Graxrob.head = Add(Graxrob.head, Graxrob.headVelocity);
-    KeepPointOffLand(&Graxrob.head, kArmMargin);
+    CollideArmHeadWithLand(&Graxrob.head);
 }
 
 void CentreArmShape(TaskWork* tw) {

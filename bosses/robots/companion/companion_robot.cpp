@@ -22,6 +22,7 @@
 #include "objects/effects/sprite_spawners.h"
 #include "objects/ground_query.h"
 #include "platform/kv/matrix_stack.h"
+#include "stages/lumifair/mirrors.h"
 #include "platform/kv/texture_manager.h"
 #include "platform/sound/music.h"
 #include "platform/sound/sound_effects.h"
@@ -296,6 +297,7 @@ void GraxrobInit(Task* task) {
     task->destructor = GraxrobDestructor;
     task->display = GraxrobDisplay;
     task->exec = GraxrobExec;
+    if (CurrentLevel == Level::Lumifair && CurrentAct == 2) AttachAct2Watcher(task);
     tw->workFloatB = 1.0f;
     Graxrob.damage = 0.0f;
     if (PlayerTaskWorks[0] != nullptr) ResetGraxrobState(task);
