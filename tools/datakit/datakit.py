@@ -25,6 +25,7 @@ import bossmurko  # noqa: E402
 import bossmurko2  # noqa: E402
 import bossq701  # noqa: E402
 import bossstompax  # noqa: E402
+import companion  # noqa: E402
 import bossmurko4  # noqa: E402
 import bossmurko6  # noqa: E402
 import check  # noqa: E402
@@ -107,6 +108,7 @@ STEPS = [
     ("the sixth water fight", lambda system: bossmurko6.write(system)),
     ("the first Q-701 fight", lambda system: bossq701.write(system)),
     ("the Stompax fight", lambda system: bossstompax.write(system)),
+    ("the robot companion", lambda system: companion.write(system)),
     ("model-data libraries", lambda system: libraries.write(system, textures.SINGLE_TEXTURES)),
 ]
 
@@ -146,6 +148,7 @@ def main(argv):
         bossmurko6.check(system, problems)
         bossq701.check(system, problems)
         bossstompax.check(system, problems)
+        companion.check(system, problems)
         for problem in problems:
             print("datakit check: %s" % problem)
         if not args.quiet or problems:
