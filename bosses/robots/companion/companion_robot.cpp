@@ -302,7 +302,6 @@ void GraxrobInit(Task* task) {
     Graxrob.damage = 0.0f;
     if (PlayerTaskWorks[0] != nullptr) ResetGraxrobState(task);
     ResetGraxrobLaserAim();
-    GraxrobExec(task);
 }
 
 void InitRobotCollisionForActor(Task* task) { InitCollision(task, kRobotShapes, 2, 2); }
