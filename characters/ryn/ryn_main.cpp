@@ -10,7 +10,7 @@
 #include "core/level_state.h"
 #include "core/load/texture_packs.h"
 #include "core/math/game_math.h"
-#include "bosses/graxrob_services.h"
+#include "bosses/robots/companion/companion.h"
 #include "events/player_control.h"
 #include "objects/common/jump_panels.h"
 #include "objects/common/object_helpers.h"
@@ -316,7 +316,7 @@ void initialise(Task* task, TaskWork* tw, MotionWork* mw) {
     task->destructor = RynDestructor;
     if (GameMode != GameModeId::Menus) task->display = RynDisplay;
     ResetWaveFieldHandle();
-    // pending: ClearGraxrobHandle()
+    ClearGraxrobHandle();
     RynStageTable();
     s.formState = 0;
     SpawnRynPickupObjects();

@@ -4,7 +4,7 @@
 // target point, the frame requests and the state queries.
 #include <cmath>
 
-#include "bosses/graxrob_services.h"
+#include "bosses/robots/companion/companion.h"
 #include "characters/ryn/ryn_local.h"
 #include "core/draw/drawing.h"
 #include "core/draw/model_drawers.h"
@@ -288,7 +288,8 @@ void RynStageTable() {
     for (const RynStageRow* r = kStageRows; r->key != 0x0FFF; ++r) {
         if (r->key != levelAct()) continue;
         if (r->kind == kRobotAtOnce) {
-            const GraxrobSpawnRecord record{1, r->second};
+            const TaskWork* p0 = PlayerTaskWorks[0];
+            const GraxrobSpawnRecord record{1, r->second, p0 != nullptr ? p0->position : r->second};
             SpawnGraxrob(&record);
             continue;
         }

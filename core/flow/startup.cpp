@@ -76,6 +76,7 @@
 #include "bosses/murko/final/perfect_murko.h"
 #include "bosses/robots/q701/q701.h"
 #include "bosses/machines/stompax/stompax.h"
+#include "bosses/robots/companion/companion.h"
 #include "stages/forgemaw/forgemaw_services.h"
 #include "player/camera/camera.h"
 #include "player/player_slots.h"
@@ -225,6 +226,7 @@ void InstallTaskGameLink() {
     SetDrawingGameLink({.playerCharacter = GetPlayerCharacter, .playerInSphere = FindPlayerInSphere});
     SetStageLightsGameLink({.fieldTimeOfDay = GetFieldTimeOfDay, .vellgroveEntrySide = GetVellgroveEntrySide});
     TexPackHooks.characterKeyEventFlag = GetCharacterKeyEventFlag;
+    TexPackHooks.loadCompanionTextures = LoadGraxrobTextures;
     SetInputGameLink({.windowActive = IsWindowActive,
                       .playerTaskWork = [] { return static_cast<const TaskWork*>(PlayerTaskWorks[0]); },
                       .playerMovesFast =
@@ -368,6 +370,8 @@ void BindStageDataAtClipLevel(int32_t clip) {
     // picks one set of its pieces.
     BindZeroStageData();
     ApplyClipLevelToZeroArena(clip);
+    // The robot companion's tree, motions and pieces are the program's own.
+    BindGraxrobData();
     // The fourth water fight's pond, body and packs are the program's own.
     BindMurkoForm4StageData();
     // The final fight's city, body and packs are the program's own.

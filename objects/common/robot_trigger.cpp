@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "bosses/graxrob_services.h"
+#include "bosses/robots/companion/companion.h"
 #include "characters/ryn/ryn.h"
 #include "core/task.h"
 #include "core/work.h"
@@ -122,12 +122,12 @@ void RobotTriggerExec(Task* task) {
         break;
     }
     case kTriggerEscapeWhilePlayer:
-        SetGraxrobEscapeFlag();
+        BlockGraxrobAttack(); // the trigger's SetGraxrobEscapeFlag: no laser while she is inside
         SetRynFlag4();
         break;
     case kTriggerKeepRobotOut: {
         const Vec3 way = RobotTriggerWayOut(tw, &point, margin);
-        SetGraxrobGoal(&way);
+        PushGraxrob(&way); // the trigger's SetGraxrobGoal: out of the box by the way out
         break;
     }
     default: break;

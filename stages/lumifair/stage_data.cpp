@@ -44,6 +44,10 @@ const LumifairGround LumifairGrounds[kLumifairGroundCount] = {
     {2, 550.0f, 985.0f, 260.0f, 515.0f, 0.0f, 0.0f},
     {2, 250.0f, 550.0f, 260.0f, 480.0f, 0.0f, 100.0f},
     {2, 250.0f, 550.0f, 480.0f, 660.0f, 100.0f, 100.0f},
+    // Under the park: a pad where Ryn's watcher stands and a lower one where
+    // the robot it brings comes out.
+    {1, 283.0f, 363.0f, -599.0f, -519.0f, 0.0f, 0.0f},
+    {1, 167.0f, 247.0f, -697.0f, -617.0f, -14.0f, -14.0f},
 };
 
 // A rail across the forecourt, from its middle (where a restart beyond the

@@ -25,6 +25,7 @@ import bossmurko  # noqa: E402
 import bossmurko2  # noqa: E402
 import bossq701  # noqa: E402
 import bossstompax  # noqa: E402
+import companion  # noqa: E402
 import bossmurko4  # noqa: E402
 import bossmurko6  # noqa: E402
 import bosszero  # noqa: E402
@@ -112,6 +113,7 @@ STEPS = [
     ("the first Q-701 fight", lambda system: bossq701.write(system)),
     ("the Stompax fight", lambda system: bossstompax.write(system)),
     ("the ZERO fight", lambda system: bosszero.write(system)),
+    ("the robot companion", lambda system: companion.write(system)),
     ("model-data libraries", lambda system: libraries.write(system, textures.SINGLE_TEXTURES)),
     ("the garden's entrance and race entry", lambda system: garden_race.write(system)),
 ]
@@ -155,6 +157,7 @@ def main(argv):
         bossstompax.check(system, problems)
         garden_race.check(system, problems)
         bosszero.check(system, problems)
+        companion.check(system, problems)
         for problem in problems:
             print("datakit check: %s" % problem)
         if not args.quiet or problems:
