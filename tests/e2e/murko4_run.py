@@ -22,7 +22,8 @@ nothing unbound, the fight's music (track 20), and the boss's trace lines
 going from the opening (8) through the gauge (1) to the hops (2), the hit
 points starting at 5 (4 for Torvy), and with Zibex two head-outs (7) each
 followed by a hit (9) that counts, its second line at 4 and 3 points, in
-one try; and a frame once
+one try, the second hit throwing him back into the pond, which holds him
+until the creature hops again; and a frame once
 the hops begin shows the pond with its pads (in the colours of "MURKO4_NUMA"
 and "MURKO4_OBJECT") and the gauge at the top right in its pack's colours,
 and a frame of the head-out the creature's body in "MURKO4_COMMON"'s
@@ -134,6 +135,12 @@ def fight(program, work, name):
         hits = [(frame, hp) for frame, state, hp in states if state == HIT and frame < starts[1]]
         check([hp for _, hp in hits] == ZIBEX_HIT_POINTS,
               "%s: the homing attacks %s did not strike the head twice from %d: %s" % (name, presses, head, states))
+        # The second hit throws him back off his pad into the pond, which
+        # holds him above the boundary while the creature reforms: it hops
+        # again before the try ends.
+        again = [frame for frame, state, _ in states if state == HOP and hits[-1][0] < frame < starts[1]]
+        check(again, "%s: the try ended at %d, %d frames after the second hit, before the creature hopped again: %s"
+              % (name, starts[1], starts[1] - hits[-1][0], states))
     return run, presses, stage, hop, states
 
 
