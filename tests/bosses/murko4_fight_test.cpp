@@ -18,6 +18,7 @@
 #include "core/ids.h"
 #include "core/level_state.h"
 #include "core/task.h"
+#include "objects/ground_query.h"
 #include "platform/kv/model.h"
 #include "platform/sound/sound_effects.h"
 #include "player/camera/camera.h"
@@ -25,6 +26,7 @@
 #include "player/collision/collision_info.h"
 #include "player/land/ground_cache.h"
 #include "player/player_effects.h"
+#include "player/player_move_steps.h"
 #include "player/player_slots.h"
 #include "player_fixture.h"
 #include "support/startup_drawing.h"
@@ -267,6 +269,41 @@ TEST_F(MurkoForm4Test, AHitInTheHeadOutsFirstPassCountsAnd25DropsRebuildTheBody)
     EXPECT_EQ(MurkoForm4WorkOf(Boss())->drawFlags & kDrawAnimated, kDrawAnimated);
 }
 
+// A homing attack leaves the player facing the creature: the counted hit
+// throws him back, away from it, and up.
+TEST_F(MurkoForm4Test, ACountedHitThrowsThePlayerBackAwayFromTheCreatureHeFaces) {
+    AddPlayer(Vec3{30.7546f, 27.0f, 68.2962f});
+    StartToHops();
+    RequestBossAction(kForm4HeadOut);
+    Pass();
+    ASSERT_EQ(Boss()->mode, kForm4HeadOut);
+    float dx = Boss()->position.x - player->position.x, dz = Boss()->position.z - player->position.z;
+    const float d = std::hypot(dx, dz);
+    ASSERT_GT(d, 1.0f);
+    dx /= d;
+    dz /= d;
+    // The turn whose forward, in his own frame, points at the creature.
+    int32_t facing = 0;
+    float best = -2.0f;
+    for (int32_t yaw = 0; yaw < 65536; yaw += 64) {
+        player->rotation.y = yaw;
+        Vec3 forward{1.0f, 0.0f, 0.0f};
+        SetupObjectMatrix(player, &forward);
+        if (forward.x * dx + forward.z * dz > best) {
+            best = forward.x * dx + forward.z * dz;
+            facing = yaw;
+        }
+    }
+    ASSERT_GT(best, 0.999f);
+    player->rotation.y = facing;
+    Boss()->flags |= kForm4Struck;
+    Pass();
+    ASSERT_EQ(Boss()->mode, kForm4Damage);
+    const Vec3& v = PlayerMotion(PlayerMotionWorks[0])->velocity;
+    EXPECT_NEAR(v.x * dx + v.z * dz, -1.2f, 0.01f) << "straight away from the creature";
+    EXPECT_NEAR(v.y, 1.2f, 0.01f);
+}
+
 TEST_F(MurkoForm4Test, AtTheLastPointHopsAreLongerAndTheHeadOutComesEveryFourthChoice) {
     AddPlayer(Vec3{30.7546f, 27.0f, 68.2962f});
     StartToHops();
@@ -417,6 +454,28 @@ TEST_F(MurkoForm4Test, StandingOnThePondSinksItUntilTheBossHasNoPointsLeft) {
     Pass();
     EXPECT_FLOAT_EQ(MurkoForm4Water->walkNode->position.y, -5.0f);
     PlayerWorks[0]->standingOn = nullptr;
+}
+
+// A player knocked off into the water between the pads lands on the pond
+// and has time to get back to a pad: the surface, lowered 5 under the water
+// line while nobody stands on it, stays above the line at which the
+// boundary starts the miss.
+TEST_F(MurkoForm4Test, ThePondHoldsAPlayerAboveTheLineTheBoundaryMissesAt) {
+    AddPlayer(Vec3{500.0f, 0.0f, 500.0f});
+    ASSERT_NE(CreateMurkoForm4Water(), nullptr);
+    Pass();  // the surface settles from the pond's place to its own
+    // Between pads 8 and 5, and out by the far pads: the player falls there.
+    const float points[][2] = {{76.0f, 32.0f}, {-100.0f, -150.0f}, {200.0f, 150.0f}};
+    for (const auto& p : points) {
+        player->position = {p[0], 40.0f, p[1]};
+        Pass();
+        ASSERT_FLOAT_EQ(MurkoForm4Water->walkNode->position.y, -5.0f);
+        SetGroundCacheDirty();
+        UpdateGroundCollisionCache();
+        int32_t angles[3] = {};
+        EXPECT_NEAR(GetGroundHeightAt(p[0], 100.0f, p[1], angles), kMurkoForm4WaterLine - 5.0f, 0.01f)
+            << p[0] << ", " << p[1];
+    }
 }
 
 TEST_F(MurkoForm4Test, TheFightCameraStands45BehindThePlayerAwayFromTheBossAndNeverBelow30) {

@@ -31,6 +31,13 @@ carries it at a run under the gun that hangs high over the deck and throws
 it (S) there, into the barrel's line: the gun breaks (sound 169) and act 2
 begins some 60 passes later.
 
+A third run picks act 0 again and walks back from the start toward the
+deck's near end (a step to the right first: straight back from the
+start he does not get off it), where a camera out over the cloud sea beyond the end watches
+him: a frame shows the deck with him on it in the upper rows, in act 0's
+colours paled by its fog, and the cloud sea below the deck's end in the
+lower rows, in the object pack's colours, neither where the other lies.
+
 Usage: aerolune_run.py PROGRAM WORK_FOLDER
 """
 import shutil
@@ -38,10 +45,11 @@ import sys
 from pathlib import Path
 
 from e2e_support import (DATAKIT, STAGE_SELECT_READY, build_kit, check, choose_stage_select_entry, main, modes, near,
-                          pack_share, prepare_run_folder, press, read_png, read_trace, run_program)
+                          pack_share, prepare_run_folder, press, read_png, read_trace, rgb565, run_program)
 
 sys.path.insert(0, str(DATAKIT.parent))
 import aerolune  # noqa: E402
+import textures  # noqa: E402
 
 ENTRY = 16
 CONFIRM = STAGE_SELECT_READY + 4 * ENTRY + 10
@@ -94,6 +102,45 @@ def keys_text(entry, confirm, holds, presses):
     return "\n".join(lines) + "\n"
 
 
+# The sea run: act 0 begins at about frame 896; from 1100 he steps right
+# for 12 frames (held straight back from the start, Down does not move
+# him) and runs back for 38, into
+# the box behind the start in which the camera out over the cloud sea
+# watches him; the frame is taken once he has come to rest there.
+SEA_ENTRY, SEA_CONFIRM = ENTRY, CONFIRM
+ASIDE, BACK, SEA_SHOT = (1100, 1112), (1113, 1150), 1219
+SEA_FRAMES = SEA_SHOT + 1
+# The rows of the deck and of the cloud sea below its near end in that
+# frame (the end crosses about row 350). The deck lies some 500 to 1000 from
+# the camera, where the act's fog (colour CEECFF from 1 to 5500) pales its
+# pictures by up to a fifth; the sea is drawn without fog.
+SEA_VIEW_ROWS = (range(0, 300), range(400, 480))
+ACT0_FOG, FOGGED = (0xCE, 0xEC, 0xFF), 0.3
+
+
+def sea_run(program, work, kit):
+    """Act 0's deck over the cloud sea, seen from beyond the deck's near end."""
+    run = work / "sea"
+    prepare_run_folder(run, kit)
+    script = run / "input.txt"
+    script.write_text(keys_text(SEA_ENTRY, SEA_CONFIRM, ((ASIDE, "Right"), (BACK, "Down")), ()))
+    run_program(program, run, SEA_FRAMES, [SEA_SHOT], script)
+    rows = read_trace(run)
+    stage = dict((name, frame) for frame, name in modes(rows)).get("StoryStage")
+    check(stage is not None and first(rows, "load", LAND_PACKS[0], stage) is not None,
+          "the sea run did not begin act 0: %s" % modes(rows))
+    picture = read_png(run / ("frame-%06d.png" % SEA_SHOT))[2]
+    upper, lower = SEA_VIEW_ROWS
+    deck = fogged_share(picture, upper, LAND_PACKS[0])
+    deck_below = fogged_share(picture, lower, LAND_PACKS[0])
+    sea = pack_share(picture, lower, OBJECT_PACK)
+    sea_above = pack_share(picture, upper, OBJECT_PACK)
+    check(deck > 0.5 and sea > 0.5 and deck_below < 0.05 and sea_above < 0.05,
+          "frame %d: the upper rows %.2f in %s's colours (%.2f in %s's), the lower %.2f in the cloud sea's %s (%.2f in %s's)"
+          % (SEA_SHOT, deck, LAND_PACKS[0], sea_above, OBJECT_PACK, sea, OBJECT_PACK, deck_below, LAND_PACKS[0]))
+    return deck, sea
+
+
 def crate_script_text():
     return keys_text(CRATE_ENTRY, CRATE_CONFIRM, ((TO_CRATE, "Up"), (BEND, "Right"), (CARRY, "Up")),
                      ((LIFT, "Z"), (THROW, "S")))
@@ -122,6 +169,17 @@ def crate_run(program, work, kit):
 
 def script_text():
     return keys_text(ENTRY, CONFIRM, ((FORWARD, "Up"), (LOOKING_BACK, "Down"), (TOWARD_CAMERA, "Down")), ((JUMP, "X"),))
+
+
+def fogged_share(picture, rows, pack, tolerance=12):
+    """The share of the pixels of these rows in one of a kit pack's two
+    colours as act 0's fog pales it, by nothing up to FOGGED of the way to
+    the fog's colour."""
+    steps = 16
+    colours = [tuple(c + (f - c) * FOGGED * k / steps for c, f in zip(rgb565(colour), ACT0_FOG))
+               for colour in textures.colours_of(pack) for k in range(steps + 1)]
+    pixels = [p for y in rows for p in picture[y]]
+    return sum(1 for p in pixels if any(near(p, c, tolerance) for c in colours)) / len(pixels)
 
 
 def first(rows, topic, prefix, after):
@@ -200,6 +258,9 @@ def test(args):
           % (whole, LAND_PACKS[1], WHOLE_SHOT, falling, FALLING_SHOT))
     act2 = pack_share(pictures[ROLLED_SHOT], range(0, 480), LAND_PACKS[2])
     check(act2 > 0.1, "frame %d: %.2f of the picture in %s's colours" % (ROLLED_SHOT, act2, LAND_PACKS[2]))
+    deck_share, sea_share = sea_run(program, work, kit)
+    print("PASS: act 0's deck over the cloud sea at frame %d: %.2f of the upper rows in %s's colours, %.2f of the "
+          "lower in the sea's" % (SEA_SHOT, deck_share, LAND_PACKS[0], sea_share))
     broke_gun, crate_act2 = crate_run(program, work, kit)
     print("PASS: a thrown crate broke the hanging gun at frame %d, act 2 followed at %d" % (broke_gun, crate_act2))
     print("PASS: the fortress from frame %d (the engines at %d), act 1 at %d (its deck breaking at %d, its first piece "

@@ -14,15 +14,19 @@ in the air, the homing attack at its head. The presses were found by
 playing: each run plays the presses found so far and the next one comes a
 fixed count of frames after the boss's next trace line of the state it
 waits for (or after the press before it), so the script does not hang on
-the frame the stage happens to start on.
+the frame the stage happens to start on. Torvy leaves his pad as the
+creature's first hop comes in, flying back away from it over the water and
+onto another pad, and so outlives its first arm attack.
 
 Passes when the trace shows the fight's stage (17-0) starting first after
 the choice with its seven own packs, the shared water packs and the gauge's,
 nothing unbound, the fight's music (track 20), and the boss's trace lines
 going from the opening (8) through the gauge (1) to the hops (2), the hit
-points starting at 5 (4 for Torvy), and with Zibex two head-outs (7) each
+points starting at 5 (4 for Torvy), Torvy's first try lasting past the
+first arm attack (5) to the next hop, and with Zibex two head-outs (7) each
 followed by a hit (9) that counts, its second line at 4 and 3 points, in
-one try; and a frame once
+one try, the second hit throwing him back into the pond, which holds him
+until the creature hops again; and a frame once
 the hops begin shows the pond with its pads (in the colours of "MURKO4_NUMA"
 and "MURKO4_OBJECT") and the gauge at the top right in its pack's colours,
 and a frame of the head-out the creature's body in "MURKO4_COMMON"'s
@@ -50,7 +54,7 @@ OWN_PACKS = ["MURKO4_OBJECT", "MURKO4_COMMON", "MURKO4_HASHIRA", "MURKO4_WAVE", 
 SHARED_PACKS = ["MURKO_SURFACE", "MURKO_EFFECT", "MURKO_EMERALD", GAUGE_PACK]
 RUN_TIMEOUT = 900
 OPENING = [8, 1, 2]
-HEAD_OUT, HOP = 7, 2
+HEAD_OUT, HOP, ARM = 7, 2, 5
 CHARACTERS = {"Zibex": (0, 5.0), "Torvy": (1, 4.0)}
 HIT = 9
 # Zibex's presses of X, each step (the boss state it waits for, frames after
@@ -67,13 +71,25 @@ BODY_PACK = "MURKO4_COMMON"
 BODY_PIXELS = 300
 
 
-def script_text(z_presses, jumps=()):
+# Torvy outlives the creature's first arm attack by leaving his pad before
+# it rises beside him: as its first hop comes in (the frames after the
+# first hop line) he jumps and flies (X twice) back, away from it (Down,
+# the camera standing behind him away from the creature), runs on through
+# the water and jumps and flies again, onto pad 6. Found by playing, as
+# Zibex's presses.
+TORVY_JUMPS = [16, 22, 126, 132]
+TORVY_BACK = (16, 166)
+
+
+def script_text(z_presses, jumps=(), holds=()):
     lines = []
     choose_stage_select_entry(lines, ENTRY, CONFIRM)
     for i in range(z_presses):
         press(lines, STAGE_SELECT_READY + 4 * ENTRY + 10 + 4 * i, "Z")
     for frame in jumps:
         press(lines, frame, "X")
+    for start, end, key in holds:
+        lines += ["%d key %s down" % (start, key), "%d key %s up" % (end, key)]
     return "\n".join(lines) + "\n"
 
 
@@ -87,9 +103,9 @@ def boss_states(rows, after):
     return out
 
 
-def play(program, run, z_presses, presses, frames, shots=()):
+def play(program, run, z_presses, presses, frames, shots=(), holds=()):
     script = run / "input.txt"
-    script.write_text(script_text(z_presses, presses))
+    script.write_text(script_text(z_presses, presses, holds))
     run_program(program, run, frames, list(shots), script, timeout=RUN_TIMEOUT,
                 graphics=None if shots else "recording")
     return read_trace(run)
@@ -115,9 +131,17 @@ def find_presses(program, run, z_presses, steps):
 def fight(program, work, name):
     z_presses, points = CHARACTERS[name]
     _, run = fresh_kit_run(work / name)
-    presses = find_presses(program, run, z_presses, ZIBEX_STEPS) if name == "Zibex" else []
-    frames = presses[-1] + STEP_FRAMES if presses else FRAMES
-    rows = play(program, run, z_presses, presses, frames)
+    presses, holds = [], ()
+    if name == "Zibex":
+        presses = find_presses(program, run, z_presses, ZIBEX_STEPS)
+    if name == "Torvy":
+        hops = [frame for frame, state, _ in boss_states(play(program, run, z_presses, [], CONFIRM + 600), CONFIRM)
+                if state == HOP]
+        check(hops, "%s: the creature never hopped" % name)
+        presses = [hops[0] + offset for offset in TORVY_JUMPS]
+        holds = ((hops[0] + TORVY_BACK[0], hops[0] + TORVY_BACK[1], "Down"),)
+    frames = presses[-1] + STEP_FRAMES if name == "Zibex" else FRAMES
+    rows = play(program, run, z_presses, presses, frames, holds=holds)
     stage = check_stage_started(rows, CONFIRM, "17-0", OWN_PACKS + SHARED_PACKS, [])
     music = first_frame(rows, "music", "track %d " % FIGHT_MUSIC, stage - 10)
     check(music is not None, "%s: the fight's music %d was not asked for" % (name, FIGHT_MUSIC))
@@ -127,13 +151,26 @@ def fight(program, work, name):
     hop = next(frame for frame, state, _ in states if state == HOP)
     gauge_points = [hp for _, state, hp in states if state == HOP][:1]
     check(gauge_points == [points], "%s: the fight did not start at %g points: %s" % (name, points, states))
+    starts = [frame for frame, topic, text in rows if topic == "stage" and frame > CONFIRM] + [frames]
+    if name == "Torvy":
+        # The arm rises, sweeps and goes back in, and the creature hops on,
+        # all in his first try.
+        arm = [frame for frame, state, _ in states if state == ARM and frame < starts[1]]
+        check(arm and any(state == HOP and arm[0] < frame < starts[1] for frame, state, _ in states),
+              "%s: the first arm attack ended the try at %d (jumps %s, back %s): %s"
+              % (name, starts[1], presses, holds, states))
     if name == "Zibex":
         check(HEAD_OUT in actions, "%s: the boss never put its head out: %s" % (name, states))
         head = next(frame for frame, state, _ in states if state == HEAD_OUT)
-        starts = [frame for frame, topic, text in rows if topic == "stage" and frame > CONFIRM] + [frames]
         hits = [(frame, hp) for frame, state, hp in states if state == HIT and frame < starts[1]]
         check([hp for _, hp in hits] == ZIBEX_HIT_POINTS,
               "%s: the homing attacks %s did not strike the head twice from %d: %s" % (name, presses, head, states))
+        # The second hit throws him back off his pad into the pond, which
+        # holds him above the boundary while the creature reforms: it hops
+        # again before the try ends.
+        again = [frame for frame, state, _ in states if state == HOP and hits[-1][0] < frame < starts[1]]
+        check(again, "%s: the try ended at %d, %d frames after the second hit, before the creature hopped again: %s"
+              % (name, starts[1], starts[1] - hits[-1][0], states))
     return run, presses, stage, hop, states
 
 

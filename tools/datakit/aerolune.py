@@ -190,7 +190,30 @@ def look_back_zone():
                 target=centre, position=on_deck(1, LOOK_BACK_CAMERA_AHEAD, 0.0, LOOK_BACK_CAMERA_UP))
 
 
-CAMERA_FILES = {"0601": (gamefiles.CAMERA_BASE, look_back_zone())}
+# Behind act 0's start, toward the deck's near end: a player who walks
+# back there is watched by a camera standing out over the cloud sea beyond
+# the end, above the deck, so that the deck with him on it fills the upper
+# rows and the sea below the end the lower ones. The sea lies 1350 under
+# the deck's pivot and shows only as near as the act's view range reaches
+# (2200 at the default clip level): the camera looks steeply down. The box
+# stays clear of the start and of what stands ahead of it (the jump panels
+# draw only within 500 of the camera): the act's own camera follows a
+# player there. The game's camera mode 24 stands at `position`, watches the
+# player and gives the camera back when he leaves the box (mode 23, the
+# same watch, keeps it until another zone takes it).
+CAMERA_MODE_WATCH_IN_BOX = 24
+SEA_VIEW_AHEAD, SEA_VIEW_HALF = -200.0, (100.0, 200.0, 100.0)
+SEA_VIEW_BEHIND, SEA_VIEW_UP = -560.0, 450.0
+
+
+def sea_view_zone():
+    centre = on_deck(0, SEA_VIEW_AHEAD)
+    return dict(gamefiles.CAMERA_ZONE, mode=CAMERA_MODE_WATCH_IN_BOX, centre=centre, half=SEA_VIEW_HALF,
+                target=centre, position=on_deck(0, SEA_VIEW_BEHIND, 0.0, SEA_VIEW_UP))
+
+
+CAMERA_FILES = {"0600": (gamefiles.CAMERA_BASE, sea_view_zone()),
+                "0601": (gamefiles.CAMERA_BASE, look_back_zone())}
 
 # Parameters of the kinds that read them: the wind area is an upright post
 # 30 round and 40 high; every part draws at its own size (1.0); a walkway
@@ -320,7 +343,7 @@ def write(system):
         index += count
     for stem, records in SET_FILES.items():
         (system / ("set%sZ.bin" % stem)).write_bytes(gamefiles.set_file(records()))
-    # Acts 0 and 2 keep the camera files every level has.
+    # Act 2 keeps the camera file every level has.
     for stem, entries in CAMERA_FILES.items():
         (system / ("cam%sZ.bin" % stem)).write_bytes(gamefiles.cam_file(entries))
 

@@ -61,14 +61,15 @@ ObjectNode* NodeAt(Model* model, Vec3 position) {
     return &nodes.back();
 }
 
-// A disc: its centre, then rings of points out to the radius, at height 0.
-Model* DiscModel(float radius, int rings, int ringPoints, uint32_t texture) {
-    std::vector<Vec3> points{{0.0f, 0.0f, 0.0f}};
+// A disc: its centre, then rings of points out to the radius, level with
+// the centre.
+Model* DiscModel(Vec3 centre, float radius, int rings, int ringPoints, uint32_t texture) {
+    std::vector<Vec3> points{centre};
     for (int ring = 1; ring <= rings; ++ring) {
         const float r = radius * static_cast<float>(ring) / static_cast<float>(rings);
         for (int j = 0; j < ringPoints; ++j) {
             const float a = 6.2831855f * static_cast<float>(j) / static_cast<float>(ringPoints);
-            points.push_back({std::cos(a) * r, 0.0f, std::sin(a) * r});
+            points.push_back({centre.x + std::cos(a) * r, centre.y, centre.z + std::sin(a) * r});
         }
     }
     auto at = [&](int ring, int j) { return static_cast<int16_t>(1 + (ring - 1) * ringPoints + j % ringPoints); };
@@ -126,7 +127,10 @@ void BuildArena() {
                                        box_models::DomePointIndex(ring + 1, j, 24),
                                        box_models::DomePointIndex(ring + 1, j + 1, 24)});
     d.background = NodeAt(box_models::Quads(dome, std::move(quads), 0), {0.0f, -200.0f, 0.0f});
-    d.pond = NodeAt(DiscModel(kPondRadius, kPondRings, kPondRingPoints, 0), kPondCentre);
+    // The pond's points lie at the water line and its node at the origin:
+    // the surface moves its node's height (-5 while nobody stands on it), so
+    // the water stands at 15, above the line the boundary misses at.
+    d.pond = NodeAt(DiscModel(kPondCentre, kPondRadius, kPondRings, kPondRingPoints, 0), {0.0f, 0.0f, 0.0f});
     d.boundary = NodeAt(RingWall(kBoundaryRadius, kBoundaryHeight, kBoundaryPosts, 1), {0.0f, 0.0f, 0.0f});
     d.pad = NodeAt(box_models::Box(22.0f, 4.7f, 22.0f, 1), {0.0f, 0.0f, 0.0f});
     d.floater = box_models::StillAction(NodeAt(box_models::Box(4.0f, 3.0f, 4.0f, 3), {0.0f, 0.0f, 0.0f}), 60);
