@@ -1,10 +1,14 @@
 #include "stages/gusteryn/stage_data.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <iterator>
 #include <vector>
 
+#include "bosses/common/life_gauge.h"
+#include "bosses/robots/q703/q703.h"
+#include "enemies/misc/boss_title.h"
 #include "core/bind/land_records.h"
 #include "core/ids.h"
 #include "core/load/texture_packs.h"
@@ -61,17 +65,57 @@ PathData paths[kPathCount];
 PathData* act0Paths[2];
 PathData* act2Paths[7];
 
+// Whether the robot Q-703's landing spots lie in the ground's cell.
+bool HoldsQ703Spot(float x0, float z0, float cell) {
+    for (const Vec3& spot : Q703Kind.spots)
+        if (spot.x >= x0 && spot.x < x0 + cell && spot.z >= z0 && spot.z < z0 + cell) return true;
+    return false;
+}
+
+// Q-703's landing spots lie below act 0's ground: the cell that holds them
+// is a pit whose floor lies 14 below the lowest spot, with a pad 14 below
+// each spot and a wall up to the ground on each side.
+void AddQ703Pit(float x0, float z0, float cell, float top, uint32_t& texture) {
+    float floor = top;
+    for (const Vec3& spot : Q703Kind.spots) floor = std::min(floor, spot.y - 14.0f);
+    const uint32_t t = texture++ % kGusterynLandTextures;
+    store.AddLand(entries[0], store.Grid({x0, floor, z0}, {cell, 0, 0}, {0, 0, cell}, 2, 2, t, kLandAttributes),
+                  kLandSolid | kLandDrawable);
+    constexpr float kPad = 20.0f;
+    for (const Vec3& spot : Q703Kind.spots) {
+        Model* pad = store.Grid({spot.x - kPad / 2, spot.y - 14.0f, spot.z - kPad / 2}, {kPad, 0, 0}, {0, 0, kPad}, 1, 1,
+                                t, kLandAttributes);
+        store.AddLand(entries[0], pad, kLandSolid | kLandDrawable);
+    }
+    const Vec3 corners[5] = {{x0, floor, z0}, {x0 + cell, floor, z0}, {x0 + cell, floor, z0 + cell},
+                             {x0, floor, z0 + cell}, {x0, floor, z0}};
+    for (int side = 0; side < 4; ++side) {
+        const Vec3 a = corners[side], b = corners[side + 1];
+        Model* wall = store.Grid(a, {0, top - floor, 0}, {b.x - a.x, 0, b.z - a.z}, 1, 2, t, kLandAttributes);
+        store.AddLand(entries[0], wall, kLandSolid | kLandDrawable);
+    }
+}
+
 void BuildLand(int act) {
     const GusterynGround& g = GusterynGrounds[act];
     const float half = g.side / 2, cell = g.side / kGroundCells;
     uint32_t texture = 0;
     // Strips of the ground, each in its own land texture, so a frame shows
-    // which one it drew.
+    // which one it drew; a strip breaks round act 0's pit.
     for (int row = 0; row < kGroundCells; ++row) {
-        const Vec3 origin{g.centre.x - half + cell * row, g.centre.y, g.centre.z - half};
-        Model* m = store.Grid(origin, {cell, 0, 0}, {0, 0, cell}, 1, kGroundCells, texture++ % kGusterynLandTextures,
-                              kLandAttributes);
-        store.AddLand(entries[act], m, kLandSolid | kLandDrawable);
+        const float x0 = g.centre.x - half + cell * row, z0 = g.centre.z - half;
+        int first = 0;
+        for (int col = 0; col <= kGroundCells; ++col) {
+            const bool pit = col < kGroundCells && act == 0 && HoldsQ703Spot(x0, z0 + cell * col, cell);
+            if (col < kGroundCells && !pit) continue;
+            if (col > first) {
+                Model* m = store.Grid({x0, g.centre.y, z0 + cell * first}, {cell, 0, 0}, {0, 0, cell}, 1, col - first,
+                                      texture++ % kGusterynLandTextures, kLandAttributes);
+                store.AddLand(entries[act], m, kLandSolid | kLandDrawable);
+            }
+            if (pit) AddQ703Pit(x0, z0 + cell * col, cell, g.centre.y, texture);
+            first = col + 1;
+        }
     }
     landTables[act] = {static_cast<int16_t>(entries[act].size()), 0, kLandTablePack, 0, 3000.0f, entries[act].data(),
                        nullptr, kLandPacks[act], &landTexlists[act], 0};
@@ -157,7 +201,9 @@ TexPackTableEntry GusterynObjectTexPacks[] = {
     {"FENNORACE", &extraTexlists[4]},      {"CINDREL_MEXPLOSION", &extraTexlists[5]},
     {"TUBA", &extraTexlists[6]},           {"E_SNAKE", &extraTexlists[7]},
     {"MOGU", &extraTexlists[8]},           {"MURKO_EME", &gemTexlist},
-    {"GOMA", &extraTexlists[9]},           {"MURKO_LIFEGAUGE", &extraTexlists[10]},
+    {"GOMA", &extraTexlists[9]},           {"MURKO_LIFEGAUGE", &BossLifeGaugeTexlist},
+    // Q-703's title draws from the font.
+    {nullptr, &BossTitleTexlist},
     {nullptr, nullptr},
 };
 

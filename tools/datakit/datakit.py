@@ -24,6 +24,8 @@ sys.path.insert(0, str(Path(__file__).resolve().parent))
 import bossmurko  # noqa: E402
 import bossmurko2  # noqa: E402
 import bossq701  # noqa: E402
+import bossq703  # noqa: E402
+import bossq704  # noqa: E402
 import bossmurko4  # noqa: E402
 import bossmurko6  # noqa: E402
 import check  # noqa: E402
@@ -81,6 +83,7 @@ STEPS = [
     ("music", lambda system: music.write(system)),
     ("voices and movie", lambda system: media.write(system)),
     ("Tidemarl", lambda system: tidemarl.write(system)),
+    ("the robot Q-703's pack and Q-702's valley set", lambda system: bossq703.write(system)),
     ("Gusteryn", lambda system: gusteryn.write(system)),
     ("Rushvane", lambda system: rushvane.write(system)),
     ("Cindrel", lambda system: cindrel.write(system)),
@@ -105,6 +108,7 @@ STEPS = [
     ("the fourth water fight", lambda system: bossmurko4.write(system)),
     ("the sixth water fight", lambda system: bossmurko6.write(system)),
     ("the first Q-701 fight", lambda system: bossq701.write(system)),
+    ("the robot Q-704's pack and Q-702's volcano set", lambda system: bossq704.write(system)),
     ("model-data libraries", lambda system: libraries.write(system, textures.SINGLE_TEXTURES)),
 ]
 
@@ -143,6 +147,8 @@ def main(argv):
         bossmurko4.check(system, problems)
         bossmurko6.check(system, problems)
         bossq701.check(system, problems)
+        bossq703.check(system, problems)
+        bossq704.check(system, problems)
         for problem in problems:
             print("datakit check: %s" % problem)
         if not args.quiet or problems:
