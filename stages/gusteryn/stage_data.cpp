@@ -79,19 +79,20 @@ void AddQ703Pit(float x0, float z0, float cell, float top, uint32_t& texture) {
     float floor = top;
     for (const Vec3& spot : Q703Kind.spots) floor = std::min(floor, spot.y - 14.0f);
     const uint32_t t = texture++ % kGusterynLandTextures;
-    store.AddLand(entries[0], store.Grid({x0, floor, z0}, {cell, 0, 0}, {0, 0, cell}, 2, 2, t, kLandAttributes),
+    const float half = cell / 2;
+    store.AddLand(entries[0], store.Grid({x0, floor, z0}, {half, 0, 0}, {0, 0, half}, 2, 2, t, kLandAttributes),
                   kLandSolid | kLandDrawable);
-    constexpr float kPad = 20.0f;
+    constexpr float kPad = 40.0f;
     for (const Vec3& spot : Q703Kind.spots) {
-        Model* pad = store.Grid({spot.x - kPad / 2, spot.y - 14.0f, spot.z - kPad / 2}, {kPad, 0, 0}, {0, 0, kPad}, 1, 1,
-                                t, kLandAttributes);
+        Model* pad = store.Grid({spot.x - kPad / 2, spot.y - 14.0f, spot.z - kPad / 2}, {kPad / 2, 0, 0},
+                                {0, 0, kPad / 2}, 2, 2, t, kLandAttributes);
         store.AddLand(entries[0], pad, kLandSolid | kLandDrawable);
     }
     const Vec3 corners[5] = {{x0, floor, z0}, {x0 + cell, floor, z0}, {x0 + cell, floor, z0 + cell},
                              {x0, floor, z0 + cell}, {x0, floor, z0}};
     for (int side = 0; side < 4; ++side) {
         const Vec3 a = corners[side], b = corners[side + 1];
-        Model* wall = store.Grid(a, {0, top - floor, 0}, {b.x - a.x, 0, b.z - a.z}, 1, 2, t, kLandAttributes);
+        Model* wall = store.Grid(a, {0, top - floor, 0}, {(b.x - a.x) / 2, 0, (b.z - a.z) / 2}, 1, 2, t, kLandAttributes);
         store.AddLand(entries[0], wall, kLandSolid | kLandDrawable);
     }
 }

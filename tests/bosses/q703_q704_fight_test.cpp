@@ -95,7 +95,12 @@ protected:
         InitParticleBurstSystem();
         ResetCollisionLists();
         player = AddTestPlayer(r.player);
+        // The land near the player and the camera is gathered for the pass.
+        camera = {};
+        camera.position = {r.player.x, r.player.y + 40.0f, r.player.z - 80.0f};
+        CameraView = &camera;
         player->position.y = FloorUnder(r.player) + 2.0f;
+        SetPlayerPosition(0, player->position.x, player->position.y, player->position.z);
         // Placed by the stage's object list from the act's set file.
         image = objtest::SetImage({{KindIndex(r.level, r.act, r.kindName), r.placed.x, r.placed.y, r.placed.z}});
         storage.resize(1);
@@ -108,14 +113,22 @@ protected:
     void TearDown() override {
         const Robot& r = GetParam();
         EndBossTest();
+        CameraView = nullptr;
         std::fill(std::begin(ActSetFiles), std::end(ActSetFiles), nullptr);
         for (int act = 0; act < 3; ++act) ClearLandTableSlot(r.level, act);
         StageObjectTexTable[r.level] = nullptr;
         ResetLandState();
     }
-    static float FloorUnder(Vec3 p) {
+    // The floor a robot resting at a point finds under it, with the land
+    // round it gathered as it is round a player standing there.
+    float FloorUnder(Vec3 p) {
+        const Vec3 saved = player->position;
+        player->position = p;
+        for (int pass = 0; pass < 4; ++pass) UpdateGroundCollisionCache();
+        const float floor = GetGroundHeightAt(p.x, p.y + 5.0f, p.z, nullptr);
+        player->position = saved;
         UpdateGroundCollisionCache();
-        return GetGroundHeightAt(p.x, p.y + 200.0f, p.z, nullptr);
+        return floor;
     }
     Task* Boss() const {
         for (Task* t = TaskListHeads[3]; t != nullptr; t = t->next)
@@ -146,6 +159,7 @@ protected:
     }
 
     TaskWork* player = nullptr;
+    TaskWork camera{};
     std::string image;
     std::vector<SetFileEntry> storage;
     SetFile file{};
@@ -316,27 +330,28 @@ TEST_F(RobotPartsTest, ACountOfMinusOneEndsEveryMissileAndStaysThere) {
     EXPECT_EQ(Q704MissileCount, -1);
 }
 
+// A robot's body where a missile leaves: its own robot's is no obstacle,
+// another robot's ends it.
 TEST_F(RobotPartsTest, AMissileDoesNotEndOnItsOwnersRecord) {
     AddTestPlayer({300.0f, 0.0f, 0.0f});
-    // The owner: a robot-shaped record right where the missile leaves.
-    Task* owner = CreateTask(kTaskWork, 2, [](Task* t) { RegisterCollision(t->work); });
-    const CollisionEntry body = {0, kShapeSphere, 0x02, 0xE8, 0x400, {0.0f, 0.0f, 0.0f}, 6.0f, 0.0f, 0.0f, 0, {0, 0, 0}};
-    InitCollision(owner, &body, 1, 3);
-    const Vec3 at{0.0f, 0.0f, 0.0f}, dir{1.0f, 0.0f, 0.0f};
-    Task* m = CreateQ704Missile(&at, &dir, owner->work->collision);
+    const CollisionEntry body = {0, kShapeSphere, 0x02, 0xE8, 0x800400, {0.0f, 0.0f, 0.0f}, 6.0f, 0.0f, 0.0f, 0, {0, 0, 0}};
+    Task* robots[2];
+    for (int i = 0; i < 2; ++i) {
+        robots[i] = CreateTask(kTaskWork, 2, [](Task* t) { RegisterCollision(t->work); });
+        robots[i]->work->position = {0.0f, 0.0f, 100.0f * i};
+        InitCollision(robots[i], &body, 1, 3);
+    }
+    const Vec3 dir{1.0f, 0.0f, 0.0f};
+    Task* owned = CreateQ704Missile(&robots[0]->work->position, &dir, robots[0]->work->collision);
+    Task* stray = CreateQ704Missile(&robots[1]->work->position, &dir, robots[0]->work->collision);
     for (int i = 0; i < 3; ++i) {
         RunAllTasks();
         RunCollisionChecks();
     }
-    EXPECT_TRUE(IsTaskLive(m) && m->exec == Q704MissileExec);
-    // Another record there ends it.
-    Task* other = CreateTask(kTaskWork, 2, [](Task* t) { RegisterCollision(t->work); });
-    InitCollision(other, &body, 1, 3);
-    other->work->position = m->work->position;
     RunAllTasks();
-    RunCollisionChecks();
-    RunAllTasks();
-    EXPECT_FALSE(IsTaskLive(m) && m->exec == Q704MissileExec);
+    EXPECT_TRUE(IsTaskLive(owned) && owned->exec == Q704MissileExec) << "its owner's record is no obstacle";
+    EXPECT_FALSE(IsTaskLive(stray) && stray->exec == Q704MissileExec) << "another's record ends it";
+    EXPECT_EQ(Q704MissileCount, 1);
 }
 
 // The ball grows to its size, its collision sphere with it, never
@@ -347,11 +362,11 @@ TEST_F(RobotPartsTest, TheBlastGrowsFadesAndEnds) {
     Task* blast = CreateQ704BlastCluster(&p);
     ASSERT_NE(blast, nullptr);
     EXPECT_EQ(BlastOf(blast)->pulseStep, 32768 / 480);
-    for (int i = 0; i < 200; ++i) RunAllTasks();
-    EXPECT_NEAR(BlastOf(blast)->ballRadius, 60.0f, 0.7f) << "grown over its hundred passes";
-    EXPECT_FLOAT_EQ(blast->work->collision->entries[0].a, BlastOf(blast)->ballRadius);
+    for (int i = 0; i < 199; ++i) RunAllTasks();
+    EXPECT_NEAR(BlastOf(blast)->ballRadius, 60.0f, 0.01f) << "grown over its hundred passes";
+    EXPECT_FLOAT_EQ(blast->work->collision->entries[0].a, BlastOf(blast)->ballRadius) << "the sphere with it";
     EXPECT_NEAR(Q704BlastRadius, BlastOf(blast)->ballRadius, 1e-4f);
-    for (int i = 0; i < 295; ++i) RunAllTasks();
+    for (int i = 0; i < 296; ++i) RunAllTasks();
     EXPECT_LT(BlastOf(blast)->ballAlpha, 0.6f);
     EXPECT_GT(BlastOf(blast)->ballAlpha, 0.4f);
     for (int i = 0; i < 20; ++i) RunAllTasks();
