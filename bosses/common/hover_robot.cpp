@@ -6,6 +6,7 @@
 
 #include "bosses/common/boss_actions.h"
 #include "bosses/common/life_gauge.h"
+#include "bosses/common/robot_body.h"
 #include "bosses/common/robot_helpers.h"
 #include "core/action_requests.h"
 #include "core/flow/stage.h"
@@ -35,13 +36,11 @@
 
 namespace {
 
-constexpr double kRadiansToAngle = 65536.0 / 6.283185307179586;
 constexpr float kStartHitPoints = 5.0f;
 constexpr float kFloorRise = 14.0f;
 constexpr int32_t kFightMusic = 11;
 constexpr uint8_t kGuardBits = 0x0C;   // defence 3: the shape takes no hits
 constexpr uint8_t kOpenDefence = 0x08;  // defence 2
-constexpr uint16_t kHitBit = 0x04;      // the TaskWork's collision bit of a hit taken
 constexpr int32_t kCameraIntro = 52, kCameraFight = 56;
 
 // Two spheres: the body, and a smaller one below it.
@@ -538,73 +537,16 @@ void HoverRobotDefeat(Task* task) {
 }
 
 void HoverRobotPhysics(Task* task) {
-    TaskWork* tw = task->work;
     HoverRobotWork& w = W(task);
-    w.previousPosition = tw->position;
-    float floor = kNoFloorHeight;
-    Vec3 push{};
-    if (CheckLandWallPush(&tw->position, 5.0f, &floor, &push)) {
-        tw->position.x += push.x;
-        tw->position.y += push.y;
-        tw->position.z += push.z;
-        w.velocity.x = -w.velocity.x;
-        w.velocity.z = -w.velocity.z;
-    }
-    w.floorHeight = floor + kFloorRise;
-    w.heightAboveFloor = tw->position.y - w.floorHeight;
-    if (w.flags & kRobotGravity) w.velocity.y -= 0.05f;
-    tw->position.y += w.velocity.y;
-    if (tw->position.y < w.floorHeight) {
-        tw->position.y = w.floorHeight;
-        w.velocity.y = 0.0f;
-        if (!(w.flags & kRobotOnGround)) {
-            w.flags |= kRobotOnGround;
-            PlaySoundAtPos(830, nullptr, 0, 0, tw->position.x, tw->position.y, tw->position.z);
-        }
-    } else if (tw->position.y > w.floorHeight) {
-        w.flags &= ~kRobotOnGround;
-    }
-    tw->position.x += w.velocity.x;
-    tw->position.z += w.velocity.z;
-    for (float* v : {&w.velocity.x, &w.velocity.z}) {
-        *v *= 0.95f;
-        if (std::fabs(*v) < 0.05f) *v = 0.0f;
-    }
-    const TaskWork* p = Player();
-    if (p == nullptr) return;
-    int32_t target = 0;
-    if (w.flags & kRobotHeadTurns) {
-        target = -tw->rotation.y -
-                 static_cast<int32_t>(std::atan2(tw->position.z - p->position.z, tw->position.x - p->position.x) * kRadiansToAngle);
-    }
-    w.headYaw += std::clamp(AngleDiff(w.headYaw, target), -455, 455);
-    w.kind->settleTilt(&tw->rotation.x, &w.tiltSpeed);
+    const RobotBodyRules rules = {kRobotGravity, kRobotOnGround, kRobotHeadTurns, -INFINITY, INFINITY, false, true,
+                                  w.kind->settleTilt};
+    MoveRobotBody(task, w, rules);
 }
 
 void HoverRobotDamageCheck(Task* task) {
-    TaskWork* tw = task->work;
     HoverRobotWork& w = W(task);
-    if (w.flags & kRobotInvulnerable) {
-        DetachLinkedObjectDropped(task);
-        return;
-    }
-    if (!(tw->flags & kHitBit) || tw->mode == kRobotHit) return;
-    Vec3 at = tw->position, push{};
-    if (Task* marker = GetLinkedMarker(task)) {
-        // The shot that flies for the marker the lock-on put on the robot.
-        Task* shot = GetTaskFreeWorkWord5(marker);
-        if (shot != nullptr && IsTaskLive(shot) && shot->work != nullptr) {
-            at = shot->work->position;
-            if (shot->motionWork != nullptr) push = shot->motionWork->As<ObjectMotionWork>()->velocity;
-        }
-    }
-    w.flags |= kRobotInvulnerable;
-    PlaySound(155, nullptr, 0, 0);
-    // The flash reads its point for as long as it lives: it gets the robot's copy.
-    w.hitPosition = at;
-    SpawnParticleBurstAt(&w.hitPosition, -15.0f);
-    DetachLinkedObject(task);
-    w.hitPoints -= 1.0f;
+    Vec3 push{};
+    if (!RobotTakeStrike(task, w, kRobotInvulnerable, task->work->mode == kRobotHit, &push)) return;
     if (w.hitPoints > 0.0f) {
         Request(task, kRobotHit);
         w.velocity = {0.3f * push.x, 0.3f * push.y, 0.3f * push.z};
