@@ -28,7 +28,6 @@
 
 namespace {
 
-constexpr double kRadiansToAngle = 65536.0 / 6.283185307179586;
 constexpr uint16_t kHitBit = 0x04;
 constexpr Vec3 kTailPoint{2.0f, 0.0f, 0.0f}; // behind the missile, which flies toward its -x
 
@@ -102,22 +101,7 @@ void RobotMissileExec(Task* task) {
     RobotMissileWork& w = *wp;
     --w.life;
     if (RobotMissileCheckEnd(task)) return;
-    if (const TaskWork* p = PlayerTaskWorks[0]) {
-        const int32_t target = RobotYawToward(&tw->position, &p->position);
-        const int32_t turn = w.kind->missileTurn;
-        tw->rotation.y += std::clamp(AngleDiff(tw->rotation.y, target), -turn, turn);
-    }
-    HoverTowardPlayerHeight(task, &w.velocity.y);
-    const int32_t rotation[3] = {tw->rotation.x, tw->rotation.y, tw->rotation.z};
-    MakeShotMatrixFromRotation(w.kind->missilePush, &w.velocity, rotation);
-    const float speed = std::sqrt(w.velocity.x * w.velocity.x + w.velocity.y * w.velocity.y + w.velocity.z * w.velocity.z);
-    if (speed > 1.0f) w.velocity = {w.velocity.x / speed, w.velocity.y / speed, w.velocity.z / speed};
-    const float flat = std::sqrt(w.velocity.x * w.velocity.x + w.velocity.z * w.velocity.z);
-    tw->rotation.x = static_cast<int32_t>(std::atan2(w.velocity.y, flat) * kRadiansToAngle);
-    tw->position.x += w.velocity.x;
-    tw->position.y += w.velocity.y;
-    tw->position.z += w.velocity.z;
-    w.blink = w.life < 5 ? 1 : (w.life < 24 ? (w.life >> 1) & 1 : 0);
+    w.blink = FlyHomingShot(task, &w.velocity, w.life, w.kind->missileTurn, w.kind->missilePush);
     RobotMissileTrail(task);
     RegisterCollision(tw);
     PlaySoundAtTask(154, task, 1, 0, 4, tw);

@@ -55,22 +55,7 @@ const Robot kRobots[] = {
      {-2300.0f, 90.0f, 2600.0f}, 3, 9},
 };
 
-// A player's attack: the lock-on's shot (kind 1, attack and defence 3),
-// registered at the robot every pass as the shot is when it reaches it.
-const CollisionEntry kStrike = {0, kShapeSphere, 0xF0, 0xCF, 0x400, {0.0f, 0.0f, 0.0f}, 8.0f, 0.0f, 0.0f, 0, {0, 0, 0}};
-
-void StrikeExec(Task* task) {
-    if (Task* boss = static_cast<Task*>(task->work->workPtrA); boss != nullptr && boss->work != nullptr)
-        task->work->position = boss->work->position;
-    RegisterCollision(task->work);
-}
-
-Task* Strike(Task* boss) {
-    Task* t = CreateTask(kTaskWork, 4, StrikeExec);
-    t->work->workPtrA = boss;
-    InitCollision(t, &kStrike, 1, 1);
-    return t;
-}
+Task* Strike(Task* boss) { return StrikeBoss(boss); }
 
 uint16_t KindIndex(int level, int act, const char* name) {
     const ObjectList* list = ObjectListTable[level * kActCount + act];
