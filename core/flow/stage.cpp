@@ -217,9 +217,9 @@ constexpr StartPositionRecord kStartPositions6[] = {
     {Level::Cindrel, 1, -4197.3f, 416.0f, -2849.3f, 0xA000},
     // The first Q-701 fight: 80 before the robot's start, facing it.
     {Level::Q701, 0, 0.0f, 10.0f, 80.0f, 0xC000},
-    // The valley's act 0: on the rim of the pit of the robot Q-703's landing
-    // spots, 130 from its last spot, facing it.
-    {Level::Gusteryn, 0, 2890.0f, -405.0f, -1433.0f, 0x0000},
+    // The valley's act 0: in the pit of the robot Q-703's landing spots, on
+    // the far side from the whirlwind's path, 90 from its middle spot.
+    {Level::Gusteryn, 0, 3100.0f, -523.0f, -1390.0f, 0xC000},
     {kLevelListEnd, 0, 0.0f, 0.0f, 0.0f, 0},
 };
 

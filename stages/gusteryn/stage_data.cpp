@@ -65,35 +65,47 @@ PathData paths[kPathCount];
 PathData* act0Paths[2];
 PathData* act2Paths[7];
 
-// Whether the robot Q-703's landing spots lie in the ground's cell.
-bool HoldsQ703Spot(float x0, float z0, float cell) {
+// Whether the ground's cell holds one of the robot Q-703's landing spots or
+// a point of its fight camera's line: those cells are sunk.
+bool InQ703Pit(float x0, float z0, float cell) {
+    auto in = [&](const Vec3& p) { return p.x >= x0 && p.x < x0 + cell && p.z >= z0 && p.z < z0 + cell; };
     for (const Vec3& spot : Q703Kind.spots)
-        if (spot.x >= x0 && spot.x < x0 + cell && spot.z >= z0 && spot.z < z0 + cell) return true;
-    return false;
+        if (in(spot)) return true;
+    return in(Q703Kind.cameraSegment[0]) || in(Q703Kind.cameraSegment[1]);
 }
 
-// Q-703's landing spots lie below act 0's ground: the cell that holds them
-// is a pit whose floor lies 14 below the lowest spot, with a pad 14 below
-// each spot and a wall up to the ground on each side.
-void AddQ703Pit(float x0, float z0, float cell, float top, uint32_t& texture) {
+float Q703PitFloor(float top) {
     float floor = top;
     for (const Vec3& spot : Q703Kind.spots) floor = std::min(floor, spot.y - 14.0f);
+    return floor;
+}
+
+// Q-703's landing spots lie below act 0's ground: the cells round them and
+// round its camera's line are a pit whose floor lies 14 below the lowest
+// spot, with a wall up to the ground wherever the pit meets the ground.
+void AddQ703PitCell(float x0, float z0, float cell, float top, uint32_t& texture) {
+    const float floor = Q703PitFloor(top), half = cell / 2;
     const uint32_t t = texture++ % kGusterynLandTextures;
-    const float half = cell / 2;
     store.AddLand(entries[0], store.Grid({x0, floor, z0}, {half, 0, 0}, {0, 0, half}, 2, 2, t, kLandAttributes),
                   kLandSolid | kLandDrawable);
-    constexpr float kPad = 40.0f;
-    for (const Vec3& spot : Q703Kind.spots) {
-        Model* pad = store.Grid({spot.x - kPad / 2, spot.y - 14.0f, spot.z - kPad / 2}, {kPad / 2, 0, 0},
-                                {0, 0, kPad / 2}, 2, 2, t, kLandAttributes);
-        store.AddLand(entries[0], pad, kLandSolid | kLandDrawable);
-    }
     const Vec3 corners[5] = {{x0, floor, z0}, {x0 + cell, floor, z0}, {x0 + cell, floor, z0 + cell},
                              {x0, floor, z0 + cell}, {x0, floor, z0}};
+    const float beyond[4][2] = {{0, -cell}, {cell, 0}, {0, cell}, {-cell, 0}};
     for (int side = 0; side < 4; ++side) {
+        if (InQ703Pit(x0 + beyond[side][0], z0 + beyond[side][1], cell)) continue;
         const Vec3 a = corners[side], b = corners[side + 1];
         Model* wall = store.Grid(a, {0, top - floor, 0}, {(b.x - a.x) / 2, 0, (b.z - a.z) / 2}, 1, 2, t, kLandAttributes);
         store.AddLand(entries[0], wall, kLandSolid | kLandDrawable);
+    }
+}
+
+// A pad 14 below each of Q-703's spots.
+void AddQ703Pads(uint32_t texture) {
+    constexpr float kPad = 40.0f;
+    for (const Vec3& spot : Q703Kind.spots) {
+        Model* pad = store.Grid({spot.x - kPad / 2, spot.y - 14.0f, spot.z - kPad / 2}, {kPad / 2, 0, 0},
+                                {0, 0, kPad / 2}, 2, 2, texture % kGusterynLandTextures, kLandAttributes);
+        store.AddLand(entries[0], pad, kLandSolid | kLandDrawable);
     }
 }
 
@@ -107,17 +119,18 @@ void BuildLand(int act) {
         const float x0 = g.centre.x - half + cell * row, z0 = g.centre.z - half;
         int first = 0;
         for (int col = 0; col <= kGroundCells; ++col) {
-            const bool pit = col < kGroundCells && act == 0 && HoldsQ703Spot(x0, z0 + cell * col, cell);
+            const bool pit = col < kGroundCells && act == 0 && InQ703Pit(x0, z0 + cell * col, cell);
             if (col < kGroundCells && !pit) continue;
             if (col > first) {
                 Model* m = store.Grid({x0, g.centre.y, z0 + cell * first}, {cell, 0, 0}, {0, 0, cell}, 1, col - first,
                                       texture++ % kGusterynLandTextures, kLandAttributes);
                 store.AddLand(entries[act], m, kLandSolid | kLandDrawable);
             }
-            if (pit) AddQ703Pit(x0, z0 + cell * col, cell, g.centre.y, texture);
+            if (pit) AddQ703PitCell(x0, z0 + cell * col, cell, g.centre.y, texture);
             first = col + 1;
         }
     }
+    if (act == 0) AddQ703Pads(texture++);
     landTables[act] = {static_cast<int16_t>(entries[act].size()), 0, kLandTablePack, 0, 3000.0f, entries[act].data(),
                        nullptr, kLandPacks[act], &landTexlists[act], 0};
 }

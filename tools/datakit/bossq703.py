@@ -22,7 +22,7 @@ INDEX_BASE = 0x006A0000
 PACKS = {"GUSTERYN_Q703": 8}
 KIND = "E Q-703"
 # Above the last of the three landing spots (the game's Q703Kind row).
-ROBOT = (3020.0, -500.0, -1433.0)
+ROBOT = (3043.0, -500.0, -1460.0)
 Q702_SET = "set0200Q.bin"
 
 
