@@ -1,10 +1,10 @@
 #!/usr/bin/env python3
 """Boots the program on the data kit, opens the stage select from the title
 (hold A+S), picks the valley's act 0 (Down 4 times), turns the character to
-Q-702 (Z five times) and plays it (X). Q-702 starts on the rim of the pit
-of the robot Q-703's landing spots, 130 from the robot at its last spot
-(his own set file, set0200Q.bin); standing there he wakes it: its name, the
-orbit, the gauge; then it fires, hops between its spots and lands.
+Q-702 (Z five times) and plays it (X). Q-702 starts in the pit of the
+robot Q-703's landing spots, 90 from the robot at its middle spot (his own
+set file, set0200Q.bin); standing there he wakes it: its name, the orbit,
+the gauge; then it fires, hops between its spots and lands.
 
 Passes when the trace shows the valley's act 0 starting with the robot's
 pack and the gauge's, the robot spawned, its music (track 11), the boss's
@@ -12,8 +12,8 @@ lines from its wait (0) through its firing (7) and landing (5); and a frame
 ten passes after it first fires shows the robot in its pack's colours and
 the gauge at the top right in its own.
 
-Q-702's volleys from the rim do not reach the robot below him yet, so the
-run does not play the fight to its end.
+The run does not play the fight to its end (see the unit tests of the
+robots' fights for the strikes, the defeat and the blast).
 
 Usage: q703_run.py PROGRAM WORK_FOLDER
 """

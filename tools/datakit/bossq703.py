@@ -9,9 +9,9 @@ a frame shows the robot and which part drew. It is written before the
 valley's own packs, which then leave it be.
 
 "set0200Q.bin" is act 0's set file as Q-702 plays it: the act's records,
-and the robot just above its last landing spot, where it settles, 130
-from Q-702's start on the rim of the pit round the spots (his start row in
-the game's tables), 120 below him.
+and the robot just above its middle landing spot, where it settles, 90
+from Q-702's start in the pit round the spots (his start row in the game's
+tables).
 """
 import gamefiles
 import gusteryn
@@ -21,7 +21,7 @@ INDEX_BASE = 0x006A0000
 
 PACKS = {"GUSTERYN_Q703": 8}
 KIND = "E Q-703"
-# Above the last of the three landing spots (the game's Q703Kind row).
+# Above the middle of the three landing spots (the game's Q703Kind row).
 ROBOT = (3043.0, -500.0, -1460.0)
 Q702_SET = "set0200Q.bin"
 
