@@ -26,8 +26,14 @@ ROBOT = (3043.0, -500.0, -1460.0)
 Q702_SET = "set0200Q.bin"
 
 
+# Rings where Q-702 starts: he takes them at once, so a missile costs him
+# rings rather than the try.
+START_RINGS = [(3043.0, -530.0, -1370.0 - 3.0 * i) for i in range(5)]
+
+
 def records():
-    return gusteryn.act0_records() + [gusteryn.record(KIND, *ROBOT)]
+    rings = [gusteryn.record("RING   ", *point) for point in START_RINGS]
+    return gusteryn.act0_records() + rings + [gusteryn.record(KIND, *ROBOT)]
 
 
 def write(system):
