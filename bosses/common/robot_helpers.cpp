@@ -139,6 +139,26 @@ int32_t CheckLandWallPush(const Vec3* point, float radius, float* floorOut, Vec3
     return 0;
 }
 
+int32_t FlyHomingShot(Task* task, Vec3* velocity, int32_t life, int32_t turn, float push) {
+    TaskWork* tw = task->work;
+    Vec3& v = *velocity;
+    if (const TaskWork* p = PlayerTaskWorks[0]) {
+        const int32_t target = RobotYawToward(&tw->position, &p->position);
+        tw->rotation.y += std::clamp(AngleDiff(tw->rotation.y, target), -turn, turn);
+    }
+    HoverTowardPlayerHeight(task, &v.y);
+    const int32_t rotation[3] = {tw->rotation.x, tw->rotation.y, tw->rotation.z};
+    MakeShotMatrixFromRotation(push, &v, rotation);
+    const float speed = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+    if (speed > 1.0f) v = {v.x / speed, v.y / speed, v.z / speed};
+    const float flat = std::sqrt(v.x * v.x + v.z * v.z);
+    tw->rotation.x = static_cast<int32_t>(std::atan2(v.y, flat) * kRadiansToAngle);
+    tw->position.x += v.x;
+    tw->position.y += v.y;
+    tw->position.z += v.z;
+    return life < 5 ? 1 : (life < 24 ? (life >> 1) & 1 : 0);
+}
+
 void ApproachAngle(int32_t* angle, int32_t* rate, int32_t target, int32_t limit, float gain, float keep) {
     const int32_t d = AngleDiff(*angle, target);
     const auto gained = static_cast<int32_t>(static_cast<float>(d) * gain);

@@ -50,6 +50,12 @@ void HoverTowardPlayerHeight(const Task* task, float* speedY);
 // floor under the point (-1000000 for none).
 int32_t CheckLandWallPush(const Vec3* point, float radius, float* floorOut, Vec3* pushOut);
 
+// One pass of a robot's homing shot: its yaw turned toward player 0 by at
+// most `turn`, its height steered toward his, `push` added along the yaw,
+// its speed held to 1, its pitch along its flight and its move; returns the
+// blink flag of a shot with `life` passes left.
+int32_t FlyHomingShot(Task* task, Vec3* velocity, int32_t life, int32_t turn, float push);
+
 // Brings *angle toward target with a rate that gains `gain` of the
 // difference, keeps `keep` of itself and stays within +-limit; snaps home
 // within 91 at a rate below 18.

@@ -234,6 +234,9 @@ constexpr StartPositionRecord kStartPositions6[] = {
     {Level::Cindrel, 1, -4197.3f, 416.0f, -2849.3f, 0xA000},
     // The first Q-701 fight: 80 before the robot's start, facing it.
     {Level::Q701, 0, 0.0f, 10.0f, 80.0f, 0xC000},
+    // The valley's act 0: in the pit of the robot Q-703's landing spots, on
+    // the far side from the whirlwind's path, 90 from its middle spot, facing it.
+    {Level::Gusteryn, 0, 3043.0f, -523.0f, -1370.0f, 0xC000},
     {kLevelListEnd, 0, 0.0f, 0.0f, 0.0f, 0},
 };
 

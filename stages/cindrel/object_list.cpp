@@ -3,6 +3,7 @@
 // clear marker "O CLROBJ" takes the first of them (83). Row 89 is the robot
 // Q-704, whose fight comes with the bosses. The pulley rides are not here:
 // the cable paths of act 0 start them.
+#include "bosses/robots/q704/q704.h"
 #include "characters/brakklod/brakklod.h"
 #include "core/ids.h"
 #include "enemies/misc/markers.h"
@@ -107,8 +108,7 @@ constexpr auto kKinds = CommonKindsThen({
     kUnplacedKind, // 86
     kUnplacedKind, // 87
     {kTaskWork, 3, kSpawnOwnRange, 25000000.0f, 0, Q702LavaMain, "O YQ702"}, // 88
-    // pending: Q704Main()
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "E Q_704"}, // 89
+    {kTaskWork | kTaskSmallWork, 3, 0, 0.0f, 0, Q704Main, "E Q_704"}, // 89
     kUnplacedKind, // 90
     kUnplacedKind, // 91
     kUnplacedKind, // 92

@@ -5,6 +5,9 @@
 #include <iterator>
 #include <vector>
 
+#include "bosses/common/life_gauge.h"
+#include "bosses/robots/q704/q704.h"
+#include "enemies/misc/boss_title.h"
 #include "core/bind/land_records.h"
 #include "core/draw/stand_in_models.h"
 #include "core/ids.h"
@@ -44,6 +47,10 @@ const CindrelRoad CindrelRoads[] = {
     {0, {-3667.0f, 0.0f, -2319.0f}, {-3879.1f, 0.0f, -2531.1f}, 260.0f},
     {1, {-4162.0f, 400.0f, -2814.0f}, {-6283.3f, 400.0f, -4935.3f}, 260.0f},
     {2, {0.0f, 0.0f, 0.0f}, {-1800.0f, 0.0f, -1800.0f}, 260.0f},
+    // The robot Q-704's ground in act 1, low under its three landing spots,
+    // and the way down to it from the act's start, the other way from its road.
+    {1, {-2000.0f, 0.0f, 2750.0f}, {-2550.0f, 0.0f, 2400.0f}, 400.0f},
+    {1, {-4162.0f, 400.0f, -2814.0f}, {-2150.0f, 0.0f, 2650.0f}, 200.0f},
 };
 const int CindrelRoadCount = static_cast<int>(std::size(CindrelRoads));
 // The flat top between the road and the rock piles, and where the first
@@ -51,6 +58,10 @@ const int CindrelRoadCount = static_cast<int>(std::size(CindrelRoads));
 const CindrelPad CindrelPads[] = {
     {0, {-766.75f, 1134.0f, 193.75f}, 700.0f},
     {0, {-931.0f, 856.0f, -933.0f}, 240.0f},
+    // Q-704's raised pads, 14 below its landing spots.
+    {1, {-2150.0f, 53.0f, 2650.0f}, 60.0f},
+    {1, {-2300.0f, 53.0f, 2600.0f}, 60.0f},
+    {1, {-2400.0f, 53.0f, 2500.0f}, 60.0f},
 };
 const int CindrelPadCount = static_cast<int>(std::size(CindrelPads));
 
@@ -429,10 +440,12 @@ float CindrelGroundHeight(int act, float x, float z, float fallback) {
     return fallback;
 }
 
-// The four slots (the object list first, the lava's second), then no extra lists.
+// The four slots (the object list first, the lava's second, the robot
+// Q-704's third), then the boss gauge's and the boss title's lists.
 TexPackTableEntry CindrelObjectTexPacks[] = {
-    {"OBJ_CINDREL", &objectTexlist}, {"YOUGAN_ANIM", &lavaTexlist}, {nullptr, nullptr},
-    {nullptr, nullptr},              {nullptr, nullptr},
+    {"OBJ_CINDREL", &objectTexlist}, {"YOUGAN_ANIM", &lavaTexlist}, {"CINDREL_Q704", &Q704Texlist},
+    {nullptr, nullptr},              {"MURKO_LIFEGAUGE", &BossLifeGaugeTexlist},
+    {nullptr, &BossTitleTexlist},    {nullptr, nullptr},
 };
 
 void BindCindrelStageData() {

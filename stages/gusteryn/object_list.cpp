@@ -1,4 +1,5 @@
 // Gusteryn's object list: the common kinds, then the valley's own.
+#include "bosses/robots/q703/q703.h"
 #include "characters/brakklod/brakklod.h"
 #include "core/ids.h"
 #include "enemies/kinds/hevy.h"
@@ -64,7 +65,7 @@ constinit const ObjectListEntry kKinds[] = {
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "E SAITO"},
     {kTaskWork, 3, 0, 0.0f, 0, EnemyHevyExec, "E HEVY "},
     {kTaskWork, 3, 0, 0.0f, 0, EnemyLeonInit, "E LEON "},
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "E Q-703"},
+    {kTaskWork | kTaskSmallWork, 3, 0, 0.0f, 0, InitBossQ703, "E Q-703"},
     {kTaskWork, 4, kSpawnOwnRange, 2250000.0f, 0, WhirlwindBridgeInit, "O TORBRI"},
     {kTaskWork, 3, 0, 0.0f, 0, SmokeSourceExec, "O_SETSMO"},
     {kTaskWork, 4, kSpawnOwnRange, 1000000.0f, 0, WhirlwindRockExec, "O_VCROK"},

@@ -1,10 +1,14 @@
 #include "stages/gusteryn/stage_data.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <iterator>
 #include <vector>
 
+#include "bosses/common/life_gauge.h"
+#include "bosses/robots/q703/q703.h"
+#include "enemies/misc/boss_title.h"
 #include "core/bind/land_records.h"
 #include "core/ids.h"
 #include "core/load/texture_packs.h"
@@ -61,18 +65,72 @@ PathData paths[kPathCount];
 PathData* act0Paths[2];
 PathData* act2Paths[7];
 
+// Whether the ground's cell holds one of the robot Q-703's landing spots or
+// a point of its fight camera's line: those cells are sunk.
+bool InQ703Pit(float x0, float z0, float cell) {
+    auto in = [&](const Vec3& p) { return p.x >= x0 && p.x < x0 + cell && p.z >= z0 && p.z < z0 + cell; };
+    for (const Vec3& spot : Q703Kind.spots)
+        if (in(spot)) return true;
+    return in(Q703Kind.cameraSegment[0]) || in(Q703Kind.cameraSegment[1]);
+}
+
+float Q703PitFloor(float top) {
+    float floor = top;
+    for (const Vec3& spot : Q703Kind.spots) floor = std::min(floor, spot.y - 14.0f);
+    return floor;
+}
+
+// Q-703's landing spots lie below act 0's ground: the cells round them and
+// round its camera's line are a pit whose floor lies 14 below the lowest
+// spot, with a wall up to the ground wherever the pit meets the ground.
+void AddQ703PitCell(float x0, float z0, float cell, float top, uint32_t& texture) {
+    const float floor = Q703PitFloor(top), half = cell / 2;
+    const uint32_t t = texture++ % kGusterynLandTextures;
+    store.AddLand(entries[0], store.Grid({x0, floor, z0}, {half, 0, 0}, {0, 0, half}, 2, 2, t, kLandAttributes),
+                  kLandSolid | kLandDrawable);
+    const Vec3 corners[5] = {{x0, floor, z0}, {x0 + cell, floor, z0}, {x0 + cell, floor, z0 + cell},
+                             {x0, floor, z0 + cell}, {x0, floor, z0}};
+    const float beyond[4][2] = {{0, -cell}, {cell, 0}, {0, cell}, {-cell, 0}};
+    for (int side = 0; side < 4; ++side) {
+        if (InQ703Pit(x0 + beyond[side][0], z0 + beyond[side][1], cell)) continue;
+        const Vec3 a = corners[side], b = corners[side + 1];
+        Model* wall = store.Grid(a, {0, top - floor, 0}, {(b.x - a.x) / 2, 0, (b.z - a.z) / 2}, 1, 2, t, kLandAttributes);
+        store.AddLand(entries[0], wall, kLandSolid | kLandDrawable);
+    }
+}
+
+// A pad 14 below each of Q-703's spots.
+void AddQ703Pads(uint32_t texture) {
+    constexpr float kPad = 40.0f;
+    for (const Vec3& spot : Q703Kind.spots) {
+        Model* pad = store.Grid({spot.x - kPad / 2, spot.y - 14.0f, spot.z - kPad / 2}, {kPad / 2, 0, 0},
+                                {0, 0, kPad / 2}, 2, 2, texture % kGusterynLandTextures, kLandAttributes);
+        store.AddLand(entries[0], pad, kLandSolid | kLandDrawable);
+    }
+}
+
 void BuildLand(int act) {
     const GusterynGround& g = GusterynGrounds[act];
     const float half = g.side / 2, cell = g.side / kGroundCells;
     uint32_t texture = 0;
     // Strips of the ground, each in its own land texture, so a frame shows
-    // which one it drew.
+    // which one it drew; a strip breaks round act 0's pit.
     for (int row = 0; row < kGroundCells; ++row) {
-        const Vec3 origin{g.centre.x - half + cell * row, g.centre.y, g.centre.z - half};
-        Model* m = store.Grid(origin, {cell, 0, 0}, {0, 0, cell}, 1, kGroundCells, texture++ % kGusterynLandTextures,
-                              kLandAttributes);
-        store.AddLand(entries[act], m, kLandSolid | kLandDrawable);
+        const float x0 = g.centre.x - half + cell * row, z0 = g.centre.z - half;
+        int first = 0;
+        for (int col = 0; col <= kGroundCells; ++col) {
+            const bool pit = col < kGroundCells && act == 0 && InQ703Pit(x0, z0 + cell * col, cell);
+            if (col < kGroundCells && !pit) continue;
+            if (col > first) {
+                Model* m = store.Grid({x0, g.centre.y, z0 + cell * first}, {cell, 0, 0}, {0, 0, cell}, 1, col - first,
+                                      texture++ % kGusterynLandTextures, kLandAttributes);
+                store.AddLand(entries[act], m, kLandSolid | kLandDrawable);
+            }
+            if (pit) AddQ703PitCell(x0, z0 + cell * col, cell, g.centre.y, texture);
+            first = col + 1;
+        }
     }
+    if (act == 0) AddQ703Pads(texture++);
     landTables[act] = {static_cast<int16_t>(entries[act].size()), 0, kLandTablePack, 0, 3000.0f, entries[act].data(),
                        nullptr, kLandPacks[act], &landTexlists[act], 0};
 }
@@ -157,7 +215,9 @@ TexPackTableEntry GusterynObjectTexPacks[] = {
     {"FENNORACE", &extraTexlists[4]},      {"CINDREL_MEXPLOSION", &extraTexlists[5]},
     {"TUBA", &extraTexlists[6]},           {"E_SNAKE", &extraTexlists[7]},
     {"MOGU", &extraTexlists[8]},           {"MURKO_EME", &gemTexlist},
-    {"GOMA", &extraTexlists[9]},           {"MURKO_LIFEGAUGE", &extraTexlists[10]},
+    {"GOMA", &extraTexlists[9]},           {"MURKO_LIFEGAUGE", &BossLifeGaugeTexlist},
+    // Q-703's title draws from the font.
+    {nullptr, &BossTitleTexlist},
     {nullptr, nullptr},
 };
 

@@ -7,6 +7,7 @@
 #include "core/level_state.h"
 #include "core/task.h"
 #include "player/camera/camera.h"
+#include "player/collision/collision_info.h"
 #include "support/startup_drawing.h"
 #include "player/player_slots.h"
 
@@ -59,4 +60,21 @@ int RunBossPassesUntil(TaskWork* (*boss)(), int action, int limit) {
         RunBossPass();
     }
     return limit;
+}
+
+namespace {
+const CollisionEntry kStrike = {0, kShapeSphere, 0xF0, 0xCF, 0x400, {0.0f, 0.0f, 0.0f}, 8.0f, 0.0f, 0.0f, 0, {0, 0, 0}};
+
+void StrikeExec(Task* task) {
+    if (Task* boss = static_cast<Task*>(task->work->workPtrA); boss != nullptr && boss->work != nullptr)
+        task->work->position = boss->work->position;
+    RegisterCollision(task->work);
+}
+} // namespace
+
+Task* StrikeBoss(Task* boss) {
+    Task* t = CreateTask(kTaskWork, 4, StrikeExec);
+    t->work->workPtrA = boss;
+    InitCollision(t, &kStrike, 1, 1);
+    return t;
 }

@@ -22,3 +22,8 @@ void RunBossPass();
 // Passes until the boss is gone or its action is `action`: the passes run,
 // at most `limit`.
 int RunBossPassesUntil(TaskWork* (*boss)(), int action, int limit);
+
+// A player's attack on a boss: the lock-on's shot (kind 1, attribute 0xF0,
+// attack and defence 3), registered at the boss every pass as the shot is
+// when it reaches its target. Free it to end the strike.
+Task* StrikeBoss(Task* boss);

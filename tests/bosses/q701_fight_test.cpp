@@ -150,23 +150,7 @@ protected:
     }
 };
 
-// A player's attack: the lock-on's homing shot (kind 1, attribute 0xF0,
-// attack and defence 3), registered every pass at the boss as the shot is
-// when it reaches its target.
-const CollisionEntry kStrike = {0, kShapeSphere, 0xF0, 0xCF, 0x400, {0.0f, 0.0f, 0.0f}, 8.0f, 0.0f, 0.0f, 0, {0, 0, 0}};
-
-void StrikeExec(Task* task) {
-    if (Task* boss = static_cast<Task*>(task->work->workPtrA); boss != nullptr && boss->work != nullptr)
-        task->work->position = boss->work->position;
-    RegisterCollision(task->work);
-}
-
-Task* Strike(Task* boss) {
-    Task* t = CreateTask(kTaskWork, 4, StrikeExec);
-    t->work->workPtrA = boss;
-    InitCollision(t, &kStrike, 1, 1);
-    return t;
-}
+Task* Strike(Task* boss) { return StrikeBoss(boss); }
 
 TEST_F(Q701FightTest, OpeningWaitsForTheOrbitThenShootsOneShotAtATime) {
     StartFight();

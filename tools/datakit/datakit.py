@@ -26,6 +26,8 @@ import bossmurko2  # noqa: E402
 import bossq701  # noqa: E402
 import bossstompax  # noqa: E402
 import companion  # noqa: E402
+import bossq703  # noqa: E402
+import bossq704  # noqa: E402
 import bossmurko4  # noqa: E402
 import bossmurko6  # noqa: E402
 import bosszero  # noqa: E402
@@ -86,6 +88,7 @@ STEPS = [
     ("music", lambda system: music.write(system)),
     ("voices and movie", lambda system: media.write(system)),
     ("Tidemarl", lambda system: tidemarl.write(system)),
+    ("the robot Q-703's pack and Q-702's valley set", lambda system: bossq703.write(system)),
     ("Gusteryn", lambda system: gusteryn.write(system)),
     ("Rushvane", lambda system: rushvane.write(system)),
     ("Cindrel", lambda system: cindrel.write(system)),
@@ -114,6 +117,7 @@ STEPS = [
     ("the Stompax fight", lambda system: bossstompax.write(system)),
     ("the ZERO fight", lambda system: bosszero.write(system)),
     ("the robot companion", lambda system: companion.write(system)),
+    ("the robot Q-704's pack and Q-702's volcano set", lambda system: bossq704.write(system)),
     ("model-data libraries", lambda system: libraries.write(system, textures.SINGLE_TEXTURES)),
     ("the garden's entrance and race entry", lambda system: garden_race.write(system)),
 ]
@@ -158,6 +162,8 @@ def main(argv):
         garden_race.check(system, problems)
         bosszero.check(system, problems)
         companion.check(system, problems)
+        bossq703.check(system, problems)
+        bossq704.check(system, problems)
         for problem in problems:
             print("datakit check: %s" % problem)
         if not args.quiet or problems:

@@ -7,6 +7,7 @@
 
 #include "bosses/common/boss_actions.h"
 #include "bosses/common/life_gauge.h"
+#include "bosses/common/robot_body.h"
 #include "bosses/common/robot_helpers.h"
 #include "core/draw/drawing.h"
 #include "core/draw/model_drawers.h"
@@ -46,7 +47,6 @@ int32_t Q701ShotCount = 0;
 
 namespace {
 
-constexpr double kRadiansToAngle = 65536.0 / 6.283185307179586;
 constexpr int32_t kFightMusic = 11;
 constexpr float kStartHitPoints = 3.0f;
 constexpr Vec3 kStartPosition{0.0f, 10.0f, 0.0f};
@@ -57,7 +57,6 @@ constexpr float kFloorCeiling = 40.0f;
 constexpr float kFallLine = -10.0f;
 constexpr uint8_t kGuardBits = 0x0C;   // defence 3: the shape takes no hits
 constexpr uint8_t kOpenDefence = 0x08;  // defence 2
-constexpr uint16_t kHitBit = 0x04;      // the TaskWork's collision bit of a hit taken
 
 // The fog and view ranges of the one act, by clip level (all three alike).
 struct Q701FogRow {
@@ -543,72 +542,16 @@ void Q701ModeDefeat(Task* task) {
 }
 
 void Q701MoveBody(Task* task) {
-    TaskWork* tw = task->work;
-    Q701BossWork& w = W(task);
-    w.previousPosition = tw->position;
-    float floor = kNoFloorHeight;
-    Vec3 push{};
-    if (CheckLandWallPush(&tw->position, 5.0f, &floor, &push)) {
-        tw->position.x += push.x;
-        tw->position.y += push.y;
-        tw->position.z += push.z;
-        w.velocity.x = -w.velocity.x;
-        w.velocity.z = -w.velocity.z;
-    }
-    w.floorHeight = std::clamp(floor, 0.0f, kFloorCeiling) + kFloorRise;
-    w.heightAboveFloor = tw->position.y - w.floorHeight;
-    if (w.flags & kQ701Gravity) w.velocity.y -= 0.05f;
-    tw->position.y += w.velocity.y;
-    if (tw->position.y < w.floorHeight) {
-        tw->position.y = w.floorHeight;
-        w.velocity.y = 0.0f;
-        if (!(w.flags & kQ701OnFloor)) {
-            w.flags |= kQ701OnFloor;
-            PositionalSound(task, 830);
-        }
-    } else if (tw->position.y > w.floorHeight) {
-        w.flags &= ~kQ701OnFloor;
-    }
-    tw->position.x += w.velocity.x;
-    tw->position.z += w.velocity.z;
-    for (float* v : {&w.velocity.x, &w.velocity.z}) {
-        *v *= 0.95f;
-        if (std::fabs(*v) < 0.05f) *v = 0.0f;
-    }
-    int32_t target = 0;
-    if (const TaskWork* p = Player(); p != nullptr && (w.flags & kQ701HeadTurns)) {
-        target = -tw->rotation.y -
-                 static_cast<int32_t>(std::atan2(tw->position.z - p->position.z, tw->position.x - p->position.x) * kRadiansToAngle);
-    }
-    w.headYaw += std::clamp(AngleDiff(w.headYaw, target), -455, 455);
-    TurnYawClamped(&tw->rotation.x, &w.tiltSpeed);
+    // The arena's ground is held between 0 and 40.
+    const RobotBodyRules rules = {kQ701Gravity, kQ701OnFloor, kQ701HeadTurns, 0.0f, kFloorCeiling, true, false,
+                                  TurnYawClamped};
+    MoveRobotBody(task, W(task), rules);
 }
 
 void Q701CheckDamage(Task* task) {
-    TaskWork* tw = task->work;
     Q701BossWork& w = W(task);
-    if (w.flags & kQ701Invulnerable) {
-        DetachLinkedObjectDropped(task);
-        return;
-    }
-    if (!(tw->flags & kHitBit) || tw->mode == kQ701Damage) return;
-    Vec3 at = tw->position, push{};
-    if (Task* marker = GetLinkedMarker(task)) {
-        const MarkerRecord* m = GetTargetMarkerBlock(marker);
-        if (m != nullptr && m->shot != nullptr && IsTaskLive(m->shot) && m->shot->work != nullptr) {
-            at = m->shot->work->position;
-            if (m->shot->motionWork != nullptr) push = m->shot->motionWork->As<ObjectMotionWork>()->velocity;
-        } else if (marker->work != nullptr) {
-            at = marker->work->position;
-        }
-    }
-    w.flags |= kQ701Invulnerable;
-    PlaySound(155, nullptr, 0, 0);
-    // The flash reads its point for as long as it lives: it gets the boss's copy.
-    w.hitPosition = at;
-    SpawnParticleBurstAt(&w.hitPosition, -15.0f);
-    DetachLinkedObject(task);
-    w.hitPoints -= 1.0f;
+    Vec3 push{};
+    if (!RobotTakeStrike(task, w, kQ701Invulnerable, task->work->mode == kQ701Damage, &push)) return;
     if (w.hitPoints > 0.0f) {
         Request(task, kQ701Damage);
         w.velocity = {0.3f * push.x, 0.3f * push.y, 0.3f * push.z};

@@ -3,22 +3,21 @@
 // thruster flame, the homing shot and its glow, the motion table; and the
 // level's pack table and land table.
 //
-// Our choices where the fight's own data would give them: the body is a
-// torso with 45 parts hung on it, so that the nodes the fight reads stand
-// where it expects them: the head (node 30) on top, a muzzle (node 31) at
-// the front (the robots face their -x), the arms (36 and 45, the last) at
-// the sides and an exhaust (40) at the back; the other parts ring the torso.
-// Each part takes a picture of the pack "Q701" (the arena "LM_Q701"), so a
-// frame shows what drew. The motions hold the body still; their lengths are
-// what the fight waits for (the shot leaves at frame 35).
+// Our choices where the fight's own data would give them: the body and its
+// held motions are the hover robots' stand-in (bosses/common/hover_robot.h),
+// whose nodes stand where the fight reads them: the head (node 30) on top, a
+// muzzle (node 31) at the front (the robots face their -x), the arms (36 and
+// 45) at the sides and an exhaust (40) at the back. Each part takes a
+// picture of the pack "Q701" (the arena "LM_Q701"), so a frame shows what
+// drew.
 #include <cmath>
 #include <deque>
 #include <vector>
 
+#include "bosses/common/hover_robot.h"
 #include "bosses/common/life_gauge.h"
 #include "bosses/robots/q701/q701.h"
 #include "core/bind/land_records.h"
-#include "core/draw/stand_in_models.h"
 #include "core/ids.h"
 #include "core/load/texture_packs.h"
 #include "enemies/misc/boss_title.h"
@@ -64,55 +63,18 @@ void BuildArena() {
                   "LM_Q701", &arenaTexlist, 0};
 }
 
-// A part's place round the torso: parts 1-29, 32-35, 37-39 and 41-44 ring
-// it in two rows.
-Vec3 RingPlace(int k) {
-    const float a = 6.2831855f * static_cast<float>(k) / 22.0f;
-    return {std::cos(a) * 5.5f, k % 2 == 0 ? 3.0f : 7.0f, std::sin(a) * 5.5f};
-}
-
 void BuildBody() {
     Q701Models& d = Q701Data;
-    // The torso stands 6 below the robot's centre; its parts are its children.
-    d.body = NodeAt(box_models::Box(5.0f, 12.0f, 5.0f, 0), {0.0f, -6.0f, 0.0f});
-    ObjectNode* previous = nullptr;
-    for (int k = 1; k < kQ701BodyNodes; ++k) {
-        ObjectNode* part = nullptr;
-        switch (k) {
-        case kQ701HeadNode: part = NodeAt(box_models::Box(3.0f, 5.0f, 3.0f, 1), {0.0f, 12.0f, 0.0f}); break;
-        case 31: part = NodeAt(box_models::Box(1.5f, 3.0f, 1.5f, 2), {-6.5f, 6.0f, 0.0f}); break;
-        case kQ701JetNode: part = NodeAt(box_models::Box(1.5f, 8.0f, 1.5f, 3), {0.0f, 0.0f, 7.0f}); break;
-        case 40: part = NodeAt(box_models::Box(2.0f, 3.0f, 2.0f, 4), {6.5f, 4.0f, 0.0f}); break;
-        case kQ701BodyNodes - 1: part = NodeAt(box_models::Box(1.5f, 8.0f, 1.5f, 3), {0.0f, 0.0f, -7.0f}); break;
-        default: part = NodeAt(box_models::Box(0.8f, 1.5f, 0.8f, 5 + k % 3), RingPlace(k)); break;
-        }
-        if (previous == nullptr) d.body->child = part;
-        else previous->sibling = part;
-        previous = part;
-        if (k == kQ701HeadNode) d.head = part;
-    }
+    // The body and its motions are the hover robots' own.
+    static HoverRobotModels robot;
+    BuildHoverRobotModels(&robot);
+    d.body = robot.body;
+    d.head = robot.headNode;
+    for (int m = 0; m < kQ701MotionCount; ++m) d.motions[m] = robot.motions[m];
     d.jet = NodeAt(box_models::Box(2.0f, 2.0f, 4.0f, 4), {0.0f, 0.0f, 0.0f});
     d.thruster = NodeAt(box_models::Box(1.5f, 4.0f, 1.5f, 2), {0.0f, -4.0f, 0.0f});
     d.shot = NodeAt(box_models::Box(1.5f, 3.0f, 1.5f, 6), {0.0f, -1.5f, 0.0f});
     d.glow = NodeAt(box_models::Box(2.5f, 5.0f, 2.5f, 7), {0.0f, -2.5f, 0.0f});
-    // Three held poses: hovering, moving, acting (the shot leaves at 35).
-    Action* const hover = stand_in::Held(d.body, 60);
-    Action* const move = stand_in::Held(d.body, 40);
-    Action* const act = stand_in::Held(d.body, 60);
-    struct Row {
-        Action* action;
-        int8_t mode;
-        uint16_t next;
-    };
-    // The hop runs into the fall, the landing, the shot and the hit back into
-    // the hover; the collapse holds.
-    const Row rows[kQ701MotionCount] = {
-        {hover, kMotionLoop, 0}, {move, kMotionOnceThenNext, 2}, {hover, kMotionLoop, 2},
-        {move, kMotionOnceThenNext, 0}, {move, kMotionLoop, 4}, {act, kMotionOnceThenNext, 0},
-        {hover, kMotionLoop, 6}, {act, kMotionOnceThenNext, 0}, {act, kMotionOnceAndHold, 8},
-    };
-    for (int m = 0; m < kQ701MotionCount; ++m)
-        d.motions[m] = {rows[m].action, static_cast<uint8_t>(kQ701BodyNodes), rows[m].mode, rows[m].next, 1.0f, 1.0f};
 }
 
 } // namespace

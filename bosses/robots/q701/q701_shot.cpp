@@ -26,7 +26,6 @@
 
 namespace {
 
-constexpr double kRadiansToAngle = 65536.0 / 6.283185307179586;
 constexpr int32_t kShotLife = 420;
 constexpr uint16_t kHitBit = 0x04;
 constexpr Vec3 kTailPoint{3.0f, 0.0f, 0.0f}; // behind the shot, which flies toward its -x
@@ -109,21 +108,7 @@ void Q701ShotExec(Task* task) {
     Q701ShotWork& w = *wp;
     --w.life;
     if (Q701ShotCheckEnd(task)) return;
-    if (const TaskWork* p = PlayerTaskWorks[0]) {
-        const int32_t target = RobotYawToward(&tw->position, &p->position);
-        tw->rotation.y += std::clamp(AngleDiff(tw->rotation.y, target), -910, 910);
-    }
-    HoverTowardPlayerHeight(task, &w.velocity.y);
-    const int32_t rotation[3] = {tw->rotation.x, tw->rotation.y, tw->rotation.z};
-    MakeShotMatrixFromRotation(0.4f, &w.velocity, rotation);
-    const float speed = std::sqrt(w.velocity.x * w.velocity.x + w.velocity.y * w.velocity.y + w.velocity.z * w.velocity.z);
-    if (speed > 1.0f) w.velocity = {w.velocity.x / speed, w.velocity.y / speed, w.velocity.z / speed};
-    const float flat = std::sqrt(w.velocity.x * w.velocity.x + w.velocity.z * w.velocity.z);
-    tw->rotation.x = static_cast<int32_t>(std::atan2(w.velocity.y, flat) * kRadiansToAngle);
-    tw->position.x += w.velocity.x;
-    tw->position.y += w.velocity.y;
-    tw->position.z += w.velocity.z;
-    w.blink = w.life < 5 ? 1 : (w.life < 24 ? (w.life >> 1) & 1 : 0);
+    w.blink = FlyHomingShot(task, &w.velocity, w.life, 910, 0.4f);
     Q701ShotTrail(task);
     RegisterCollision(tw);
     PlaySoundAt(154, tw, 1, 0, 2, tw->position.x, tw->position.y, tw->position.z);

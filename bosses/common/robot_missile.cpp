@@ -1,0 +1,210 @@
+// The hover robots' homing missiles, the smoke and sparks of a damaged robot
+// and the dust its jet raises near the floor.
+#include "bosses/common/hover_robot.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "bosses/common/robot_helpers.h"
+#include "bosses/robots/q701/q701.h"
+#include "core/draw/drawing.h"
+#include "core/draw/model_drawers.h"
+#include "core/frame.h"
+#include "core/game_random.h"
+#include "core/heap.h"
+#include "core/math/game_math.h"
+#include "core/task.h"
+#include "enemies/base/enemy_base.h"
+#include "objects/common/target_marker.h"
+#include "objects/effects/sprite_spawners.h"
+#include "objects/ground_query.h"
+#include "objects/small_work_block.h"
+#include "platform/kv/draw_state.h"
+#include "platform/kv/matrix_stack.h"
+#include "platform/kv/mesh_draw.h"
+#include "platform/sound/sound_effects.h"
+#include "player/collision/collision_info.h"
+#include "player/player_slots.h"
+
+namespace {
+
+constexpr uint16_t kHitBit = 0x04;
+constexpr Vec3 kTailPoint{2.0f, 0.0f, 0.0f}; // behind the missile, which flies toward its -x
+
+const CollisionEntry kMissileShape = {0, kShapeSphere, 0x70, 0xEA, 0x800400, {0.0f, 0.0f, 0.0f}, 2.5f, 0.0f, 0.0f, 0, {0, 0, 0}};
+
+RobotMissileWork* MissileOf(const Task* task) { return SmallWorkRecord<RobotMissileWork>(task); }
+
+// The other record a hit slot touched, when the slot is in use.
+const CollisionInfo* Touched(const CollisionHitSlot& slot) {
+    return slot.ownEntry >= 0 && slot.other != nullptr ? slot.other->collision : nullptr;
+}
+
+// Whether the missile's collision met something that ends it: anything but
+// its robot, where a player's attack (kind 1) counts only when it is the shot
+// flying for the marker the lock-on put on this missile.
+bool TouchedSomethingElse(Task* task, const RobotMissileWork& w) {
+    const CollisionInfo* own = task->work->collision;
+    if (own == nullptr) return false;
+    Task* marker = GetLinkedMarker(task);
+    const Task* linkedShot = marker != nullptr ? GetTaskFreeWorkWord5(marker) : nullptr;
+    for (const CollisionHitSlot& slot : own->hits) {
+        if (slot.otherEntry < 0) break;
+        const CollisionInfo* other = Touched(slot);
+        if (other == nullptr || other == w.owner) continue;
+        if (other->kind != 1) return true;
+        if (linkedShot != nullptr && linkedShot->work == slot.other) return true;
+    }
+    return false;
+}
+
+// Blown up where it is: the static blast sprite, the task freed, the sound.
+void Explode(Task* task) { SpawnQ703Explosion(task, 0.5f); }
+
+} // namespace
+
+void FireRobotMissile(Task* boss, int arm) {
+    HoverRobotWork* w = HoverRobotOf(boss);
+    if (w == nullptr) return;
+    w->kind->createMissile(&w->muzzlePoints[arm], &w->muzzleDirections[arm], boss->work->collision);
+    PlaySoundEx(153, nullptr, 0, 0, 120, boss->work);
+}
+
+Task* CreateRobotMissile(const HoverRobotKind* kind, const Vec3* point, const Vec3* direction, CollisionInfo* owner) {
+    Task* task = CreateTask(kTaskWork | kTaskSmallWork, 3, RobotMissileExec);
+    if (task == nullptr || task->work == nullptr || task->smallWork == nullptr) return nullptr;
+    TaskWork* tw = task->work;
+    tw->position = *point;
+    InitCollision(task, &kMissileShape, 1, 3);
+    if (AllocEnemyWork(task, tw) == nullptr) return nullptr;
+    auto* w = static_cast<RobotMissileWork*>(AllocMemory(sizeof(RobotMissileWork)));
+    if (w == nullptr) {
+        FreeTask(task);
+        return nullptr;
+    }
+    *w = {{0.0f, 0.0f, 0.0f}, kind->missileLife, 0, 0, -9999.0f, owner, kind};
+    SetSmallWorkRecord(task, w);
+    // It leaves along the muzzle's direction, by the reckoning the robots
+    // turn with (the turn's -x along it).
+    const Vec3 ahead{point->x + direction->x, point->y + direction->y, point->z + direction->z};
+    tw->rotation.y = RobotYawToward(point, &ahead);
+    ++*kind->missileCount;
+    task->display = RobotMissileDisplay;
+    task->destructor = RobotMissileEnd;
+    return task;
+}
+
+void RobotMissileExec(Task* task) {
+    TaskWork* tw = task->work;
+    RobotMissileWork* wp = MissileOf(task);
+    if (wp == nullptr) return;
+    RobotMissileWork& w = *wp;
+    --w.life;
+    if (RobotMissileCheckEnd(task)) return;
+    w.blink = FlyHomingShot(task, &w.velocity, w.life, w.kind->missileTurn, w.kind->missilePush);
+    RobotMissileTrail(task);
+    RegisterCollision(tw);
+    PlaySoundAtTask(154, task, 1, 0, 4, tw);
+    RobotMissileDisplay(task);
+}
+
+bool RobotMissileCheckEnd(Task* task) {
+    TaskWork* tw = task->work;
+    const RobotMissileWork& w = *MissileOf(task);
+    if (*w.kind->missileCount < 0 || ((tw->flags & kHitBit) && GetLinkedMarker(task) != nullptr)) {
+        DetachLinkedObject(task);
+        Explode(task);
+        return true;
+    }
+    Vec3 push{};
+    if (CheckLandWallPush(&tw->position, 2.0f, nullptr, &push) != 0 || TouchedSomethingElse(task, w) || w.life <= 0) {
+        Explode(task);
+        return true;
+    }
+    return false;
+}
+
+void RobotMissileEnd(Task* task) {
+    RobotMissileWork* w = MissileOf(task);
+    if (w == nullptr) return;
+    if (w->counted == 0) {
+        w->counted = 1;
+        if (*w->kind->missileCount >= 1) --*w->kind->missileCount;
+    }
+    SetSmallWorkRecord(task, nullptr);
+    FreeMemory(w);
+}
+
+void RobotMissileTrail(Task* task) {
+    static SpriteFxParams trail = {0.7f, -0.01f, 0.3f, 0.9f, 0.0f, {}, {}, 0.8f, 1.0f, 0.8f, 0.5f};
+    const TaskWork* tw = task->work;
+    Matrix m;
+    kvLoadIdentity(&m);
+    kvTranslate(&m, tw->position.x, tw->position.y, tw->position.z);
+    if (tw->rotation.y != 0) kvRotateY(&m, tw->rotation.y);
+    if (tw->rotation.x != 0) kvRotateZ(&m, tw->rotation.x);
+    kvTransformPoint(&m, &kTailPoint, &trail.position);
+    SpawnSpriteFxSpinB(&trail);
+}
+
+void RobotMissileDisplay(Task* task) {
+    TaskWork* tw = task->work;
+    RobotMissileWork* w = MissileOf(task);
+    if (w == nullptr || LogicPassesLeft != 0) return;
+    const HoverRobotModels* m = w->kind->models;
+    if (m->missile == nullptr) return;
+    w->shadow = DrawDropShadow(tw, 1.0f);
+    SetTexlist(*m->texlist);
+    kvPushMatrix(nullptr);
+    kvTranslate(nullptr, tw->position.x, tw->position.y, tw->position.z);
+    if (tw->rotation.y - 16384 != 0) kvRotateY(nullptr, tw->rotation.y - 16384);
+    if (tw->rotation.x + 16384 != 0) kvRotateX(nullptr, tw->rotation.x + 16384);
+    if (w->blink == 0) {
+        DrawObject(m->missile);
+    } else {
+        // Flat white while it blinks out.
+        SaveDrawControl();
+        SaveAttrMasks();
+        kvSetDrawControl(20);
+        SetMaterial(0.0f, 1.0f, 1.0f, 1.0f);
+        SetAttrMaskBits(0x200000, 0x2000000);
+        kvDrawObject(m->missile);
+        kvSetDrawControl(0);
+        RestoreAttrMasks();
+        RestoreDrawControl();
+        ResetMaterial();
+    }
+    kvPopMatrix1();
+}
+
+// ---- smoke, sparks and dust ----
+
+void SpawnRobotSmoke(Task* boss) {
+    // One description for both points: the sprites keep reading it.
+    static SpriteFxParams smoke = {0.5f, 0.02f, 0.25f, 0.98f, -0.02f, {}, {0.0f, 0.3f, 0.0f}, 0.6f, 0.3f, 0.3f, 0.3f};
+    const HoverRobotWork* w = HoverRobotOf(boss);
+    if (w == nullptr) return;
+    for (const Vec3& at : w->exhaustPoints) {
+        smoke.position = at;
+        SpawnSpriteFxSpinFromDesc(&smoke);
+    }
+}
+
+void RobotSparkTimer(Task* boss) {
+    HoverRobotWork* w = HoverRobotOf(boss);
+    if (w == nullptr || w->passCounter % 90 != 0) return;
+    if (static_cast<float>(crt_rand()) / 32768.0f <= 0.5f) CreateQ701SparkTask(&w->chestPoint);
+}
+
+void RobotJetDust(TaskWork* boss, float floor) {
+    static SpriteFxParams dust = {1.0f, 0.01f, 0.3f, 0.9f, 0.0f, {}, {}, 0.7f, 0.8f, 0.7f, 0.6f};
+    const float h = boss->position.y - floor;
+    if (!(h > 0.0f && h < 30.0f)) return;
+    const int32_t a = static_cast<int32_t>(Random01() * 65536.0f);
+    const float spread = (21.0f - h) * 0.25f;
+    dust.size = spread * 0.1f + 0.5f;
+    dust.position = {boss->position.x + kvCos(a) * 7.0f - kvCos(boss->rotation.y) * 10.0f, floor + 1.5f,
+                     boss->position.z + kvSin(a) * 7.0f - kvSin(boss->rotation.y) * 10.0f};
+    dust.velocity = {(Random01() - 0.5f) * spread, 0.0f, (Random01() - 0.5f) * spread};
+    SpawnSpriteFxSpinB(&dust);
+}

@@ -1,0 +1,44 @@
+"""The robot Q-704's files in the volcano (Cindrel, level 5): its pack and
+Q-702's set file of act 1.
+
+The robot's body, missiles and blast ball are the program's own; the kit
+gives them their pictures. "CINDREL_Q704" (the volcano's third pack slot)
+holds eight labelled pictures in their own colours (the torso, the chest,
+the exhausts and head, the arms, the ring of plates, the missile and the
+ball), each showing its number, so a frame shows the robot and which part
+drew.
+
+"set0501Q.bin" is act 1's set file as Q-702 plays it: the act's records,
+and the robot over its middle landing spot's pad (the game's Q704Kind row),
+on the low ground the act's second road leads down to from his start.
+"""
+import cindrel
+import gamefiles
+import textures
+
+INDEX_BASE = 0x006B0000
+
+PACKS = {"CINDREL_Q704": 8}
+KIND = "E Q_704"
+ROBOT = (-2300.0, 90.0, 2600.0)
+Q702_SET = "set0501Q.bin"
+
+
+def records():
+    return cindrel.act1_records() + [cindrel.record(KIND, *ROBOT)]
+
+
+def write(system):
+    index = INDEX_BASE
+    for name, count in PACKS.items():
+        (system / textures.pack_file_name(name)).write_bytes(textures.pvm_file(name, index, count, labelled=True))
+        index += count
+    (system / Q702_SET).write_bytes(gamefiles.set_file(records()))
+
+
+def check(system, problems):
+    """Reads this module's packs back (with the kit's checker)."""
+    import check as kit_check
+    kit_check.check_named_packs(system, PACKS, problems)
+    if not (system / Q702_SET).exists():
+        problems.append("%s: missing" % Q702_SET)
