@@ -15,6 +15,7 @@
 #include "garden/core/main_task.h"
 #include "garden/core/save_file.h"
 #include "garden/creature/mopi_record.h"
+#include "garden/objects/race_effects.h"
 #include "host/trace.h"
 #include "platform/sound/music.h"
 #include "platform/sound/sound_effects.h"
@@ -149,7 +150,7 @@ void FinishFrame(RaceRecord* race) {
 void ResultsStart(RaceRecord* race) {
     InitMusic();
     SetMusic(kResultMusic);
-    // pending: AL_StartCrackers()
+    AL_StartCrackers();
     if (race->flags & kRaceRankedWin) {
         Sound(kSoundWin);
         // pending: AL_RaceShowTrophy()
@@ -218,8 +219,8 @@ void SetUpStage(RaceRecord* race) {
     AL_RaceSetCameraState(race, kRaceCamIntro);
     race->viewedLane = 0;
     // pending: AL_RaceCreateCourseObjects()
-    // pending: AL_CreateConfettiPool()
-    // pending: AL_CreateCrackers()
+    AL_CreateConfettiPool();
+    AL_CreateCrackers();
     AL_FreezePlayer();
     race->flags |= kRacePlayerFrozen;
     for (RaceLane& lane : race->lanes) lane.state = kLaneWaitingAtStart;

@@ -8,6 +8,7 @@
 #include "core/task.h"
 #include "garden/creature/mopi_record.h"
 #include "garden/creature/mopi_task.h"
+#include "garden/objects/race_effects.h"
 #include "garden/race/race.h"
 #include "garden_fixture.h"
 #include "platform/kv/math.h"
@@ -287,6 +288,61 @@ TEST_F(RaceRulesTest, ObjectRequestsStoreWhatTheirModeSays) {
     AL_SetHoldState(&lane, 0, &object, 3);
     EXPECT_EQ(lane.requestObject, nullptr);
     EXPECT_EQ(lane.requestMode, -1);
+}
+
+int CountTasks(int32_t level, TaskFunc exec) {
+    int n = 0;
+    for (Task* t = TaskListHeads[level]; t != nullptr; t = t->next)
+        if (t->exec == exec) ++n;
+    return n;
+}
+
+// The race sets four crackers and the confetti pool up, switched off; at
+// the results they switch on and, the player's creature having won, each
+// fires one streamer and "Num" (15) pieces of confetti 1-60 frames later,
+// and nothing more before 90 frames have passed.
+TEST_F(RaceTest, TheCrackersFireStreamersAndConfettiAtTheResults) {
+    EnterRace(0, 0, 2000);
+    ASSERT_NE(Confetti, nullptr);
+    for (int i = 0; i < 4; ++i) {
+        ASSERT_NE(AL_RaceCracker(i), nullptr) << i;
+        EXPECT_FLOAT_EQ(AL_RaceCracker(i)->work->scale.x, 1.5f);
+        EXPECT_FLOAT_EQ(AL_RaceCracker(i)->work->scale.y, 15.0f);
+    }
+    int frames = 0;
+    while (AL_GetCrackersOn() == 0 && frames++ < 5000) {
+        RunAllTasks();
+        ASSERT_EQ(Confetti->liveCount, 0);
+    }
+    ASSERT_EQ(AL_GetCrackersOn(), 1);
+    EXPECT_EQ(AL_RaceRankingGet(&CurrentRace->ranking, 0), 0);
+    EXPECT_EQ(AL_GetCrackerStyle(), 2);
+    for (int i = 0; i < 63; ++i) RunAllTasks();
+    EXPECT_EQ(Confetti->liveCount, 4 * 15);
+    EXPECT_EQ(CountTasks(4, AL_StreamerExec), 4);
+    for (int i = 0; i < 25; ++i) RunAllTasks();
+    EXPECT_EQ(CountTasks(4, AL_StreamerExec), 4);  // no cracker fires again before 90 frames
+}
+
+// The burst style looks at the first three places for a creature that is
+// not a computer's: first place gives streamers and confetti, second or
+// third confetti, none of them nothing.
+TEST_F(RaceRulesTest, TheBurstStyleFollowsTheFirstThreePlaces) {
+    RaceRecord& race = *CurrentRace;
+    ASSERT_EQ(race.laneKinds[0].kind, 0);  // the chosen creature
+    for (int lane = 1; lane < 8; ++lane) ASSERT_EQ(race.laneKinds[lane].kind, 4) << lane;
+    const struct {
+        uint8_t first, second, third;
+        int32_t style;
+    } rows[] = {{0, 1, 2, 2}, {1, 0, 2, 1}, {1, 2, 0, 1}, {1, 2, 3, 0}};
+    for (const auto& row : rows) {
+        uint8_t order[8] = {row.first, row.second, row.third};
+        int next = 3;
+        for (uint8_t lane = 0; lane < 8; ++lane)
+            if (lane != row.first && lane != row.second && lane != row.third) order[next++] = lane;
+        std::memcpy(race.ranking.order, order, sizeof order);
+        EXPECT_EQ(AL_GetCrackerStyle(), row.style) << int(row.first) << int(row.second) << int(row.third);
+    }
 }
 
 } // namespace
