@@ -16,6 +16,7 @@
 #include "garden/core/save_file.h"
 #include "garden/creature/mopi_record.h"
 #include "garden/objects/race_effects.h"
+#include "garden/objects/race_objects.h"
 #include "host/trace.h"
 #include "platform/sound/music.h"
 #include "platform/sound/sound_effects.h"
@@ -218,7 +219,7 @@ void Results(RaceRecord* race) {
 void SetUpStage(RaceRecord* race) {
     AL_RaceSetCameraState(race, kRaceCamIntro);
     race->viewedLane = 0;
-    // pending: AL_RaceCreateCourseObjects()
+    AL_RaceCreateCourseObjects();
     AL_CreateConfettiPool();
     AL_CreateCrackers();
     AL_FreezePlayer();
@@ -300,7 +301,7 @@ void AL_RacePrepare(RaceRecord* race) {
     AL_RaceDirectorInit(&race->director);
     AL_RaceCreateEntrants(race);
     for (RaceLane& lane : race->lanes) lane.state = kLanePlacing;
-    // pending: AL_RaceFreeCourseObjects()
+    AL_RaceFreeCourseObjects();
     race->stage = kRaceSetUp;
     TraceState(race);
 }
@@ -443,7 +444,7 @@ void AL_RaceLeave(RaceRecord* race) {
     race->stageFrames = 0;
     AL_RaceRankingReset(&race->ranking);
     AL_RaceGoalPointUpdate(&race->course, AL_RaceFinishDistance(AL_GetRaceCourse()));
-    // pending: AL_RaceFreeCourseObjects()
+    AL_RaceFreeCourseObjects();
     for (RaceLane& lane : race->lanes) AL_RaceLaneDestroyTask(&lane);
     AL_UnfreezePlayer();
     race->flags &= ~kRacePlayerFrozen;

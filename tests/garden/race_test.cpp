@@ -4,11 +4,15 @@
 // participants.
 #include <cmath>
 #include <cstring>
+#include <set>
+#include <utility>
+#include <vector>
 
 #include "core/task.h"
 #include "garden/creature/mopi_record.h"
 #include "garden/creature/mopi_task.h"
 #include "garden/objects/race_effects.h"
+#include "garden/objects/race_objects.h"
 #include "garden/race/race.h"
 #include "garden_fixture.h"
 #include "platform/kv/math.h"
@@ -343,6 +347,97 @@ TEST_F(RaceRulesTest, TheBurstStyleFollowsTheFirstThreePlaces) {
         std::memcpy(race.ranking.order, order, sizeof order);
         EXPECT_EQ(AL_GetCrackerStyle(), row.style) << int(row.first) << int(row.second) << int(row.third);
     }
+}
+
+// Each race hangs its course objects under one parent: on course 0 a carry
+// object per lane at (145.0, 62.7, -3 - 10 x lane) and the light board; the
+// table is opened without registrations there. A carry object refuses to
+// be picked up unless claimed and to be put down unless picked up; the race
+// leaving ends them all and the table with them.
+TEST_F(RaceTest, CourseZeroHasACarryObjectPerLaneUnderTheCourseParent) {
+    EnterRace(0, 0, 500);
+    Task* parent = AL_RaceCourseObjects();
+    ASSERT_NE(parent, nullptr);
+    std::vector<Task*> carries;
+    for (Task* t = parent->firstChild; t != nullptr; t = t->next)
+        if (t->destructor != nullptr && t->work != nullptr && t->work->position.x == 145.0f) carries.push_back(t);
+    ASSERT_EQ(carries.size(), 8u);
+    bool lanes[8] = {};
+    for (Task* t : carries) {
+        EXPECT_FLOAT_EQ(t->work->position.y, 62.7f);
+        const float lane = (-3.0f - t->work->position.z) / 10.0f;
+        ASSERT_GE(lane, 0.0f);
+        ASSERT_LT(lane, 8.0f);
+        EXPECT_FLOAT_EQ(lane, std::round(lane));
+        lanes[static_cast<int>(lane)] = true;
+    }
+    for (bool seen : lanes) EXPECT_TRUE(seen);
+    EXPECT_EQ(RaceObjects.state, 1);
+    EXPECT_EQ(RaceObjects.open, 0);
+    const struct {
+        int32_t argument, result;
+    } rows[] = {{5, 0}, {6, 0}, {7, 0}, {0, 1}};
+    for (const auto& row : rows) EXPECT_EQ(AL_CallObjectFunc(carries[0], carries[1], row.argument, 2), row.result);
+    EXPECT_EQ(AL_CallObjectFunc(carries[0], nullptr, 0, 2), 0);
+    for (int kind : {0, 1, 3, 4, 5}) EXPECT_EQ(AL_CallObjectFunc(carries[0], carries[1], 0, kind), 0) << kind;
+    AL_RaceLeave(CurrentRace);
+    EXPECT_EQ(AL_RaceCourseObjects(), nullptr);
+    RunAllTasks();
+    EXPECT_FALSE(IsTaskLive(carries[0]));
+    EXPECT_EQ(RaceObjects.state, 0);
+}
+
+// On course 1 the table opens for registrations: three objects give a
+// ready table of eight whose five empty places answer 0, in a shuffled
+// order whose callbacks hear their place; later registrations delete their
+// task, and so does a twenty-first.
+class RaceObjectTableTest : public RaceTest {
+protected:
+    static void Heard(Task* task, int32_t index) { heard_.push_back({task, index}); }
+    Task* Object(float x) {
+        Task* t = CreateTask(kTaskWork, 3, NullFunction);
+        t->work->position = {x, 1.0f, 2.0f};
+        return t;
+    }
+    static inline std::vector<std::pair<Task*, int32_t>> heard_;
+};
+
+TEST_F(RaceObjectTableTest, ThreeObjectsGiveAReadyTableOfEight) {
+    EnterRace(0, 1, 500);
+    ASSERT_EQ(RaceObjects.state, 1);
+    ASSERT_EQ(RaceObjects.open, 1);
+    Task* objects[3] = {Object(10.0f), Object(20.0f), Object(30.0f)};
+    for (Task* t : objects) EXPECT_EQ(AL_RegisterRaceObject(t, Heard, 3), 1);
+    Vec3 at{};
+    EXPECT_EQ(AL_GetRaceObjectPosition(&at, 0), 0);  // not ready before its set-up ran
+    RunAllTasks();
+    ASSERT_EQ(RaceObjects.state, 2);
+    EXPECT_EQ(RaceObjects.count, 8);
+    heard_.clear();
+    std::set<float> found;
+    for (int32_t i = 0; i < 8; ++i) {
+        if (AL_GetRaceObjectPosition(&at, i) == 0) continue;
+        found.insert(at.x);
+        ASSERT_FALSE(heard_.empty());
+        EXPECT_EQ(heard_.back().second, i);
+        EXPECT_EQ(heard_.back().first->work->position.x, at.x);
+    }
+    EXPECT_EQ(found, (std::set<float>{10.0f, 20.0f, 30.0f}));
+    EXPECT_EQ(heard_.size(), 3u);
+    EXPECT_EQ(AL_GetRaceObjectPosition(&at, 8), 0);
+    Task* late = Object(40.0f);
+    EXPECT_EQ(AL_RegisterRaceObject(late, Heard, 3), 0);
+    EXPECT_EQ(late->exec, DestroyTask);
+}
+
+TEST_F(RaceObjectTableTest, TheTwentyFirstRegistrationDeletesItsTask) {
+    EnterRace(0, 1, 500);
+    for (int i = 0; i < 20; ++i) ASSERT_EQ(AL_RegisterRaceObject(Object(float(i)), nullptr, 0), 1) << i;
+    Task* extra = Object(99.0f);
+    EXPECT_EQ(AL_RegisterRaceObject(extra, nullptr, 0), 0);
+    EXPECT_EQ(extra->exec, DestroyTask);
+    RunAllTasks();
+    EXPECT_EQ(RaceObjects.count, 20);
 }
 
 } // namespace
