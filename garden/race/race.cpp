@@ -497,6 +497,14 @@ int32_t AL_RaceGetCurrentLane(int32_t* out) {
     return 1;
 }
 
+int32_t AL_RaceGetLaneKind(int32_t* out, int32_t lane) {
+    if (CurrentRace == nullptr || lane < 0 || lane >= kRaceLanes) return 0;
+    const uint8_t kind = CurrentRace->laneKinds[lane].kind;
+    if (kind > 4) return 0;
+    if (out != nullptr) *out = kind;
+    return 1;
+}
+
 void AL_BuildRaceStage(Task*) {
     AL_RaceStagePrepare();
     RaceRecord* race = AL_RaceCreate();

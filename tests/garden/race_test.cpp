@@ -347,6 +347,12 @@ TEST_F(RaceRulesTest, TheBurstStyleFollowsTheFirstThreePlaces) {
         std::memcpy(race.ranking.order, order, sizeof order);
         EXPECT_EQ(AL_GetCrackerStyle(), row.style) << int(row.first) << int(row.second) << int(row.third);
     }
+    int32_t kind = -1;
+    EXPECT_EQ(AL_RaceGetLaneKind(&kind, 0), 1);
+    EXPECT_EQ(kind, 0);
+    EXPECT_EQ(AL_RaceGetLaneKind(&kind, 5), 1);
+    EXPECT_EQ(kind, 4);
+    EXPECT_EQ(AL_RaceGetLaneKind(&kind, 8), 0);
 }
 
 // Each race hangs its course objects under one parent: on course 0 a carry
