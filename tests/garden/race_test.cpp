@@ -13,6 +13,7 @@
 #include "garden/creature/mopi_task.h"
 #include "garden/objects/race_effects.h"
 #include "garden/objects/race_objects.h"
+#include "objects/object_descriptors.h"
 #include "garden/race/race.h"
 #include "garden_fixture.h"
 #include "platform/kv/math.h"
@@ -444,6 +445,28 @@ TEST_F(RaceObjectTableTest, TheTwentyFirstRegistrationDeletesItsTask) {
     EXPECT_EQ(extra->exec, DestroyTask);
     RunAllTasks();
     EXPECT_EQ(RaceObjects.count, 20);
+}
+
+// The light board steps through its lamp pattern every 10 frames: dark,
+// the middle pair, the pair beside it, the pair beyond, the two ends.
+TEST_F(RaceTest, TheLightBoardStepsItsPatternEveryTenFrames) {
+    EnterRace(0, 0, 500);
+    Task* parent = AL_RaceCourseObjects();
+    ASSERT_NE(parent, nullptr);
+    const LightBoardWork* board = nullptr;
+    for (Task* t = parent->firstChild; t != nullptr; t = t->next)
+        if (t->work != nullptr && t->work->position.x == -84.0f && t->work->position.y == 40.0f)
+            board = static_cast<const LightBoardWork*>(GetDescriptorWork(t));
+    ASSERT_NE(board, nullptr);
+    while (board->frames != 0 || board->patternIndex != 1) RunAllTasks();  // the first step begins
+    std::vector<std::pair<int, int>> runs;  // (lamps, frames shown)
+    for (int i = 0; i < 40; ++i) {
+        RunAllTasks();
+        if (runs.empty() || runs.back().first != board->lamps) runs.push_back({board->lamps, 0});
+        ++runs.back().second;
+    }
+    const std::vector<std::pair<int, int>> expected = {{24, 10}, {36, 10}, {66, 10}, {129, 10}};
+    EXPECT_EQ(runs, expected);
 }
 
 } // namespace
