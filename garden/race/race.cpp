@@ -90,10 +90,6 @@ void PointClockAtRecord(RaceRecord* race) {
     race->timer.best = best;
 }
 
-void ForEachLiveLane(RaceRecord* race, void (*step)(RaceLane&)) {
-    for (RaceLane& lane : race->lanes) step(lane);
-}
-
 bool IsComputerLane(const RaceRecord* race, int32_t lane) { return race->laneKinds[lane].kind == 4; }
 
 MopiRecord* LaneCreatureRecord(const RaceRecord* race, int32_t lane) {

@@ -10,7 +10,8 @@ the race message set, and the kit child's race skills.
   every help text and ticker line the entrance shows (0-16).
 - "OBJ_AL_RACE" with 26 numbered pictures (the race's digits, labels,
   pointer and signs), and the results' music, track 17.
-- The race stage's area bank ("AREA42_BANK01") runs to member 98, so the
+- The garden's bank of slot 1 ("GARDEN_BANK01", which the race stage
+  plays from) runs to member 98, its first 48 members as before, so the
   race's sounds 690 (the start) and 605 and 691-698 (the director's calls),
   members 5 and 90-98 of slot 1, play and show in the trace.
 - The kit child ("KITCHLD" in the first garden) gets 2000 run points, so it
@@ -43,7 +44,7 @@ STAT_POINTS_AT = 56
 STAT_RUN = 2
 CHILD_RUN_POINTS = 2000
 
-RACE_BANK = "AREA42_BANK01"
+RACE_BANK = "GARDEN_BANK01"
 RACE_BANK_MEMBERS = 99
 
 
