@@ -126,8 +126,9 @@ def race(run, rows, texts, built, shots):
     started = {text.split()[1] for f, topic, text in rows if topic == "sound" and text.startswith("start ")}
     print("race sounds heard: %s" % sorted(n for n in started if n in ("605", "690", "1378", "1379", "1380", "1381")))
     check("690" in started, "the start's sound 690 was not heard")
+    reached = next(f for f, s in states if s == 4)
     music = [f for f, topic, text in rows if topic == "music" and "17" in text.replace(",", " ").split()
-             and f >= results_begin]
+             and reached <= f < left]
     check(music, "no music 17 at the results")
     # The winner is the kit's child: every cracker fires streamers and confetti.
     fires = [(f, t.split()) for f, t in texts if t.startswith("cracker fire ")]
