@@ -15,6 +15,8 @@
 #include "garden/core/main_task.h"
 #include "garden/core/save_file.h"
 #include "garden/creature/mopi_record.h"
+#include "garden/objects/race_effects.h"
+#include "garden/objects/race_objects.h"
 #include "host/trace.h"
 #include "platform/sound/music.h"
 #include "platform/sound/sound_effects.h"
@@ -88,10 +90,6 @@ void PointClockAtRecord(RaceRecord* race) {
     race->timer.best = best;
 }
 
-void ForEachLiveLane(RaceRecord* race, void (*step)(RaceLane&)) {
-    for (RaceLane& lane : race->lanes) step(lane);
-}
-
 bool IsComputerLane(const RaceRecord* race, int32_t lane) { return race->laneKinds[lane].kind == 4; }
 
 MopiRecord* LaneCreatureRecord(const RaceRecord* race, int32_t lane) {
@@ -149,7 +147,7 @@ void FinishFrame(RaceRecord* race) {
 void ResultsStart(RaceRecord* race) {
     InitMusic();
     SetMusic(kResultMusic);
-    // pending: AL_StartCrackers()
+    AL_StartCrackers();
     if (race->flags & kRaceRankedWin) {
         Sound(kSoundWin);
         // pending: AL_RaceShowTrophy()
@@ -217,9 +215,9 @@ void Results(RaceRecord* race) {
 void SetUpStage(RaceRecord* race) {
     AL_RaceSetCameraState(race, kRaceCamIntro);
     race->viewedLane = 0;
-    // pending: AL_RaceCreateCourseObjects()
-    // pending: AL_CreateConfettiPool()
-    // pending: AL_CreateCrackers()
+    AL_RaceCreateCourseObjects();
+    AL_CreateConfettiPool();
+    AL_CreateCrackers();
     AL_FreezePlayer();
     race->flags |= kRacePlayerFrozen;
     for (RaceLane& lane : race->lanes) lane.state = kLaneWaitingAtStart;
@@ -299,7 +297,7 @@ void AL_RacePrepare(RaceRecord* race) {
     AL_RaceDirectorInit(&race->director);
     AL_RaceCreateEntrants(race);
     for (RaceLane& lane : race->lanes) lane.state = kLanePlacing;
-    // pending: AL_RaceFreeCourseObjects()
+    AL_RaceFreeCourseObjects();
     race->stage = kRaceSetUp;
     TraceState(race);
 }
@@ -442,7 +440,7 @@ void AL_RaceLeave(RaceRecord* race) {
     race->stageFrames = 0;
     AL_RaceRankingReset(&race->ranking);
     AL_RaceGoalPointUpdate(&race->course, AL_RaceFinishDistance(AL_GetRaceCourse()));
-    // pending: AL_RaceFreeCourseObjects()
+    AL_RaceFreeCourseObjects();
     for (RaceLane& lane : race->lanes) AL_RaceLaneDestroyTask(&lane);
     AL_UnfreezePlayer();
     race->flags &= ~kRacePlayerFrozen;
@@ -492,6 +490,14 @@ int32_t AL_RaceGetPhaseClass() {
 int32_t AL_RaceGetCurrentLane(int32_t* out) {
     if (CurrentRace == nullptr) return 0;
     if (out != nullptr) *out = CurrentRace->viewedLane;
+    return 1;
+}
+
+int32_t AL_RaceGetLaneKind(int32_t* out, int32_t lane) {
+    if (CurrentRace == nullptr || lane < 0 || lane >= kRaceLanes) return 0;
+    const uint8_t kind = CurrentRace->laneKinds[lane].kind;
+    if (kind > 4) return 0;
+    if (out != nullptr) *out = kind;
     return 1;
 }
 

@@ -255,6 +255,7 @@ uint8_t AL_RaceMedalOfCourse(int32_t course);
 int32_t AL_RaceExists();
 int32_t AL_RaceGetPhaseClass();
 int32_t AL_RaceGetCurrentLane(int32_t* out);
+int32_t AL_RaceGetLaneKind(int32_t* out, int32_t lane);
 
 // The race stage's build on its task's first run, and its frame.
 void AL_BuildRaceStage(Task* stageTask);

@@ -14,6 +14,7 @@
 #include "garden/ui/draw_2d.h"
 #include "garden/ui/message_window.h"
 #include "garden/ui/text.h"
+#include "garden/objects/race_effects.h"
 #include "player/player_slots.h"
 #include "core/task.h"
 #include "garden/core/card.h"
@@ -177,8 +178,7 @@ void PromptFree(Task*) {
 }
 
 void PromptExec(Task* task) {
-    // pending: AL_GetPlayerActionClass()
-    const int32_t codeA = 0;
+    const int32_t codeA = AL_GetPlayerActionClass();
     if (codeA != Prompts.codeA) {
         Prompts.codeA = codeA;
         const int32_t message = codeA >= 1 && codeA <= 5 ? kFirstPromptMessages[codeA] : -1;

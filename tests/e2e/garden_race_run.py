@@ -99,7 +99,7 @@ def test(args):
     check(first(texts, "entrance gate opens") is not None, "the gate did not open")
     check(first(texts, "stage change 2 -> 1") is not None, "the race stage was not asked for: %s" % texts[-8:])
 
-    race(run, texts, built, race_shots)
+    race(run, rows, texts, built, race_shots)
 
     picture = read_png(run / ("frame-%06d.png" % card))[2]
     height, width = len(picture), len(picture[0])
@@ -113,7 +113,7 @@ def test(args):
           "and back at the entrance")
 
 
-def race(run, texts, built, shots):
+def race(run, rows, texts, built, shots):
     states = [(f, int(t.split()[1])) for f, t in texts if t.startswith("race ") and t.split()[1].isdigit()]
     order = [s for _, s in states]
     print("race states: %s" % states)
@@ -122,6 +122,21 @@ def race(run, texts, built, shots):
     check(results and results[0][:2] == ["0", "1"], "the kit's child did not win: %s" % results)
     left = first(texts, "race leave")
     check(left is not None, "the race never left")
+    results_begin = next(f for f, s in states if s == 5)
+    started = {text.split()[1] for f, topic, text in rows if topic == "sound" and text.startswith("start ")}
+    print("race sounds heard: %s" % sorted(n for n in started if n in ("605", "690", "1378", "1379", "1380", "1381")))
+    check("690" in started, "the start's sound 690 was not heard")
+    reached = next(f for f, s in states if s == 4)
+    music = [f for f, topic, text in rows if topic == "music" and "17" in text.replace(",", " ").split()
+             and reached <= f < left]
+    check(music, "no music 17 at the results")
+    # The winner is the kit's child: every cracker fires streamers and confetti.
+    fires = [(f, t.split()) for f, t in texts if t.startswith("cracker fire ")]
+    print("cracker fires: %d, the first at frame %s, confetti after each: %s" % (
+        len(fires), fires[0][0] if fires else None, [w[4] for _, w in fires[:8]]))
+    check(len(fires) >= 4 and all(results_begin <= f < left for f, _ in fires), "the crackers did not fire")
+    check(all(w[2] == "2" for _, w in fires), "a won race fires streamers and confetti: %s" % fires[:4])
+    check(max(int(w[4]) for _, w in fires) >= 60, "the confetti pool never held four bursts")
     check(first(texts, "stage built 2", after=left) is not None, "the entrance was not built again after the race")
     running = next(f for f, s in states if s == 3)
     finish = next(f for f, s in states if s == 4)

@@ -4,10 +4,16 @@
 // participants.
 #include <cmath>
 #include <cstring>
+#include <set>
+#include <utility>
+#include <vector>
 
 #include "core/task.h"
 #include "garden/creature/mopi_record.h"
 #include "garden/creature/mopi_task.h"
+#include "garden/objects/race_effects.h"
+#include "garden/objects/race_objects.h"
+#include "objects/object_descriptors.h"
 #include "garden/race/race.h"
 #include "garden_fixture.h"
 #include "platform/kv/math.h"
@@ -287,6 +293,180 @@ TEST_F(RaceRulesTest, ObjectRequestsStoreWhatTheirModeSays) {
     AL_SetHoldState(&lane, 0, &object, 3);
     EXPECT_EQ(lane.requestObject, nullptr);
     EXPECT_EQ(lane.requestMode, -1);
+}
+
+int CountTasks(int32_t level, TaskFunc exec) {
+    int n = 0;
+    for (Task* t = TaskListHeads[level]; t != nullptr; t = t->next)
+        if (t->exec == exec) ++n;
+    return n;
+}
+
+// The race sets four crackers and the confetti pool up, switched off; at
+// the results they switch on and, the player's creature having won, each
+// fires one streamer and "Num" (15) pieces of confetti 1-60 frames later,
+// and nothing more before 90 frames have passed.
+TEST_F(RaceTest, TheCrackersFireStreamersAndConfettiAtTheResults) {
+    EnterRace(0, 0, 2000);
+    ASSERT_NE(Confetti, nullptr);
+    for (int i = 0; i < 4; ++i) {
+        ASSERT_NE(AL_RaceCracker(i), nullptr) << i;
+        EXPECT_FLOAT_EQ(AL_RaceCracker(i)->work->scale.x, 1.5f);
+        EXPECT_FLOAT_EQ(AL_RaceCracker(i)->work->scale.y, 15.0f);
+    }
+    int frames = 0;
+    while (AL_GetCrackersOn() == 0 && frames++ < 5000) {
+        RunAllTasks();
+        ASSERT_EQ(Confetti->liveCount, 0);
+    }
+    ASSERT_EQ(AL_GetCrackersOn(), 1);
+    EXPECT_EQ(AL_RaceRankingGet(&CurrentRace->ranking, 0), 0);
+    EXPECT_EQ(AL_GetCrackerStyle(), 2);
+    for (int i = 0; i < 63; ++i) RunAllTasks();
+    EXPECT_EQ(Confetti->liveCount, 4 * 15);
+    EXPECT_EQ(CountTasks(4, AL_StreamerExec), 4);
+    for (int i = 0; i < 25; ++i) RunAllTasks();
+    EXPECT_EQ(CountTasks(4, AL_StreamerExec), 4);  // no cracker fires again before 90 frames
+}
+
+// The burst style looks at the first three places for a creature that is
+// not a computer's: first place gives streamers and confetti, second or
+// third confetti, none of them nothing.
+TEST_F(RaceRulesTest, TheBurstStyleFollowsTheFirstThreePlaces) {
+    RaceRecord& race = *CurrentRace;
+    ASSERT_EQ(race.laneKinds[0].kind, 0);  // the chosen creature
+    for (int lane = 1; lane < 8; ++lane) ASSERT_EQ(race.laneKinds[lane].kind, 4) << lane;
+    const struct {
+        uint8_t first, second, third;
+        int32_t style;
+    } rows[] = {{0, 1, 2, 2}, {1, 0, 2, 1}, {1, 2, 0, 1}, {1, 2, 3, 0}};
+    for (const auto& row : rows) {
+        uint8_t order[8] = {row.first, row.second, row.third};
+        int next = 3;
+        for (uint8_t lane = 0; lane < 8; ++lane)
+            if (lane != row.first && lane != row.second && lane != row.third) order[next++] = lane;
+        std::memcpy(race.ranking.order, order, sizeof order);
+        EXPECT_EQ(AL_GetCrackerStyle(), row.style) << int(row.first) << int(row.second) << int(row.third);
+    }
+    int32_t kind = -1;
+    EXPECT_EQ(AL_RaceGetLaneKind(&kind, 0), 1);
+    EXPECT_EQ(kind, 0);
+    EXPECT_EQ(AL_RaceGetLaneKind(&kind, 5), 1);
+    EXPECT_EQ(kind, 4);
+    EXPECT_EQ(AL_RaceGetLaneKind(&kind, 8), 0);
+}
+
+// Each race hangs its course objects under one parent: on course 0 a carry
+// object per lane at (145.0, 62.7, -3 - 10 x lane) and the light board; the
+// table is opened without registrations there. A carry object refuses to
+// be picked up unless claimed and to be put down unless picked up; the race
+// leaving ends them all and the table with them.
+TEST_F(RaceTest, CourseZeroHasACarryObjectPerLaneUnderTheCourseParent) {
+    EnterRace(0, 0, 500);
+    Task* parent = AL_RaceCourseObjects();
+    ASSERT_NE(parent, nullptr);
+    std::vector<Task*> carries;
+    for (Task* t = parent->firstChild; t != nullptr; t = t->next)
+        if (t->destructor != nullptr && t->work != nullptr && t->work->position.x == 145.0f) carries.push_back(t);
+    ASSERT_EQ(carries.size(), 8u);
+    bool lanes[8] = {};
+    for (Task* t : carries) {
+        EXPECT_FLOAT_EQ(t->work->position.y, 62.7f);
+        const float lane = (-3.0f - t->work->position.z) / 10.0f;
+        ASSERT_GE(lane, 0.0f);
+        ASSERT_LT(lane, 8.0f);
+        EXPECT_FLOAT_EQ(lane, std::round(lane));
+        lanes[static_cast<int>(lane)] = true;
+    }
+    for (bool seen : lanes) EXPECT_TRUE(seen);
+    EXPECT_EQ(RaceObjects.state, 1);
+    EXPECT_EQ(RaceObjects.open, 0);
+    const struct {
+        int32_t argument, result;
+    } rows[] = {{5, 0}, {6, 0}, {7, 0}, {0, 1}};
+    for (const auto& row : rows) EXPECT_EQ(AL_CallObjectFunc(carries[0], carries[1], row.argument, 2), row.result);
+    EXPECT_EQ(AL_CallObjectFunc(carries[0], nullptr, 0, 2), 0);
+    for (int kind : {0, 1, 3, 4, 5}) EXPECT_EQ(AL_CallObjectFunc(carries[0], carries[1], 0, kind), 0) << kind;
+    AL_RaceLeave(CurrentRace);
+    EXPECT_EQ(AL_RaceCourseObjects(), nullptr);
+    RunAllTasks();
+    EXPECT_FALSE(IsTaskLive(carries[0]));
+    EXPECT_EQ(RaceObjects.state, 0);
+}
+
+// On course 1 the table opens for registrations: three objects give a
+// ready table of eight whose five empty places answer 0, in a shuffled
+// order whose callbacks hear their place; later registrations delete their
+// task, and so does a twenty-first.
+class RaceObjectTableTest : public RaceTest {
+protected:
+    static void Heard(Task* task, int32_t index) { heard_.push_back({task, index}); }
+    Task* Object(float x) {
+        Task* t = CreateTask(kTaskWork, 3, NullFunction);
+        t->work->position = {x, 1.0f, 2.0f};
+        return t;
+    }
+    static inline std::vector<std::pair<Task*, int32_t>> heard_;
+};
+
+TEST_F(RaceObjectTableTest, ThreeObjectsGiveAReadyTableOfEight) {
+    EnterRace(0, 1, 500);
+    ASSERT_EQ(RaceObjects.state, 1);
+    ASSERT_EQ(RaceObjects.open, 1);
+    Task* objects[3] = {Object(10.0f), Object(20.0f), Object(30.0f)};
+    for (Task* t : objects) EXPECT_EQ(AL_RegisterRaceObject(t, Heard, 3), 1);
+    Vec3 at{};
+    EXPECT_EQ(AL_GetRaceObjectPosition(&at, 0), 0);  // not ready before its set-up ran
+    RunAllTasks();
+    ASSERT_EQ(RaceObjects.state, 2);
+    EXPECT_EQ(RaceObjects.count, 8);
+    heard_.clear();
+    std::set<float> found;
+    for (int32_t i = 0; i < 8; ++i) {
+        if (AL_GetRaceObjectPosition(&at, i) == 0) continue;
+        found.insert(at.x);
+        ASSERT_FALSE(heard_.empty());
+        EXPECT_EQ(heard_.back().second, i);
+        EXPECT_EQ(heard_.back().first->work->position.x, at.x);
+    }
+    EXPECT_EQ(found, (std::set<float>{10.0f, 20.0f, 30.0f}));
+    EXPECT_EQ(heard_.size(), 3u);
+    EXPECT_EQ(AL_GetRaceObjectPosition(&at, 8), 0);
+    Task* late = Object(40.0f);
+    EXPECT_EQ(AL_RegisterRaceObject(late, Heard, 3), 0);
+    EXPECT_EQ(late->exec, DestroyTask);
+}
+
+TEST_F(RaceObjectTableTest, TheTwentyFirstRegistrationDeletesItsTask) {
+    EnterRace(0, 1, 500);
+    for (int i = 0; i < 20; ++i) ASSERT_EQ(AL_RegisterRaceObject(Object(float(i)), nullptr, 0), 1) << i;
+    Task* extra = Object(99.0f);
+    EXPECT_EQ(AL_RegisterRaceObject(extra, nullptr, 0), 0);
+    EXPECT_EQ(extra->exec, DestroyTask);
+    RunAllTasks();
+    EXPECT_EQ(RaceObjects.count, 20);
+}
+
+// The light board steps through its lamp pattern every 10 frames: dark,
+// the middle pair, the pair beside it, the pair beyond, the two ends.
+TEST_F(RaceTest, TheLightBoardStepsItsPatternEveryTenFrames) {
+    EnterRace(0, 0, 500);
+    Task* parent = AL_RaceCourseObjects();
+    ASSERT_NE(parent, nullptr);
+    const LightBoardWork* board = nullptr;
+    for (Task* t = parent->firstChild; t != nullptr; t = t->next)
+        if (t->work != nullptr && t->work->position.x == -84.0f && t->work->position.y == 40.0f)
+            board = static_cast<const LightBoardWork*>(GetDescriptorWork(t));
+    ASSERT_NE(board, nullptr);
+    while (board->frames != 0 || board->patternIndex != 1) RunAllTasks();  // the first step begins
+    std::vector<std::pair<int, int>> runs;  // (lamps, frames shown)
+    for (int i = 0; i < 40; ++i) {
+        RunAllTasks();
+        if (runs.empty() || runs.back().first != board->lamps) runs.push_back({board->lamps, 0});
+        ++runs.back().second;
+    }
+    const std::vector<std::pair<int, int>> expected = {{24, 10}, {36, 10}, {66, 10}, {129, 10}};
+    EXPECT_EQ(runs, expected);
 }
 
 } // namespace

@@ -10,6 +10,10 @@ the race message set, and the kit child's race skills.
   every help text and ticker line the entrance shows (0-16).
 - "OBJ_AL_RACE" with 26 numbered pictures (the race's digits, labels,
   pointer and signs), and the results' music, track 17.
+- The garden's bank of slot 1 ("GARDEN_BANK01", which the race stage
+  plays from) runs to member 98, its first 48 members as before, so the
+  race's sounds 690 (the start) and 605 and 691-698 (the director's calls),
+  members 5 and 90-98 of slot 1, play and show in the trace.
 - The kit child ("KITCHLD" in the first garden) gets 2000 run points, so it
   enters the race stronger than mode 0's copies of it.
 """
@@ -39,6 +43,9 @@ RACE_MESSAGE_COUNT = 20
 STAT_POINTS_AT = 56
 STAT_RUN = 2
 CHILD_RUN_POINTS = 2000
+
+RACE_BANK = "GARDEN_BANK01"
+RACE_BANK_MEMBERS = 99
 
 
 def race_message_file(language):
@@ -96,6 +103,10 @@ def write(system):
     track = folder / (music.stem(RACE_MUSIC) + ".wma")
     if not track.exists():
         media.tone(track, music.pitch(RACE_MUSIC), music.SECONDS)
+    import sounds
+    bank_folder = system / "SoundData" / "SE"
+    bank_folder.mkdir(parents=True, exist_ok=True)
+    (bank_folder / (RACE_BANK + ".dat")).write_bytes(sounds.bank(RACE_BANK, RACE_BANK_MEMBERS))
     kit_image = garden.save_image()
     for folder in ("SAVEDATA", garden.HOTEL_SAVE_FOLDER):
         path = system.resolve().parent / folder / garden.SAVE_NAME
@@ -111,6 +122,10 @@ def check(system, problems):
         path = system / ("%s_%s.bin" % (RACE_MESSAGES, letter))
         if not path.is_file() or path.read_bytes() != race_message_file(letter):
             problems.append("%s: not the race message set of %d" % (path.name, RACE_MESSAGE_COUNT))
+    import sounds
+    bank = system / "SoundData" / "SE" / (RACE_BANK + ".dat")
+    if not bank.is_file() or bank.read_bytes() != sounds.bank(RACE_BANK, RACE_BANK_MEMBERS):
+        problems.append("%s: not %d members" % (bank.name, RACE_BANK_MEMBERS))
     save = system.resolve().parent / garden.HOTEL_SAVE_FOLDER / garden.SAVE_NAME
     image = save.read_bytes() if save.is_file() else b""
     i = _child_index(image) if image else None

@@ -66,10 +66,10 @@ def archive(members):
     return MAGIC.ljust(16, b"\0") + struct.pack("<I", count) + entries + payload
 
 
-def bank(stem):
+def bank(stem, count=MEMBERS_PER_BANK):
     slot = slot_of(stem)
     members = []
-    for m in range(MEMBERS_PER_BANK):
+    for m in range(count):
         frequency = 220 * 2 ** ((slot * 5 + m % 24) / 24)
         members.append(("B%02d_00_%02d.wav" % (slot, m), wave(frequency)))
     return archive(members)

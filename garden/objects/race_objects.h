@@ -1,0 +1,67 @@
+#pragma once
+// The race's own course objects and the table of race objects the course's
+// set objects register, with the contact helpers the garden's objects ask.
+//
+//   race_objects.cpp  the object table, contact helpers, object functions
+//   course_objects.cpp the course-object parent, light board, carry objects
+#include <cstdint>
+
+#include "platform/kv/math.h"
+
+struct Task;
+struct CollisionInfo;
+struct ObjectDescriptor;
+struct ObjectNode;
+
+using RaceObjectCallback = void (*)(Task* task, int32_t index);
+
+constexpr int32_t kRaceObjectSlots = 20;
+
+struct RaceObjectEntry {
+    Task* task;
+    RaceObjectCallback callback;
+    uint8_t byte;
+};
+
+struct RaceObjectTable {
+    uint8_t state;  // 0 idle, 1 collecting, 2 ready
+    int8_t count;
+    uint8_t open;
+    RaceObjectEntry entries[kRaceObjectSlots];
+};
+extern RaceObjectTable RaceObjects;
+
+Task* AL_OpenRaceObjectTable(int32_t openFlag);
+int32_t AL_RegisterRaceObject(Task* task, RaceObjectCallback callback, int32_t byte);
+int32_t AL_GetRaceObjectPosition(Vec3* out, int32_t index);
+int32_t AL_GetSetObjectTrigger();
+Task* AL_GetHitKind9Task(const CollisionInfo* record);
+int32_t AL_ClassifyPlainHitObject(const CollisionInfo* record);
+int32_t AL_SetObjectHoldState(Task* task, Task* holder, int32_t mode, int32_t slot);
+int32_t AL_CallObjectFunc(Task* object, Task* a, int32_t b, int32_t index);
+
+// ---- course_objects.cpp ----
+Task* AL_CreateChildFromDescriptor(const ObjectDescriptor* descriptor, void* argument);
+void AL_RaceCreateCourseObjects();
+void AL_RaceFreeCourseObjects();
+// The parent while it lives, else null.
+Task* AL_RaceCourseObjects();
+int32_t AL_RaceCarryObjectFunc(Task* object, Task* participant, int32_t argument);
+
+struct CarryObjectWork {
+    uint8_t state;  // 0 waiting, 1 claimed, 2 carried, 3 dropped
+    uint8_t lane;
+    ObjectNode* model;
+    CollisionInfo* collision;
+    Task* holder;
+    Vec3 offset;
+};
+
+struct LightBoardWork {
+    int16_t patternIndex;
+    int16_t frames;
+    int16_t banks;
+    int16_t patternLength;
+    int16_t framesPerStep;
+    uint8_t lamps;  // bit 7 is lamp 0: the lamps lit this frame
+};
