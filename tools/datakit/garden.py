@@ -24,6 +24,11 @@ PACKS = {
     "al_dx_tex_xybutton": 2, "al_garden00vg_2d": 8, "Garden00VGObj": 8, "OBJ_AL_RACE": 16,
     "MopiBlackmarketObj": 8,
 }
+# The small animals' packs, one per kind in kind order; each picture is drawn
+# from its pack's name, so an animal showing another kind's pack shows.
+ANIMAL_PACKS = ["GOMA", "PEN", "RAKO", "KUJA", "TUBA", "OUM", "BANB", "USA", "WARA", "GORI", "LION", "ZOU",
+                "MOGU", "KOAR", "SUKA"]
+PACKS.update({name: 2 for name in ANIMAL_PACKS})
 # The face and body packs are numbered too: a frame tells which eye, mouth
 # or symbol a creature shows. The symbol pack holds the symbols, the balls,
 # the hero ring's 35 views (7-41) and the glowing ball's 16 frames (42-57).

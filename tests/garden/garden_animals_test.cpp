@@ -1,0 +1,133 @@
+// The small animals: how they pop out of the player from the pickup queue,
+// how the garden lays them from its file, and how one that stands and is
+// pushed settles and stands again.
+#include <cmath>
+#include <vector>
+
+#include "creature_fixture.h"
+#include "garden/core/save_file.h"
+#include "garden/core/world_registry.h"
+#include "garden/items/animals.h"
+#include "objects/common/pickup_queue.h"
+
+namespace {
+
+class AnimalTest : public CreatureTest {
+protected:
+    static std::vector<Task*> Animals() {
+        std::vector<Task*> out;
+        for (int n = 0; n < AL_GetWorldEntryCount(kWorldKindAnimal); ++n)
+            out.push_back(AL_GetWorldEntry(kWorldKindAnimal, n));
+        return out;
+    }
+    static void NoItems(MopiSaveFile& f) {
+        for (SavedItemEntry& e : f.fruit) e = SavedItemEntry{-1, -1, 0, 0, 0, 0, 0};
+        for (SavedItemEntry& e : f.hats) e = SavedItemEntry{-1, -1, 0, 0, 0, 0, 0};
+        for (SavedItemEntry& e : f.animals) e = SavedItemEntry{-1, -1, 0, 0, 0, 0, 0};
+    }
+    // Two animals of the first garden and one of the second.
+    static void ThreeAnimals(MopiSaveFile& f) {
+        NoItems(f);
+        f.animals[0] = SavedItemEntry{9, kStageGarden1, 0, 0, 20, 2, 20};
+        f.animals[1] = SavedItemEntry{13, kStageGarden1 + 1, 0, 0, 0, 2, 0};
+        f.animals[2] = SavedItemEntry{4, kStageGarden1, 0, 0, -20, 2, 20};
+    }
+};
+
+TEST_F(AnimalTest, QueuedIconsPopOutOfThePlayerNewestFirstEverySeventeenFramesAndTheReceiverEnds) {
+    ClearPickupQueue();
+    // Collected in this order; 20 is no animal and is dropped.
+    for (uint8_t icon : {3, 20, 7, 11}) PushPickupIcon(icon);
+    EnterWith({}, NoItems);
+    std::vector<int> madeAt;
+    std::vector<int32_t> kinds;
+    for (int frame = 0; frame < 120; ++frame) {
+        const auto before = Animals().size();
+        Frame();
+        const std::vector<Task*> now = Animals();
+        if (now.size() > before) {
+            madeAt.push_back(frame);
+            kinds.push_back(AL_GetAnimalWork(now.back())->kind);
+        }
+    }
+    EXPECT_EQ(kinds, (std::vector<int32_t>{11, 7, 3}));
+    ASSERT_EQ(madeAt.size(), 3u);
+    // The dropped icon takes its own turn of 17 frames.
+    EXPECT_EQ(madeAt[1] - madeAt[0], 17);
+    EXPECT_EQ(madeAt[2] - madeAt[1], 34);
+    EXPECT_EQ(GetPickupCount(), 0);
+    // Each lives on a free entry of the animal list that holds its kind,
+    // and it is thrown out ahead of the player from above him.
+    const MopiSaveFile& f = *AL_GetSaveBuffer();
+    std::vector<int32_t> saved;
+    for (const SavedItemEntry& e : f.animals)
+        if (e.kind >= 0) saved.push_back(e.kind);
+    std::sort(saved.begin(), saved.end());
+    EXPECT_EQ(saved, (std::vector<int32_t>{3, 7, 11}));
+    // Another icon after the receiver has ended stays in the queue.
+    PushPickupIcon(5);
+    for (int frame = 0; frame < 40; ++frame) Frame();
+    EXPECT_EQ(GetPickupCount(), 1);
+    EXPECT_EQ(Animals().size(), 3u);
+}
+
+TEST_F(AnimalTest, TheGardenLaysItsOwnAnimalsWhichSettleAndStandAgainWhenPushed) {
+    ClearPickupQueue();
+    EnterWith({}, ThreeAnimals);
+    const std::vector<Task*> animals = Animals();
+    ASSERT_EQ(animals.size(), 2u);
+    EXPECT_EQ(AL_GetAnimalWork(animals[0])->kind, 9);
+    EXPECT_EQ(AL_GetAnimalWork(animals[1])->kind, 4);
+    Task* a = animals[0];
+    GardenAnimalWork* w = AL_GetAnimalWork(a);
+    // Dropped from 2 above the floor it settles and stands for 60-360 frames.
+    int frames = 0;
+    while (w->step != kAnimalStand && frames < 200) {
+        Frame();
+        ++frames;
+    }
+    ASSERT_EQ(w->step, kAnimalStand);
+    EXPECT_GE(w->counter, 59);
+    EXPECT_LE(w->counter, 360);
+    // It rests with its body a unit above the floor (drawn a unit lower).
+    EXPECT_NEAR(a->work->position.y, 1.0f, 0.5f);
+    // Shoved aside by something, it settles again and stands anew.
+    a->work->position.x += 0.5f;
+    Frame();
+    EXPECT_EQ(w->step, kAnimalSettle);
+    frames = 0;
+    while (w->step != kAnimalStand && frames < 200) {
+        Frame();
+        ++frames;
+    }
+    EXPECT_EQ(w->step, kAnimalStand);
+    // When its time is up it turns, then walks off along its new heading.
+    const int32_t yaw = a->work->rotation.y;
+    const Vec3 from = a->work->position;
+    frames = 0;
+    while (w->step != kAnimalWalk && frames < 500) {
+        Frame();
+        ++frames;
+    }
+    ASSERT_EQ(w->step, kAnimalWalk);
+    EXPECT_NE(a->work->rotation.y, yaw);
+    for (int n = 0; n < 30 && w->step == kAnimalWalk; ++n) Frame();
+    const int32_t heading = a->work->rotation.y;
+    const float dx = a->work->position.x - from.x, dz = a->work->position.z - from.z;
+    ASSERT_GT(std::hypot(dx, dz), 0.5f);
+    // It went the way it faces: x along the sine of its yaw, z along the cosine.
+    EXPECT_GT(dx * kvSin(heading) + dz * kvCos(heading), 0.9f * std::hypot(dx, dz));
+}
+
+TEST_F(AnimalTest, KindsOutsideTheFifteenMakeNoAnimal) {
+    ClearPickupQueue();
+    EnterWith({}, NoItems);
+    const Vec3 at{0, 2, 0}, still{0, 0, 0};
+    EXPECT_EQ(AL_CreateAnimal(15, &at, 0, &still, nullptr), nullptr);
+    EXPECT_EQ(AL_CreateAnimal(-1, &at, 0, &still, nullptr), nullptr);
+    EXPECT_NE(AL_CreateAnimal(14, &at, 0, &still, nullptr), nullptr);
+    EXPECT_STREQ(AL_AnimalPackName(14), "SUKA");
+    EXPECT_EQ(AL_AnimalPackName(15), nullptr);
+}
+
+} // namespace
