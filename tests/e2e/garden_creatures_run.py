@@ -19,6 +19,8 @@ reads the kit's garden file.
 4. He walks out of the garden's far end: the garden writes its file, and
    each creature's record in it has lived on (its age counter, record byte
    164, advanced).
+5. The file's small animals of the first garden come to life as it is built,
+   one "garden animal KIND" line each, with the kinds of the file's entries.
 
 Usage: garden_creatures_run.py PROGRAM WORK_FOLDER
 """
@@ -58,6 +60,16 @@ def placed_records(image):
     return out
 
 
+def placed_animals(image):
+    """The kinds of the file's animal entries that lie in the first garden."""
+    out = []
+    for i in range(10):
+        kind, home = struct.unpack_from("<hh", image, garden.ANIMALS_AT + 20 * i)
+        if kind >= 0 and home == 4:
+            out.append(kind)
+    return sorted(out)
+
+
 def garden_words(rows, first):
     out = []
     for frame, topic, text in rows:
@@ -93,6 +105,8 @@ def test(args):
     check(all(abs(f - built) <= 2 for f, _, _ in made), "creatures made away from the build (%d): %s" % (built, made))
     slots = {s for _, s, _ in made}
     check(len(slots) == len(made), "two creatures share a slot: %s" % made)
+    animals = sorted(int(t.split()[1]) for f, t in texts if t.startswith("animal ") and abs(f - built) <= 2)
+    check(animals == placed_animals(before), "animals made %s, the file keeps %s" % (animals, placed_animals(before)))
     chosen = garden_words(rows, "behaviour")
     late = {s for f, s, _ in chosen if FIRST_SHOT <= f <= SECOND_SHOT}
     check(late == slots, "not every creature chose between the frames: %s of %s" % (sorted(late), sorted(slots)))
