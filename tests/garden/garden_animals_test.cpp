@@ -1,13 +1,21 @@
 // The small animals: how they pop out of the player from the pickup queue,
 // how the garden lays them from its file, and how one that stands and is
 // pushed settles and stands again.
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
 #include "creature_fixture.h"
 #include "garden/core/save_file.h"
 #include "garden/core/world_registry.h"
+#include "garden/creature/behaviour.h"
+#include "garden/creature/eating.h"
+#include "garden/creature/emotions.h"
+#include "garden/creature/mopi_record.h"
+#include "garden/creature/mopi_task.h"
+#include "garden/creature/movement.h"
 #include "garden/items/animals.h"
+#include "garden/items/fruit_hats.h"
 #include "objects/common/pickup_queue.h"
 
 namespace {
@@ -128,6 +136,117 @@ TEST_F(AnimalTest, KindsOutsideTheFifteenMakeNoAnimal) {
     EXPECT_NE(AL_CreateAnimal(14, &at, 0, &still, nullptr), nullptr);
     EXPECT_STREQ(AL_AnimalPackName(14), "SUKA");
     EXPECT_EQ(AL_AnimalPackName(15), nullptr);
+}
+
+} // namespace
+
+// ---- a hungry creature and a fruit ----
+
+namespace {
+
+class EatingTest : public AnimalTest {
+protected:
+    static Task* Fruit() {
+        return AL_GetWorldEntryCount(kWorldKindFruit) > 0 ? AL_GetWorldEntry(kWorldKindFruit, 0) : nullptr;
+    }
+    // A fruit falls 12 beside the creature, as a tree drops one; the
+    // creature chooses to go for the fruit it sees (as its selection does
+    // when hunger wins) once the fruit has come to rest.
+    Task* HungryBeside(uint8_t type, int16_t fruit) {
+        EnterWith({{type, -1, {0, 0, 0}, 0.5f}}, NoItems);
+        Task* c = Creatures().at(0);
+        const Vec3 at{c->work->position.x + 12.0f, c->work->position.y + 3.0f, c->work->position.z};
+        const Vec3 still{0, 0, 0};
+        EXPECT_NE(AL_CreateItemKind3(fruit, &at, 0, &still, AL_FindFreeSavedItemSlot(kWorldFruit)), nullptr);
+        for (int n = 0; n < 120; ++n) Frame();
+        AL_AddEmotion(c, kNeedHunger, 9000 - AL_GetEmotion(c, kNeedHunger));
+        // It turns to face the fruit first, so that the fruit is in its sight.
+        AL_SetMoveTarget(c, Fruit()->work->position);
+        AL_SetBehavior(c, AL_BehaviorTurnToTarget);
+        for (int n = 0; n < 200 && AL_GetCurrentBehavior(c) == AL_BehaviorTurnToTarget; ++n) Frame();
+        AL_UpdatePerception(c);
+        EXPECT_EQ(AL_GetNearestSeenFruit(c), Fruit());
+        AL_SetBehavior(c, AL_BehaviorGoEatFruit);
+        return c;
+    }
+};
+
+TEST_F(EatingTest, AHungryCreatureWalksToTheFruitFacingItAndEatsItToTheEnd) {
+    Task* c = HungryBeside(2, 10);
+    Task* fruit = Fruit();
+    ASSERT_NE(fruit, nullptr);
+    const float growth = AL_GetMopiRecord(c)->bodyValues[6];
+    const float start = AL_TaskDistance(c, fruit);
+    int frames = 0;
+    bool faced = false;
+    while (AL_GetMutualLinkOfKind(c, kWorldKindFruit) == nullptr && frames < 1500) {
+        Frame();
+        ++frames;
+        if (AL_GetCurrentBehavior(c) == AL_BehaviorGoToWatched && AL_GetMopiWork(c)->behaviour.framesRun == 60) {
+            const Vec3 d{fruit->work->position.x - c->work->position.x, 0,
+                         fruit->work->position.z - c->work->position.z};
+            const float along = (d.x * kvSin(c->work->rotation.y) + d.z * kvCos(c->work->rotation.y)) /
+                                std::hypot(d.x, d.z);
+            EXPECT_GT(along, 0.95f) << "on its way it does not face the fruit";
+            faced = true;
+        }
+    }
+    EXPECT_TRUE(faced);
+    ASSERT_NE(AL_GetMutualLinkOfKind(c, kWorldKindFruit), nullptr) << "it never took the fruit";
+    EXPECT_LT(AL_TaskDistance(c, fruit), start);
+    // Bite by bite, until the fruit is gone and its entry free.
+    int bites = AL_GetItemWork(fruit)->bites;
+    EXPECT_EQ(bites, 4);
+    frames = 0;
+    while (Fruit() != nullptr && frames < 8000) {
+        Frame();
+        ++frames;
+        if (Fruit() != nullptr) {
+            EXPECT_LE(AL_GetItemWork(Fruit())->bites, bites);
+            bites = AL_GetItemWork(Fruit())->bites;
+        }
+    }
+    EXPECT_EQ(Fruit(), nullptr) << "bites left " << bites;
+    EXPECT_EQ(AL_GetSaveBuffer()->fruit[0].kind, -1);
+    EXPECT_GT(AL_GetMopiRecord(c)->bodyValues[6], growth);
+    EXPECT_LT(AL_GetEmotion(c, kNeedHunger), 9000);
+}
+
+TEST_F(EatingTest, VariantsRefuseTheirOpposedFruitAndTossItAway) {
+    struct Case {
+        uint8_t type;
+        int16_t fruit;
+        bool refused;
+    };
+    // 7 a dark adult, 6 a hero adult.
+    for (const Case& k : {Case{7, 5, true}, Case{6, 6, true}, Case{6, 5, false}}) {
+        SCOPED_TRACE(testing::Message() << "type " << int(k.type) << " fruit " << k.fruit);
+        Task* c = HungryBeside(k.type, k.fruit);
+        Task* fruit = Fruit();
+        ASSERT_NE(fruit, nullptr);
+        const int16_t affection = AL_GetMopiRecord(c)->affection;
+        int frames = 0;
+        bool held = false;
+        while (frames < 3000 && Fruit() != nullptr && AL_GetItemWork(fruit)->bites == 4) {
+            Frame();
+            ++frames;
+            held = held || AL_GetMutualLinkOfKind(c, kWorldKindFruit) != nullptr;
+            if (held && AL_GetMutualLinkOfKind(c, kWorldKindFruit) == nullptr) break;
+        }
+        EXPECT_TRUE(held);
+        ASSERT_NE(Fruit(), nullptr);
+        if (k.refused) {
+            EXPECT_EQ(AL_GetItemWork(fruit)->bites, 4);
+            EXPECT_EQ(AL_GetMutualLinkOfKind(c, kWorldKindFruit), nullptr);
+            EXPECT_EQ(AL_GetMopiRecord(c)->affection, affection - 1);
+            for (int n = 0; n < 5; ++n) Frame();
+            EXPECT_NE(AL_GetItemWork(fruit)->state, kItemWithCreature);
+        } else {
+            EXPECT_LT(AL_GetItemWork(fruit)->bites, 4);
+        }
+        DestroyAllTasks();
+        MopiMainEpilog();
+    }
 }
 
 } // namespace
