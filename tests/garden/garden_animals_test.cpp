@@ -17,6 +17,8 @@
 #include "garden/items/animals.h"
 #include "garden/items/fruit_hats.h"
 #include "objects/common/pickup_queue.h"
+#include "player/collision/collision_info.h"
+#include "player/player_requests.h"
 
 namespace {
 
@@ -146,6 +148,13 @@ namespace {
 
 class EatingTest : public AnimalTest {
 protected:
+    // A creature's side of carrying, as its behaviour runs it: each frame
+    // it places what it holds before its hands, while `Holding`.
+    static bool Holding;
+    static int32_t CarryWhileHolding(Task* c) {
+        if (Holding) AL_SetHoldPoint(c);
+        return kBehaviorContinue;
+    }
     static Task* Fruit() {
         return AL_GetWorldEntryCount(kWorldKindFruit) > 0 ? AL_GetWorldEntry(kWorldKindFruit, 0) : nullptr;
     }
@@ -170,6 +179,8 @@ protected:
         return c;
     }
 };
+
+bool EatingTest::Holding = false;
 
 TEST_F(EatingTest, AHungryCreatureWalksToTheFruitFacingItAndEatsItToTheEnd) {
     Task* c = HungryBeside(2, 10);
@@ -247,6 +258,54 @@ TEST_F(EatingTest, VariantsRefuseTheirOpposedFruitAndTossItAway) {
         DestroyAllTasks();
         MopiMainEpilog();
     }
+}
+
+} // namespace
+
+// ---- in the player's hand, and with a creature ----
+
+namespace {
+
+bool entryOn(Task* t, int n) { return !(GetCollisionEntry(t->work, n)->flags & kEntryDisabled); }
+
+TEST_F(EatingTest, AnAnimalTakenFromThePlayerByACreatureAndLetGoIsUsedUp) {
+    EnterWith({{2, -1, {0, 0, 0}, 0.5f}}, NoItems);
+    Task* c = Creatures().at(0);
+    const Vec3 at{c->work->position.x + 3.0f, c->work->position.y + 2.0f, c->work->position.z};
+    const Vec3 still{0, 0, 0};
+    SavedItemEntry* entry = AL_FindFreeSavedItemSlot(kWorldAnimal);
+    Task* animal = AL_CreateAnimal(6, &at, 0, &still, entry);
+    ASSERT_NE(animal, nullptr);
+    EXPECT_EQ(entry->kind, 6);
+    GardenAnimalWork* w = AL_GetAnimalWork(animal);
+    for (int n = 0; n < 60; ++n) Frame();
+    // The player takes it up: the hand's entry stands out, the others go.
+    RequestPlayerAction37(0, animal);
+    for (int n = 0; n < 5 && w->state != kAnimalHeldByPlayer; ++n) Frame();
+    ASSERT_EQ(w->state, kAnimalHeldByPlayer);
+    Frame();
+    EXPECT_FALSE(entryOn(animal, 0));
+    EXPECT_TRUE(entryOn(animal, 2));
+    // A creature takes it out of his hand and holds it while it renews its
+    // hold point; then it lets go.
+    Holding = true;
+    AL_SetBehavior(c, CarryWhileHolding);
+    ReleasePlayerHeldObject(0);
+    AL_GrabItem(c, animal);
+    Frame();
+    Frame();
+    EXPECT_EQ(w->state, kAnimalWithCreature);
+    EXPECT_FALSE(entryOn(animal, 2));
+    Holding = false;
+    Frame();
+    Frame();
+    EXPECT_EQ(w->state, kAnimalFree);
+    EXPECT_NE(w->usedUp, 0u);
+    EXPECT_EQ(entry->kind, -1);   // no longer saved
+    // It wanders on, but cannot be taken again: its body entry stays off.
+    for (int n = 0; n < 120; ++n) Frame();
+    EXPECT_FALSE(entryOn(animal, 0));
+    EXPECT_TRUE(entryOn(animal, 1));
 }
 
 } // namespace
