@@ -167,11 +167,12 @@ void moveOn(Task* animal) {
 
 float waterSurface() { return AL_WaterLevelForStage(AL_GetCurrentStage()); }
 
+// A jump out of the water or at a wall; sound -1 plays none.
 void jump(Task* animal, GardenAnimalWork* w, int32_t sound) {
     w->counter = static_cast<uint16_t>(randomBetween(30, 60));
     AL_SetMoveVelocity(animal, {0, 1.0f, 0});
     const Vec3& p = w->head.position;
-    PlaySoundAtPos(sound, animal, 0, 0, p.x, p.y, p.z);
+    if (sound >= 0) PlaySoundAtPos(sound, animal, 0, 0, p.x, p.y, p.z);
     w->step = kAnimalJumpUp;
 }
 
