@@ -37,6 +37,7 @@
 //   creature/behaviour reactive checks, idle, wander, the choice of the
 //                      next behaviour and what a creature perceives
 //   creature/sleep     drowsing, the deep sleep and the nap
+//   creature/eating    going for a fruit and eating it; walking and turning steps
 //   creature/stand_ins the program's own bodies, motions and motion table,
 //                      costumes, medals, fruit, eggs and the fruit tree
 //   items/item_table   item ids and the eggs', fruit's and hats' info records
@@ -44,6 +45,7 @@
 //                      the hold protocol of everything a creature carries
 //   items/fruit_trees  the gardens' five trees a garden and their fruit
 //   items/eggs         eggs and their hatching
+//   items/animals      the small animals and the pickup receiver
 //   objects/entrance   the entrance hall: its camera, scenery and the
 //                      race-entry menu with its widgets and creature choice
 //   race/race          the race record, its states, records and results

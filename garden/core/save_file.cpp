@@ -12,6 +12,7 @@
 #include "garden/core/card.h"
 #include "garden/core/main_task.h"
 #include "garden/creature/genes.h"
+#include "garden/items/animals.h"
 #include "garden/items/fruit_hats.h"
 #include "garden/items/fruit_trees.h"
 #include "garden/core/world_registry.h"
@@ -669,8 +670,9 @@ void AL_CreateGardenItems() {
                 AL_InitHeldItemRecord(&e);
                 continue;
             }
-            // pending: AL_CreateAnimal()
             const Vec3 at{e.x, e.y, e.z};
+            const Vec3 still{0, 0, 0};
+            if (kind == kWorldAnimal) AL_CreateAnimal(e.kind, &at, heading, &still, &e);
             if (kind == kWorldFruit) AL_CreateItemKind3(e.kind, &at, heading, nullptr, &e);
             if (kind == kWorldHat) AL_CreateItemKind9(e.kind, &at, heading, nullptr, &e);
         }
@@ -689,7 +691,8 @@ void AL_CreateCarriedItem() {
     ReleasePlayerHeldObject(0);
     if (PlayerWork* pw = GetPlayerWork(0)) pw->heldObject = nullptr;
     Task* made = nullptr;
-    // pending: AL_CreateAnimal()
+    const Vec3 still{0, 0, 0};
+    if (kind == kWorldAnimal) made = AL_CreateAnimal(Carried.entry->kind, &at, heading, &still, Carried.entry);
     if (kind == kWorldFruit) made = AL_CreateItemKind3(Carried.entry->kind, &at, heading, nullptr, Carried.entry);
     if (kind == kWorldHat) made = AL_CreateItemKind9(Carried.entry->kind, &at, heading, nullptr, Carried.entry);
     if (IsGardenProper(AL_GetCurrentStage())) Carried.entry->garden = static_cast<int16_t>(AL_GetCurrentStage());

@@ -23,6 +23,7 @@
 #include "garden/core/main_task.h"
 #include "garden/core/save_file.h"
 #include "garden/core/world_registry.h"
+#include "garden/items/animals.h"
 #include "garden/ui/menu_widgets.h"
 #include "garden/ui/save_dialogs.h"
 #include "garden/ui/text.h"
@@ -165,7 +166,7 @@ struct StageRow {
 void StageTaskRelease(Task*) {
     StopMusic();
     StopVoice();
-    // pending: AL_ReleaseAnimalTextures()
+    AL_ReleaseAnimalTextures();
     AL_ReleaseTexturePacks(1);
 }
 
@@ -221,8 +222,8 @@ void BuildGarden(Task* task, int32_t stage) {
     } else {
         LoadGroupPacks({"AL_TEX_COMMON", "AL_DX_ETC", "AL_OBJECT", "AL_TOY", "AL_DX_OBJ_CMN", "al_dx_tex_xybutton"});
     }
-    // pending: AL_LoadAnimalTextures()
-    // pending: AL_CreatePickupReceiverTask()
+    AL_LoadAnimalTextures();
+    AL_CreatePickupReceiverTask();
     AL_CreateWorldRegistryTask();
     AL_CreateGardenMopi();
     AL_CreateGardenItems();

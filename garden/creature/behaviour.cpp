@@ -16,6 +16,7 @@
 #include "core/task.h"
 #include "garden/core/main_task.h"
 #include "garden/core/world_registry.h"
+#include "garden/creature/eating.h"
 #include "garden/creature/emotions.h"
 #include "garden/creature/face.h"
 #include "garden/creature/mopi_record.h"
@@ -104,8 +105,8 @@ void scoreHunger(Task* c, float* best) {
     if (b.countdowns[kCountdownFood] != 0 || Random01() >= 0.6f) {
         Task* fruit = AL_GetNearestSeenFruit(c);
         if (fruit == nullptr || AL_IsLinkedElsewhere(fruit, c)) return;
-        // pending: AL_BehaviorGoEatFruit()
-        if (win(best, rnd(0.99f * ramp(v, 5000)), "AL_BehaviorGoEatFruit")) AL_SetMoveTarget(c, fruit->work->position);
+        if (win(best, rnd(0.99f * ramp(v, 5000)), "AL_BehaviorGoEatFruit", AL_BehaviorGoEatFruit))
+            AL_SetMoveTarget(c, fruit->work->position);
         return;
     }
     // pending: AL_BehaviorHungry()

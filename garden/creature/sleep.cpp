@@ -3,6 +3,7 @@
 #include "core/game_random.h"
 #include "garden/core/world_registry.h"
 #include "garden/creature/behaviour.h"
+#include "garden/creature/eating.h"
 #include "garden/creature/emotions.h"
 #include "garden/creature/face.h"
 #include "garden/creature/mopi_record.h"
@@ -189,8 +190,9 @@ int32_t AL_BehaviorNapStart(Task* c) {
         (friendly->entry->kind == 3 || friendly->entry->kind == 5)) {
         // It lies down beside the friend it watches.
         AL_SetWorldTarget(c, friendly->entry->owner);
-        // pending: AL_BehaviorGoToWatched()
-        // pending: AL_BehaviorLookAroundA()
+        AL_SetBehavior(c, AL_BehaviorGoToWatched);
+        AL_PushBehavior(c, AL_BehaviorLookAroundA);
+        AL_PushBehavior(c, AL_BehaviorStateMachine17);
     }
     return kBehaviorContinue;
 }

@@ -68,10 +68,9 @@ bool takenByCreature(Task* item) { return AL_IsWorldTakenFlag(item) != 0; }
 
 TaskWork* playerWork() { return PlayerTasks[0] != nullptr ? PlayerTasks[0]->work : nullptr; }
 
-// The player's hold code just let go of it: a creature took it out of his
-// hand, he set it down, or he threw it along his facing.
 void release(Task* item, GardenItemWork* w) {
-    if (takenByCreature(item)) {
+    const GardenRelease how = AL_ClassifyRelease(item);
+    if (how == kReleasedToCreature) {
         GardenWorldEntry* link = AL_GetWorldLink(item);
         if (!w->isHat && w->bites == kFruitWhole && link != nullptr && link->kind == kWorldKindCreature &&
             link->owner != nullptr) {
@@ -81,21 +80,12 @@ void release(Task* item, GardenItemWork* w) {
         setState(w, kItemWithCreature);
         return;
     }
-    TaskWork* player = playerWork();
-    const uint32_t character = GetCurrentCharacter();
-    const int8_t putDown = character < 8 ? kPutDownMode[character] : -1;
-    if (player != nullptr && putDown >= 0 && player->mode == putDown) {
+    if (how == kReleasedPutDown) {
         AL_ClearMoveVelocity(item);
         AL_ClearMoveAccel(item);
-        setState(w, kItemMoving);
-        return;
+    } else {
+        AL_ThrowFromPlayer(item);
     }
-    const int32_t yaw = 16384 - (player != nullptr ? player->rotation.y : 0);
-    w->head.rotation.y = yaw;
-    w->head.position.y += 1.0f;
-    AL_SetMoveVelocity(item, {1.2f * kvSin(yaw), 0.87f, 1.2f * kvSin(yaw + 16384)});
-    AL_ClearMoveAccel(item);
-    AL_SaveMovePosition(item);
     setState(w, kItemMoving);
 }
 
@@ -330,6 +320,27 @@ Task* createItem(bool hat, int32_t kind, const Vec3* position, int32_t yaw, cons
 }
 
 } // namespace
+
+// The player's hold code just let go of it: a creature took it out of his
+// hand, he set it down, or he threw it along his facing.
+GardenRelease AL_ClassifyRelease(Task* item) {
+    if (takenByCreature(item)) return kReleasedToCreature;
+    TaskWork* player = playerWork();
+    const uint32_t character = GetCurrentCharacter();
+    const int8_t putDown = character < 8 ? kPutDownMode[character] : -1;
+    if (player != nullptr && putDown >= 0 && player->mode == putDown) return kReleasedPutDown;
+    return kReleasedThrown;
+}
+
+void AL_ThrowFromPlayer(Task* item) {
+    TaskWork* player = playerWork();
+    const int32_t yaw = 16384 - (player != nullptr ? player->rotation.y : 0);
+    item->work->rotation.y = yaw;
+    item->work->position.y += 1.0f;
+    AL_SetMoveVelocity(item, {1.2f * kvSin(yaw), 0.87f, 1.2f * kvSin(yaw + 16384)});
+    AL_ClearMoveAccel(item);
+    AL_SaveMovePosition(item);
+}
 
 GardenItemWork* AL_GetItemWork(Task* item) {
     // The head is the record's first member: the task's work is the record.

@@ -54,6 +54,13 @@ Task* AL_CreateItemKind3(int32_t kind, const Vec3* position, int32_t yaw, const 
 Task* AL_CreateItemKind9(int32_t kind, const Vec3* position, int32_t yaw, const Vec3* velocity,
                          SavedItemEntry* saved);
 
+// How the player's hold code let an object go: a creature took it out of
+// his hand, he set it down, or he threw it; a thrown object flies off along
+// his facing.
+enum GardenRelease : int32_t { kReleasedToCreature, kReleasedPutDown, kReleasedThrown };
+GardenRelease AL_ClassifyRelease(Task* item);
+void AL_ThrowFromPlayer(Task* item);
+
 // The hold protocol: the creature links the object and places it before
 // its hands every frame; a frame without AL_SetHoldPoint lets it go.
 void AL_GrabItem(Task* creature, Task* object);

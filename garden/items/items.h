@@ -11,3 +11,6 @@
 //                  creature carries an object in front of its hands
 //   fruit_trees    the five trees of each garden: water, age, fruit
 //   eggs           eggs lying, carried and shaken, and their hatching
+//   animals        the small animals: the pickup receiver that lets them
+//                  out of the player, their wander, swim and jumps, the
+//                  player's hand, a creature's hold, their packs

@@ -14,11 +14,17 @@ reads the kit's garden file.
    from one another and from the floor), their eyes and mouths from the
    kit's numbered face packs and the balls over their heads from its
    numbered symbol pack.
-3. 600 frames on, every creature has idled and chosen ("garden behaviour
+3. 1600 frames on, every creature has idled and chosen ("garden behaviour
    SLOT ROUTINE" lines), and a second frame shows them posed anew.
 4. He walks out of the garden's far end: the garden writes its file, and
    each creature's record in it has lived on (its age counter, record byte
    164, advanced).
+5. A hungry creature (the dark adult's hunger is high) chooses to go for a
+   fruit it sees and eats it: "garden eat SLOT KIND BITES" lines of one
+   creature count the bites down to 0, after its "AL_BehaviorGoEatFruit"
+   choice, and the written file holds one fruit of that kind fewer.
+6. The file's small animals of the first garden come to life as it is built,
+   one "garden animal KIND" line each, with the kinds of the file's entries.
 
 Usage: garden_creatures_run.py PROGRAM WORK_FOLDER
 """
@@ -35,9 +41,9 @@ import garden  # noqa: E402
 
 # Up walks him a few steps north-west, toward the creatures standing about
 # the middle of the garden; Down later walks him out past z 160.
-WALK = [(1640, 1664, "Up"), (2340, 2560, "Down")]
-FIRST_SHOT, SECOND_SHOT = 1729, 2329
-FRAMES = 2600
+WALK = [(1640, 1664, "Up"), (3340, 3560, "Down")]
+FIRST_SHOT, SECOND_SHOT = 1729, 3329
+FRAMES = 3600
 # The ground before him, where the creatures stand (he stands still until
 # the walk out): the rows below the garden's board, less his own figure.
 REGION_ROWS, REGION_COLUMNS = range(125, 250), range(0, 640)
@@ -56,6 +62,40 @@ def placed_records(image):
         if kind >= 2 and home == 4 and away == 0xFF:
             out.append((i, kind))
     return out
+
+
+def placed_animals(image):
+    """The kinds of the file's animal entries that lie in the first garden."""
+    out = []
+    for i in range(10):
+        kind, home = struct.unpack_from("<hh", image, garden.ANIMALS_AT + 20 * i)
+        if kind >= 0 and home == 4:
+            out.append(kind)
+    return sorted(out)
+
+
+def fruit_of_kind(image, kind):
+    """The first garden's fruit entries of a kind."""
+    n = 0
+    for i in range(40):
+        k, home = struct.unpack_from("<hh", image, garden.FRUIT_AT + 20 * i)
+        n += k == kind and home == 4
+    return n
+
+
+def check_meal(rows, chosen, image):
+    """A creature that chose to go for a fruit eats one to the end; its kind
+    and how many whole fruit of that kind the file held."""
+    eats = [(f, [int(x) for x in t.split()[1:]]) for f, topic, t in rows
+            if topic == "garden" and t.startswith("eat ")]
+    check(eats, "no creature ate a fruit")
+    slot, kind = eats[0][1][0], eats[0][1][1]
+    went = [f for f, s, r in chosen if s == slot and r == "AL_BehaviorGoEatFruit"]
+    check(went and went[0] < eats[0][0], "creature %d ate without choosing to go for a fruit: %s" % (slot, eats))
+    bites = [b for _, (s, k, b) in eats if s == slot and k == kind]
+    check(bites[:4] == [3, 2, 1, 0], "creature %d's bites of fruit %d: %s" % (slot, kind, bites))
+    print("creature %d went for a fruit at %d and ate fruit %d: bites %s" % (slot, went[0], kind, bites))
+    return kind, fruit_of_kind(image, kind)
 
 
 def garden_words(rows, first):
@@ -93,9 +133,12 @@ def test(args):
     check(all(abs(f - built) <= 2 for f, _, _ in made), "creatures made away from the build (%d): %s" % (built, made))
     slots = {s for _, s, _ in made}
     check(len(slots) == len(made), "two creatures share a slot: %s" % made)
+    animals = sorted(int(t.split()[1]) for f, t in texts if t.startswith("animal ") and abs(f - built) <= 2)
+    check(animals == placed_animals(before), "animals made %s, the file keeps %s" % (animals, placed_animals(before)))
     chosen = garden_words(rows, "behaviour")
     late = {s for f, s, _ in chosen if FIRST_SHOT <= f <= SECOND_SHOT}
     check(late == slots, "not every creature chose between the frames: %s of %s" % (sorted(late), sorted(slots)))
+    eaten = check_meal(rows, chosen, before)
     print("%d creatures made at %d; %d choices: %s" % (len(made), built, len(chosen), sorted({r for _, _, r in chosen})))
 
     frames(run)
@@ -103,6 +146,9 @@ def test(args):
           "he did not walk out and the garden did not write its file: %s" % texts)
     after = (saves / garden.SAVE_NAME).read_bytes()
     check(garden.check_holds(after), "the written file's check does not hold")
+    kind, whole = eaten
+    check(fruit_of_kind(after, kind) == whole - 1, "the file holds %d fruit of kind %d after the meal, not %d"
+          % (fruit_of_kind(after, kind), kind, whole - 1))
     for i, _ in placed:
         at = garden.RECORDS_AT + garden.RECORD_SIZE * i + AGE_FRAMES_AT
         old, new = struct.unpack_from("<I", before, at)[0], struct.unpack_from("<I", after, at)[0]

@@ -24,6 +24,11 @@ PACKS = {
     "al_dx_tex_xybutton": 2, "al_garden00vg_2d": 8, "Garden00VGObj": 8, "OBJ_AL_RACE": 16,
     "MopiBlackmarketObj": 8,
 }
+# The small animals' packs, one per kind in kind order; each picture is drawn
+# from its pack's name, so an animal showing another kind's pack shows.
+ANIMAL_PACKS = ["GOMA", "PEN", "RAKO", "KUJA", "TUBA", "OUM", "BANB", "USA", "WARA", "GORI", "LION", "ZOU",
+                "MOGU", "KOAR", "SUKA"]
+PACKS.update({name: 2 for name in ANIMAL_PACKS})
 # The face and body packs are numbered too: a frame tells which eye, mouth
 # or symbol a creature shows. The symbol pack holds the symbols, the balls,
 # the hero ring's 35 views (7-41) and the glowing ball's 16 frames (42-57).
@@ -65,6 +70,13 @@ STARTING_GARDENS = (4, 4, 5, 5, 6, 6)
 CHILD_NAME = "KITCHLD"
 ADULT_NAME = "KITADLT"
 FRUIT = [(5, 4, 3, (178.0, 1.75, 62.0)), (7, 4, 2, (123.0, 1.75, 42.0)), (10, 4, 4, (-4.0, 0.0, 8.0))]
+# Whole fruit beside the first garden's other creature start points too, so
+# that a hungry creature sees one wherever it starts.
+MORE_START_POINTS = [(76.0, 1.75, 36.0), (103.0, 0.0, 56.0), (141.0, 6.7, 80.0), (55.0, 0.0, -104.0),
+                     (47.0, 0.0, -58.0), (-34.0, 0.0, 52.0), (-100.0, 0.0, 100.0), (-47.0, 0.0, -109.0),
+                     (-100.0, 0.0, -88.0), (-217.0, 0.0, -67.0), (-165.0, -0.5, -6.3), (-219.0, 0.0, 76.0),
+                     (-140.0, -1.0, 100.0)]
+FRUIT += [(11 + i % 6, 4, 4, (x + 6.0, y, z - 6.0)) for i, (x, y, z) in enumerate(MORE_START_POINTS)]
 HATS = [(3, 4, 0, (76.0, 1.75, 40.0))]
 ANIMALS = [(0, 4, 0, (103.0, 0.0, 60.0)), (7, 4, 0, (55.0, 0.0, -100.0))]
 
