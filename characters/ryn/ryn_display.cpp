@@ -455,14 +455,15 @@ void swayTaskB(Task* task) {
     if (ObjectNode* n = RynObject(kSkirtNode)) n->model = &w->output;
 }
 
-// The model-node task: three nodes of her model and her first node table.
+// The model-node task runs her face record: her spoken lines' control
+// commands step each pass. Her model has no node pair it swaps, so the
+// record names none. Her node triple belongs to her head control alone: a
+// face task hangs its shown node behind its anchor, and with her head as the
+// anchor that would hang one of the head's own eyes there and cut her arms
+// and legs out of every pose walk (the swing's hand among them).
 void modelNodeTask(Task* task) {
     auto* f = task->motionWork->As<PlayerFaceRecord>();
     std::memset(f, 0, sizeof(PlayerFaceRecord));
-    ObjectNode* const* nodes = RynHeadNodes();
-    f->anchor = nodes ? nodes[0] : nullptr;
-    f->defaultFace = nodes ? nodes[1] : nullptr;
-    f->posedFace = nodes ? nodes[2] : nullptr;
     task->destructor = PlayerHelperReset;
     task->exec = PlayerHelperTaskExec;
 }

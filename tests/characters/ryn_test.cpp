@@ -9,6 +9,7 @@
 
 #include "characters/ryn/ryn.h"
 #include "characters/ryn/ryn_local.h"
+#include "core/bind/character_tables.h"
 #include "core/flow/main_loop.h"
 #include "core/input/game_input.h"
 #include "core/level_state.h"
@@ -401,6 +402,69 @@ TEST_F(RynTest, AttackSphereOnlyInTheFourSwingMotions) {
             if (on) EXPECT_FLOAT_EQ(sphere.a, upgrades ? 9.0f : 7.5f);
         }
     }
+}
+
+// Her body tree in walk order as her object table lays it out: the hips,
+// the torso, the head with its two eyes (the triple her head control is
+// bound with: head 26, eyes 28 and 27), and the right arm whose hand (node
+// 36) her swing follows. The other nodes are small parts on the torso.
+class RynBody {
+public:
+    RynBody() {
+        for (ObjectNode& n : nodes_) n = ObjectNode{0, nullptr, {}, {0, 0, 0}, {1.0f, 1.0f, 1.0f}, nullptr, nullptr};
+        nodes_[1].position = {0.0f, 2.0f, 0.0f};
+        nodes_[26].position = {0.0f, 2.3f, 0.0f};
+        nodes_[27].position = {-0.5f, 0.3f, 0.9f};
+        nodes_[28].position = {0.5f, 0.3f, 0.9f};
+        nodes_[34].position = {-2.0f, 0.8f, 0.0f};
+        nodes_[35].position = {0.0f, -1.5f, 0.0f};
+        nodes_[36].position = {0.0f, -1.2f, 0.0f};
+        nodes_[0].child = &nodes_[1];
+        nodes_[1].child = &nodes_[2];
+        for (int k = 2; k < 34; ++k) {
+            if (k == 27 || k == 28) continue;
+            nodes_[k].sibling = &nodes_[k == 26 ? 29 : k + 1];
+        }
+        nodes_[26].child = &nodes_[27];
+        nodes_[27].sibling = &nodes_[28];
+        nodes_[34].child = &nodes_[35];
+        nodes_[35].child = &nodes_[36];
+        saved_ = RynNodeTriple;
+        RynNodeTriple = {{&nodes_[26], &nodes_[28], &nodes_[27]}};
+    }
+    ~RynBody() { RynNodeTriple = saved_; }
+    void Install() {
+        for (Action& a : actions_) a = Action{&nodes_[0], &motion_};
+        PlayerMotionEntry* t = MotionTable();
+        for (int i = 0; i < kMotionRows; ++i) t[i].action = &actions_[i];
+    }
+
+private:
+    ObjectNode nodes_[37];
+    // Two key kinds and no key lists: every node keeps its own place.
+    Motion motion_{nullptr, 24, 3, 0};
+    Action actions_[kMotionRows];
+    NodeTriple saved_{};
+};
+
+// Her swing's sphere sits on her hand: the hips' place, the torso, the
+// upper arm, the forearm and the hand add up to (-2, 0.1, 0) in her body,
+// which faces the other way at yaw 0. Her model tasks run every pass first;
+// they must leave her tree whole.
+TEST_F(RynTest, SwingSphereFollowsHerHandWithHerModelTasksRunning) {
+    RynBody body;
+    RynCourse c;
+    body.Install();
+    for (int i = 0; i < 5; ++i) c.Pass();
+    c.tw()->rotation = {0, 0, 0};
+    c.pw()->motion.requested = 86;
+    c.pw()->motion.frame = 0.0f;
+    RynActionStepA(c.tw(), c.mw(), c.pw());
+    const Vec3 centre = c.tw()->collision->entries[0].centre;
+    const Vec3 hand = c.tw()->collision->entries[1].centre;
+    EXPECT_NEAR(hand.x - centre.x, 2.0f, 1e-3f);
+    EXPECT_NEAR(hand.y - centre.y, 0.1f, 1e-3f);
+    EXPECT_NEAR(hand.z - centre.z, 0.0f, 1e-3f);
 }
 
 // Her swing breaks an enemy of defence 0 (a monkey) that the set manager

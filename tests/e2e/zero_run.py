@@ -8,14 +8,20 @@ robot's models and motions come from its model file "zmech_GC.nb".
 Ryn lures it into the fence: she backs off from it (Down) and runs along the
 fence (Left); ZERO follows her with its laser, its chained punch and its
 jumps until it, or its flying hand, meets the fence and is shocked (its
-"boss ZERO state 9" trace line).
+"boss ZERO state 9" trace line). While its armour stands open she runs back
+to it (Up) and swings (Z, again and again): the sphere on her swinging hand
+strikes it (state 10) and takes one of its three points. She jumps clear of
+its five jumps, lures its punch into the fence again and strikes it a second
+time.
 
 Passes when the trace shows the fight's stage (23-0) starting after the
 choice with ZERO's pack and the gauge's, its model file loaded and its
 copies made, the fight's music (track 35), the boss's lines going from the
-opening (0) to its choice (1) and then a shock (9) with its points still 3;
-and saved frames show ZERO in the pictures of its pack with the gauge at
-the top right, and the shocked robot under its electric shell.
+opening (0) to its choice (1) and then a shock (9) with its points still 3,
+then her strike (10) and its points down to 2, and a second shock and
+strike taking them to 1; and saved frames show ZERO in
+the pictures of its pack with the gauge at the top right, the shocked robot
+under its electric shell, and the struck robot.
 
 Usage: zero_run.py PROGRAM WORK_FOLDER
 """
@@ -32,9 +38,19 @@ ENTRY = 46  # the ZERO fight in the stage select's list
 RYN_PRESSES = 4
 CONFIRM = STAGE_SELECT_READY + 4 * ENTRY + 40
 LURE_FROM = CONFIRM + 200
+LURE_TO = CONFIRM + 355        # ZERO's hand meets the fence a little before
+# Held keys (key, first frame, last frame) and the swing presses (first,
+# last, every 8 frames) of the fight, on the fixed clock: the lure and her
+# run back to the shocked robot, swinging; then, struck, it jumps at her five
+# times (she jumps clear as each lands) and punches again: back to the fence
+# for the second shock and the second strike.
+HELD = [("Down", LURE_FROM, LURE_TO), ("Left", LURE_FROM, LURE_TO), ("Up", LURE_TO + 1, LURE_TO + 91),
+        ("Down", 1850, 2005), ("Left", 1850, 2005), ("Up", 2006, 2110)]
+SWINGS = [(LURE_TO + 61, LURE_TO + 121), (2090, 2150)]
+DODGES = [1609, 1671, 1730, 1788, 1846]
 OWN_PACK, GAUGE_PACK = "ZMECH", bossmurko.GAUGE_PACK[0]
 FIGHT_MUSIC = 35
-FRAMES = 2000
+FRAMES = 2200
 RUN_TIMEOUT = 900
 BODY_PIXELS = 300
 
@@ -44,9 +60,13 @@ def script_text(frames):
     choose_stage_select_entry(lines, ENTRY, CONFIRM)
     for i in range(RYN_PRESSES):
         press(lines, STAGE_SELECT_READY + 4 * ENTRY + 10 + 4 * i, "Z")
-    # Back off from ZERO and run along the fence.
-    lines += ["%d key Down down" % LURE_FROM, "%d key Left down" % LURE_FROM,
-              "%d key Down up" % frames, "%d key Left up" % frames]
+    for key, down, up in HELD:
+        lines += ["%d key %s down" % (down, key), "%d key %s up" % (up, key)]
+    for first, last in SWINGS:
+        for frame in range(first, last, 8):
+            press(lines, frame, "Z")
+    for frame in DODGES:
+        lines += ["%d key Space down" % frame, "%d key Space up" % (frame + 3)]
     return "\n".join(lines) + "\n"
 
 
@@ -73,11 +93,19 @@ def test(args):
     check(opened is not None, "ZERO's opening never ended: %s" % states[:5])
     shocks = [frame for frame, state, points in states if state == 9 and points == 3.0]
     check(shocks, "ZERO never met the fence: %s" % states)
-    starts = [frame for frame, topic, text in rows if topic == "stage" and frame > CONFIRM and frame < shocks[0]]
-    check(len(starts) == 1, "the fight restarted before the shock (the player was beaten): %s" % starts)
+    # Each strike follows a shock and takes one point: 3 to 2, then 2 to 1.
+    strikes = [frame for frame, state, points in states if state == 10]
+    check(len(strikes) == 2, "Ryn did not strike the open robot twice: %s" % states)
+    for n, frame in enumerate(strikes):
+        before = [state for f, state, _ in states if f < frame]
+        after = [points for f, _, points in states if f > frame]
+        check(before and before[-1] == 9, "strike %d at %d did not follow a shock: %s" % (n + 1, frame, states))
+        check(after and after[0] == 2.0 - n, "strike %d did not take one of ZERO's points: %s" % (n + 1, states))
+    starts = [frame for frame, topic, text in rows if topic == "stage" and frame > CONFIRM and frame < strikes[-1]]
+    check(len(starts) == 1, "the fight restarted before the strike (the player was beaten): %s" % starts)
 
-    fight, shocked = opened + 60, shocks[0] + 15
-    play(program, run, shocked + 1, shots=(fight, shocked))
+    fight, shocked, struck = opened + 60, shocks[0] + 15, strikes[0] + 4
+    play(program, run, struck + 1, shots=(fight, shocked, struck))
     picture = read_png(run / ("frame-%06d.png" % fight))[2]
     gauge_share = pack_share(picture, range(48, 80), GAUGE_PACK, range(600 - 3 * 32 - 24, 600))
     body = round(pack_share(picture, range(len(picture)), OWN_PACK) * len(picture) * len(picture[0]))
@@ -86,9 +114,13 @@ def test(args):
     picture = read_png(run / ("frame-%06d.png" % shocked))[2]
     shell = round(pack_share(picture, range(len(picture)), OWN_PACK) * len(picture) * len(picture[0]))
     check(shell >= BODY_PIXELS, "frame %d: the shocked robot is not shown (%d pixels)" % (shocked, shell))
+    picture = read_png(run / ("frame-%06d.png" % struck))[2]
+    hit = round(pack_share(picture, range(len(picture)), OWN_PACK) * len(picture) * len(picture[0]))
+    check(hit >= BODY_PIXELS, "frame %d: the struck robot is not shown (%d pixels)" % (struck, hit))
     print("PASS: the ZERO fight starts with its packs, %s and track %d; ZERO's opening ends at %d and it meets "
-          "the fence at %s; the gauge (%.2f) and ZERO (%d pixels) show at frame %d, the shocked robot (%d pixels) at %d"
-          % (loaded[0], FIGHT_MUSIC, opened, shocks, gauge_share, body, fight, shell, shocked))
+          "the fence at %s; Ryn strikes it at %s; the gauge (%.2f) and ZERO (%d pixels) show at frame %d, the "
+          "shocked robot (%d pixels) at %d, the struck one (%d pixels) at %d"
+          % (loaded[0], FIGHT_MUSIC, opened, shocks, strikes, gauge_share, body, fight, shell, shocked, hit, struck))
 
 
 if __name__ == "__main__":
