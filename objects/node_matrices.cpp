@@ -114,9 +114,15 @@ int32_t CalcMotionNodeMatrices(const Matrix* base, const Action* action, float f
     KindCount = static_cast<uint32_t>(k);
     NodeRecord = motion->keys;
     if (NodeMatrices.limit > 0) CalcMotionNodeMatrixRec(action->object);
-    if (out && nodeIndex >= 0 && static_cast<uint32_t>(nodeIndex) < NodeMatrices.nodeCount) *out = NodeMatrices.matrices[nodeIndex];
+    // A node the tree ends before has no matrix: the caller that asked for
+    // it is told so rather than left with whatever its matrix held.
+    bool written = true;
+    if (out && nodeIndex >= 0) {
+        written = static_cast<uint32_t>(nodeIndex) < NodeMatrices.nodeCount;
+        if (written) *out = NodeMatrices.matrices[nodeIndex];
+    }
     kvPopMatrix1();
-    return 1;
+    return written ? 1 : 0;
 }
 
 int32_t GetMotionNodeMatrix(uint32_t nodeIndex, Matrix* out) {

@@ -79,6 +79,13 @@ TEST_F(MotionTest, NodeIndexSetsHowManyNodesAreEvaluated) {
         ASSERT_EQ(CalcMotionNodeMatrices(&base, &rig_.action, 0.0f, c.index, nullptr), 1);
         EXPECT_EQ(NodeMatrices.nodeCount, c.evaluated) << c.index;
     }
+    // A node past the tree's four has no matrix to give: refused, the
+    // caller's matrix left as it was, the four evaluated all the same.
+    Matrix beyond{};
+    beyond.m[12] = 77.0f;
+    EXPECT_EQ(CalcMotionNodeMatrices(&base, &rig_.action, 0.0f, 6, &beyond), 0);
+    EXPECT_FLOAT_EQ(beyond.m[12], 77.0f);
+    EXPECT_EQ(NodeMatrices.nodeCount, 4u);
     CalcMotionNodeMatrices(&base, &rig_.action, 0.0f, 3, nullptr);
     Matrix m;
     EXPECT_EQ(GetMotionNodeMatrix(4, &m), 0);
