@@ -168,6 +168,17 @@ def run_program(program, folder, frames, shots, input_script=None, timeout=240, 
     return result.stderr
 
 
+def play_script(program, run, text, frames, shots=(), timeout=240):
+    """Writes `text` as the run's input script, plays it for `frames` frames
+    and returns the trace. A run that saves no frame only records its
+    drawing, which is most of a run's time saved."""
+    script = run / "input.txt"
+    script.write_text(text)
+    run_program(program, run, frames, list(shots), script, timeout=timeout,
+                graphics=None if shots else "recording")
+    return read_trace(run)
+
+
 def check_nothing_unbound(rows):
     """Every stage the run started had each model, motion, action and
     texture-list slot its placed kinds read filled: its "unbound" line names

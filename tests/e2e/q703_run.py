@@ -25,8 +25,8 @@ Usage: q703_run.py PROGRAM WORK_FOLDER
 import sys
 from pathlib import Path
 
-from e2e_support import (DATAKIT, STAGE_SELECT_READY, check, check_stage_started, choose_stage_select_entry,
-                          first_frame, fresh_kit_run, main, pack_share, press, read_png, read_trace, run_program)
+from e2e_support import (DATAKIT, STAGE_SELECT_READY, boss_lines, check, check_stage_started, choose_stage_select_entry,
+                          first_frame, fresh_kit_run, main, pack_share, play_script, press, read_png)
 
 sys.path.insert(0, str(DATAKIT.parent))
 import bossmurko  # noqa: E402
@@ -57,20 +57,11 @@ def script_text(holds):
 
 def boss_states(rows):
     """(frame, state, points) of every boss line."""
-    out = []
-    for frame, topic, text in rows:
-        words = text.split()
-        if topic == "boss" and words[:1] == [NAME]:
-            out.append((frame, int(words[2]), float(words[4])))
-    return out
+    return boss_lines(rows, NAME)
 
 
 def play(program, run, holds, frames, shots=()):
-    script = run / "input.txt"
-    script.write_text(script_text(holds))
-    run_program(program, run, frames, list(shots), script, timeout=RUN_TIMEOUT,
-                graphics=None if shots else "recording")
-    return read_trace(run)
+    return play_script(program, run, script_text(holds), frames, shots, RUN_TIMEOUT)
 
 
 def test(args):

@@ -27,7 +27,7 @@ import sys
 from pathlib import Path
 
 from e2e_support import (DATAKIT, STAGE_SELECT_READY, check, check_stage_started, choose_stage_select_entry,
-                          first_frame, fresh_kit_run, main, pack_share, press, read_png, read_trace, run_program)
+                          first_frame, fresh_kit_run, main, pack_share, play_script, press, read_png)
 
 sys.path.insert(0, str(DATAKIT.parent))
 import bossmurko  # noqa: E402
@@ -65,11 +65,7 @@ def machine_lines(rows, name="Stompax"):
 
 
 def play(program, run, frames, up_from=None, up_frames=0, shots=()):
-    script = run / "input.txt"
-    script.write_text(script_text(up_from, up_frames))
-    run_program(program, run, frames, list(shots), script, timeout=RUN_TIMEOUT,
-                graphics=None if shots else "recording")
-    return read_trace(run)
+    return play_script(program, run, script_text(up_from, up_frames), frames, shots, RUN_TIMEOUT)
 
 
 def test(args):
