@@ -223,6 +223,7 @@ void Murko2Walk(Task* task) {
     b->target = PlayerPosition(tw);
     MoveTowardTarget(tw, b);
     Footfalls(tw, w);
+    if ((b->idleTimer & 7) == 0) TraceMurko2Place(tw, "walking", b->idleTimer);
 }
 
 void Murko2CoreOut(Task* task) {
