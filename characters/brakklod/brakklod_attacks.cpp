@@ -134,7 +134,10 @@ void PunchMove(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
             tw->flags |= kPlayerJumpBall;
         }
         if (row->wave && within(f, row->waveAt, row->waveAt + 1.0f)) {
-            const Vec3 v = TurnByRotation(tw, waveVelocity(row->wave));
+            // The wave's direction is in his moving frame (+x ahead of
+            // him), not the model's, whose front is turned half round.
+            Vec3 v = waveVelocity(row->wave);
+            SetupObjectMatrix(tw, &v);
             SpawnPunchWave(&attack, &v);
         }
         if (within(f, row->hitFrom, row->hitFrom + 1.0f)) {

@@ -289,6 +289,45 @@ TEST_F(BrakklodTest, APressBeforeFrameTwentyQueuesTheNextPunch) {
     EXPECT_FLOAT_EQ(c.pw()->motion.frame, 0.0f);
 }
 
+// The first punch's wave flies the way he was walking: after a few steps
+// in each of four directions (the stick turns him), a punch leaves its
+// wave moving along his steps, away from him, not back through him.
+TEST_F(BrakklodTest, PunchWaveFliesTheWayHeWalked) {
+    for (const uint32_t stick : {0x0000u, 0x4000u, 0x8000u, 0xC000u}) {
+        BrakklodCourse c;
+        const Vec3 from = c.tw()->position;
+        for (int i = 0; i < 40; ++i) {
+            PlayerPads[0].held = PlayerPads[0].pressed = 0;
+            for (int list = 0; list < kTaskOrdinaryLists; ++list) RunTaskList(list);
+            GatedAnalogTable[0] = {stick, 1.0f};
+            ClearNearbyTargetLists();
+            RunCollisionChecks();
+            UpdateGroundCollisionCache();
+        }
+        GatedAnalogTable[0] = {0, 0.0f};
+        const float sx = c.tw()->position.x - from.x, sz = c.tw()->position.z - from.z;
+        const float walked = std::sqrt(sx * sx + sz * sz);
+        ASSERT_GT(walked, 5.0f) << "stick " << stick;
+        for (int i = 0; i < 30 && c.mode() != brakklod::kStand; ++i) c.Pass(); // he stops
+        c.Pass({kAttack, kAttack});
+        ASSERT_EQ(c.mode(), brakklod::kPunch) << "stick " << stick;
+        // The first punch's wave leaves at frame 8.
+        c.pw()->motion.requested = 54;
+        c.pw()->motion.frame = 8.0f;
+        brakklod::PunchMove(c.tw(), c.mw(), c.pw());
+        Task* wave = nullptr;
+        for (Task* t = TaskListHeads[6]; t != nullptr && wave == nullptr; t = t->next)
+            if (t->exec == PunchWaveTask) wave = t;
+        ASSERT_NE(wave, nullptr) << "stick " << stick;
+        const Vec3 v = wave->work->scale;
+        const float speed = std::sqrt(v.x * v.x + v.z * v.z);
+        EXPECT_NEAR(speed, 2.0f, 1e-3f) << "stick " << stick;
+        EXPECT_NEAR(v.y, 0.0f, 1e-4f) << "stick " << stick;
+        EXPECT_GT((v.x * sx + v.z * sz) / (speed * walked), 0.99f)
+            << "stick " << stick << ": walked (" << sx << ", " << sz << "), wave (" << v.x << ", " << v.z << ")";
+    }
+}
+
 // The punch wave hits on its own for 12 passes while its sphere shrinks
 // from 8 to 0.
 TEST_F(BrakklodTest, PunchWaveSphereShrinksFromEightOverTwelvePasses) {

@@ -12,7 +12,8 @@ The shared packs of the water fights ("MURKO_SURFACE", "MURKO_EFFECT",
 
 The set file ("set1600Z.bin") places every kind of the level's object list:
 a circle of rings round the hall's centre, inside the circle the fight keeps
-the player in, five rings where he starts (so that he holds rings from the
+the player in, a wider one along that circle's edge (where a fighter runs
+round the bouncing ball), five rings where he starts (so that he holds rings from the
 first pass, as a fighter who reached the creature would), the table beside
 the player's start and the chandelier
 hanging low enough over the floor that a jump reaches it. Read at a wrong
@@ -33,6 +34,7 @@ KINDS = object_lists.kinds("murko/form2", folder="bosses")
 
 LEASH_RADIUS = 86.0     # the fight keeps the player this close to the centre
 RING_CIRCLE = 45.0
+EDGE_CIRCLE, EDGE_RINGS = 80.0, 16   # along the circle's edge, where a fighter runs from the ball
 TABLE = (35.0, 0.0, 55.0)
 CHANDELIER = (-40.0, 30.0, 30.0)   # its flames 3 below, its shape 12 below
 START = (0.0, 3.0, 45.0)           # the fighters' start (core/flow/stage.cpp)
@@ -52,6 +54,9 @@ def hall_records():
     for i in range(8):
         a = 2 * math.pi * i / 8
         out.append(record("RING___", (round(RING_CIRCLE * math.cos(a), 2), 10.0, round(RING_CIRCLE * math.sin(a), 2))))
+    for i in range(EDGE_RINGS):
+        a = 2 * math.pi * (i + 0.5) / EDGE_RINGS
+        out.append(record("RING___", (round(EDGE_CIRCLE * math.cos(a), 2), 5.0, round(EDGE_CIRCLE * math.sin(a), 2))))
     out.append(record("TABLE__", TABLE, 0x2000))
     out.append(record("CHAND__", CHANDELIER))
     return out

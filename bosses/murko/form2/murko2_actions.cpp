@@ -5,6 +5,7 @@
 // in the body work.
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "bosses/common/boss_actions.h"
 #include "bosses/murko/form2/murko2.h"
@@ -16,6 +17,7 @@
 #include "core/input/game_input.h"
 #include "core/math/game_math.h"
 #include "core/task.h"
+#include "host/trace.h"
 #include "objects/common/object_helpers.h"
 #include "platform/kv/matrix_stack.h"
 #include "platform/kv/mesh_draw.h"
@@ -173,6 +175,31 @@ void StretchMurko2Arm(Murko2BodyWork* w) {
     w->stretchInverse = std::max(1.0f / w->stretch, kMinStretch);
 }
 
+// For a trace reader: the start of a walk or of a rest, the passes it will
+// last, where the creature stands (x and z), its facing and where the
+// player stands.
+static void TraceMurko2Place(const TaskWork* tw, const char* what, int passes) {
+    if (!host::trace::enabled()) return;
+    const Vec3 p = PlayerPosition(tw);
+    char text[128];
+    std::snprintf(text, sizeof text, "murko2 %s for %d at %.1f %.1f facing %d to %.1f %.1f", what, passes,
+                  static_cast<double>(tw->position.x), static_cast<double>(tw->position.z),
+                  static_cast<int>(tw->rotation.y & 0xFFFF), static_cast<double>(p.x), static_cast<double>(p.z));
+    host::trace::event("boss", text);
+}
+
+// For a trace reader: the player coming within 24 of the resting creature
+// (horizontally), each pass.
+static void TraceMurko2Near(const TaskWork* tw) {
+    if (!host::trace::enabled()) return;
+    const Vec3 p = PlayerPosition(tw);
+    const float d = std::sqrt((p.x - tw->position.x) * (p.x - tw->position.x) + (p.z - tw->position.z) * (p.z - tw->position.z));
+    if (d >= 24.0f) return;
+    char text[64];
+    std::snprintf(text, sizeof text, "murko2 near %.1f", static_cast<double>(d));
+    host::trace::event("boss", text);
+}
+
 void Murko2Walk(Task* task) {
     TaskWork* tw = task->work;
     Murko2BodyWork* w = Murko2Work(task);
@@ -187,6 +214,7 @@ void Murko2Walk(Task* task) {
         w->travel = 0.0f;
         SetScale(b, CurrentMurkoKindRecord->bodyScale, CurrentMurkoKindRecord->bodyScale, CurrentMurkoKindRecord->bodyScale);
         tw->subMode = 1;
+        TraceMurko2Place(tw, "walk", b->idleTimer);
     }
     if (b->motion.current != 1) {
         BossMotionStatus &= static_cast<uint8_t>(~kBossMotionHold);
@@ -195,6 +223,7 @@ void Murko2Walk(Task* task) {
     b->target = PlayerPosition(tw);
     MoveTowardTarget(tw, b);
     Footfalls(tw, w);
+    if ((b->idleTimer & 7) == 0) TraceMurko2Place(tw, "walking", b->idleTimer);
 }
 
 void Murko2CoreOut(Task* task) {
@@ -603,10 +632,12 @@ void Murko2ArmSwing(Task* task) {
             BossMotionStatus |= kBossMotionHold;
             w->rest = 180;
             tw->subMode = 4;
+            TraceMurko2Place(tw, "rest", w->rest);
         }
         break;
     }
     case 4:
+        TraceMurko2Near(tw);
         if (--w->rest > 0) break;
         BossMotionStatus &= static_cast<uint8_t>(~kBossMotionHold);
         if (BossActionRepeat >= 1)
