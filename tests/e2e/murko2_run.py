@@ -37,6 +37,7 @@ and of the result are saved beside it for a reader.
 Usage: murko2_run.py PROGRAM WORK_FOLDER
 """
 import math
+import os
 import sys
 from pathlib import Path
 
@@ -58,6 +59,11 @@ TRIES = 90
 BOSS_PIXELS = 800      # its head over the player, who stands before its body
 OPENING = [18, 1, 10, 14, 11, 2]
 ANSWERED = {2, 3, 4, 10, 15}
+# The answers the last search found, as their script was written: the search
+# plays the fight some seventy times, far too long for every test run, so a
+# run plays these and only ZX_MURKO2_SEARCH=1 searches anew (it leaves the
+# script it found in the run folder as answers.txt, to be copied over these).
+ANSWERS = Path(__file__).with_name("murko2_answers.txt")
 LONG = 400             # an answer held until the run shows where it ends
 # The walk ends this far from him: the swing reaches him, the arm strike does not come.
 WALK_END = (32.0, 44.0)
@@ -184,6 +190,27 @@ def play(program, run, fight, frames, shots=()):
     return fight.rows
 
 
+class Recorded:
+    """A fight played from a written script."""
+
+    def __init__(self, text):
+        self.text, self.rows = text, []
+        self.answers = [line for line in text.splitlines() if " down" in line]
+
+    def script(self):
+        return self.text
+
+
+def recorded_win(program, run):
+    fight = Recorded(ANSWERS.read_text())
+    last_key = max(int(line.split()[0]) for line in fight.text.splitlines() if line[:1].isdigit())
+    rows = play(program, run, fight, last_key + LONG)
+    beaten = [f for f, s, hp in states(rows) if s == 3 and hp <= 0.0]
+    check(beaten, "the recorded answers of %s no longer beat the creature (its last lines: %s); ZX_MURKO2_SEARCH=1 "
+          "finds new ones" % (ANSWERS.name, states(rows)[-6:]))
+    return fight, beaten[0]
+
+
 def win(program, run):
     fight, frames = Fight(), FIRST_RUN
     for _ in range(TRIES):
@@ -209,7 +236,11 @@ def win(program, run):
 def test(args):
     program, work = Path(args[0]), Path(args[1])
     _, run = fresh_kit_run(work)
-    fight, beaten = win(program, run)
+    if os.environ.get("ZX_MURKO2_SEARCH"):
+        fight, beaten = win(program, run)
+        (run / "answers.txt").write_text(fight.script())
+    else:
+        fight, beaten = recorded_win(program, run)
     rows = play(program, run, fight, beaten + 400)
     stage = check_stage_started(rows, CONFIRM, "16-0", (OWN_PACK, HALL_PACK, GAUGE_PACK, EFFECT_PACK, "MURKO_SURFACE",
                                                      "MURKO_EFFECT", "MURKO_EMERALD"), bossmurko2.KINDS)
@@ -242,7 +273,7 @@ def test(args):
     check(gauge_share > 0.2, "frame %d: the life gauge is not shown (%.2f)" % (gauge_shot, gauge_share))
     check(hall_share > 0.1, "frame %d: the hall is not shown (%.2f of %s's colours)" % (gauge_shot, hall_share, HALL_PACK))
     print("PASS: Brakklod beats the second water fight: its packs, every kind placed, track %d, the opening to the "
-          "walk at frame %d, strikes at %s, the result at %d after %d answers; the gauge (%.2f), the boss (%d pixels) "
+          "walk at frame %d, strikes at %s, the result at %d after %d key presses; the gauge (%.2f), the boss (%d pixels) "
           "and the hall (%.2f) show" % (FIGHT_MUSIC, walk, [f for f, _ in strikes], result, len(fight.answers),
                                         gauge_share, boss_pixels, hall_share))
 
