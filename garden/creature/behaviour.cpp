@@ -42,6 +42,7 @@ constexpr int32_t kBoredom = 2000;
 struct Choice {
     const char* name;
     MopiBehavior routine;
+    Task* turnTo = nullptr; // what a winning turn faces, set as the move target once chosen
 };
 Choice Chosen;
 const char* LastChosen[64];
@@ -131,18 +132,20 @@ float touchBoredom(Task* c, int32_t classByte) {
     return rnd(0.99f * ramp(v, kBoredom / 2));
 }
 
-void scoreInstrument(Task* c, float* best) {
-    // pending: AL_BehaviorTurnToTarget()
-    if (gated(best)) win(best, touchBoredom(c, 165), "AL_BehaviorTurnToTarget", nullptr, 0.99f);
+// Candidates 6-8: a touched instrument, dance marker or song spot turns the
+// creature to the creature that owns it; sitting down to listen or watch,
+// or joining in, follows the turn once songs and dances are in the garden.
+void scoreTurnToOwner(Task* c, float* best, int32_t classByte) {
+    if (!gated(best)) return;
+    Task* object = touched(c, classByte);
+    if (object == nullptr) return;
+    if (win(best, touchBoredom(c, classByte), "AL_BehaviorTurnToTarget", AL_BehaviorTurnToTarget, 0.99f))
+        Chosen.turnTo = object->parent != nullptr ? object->parent : object;
+    // pending: AL_BehaviorSitDown()
 }
-void scoreDance(Task* c, float* best) {
-    // pending: AL_BehaviorTurnToTarget()
-    if (gated(best)) win(best, touchBoredom(c, 166), "AL_BehaviorTurnToTarget", nullptr, 0.99f);
-}
-void scoreSongSpot(Task* c, float* best) {
-    // pending: AL_BehaviorTurnToTarget()
-    if (gated(best)) win(best, touchBoredom(c, 167), "AL_BehaviorTurnToTarget", nullptr, 0.99f);
-}
+void scoreInstrument(Task* c, float* best) { scoreTurnToOwner(c, best, 165); }
+void scoreDance(Task* c, float* best) { scoreTurnToOwner(c, best, 166); }
+void scoreSongSpot(Task* c, float* best) { scoreTurnToOwner(c, best, 167); }
 void scoreNoise(Task* c, float* best) {
     if (!gated(best) || touched(c, 168) == nullptr) return;
     // pending: AL_BehaviorNoise168()
@@ -505,6 +508,7 @@ void AL_SelectBehavior(Task* c) {
         return;
     }
     traceChoice(c, Chosen.name);
+    if (Chosen.turnTo != nullptr && Chosen.turnTo->work != nullptr) AL_SetMoveTarget(c, Chosen.turnTo->work->position);
     AL_SetBehavior(c, Chosen.routine != nullptr ? Chosen.routine : AL_BehaviorThink);
 }
 
