@@ -168,6 +168,20 @@ def run_program(program, folder, frames, shots, input_script=None, timeout=240, 
     return result.stderr
 
 
+def lock_on_script(entry, presses, holds, hold):
+    """The stage select's road to `entry` with Q-702 (`presses` presses of
+    Z pick him), then the attack held `hold` frames from each frame of
+    `holds`: his sweep marks a robot and his volley strikes it."""
+    lines = []
+    confirm = STAGE_SELECT_READY + 4 * entry + 40
+    choose_stage_select_entry(lines, entry, confirm)
+    for i in range(presses):
+        press(lines, STAGE_SELECT_READY + 4 * entry + 10 + 4 * i, "Z")
+    for start in holds:
+        lines += ["%d key Z down" % start, "%d key Z up" % (start + hold)]
+    return "\n".join(lines) + "\n"
+
+
 def play_script(program, run, text, frames, shots=(), timeout=240):
     """Writes `text` as the run's input script, plays it for `frames` frames
     and returns the trace. A run that saves no frame only records its

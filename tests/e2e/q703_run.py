@@ -25,8 +25,8 @@ Usage: q703_run.py PROGRAM WORK_FOLDER
 import sys
 from pathlib import Path
 
-from e2e_support import (DATAKIT, STAGE_SELECT_READY, boss_lines, check, check_stage_started, choose_stage_select_entry,
-                          first_frame, fresh_kit_run, main, pack_share, play_script, press, read_png)
+from e2e_support import (DATAKIT, STAGE_SELECT_READY, boss_lines, check, check_stage_started, lock_on_script,
+                          first_frame, fresh_kit_run, main, pack_share, play_script, read_png)
 
 sys.path.insert(0, str(DATAKIT.parent))
 import bossmurko  # noqa: E402
@@ -46,13 +46,7 @@ BOSS_PIXELS = 300
 
 
 def script_text(holds):
-    lines = []
-    choose_stage_select_entry(lines, ENTRY, CONFIRM)
-    for i in range(Q702_PRESSES):
-        press(lines, STAGE_SELECT_READY + 4 * ENTRY + 10 + 4 * i, "Z")
-    for start in holds:
-        lines += ["%d key Z down" % start, "%d key Z up" % (start + HOLD)]
-    return "\n".join(lines) + "\n"
+    return lock_on_script(ENTRY, Q702_PRESSES, holds, HOLD)
 
 
 def boss_states(rows):
