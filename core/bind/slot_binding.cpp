@@ -47,7 +47,7 @@ void RegisterKindModelSlots(std::span<const KindModelSlots> added) {
     auto& table = rows();
     for (const KindModelSlots& row : added) {
         const bool known = std::any_of(table.begin(), table.end(),
-                                       [&](const KindModelSlots& r) { return std::string_view(r.kind) == row.kind; });
+                                       [&](const KindModelSlots& r) { return std::string_view(r.kind) == row.kind && r.level == row.level; });
         if (!known) table.push_back(row);
     }
 }
@@ -67,9 +67,10 @@ void RunStandInSlotBinders() { runBinders(SlotSource::StandIn); }
 
 const std::vector<KindModelSlots>& KindModelSlotTable() { return rows(); }
 
-std::vector<std::string> UnboundModelSlots(std::span<const std::string_view> kinds) {
+std::vector<std::string> UnboundModelSlots(std::span<const std::string_view> kinds, int level) {
     std::vector<std::string> empty;
     for (const KindModelSlots& row : KindModelSlotTable()) {
+        if (row.level != KindModelSlots::kEveryLevel && row.level != level) continue;
         const bool placed = std::any_of(kinds.begin(), kinds.end(),
                                         [&](std::string_view k) { return trimmed(k) == row.kind; });
         if (!placed) continue;
@@ -81,9 +82,9 @@ std::vector<std::string> UnboundModelSlots(std::span<const std::string_view> kin
     return empty;
 }
 
-std::string UnboundModelSlotText(std::span<const std::string_view> kinds) {
+std::string UnboundModelSlotText(std::span<const std::string_view> kinds, int level) {
     std::string text;
-    for (const std::string& name : UnboundModelSlots(kinds)) {
+    for (const std::string& name : UnboundModelSlots(kinds, level)) {
         if (!text.empty()) text += ' ';
         text += name;
     }

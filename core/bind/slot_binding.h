@@ -21,10 +21,14 @@ struct ModelSlot {
 // A slot by its expression, e.g. ZX_MODEL_SLOT(EnemyRoboModels.body).
 #define ZX_MODEL_SLOT(expr) ModelSlot{#expr, [] { return (expr) != nullptr; }}
 
-// The slots one kind reads, by the kind's object-list name.
+// The slots one kind reads, by the kind's object-list name. Two levels may
+// place different kinds under one name (the boss square's clock and the city
+// field's): such a row names the one level whose list it stands for.
 struct KindModelSlots {
     const char* kind;
     std::vector<ModelSlot> slots;
+    int level = kEveryLevel;
+    static constexpr int kEveryLevel = -1;
 };
 
 // Where a binder takes what it binds: the data libraries' exports (run only
@@ -34,7 +38,8 @@ struct KindModelSlots {
 enum class SlotSource : uint8_t { Library, StandIn };
 using SlotBinder = void (*)();
 
-// Registering a binder or a kind's row a second time changes nothing: a
+// Registering a binder or a kind's row (its name and level) a second time
+// changes nothing: a
 // folder may register from every program that starts the game.
 void RegisterSlotBinder(SlotSource source, SlotBinder bind);
 void RegisterKindModelSlots(std::span<const KindModelSlots> rows);
@@ -51,8 +56,10 @@ void RunStandInSlotBinders();
 
 const std::vector<KindModelSlots>& KindModelSlotTable();
 
-// The empty slots read by the named kinds, each once, in table order. Names
-// the table does not know read no slot; trailing blanks are ignored.
-std::vector<std::string> UnboundModelSlots(std::span<const std::string_view> kinds);
+// The empty slots read by the named kinds of `level`'s lists, each once, in
+// table order. Names the table does not know read no slot; trailing blanks
+// are ignored; a row of another level reads none.
+std::vector<std::string> UnboundModelSlots(std::span<const std::string_view> kinds,
+                                           int level = KindModelSlots::kEveryLevel);
 // The text of a stage start's trace line: the empty slots, blank-separated.
-std::string UnboundModelSlotText(std::span<const std::string_view> kinds);
+std::string UnboundModelSlotText(std::span<const std::string_view> kinds, int level = KindModelSlots::kEveryLevel);

@@ -411,7 +411,7 @@ void TraceUnboundModelSlots() {
     }
     const auto& scene = SceneKindNames();
     kinds.insert(kinds.end(), scene.begin(), scene.end());
-    host::trace::event("unbound", UnboundModelSlotText(kinds));
+    host::trace::event("unbound", UnboundModelSlotText(kinds, level));
 }
 
 } // namespace

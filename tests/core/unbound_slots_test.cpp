@@ -76,6 +76,29 @@ TEST(SlotBinding, TheUnboundListNamesEachEmptySlotOnceAndOnlyForPlacedKinds) {
     EXPECT_EQ(UnboundModelSlotText(prefix), "");
 }
 
+// Two levels may place different kinds under one name: a row kept to one
+// level names its slots only for that level's list, beside a row of the same
+// name for every level.
+ObjectNode* ProbeLevelModel;
+const KindModelSlots kLevelProbeRows[] = {
+    {"T PROBE LEVEL", {ZX_MODEL_SLOT(ProbeLevelModel)}, Level::Murko0},
+    {"T PROBE LEVEL", {ZX_MODEL_SLOT(ProbeTexlist)}},
+};
+
+TEST(SlotBinding, ARowKeptToOneLevelNamesItsSlotsOnlyThere) {
+    RegisterKindModelSlots(kLevelProbeRows);
+    RegisterKindModelSlots(kLevelProbeRows);
+    EXPECT_EQ(std::count_if(KindModelSlotTable().begin(), KindModelSlotTable().end(),
+                            [](const KindModelSlots& r) { return std::string_view(r.kind) == "T PROBE LEVEL"; }),
+              2);
+    ProbeLevelModel = nullptr;
+    ProbeTexlist = nullptr;
+    const std::string_view kinds[] = {"T PROBE LEVEL"};
+    EXPECT_EQ(UnboundModelSlotText(kinds, Level::Murko0), "ProbeLevelModel ProbeTexlist");
+    EXPECT_EQ(UnboundModelSlotText(kinds, Level::VellgroveFirst), "ProbeTexlist");
+    ProbeTexlist = &ProbeList;
+}
+
 // The trace's lines of one topic, as "<frame> <topic> <text>".
 std::vector<std::string> traceLines(const std::string& path, std::string_view topic) {
     std::vector<std::string> lines;

@@ -10,6 +10,8 @@
 #include "core/bind/bound_exports.h"
 #include "core/bind/bound_tex_packs.h"
 #include "core/bind/slot_binding.h"
+#include "core/draw/stand_in_models.h"
+#include "core/ids.h"
 #include "enemies/misc/boss_title.h"
 #include "platform/kv/model.h"
 #include "platform/kv/texture_manager.h"
@@ -60,6 +62,28 @@ void BindMurko0PackLists() {
     }
 }
 
+// Stand-ins where no boss library filled the square's placed pieces, sized
+// from their collision (the clock's box, the pole's cylinder) or, for the
+// car and the helicopter that carry none of their own, from the square's
+// scale; one colour each. The library's nodes, when loaded, stay.
+constexpr uint32_t kClockColour = 0xFFE0C060, kPoleColour = 0xFF8090A0, kCarColour = 0xFF3050D0,
+                   kHelicopterColour = 0xFF406040;
+constexpr uint32_t kCarFrames = 30, kRotorFrames = 8;
+
+void BindMurko0StandIns() {
+    using stand_in::BoxNode;
+    ObjectNode*& clock = Murko0Data.land[70 - kFirstLandNode];
+    ObjectNode*& pole = Murko0Data.land[71 - kFirstLandNode];
+    ObjectNode*& car = Murko0Data.land[72 - kFirstLandNode];
+    if (clock == nullptr) clock = BoxNode({{0.0f, 0.0f, 3.75f}, {17.5f, 17.5f, 3.75f}}, kClockColour);
+    if (pole == nullptr) pole = BoxNode(stand_in::Cylinder({0.0f, 0.0f, 0.0f}, 1.0f, 130.0f), kPoleColour);
+    if (car == nullptr) car = BoxNode({{0.0f, 7.0f, 0.0f}, {9.0f, 7.0f, 18.0f}}, kCarColour);
+    if (Murko0Data.car == nullptr) Murko0Data.car = stand_in::Held(car, kCarFrames);
+    if (Murko0Data.helicopter == nullptr)
+        Murko0Data.helicopter = stand_in::Held(BoxNode({{0.0f, 0.0f, 0.0f}, {12.0f, 8.0f, 30.0f}}, kHelicopterColour),
+                                               kRotorFrames);
+}
+
 } // namespace
 
 void FillMurko0Motions(Action* const (&actions)[18]) {
@@ -94,11 +118,13 @@ ObjectNode* Murko0LandNode(int k) {
 void RegisterMurko0ModelBinding() {
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindMurko0Library>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindMurko0PackLists>);
+    RegisterSlotBinder(SlotSource::StandIn, BindMurko0StandIns);
+    // The city field places a clock of its own under the same name.
     const std::vector<KindModelSlots> rows = {
-        {"O BCLOCK", {ZX_MODEL_SLOT(Murko0Data.land[4])}},
-        {"O_POLE", {ZX_MODEL_SLOT(Murko0Data.land[5])}},
-        {"O PATO0", {ZX_MODEL_SLOT(Murko0Data.land[6]), ZX_MODEL_SLOT(Murko0Data.car)}},
-        {"O HELI0", {ZX_MODEL_SLOT(Murko0Data.helicopter)}},
+        {"O BCLOCK", {ZX_MODEL_SLOT(Murko0Data.land[4])}, Level::Murko0},
+        {"O_POLE", {ZX_MODEL_SLOT(Murko0Data.land[5])}, Level::Murko0},
+        {"O PATO0", {ZX_MODEL_SLOT(Murko0Data.land[6]), ZX_MODEL_SLOT(Murko0Data.car)}, Level::Murko0},
+        {"O HELI0", {ZX_MODEL_SLOT(Murko0Data.helicopter)}, Level::Murko0},
     };
     RegisterKindModelSlots(rows);
 }
