@@ -12,8 +12,8 @@ copied over the recorded ones.
 
 Passes when the trace shows the act starting with the robot's pack and
 the gauge's, the robot spawned, its music (track 11), the boss's lines
-from its wait (0) to its defeat with its points 5 down to 0 and the result
-screen after it; and frames show the title's letters from the font's
+from its wait (0) to its defeat with its points 5 down to 0, its creature
+let go and the result screen after it; and frames show the title's letters from the font's
 numbered cells, the robot in its pack's colours with the gauge at the top
 right, and the blast's ball filling the view in the same pack's colours.
 The creature's frame is saved beside them.
@@ -53,7 +53,6 @@ class Robot:
     step: int          # frames each further run plays past the last hold
     timeout: int       # seconds a run may take
     blast_after: int   # frames from the defeat to a frame of the blast's ball
-    creature_after: int  # frames from the defeat to a frame of the creature let go
     clear_after: int   # frames from the last hold to past the result screen's load
     answers: Path      # the recorded holds
 
@@ -126,11 +125,14 @@ def fight(args, robot):
     clear = first_frame(rows, "load", "SCORE_", defeat[0])
     check(clear is not None, "no result screen after the defeat at %d" % defeat[0])
     strikes = [frame for frame, state, _ in states if state == robot.hit]
+    released = first_frame(rows, "creature", robot.name + " released", defeat[0])
+    check(released is not None and released < clear, "%s let no creature go between its defeat at %d and the "
+          "result at %d" % (robot.name, defeat[0], clear))
 
     # The title is whole (every letter shown) from 201 passes after the wake
     # until it fades, past the opening's end: its last frames are read.
     title = [frame for frame, state, _ in states if state != 0][0] - 10
-    aim, blast, creature = holds[0] + 8, defeat[0] + robot.blast_after, defeat[0] + robot.creature_after
+    aim, blast, creature = holds[0] + 8, defeat[0] + robot.blast_after, released + 10
     play(program, run, robot, holds, creature + 1, shots=(title, aim, strikes[0] + 1, blast, creature))
     own_pack, gauge_pack = robot.packs[0], robot.packs[1]
     letters = read_png(run / ("frame-%06d.png" % title))[2]
@@ -149,6 +151,6 @@ def fight(args, robot):
     check(ball_share > 0.3, "frame %d: the blast's ball is not shown (%.2f)" % (blast, ball_share))
     print("PASS: %s with Q-702 from frame %d, track %d; the title (%.2f) shows at %d; the holds %s strike %s at %s; "
           "it is beaten at %d and the result loads at %d; the gauge (%.2f) and the robot (%d pixels) show at %d, the "
-          "blast (%.2f) at %d; frames %d (strike) and %d (creature) saved"
+          "blast (%.2f) at %d; the creature comes out at %d; frames %d (strike) and %d (creature) saved"
           % (robot.stage, stage, FIGHT_MUSIC, title_share, title, holds, robot.name, strikes, defeat[0], clear,
-             gauge_share, boss_pixels, aim, ball_share, blast, strikes[0] + 1, creature))
+             gauge_share, boss_pixels, aim, ball_share, blast, released, strikes[0] + 1, creature))

@@ -14,8 +14,10 @@ The holds are those q701_trial_answers.txt recorded; with ZX_ROBOT_SEARCH=1
 
 Passes when the trace shows the trial starting level 24, the robot's lines
 from its opening (0) to its defeat (7) with its points 3 down to 0, and the
-boss trial's result screen "SCORE_BOSS" loaded after the defeat; the frame
-saved on the result screen shows its pictures.
+boss trial's result screen "SCORE_BOSS" loaded after the defeat, where the
+run ends: no stage starts after it (the first fight of a series notes its
+time and leaves the screen after a countdown, drawing no rows; the run
+reads no pictures).
 
 Usage: q701_trial_run.py PROGRAM WORK_FOLDER
 """
@@ -23,8 +25,8 @@ import struct
 import sys
 from pathlib import Path
 
-from e2e_support import (DATAKIT, boss_lines, check, first_frame, fresh_kit_run, main, modes, pack_share, press,
-                         read_png, read_trace, run_program)
+from e2e_support import (DATAKIT, boss_lines, check, first_frame, fresh_kit_run, main, modes, press, read_trace,
+                         run_program)
 from hover_robot_run import HOLD, Robot, check_beaten, holds_of
 
 sys.path.insert(0, str(DATAKIT.parent))
@@ -42,7 +44,7 @@ POINTS = [3.0, 2.0, 1.0, 0.0]
 # The fight's stage starts some 50 frames after the "yes"; the robot's
 # opening ends some 150 frames on.
 ROBOT = Robot(name="Q-701", title="Q701|", entry=0, stage=FIGHT_LEVEL, packs=(), kind="", turns=(6,), hit=5,
-              defeat=7, first_run=2250, step=400, timeout=900, blast_after=0, creature_after=0, clear_after=700,
+              defeat=7, first_run=2250, step=400, timeout=900, blast_after=0, clear_after=700,
               answers=Path(__file__).with_name("q701_trial_answers.txt"))
 
 
@@ -66,11 +68,10 @@ def script_text(holds):
     return "\n".join(lines) + "\n"
 
 
-def play(program, run, holds, frames, shots=()):
+def play(program, run, holds, frames):
     script = run / "input.txt"
     script.write_text(script_text(holds))
-    run_program(program, run, frames, list(shots), script, timeout=ROBOT.timeout,
-                graphics=None if shots else "recording")
+    run_program(program, run, frames, [], script, timeout=ROBOT.timeout, graphics="recording")
     return read_trace(run)
 
 
@@ -93,15 +94,14 @@ def test(args):
           "the robot's points did not go 3 down to 0: %s" % states)
     result = first_frame(rows, "load", RESULT_PACK, defeat[0])
     check(result is not None, "no %s after the defeat at frame %d" % (RESULT_PACK, defeat[0]))
-    shot = result + 60
-    play(program, run, holds, shot + 1, shots=(shot,))
-    picture = read_png(run / ("frame-%06d.png" % shot))[2]
-    share = pack_share(picture, range(len(picture)), RESULT_PACK)
-    check(share > 0.02, "frame %d: the boss result's pictures are not shown (%.3f of %s's colours)"
-          % (shot, share, RESULT_PACK))
+    # The first fight of a series notes its time and leaves the screen after
+    # a countdown, drawing no rows of its own: no stage starts again before
+    # the run ends.
+    later = [text for frame, topic, text in rows if topic == "stage" and frame > result]
+    check(not later, "a stage started again after the boss result: %s" % later)
     print("PASS: the trial's boss row of Q-702 started the first Q-701 fight at frame %d; the holds %s strike the "
-          "robot at %s; it is beaten at %d and %s loads at %d; its pictures cover %.3f of frame %d"
-          % (stage, holds, [f for f, s, _ in states if s == ROBOT.hit], defeat[0], RESULT_PACK, result, share, shot))
+          "robot at %s; it is beaten at %d and %s loads at %d"
+          % (stage, holds, [f for f, s, _ in states if s == ROBOT.hit], defeat[0], RESULT_PACK, result))
 
 
 if __name__ == "__main__":

@@ -25,7 +25,7 @@ import bossmurko  # noqa: E402
 
 ROBOT = Robot(name="Q-703", title="Q703Q", entry=4, stage="2-0", packs=("GUSTERYN_Q703", bossmurko.GAUGE_PACK[0]),
               kind="E Q-703", turns=(7, 5), hit=6, defeat=8, first_run=1700, step=500, timeout=900, blast_after=225,
-              creature_after=325, clear_after=1200, answers=Path(__file__).with_name("q703_answers.txt"))
+              clear_after=700, answers=Path(__file__).with_name("q703_answers.txt"))
 
 if __name__ == "__main__":
     main(lambda args: fight(args, ROBOT))
