@@ -15,8 +15,9 @@ the gauge's, the robot spawned, its music (track 11), the boss's lines
 from its wait (0) to its defeat with its points 5 down to 0, its creature
 let go and the result screen after it; and frames show the title's letters from the font's
 numbered cells, the robot in its pack's colours with the gauge at the top
-right, and the blast's ball filling the view in the same pack's colours.
-The creature's frame is saved beside them.
+right, the blast's ball filling the view in the same pack's colours and
+the result screen's back picture. The creature's frame is saved beside
+them.
 """
 import os
 import sys
@@ -34,6 +35,7 @@ HOLD = 21
 FIGHT_MUSIC = 11
 POINTS = [5.0, 4.0, 3.0, 2.0, 1.0, 0.0]
 BOSS_PIXELS = 300
+RESULT_BACK, RESULT_WAIT = "SCORE_BACK", 100  # the result's back picture, frames after its load
 TITLE_FONT = bossmurko.TITLE_FONTS[1]  # the font's name in text language 0, the settings' language
 SEARCH_RUNS = 14
 
@@ -132,8 +134,8 @@ def fight(args, robot):
     # The title is whole (every letter shown) from 201 passes after the wake
     # until it fades, past the opening's end: its last frames are read.
     title = [frame for frame, state, _ in states if state != 0][0] - 10
-    aim, blast, creature = holds[0] + 8, defeat[0] + robot.blast_after, released + 10
-    play(program, run, robot, holds, creature + 1, shots=(title, aim, strikes[0] + 1, blast, creature))
+    aim, blast, creature, result = holds[0] + 8, defeat[0] + robot.blast_after, released + 10, clear + RESULT_WAIT
+    play(program, run, robot, holds, result + 1, shots=(title, aim, strikes[0] + 1, blast, creature, result))
     own_pack, gauge_pack = robot.packs[0], robot.packs[1]
     letters = read_png(run / ("frame-%06d.png" % title))[2]
     half = 16 * len(robot.title)
@@ -149,8 +151,13 @@ def fight(args, robot):
     ball = read_png(run / ("frame-%06d.png" % blast))[2]
     ball_share = pack_share(ball, range(len(ball)), own_pack)
     check(ball_share > 0.3, "frame %d: the blast's ball is not shown (%.2f)" % (blast, ball_share))
+    after = read_png(run / ("frame-%06d.png" % result))[2]
+    back_share = pack_share(after, range(len(after)), RESULT_BACK)
+    check(back_share > 0.5, "frame %d: the result screen is not shown (%.2f of %s's colours)"
+          % (result, back_share, RESULT_BACK))
     print("PASS: %s with Q-702 from frame %d, track %d; the title (%.2f) shows at %d; the holds %s strike %s at %s; "
           "it is beaten at %d and the result loads at %d; the gauge (%.2f) and the robot (%d pixels) show at %d, the "
-          "blast (%.2f) at %d; the creature comes out at %d; frames %d (strike) and %d (creature) saved"
-          % (robot.stage, stage, FIGHT_MUSIC, title_share, title, holds, robot.name, strikes, defeat[0], clear,
-             gauge_share, boss_pixels, aim, ball_share, blast, released, strikes[0] + 1, creature))
+          "blast (%.2f) at %d; the creature comes out at %d; the result (%.2f) shows at %d; frames %d (strike) and %d "
+          "(creature) saved" % (robot.stage, stage, FIGHT_MUSIC, title_share, title, holds, robot.name, strikes,
+                                defeat[0], clear, gauge_share, boss_pixels, aim, ball_share, blast, released,
+                                back_share, result, strikes[0] + 1, creature))
