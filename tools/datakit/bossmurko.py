@@ -257,6 +257,22 @@ def check(system, problems):
     if set(KINDS) - {KINDS[r[0]] for r in square_records()}:
         problems.append("set1500Z.bin: a kind of level 15 is not placed")
     check_square(system, problems)
+    check_pictures(system, problems)
+
+
+def check_pictures(system, problems):
+    """The font's pictures and the gauge's frame picture (the first of its
+    pack) are PICTURE_SIDE square, as the title's cells and the gauge's
+    frame table read them."""
+    for name in [font + ".pvr" for font in TITLE_FONTS] + [textures.pack_file_name(GAUGE_PACK[0])]:
+        path = system / name
+        if not path.exists():
+            continue
+        data = path.read_bytes()
+        at = data.find(b"PVRT")
+        width, height = struct.unpack_from("<HH", data, at + 12) if at >= 0 else (0, 0)
+        if (width, height) != (PICTURE_SIDE, PICTURE_SIDE):
+            problems.append("%s: %d x %d, not %d square" % (name, width, height, PICTURE_SIDE))
 
 
 # Where the fight needs ground: the square's centre, the edge of the circle
