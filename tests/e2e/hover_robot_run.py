@@ -11,7 +11,8 @@ anew and leaves what it found in the run folder as answers.txt, to be
 copied over the recorded ones.
 
 Passes when the trace shows the act starting with the robot's pack and
-the gauge's, the robot spawned, its music (track 11), the boss's lines
+the gauge's, the robot spawned, a letter sound for each of its title's
+letters, its music (track 11), the boss's lines
 from its wait (0) to its defeat with its points 5 down to 0, its creature
 let go and the result screen after it; and frames show the title's letters from the font's
 numbered cells, the robot in its pack's colours with the gauge at the top
@@ -44,6 +45,7 @@ SEARCH_RUNS = 14
 class Robot:
     name: str          # the boss's trace name
     title: str         # the boss's title
+    letter_sound: int  # the sound of each of the title's letters in the robot's level
     entry: int         # the act's row in the stage select's list
     stage: str         # "level-act" as the trace names it
     packs: tuple       # packs the act must load
@@ -119,6 +121,10 @@ def fight(args, robot):
     check(first_frame(rows, "music", "track %d " % FIGHT_MUSIC, stage) is not None,
           "the fight's music %d was not asked for" % FIGHT_MUSIC)
     states = boss_lines(rows, robot.name)
+    letters = [frame for frame, topic, text in rows
+               if topic == "sound" and text.startswith("start %d " % robot.letter_sound) and frame >= stage]
+    check(len(letters) == len(robot.title), "%d letter sounds (%d), not one a letter of %s: %s"
+          % (len(letters), robot.letter_sound, robot.title, letters))
     points = [p for _, _, p in states]
     check(states[0][1] == 0 and robot.defeat in [s for _, s, _ in states],
           "the boss did not go from its wait to its defeat: %s" % states)
@@ -137,9 +143,9 @@ def fight(args, robot):
     aim, blast, creature, result = holds[0] + 8, defeat[0] + robot.blast_after, released + 10, clear + RESULT_WAIT
     play(program, run, robot, holds, result + 1, shots=(title, aim, strikes[0] + 1, blast, creature, result))
     own_pack, gauge_pack = robot.packs[0], robot.packs[1]
-    letters = read_png(run / ("frame-%06d.png" % title))[2]
+    title_picture = read_png(run / ("frame-%06d.png" % title))[2]
     half = 16 * len(robot.title)
-    title_share = pack_share(letters, range(240, 272), TITLE_FONT, range(320 - half, 320 + half))
+    title_share = pack_share(title_picture, range(240, 272), TITLE_FONT, range(320 - half, 320 + half))
     check(title_share > 0.8, "frame %d: the title's letters are not shown in %s's colours (%.2f)"
           % (title, TITLE_FONT, title_share))
     picture = read_png(run / ("frame-%06d.png" % aim))[2]
@@ -155,9 +161,10 @@ def fight(args, robot):
     back_share = pack_share(after, range(len(after)), RESULT_BACK)
     check(back_share > 0.5, "frame %d: the result screen is not shown (%.2f of %s's colours)"
           % (result, back_share, RESULT_BACK))
-    print("PASS: %s with Q-702 from frame %d, track %d; the title (%.2f) shows at %d; the holds %s strike %s at %s; "
+    print("PASS: %s with Q-702 from frame %d, track %d; letter sounds at %s; the title (%.2f) shows at %d; the holds "
+          "%s strike %s at %s; "
           "it is beaten at %d and the result loads at %d; the gauge (%.2f) and the robot (%d pixels) show at %d, the "
           "blast (%.2f) at %d; the creature comes out at %d; the result (%.2f) shows at %d; frames %d (strike) and %d "
-          "(creature) saved" % (robot.stage, stage, FIGHT_MUSIC, title_share, title, holds, robot.name, strikes,
-                                defeat[0], clear, gauge_share, boss_pixels, aim, ball_share, blast, released,
-                                back_share, result, strikes[0] + 1, creature))
+          "(creature) saved" % (robot.stage, stage, FIGHT_MUSIC, letters, title_share, title, holds, robot.name,
+                                strikes, defeat[0], clear, gauge_share, boss_pixels, aim, ball_share, blast,
+                                released, back_share, result, strikes[0] + 1, creature))

@@ -46,9 +46,9 @@ FIRST_RUN = 1500    # the stage starts near frame 1050, the opening ends 150 fra
 STEP = 400          # frames each further run plays past the last hold
 RUN_TIMEOUT = 600
 BOSS_PIXELS = 300
-ROBOT = Robot(name="Q-701", title="Q701|", entry=ENTRY, stage="24-0", packs=(), kind="", turns=(6,), hit=5, defeat=7,
-              first_run=FIRST_RUN, step=STEP, timeout=RUN_TIMEOUT, blast_after=0, clear_after=STEP,
-              answers=Path(__file__).with_name("q701_answers.txt"))
+ROBOT = Robot(name="Q-701", title="Q701|", letter_sound=508, entry=ENTRY, stage="24-0", packs=(), kind="",
+              turns=(6,), hit=5, defeat=7, first_run=FIRST_RUN, step=STEP, timeout=RUN_TIMEOUT, blast_after=0,
+              clear_after=STEP, answers=Path(__file__).with_name("q701_answers.txt"))
 
 
 def script_text(holds):

@@ -43,8 +43,8 @@ FIGHT_LEVEL, RESULT_PACK = "24-0", "SCORE_BOSS"
 POINTS = [3.0, 2.0, 1.0, 0.0]
 # The fight's stage starts some 50 frames after the "yes"; the robot's
 # opening ends some 150 frames on.
-ROBOT = Robot(name="Q-701", title="Q701|", entry=0, stage=FIGHT_LEVEL, packs=(), kind="", turns=(6,), hit=5,
-              defeat=7, first_run=2250, step=400, timeout=900, blast_after=0, clear_after=700,
+ROBOT = Robot(name="Q-701", title="Q701|", letter_sound=508, entry=0, stage=FIGHT_LEVEL, packs=(), kind="",
+              turns=(6,), hit=5, defeat=7, first_run=2250, step=400, timeout=900, blast_after=0, clear_after=700,
               answers=Path(__file__).with_name("q701_trial_answers.txt"))
 
 

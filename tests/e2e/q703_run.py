@@ -23,9 +23,10 @@ from hover_robot_run import Robot, fight
 sys.path.insert(0, str(DATAKIT.parent))
 import bossmurko  # noqa: E402
 
-ROBOT = Robot(name="Q-703", title="Q703Q", entry=4, stage="2-0", packs=("GUSTERYN_Q703", bossmurko.GAUGE_PACK[0]),
-              kind="E Q-703", turns=(7, 5), hit=6, defeat=8, first_run=1700, step=500, timeout=900, blast_after=225,
-              clear_after=700, answers=Path(__file__).with_name("q703_answers.txt"))
+ROBOT = Robot(name="Q-703", title="Q703Q", letter_sound=508, entry=4, stage="2-0",
+              packs=("GUSTERYN_Q703", bossmurko.GAUGE_PACK[0]), kind="E Q-703", turns=(7, 5), hit=6, defeat=8,
+              first_run=1700, step=500, timeout=900, blast_after=225, clear_after=700,
+              answers=Path(__file__).with_name("q703_answers.txt"))
 
 if __name__ == "__main__":
     main(lambda args: fight(args, ROBOT))

@@ -24,7 +24,7 @@ sys.path.insert(0, str(DATAKIT.parent))
 import bossmurko  # noqa: E402
 import bossq704  # noqa: E402
 
-ROBOT = Robot(name="Q-704", title="Q704X", entry=14, stage="5-1",
+ROBOT = Robot(name="Q-704", title="Q704X", letter_sound=151, entry=14, stage="5-1",
               packs=(list(bossq704.PACKS)[0], bossmurko.GAUGE_PACK[0]), kind=bossq704.KIND, turns=(7, 8, 5), hit=6,
               defeat=9, first_run=1700, step=500, timeout=900, blast_after=300,
               clear_after=700, answers=Path(__file__).with_name("q704_answers.txt"))
