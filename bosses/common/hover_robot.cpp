@@ -517,6 +517,7 @@ void HoverRobotDefeat(Task* task) {
         w.passCounter = 0;
         tw->subMode = 6;
         SpawnCreatureTaskFlagged(w.chestPoint.x, w.chestPoint.y, w.chestPoint.z, k.creature);
+        TraceBossCreature(k.name, w.chestPoint.x, w.chestPoint.y, w.chestPoint.z);
         w.flags |= kRobotHidden;
         break;
     case 6:

@@ -164,3 +164,11 @@ void TraceBossState(const char* name, int32_t state, float hitPoints) {
     std::snprintf(text, sizeof text, "%s state %d hp %g", name, state, static_cast<double>(hitPoints));
     host::trace::event("boss", text);
 }
+
+void TraceBossCreature(const char* name, float x, float y, float z) {
+    if (!host::trace::enabled()) return;
+    char text[128];
+    std::snprintf(text, sizeof text, "%s released at %.1f %.1f %.1f", name, static_cast<double>(x),
+                  static_cast<double>(y), static_cast<double>(z));
+    host::trace::event("creature", text);
+}

@@ -28,3 +28,6 @@ void DrawBossLifeGauge(uint32_t argument);
 
 // Writes "boss <name> state <state> hp <hp>" to the trace.
 void TraceBossState(const char* name, int32_t state, float hitPoints);
+// Writes "creature <name> released at <x> <y> <z>" to the trace where a
+// beaten robot lets its creature go.
+void TraceBossCreature(const char* name, float x, float y, float z);

@@ -1,21 +1,26 @@
 #pragma once
 // The body movement and the strike the hover robots share (Q-701 in its
 // arena, Q-703 and Q-704 in their stages): floor, gravity, drift, the head
-// that follows the player and the tilt that springs back; and a strike of
-// the player's attack landing on the body. Each robot keeps its own record;
-// these work on the fields the records have in common.
+// that follows the player and the tilt that springs back; a strike of the
+// player's attack landing on the body; and the start of a homing shot it
+// fires. Each robot keeps its own record; these work on the fields the
+// records have in common.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 
 #include "bosses/common/robot_helpers.h"
+#include "core/heap.h"
 #include "core/math/game_math.h"
 #include "core/task.h"
+#include "enemies/base/enemy_base.h"
 #include "events/particle_bursts.h"
 #include "objects/common/target_marker.h"
 #include "objects/ground_query.h"
 #include "objects/object_movement.h"
+#include "objects/small_work_block.h"
 #include "platform/sound/sound_effects.h"
+#include "player/collision/collision_info.h"
 #include "player/player_slots.h"
 
 // What differs between the robots' bodies.
@@ -107,4 +112,29 @@ bool RobotTakeStrike(Task* task, Work& w, uint32_t guardBit, bool reeling, Vec3*
     DetachLinkedObject(task);
     w.hitPoints -= 1.0f;
     return true;
+}
+
+// A homing shot's task at the muzzle point, with its collision shape, its
+// enemy work and its record `start` in the small work, turned to leave along
+// the muzzle's direction (by the reckoning the robots turn with: the turn's
+// -x along it); null when any of them cannot be had.
+template <typename Shot>
+Task* StartRobotShot(void (*exec)(Task*), const CollisionEntry* shape, const Vec3* point, const Vec3* direction,
+                     const Shot& start) {
+    Task* task = CreateTask(kTaskWork | kTaskSmallWork, 3, exec);
+    if (task == nullptr || task->work == nullptr || task->smallWork == nullptr) return nullptr;
+    TaskWork* tw = task->work;
+    tw->position = *point;
+    InitCollision(task, shape, 1, 3);
+    if (AllocEnemyWork(task, tw) == nullptr) return nullptr;
+    auto* w = static_cast<Shot*>(AllocMemory(sizeof(Shot)));
+    if (w == nullptr) {
+        FreeTask(task);
+        return nullptr;
+    }
+    *w = start;
+    SetSmallWorkRecord(task, w);
+    const Vec3 ahead{point->x + direction->x, point->y + direction->y, point->z + direction->z};
+    tw->rotation.y = RobotYawToward(point, &ahead);
+    return task;
 }

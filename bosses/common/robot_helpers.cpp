@@ -169,3 +169,13 @@ void ApproachAngle(int32_t* angle, int32_t* rate, int32_t target, int32_t limit,
         *angle = target;
     }
 }
+
+void SpawnShotTrail(const TaskWork* shot, const Vec3* tail, SpriteFxParams* trail) {
+    Matrix m;
+    kvLoadIdentity(&m);
+    kvTranslate(&m, shot->position.x, shot->position.y, shot->position.z);
+    if (shot->rotation.y != 0) kvRotateY(&m, shot->rotation.y);
+    if (shot->rotation.x != 0) kvRotateZ(&m, shot->rotation.x);
+    kvTransformPoint(&m, tail, &trail->position);
+    SpawnSpriteFxSpinB(trail);
+}

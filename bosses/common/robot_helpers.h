@@ -7,6 +7,7 @@
 
 #include "platform/kv/math.h"
 
+struct SpriteFxParams;
 struct Task;
 struct TaskWork;
 
@@ -55,6 +56,9 @@ int32_t CheckLandWallPush(const Vec3* point, float radius, float* floorOut, Vec3
 // its speed held to 1, its pitch along its flight and its move; returns the
 // blink flag of a shot with `life` passes left.
 int32_t FlyHomingShot(Task* task, Vec3* velocity, int32_t life, int32_t turn, float push);
+// A spinning trail sprite of `trail`'s values at `tail` of a flying shot
+// (the point in the shot's own frame, turned by its yaw and pitch).
+void SpawnShotTrail(const TaskWork* shot, const Vec3* tail, SpriteFxParams* trail);
 
 // Brings *angle toward target with a rate that gains `gain` of the
 // difference, keeps `keep` of itself and stays within +-limit; snaps home

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "bosses/common/robot_body.h"
 #include "bosses/common/robot_helpers.h"
 #include "bosses/robots/q701/q701.h"
 #include "core/draw/drawing.h"
@@ -71,23 +72,9 @@ void FireRobotMissile(Task* boss, int arm) {
 }
 
 Task* CreateRobotMissile(const HoverRobotKind* kind, const Vec3* point, const Vec3* direction, CollisionInfo* owner) {
-    Task* task = CreateTask(kTaskWork | kTaskSmallWork, 3, RobotMissileExec);
-    if (task == nullptr || task->work == nullptr || task->smallWork == nullptr) return nullptr;
-    TaskWork* tw = task->work;
-    tw->position = *point;
-    InitCollision(task, &kMissileShape, 1, 3);
-    if (AllocEnemyWork(task, tw) == nullptr) return nullptr;
-    auto* w = static_cast<RobotMissileWork*>(AllocMemory(sizeof(RobotMissileWork)));
-    if (w == nullptr) {
-        FreeTask(task);
-        return nullptr;
-    }
-    *w = {{0.0f, 0.0f, 0.0f}, kind->missileLife, 0, 0, -9999.0f, owner, kind};
-    SetSmallWorkRecord(task, w);
-    // It leaves along the muzzle's direction, by the reckoning the robots
-    // turn with (the turn's -x along it).
-    const Vec3 ahead{point->x + direction->x, point->y + direction->y, point->z + direction->z};
-    tw->rotation.y = RobotYawToward(point, &ahead);
+    const RobotMissileWork start = {{0.0f, 0.0f, 0.0f}, kind->missileLife, 0, 0, -9999.0f, owner, kind};
+    Task* task = StartRobotShot(RobotMissileExec, &kMissileShape, point, direction, start);
+    if (task == nullptr) return nullptr;
     ++*kind->missileCount;
     task->display = RobotMissileDisplay;
     task->destructor = RobotMissileEnd;
@@ -137,14 +124,7 @@ void RobotMissileEnd(Task* task) {
 
 void RobotMissileTrail(Task* task) {
     static SpriteFxParams trail = {0.7f, -0.01f, 0.3f, 0.9f, 0.0f, {}, {}, 0.8f, 1.0f, 0.8f, 0.5f};
-    const TaskWork* tw = task->work;
-    Matrix m;
-    kvLoadIdentity(&m);
-    kvTranslate(&m, tw->position.x, tw->position.y, tw->position.z);
-    if (tw->rotation.y != 0) kvRotateY(&m, tw->rotation.y);
-    if (tw->rotation.x != 0) kvRotateZ(&m, tw->rotation.x);
-    kvTransformPoint(&m, &kTailPoint, &trail.position);
-    SpawnSpriteFxSpinB(&trail);
+    SpawnShotTrail(task->work, &kTailPoint, &trail);
 }
 
 void RobotMissileDisplay(Task* task) {

@@ -231,7 +231,9 @@ constexpr StartPositionRecord kStartPositions5[] = {
     {kLevelListEnd, 0, 0.0f, 0.0f, 0.0f, 0},
 };
 constexpr StartPositionRecord kStartPositions6[] = {
-    {Level::Cindrel, 1, -4197.3f, 416.0f, -2849.3f, 0xA000},
+    // The volcano's act 1: on the low ground of the robot Q-704's landing
+    // spots, 90 from its middle spot across the ground's line, facing it.
+    {Level::Cindrel, 1, -2251.7f, 48.0f, 2524.1f, 0x5717},
     // The first Q-701 fight: 80 before the robot's start, facing it.
     {Level::Q701, 0, 0.0f, 10.0f, 80.0f, 0xC000},
     // The valley's act 0: in the pit of the robot Q-703's landing spots, on

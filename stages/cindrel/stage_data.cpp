@@ -47,10 +47,12 @@ const CindrelRoad CindrelRoads[] = {
     {0, {-3667.0f, 0.0f, -2319.0f}, {-3879.1f, 0.0f, -2531.1f}, 260.0f},
     {1, {-4162.0f, 400.0f, -2814.0f}, {-6283.3f, 400.0f, -4935.3f}, 260.0f},
     {2, {0.0f, 0.0f, 0.0f}, {-1800.0f, 0.0f, -1800.0f}, 260.0f},
-    // The robot Q-704's ground in act 1, low under its three landing spots,
-    // and the way down to it from the act's start, the other way from its road.
-    {1, {-2000.0f, 0.0f, 2750.0f}, {-2550.0f, 0.0f, 2400.0f}, 400.0f},
-    {1, {-4162.0f, 400.0f, -2814.0f}, {-2150.0f, 0.0f, 2650.0f}, 200.0f},
+    // The robot Q-704's ground in act 1, low under its three landing spots
+    // (the robot leaves a spot whose floor lies at 36 or lower) yet above
+    // the lava sea, which spreads under it at 28 when Q-702 plays; and the
+    // way down to it from the act's start, the other way from its road.
+    {1, {-2000.0f, 32.0f, 2750.0f}, {-2550.0f, 32.0f, 2400.0f}, 400.0f},
+    {1, {-4162.0f, 400.0f, -2814.0f}, {-2150.0f, 32.0f, 2650.0f}, 200.0f},
 };
 const int CindrelRoadCount = static_cast<int>(std::size(CindrelRoads));
 // The flat top between the road and the rock piles, and where the first

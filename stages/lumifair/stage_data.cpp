@@ -33,7 +33,11 @@ const LumifairGround LumifairGrounds[kLumifairGroundCount] = {
     {0, -6750.0f, -6350.0f, 1200.0f, 22900.0f, 0.0f, -6720.0f},
     {0, -6950.0f, -6150.0f, 22900.0f, 23700.0f, -6720.0f, -6720.0f},
     {1, 370.0f, 670.0f, 1470.0f, 1770.0f, 900.0f, 900.0f},
-    {1, -855.0f, 745.0f, -1800.0f, -400.0f, 150.0f, 150.0f},
+    // The park, round a bay of the forecourt's level that reaches into it
+    // from the north (below).
+    {1, -855.0f, 745.0f, -1800.0f, -720.0f, 150.0f, 150.0f},
+    {1, -855.0f, 150.0f, -720.0f, -400.0f, 150.0f, 150.0f},
+    {1, 400.0f, 745.0f, -720.0f, -400.0f, 150.0f, 150.0f},
     {1, -215.0f, 985.0f, -400.0f, 260.0f, 0.0f, 0.0f},
     {1, -215.0f, 250.0f, 260.0f, 515.0f, 0.0f, 0.0f},
     {1, 550.0f, 985.0f, 260.0f, 515.0f, 0.0f, 0.0f},
@@ -44,10 +48,10 @@ const LumifairGround LumifairGrounds[kLumifairGroundCount] = {
     {2, 550.0f, 985.0f, 260.0f, 515.0f, 0.0f, 0.0f},
     {2, 250.0f, 550.0f, 260.0f, 480.0f, 0.0f, 100.0f},
     {2, 250.0f, 550.0f, 480.0f, 660.0f, 100.0f, 100.0f},
-    // Under the park: a pad where Ryn's watcher stands and a lower one where
-    // the robot it brings comes out.
-    {1, 283.0f, 363.0f, -599.0f, -519.0f, 0.0f, 0.0f},
-    {1, 167.0f, 247.0f, -697.0f, -617.0f, -14.0f, -14.0f},
+    // The bay, open to the forecourt: the floor where Ryn's watcher stands
+    // and, a step lower, the one where the robot it brings comes out.
+    {1, 250.0f, 400.0f, -720.0f, -400.0f, 0.0f, 0.0f},
+    {1, 150.0f, 250.0f, -720.0f, -400.0f, -14.0f, -14.0f},
 };
 
 // A rail across the forecourt, from its middle (where a restart beyond the

@@ -18,7 +18,7 @@ struct LumifairGround {
     float x0, x1, z0, z1;
     float y0, y1;
 };
-constexpr int kLumifairGroundCount = 18;
+constexpr int kLumifairGroundCount = 20;
 extern const LumifairGround LumifairGrounds[kLumifairGroundCount];
 // An upright wall from (xa, za) to (xb, zb), solid from either side.
 struct LumifairWall {

@@ -51,7 +51,7 @@ struct Robot {
 const Robot kRobots[] = {
     {"Q703", Level::Gusteryn, 0, "E Q-703", &Q703Kind, BindGusterynStageData, {3043.0f, -539.0f, -1370.0f},
      {3043.0f, -500.0f, -1460.0f}, 2, 8},
-    {"Q704", Level::Cindrel, 1, "E Q_704", &Q704Kind, BindCindrelStageData, {-2250.0f, 0.0f, 2500.0f},
+    {"Q704", Level::Cindrel, 1, "E Q_704", &Q704Kind, BindCindrelStageData, {-2250.0f, 32.0f, 2500.0f},
      {-2300.0f, 90.0f, 2600.0f}, 3, 9},
 };
 

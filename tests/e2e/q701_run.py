@@ -8,10 +8,10 @@ the shot it fires, and lets go: his volley shoots the robot's shot down and
 strikes the robot. Three strikes beat it; it smokes, sinks, and the stage
 clears to the result screen.
 
-The holds are found by playing: each run plays the holds found so far and
-the next hold starts the pass after the robot's next turn to shoot (its
-"boss Q-701 state 6" trace line), so the script does not hang on the frame
-the stage happens to start on.
+The holds are those q701_answers.txt recorded; with ZX_ROBOT_SEARCH=1 (or
+none recorded) the run finds them anew by playing: each run plays the holds
+found so far and the next hold starts after the robot's next turn to shoot
+(its "boss Q-701 state 6" trace line; see hover_robot_run.py).
 
 Passes when the trace shows the fight's stage (24-0) starting first after
 the choice with the robot's, the arena's and the gauge's packs and nothing
@@ -30,6 +30,7 @@ from pathlib import Path
 
 from e2e_support import (DATAKIT, STAGE_SELECT_READY, boss_lines, check, check_stage_started, lock_on_script,
                           first_frame, fresh_kit_run, main, pack_share, play_script, read_png)
+from hover_robot_run import Robot, check_beaten, holds_of
 
 sys.path.insert(0, str(DATAKIT.parent))
 import bossmurko  # noqa: E402
@@ -45,6 +46,9 @@ FIRST_RUN = 1500    # the stage starts near frame 1050, the opening ends 150 fra
 STEP = 400          # frames each further run plays past the last hold
 RUN_TIMEOUT = 600
 BOSS_PIXELS = 300
+ROBOT = Robot(name="Q-701", title="Q701|", letter_sound=508, entry=ENTRY, stage="24-0", packs=(), kind="",
+              turns=(6,), hit=5, defeat=7, first_run=FIRST_RUN, step=STEP, timeout=RUN_TIMEOUT, blast_after=0,
+              clear_after=STEP, answers=Path(__file__).with_name("q701_answers.txt"))
 
 
 def script_text(holds):
@@ -63,20 +67,11 @@ def play(program, run, holds, frames, shots=()):
 def test(args):
     program, work = Path(args[0]), Path(args[1])
     _, run = fresh_kit_run(work)
-    holds, frames = [], FIRST_RUN
-    for _ in range(8):
-        rows = play(program, run, holds, frames)
-        states = boss_states(rows)
-        if any(state == 7 for _, state, _ in states):
-            break
-        after = holds[-1] + HOLD if holds else 0
-        turns = [frame for frame, state, _ in states if state == 6 and frame > after]
-        check(turns, "the robot did not turn to shoot after frame %d: %s" % (after, states))
-        holds.append(turns[0] + 1)
-        frames = holds[-1] + STEP
-    defeat = [frame for frame, state, _ in boss_states(rows) if state == 7]
-    check(defeat, "the robot was not beaten with the holds %s" % holds)
-    rows = play(program, run, holds, defeat[0] + 400)
+    holds, searching = holds_of(lambda h, frames: play(program, run, h, frames), ROBOT, run)
+    # The result loads some 250 frames after the last hold; the game goes on
+    # from it some 350 frames later.
+    rows = play(program, run, holds, holds[-1] + STEP)
+    check_beaten(ROBOT, rows, holds, searching)
     stage = check_stage_started(rows, CONFIRM, "24-0", (OWN_PACK, ARENA_PACK, GAUGE_PACK), [])
     starts = [frame for frame, topic, text in rows if topic == "stage" and frame > CONFIRM]
     check(len(starts) == 1, "the fight restarted (the player was beaten): %s" % starts)

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <vector>
 
+#include "bosses/robots/q704/q704.h"
 #include "core/bind/land_records.h"
 #include "core/draw/stage_fog.h"
 #include "core/flow/game_state.h"
@@ -19,6 +20,7 @@
 #include "platform/sound/sound_effects.h"
 #include "player/camera/camera.h"
 #include "player/collision/collision_info.h"
+#include "player/player_move_steps.h"
 #include "player/player_slots.h"
 #include "stages/cindrel/breaking_steps.h"
 #include "stages/cindrel/cindrel.h"
@@ -174,6 +176,39 @@ TEST_F(CindrelTest, EachCharacterStartsItsStoryActAtTheHeadOfItsRoad) {
         EXPECT_GT(floor, -1.0e5f) << "off the act's road";
         EXPECT_GT(p->position.y, floor);
         EXPECT_LT(p->position.y, floor + 20.0f);
+    }
+}
+
+// Q-702's act 1 is his fight with the robot Q-704: he starts on the low
+// ground round its landing spots, near enough to its middle spot to wake it
+// (within 150 on the ground) and facing it; that ground lies above the lava
+// sea as it bobs at his height (0.7 round 28), and low enough (its floor
+// plus 14 at most 50) that the robot does not stay on a spot over it.
+TEST_F(CindrelTest, QTwoStartsOnTheRobotsGroundAboveTheSeaFacingItsMiddleSpot) {
+    CurrentCharacter = Character::Q702;
+    CurrentAct = 1;
+    CreateStagePlayers();
+    const TaskWork* p = PlayerTaskWorks[0];
+    ASSERT_NE(p, nullptr);
+    const Vec3& middle = Q704Kind.spots[1];
+    const float dx = middle.x - p->position.x, dz = middle.z - p->position.z;
+    const float reach = std::sqrt(dx * dx + dz * dz);
+    EXPECT_LT(reach, 150.0f);
+    const float floor = CindrelGroundHeight(1, p->position.x, p->position.z, -1.0e6f);
+    EXPECT_GT(floor, kLavaRestQ702 + 0.7f);
+    EXPECT_LE(floor + 14.0f, 50.0f);
+    EXPECT_GT(p->position.y, floor);
+    EXPECT_LT(p->position.y, floor + 20.0f);
+    Vec3 ahead{1.0f, 0.0f, 0.0f}; // his own forward, turned into the world
+    SetupObjectMatrix(p, &ahead);
+    EXPECT_GT((ahead.x * dx + ahead.z * dz) / reach, 0.99f) << ahead.x << ", " << ahead.z;
+    // The spots' pads stand 14 below them, above the same ground.
+    for (const Vec3& spot : Q704Kind.spots) {
+        bool padded = false;
+        for (int i = 0; i < CindrelPadCount; ++i)
+            padded |= CindrelPads[i].act == 1 && CindrelPads[i].centre.x == spot.x && CindrelPads[i].centre.z == spot.z &&
+                      CindrelPads[i].centre.y == spot.y - 14.0f;
+        EXPECT_TRUE(padded) << spot.x << ", " << spot.z;
     }
 }
 

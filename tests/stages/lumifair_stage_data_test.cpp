@@ -78,4 +78,18 @@ TEST_F(LumifairStageDataTest, TheRunInRailsAndTheRideEndShareTheYardAtTheFootOfT
     }
 }
 
+// Ryn's watcher in act 1 stands at (323, 0, -559) and wakes for a player
+// within 80 of it; the robot it brings comes out at (207, -14, -657). A
+// player walking south from the forecourt reaches it on a floor at its
+// height all the way, and the robot's point has a floor of its own.
+TEST_F(LumifairStageDataTest, RynsWatcherIsReachedOnFootFromTheForecourt) {
+    const Vec3 watcher{323.0f, 0.0f, -559.0f}, robot{207.0f, -14.0f, -657.0f};
+    LandWorld world;
+    for (float z = -300.0f; z >= watcher.z; z -= 20.0f)
+        EXPECT_NEAR(FloorAt(world, 1, {watcher.x, watcher.y, z}), watcher.y, 0.5f) << "z " << z;
+    const float floor = FloorAt(world, 1, watcher);
+    EXPECT_LT(std::fabs(floor - watcher.y), 80.0f) << "floor " << floor;
+    EXPECT_NEAR(FloorAt(world, 1, robot), robot.y, 0.5f);
+}
+
 } // namespace

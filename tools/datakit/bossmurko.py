@@ -5,11 +5,18 @@ The packs the fight draws with are written at the sizes its code reads:
 "MURKO_SURFACE" six surface frames, "MURKO_EFFECT" the 29 water sprites,
 "MURKO_EMERALD" the 21 gem frames and "MURKO_LIFEGAUGE" the gauge's two
 pictures ("target_hpbar", "target_hp"); each picture shows its number, so a
-frame drawn from the wrong texture shows it. "MURKO0", the boss's own pack,
-is a checkerboard of its own colours. The title's font is a single texture
-of its own under both its names: "b32ascii", and "b32ascii_j" that the game
-reads instead while its text language is 0; each in colours of its own, so a
-frame shows which of the two was read.
+frame drawn from the wrong texture shows it. The bar's frame picture is
+256 x 256 and holds the gauge's pieces at the rectangles its frame table
+reads: the label across the upper half (white, numbered 5), the end cap
+(the pack's light colour, numbered 0) and the frame tile (the pack's dark
+colour, numbered 1), and a magenta ground round them, so a piece read from
+a wrong rectangle shows magenta or the wrong number. "MURKO0", the boss's
+own pack, is a checkerboard of its own colours. The title's font is a
+256 x 256 texture of its own under both its names: "b32ascii", and
+"b32ascii_j" that the game reads instead while its text language is 0; each
+in colours of its own, so a frame shows which of the two was read, and
+each of its 64 cells of 32 x 32 shows its number (0-63, row by row), so a
+letter drawn from a wrong cell shows it.
 
 The set file ("set1500Z.bin") places every kind of the level's object list:
 a ring before the player's start, the square's four static pieces, the
@@ -25,6 +32,8 @@ entries carry the flag 0x2000 and no drawable bit: the fight shows them as
 it sets up (and hides them under its high camera), so a kerb that draws
 before the fight, or never, shows the flag read wrongly.
 """
+import struct
+
 import gamefiles
 import media
 import music
@@ -151,17 +160,81 @@ def square_records():
     return out
 
 
+# The font's grid and the gauge's pieces in the bar's frame picture, as
+# (left, top, right, bottom) texels, inclusive: the game's frame table.
+PICTURE_SIDE = 256
+FONT_CELL = 32
+GAUGE_LABEL = (0, 0, 255, 127)
+GAUGE_END_CAP = (0, 128, 44, 252)
+GAUGE_FRAME_TILE = (48, 128, 108, 252)
+GAUGE_GROUND = textures.rgb565(255, 0, 255)
+WHITE = textures.rgb565(*textures.DIGIT_INK)
+
+
+def numbered_picture(ground, boxes):
+    """A PICTURE_SIDE square picture on `ground`; each box (left, top,
+    right, bottom, paper, ink, number) filled with its paper and a one-texel
+    frame of its ink, its number in 5 x 7 digits of two texels a dot in its
+    ink at its centre."""
+    side = PICTURE_SIDE
+    texels = [ground] * (side * side)
+    for left, top, right, bottom, paper, ink, number in boxes:
+        text = str(number)
+        x0 = (left + right + 1 - (len(text) * 12 - 2)) // 2
+        y0 = (top + bottom + 1 - 14) // 2
+        for y in range(top, bottom + 1):
+            for x in range(left, right + 1):
+                colour = ink if x in (left, right) or y in (top, bottom) else paper
+                i, col = divmod(x - x0, 12)
+                row = (y - y0) // 2
+                if x >= x0 and y >= y0 and i < len(text) and col < 10 and row < 7 and \
+                        textures.DIGITS_5X7[int(text[i])][row][col // 2] == "1":
+                    colour = ink
+                texels[y * side + x] = colour
+    return struct.pack("<%dH" % len(texels), *texels)
+
+
+def picture_chunk(texels):
+    header = struct.pack("<BBHHH", textures.PIXEL_RGB565, textures.DATA_RECTANGLE, 0, PICTURE_SIDE, PICTURE_SIDE)
+    return textures.chunk(b"PVRT", header + texels)
+
+
+def font_file(name, index):
+    """The title's font: every cell numbered in the font's light colour on
+    its dark one."""
+    light, dark = textures.colours_of(name)
+    cells = PICTURE_SIDE // FONT_CELL
+    boxes = [(c % cells * FONT_CELL, c // cells * FONT_CELL, c % cells * FONT_CELL + FONT_CELL - 1,
+              c // cells * FONT_CELL + FONT_CELL - 1, dark, light, c) for c in range(cells * cells)]
+    return textures.gbix(index) + picture_chunk(numbered_picture(dark, boxes))
+
+
+def gauge_pack(index):
+    """The gauge's pack: the bar's frame picture with its pieces at the
+    frame table's rectangles, and the bar's own numbered picture."""
+    name, names = GAUGE_PACK
+    light, dark = textures.colours_of(name)
+    frame = numbered_picture(GAUGE_GROUND, [GAUGE_LABEL + (WHITE, dark, 5), GAUGE_END_CAP + (light, dark, 0),
+                                            GAUGE_FRAME_TILE + (dark, light, 1)])
+    entries = b""
+    for k, (own, dims) in enumerate(zip(names, (0x88, 0x55))):
+        entries += struct.pack("<H", k) + own.encode().ljust(28, b"\0") + struct.pack(
+            "<HHI", textures.PIXEL_RGB565 | textures.DATA_RECTANGLE << 8, dims, index + k)
+    out = textures.chunk(b"PVMH", struct.pack("<HH", 0x0F, len(names)) + entries)
+    out += textures.gbix(index) + picture_chunk(frame)
+    return out + textures.gbix(index + 1) + textures.pvrt(textures.digits_image(name, 1))
+
+
 def write(system):
     index = INDEX_BASE
     for name, count in PACKS.items():
         (system / textures.pack_file_name(name)).write_bytes(textures.pvm_file(name, index, count, labelled=True))
         index += count
     name, names = GAUGE_PACK
-    (system / textures.pack_file_name(name)).write_bytes(
-        textures.pvm_file(name, index, len(names), labelled=True, names=names))
+    (system / textures.pack_file_name(name)).write_bytes(gauge_pack(index))
     index += len(names)
     for font in TITLE_FONTS:
-        (system / (font + ".pvr")).write_bytes(textures.pvr_file(font, index))
+        (system / (font + ".pvr")).write_bytes(font_file(font, index))
         index += 1
     (system / "set1500Z.bin").write_bytes(gamefiles.set_file(square_records()))
     folder = system / "SoundData" / "BGM" / "WMA"
@@ -184,6 +257,22 @@ def check(system, problems):
     if set(KINDS) - {KINDS[r[0]] for r in square_records()}:
         problems.append("set1500Z.bin: a kind of level 15 is not placed")
     check_square(system, problems)
+    check_pictures(system, problems)
+
+
+def check_pictures(system, problems):
+    """The font's pictures and the gauge's frame picture (the first of its
+    pack) are PICTURE_SIDE square, as the title's cells and the gauge's
+    frame table read them."""
+    for name in [font + ".pvr" for font in TITLE_FONTS] + [textures.pack_file_name(GAUGE_PACK[0])]:
+        path = system / name
+        if not path.exists():
+            continue
+        data = path.read_bytes()
+        at = data.find(b"PVRT")
+        width, height = struct.unpack_from("<HH", data, at + 12) if at >= 0 else (0, 0)
+        if (width, height) != (PICTURE_SIDE, PICTURE_SIDE):
+            problems.append("%s: %d x %d, not %d square" % (name, width, height, PICTURE_SIDE))
 
 
 # Where the fight needs ground: the square's centre, the edge of the circle

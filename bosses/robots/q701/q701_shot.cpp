@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "bosses/common/robot_body.h"
 #include "bosses/common/robot_helpers.h"
 #include "characters/q702/q702.h"
 #include "core/draw/drawing.h"
@@ -78,23 +79,9 @@ void Q701FireShot(Task* boss, int muzzle) {
 }
 
 Task* CreateQ701HomingShot(const Vec3* point, const Vec3* direction, CollisionInfo* owner) {
-    Task* task = CreateTask(kTaskWork | kTaskSmallWork, 3, Q701ShotExec);
-    if (task == nullptr || task->work == nullptr) return nullptr;
-    TaskWork* tw = task->work;
-    tw->position = *point;
-    InitCollision(task, &kShotShape, 1, 3);
-    if (AllocEnemyWork(task, tw) == nullptr) return nullptr;
-    auto* w = static_cast<Q701ShotWork*>(AllocMemory(sizeof(Q701ShotWork)));
-    if (w == nullptr) {
-        FreeTask(task);
-        return nullptr;
-    }
-    *w = {{0.0f, 0.0f, 0.0f}, kShotLife, 0, 0, -9999.0f, owner};
-    SetSmallWorkRecord(task, w);
-    // The shot leaves along the muzzle's direction (the robots' yaw points a
-    // turn's -x along it).
-    const Vec3 ahead{point->x + direction->x, point->y + direction->y, point->z + direction->z};
-    tw->rotation.y = RobotYawToward(point, &ahead);
+    const Q701ShotWork start = {{0.0f, 0.0f, 0.0f}, kShotLife, 0, 0, -9999.0f, owner};
+    Task* task = StartRobotShot(Q701ShotExec, &kShotShape, point, direction, start);
+    if (task == nullptr) return nullptr;
     ++Q701ShotCount;
     task->display = Q701ShotDisplay;
     task->destructor = Q701ShotDestructor;
@@ -151,14 +138,7 @@ void Q701ShotDestructor(Task* task) {
 
 void Q701ShotTrail(Task* task) {
     static SpriteFxParams trail = {0.6f, -0.01f, 0.3f, 0.9f, 0.0f, {}, {}, 0.8f, 1.0f, 0.8f, 0.5f};
-    const TaskWork* tw = task->work;
-    Matrix m;
-    kvLoadIdentity(&m);
-    kvTranslate(&m, tw->position.x, tw->position.y, tw->position.z);
-    if (tw->rotation.y != 0) kvRotateY(&m, tw->rotation.y);
-    if (tw->rotation.x != 0) kvRotateZ(&m, tw->rotation.x);
-    kvTransformPoint(&m, &kTailPoint, &trail.position);
-    SpawnSpriteFxSpinB(&trail);
+    SpawnShotTrail(task->work, &kTailPoint, &trail);
 }
 
 void Q701ShotDisplay(Task* task) {
