@@ -3,6 +3,7 @@
 // and phases, the body's attacks, the knock-back and the super form's aura.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "bosses/murko/final/city_objects.h"
 #include "bosses/murko/final/perfect_murko.h"
 #include "bosses/murko/final/super_form_effects.h"
+#include "core/draw/model_drawers.h"
 #include "core/flow/game_state.h"
 #include "core/flow/stage.h"
 #include "core/frame.h"
@@ -25,6 +27,8 @@
 #include "objects/path.h"
 #include "player/player_effects.h"
 #include "platform/kv/matrix_stack.h"
+#include "platform/kv/model.h"
+#include "platform/kv/texture_manager.h"
 #include "player/camera/camera.h"
 #include "player/player_slots.h"
 #include "player_fixture.h"
@@ -415,6 +419,64 @@ TEST_F(PerfectMurkoTest, TheAuraFreesItselfWithoutTheFormAndPlaysTheSpeedSoundsI
     PlayerWorks[0]->localSpeed.x = 3.0f;
     aura->exec(aura);
     EXPECT_EQ(SuperFormSpeedSound, 0);
+}
+
+// The creature's list as its pack leaves it: 24 entries, each its own
+// texture. The body's list shows each animated entry's frame, one step every
+// four passes, and the loaded list (the texture references) stays as loaded.
+TEST_F(PerfectMurkoTest, TheBodysRipplingEntriesStepThroughTheirFramesEveryFourPasses) {
+    std::vector<ManagedTexture> textures(kBodyShownTextures);
+    std::vector<TexListEntry> loaded(kBodyShownTextures);
+    for (uint32_t i = 0; i < kBodyShownTextures; ++i) loaded[i].texture = &textures[i];
+    TexList* pack = PerfectMurkoData.bodyTexlist;
+    const TexList before = *pack;
+    *pack = {loaded.data(), kBodyShownTextures};
+    PerfectMurkoBodyRecord r{};
+    r.texlist = PerfectMurkoData.bodyShownTexlist;
+    for (int pass = 1; pass <= 17; ++pass) {
+        AnimateBodyTextures(&r);
+        const int frame = (pass / 4) % 4;
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(r.texlist->entries[PerfectMurkoAnimatedTextures[i]].texture,
+                      &textures[PerfectMurkoTextureFrames[i][frame]]) << "pass " << pass << " entry " << i;
+        EXPECT_EQ(r.texlist->entries[3].texture, &textures[3]) << "the wave does not ripple";
+        EXPECT_EQ(r.texlist->count, kBodyShownTextures);
+    }
+    for (uint32_t i = 0; i < kBodyShownTextures; ++i) EXPECT_EQ(loaded[i].texture, &textures[i]);
+    // Pass 5 shows the body's second frame, the pack's tenth picture.
+    r = {};
+    r.texlist = PerfectMurkoData.bodyShownTexlist;
+    for (int pass = 1; pass <= 5; ++pass) AnimateBodyTextures(&r);
+    EXPECT_EQ(r.texlist->entries[0].texture, &textures[9]);
+    *pack = before;
+}
+
+// The rise's shape: a motion of the whole 120 morph frames whose keys each
+// give every point of the shape's model (the walker reads as many as the
+// model has), rising from the water line to the body's full height.
+TEST_F(PerfectMurkoTest, TheRisingShapeGrowsFromTheWaterToTheBodysHeight) {
+    const PerfectMurkoModels& d = PerfectMurkoData;
+    ASSERT_NE(d.morphShape, nullptr);
+    ASSERT_NE(d.morphAction, nullptr);
+    EXPECT_EQ(d.morphShape->frameCount, 120u);
+    EXPECT_EQ(d.morphAction->object, d.morph);
+    const auto* model = static_cast<const Model*>(d.morph->model);
+    const auto* body = static_cast<const Model*>(d.body->model);
+    const auto* keys = static_cast<const ShapeKey*>(d.morphShape->keys[0].list);
+    const auto count = static_cast<uint32_t>(d.morphShape->keys[1].count);
+    ASSERT_GE(count, 2u);
+    auto top = [&](uint32_t k, uint32_t n) {
+        float y = -1e9f;
+        for (uint32_t i = 0; i < n; ++i) y = std::max(y, keys[k].values[i].y);
+        return y;
+    };
+    float bodyTop = 0.0f;
+    for (uint32_t i = 0; i < body->vertexCount; ++i) bodyTop = std::max(bodyTop, body->points[i].y);
+    EXPECT_EQ(keys[0].frame, 0u);
+    EXPECT_EQ(keys[count - 1].frame, 119u);
+    EXPECT_LE(top(0, model->vertexCount), 10.0f) << "the shape starts on the water";
+    EXPECT_FLOAT_EQ(top(count - 1, model->vertexCount), bodyTop) << "and ends as tall as the body";
+    for (uint32_t k = 1; k < count; ++k) EXPECT_GT(top(k, model->vertexCount), top(k - 1, model->vertexCount));
 }
 
 // A hit as the collision pass leaves it on the struck object: the damaged

@@ -228,6 +228,9 @@ struct PerfectMurkoBodyRecord {
 constexpr uint8_t kBodyTaskFlags = 0x01 | 0x02 | 0x08;
 
 constexpr int kBodyNodeCount = 42;
+constexpr uint32_t kMorphFrames = 120;
+// The creature's list: 8 pictures and the 16 frames of the animated ones.
+constexpr uint32_t kBodyShownTextures = 24;
 constexpr int kBeamNode = 15;
 constexpr int kHitNode = 21;
 constexpr int kEffectNodeCount = 7;
@@ -350,6 +353,8 @@ struct PerfectMurkoModels {
     ObjectNode* body;               // the boss, nodes 0-41
     ObjectNode* extraMesh;          // drawn with the depth clamp
     ObjectNode* morph;              // the rise and sink shape
+    Action* morphAction;            // the shape's node held still
+    Motion* morphShape;             // its vertices over the 120 frames
     ObjectNode* setB[5];            // the four spinning parts, null-ended
     ObjectNode* setC[5];            // shown only by the burst, null-ended
     ObjectNode* fadeSet[4];         // null-ended
@@ -366,8 +371,15 @@ struct PerfectMurkoModels {
     ObjectNode* splash;
     TexList* bodyTexlist;
     TexList* levelTexlist;
+    // What the body draws with: the creature's list with its animated
+    // entries showing their frames (the loaded list keeps its entries).
+    TexList* bodyShownTexlist;
 };
 extern PerfectMurkoModels PerfectMurkoData;
+// The four animated entries of the creature's list and, for each, the
+// entries of its four frames.
+extern const uint8_t PerfectMurkoAnimatedTextures[4];
+extern const uint8_t PerfectMurkoTextureFrames[4][4];
 extern const Vec3 PerfectMurkoStreetPoints[];
 extern const int PerfectMurkoStreetPointCount;
 void BindPerfectMurkoStageData();
