@@ -32,6 +32,9 @@
 #include "player/camera/camera.h"
 #include "player/player_slots.h"
 #include "player_fixture.h"
+#include "support/colour_recorder.h"
+#include "support/late_draw_fixture.h"
+#include "stages/common/box_models.h"
 
 namespace {
 
@@ -347,6 +350,33 @@ TEST_F(PerfectMurkoTest, TheBeamFacesAlongItsNodeAndWidensInTheSecondPhase) {
     }
 }
 
+// The beam's two segment materials: their pictures step every second pass,
+// the sheath's four after the core's, and their v coordinates scroll 70 a
+// pass, the sheath's a whole picture above the core's.
+TEST_F(PerfectMurkoTest, TheBeamsTwoMaterialsStepTheirPicturesAndScrollDownTheBeam) {
+    StartFight();
+    Task* beam = CreateTask(kTaskMotionWork | kTaskWork, 2, BreathBeamInit);
+    Pass();
+    const auto* model = static_cast<const Model*>(PerfectMurkoData.beamSegment->model);
+    ASSERT_EQ(model->materialCount, 2);
+    ASSERT_EQ(model->meshCount, 2);
+    ASSERT_EQ(meshMaterialIndex(&model->meshes[1]), 1u);
+    auto v = [&](int mesh, int corner) { return model->meshes[mesh].uvs[2 * corner + 1]; };
+    int previous = v(0, 0);
+    test_support::ColourRecorder drawing; // the passes draw
+    for (int n = 1; n <= 8; ++n) {
+        beam->exec(beam);
+        const uint32_t counter = static_cast<uint32_t>(n / 2) & 3;
+        EXPECT_EQ(model->materials[0].texture, counter + 1) << "pass " << n;
+        EXPECT_EQ(model->materials[1].texture, counter + 5) << "pass " << n;
+        EXPECT_EQ(v(1, 0) - v(0, 0), 255);
+        EXPECT_EQ(v(0, 2) - v(0, 0), 255) << "the picture runs along the segment";
+        EXPECT_EQ(((previous - v(0, 0)) % 255 + 255) % 255, 70) << "pass " << n;
+        previous = v(0, 0);
+    }
+    FreeTask(beam);
+}
+
 TEST_F(PerfectMurkoTest, ARequestDuringTheBreathEndsItAndFreesTheBeam) {
     StartFight();
     ASSERT_TRUE(UntilMode(kDirFight));
@@ -517,6 +547,30 @@ TEST_F(PerfectMurkoTest, ABuildingFallsOnlyToAKind2Collider) {
         building->exec(building);
         EXPECT_EQ(building->work->mode, kind == 2 ? 2 : 1) << "kind " << kind;
         FreeTask(building);
+    }
+}
+
+// The waterfall flows: each frame draws a copy of its sheet whose pictures'
+// v are lowered by the scroll; the sheet itself keeps its own.
+class WaterfallCopy : public test_support::LateDrawFixture {};
+
+TEST_F(WaterfallCopy, LowersEveryCornersVByTheScrollAndLeavesTheSheetAlone) {
+    ObjectNode* sheet = box_models::BoxNode(40.0f, 200.0f, 1.0f, 19);
+    const auto* model = static_cast<const Model*>(sheet->model);
+    const std::vector<int16_t> before(model->meshes[0].uvs, model->meshes[0].uvs + 8 * model->meshes[0].polygonCount);
+    for (int32_t scroll : {0, 37, 255}) {
+        ObjectNode* copy = ScrolledFallCopy(sheet, scroll);
+        ASSERT_NE(copy, nullptr);
+        const auto* shown = static_cast<const Model*>(copy->model);
+        ASSERT_NE(shown, model);
+        EXPECT_EQ(shown->points, model->points);
+        ASSERT_EQ(shown->meshCount, model->meshCount);
+        ASSERT_NE(shown->meshes[0].uvs, model->meshes[0].uvs);
+        for (size_t c = 0; c < before.size() / 2; ++c) {
+            EXPECT_EQ(shown->meshes[0].uvs[2 * c], before[2 * c]) << "u of corner " << c;
+            EXPECT_EQ(shown->meshes[0].uvs[2 * c + 1], before[2 * c + 1] - scroll) << "v of corner " << c;
+        }
+        EXPECT_TRUE(std::equal(before.begin(), before.end(), model->meshes[0].uvs));
     }
 }
 

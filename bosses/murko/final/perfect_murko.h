@@ -380,6 +380,10 @@ extern PerfectMurkoModels PerfectMurkoData;
 // entries of its four frames.
 extern const uint8_t PerfectMurkoAnimatedTextures[4];
 extern const uint8_t PerfectMurkoTextureFrames[4][4];
+// The beam's segment has two materials, its core and its sheath: their
+// pictures' v coordinates are moved by `v`, the sheath's a whole picture
+// (255) above the core's.
+void ScrollBeamSegment(int32_t v);
 extern const Vec3 PerfectMurkoStreetPoints[];
 extern const int PerfectMurkoStreetPointCount;
 void BindPerfectMurkoStageData();

@@ -102,6 +102,7 @@ struct BeamWork {
     float length;
     uint8_t counters[2];
     uint8_t passes;
+    int16_t scroll; // the segments' v, down 70 a pass within one picture
 };
 
 const CollisionEntry kBeamShape = {0, kShapeCapsule, 0x77, 0x21, 0, {0.0f, 0.0f, 0.0f}, 40.0f, 0.0f, 0.0f, 0, {0, 0, 0}};
@@ -250,6 +251,7 @@ void BreathBeamExec(Task* task) {
         b->counters[0] = static_cast<uint8_t>((b->counters[0] + 1) & 3);
         b->counters[1] = static_cast<uint8_t>((b->counters[1] + 1) & 3);
     }
+    b->scroll = static_cast<int16_t>((b->scroll - 70) % 255);
     const Matrix& m = PerfectMurkoBody.beamMatrix;
     kvGetTranslation(&m, &tw->position);
     const Vec3 axis{1.0f, 0.0f, 0.0f};
@@ -274,9 +276,11 @@ void BreathBeamDisplay(Task* task) {
     ApplyMaterialColor(&colour);
     FogOff();
     SetTexlist(&PerfectMurkoBreathTexlist);
-    if (auto* model = static_cast<Model*>(d.beamSegment->model); model != nullptr && model->materialCount > 0) {
+    if (auto* model = static_cast<Model*>(d.beamSegment->model); model != nullptr && model->materialCount > 1) {
         model->materials[0].texture = b->counters[0] + 1u;
+        model->materials[1].texture = b->counters[1] + 5u;
     }
+    ScrollBeamSegment(b->scroll);
     const float w = PerfectMurkoBeamWidthFactor * b->width;
     kvPushMatrix(nullptr);
     kvTranslate(nullptr, tw->position.x, tw->position.y, tw->position.z);

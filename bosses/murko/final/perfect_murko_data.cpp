@@ -196,9 +196,39 @@ void BuildBody() {
     once(9, 180, kMotionOnceThenNext, 0);
 }
 
+// The beam's segment, 30 long on +x: two crossed sheets 20 wide, the core
+// (material 0) upright and the sheath (material 1) flat, each one quad whose
+// picture runs along the beam (v from 0 at its start to 255 at its end).
+constexpr float kBeamSheetHalf = 10.0f, kBeamSegmentLength = 30.0f;
+constexpr int16_t kBeamV[4] = {0, 0, 255, 255};
+Vec3 beamPoints[8] = {{0, -kBeamSheetHalf, 0}, {0, kBeamSheetHalf, 0},
+                      {kBeamSegmentLength, -kBeamSheetHalf, 0}, {kBeamSegmentLength, kBeamSheetHalf, 0},
+                      {0, 0, -kBeamSheetHalf}, {0, 0, kBeamSheetHalf},
+                      {kBeamSegmentLength, 0, -kBeamSheetHalf}, {kBeamSegmentLength, 0, kBeamSheetHalf}};
+int16_t beamQuads[2][4] = {{0, 1, 2, 3}, {4, 5, 6, 7}};
+int16_t beamUvs[2][8];
+ModelMesh beamMeshes[2];
+ModelMaterial beamMaterials[2] = {{0xFFFFFFFFu, 0, 0.0f, 1, kMatTextured | kMatNoLighting},
+                                  {0xFFFFFFFFu, 0, 0.0f, 5, kMatTextured | kMatNoLighting}};
+Model beamModel;
+
+Model* BeamSegmentModel() {
+    for (uint16_t m = 0; m < 2; ++m) {
+        beamMeshes[m] = ModelMesh{};
+        beamMeshes[m].typeMaterial = static_cast<uint16_t>(kMeshQuads << 14 | m);
+        beamMeshes[m].polygonCount = 1;
+        beamMeshes[m].polygons = beamQuads[m];
+        beamMeshes[m].uvs = beamUvs[m];
+    }
+    ScrollBeamSegment(0);
+    beamModel = Model{beamPoints, nullptr, 8, beamMeshes, beamMaterials, 2, 2, {kBeamSegmentLength / 2, 0, 0},
+                      kBeamSegmentLength / 2 + kBeamSheetHalf, 0};
+    return &beamModel;
+}
+
 void BuildEffects() {
     PerfectMurkoModels& d = PerfectMurkoData;
-    d.beamSegment = NodeAt(box_models::Box(15.0f, 2.0f, 1.0f, 1), {15.0f, -1.0f, 0.0f});
+    d.beamSegment = NodeAt(BeamSegmentModel(), {0.0f, 0.0f, 0.0f});
     d.beamTip = NodeAt(box_models::Box(10.0f, 3.0f, 1.5f, 5), {10.0f, -1.5f, 0.0f});
     d.ring = NodeAt(RingModel(19), {0.0f, 0.0f, 0.0f});
     d.missile = NodeAt(box_models::Box(10.0f, 20.0f, 10.0f, 51), {0.0f, -10.0f, 0.0f});
@@ -220,6 +250,18 @@ void BuildLevel() {
     land = {static_cast<int16_t>(entries.size()), 0, kLandTablePack, 0, 3000.0f, entries.data(), nullptr, "LM_MURKO7",
             &landTexlist, 0};
 }
+
+} // namespace
+
+void ScrollBeamSegment(int32_t v) {
+    for (int m = 0; m < 2; ++m)
+        for (int k = 0; k < 4; ++k) {
+            beamUvs[m][2 * k] = static_cast<int16_t>(k & 1 ? 255 : 0);
+            beamUvs[m][2 * k + 1] = static_cast<int16_t>(kBeamV[k] + v + 255 * m);
+        }
+}
+
+namespace {
 
 // ---- launch paths ----
 
