@@ -401,6 +401,7 @@ TEST_F(PerfectMurkoTest, AMissileStopsHomingInside400) {
     ASSERT_NE(missile, nullptr);
     for (int i = 0; i < 200 && missile->work->mode != 3; ++i) missile->exec(missile);
     ASSERT_EQ(missile->work->mode, 3);
+    EXPECT_TRUE(missile->work->flags & kMissileTrail) << "a launched missile draws its trail";
     const float dx = target.x - missile->work->position.x;
     // Inside 400 before its last homing move of 20.
     EXPECT_LE(dx, 380.5f);
@@ -550,11 +551,12 @@ TEST_F(PerfectMurkoTest, ABuildingFallsOnlyToAKind2Collider) {
     }
 }
 
+// Copies the effects draw each frame in the late-draw buffer.
+class EffectCopies : public test_support::LateDrawFixture {};
+
 // The waterfall flows: each frame draws a copy of its sheet whose pictures'
 // v are lowered by the scroll; the sheet itself keeps its own.
-class WaterfallCopy : public test_support::LateDrawFixture {};
-
-TEST_F(WaterfallCopy, LowersEveryCornersVByTheScrollAndLeavesTheSheetAlone) {
+TEST_F(EffectCopies, TheWaterfallLowersEveryCornersVByTheScrollAndLeavesTheSheetAlone) {
     ObjectNode* sheet = box_models::BoxNode(40.0f, 200.0f, 1.0f, 19);
     const auto* model = static_cast<const Model*>(sheet->model);
     const std::vector<int16_t> before(model->meshes[0].uvs, model->meshes[0].uvs + 8 * model->meshes[0].polygonCount);
@@ -571,6 +573,25 @@ TEST_F(WaterfallCopy, LowersEveryCornersVByTheScrollAndLeavesTheSheetAlone) {
             EXPECT_EQ(shown->meshes[0].uvs[2 * c + 1], before[2 * c + 1] - scroll) << "v of corner " << c;
         }
         EXPECT_TRUE(std::equal(before.begin(), before.end(), model->meshes[0].uvs));
+    }
+}
+
+// Each missile's trail shows its own frame: a copy of the trail's model
+// with its own material, the shared trail untouched.
+TEST_F(EffectCopies, AMissileTrailCopyShowsItsFrameOnMaterialsOfItsOwn) {
+    BindPerfectMurkoStageData();
+    ObjectNode* trail = PerfectMurkoData.missileTrail;
+    ASSERT_NE(trail, nullptr);
+    const auto* model = static_cast<const Model*>(trail->model);
+    const uint32_t own = model->materials[0].texture;
+    for (uint32_t texture : {51u, 54u}) {
+        ObjectNode* copy = MissileTrailCopy(trail, texture);
+        ASSERT_NE(copy, nullptr);
+        const auto* shown = static_cast<const Model*>(copy->model);
+        EXPECT_NE(shown->materials, model->materials);
+        EXPECT_EQ(shown->materials[0].texture, texture);
+        EXPECT_EQ(shown->points, model->points);
+        EXPECT_EQ(model->materials[0].texture, own);
     }
 }
 

@@ -310,6 +310,13 @@ void BeamSplashInit(Task* task);
 Task* CreateWaterMissile(const Matrix* slot, const Vec3* target);
 void WaterMissileExec(Task* task);
 void WaterMissileDisplay(Task* task);
+// A flying missile (flag 0x0100, from its launch on) draws its trail too.
+constexpr uint16_t kMissileTrail = 0x0100;
+// This frame's copy of the trail (node, model and materials, in the
+// late-draw buffer) showing `texture`: a queued draw reads its material when
+// the queue is drawn, so each missile's frame goes on a copy of its own.
+// Null when the buffer is full.
+ObjectNode* MissileTrailCopy(const ObjectNode* trail, uint32_t texture);
 void MistSpriteInit(Task* task);
 void WaveInit(Task* task);
 void WaveExec(Task* task);
@@ -366,6 +373,7 @@ struct PerfectMurkoModels {
     ObjectNode* beamTip;
     ObjectNode* ring;
     ObjectNode* missile;
+    ObjectNode* missileTrail;       // behind it, 60 long
     ObjectNode* wave;
     ObjectNode* column;
     ObjectNode* splash;

@@ -232,6 +232,9 @@ void BuildEffects() {
     d.beamTip = NodeAt(box_models::Box(10.0f, 3.0f, 1.5f, 5), {10.0f, -1.5f, 0.0f});
     d.ring = NodeAt(RingModel(19), {0.0f, 0.0f, 0.0f});
     d.missile = NodeAt(box_models::Box(10.0f, 20.0f, 10.0f, 51), {0.0f, -10.0f, 0.0f});
+    // The trail lies on -x from its origin; drawn mirrored and moved back
+    // 60, it stays behind the missile.
+    d.missileTrail = NodeAt(box_models::Box(30.0f, 10.0f, 6.0f, 51), {-30.0f, -5.0f, 0.0f});
     d.wave = NodeAt(box_models::Box(60.0f, 60.0f, 20.0f, kWave), {0.0f, 0.0f, 0.0f});
     d.column = NodeAt(box_models::Box(10.0f, 30.0f, 10.0f, 1), {0.0f, 0.0f, 0.0f});
 }
