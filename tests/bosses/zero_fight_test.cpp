@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <set>
 
 #include "bosses/common/boss_actions.h"
 #include "bosses/common/life_gauge.h"
@@ -120,6 +121,25 @@ TEST_F(ZeroFightTest, TheLevelTaskLoadsTheFileAndMakesTheBoss) {
     EXPECT_EQ(ZeroModelCopies.heap.liveCount, 0);
     EXPECT_EQ(ZeroModelBuffer, nullptr);
     UnloadZeroModelFile();
+}
+
+// The hands' glow is a sprite that steps on every pass of the fight and
+// loops through its pictures for as long as ZERO lives.
+TEST_F(ZeroFightTest, TheGlowSpriteStepsEveryPassAndLoops) {
+    StartFight({0.0f, kZeroFloor, kZeroCentreZ + 120.0f});
+    std::set<int32_t> pictures;
+    float last = ZeroGlowState().time;
+    int loops = 0;
+    for (int i = 0; i < 40; ++i) {
+        Pass();
+        const SpriteAnimState s = ZeroGlowState();
+        pictures.insert(ZeroSparkFrames[s.index].texture);
+        if (s.time < last) ++loops;
+        EXPECT_NE(s.time, last) << "pass " << i;
+        last = s.time;
+    }
+    EXPECT_EQ(pictures, (std::set<int32_t>{20, 21, 22, 23}));
+    EXPECT_GE(loops, 4);
 }
 
 // The posts drop from the sky onto the circle round the centre, bounce, and
