@@ -404,56 +404,14 @@ void FallExec(Task* task) {
     FallDisplay(task);
 }
 
-namespace {
-
-// The uv pairs of a mesh: one per polygon corner.
-uint32_t MeshCorners(const ModelMesh& mesh) {
-    switch (meshPolygonType(&mesh)) {
-    case kMeshTriangles: return 3u * mesh.polygonCount;
-    case kMeshQuads: return 4u * mesh.polygonCount;
-    case kMeshStrips: {
-        uint32_t corners = 0;
-        const int16_t* p = mesh.polygons;
-        for (uint32_t s = 0; p != nullptr && s < mesh.polygonCount; ++s) {
-            const uint32_t n = static_cast<uint16_t>(*p++) & kStripLengthMask;
-            corners += n;
-            p += n;
-        }
-        return corners;
-    }
-    default: return 0;
-    }
-}
-
-} // namespace
-
 ObjectNode* ScrolledFallCopy(const ObjectNode* node, int32_t scroll) {
     const auto* model = node != nullptr ? static_cast<const Model*>(node->model) : nullptr;
-    if (model == nullptr || model->meshes == nullptr) return nullptr;
-    const uint16_t meshes = std::min<uint16_t>(model->meshCount, 2);
-    auto* n = static_cast<ObjectNode*>(late_alloca(sizeof(ObjectNode)));
-    auto* m = static_cast<Model*>(late_alloca(sizeof(Model)));
-    auto* ms = static_cast<ModelMesh*>(late_alloca(sizeof(ModelMesh) * meshes));
-    if (n == nullptr || m == nullptr || ms == nullptr) return nullptr;
+    Model* copy = LateShiftedModelCopy(model, scroll, 2);
+    auto* n = copy != nullptr ? static_cast<ObjectNode*>(late_alloca(sizeof(ObjectNode))) : nullptr;
+    if (n == nullptr) return nullptr;
     *n = *node;
-    n->model = m;
+    n->model = copy;
     n->child = n->sibling = nullptr;
-    *m = *model;
-    m->meshes = ms;
-    m->meshCount = meshes;
-    for (uint16_t i = 0; i < meshes; ++i) {
-        ms[i] = model->meshes[i];
-        ms[i].buffers = nullptr; // the copy's pictures move: drawn as it stands
-        if (ms[i].uvs == nullptr) continue;
-        const uint32_t corners = MeshCorners(ms[i]);
-        auto* uvs = static_cast<int16_t*>(late_alloca(corners * 2 * sizeof(int16_t)));
-        if (uvs == nullptr) return nullptr;
-        for (uint32_t c = 0; c < corners; ++c) {
-            uvs[2 * c] = model->meshes[i].uvs[2 * c];
-            uvs[2 * c + 1] = static_cast<int16_t>(model->meshes[i].uvs[2 * c + 1] - scroll);
-        }
-        ms[i].uvs = uvs;
-    }
     return n;
 }
 
