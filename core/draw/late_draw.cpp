@@ -315,6 +315,40 @@ void* late_alloca(uint32_t size) {
     return p;
 }
 
+uint32_t MeshUvPairs(const ModelMesh* mesh) {
+    switch (meshPolygonType(mesh)) {
+    case kMeshTriangles: return 3u * mesh->polygonCount;
+    case kMeshQuads: return 4u * mesh->polygonCount;
+    default: return 0;
+    }
+}
+
+Model* LateShiftedModelCopy(const Model* model, int32_t shift, uint16_t meshes) {
+    if (model == nullptr || model->meshes == nullptr) return nullptr;
+    meshes = std::min(meshes, model->meshCount);
+    auto* copy = static_cast<Model*>(late_alloca(sizeof(Model)));
+    auto* copied = static_cast<ModelMesh*>(late_alloca(sizeof(ModelMesh) * meshes));
+    if (copy == nullptr || copied == nullptr) return nullptr;
+    *copy = *model;
+    for (uint16_t m = 0; m < meshes; ++m) {
+        const ModelMesh& mesh = model->meshes[m];
+        copied[m] = mesh;
+        copied[m].buffers = nullptr; // its pictures move: drawn as it stands
+        const uint32_t pairs = MeshUvPairs(&mesh);
+        if (mesh.uvs == nullptr || pairs == 0) continue;
+        auto* uvs = static_cast<int16_t*>(late_alloca(pairs * 2 * sizeof(int16_t)));
+        if (uvs == nullptr) return nullptr;
+        for (uint32_t i = 0; i < pairs; ++i) {
+            uvs[2 * i] = mesh.uvs[2 * i];
+            uvs[2 * i + 1] = static_cast<int16_t>(mesh.uvs[2 * i + 1] - shift);
+        }
+        copied[m].uvs = uvs;
+    }
+    copy->meshes = copied;
+    copy->meshCount = meshes;
+    return copy;
+}
+
 void LateUnalloc(uint32_t size) {
     const size_t rounded = roundUp32(size);
     if (!Bump) return;

@@ -98,6 +98,13 @@ void ResetLateDraw();
 // the next InitLateDraw.
 void ReleaseLateDraw();
 void* late_alloca(uint32_t size);
+// The texture-coordinate pairs of a mesh: one per polygon vertex (strips and
+// empty meshes have none to move).
+uint32_t MeshUvPairs(const ModelMesh* mesh);
+// A copy of the model for this frame, in the queue's buffer, with its first
+// `meshes` meshes (all by default) and their texture v moved down by
+// `shift` (water that flows); null when the frame's memory has no room.
+Model* LateShiftedModelCopy(const Model* model, int32_t shift, uint16_t meshes = 0xFFFF);
 // Gives back the last size bytes (rounded as taken).
 void LateUnalloc(uint32_t size);
 int32_t LateBytesLeft(const void* address);

@@ -92,6 +92,10 @@ int32_t AdvanceSpriteAnim(SpriteAnimState* state, const SpriteAnimFrame* table) 
     return 0;
 }
 
+int32_t SetSpriteAnimBlend(SpriteAnimState* state, const SpriteAnimFrame* table) {
+    return state != nullptr && table != nullptr ? AdvanceSpriteAnim(state, table) : kAnimEnded;
+}
+
 void InitParticleMotion(ParticleMotion* m, const Vec3* position, const Vec3* velocity) {
     m->position = position != nullptr ? *position : Vec3{};
     m->velocity = velocity != nullptr ? *velocity : Vec3{};

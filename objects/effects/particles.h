@@ -103,6 +103,9 @@ void InitSpriteAnimTable(TexList* list, SpriteAnimFrame* table, uint32_t flags);
 void ResetSpriteAnimState(SpriteAnimState* state);
 void SetSpriteAnimTime(SpriteAnimState* state, const SpriteAnimFrame* table, float time);
 int32_t AdvanceSpriteAnim(SpriteAnimState* state, const SpriteAnimFrame* table);
+// One step of a sprite whose frames blend into each other, as the bosses'
+// sparks and glows step theirs each pass: the table's own advance.
+int32_t SetSpriteAnimBlend(SpriteAnimState* state, const SpriteAnimFrame* table);
 void InitParticleMotion(ParticleMotion* motion, const Vec3* position, const Vec3* velocity);
 void StepParticleMotion(ParticleMotion* motion, const ParticlePhysics* physics);
 Task* CreateParticleGroup(int32_t capacity, const ParticlePhysics* physics, const SpriteAnimFrame* table,

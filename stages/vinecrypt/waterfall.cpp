@@ -26,30 +26,6 @@ namespace {
 
 constexpr CollisionEntry kTapSphere = {0, kShapeSphere, 0x77, 0, 0, {0, 0, -15.0f}, 16.0f, 0, 0, 0, {0, 0, 0}};
 
-// A copy of the model for this frame, its texture coordinates moved down by
-// `shift`; null when the frame's memory has no room.
-Model* ShiftedCopy(const Model* model, int32_t shift) {
-    auto* copy = static_cast<Model*>(late_alloca(sizeof(Model)));
-    if (copy == nullptr) return nullptr;
-    *copy = *model;
-    auto* meshes = static_cast<ModelMesh*>(late_alloca(sizeof(ModelMesh) * model->meshCount));
-    if (meshes == nullptr) return nullptr;
-    for (uint16_t m = 0; m < model->meshCount; ++m) {
-        meshes[m] = model->meshes[m];
-        const uint32_t pairs = MeshUvPairs(&model->meshes[m]);
-        if (model->meshes[m].uvs == nullptr || pairs == 0) continue;
-        auto* uvs = static_cast<int16_t*>(late_alloca(pairs * 2 * sizeof(int16_t)));
-        if (uvs == nullptr) return nullptr;
-        for (uint32_t i = 0; i < pairs; ++i) {
-            uvs[2 * i] = model->meshes[m].uvs[2 * i];
-            uvs[2 * i + 1] = static_cast<int16_t>(model->meshes[m].uvs[2 * i + 1] - shift);
-        }
-        meshes[m].uvs = uvs;
-    }
-    copy->meshes = meshes;
-    return copy;
-}
-
 } // namespace
 
 using vinecrypt::DrawWaterfall;
@@ -59,14 +35,6 @@ int32_t WaterfallShift(uint16_t counter) {
     const auto step = static_cast<int8_t>(TakiSpeed + kTakiStepBase);
     const auto passes = static_cast<int8_t>(counter & 0xFF);
     return (step * passes) & 0xFF;
-}
-
-uint32_t MeshUvPairs(const ModelMesh* mesh) {
-    switch (meshPolygonType(mesh)) {
-    case kMeshTriangles: return 3u * mesh->polygonCount;
-    case kMeshQuads: return 4u * mesh->polygonCount;
-    default: return 0; // strips and empty meshes are left alone
-    }
 }
 
 // ---- the waterfall ----
@@ -92,7 +60,7 @@ void vinecrypt::DrawWaterfall(Task* task) {
     kvPushMatrixDup();
     TranslateTurned(tw);
     kvScale(nullptr, 1.0f + tw->scale.x, 1.0f + tw->scale.y, 1.0f + tw->scale.z);
-    Model* copy = ShiftedCopy(RuinWater.waterfall, WaterfallShift(tw->spareWord));
+    Model* copy = LateShiftedModelCopy(RuinWater.waterfall, WaterfallShift(tw->spareWord));
     const float cull = MaxAbsComponent(&tw->scale) + 1.0f;
     LateDrawModelCulled(copy != nullptr ? copy : RuinWater.waterfall, 0, cull);
     kvPopMatrix1();

@@ -22,8 +22,6 @@ constexpr int16_t kTapStep = 30, kTapScrollMask = 0x1FF;
 
 // The waterfall's texture shift for a pass counter.
 int32_t WaterfallShift(uint16_t counter);
-// The texture-coordinate pairs of a mesh: one per polygon vertex.
-uint32_t MeshUvPairs(const ModelMesh* mesh);
 
 void WaterfallMain(Task* task);
 // The beach has a waterfall of its own under the same names.

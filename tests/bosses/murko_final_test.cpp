@@ -3,6 +3,7 @@
 // and phases, the body's attacks, the knock-back and the super form's aura.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "bosses/murko/final/city_objects.h"
 #include "bosses/murko/final/perfect_murko.h"
 #include "bosses/murko/final/super_form_effects.h"
+#include "core/draw/model_drawers.h"
 #include "core/flow/game_state.h"
 #include "core/flow/stage.h"
 #include "core/frame.h"
@@ -25,9 +27,14 @@
 #include "objects/path.h"
 #include "player/player_effects.h"
 #include "platform/kv/matrix_stack.h"
+#include "platform/kv/model.h"
+#include "platform/kv/texture_manager.h"
 #include "player/camera/camera.h"
 #include "player/player_slots.h"
 #include "player_fixture.h"
+#include "support/colour_recorder.h"
+#include "support/late_draw_fixture.h"
+#include "stages/common/box_models.h"
 
 namespace {
 
@@ -343,6 +350,33 @@ TEST_F(PerfectMurkoTest, TheBeamFacesAlongItsNodeAndWidensInTheSecondPhase) {
     }
 }
 
+// The beam's two segment materials: their pictures step every second pass,
+// the sheath's four after the core's, and their v coordinates scroll 70 a
+// pass, the sheath's a whole picture above the core's.
+TEST_F(PerfectMurkoTest, TheBeamsTwoMaterialsStepTheirPicturesAndScrollDownTheBeam) {
+    StartFight();
+    Task* beam = CreateTask(kTaskMotionWork | kTaskWork, 2, BreathBeamInit);
+    Pass();
+    const auto* model = static_cast<const Model*>(PerfectMurkoData.beamSegment->model);
+    ASSERT_EQ(model->materialCount, 2);
+    ASSERT_EQ(model->meshCount, 2);
+    ASSERT_EQ(meshMaterialIndex(&model->meshes[1]), 1u);
+    auto v = [&](int mesh, int corner) { return model->meshes[mesh].uvs[2 * corner + 1]; };
+    int previous = v(0, 0);
+    test_support::ColourRecorder drawing; // the passes draw
+    for (int n = 1; n <= 8; ++n) {
+        beam->exec(beam);
+        const uint32_t counter = static_cast<uint32_t>(n / 2) & 3;
+        EXPECT_EQ(model->materials[0].texture, counter + 1) << "pass " << n;
+        EXPECT_EQ(model->materials[1].texture, counter + 5) << "pass " << n;
+        EXPECT_EQ(v(1, 0) - v(0, 0), 255);
+        EXPECT_EQ(v(0, 2) - v(0, 0), 255) << "the picture runs along the segment";
+        EXPECT_EQ(((previous - v(0, 0)) % 255 + 255) % 255, 70) << "pass " << n;
+        previous = v(0, 0);
+    }
+    FreeTask(beam);
+}
+
 TEST_F(PerfectMurkoTest, ARequestDuringTheBreathEndsItAndFreesTheBeam) {
     StartFight();
     ASSERT_TRUE(UntilMode(kDirFight));
@@ -367,6 +401,7 @@ TEST_F(PerfectMurkoTest, AMissileStopsHomingInside400) {
     ASSERT_NE(missile, nullptr);
     for (int i = 0; i < 200 && missile->work->mode != 3; ++i) missile->exec(missile);
     ASSERT_EQ(missile->work->mode, 3);
+    EXPECT_TRUE(missile->work->flags & kMissileTrail) << "a launched missile draws its trail";
     const float dx = target.x - missile->work->position.x;
     // Inside 400 before its last homing move of 20.
     EXPECT_LE(dx, 380.5f);
@@ -417,6 +452,64 @@ TEST_F(PerfectMurkoTest, TheAuraFreesItselfWithoutTheFormAndPlaysTheSpeedSoundsI
     EXPECT_EQ(SuperFormSpeedSound, 0);
 }
 
+// The creature's list as its pack leaves it: 24 entries, each its own
+// texture. The body's list shows each animated entry's frame, one step every
+// four passes, and the loaded list (the texture references) stays as loaded.
+TEST_F(PerfectMurkoTest, TheBodysRipplingEntriesStepThroughTheirFramesEveryFourPasses) {
+    std::vector<ManagedTexture> textures(kBodyShownTextures);
+    std::vector<TexListEntry> loaded(kBodyShownTextures);
+    for (uint32_t i = 0; i < kBodyShownTextures; ++i) loaded[i].texture = &textures[i];
+    TexList* pack = PerfectMurkoData.bodyTexlist;
+    const TexList before = *pack;
+    *pack = {loaded.data(), kBodyShownTextures};
+    PerfectMurkoBodyRecord r{};
+    r.texlist = PerfectMurkoData.bodyShownTexlist;
+    for (int pass = 1; pass <= 17; ++pass) {
+        AnimateBodyTextures(&r);
+        const int frame = (pass / 4) % 4;
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(r.texlist->entries[PerfectMurkoAnimatedTextures[i]].texture,
+                      &textures[PerfectMurkoTextureFrames[i][frame]]) << "pass " << pass << " entry " << i;
+        EXPECT_EQ(r.texlist->entries[3].texture, &textures[3]) << "the wave does not ripple";
+        EXPECT_EQ(r.texlist->count, kBodyShownTextures);
+    }
+    for (uint32_t i = 0; i < kBodyShownTextures; ++i) EXPECT_EQ(loaded[i].texture, &textures[i]);
+    // Pass 5 shows the body's second frame, the pack's tenth picture.
+    r = {};
+    r.texlist = PerfectMurkoData.bodyShownTexlist;
+    for (int pass = 1; pass <= 5; ++pass) AnimateBodyTextures(&r);
+    EXPECT_EQ(r.texlist->entries[0].texture, &textures[9]);
+    *pack = before;
+}
+
+// The rise's shape: a motion of the whole 120 morph frames whose keys each
+// give every point of the shape's model (the walker reads as many as the
+// model has), rising from the water line to the body's full height.
+TEST_F(PerfectMurkoTest, TheRisingShapeGrowsFromTheWaterToTheBodysHeight) {
+    const PerfectMurkoModels& d = PerfectMurkoData;
+    ASSERT_NE(d.morphShape, nullptr);
+    ASSERT_NE(d.morphAction, nullptr);
+    EXPECT_EQ(d.morphShape->frameCount, 120u);
+    EXPECT_EQ(d.morphAction->object, d.morph);
+    const auto* model = static_cast<const Model*>(d.morph->model);
+    const auto* body = static_cast<const Model*>(d.body->model);
+    const auto* keys = static_cast<const ShapeKey*>(d.morphShape->keys[0].list);
+    const auto count = static_cast<uint32_t>(d.morphShape->keys[1].count);
+    ASSERT_GE(count, 2u);
+    auto top = [&](uint32_t k, uint32_t n) {
+        float y = -1e9f;
+        for (uint32_t i = 0; i < n; ++i) y = std::max(y, keys[k].values[i].y);
+        return y;
+    };
+    float bodyTop = 0.0f;
+    for (uint32_t i = 0; i < body->vertexCount; ++i) bodyTop = std::max(bodyTop, body->points[i].y);
+    EXPECT_EQ(keys[0].frame, 0u);
+    EXPECT_EQ(keys[count - 1].frame, 119u);
+    EXPECT_LE(top(0, model->vertexCount), 10.0f) << "the shape starts on the water";
+    EXPECT_FLOAT_EQ(top(count - 1, model->vertexCount), bodyTop) << "and ends as tall as the body";
+    for (uint32_t k = 1; k < count; ++k) EXPECT_GT(top(k, model->vertexCount), top(k - 1, model->vertexCount));
+}
+
 // A hit as the collision pass leaves it on the struck object: the damaged
 // bit and the record of what struck it.
 void StrikeWith(Task* object, CollisionInfo* by) {
@@ -455,6 +548,50 @@ TEST_F(PerfectMurkoTest, ABuildingFallsOnlyToAKind2Collider) {
         building->exec(building);
         EXPECT_EQ(building->work->mode, kind == 2 ? 2 : 1) << "kind " << kind;
         FreeTask(building);
+    }
+}
+
+// Copies the effects draw each frame in the late-draw buffer.
+class EffectCopies : public test_support::LateDrawFixture {};
+
+// The waterfall flows: each frame draws a copy of its sheet whose pictures'
+// v are lowered by the scroll; the sheet itself keeps its own.
+TEST_F(EffectCopies, TheWaterfallLowersEveryCornersVByTheScrollAndLeavesTheSheetAlone) {
+    ObjectNode* sheet = box_models::BoxNode(40.0f, 200.0f, 1.0f, 19);
+    const auto* model = static_cast<const Model*>(sheet->model);
+    const std::vector<int16_t> before(model->meshes[0].uvs, model->meshes[0].uvs + 8 * model->meshes[0].polygonCount);
+    for (int32_t scroll : {0, 37, 255}) {
+        ObjectNode* copy = ScrolledFallCopy(sheet, scroll);
+        ASSERT_NE(copy, nullptr);
+        const auto* shown = static_cast<const Model*>(copy->model);
+        ASSERT_NE(shown, model);
+        EXPECT_EQ(shown->points, model->points);
+        ASSERT_EQ(shown->meshCount, model->meshCount);
+        ASSERT_NE(shown->meshes[0].uvs, model->meshes[0].uvs);
+        for (size_t c = 0; c < before.size() / 2; ++c) {
+            EXPECT_EQ(shown->meshes[0].uvs[2 * c], before[2 * c]) << "u of corner " << c;
+            EXPECT_EQ(shown->meshes[0].uvs[2 * c + 1], before[2 * c + 1] - scroll) << "v of corner " << c;
+        }
+        EXPECT_TRUE(std::equal(before.begin(), before.end(), model->meshes[0].uvs));
+    }
+}
+
+// Each missile's trail shows its own frame: a copy of the trail's model
+// with its own material, the shared trail untouched.
+TEST_F(EffectCopies, AMissileTrailCopyShowsItsFrameOnMaterialsOfItsOwn) {
+    BindPerfectMurkoStageData();
+    ObjectNode* trail = PerfectMurkoData.missileTrail;
+    ASSERT_NE(trail, nullptr);
+    const auto* model = static_cast<const Model*>(trail->model);
+    const uint32_t own = model->materials[0].texture;
+    for (uint32_t texture : {51u, 54u}) {
+        ObjectNode* copy = MissileTrailCopy(trail, texture);
+        ASSERT_NE(copy, nullptr);
+        const auto* shown = static_cast<const Model*>(copy->model);
+        EXPECT_NE(shown->materials, model->materials);
+        EXPECT_EQ(shown->materials[0].texture, texture);
+        EXPECT_EQ(shown->points, model->points);
+        EXPECT_EQ(model->materials[0].texture, own);
     }
 }
 

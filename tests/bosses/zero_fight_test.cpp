@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <set>
 
 #include "bosses/common/boss_actions.h"
 #include "bosses/common/life_gauge.h"
@@ -17,6 +18,7 @@
 #include "core/frame.h"
 #include "core/heap.h"
 #include "core/ids.h"
+#include "core/bind/land_records.h"
 #include "core/load/files.h"
 #include "core/task.h"
 #include "platform/kv/library_heap.h"
@@ -120,6 +122,49 @@ TEST_F(ZeroFightTest, TheLevelTaskLoadsTheFileAndMakesTheBoss) {
     EXPECT_EQ(ZeroModelCopies.heap.liveCount, 0);
     EXPECT_EQ(ZeroModelBuffer, nullptr);
     UnloadZeroModelFile();
+}
+
+// The arena's land has its one animated entry: a beacon whose lamp (the
+// mast's child) turns a whole round over the entry's frames.
+TEST_F(ZeroFightTest, TheArenaLandTurnsItsBeacon) {
+    const LandTable* land = LandTableSlots[Level::Zero * kLandActCount];
+    ASSERT_NE(land, nullptr);
+    EXPECT_TRUE(land->tableFlags & kLandTableAnimated);
+    ASSERT_EQ(land->animCount, 1);
+    const LandAnimEntry& beacon = land->animEntries[0];
+    ASSERT_NE(beacon.action, nullptr);
+    EXPECT_EQ(beacon.action->object, beacon.object);
+    ASSERT_NE(beacon.object->child, nullptr);
+    const Motion* turn = beacon.action->motion;
+    EXPECT_EQ(static_cast<float>(turn->frameCount), beacon.frameCount);
+    ASSERT_EQ(turn->kindMask, kKeyAngles);
+    // The mast's record holds still; the lamp's turns from 0 to a whole round.
+    EXPECT_EQ(turn->keys[1].count, 0u);
+    ASSERT_EQ(turn->keys[3].count, 2u);
+    const auto* keys = static_cast<const MotionKeyRotation*>(turn->keys[2].list);
+    EXPECT_EQ(keys[0].frame, 0u);
+    EXPECT_EQ(keys[1].frame, turn->frameCount - 1);
+    EXPECT_EQ(keys[1].y - keys[0].y, 65535);
+    EXPECT_GT(beacon.frameStep, 0.0f);
+}
+
+// The hands' glow is a sprite that steps on every pass of the fight and
+// loops through its pictures for as long as ZERO lives.
+TEST_F(ZeroFightTest, TheGlowSpriteStepsEveryPassAndLoops) {
+    StartFight({0.0f, kZeroFloor, kZeroCentreZ + 120.0f});
+    std::set<int32_t> pictures;
+    float last = ZeroGlowState().time;
+    int loops = 0;
+    for (int i = 0; i < 40; ++i) {
+        Pass();
+        const SpriteAnimState s = ZeroGlowState();
+        pictures.insert(ZeroSparkFrames[s.index].texture);
+        if (s.time < last) ++loops;
+        EXPECT_NE(s.time, last) << "pass " << i;
+        last = s.time;
+    }
+    EXPECT_EQ(pictures, (std::set<int32_t>{20, 21, 22, 23}));
+    EXPECT_GE(loops, 4);
 }
 
 // The posts drop from the sky onto the circle round the centre, bounce, and

@@ -145,6 +145,26 @@ def check_zibex_tree(image):
     points, vcount = image.u32(model), image.u32(model + 8)
     ys = [struct.unpack("<f", image.read(points + 12 * v + 4, 4))[0] for v in range(vcount)]
     check(min(ys) < -2.0, "the swinging part does not reach below -2: %s" % min(ys))
+    # The super form's objects: the spark, the streak and the aura with its
+    # jets, each a single node apart from the body, untextured, in a colour
+    # that none of his textures (what his body shows) has; the streak's copy
+    # is stretched, so its vertices are its own.
+    super_objects = [56, 57, 74, 75, 76, 77, 78]
+    objects = {k: element(image, "___ZIBEX_OBJECTS", k) for k in super_objects}
+    worn = {shapes.texture_colour("ZIBEX", t) & 0xFFFFFF for t in range(shapes.SOLID_PACKS["ZIBEX"])}
+    for k in super_objects:
+        attributes = image.u32(image.u32(image.u32(objects[k] + 4) + 16) + 16)
+        check(not attributes & shapes.MAT_TEXTURED, "object %d takes a texture over its colour" % k)
+    colours = [node_colour(image, objects[k]) & 0xFFFFFF for k in super_objects]
+    check(len(set(colours)) == len(colours) and not set(colours) & worn,
+          "the super form's objects do not each have a colour of their own: %s" % ["%06x" % c for c in colours])
+    for k in super_objects:
+        child, sib = struct.unpack("<II", image.read(objects[k] + 44, 8))
+        check(objects[k] not in body and child == 0 and sib == 0, "object %d is not an object of its own" % k)
+    streak_points = image.u32(image.u32(objects[57] + 4))
+    others = [image.u32(image.u32(n + 4)) for n in body] + [image.u32(image.u32(objects[k] + 4))
+                                                            for k in super_objects if k != 57]
+    check(streak_points not in others, "the streak's model shares its vertices")
 
 
 def patch(path, offset, data):
@@ -189,8 +209,9 @@ def test_contents(system):
               "%s's figure reaches from %.2f to %.2f about its origin, not from %.2f to %.2f"
               % (prefix, low, high, -centre, height - centre))
         for k in own:
-            child, sibling = struct.unpack("<II", chr_image.read(table[k] + 44, 8))
-            check(table[k] not in body and child == 0 and sibling == 0, "%s[%d] is not an object of its own" % (objects, k))
+            node = element(chr_image, objects, k)
+            child, sibling = struct.unpack("<II", chr_image.read(node + 44, 8))
+            check(node not in body and child == 0 and sibling == 0, "%s[%d] is not an object of its own" % (objects, k))
         layout = shapes.layout_of(prefix)
         if layout.ordered:
             # Its code names nodes by walk position and by table index alike.

@@ -20,10 +20,12 @@ import sys
 from pathlib import Path
 
 from e2e_support import (DATAKIT, STAGE_SELECT_READY, check, check_stage_started, choose_stage_select_entry,
-                          first_frame, fresh_kit_run, main, modes, pack_share, read_png, read_trace, run_program)
+                          first_frame, fresh_kit_run, main, modes, near, pack_share, read_png, read_trace, rgb565,
+                          run_program)
 
 sys.path.insert(0, str(DATAKIT.parent))
 import bossmurko7  # noqa: E402
+import textures  # noqa: E402
 
 ENTRY = 42  # the final fight in the stage select's list
 CONFIRM = STAGE_SELECT_READY + 4 * ENTRY + 30
@@ -33,6 +35,10 @@ PACKS = ("MURKO7_0", "BG_MURKO7", "LM_MURKO7", "MURKO_LIFEGAUGE")
 GAUGE_ROWS, GAUGE_COLUMNS = range(15, 80), range(450, 600)
 RUN_TIMEOUT = 3000
 NAME = "perfect murko state "
+# The result panel, 10 x 7 cells of 32 pixels (about a quarter of the
+# screen), whose pictures' frames cover more than a twentieth of the screen;
+# the six labels' frames, thin lines, a few hundred pixels.
+RESULT_PANEL, RESULT_LABELS = 0.05, 0.002
 
 
 def script_text():
@@ -56,6 +62,14 @@ def sounds(rows, number, after):
     """The frames on which sound `number` started."""
     return [frame for frame, topic, text in rows
             if topic == "sound" and text.split()[:2] == ["start", str(number)] and frame >= after]
+
+
+def frame_share(picture, pack, tolerance=12):
+    """The share of a saved frame's pixels in the frame colour of a kit
+    pack's pictures."""
+    colour = rgb565(textures.colours_of(pack)[0])
+    pixels = [p for row in picture for p in row]
+    return sum(1 for p in pixels if near(p, colour, tolerance)) / len(pixels)
 
 
 def test(args):
@@ -95,7 +109,10 @@ def test(args):
     missiles = sounds(rows, 440, fight)
     check(missiles, "the boss never launched its missiles")
     shots = [fight, missiles[0] + 37, white[0] + 55, result + 120]
-    run_program(program, run, shots[-1] + 1, shots, script, timeout=RUN_TIMEOUT)
+    # A shot counts presented frames and the run's length the game's passes,
+    # and a pass that loads presents nothing: the presented count falls a few
+    # frames behind by the result, so the second run goes on a little past it.
+    run_program(program, run, shots[-1] + 20, shots, script, timeout=RUN_TIMEOUT)
     picture = read_png(run / ("frame-%06d.png" % fight))[2]
     body = pack_share(picture, range(len(picture)), "MURKO7_0")
     gauge = pack_share(picture, GAUGE_ROWS, "MURKO_LIFEGAUGE", columns=GAUGE_COLUMNS)
@@ -107,9 +124,18 @@ def test(args):
     bright = (sum(1 for row in white_picture for pixel in row if min(pixel[:3]) > 200)
               / float(sum(len(row) for row in white_picture)))
     check(bright > 0.8, "frame %d: the screen is not fading to white (%.2f bright)" % (shots[2], bright))
+    # The result: its panel (the back pack's pictures) with the tally's
+    # labels (the act pack's), told apart by their frames' colours (their
+    # papers are both near black).
+    result_picture = read_png(run / ("frame-%06d.png" % shots[3]))[2]
+    panel = frame_share(result_picture, "SCORE_BACK")
+    labels = frame_share(result_picture, "SCORE_ACT")
+    check(panel > RESULT_PANEL and labels > RESULT_LABELS, "frame %d: no result panel (%.3f of SCORE_BACK's colours) "
+          "with its labels (%.4f of SCORE_ACT's)" % (shots[3], panel, labels))
     print("PASS: the final fight: %d director states, hits %s, the boss (%.2f) and its gauge (%.2f) at frame %d, "
-          "missiles (%.4f) at %d, the white fade (%.2f) at %d, the result at %d, the ending at %d"
-          % (len(states), hits, body, gauge, fight, breath, shots[1], bright, shots[2], shots[3], ending[0]))
+          "missiles (%.4f) at %d, the white fade (%.2f) at %d, the result (panel %.2f, labels %.3f) at %d, the ending "
+          "at %d" % (len(states), hits, body, gauge, fight, breath, shots[1], bright, shots[2], panel, labels, shots[3],
+                     ending[0]))
 
 
 if __name__ == "__main__":

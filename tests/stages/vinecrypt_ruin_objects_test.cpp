@@ -6,6 +6,7 @@
 #include <cmath>
 #include <vector>
 
+#include "core/draw/late_draw.h"
 #include "core/task.h"
 #include "frontend/hud/counters.h"
 #include "platform/kv/matrix_stack.h"

@@ -5,8 +5,9 @@ The flooded city, the creature's body and its effect models are the
 program's own; the kit gives them their pictures, labelled, each in its
 pack's own colours and showing its number, so a frame shows which pack and
 which picture drew:
-- "MURKO7_0" the creature (8: body, head, parts, the wave, the tail, the
-  body's lower mesh, the rising shape, a glow);
+- "MURKO7_0" the creature (24: body, head, parts, the wave, the tail, the
+  body's lower mesh, the rising shape, a glow; then the four frames each of
+  the rippling body, head, parts and tail);
 - "BG_MURKO7" the level's list (112: the sky 0, the floor 1, and the sea's
   animated frames 98-111);
 - "LM_MURKO7" the roofs of the three arena starts (3);
@@ -40,7 +41,7 @@ import textures
 
 INDEX_BASE = 0x00700000
 
-PACKS = {"MURKO7_0": 8, "BG_MURKO7": 112, "LM_MURKO7": 3, "MURKO7_0BREATH": 56, "MURKO7_0BREATH2ND": 56,
+PACKS = {"MURKO7_0": 24, "BG_MURKO7": 112, "LM_MURKO7": 3, "MURKO7_0BREATH": 56, "MURKO7_0BREATH2ND": 56,
          "MURKO7_0WATEREXP": 30, "MURKO7_0WEXP_PTCHG": 8, "MURKO7_0DEAD_PTCHG": 8}
 TRACKS = (22, 23)   # the first phase's music, then the second's
 

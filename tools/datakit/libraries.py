@@ -627,8 +627,7 @@ def element(src, export, k, names):
     if export.endswith("_OBJECTS"):
         own = shapes.OWN_OBJECTS.get(prefix, {}).get(k)
         if own:
-            return "&" + src.once(("own object", prefix, k), lambda: src.node(
-                src.box_model(own[0], shapes.element_colour(k), own[1]), name="%s_obj%d" % (prefix.lower(), k)))
+            return "&" + src.once(("own object", prefix, k), lambda: own_object(src, prefix, k, own))
         if k >= nodes and prefix == "FENNO" and k in shapes.FENNO_HAND_PARTS:
             return "&" + src.once(("hand part", prefix, k), lambda: src.node(
                 morph_model(src, prefix, k), name="%s_obj%d" % (prefix.lower(), k)))
@@ -654,6 +653,17 @@ def element(src, export, k, names):
 DEPARTURE_CAMERA_FRAMES = 240
 DEPARTURE_CAMERA_PATH = [(0, (0.0, 300.0, 1200.0)), (120, (900.0, 250.0, 900.0)), (239, (1200.0, 150.0, 0.0))]
 DEPARTURE_CAMERA_TARGET = (0.0, 40.0, 0.0)
+
+
+def own_object(src, prefix, k, own):
+    """An object of a character's table that is not on the body: one box,
+    (half size, texture) and, where the row gives them, its offset, alpha
+    and vertices of its own."""
+    half, texture = own[0], own[1]
+    offset, alpha, own_vertices = own[2:5] if len(own) > 2 else ((0, 0, 0), 0xFF, False)
+    name = "%s_obj%d" % (prefix.lower(), k)
+    model = src.box_model(half, shapes.own_object_colour(k, alpha), texture, own=name + "_v" if own_vertices else None)
+    return src.node(model, offset, name=name)
 
 
 def departure_camera(src):

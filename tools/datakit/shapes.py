@@ -374,7 +374,28 @@ GUB_LAYOUT = Layout(
 # claw his helper task shows in place of its default part while posed.
 BRAKKLOD_OWN_OBJECTS = {_BRAKKLOD["helper posed part"]: ((0.45, 0.45, 0.45), None)}
 
-OWN_OBJECTS = {"Q702": Q702_OWN_OBJECTS, "BRAKKLOD": BRAKKLOD_OWN_OBJECTS}
+# Zibex's super form in the final fight draws objects of his table that are
+# not on his body: the spark and glow (56), the streak his effect copies and
+# stretches (57, with vertices of its own so the copy is not the library's),
+# the aura at low, middle and high speed (74-76, each larger, see-through,
+# round his middle) and the two jets (77, 78) that the aura stretches
+# behind him: the aura draws them mirrored in x, so they stand on +x.
+# Beside (half size, texture) each row gives the node's offset, the colour's
+# alpha and whether the model owns its vertices.
+ZIBEX_SUPER_OBJECTS = {56: ((0.5, 0.5, 0.5), None, (0, 0, 0), 0xFF, False),
+                       57: ((4.0, 0.8, 0.8), None, (-4.0, 0, 0), 0xFF, True),
+                       74: ((3.5, 5.5, 3.5), None, (0, 0, 0), 0x80, False),
+                       75: ((4.0, 6.0, 4.5), None, (0, 0, 0), 0x80, False),
+                       76: ((4.5, 6.5, 5.5), None, (0, 0, 0), 0x80, False),
+                       77: ((4.0, 0.8, 0.8), None, (5.0, 5.4, 0), 0xA0, False),
+                       78: ((5.0, 1.2, 1.2), None, (6.0, 5.4, 0), 0xA0, False)}
+
+OWN_OBJECTS = {"Q702": Q702_OWN_OBJECTS, "BRAKKLOD": BRAKKLOD_OWN_OBJECTS, "ZIBEX": ZIBEX_SUPER_OBJECTS}
+
+
+def own_object_colour(k, alpha=0xFF):
+    """Element k's colour with the row's alpha (opaque rows keep it whole)."""
+    return (alpha << 24) | (element_colour(k) & 0x00FFFFFF)
 
 CHARACTER_LAYOUTS = {"ZIBEX": ZIBEX_LAYOUT, "FENNO": FENNO_LAYOUT, "BRAKKLOD": BRAKKLOD_LAYOUT, "RYN": RYN_LAYOUT,
                      "Q702": Q702_LAYOUT, "GUB": GUB_LAYOUT}

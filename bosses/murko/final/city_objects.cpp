@@ -404,9 +404,21 @@ void FallExec(Task* task) {
     FallDisplay(task);
 }
 
+ObjectNode* ScrolledFallCopy(const ObjectNode* node, int32_t scroll) {
+    const auto* model = node != nullptr ? static_cast<const Model*>(node->model) : nullptr;
+    Model* copy = LateShiftedModelCopy(model, scroll, 2);
+    auto* n = copy != nullptr ? static_cast<ObjectNode*>(late_alloca(sizeof(ObjectNode))) : nullptr;
+    if (n == nullptr) return nullptr;
+    *n = *node;
+    n->model = copy;
+    n->child = n->sibling = nullptr;
+    return n;
+}
+
 void FallDisplay(Task* task) {
     if (LogicPassesLeft != 0 || City.fall == nullptr) return;
     const TaskWork* tw = task->work;
+    ObjectNode* copy = ScrolledFallCopy(City.fall, tw->workIntA);
     SetTexlist(PerfectMurkoData.levelTexlist);
     SetLateDepthBias(-5952.0f);
     kvPushMatrix(nullptr);
@@ -414,7 +426,7 @@ void FallDisplay(Task* task) {
     kvRotateY(nullptr, tw->rotation.y);
     kvScale(nullptr, tw->scale.z + 1.0f, tw->scale.y + 1.0f, tw->scale.z + 1.0f);
     // The visibility test goes by the sheet's scaled size.
-    LateDrawObjectCulled(City.fall, 1, std::max(tw->scale.y, tw->scale.z) + 1.0f);
+    LateDrawObjectCulled(copy != nullptr ? copy : City.fall, 1, std::max(tw->scale.y, tw->scale.z) + 1.0f);
     kvPopMatrix1();
     SetLateDepthBias(0.0f);
 }

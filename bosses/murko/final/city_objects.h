@@ -4,6 +4,7 @@
 #include <cstdint>
 
 struct CollisionEntry;
+struct ObjectNode;
 struct Task;
 struct TaskWork;
 
@@ -25,6 +26,10 @@ void FallExec(Task* task);
 void FallScroll(TaskWork* tw);
 void SpawnFallSplash(TaskWork* tw);
 void FallDisplay(Task* task);
+// This frame's copy of the waterfall (node, model and its first two meshes,
+// in the late-draw buffer) with the pictures' v lowered by the scroll; null
+// when the buffer is full.
+ObjectNode* ScrolledFallCopy(const ObjectNode* node, int32_t scroll);
 void TentacleExec(Task* task);
 void TentacleDisplay(Task* task);
 void AxelPanelExec(Task* task);

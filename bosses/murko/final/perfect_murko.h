@@ -228,6 +228,9 @@ struct PerfectMurkoBodyRecord {
 constexpr uint8_t kBodyTaskFlags = 0x01 | 0x02 | 0x08;
 
 constexpr int kBodyNodeCount = 42;
+constexpr uint32_t kMorphFrames = 120;
+// The creature's list: 8 pictures and the 16 frames of the animated ones.
+constexpr uint32_t kBodyShownTextures = 24;
 constexpr int kBeamNode = 15;
 constexpr int kHitNode = 21;
 constexpr int kEffectNodeCount = 7;
@@ -307,6 +310,13 @@ void BeamSplashInit(Task* task);
 Task* CreateWaterMissile(const Matrix* slot, const Vec3* target);
 void WaterMissileExec(Task* task);
 void WaterMissileDisplay(Task* task);
+// A flying missile (flag 0x0100, from its launch on) draws its trail too.
+constexpr uint16_t kMissileTrail = 0x0100;
+// This frame's copy of the trail (node, model and materials, in the
+// late-draw buffer) showing `texture`: a queued draw reads its material when
+// the queue is drawn, so each missile's frame goes on a copy of its own.
+// Null when the buffer is full.
+ObjectNode* MissileTrailCopy(const ObjectNode* trail, uint32_t texture);
 void MistSpriteInit(Task* task);
 void WaveInit(Task* task);
 void WaveExec(Task* task);
@@ -350,6 +360,8 @@ struct PerfectMurkoModels {
     ObjectNode* body;               // the boss, nodes 0-41
     ObjectNode* extraMesh;          // drawn with the depth clamp
     ObjectNode* morph;              // the rise and sink shape
+    Action* morphAction;            // the shape's node held still
+    Motion* morphShape;             // its vertices over the 120 frames
     ObjectNode* setB[5];            // the four spinning parts, null-ended
     ObjectNode* setC[5];            // shown only by the burst, null-ended
     ObjectNode* fadeSet[4];         // null-ended
@@ -361,13 +373,25 @@ struct PerfectMurkoModels {
     ObjectNode* beamTip;
     ObjectNode* ring;
     ObjectNode* missile;
+    ObjectNode* missileTrail;       // behind it, 60 long
     ObjectNode* wave;
     ObjectNode* column;
     ObjectNode* splash;
     TexList* bodyTexlist;
     TexList* levelTexlist;
+    // What the body draws with: the creature's list with its animated
+    // entries showing their frames (the loaded list keeps its entries).
+    TexList* bodyShownTexlist;
 };
 extern PerfectMurkoModels PerfectMurkoData;
+// The four animated entries of the creature's list and, for each, the
+// entries of its four frames.
+extern const uint8_t PerfectMurkoAnimatedTextures[4];
+extern const uint8_t PerfectMurkoTextureFrames[4][4];
+// The beam's segment has two materials, its core and its sheath: their
+// pictures' v coordinates are moved by `v`, the sheath's a whole picture
+// (255) above the core's.
+void ScrollBeamSegment(int32_t v);
 extern const Vec3 PerfectMurkoStreetPoints[];
 extern const int PerfectMurkoStreetPointCount;
 void BindPerfectMurkoStageData();

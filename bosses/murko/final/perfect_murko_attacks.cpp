@@ -38,6 +38,7 @@ float PerfectMurkoBeamWidthFactor = 1.0f;
 namespace {
 
 constexpr float kBeamPitch = 0.0f; // the beam leaves node 15 along its own axis
+constexpr uint32_t kMissilePicture = 51; // the missile and the first of its trail's four frames
 constexpr int kBreathFrames = 64;
 
 // Every picture of the effect lists as a square sprite frame.
@@ -102,6 +103,7 @@ struct BeamWork {
     float length;
     uint8_t counters[2];
     uint8_t passes;
+    int16_t scroll; // the segments' v, down 70 a pass within one picture
 };
 
 const CollisionEntry kBeamShape = {0, kShapeCapsule, 0x77, 0x21, 0, {0.0f, 0.0f, 0.0f}, 40.0f, 0.0f, 0.0f, 0, {0, 0, 0}};
@@ -250,6 +252,7 @@ void BreathBeamExec(Task* task) {
         b->counters[0] = static_cast<uint8_t>((b->counters[0] + 1) & 3);
         b->counters[1] = static_cast<uint8_t>((b->counters[1] + 1) & 3);
     }
+    b->scroll = static_cast<int16_t>((b->scroll - 70) % 255);
     const Matrix& m = PerfectMurkoBody.beamMatrix;
     kvGetTranslation(&m, &tw->position);
     const Vec3 axis{1.0f, 0.0f, 0.0f};
@@ -274,9 +277,11 @@ void BreathBeamDisplay(Task* task) {
     ApplyMaterialColor(&colour);
     FogOff();
     SetTexlist(&PerfectMurkoBreathTexlist);
-    if (auto* model = static_cast<Model*>(d.beamSegment->model); model != nullptr && model->materialCount > 0) {
+    if (auto* model = static_cast<Model*>(d.beamSegment->model); model != nullptr && model->materialCount > 1) {
         model->materials[0].texture = b->counters[0] + 1u;
+        model->materials[1].texture = b->counters[1] + 5u;
     }
+    ScrollBeamSegment(b->scroll);
     const float w = PerfectMurkoBeamWidthFactor * b->width;
     kvPushMatrix(nullptr);
     kvTranslate(nullptr, tw->position.x, tw->position.y, tw->position.z);
@@ -470,6 +475,7 @@ void WaterMissileExec(Task* task) {
         tw->scale.x += 1.0f / 6.0f;
         if (tw->scale.x >= 6.0f) {
             PlaySound(440, nullptr, 0, 320);
+            tw->flags |= kMissileTrail;
             tw->mode = 2;
         }
         break;
@@ -531,7 +537,39 @@ void WaterMissileDisplay(Task* task) {
     }
     TaskWork shown = *tw;
     shown.scale = {tw->scale.x / 6.0f, tw->scale.y / 6.0f, tw->scale.z / 6.0f};
-    DrawEffectModel(PerfectMurkoData.missile, &PerfectMurkoBreathTexlist, &shown, 1.0f, 51u + tw->spareByteB);
+    DrawEffectModel(PerfectMurkoData.missile, &PerfectMurkoBreathTexlist, &shown, 1.0f, kMissilePicture);
+    if (!(tw->flags & kMissileTrail)) return;
+    ObjectNode* trail = MissileTrailCopy(PerfectMurkoData.missileTrail, kMissilePicture + tw->spareByteB);
+    if (trail == nullptr) return;
+    SetTexlist(&PerfectMurkoBreathTexlist);
+    SetLateDepthBias(100.0f);
+    kvPushMatrix(nullptr);
+    kvTranslate(nullptr, tw->position.x, tw->position.y, tw->position.z);
+    kvRotateY(nullptr, 32768 - tw->rotation.y);
+    kvRotateZ(nullptr, tw->rotation.z);
+    kvScale(nullptr, shown.scale.x, shown.scale.y, shown.scale.z);
+    kvTranslate(nullptr, -60.0f, 0.0f, 0.0f);
+    kvScale(nullptr, -1.0f, 1.0f, 1.0f);
+    LateDrawObjectCulledDefault(trail, 0);
+    kvPopMatrix1();
+    SetLateDepthBias(0.0f);
+}
+
+ObjectNode* MissileTrailCopy(const ObjectNode* trail, uint32_t texture) {
+    const auto* model = trail != nullptr ? static_cast<const Model*>(trail->model) : nullptr;
+    if (model == nullptr || model->materialCount == 0) return nullptr;
+    auto* node = static_cast<ObjectNode*>(late_alloca(sizeof(ObjectNode)));
+    auto* copy = static_cast<Model*>(late_alloca(sizeof(Model)));
+    auto* materials = static_cast<ModelMaterial*>(late_alloca(sizeof(ModelMaterial) * model->materialCount));
+    if (node == nullptr || copy == nullptr || materials == nullptr) return nullptr;
+    std::copy(model->materials, model->materials + model->materialCount, materials);
+    materials[0].texture = texture;
+    *copy = *model;
+    copy->materials = materials;
+    *node = *trail;
+    node->model = copy;
+    node->child = node->sibling = nullptr;
+    return node;
 }
 
 // ---- the mist of the missile attack ----

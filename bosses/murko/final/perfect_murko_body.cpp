@@ -130,7 +130,7 @@ void SetUpBody(Task* task) {
     r->hitPoints = 6.0f;
     MurkoKind = kMurkoKindPerfect;
     UpdateMotionControl(task, &r->motion);
-    r->texlist = d.bodyTexlist;
+    r->texlist = d.bodyShownTexlist;
     UpdateMotionNodeLinks(task, &r->motion);
     task->display = PerfectMurkoBodyDisplay;
     task->destructor = PerfectMurkoBodyEnd;
@@ -339,10 +339,25 @@ void UpdatePerfectMurkoMatrices(Task* task) {
     s.beamMatrix = s.nodeMatrices[kBeamNode];
 }
 
+// The body's list is a copy of the creature's loaded list whose four
+// animated entries take their frame's texture: the loaded list, whose
+// entries hold the texture references, is never rewritten.
 void AnimateBodyTextures(PerfectMurkoBodyRecord* r) {
-    if (++r->textureCounter < 4) return;
-    r->textureCounter = 0;
-    r->textureFrame = static_cast<int8_t>((r->textureFrame + 1) & 3);
+    if (++r->textureCounter >= 4) {
+        r->textureCounter = 0;
+        r->textureFrame = static_cast<int8_t>((r->textureFrame + 1) & 3);
+    }
+    const TexList* pack = PerfectMurkoData.bodyTexlist;
+    TexList* shown = r->texlist;
+    if (pack == nullptr || shown == nullptr || shown == pack || pack->entries == nullptr) return;
+    const uint32_t count = std::min<uint32_t>(pack->count, kBodyShownTextures);
+    std::copy(pack->entries, pack->entries + count, shown->entries);
+    shown->count = count;
+    for (int i = 0; i < 4; ++i) {
+        const uint8_t entry = PerfectMurkoAnimatedTextures[i];
+        const uint8_t frame = PerfectMurkoTextureFrames[i][r->textureFrame & 3];
+        if (entry < count && frame < count) shown->entries[entry] = pack->entries[frame];
+    }
 }
 
 void SpinBodyParts() {
@@ -389,16 +404,13 @@ void PerfectMurkoBodyDisplay(Task* task) {
             ResetDepthClamp();
         }
     }
-    if ((r->drawFlags & kDrawMorph) && d.morph != nullptr) {
+    if ((r->drawFlags & kDrawMorph) && d.morphAction != nullptr) {
         // The shape rises out of the sea: it fades in over frames 30 to 60.
         const float frame = PerfectMurkoBody.morphFrame;
         const ColorF colour{std::min((frame - 30.0f) / 30.0f, 1.0f) - 1.0f, 0.0f, 0.0f, 0.0f};
         ApplyMaterialColor(&colour);
         if (frame > 30.0f) kvSetDrawControl(kvDrawControl | 16u);
-        kvPushMatrix(nullptr);
-        kvScale(nullptr, 1.0f, std::max(frame / 119.0f, 0.05f), 1.0f);
-        DrawObjectClampPreset(d.morph);
-        kvPopMatrix1();
+        DrawShapeMotionClampPreset(d.morphAction->object, d.morphAction->motion, d.morphShape, frame);
     }
     kvPopMatrix1();
     ResetMaterial();

@@ -24,6 +24,7 @@
 #include "bosses/murko/final/perfect_murko.h"
 #include "bosses/murko/murko.h"
 #include "core/bind/land_records.h"
+#include "core/draw/model_drawers.h"
 #include "core/ids.h"
 #include "core/load/texture_packs.h"
 #include "enemies/misc/boss_title.h"
@@ -45,6 +46,11 @@ const Vec3 PerfectMurkoStreetPoints[] = {
 };
 const int PerfectMurkoStreetPointCount = static_cast<int>(std::size(PerfectMurkoStreetPoints));
 
+// The body, head, parts and tail ripple: each shows four frames kept after
+// the creature's eight pictures.
+const uint8_t PerfectMurkoAnimatedTextures[4] = {0, 1, 2, 4};
+const uint8_t PerfectMurkoTextureFrames[4][4] = {{8, 9, 10, 11}, {12, 13, 14, 15}, {16, 17, 18, 19}, {20, 21, 22, 23}};
+
 namespace {
 
 enum BodyPicture : uint32_t { kBody, kHead, kPart, kWave, kTail, kExtra, kMorph, kGlow };
@@ -57,6 +63,8 @@ constexpr float kSeaHalf = 12000.0f;
 constexpr uint32_t kLandAttributes = kMatTextured | kMatNoLighting;
 
 TexList bodyTexlist, levelTexlist, landTexlist;
+TexListEntry shownEntries[kBodyShownTextures];
+TexList shownTexlist{shownEntries, 0};
 QuadModelStore store;
 std::deque<ObjectNode> nodes;
 std::vector<LandEntry> entries;
@@ -101,6 +109,43 @@ Model* RingModel(uint32_t texture) {
     return box_models::Quads(std::move(points), std::move(quads), texture);
 }
 
+// The shape the creature rises out of the sea as and sinks back into: a
+// puddle spread on the water (frame 0), a mound (60), then a column as tall
+// as the body (119); its eight corners are keyed, each key as many points
+// as the model has.
+struct MorphKeyShape {
+    uint32_t frame;
+    float bottomHalf, top, topHalf;
+};
+constexpr MorphKeyShape kMorphKeys[] = {
+    {0, 240.0f, 4.0f, 220.0f}, {60, 200.0f, 220.0f, 90.0f}, {kMorphFrames - 1, 170.0f, 400.0f, 170.0f}};
+constexpr size_t kMorphKeyCount = std::size(kMorphKeys);
+std::vector<Vec3> morphPoints[kMorphKeyCount];
+ShapeKey morphKeys[kMorphKeyCount];
+MotionKeyEntry morphRecord[2];
+Motion morphShape;
+
+void BuildMorph() {
+    PerfectMurkoModels& d = PerfectMurkoData;
+    Model* model = box_models::Box(170.0f, 400.0f, 170.0f, kMorph);
+    d.morph = NodeAt(model, {0.0f, 0.0f, 0.0f});
+    for (size_t k = 0; k < kMorphKeyCount; ++k) {
+        const MorphKeyShape& s = kMorphKeys[k];
+        for (uint32_t i = 0; i < model->vertexCount; ++i) {
+            const Vec3& p = model->points[i];
+            const bool top = p.y > 0.0f;
+            const float half = top ? s.topHalf : s.bottomHalf;
+            morphPoints[k].push_back({p.x < 0.0f ? -half : half, top ? s.top : 0.0f, p.z < 0.0f ? -half : half});
+        }
+        morphKeys[k] = {s.frame, morphPoints[k].data()};
+    }
+    morphRecord[0].list = morphKeys;
+    morphRecord[1].count = kMorphKeyCount;
+    morphShape = {morphRecord, kMorphFrames, kShapePositions, 1};
+    d.morphShape = &morphShape;
+    d.morphAction = box_models::StillAction(d.morph, kMorphFrames);
+}
+
 // The body: node 0 the trunk, nodes 1-41 its children in order.
 void BuildBody() {
     PerfectMurkoModels& d = PerfectMurkoData;
@@ -132,7 +177,7 @@ void BuildBody() {
     d.fadeSet[1] = list[kBeamNode];
     d.fadeSet[2] = nullptr;
     d.extraMesh = NodeAt(box_models::Box(180.0f, 40.0f, 180.0f, kExtra), {0.0f, -20.0f, 0.0f});
-    d.morph = NodeAt(box_models::Box(170.0f, 400.0f, 170.0f, kMorph), {0.0f, 0.0f, 0.0f});
+    BuildMorph();
     // Motions 0-10: idle 0 loops; the roars 2 and 3; missiles 4 into 5 (held
     // while they fly) and 6 back to 0; the waves 7; the breaths 8 and 9; the
     // ride watch 10 loops.
@@ -151,12 +196,45 @@ void BuildBody() {
     once(9, 180, kMotionOnceThenNext, 0);
 }
 
+// The beam's segment, 30 long on +x: two crossed sheets 20 wide, the core
+// (material 0) upright and the sheath (material 1) flat, each one quad whose
+// picture runs along the beam (v from 0 at its start to 255 at its end).
+constexpr float kBeamSheetHalf = 10.0f, kBeamSegmentLength = 30.0f;
+constexpr int16_t kBeamV[4] = {0, 0, 255, 255};
+Vec3 beamPoints[8] = {{0, -kBeamSheetHalf, 0}, {0, kBeamSheetHalf, 0},
+                      {kBeamSegmentLength, -kBeamSheetHalf, 0}, {kBeamSegmentLength, kBeamSheetHalf, 0},
+                      {0, 0, -kBeamSheetHalf}, {0, 0, kBeamSheetHalf},
+                      {kBeamSegmentLength, 0, -kBeamSheetHalf}, {kBeamSegmentLength, 0, kBeamSheetHalf}};
+int16_t beamQuads[2][4] = {{0, 1, 2, 3}, {4, 5, 6, 7}};
+int16_t beamUvs[2][8];
+ModelMesh beamMeshes[2];
+ModelMaterial beamMaterials[2] = {{0xFFFFFFFFu, 0, 0.0f, 1, kMatTextured | kMatNoLighting},
+                                  {0xFFFFFFFFu, 0, 0.0f, 5, kMatTextured | kMatNoLighting}};
+Model beamModel;
+
+Model* BeamSegmentModel() {
+    for (uint16_t m = 0; m < 2; ++m) {
+        beamMeshes[m] = ModelMesh{};
+        beamMeshes[m].typeMaterial = static_cast<uint16_t>(kMeshQuads << 14 | m);
+        beamMeshes[m].polygonCount = 1;
+        beamMeshes[m].polygons = beamQuads[m];
+        beamMeshes[m].uvs = beamUvs[m];
+    }
+    ScrollBeamSegment(0);
+    beamModel = Model{beamPoints, nullptr, 8, beamMeshes, beamMaterials, 2, 2, {kBeamSegmentLength / 2, 0, 0},
+                      kBeamSegmentLength / 2 + kBeamSheetHalf, 0};
+    return &beamModel;
+}
+
 void BuildEffects() {
     PerfectMurkoModels& d = PerfectMurkoData;
-    d.beamSegment = NodeAt(box_models::Box(15.0f, 2.0f, 1.0f, 1), {15.0f, -1.0f, 0.0f});
+    d.beamSegment = NodeAt(BeamSegmentModel(), {0.0f, 0.0f, 0.0f});
     d.beamTip = NodeAt(box_models::Box(10.0f, 3.0f, 1.5f, 5), {10.0f, -1.5f, 0.0f});
     d.ring = NodeAt(RingModel(19), {0.0f, 0.0f, 0.0f});
     d.missile = NodeAt(box_models::Box(10.0f, 20.0f, 10.0f, 51), {0.0f, -10.0f, 0.0f});
+    // The trail lies on -x from its origin; drawn mirrored and moved back
+    // 60, it stays behind the missile.
+    d.missileTrail = NodeAt(box_models::Box(30.0f, 10.0f, 6.0f, 51), {-30.0f, -5.0f, 0.0f});
     d.wave = NodeAt(box_models::Box(60.0f, 60.0f, 20.0f, kWave), {0.0f, 0.0f, 0.0f});
     d.column = NodeAt(box_models::Box(10.0f, 30.0f, 10.0f, 1), {0.0f, 0.0f, 0.0f});
 }
@@ -175,6 +253,18 @@ void BuildLevel() {
     land = {static_cast<int16_t>(entries.size()), 0, kLandTablePack, 0, 3000.0f, entries.data(), nullptr, "LM_MURKO7",
             &landTexlist, 0};
 }
+
+} // namespace
+
+void ScrollBeamSegment(int32_t v) {
+    for (int m = 0; m < 2; ++m)
+        for (int k = 0; k < 4; ++k) {
+            beamUvs[m][2 * k] = static_cast<int16_t>(k & 1 ? 255 : 0);
+            beamUvs[m][2 * k + 1] = static_cast<int16_t>(kBeamV[k] + v + 255 * m);
+        }
+}
+
+namespace {
 
 // ---- launch paths ----
 
@@ -243,6 +333,7 @@ void BindPerfectMurkoStageData() {
     }
     PerfectMurkoData.bodyTexlist = &bodyTexlist;
     PerfectMurkoData.levelTexlist = &levelTexlist;
+    PerfectMurkoData.bodyShownTexlist = &shownTexlist;
     LandTableSlots[Level::PerfectMurko * kLandActCount] = &land;
     StageObjectTexTable[Level::PerfectMurko] = PerfectMurkoTexPacks;
     AddActPathLists(pathLists);

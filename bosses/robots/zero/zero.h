@@ -16,6 +16,7 @@
 // zero_blast.cpp   the final blast and the debris
 #include <cstdint>
 
+#include "objects/effects/particles.h"
 #include "objects/motion_control.h"
 #include "platform/kv/math.h"
 
@@ -269,6 +270,14 @@ void SpawnZeroFlatSparks(const Vec3* point, float spread);
 void SpawnZeroStaticSparks(const Vec3* point, float spread, float size);
 Task* CreateZeroShockRing(const TaskWork* zero);
 void DrawZeroLightning(const Vec3* p, const Vec3* q, uint32_t phase);
+// The sparks along the chains and the hands' glow: one looping sprite of
+// ZMECH's pictures, its texture ids filled once the pack is in.
+constexpr int kZeroSparkFrameCount = 6;
+extern SpriteAnimFrame ZeroSparkFrames[kZeroSparkFrameCount];
+void InitZeroSparkFrames();
+// The chains' spark sprites (links 2-15, then points 14 and 15) and the glow's.
+extern SpriteAnimState ZeroChainSparkStates[2][kZeroChainPoints];
+SpriteAnimState ZeroGlowState();
 
 // ---- the blast and the debris (zero_blast.cpp) ----
 int32_t CreateZeroFinalBlast(const Vec3* position);

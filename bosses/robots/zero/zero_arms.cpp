@@ -20,6 +20,7 @@
 #include "player/collision/collision_info.h"
 
 int32_t ZeroArmState = 0;
+SpriteAnimState ZeroChainSparkStates[2][kZeroChainPoints];
 
 namespace {
 
@@ -100,7 +101,6 @@ void CreateZeroChainHits() {
 }
 
 void UpdateZeroChainSparks(Task*) {
-    // pending: SetSpriteAnimBlend()
     ++ChainSparkPass;
     if (ChainSparksOn != 0) {
         if (ChainSparkPass % 3 == 0) ChainSparkCount = std::min(ChainSparkCount + 1, kZeroChainPoints);
@@ -116,6 +116,7 @@ void UpdateZeroChainSparks(Task*) {
         }
         SparkPoints[c][14] = Hands[c].chain[14].position;
         SparkPoints[c][15] = Hands[c].chain[15].position;
+        for (int k = 0; k < ChainSparkCount; ++k) SetSpriteAnimBlend(&ZeroChainSparkStates[c][k], ZeroSparkFrames);
     }
 }
 
@@ -124,6 +125,10 @@ void DrawZeroChainSparks(Task*) {
     for (int c = 0; c < 2; ++c) {
         for (int k = 0; k + 1 < ChainSparkCount && k + 1 < kZeroChainPoints; ++k)
             DrawZeroLightning(&SparkPoints[c][k], &SparkPoints[c][k + 1], ChainSparkPass + k);
+        ParticleMotion size{};
+        size.size = 1.0f;
+        for (int k = 0; k < ChainSparkCount; ++k)
+            DrawParticleSprite(&SparkPoints[c][k], &size, &ZeroChainSparkStates[c][k], ZeroSparkFrames);
     }
 }
 
@@ -138,6 +143,9 @@ void CreateZeroChainSparks() {
     task->display = DrawZeroChainSparks;
     task->destructor = ZeroChainSparksDestructor;
     ChainSparks = task;
+    InitZeroSparkFrames();
+    for (auto& chain : ZeroChainSparkStates)
+        for (SpriteAnimState& s : chain) ResetSpriteAnimState(&s);
 }
 
 // Every chain sphere back at its arm until the chains are laid.

@@ -2,6 +2,7 @@
 // points, the phase choice, the hint, the display, and the states of the
 // fight's spine: start, choose, shocked, hit and defeated.
 #include <algorithm>
+#include <cstdio>
 #include <cmath>
 
 #include "bosses/common/boss_actions.h"
@@ -36,12 +37,25 @@
 #include "player/player_effects.h"
 #include "player/player_requests.h"
 #include "player/player_slots.h"
+#include "host/trace.h"
 
 Task* ZeroTask = nullptr;
 uint32_t ZeroFightStartTime = 0;
 MotionTableEntry ZeroMotionTable[kZeroMotionCount];
 
 namespace {
+
+// Where ZERO and player 0 stand as a state begins ("zero at X Z player X Z"),
+// for the runs that lure it.
+void TraceZeroPlace(const TaskWork* tw) {
+    if (!host::trace::enabled()) return;
+    const TaskWork* p = PlayerTaskWorks[0];
+    char text[96];
+    std::snprintf(text, sizeof text, "at %.0f %.0f player %.0f %.0f", static_cast<double>(tw->position.x),
+                  static_cast<double>(tw->position.z), static_cast<double>(p != nullptr ? p->position.x : 0.0f),
+                  static_cast<double>(p != nullptr ? p->position.z : 0.0f));
+    host::trace::event("zero", text);
+}
 
 constexpr Vec3 kArenaCentre{0.0f, kZeroArenaFloor, kZeroCentreZ};
 constexpr float kMissLine = 393.47638f;
@@ -198,6 +212,7 @@ void ZeroExec(Task* task) {
         tw->mode = static_cast<int8_t>(w.requestedState);
         tw->subMode = 0;
         TraceBossState("ZERO", tw->mode, w.hitPoints);
+        TraceZeroPlace(tw);
     }
     BossHitPoints = w.hitPoints;
     if (!(w.flags & kZeroMotionFrozen)) UpdateMotionControl(task, &w.motion);

@@ -52,7 +52,7 @@ struct OverlayWork {
 };
 struct GlowWork {
     int32_t mode;
-    float animation;
+    SpriteAnimState animation;
     const Vec3* point;
     float alpha;
 };
@@ -60,6 +60,7 @@ Task* OverlayTask = nullptr;
 Task* GlowTask = nullptr;
 OverlayWork Overlay{};
 GlowWork Glow{};
+constexpr float kGlowSize = 2.0f; // the glow's sprite, twice a spark's
 
 float RandomBelow(float n) { return Random01() * n; }
 
@@ -241,15 +242,21 @@ void ZeroOverlayExec(Task* task) {
 
 void DrawZeroGlow(Task*) {
     if (LogicPassesLeft != 0 || Glow.mode < 1 || Glow.point == nullptr) return;
+    // The glow's alpha goes into the frames' colour.
+    SpriteAnimFrame faded[kZeroSparkFrameCount];
+    std::copy(std::begin(ZeroSparkFrames), std::end(ZeroSparkFrames), faded);
+    for (SpriteAnimFrame& f : faded)
+        if (f.texture >= 0) f.a *= Glow.alpha;
+    ParticleMotion size{};
+    size.size = kGlowSize;
     kvSetZWrite(0);
-    SpawnSpriteFxStatic(Glow.point, 0.4f * Glow.alpha);
-    SpawnSpriteFxStatic(Glow.point + 1, 0.4f * Glow.alpha);
+    DrawParticleSprite(Glow.point, &size, &Glow.animation, faded);
+    DrawParticleSprite(Glow.point + 1, &size, &Glow.animation, faded);
     kvSetZWrite(1);
 }
 
 void ZeroGlowExec(Task* task) {
-    // pending: SetSpriteAnimBlend()
-    Glow.animation += 1.0f;
+    SetSpriteAnimBlend(&Glow.animation, ZeroSparkFrames);
     if (Glow.mode == 1) Glow.alpha = std::min(Glow.alpha + 0.04f, 1.0f);
     if (Glow.mode == 2) {
         Glow.alpha -= 0.02f;
@@ -405,6 +412,8 @@ void CreateZeroGlow() { GlowTask = CreateTask(kTaskWork, 4, ZeroGlowExec); }
 void CreateZeroShockFx() {
     Overlay = {ZeroFileNode(kZeroOverlayNode), ZeroTask != nullptr ? &ZeroTask->work->position : nullptr, 0, 0, 0.0f};
     Glow = {};
+    InitZeroSparkFrames();
+    ResetSpriteAnimState(&Glow.animation);
     CreateZeroOverlay();
     CreateZeroGlow();
     for (uint8_t& a : ZeroLightningAlpha) a = 255;
@@ -428,6 +437,20 @@ void SetZeroGlowMode(int32_t mode) {
 void SetZeroGlowPoint(const Vec3* point) {
     if (GlowTask != nullptr) Glow.point = point;
 }
+SpriteAnimState ZeroGlowState() { return Glow.animation; }
+
+// Four of ZMECH's pictures, 16 across, two passes each, added to what lies
+// behind them; looped for as long as the sprite is kept.
+SpriteAnimFrame ZeroSparkFrames[kZeroSparkFrameCount] = {
+    {20, kSpriteFrameCentred | kSpriteFrameAdditive, 0, 16.0f, 16.0f, 0.0f, 0.0f, 0.0f, 255.0f, 255.0f, 255.0f, 255.0f},
+    {21, kSpriteFrameCentred | kSpriteFrameAdditive, 0, 16.0f, 16.0f, 0.0f, 0.0f, 2.0f, 255.0f, 255.0f, 255.0f, 255.0f},
+    {22, kSpriteFrameCentred | kSpriteFrameAdditive, 0, 16.0f, 16.0f, 0.0f, 0.0f, 4.0f, 255.0f, 255.0f, 255.0f, 255.0f},
+    {23, kSpriteFrameCentred | kSpriteFrameAdditive, 0, 16.0f, 16.0f, 0.0f, 0.0f, 6.0f, 255.0f, 255.0f, 255.0f, 255.0f},
+    {20, kSpriteFrameCentred | kSpriteFrameAdditive, 0, 16.0f, 16.0f, 0.0f, 0.0f, 8.0f, 255.0f, 255.0f, 255.0f, 255.0f},
+    {kAnimLoop, 0, 0xFFFFFFFFu, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f},
+};
+
+void InitZeroSparkFrames() { InitSpriteAnimTable(&ZeroTexList, ZeroSparkFrames, 0); }
 
 void CreateZeroLightningBolt(const Vec3* centre, float radius) {
     const int32_t r = crt_rand() * 2;

@@ -39,6 +39,7 @@
 #include "platform/kv/texture_manager.h"
 #include "platform/sound/music.h"
 #include "player/camera/camera.h"
+#include "stages/common/box_models.h"
 #include "stages/common/quad_models.h"
 #include "core/draw/model_drawers.h"
 
@@ -74,12 +75,39 @@ struct Piece {
 };
 constexpr Piece kPieces[4] = {{-0.7f, -507.5f, 198.2f}, {135.0f, -385.5f, 128.0f}, {0.7f, -263.9f, 198.2f}, {-134.1f, -386.0f, 128.3f}};
 
+// The land's animated entry: a beacon on a mast at the floor's far corner,
+// its lamp turning once in 120 frames (picture 8 of the arena's list).
+constexpr Vec3 kBeaconAt{-220.0f, kZeroFloor, kZeroCentreZ - 220.0f};
+constexpr uint32_t kBeaconFrames = 120;
+MotionKeyRotation BeaconTurn[2] = {{0, 0, 0, 0}, {kBeaconFrames - 1, 0, 65535, 0}};
+MotionKeyEntry BeaconKeys[4];
+Motion BeaconMotion;
+Action BeaconAction;
+LandAnimEntry BeaconEntry;
+
 QuadModelStore Store;
 std::vector<LandEntry> Entries;
 LandTable ArenaTable;
 LandEntry* ArenaEntriesAll = nullptr;
 ObjectNode* SkyNode = nullptr;
 bool Built = false;
+
+// The mast holds still; the lamp on it (its child) turns about y.
+void BuildBeacon() {
+    ObjectNode* mast = box_models::BoxNode(4.0f, 120.0f, 4.0f, 8);
+    ObjectNode* lamp = box_models::BoxNode(16.0f, 10.0f, 4.0f, 8);
+    mast->position = kBeaconAt;
+    lamp->position = {0.0f, 120.0f, 0.0f};
+    mast->child = lamp;
+    // One angle list per walked node: none for the mast, the turn for the lamp.
+    BeaconKeys[0].list = nullptr;
+    BeaconKeys[1].count = 0;
+    BeaconKeys[2].list = BeaconTurn;
+    BeaconKeys[3].count = 2;
+    BeaconMotion = {BeaconKeys, kBeaconFrames, kKeyAngles, 1};
+    BeaconAction = {mast, &BeaconMotion};
+    BeaconEntry = {0.0f, 1.0f, static_cast<float>(kBeaconFrames), mast, &BeaconAction, nullptr};
+}
 
 void BuildArena() {
     Entries.reserve(kArenaEntries);
@@ -108,7 +136,8 @@ void BuildArena() {
         Entries.push_back(e);
     }
     ArenaEntriesAll = Entries.data();
-    ArenaTable = {static_cast<int16_t>(Entries.size()), 0, 0xD, 0, 8000.0f, ArenaEntriesAll, nullptr, "Q701R_TIKEI",
+    BuildBeacon();
+    ArenaTable = {static_cast<int16_t>(Entries.size()), 1, 0xD, 0, 8000.0f, ArenaEntriesAll, &BeaconEntry, "Q701R_TIKEI",
                   nullptr, 0};
     // The sky: a ceiling high over the arena, moved with the camera.
     Model* sky = Store.Grid({-8000.0f, 2600.0f, -8000.0f}, {4000.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 4000.0f}, 4, 4, 0,
