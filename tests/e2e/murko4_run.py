@@ -98,7 +98,7 @@ def boss_states(rows, after):
     out = []
     for frame, topic, text in rows:
         words = text.split()
-        if topic == "boss" and frame >= after and words[:1] == ["murko4"]:
+        if topic == "boss" and frame >= after and words[:2] == ["murko4", "state"]:
             out.append((frame, int(words[2]), float(words[4])))
     return out
 
