@@ -54,6 +54,17 @@ int QueuedSounds(int32_t sound) {
     return n;
 }
 
+// The level's data bound and the stage's state as level 17 starts with Zibex.
+void EnterMurkoForm4() {
+    ResetCollisionLists();
+    FreeAllDynamicObjects();
+    BindMurkoForm4StageData();
+    CurrentLevel = Level::Murko4;
+    CurrentAct = 0;
+    CurrentCharacter = Character::Zibex;
+    LogicPassesLeft = 0;
+}
+
 class MurkoForm4Test : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -61,13 +72,7 @@ protected:
         InitTaskSystem();
         InitStartupMatrixStack();
         ClearTestPlayers();
-        ResetCollisionLists();
-        FreeAllDynamicObjects();
-        BindMurkoForm4StageData();
-        CurrentLevel = Level::Murko4;
-        CurrentAct = 0;
-        CurrentCharacter = Character::Zibex;
-        LogicPassesLeft = 0;
+        EnterMurkoForm4();
         BossIntroCameraDone = 0;
         MurkoForm4PlayerSpot = kMurkoForm4NoSpot;
         for (SoundEffectSlot& s : SoundEffectSlots) s.sound = -1;
@@ -446,13 +451,7 @@ TEST_F(MurkoForm4Test, WithTheFourthCharacterThePondNeitherRipplesNorLiftsTheFlo
 class MurkoForm4PondTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ResetCollisionLists();
-        FreeAllDynamicObjects();
-        BindMurkoForm4StageData();
-        CurrentLevel = Level::Murko4;
-        CurrentAct = 0;
-        CurrentCharacter = Character::Zibex;
-        LogicPassesLeft = 0;
+        EnterMurkoForm4();
     }
     void TearDown() override {
         DestroyAllTasks();
