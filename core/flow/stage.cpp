@@ -223,9 +223,6 @@ constexpr StartPositionRecord kStartPositions3[] = {
 // Gub's: the ice stage's story entrance brings him to the cave.
 constexpr StartPositionRecord kStartPositions7[] = {
     {Level::Glacimor, 3, 1909.3f, 16.0f, 259.3f, 0xA000},
-    // The sixth water fight: where Zibex and Brakklod start, 150 from the
-    // arena's centre.
-    {Level::Murko6, 0, 0.0f, 747.0f, -235.0f, 0xC000},
     {kLevelListEnd, 0, 0.0f, 0.0f, 0.0f, 0},
 };
 // Ryn's: the ZERO fight, inside the fence, 120 before the robot and facing it.
