@@ -23,17 +23,20 @@ script does not hang on the frame the stage happens to start on. That
 search plays the fight a dozen times, too long for every test run: the test
 plays the script the last search found (murko4_answers.txt) and fails with a
 clear message if it no longer wins; ZX_MURKO4_SEARCH=1 searches anew and
-leaves the new script in Zibex's run folder as answers.txt. Torvy leaves his
-pad as the creature's first hop comes in, flying back away from it over the
-water and onto another pad, and so outlives its first arm attack.
+leaves the new script in each fighter's run folder as answers.txt. Torvy
+leaves his pad as the creature's first hop comes in, flying back away from
+it over the water and onto another pad, and so outlives its first arm
+attack; from then on he jumps every few frames wherever he is, and at each
+head-out runs at the creature (Up) and keeps jumping until a jump (a ball,
+which strikes) meets its head (his answers: murko4_torvy_answers.txt).
 
 Passes when the trace shows the fight's stage (17-0) starting first after
 the choice with its seven own packs, the shared water packs and the gauge's,
 nothing unbound, the fight's music (track 20), and the boss's trace lines
 going from the opening (8) through the gauge (1) to the hops (2), the hit
 points starting at 5 (4 for Torvy), Torvy's first try lasting past the
-first arm attack (5) to the next hop, and with Zibex five head-outs (7) each
-followed by a hit (9) that counts, the hit lines going 5 to 0 in one try,
+first arm attack (5) to the next hop, each fighter's hits (9) at the
+head-outs (7) taking the points to 0 in one try (5 for Zibex, 4 for Torvy),
 the second hit throwing him back into the pond, which holds him until the
 creature hops again, and the result's packs loading after the last hit; and
 a frame once the hops begin shows the pond with its pads (in the colours of
@@ -57,7 +60,6 @@ import bossmurko4  # noqa: E402
 
 ENTRY = 39  # the fourth water fight in the stage select's list
 CONFIRM = STAGE_SELECT_READY + 4 * ENTRY + 30
-FRAMES = 1700
 FIGHT_MUSIC = 20
 GAUGE_PACK = bossmurko.GAUGE_PACK[0]
 OWN_PACKS = ["MURKO4_OBJECT", "MURKO4_COMMON", "MURKO4_HASHIRA", "MURKO4_WAVE", "MURKO4_KAMA", "MURKO4_SHIBUKI",
@@ -103,6 +105,13 @@ BODY_PIXELS = 300
 # Zibex's presses.
 TORVY_JUMPS = [16, 22, 126, 132]
 TORVY_BACK = (16, 166)
+# Then he jumps every POND_JUMPS frames from TORVY_ON frames after those
+# presses, and after each hit from TORVY_AFTER_HIT frames after its first
+# line; at each head-out Up is held from APPROACH frames in until the hit
+# (at most TORVY_RUN frames in).
+TORVY_ON, TORVY_AFTER_HIT, TORVY_RUN = 60, 41, 240
+TORVY_HIT_POINTS = [4.0, 3.0, 3.0, 2.0, 2.0, 1.0, 1.0, 0.0]
+TORVY_ANSWERS = Path(__file__).with_name("murko4_torvy_answers.txt")
 
 
 def script_text(z_presses, jumps=(), holds=()):
@@ -197,6 +206,42 @@ def search_zibex(program, run):
     return script_text(0, presses, holds)
 
 
+def search_torvy(program, run):
+    z_presses = CHARACTERS["Torvy"][0]
+    hops = [frame for frame, state, _ in boss_states(play(program, run, z_presses, [], CONFIRM + 600), CONFIRM)
+            if state == HOP]
+    check(hops, "Torvy: the creature never hopped")
+    presses = [hops[0] + offset for offset in TORVY_JUMPS]
+    holds = ((hops[0] + TORVY_BACK[0], hops[0] + TORVY_BACK[1], "Down"),)
+    anchor, points = presses[-1] + TORVY_ON, CHARACTERS["Torvy"][1]
+    while points > 0.0:
+        jumps = list(range(anchor, anchor + 1800, POND_JUMPS))
+        rows = play(program, run, z_presses, presses + jumps, anchor + 1800, holds=holds)
+        heads = [frame for frame, state, _ in boss_states(rows, anchor) if state == HEAD_OUT]
+        ended = restarts(rows, anchor)
+        check(heads and not (ended and ended[0] < heads[0]),
+              "Torvy did not outlast the creature to its next head-out after %d" % anchor)
+        run_at = holds + ((heads[0] + APPROACH, heads[0] + TORVY_RUN, "Up"),)
+        rows = play(program, run, z_presses, presses + jumps, heads[0] + STEP_FRAMES + 100, holds=run_at)
+        hits = [(frame, hp) for frame, state, hp in boss_states(rows, heads[0]) if state == HIT]
+        ended = restarts(rows, anchor)
+        check(hits and not (ended and ended[0] < hits[0][0]), "Torvy's jumps did not meet the head out at %d" % heads[0])
+        presses += [frame for frame in jumps if frame < hits[0][0]]
+        holds += ((heads[0] + APPROACH, min(heads[0] + TORVY_RUN, hits[0][0]), "Up"),)
+        anchor, points = hits[0][0] + TORVY_AFTER_HIT, hits[-1][1]
+    return script_text(z_presses, presses, holds)
+
+
+def answers(program, run, name):
+    """The script of the fighter's win: the last search's, or a new search's
+    with ZX_MURKO4_SEARCH set (left in the run folder as answers.txt)."""
+    if not os.environ.get("ZX_MURKO4_SEARCH"):
+        return (ANSWERS if name == "Zibex" else TORVY_ANSWERS).read_text()
+    text = search_zibex(program, run) if name == "Zibex" else search_torvy(program, run)
+    (run / "answers.txt").write_text(text)
+    return text
+
+
 def last_key(text):
     return max(int(line.split()[0]) for line in text.splitlines() if line[:1].isdigit())
 
@@ -204,22 +249,8 @@ def last_key(text):
 def fight(program, work, name):
     z_presses, points = CHARACTERS[name]
     _, run = fresh_kit_run(work / name)
-    presses, holds, text = [], (), None
-    if name == "Zibex":
-        if os.environ.get("ZX_MURKO4_SEARCH"):
-            text = search_zibex(program, run)
-            (run / "answers.txt").write_text(text)
-        else:
-            text = ANSWERS.read_text()
-        frames = last_key(text) + STEP_FRAMES
-    if name == "Torvy":
-        hops = [frame for frame, state, _ in boss_states(play(program, run, z_presses, [], CONFIRM + 600), CONFIRM)
-                if state == HOP]
-        check(hops, "%s: the creature never hopped" % name)
-        presses = [hops[0] + offset for offset in TORVY_JUMPS]
-        holds = ((hops[0] + TORVY_BACK[0], hops[0] + TORVY_BACK[1], "Down"),)
-        text = script_text(z_presses, presses, holds)
-        frames = FRAMES
+    text = answers(program, run, name)
+    frames = last_key(text) + STEP_FRAMES
     rows = play_text(program, run, text, frames)
     stage = check_stage_started(rows, CONFIRM, "17-0", OWN_PACKS + SHARED_PACKS, [])
     music = first_frame(rows, "music", "track %d " % FIGHT_MUSIC, stage - 10)
@@ -231,31 +262,30 @@ def fight(program, work, name):
     gauge_points = [hp for _, state, hp in states if state == HOP][:1]
     check(gauge_points == [points], "%s: the fight did not start at %g points: %s" % (name, points, states))
     starts = [frame for frame, topic, text in rows if topic == "stage" and frame > CONFIRM] + [frames]
-    result = None
     if name == "Torvy":
         # The arm rises, sweeps and goes back in, and the creature hops on,
         # all in his first try.
         arm = [frame for frame, state, _ in states if state == ARM and frame < starts[1]]
         check(arm and any(state == HOP and arm[0] < frame < starts[1] for frame, state, _ in states),
-              "%s: the first arm attack ended the try at %d (jumps %s, back %s): %s"
-              % (name, starts[1], presses, holds, states))
+              "%s: the first arm attack ended the try at %d: %s" % (name, starts[1], states))
+    check(HEAD_OUT in actions, "%s: the boss never put its head out: %s" % (name, states))
+    head = next(frame for frame, state, _ in states if state == HEAD_OUT)
+    hits = [(frame, hp) for frame, state, hp in states if state == HIT and frame < starts[1]]
+    expected = ZIBEX_HIT_POINTS if name == "Zibex" else TORVY_HIT_POINTS
+    check([hp for _, hp in hits] == expected,
+          "%s: the hits from the head-out at %d did not take the points to 0 in one try (the recorded answers may "
+          "no longer win; ZX_MURKO4_SEARCH=1 finds new ones): %s" % (name, head, states))
+    heads = [frame for frame, state, _ in states if state == HEAD_OUT and frame < hits[-1][0]]
+    check(len(heads) == len(expected) // 2, "%s: not one head-out for each hit: %s" % (name, states))
     if name == "Zibex":
-        check(HEAD_OUT in actions, "%s: the boss never put its head out: %s" % (name, states))
-        head = next(frame for frame, state, _ in states if state == HEAD_OUT)
-        hits = [(frame, hp) for frame, state, hp in states if state == HIT and frame < starts[1]]
-        check([hp for _, hp in hits] == ZIBEX_HIT_POINTS,
-              "%s: the homing attacks did not strike the head five times from %d in one try (the recorded answers "
-              "of %s may no longer win; ZX_MURKO4_SEARCH=1 finds new ones): %s" % (name, head, ANSWERS.name, states))
-        heads = [frame for frame, state, _ in states if state == HEAD_OUT and frame < hits[-1][0]]
-        check(len(heads) == 5, "%s: not one head-out for each hit: %s" % (name, states))
         # The second hit throws him back off his pad into the pond, which
         # holds him above the boundary while the creature reforms: it hops
         # again before the try ends.
         again = [frame for frame, state, _ in states if state == HOP and hits[3][0] < frame < starts[1]]
         check(again, "%s: the try ended at %d, %d frames after the second hit, before the creature hopped again: %s"
               % (name, starts[1], starts[1] - hits[3][0], states))
-        result = first_frame(rows, "load", RESULT_PACK, hits[-1][0])
-        check(result is not None, "%s: no result screen after the last hit at frame %d" % (name, hits[-1][0]))
+    result = first_frame(rows, "load", RESULT_PACK, hits[-1][0])
+    check(result is not None, "%s: no result screen after the last hit at frame %d" % (name, hits[-1][0]))
     return run, text, stage, hop, states, result
 
 
@@ -265,25 +295,24 @@ def test(args):
     for name in CHARACTERS:
         run, text, stage, hop, states, result = fight(program, work, name)
         hits = [frame for frame, state, _ in states if state == HIT][1::2]
-        report.append("%s: opening at %d, hops from %d, %d key presses, states %s"
-                      % (name, stage, hop, text.count(" down"), [(f, s, hp) for f, s, hp in states][:14]))
-        if name != "Zibex":
-            continue
-        report.append("hits at %s, the result at %d" % (hits, result))
+        report.append("%s: opening at %d, hops from %d, %d key presses, states %s, hits at %s, the result at %d"
+                      % (name, stage, hop, text.count(" down"), [(f, s, hp) for f, s, hp in states][:8], hits, result))
         head = next(frame for frame, state, _ in states if state == HEAD_OUT)
         shot, rising, table = hop + 30, head + 40, result + RESULT_WAIT
+        # The gauge: a point of 32 pixels each and the caps left of x = 600.
+        gauge_columns = range(600 - int(CHARACTERS[name][1]) * 32 - 24, 600)
         play_text(program, run, text, table + 1, shots=(shot, rising, table))
         picture = read_png(run / ("frame-%06d.png" % shot))[2]
         everything = range(len(picture))
         pond = pack_share(picture, everything, "MURKO4_NUMA")
         pads = pack_share(picture, everything, "MURKO4_OBJECT")
-        gauge = pack_share(picture, range(48, 80), GAUGE_PACK, range(600 - 5 * 32 - 24, 600))
+        gauge = pack_share(picture, range(48, 80), GAUGE_PACK, gauge_columns)
         check(pond > 0.05, "frame %d: the pond is not shown (%.3f of MURKO4_NUMA's colours)" % (shot, pond))
         check(pads > 0.01, "frame %d: the pads and cliffs are not shown (%.3f)" % (shot, pads))
         check(gauge > 0.2, "frame %d: the life gauge is not shown (%.2f)" % (shot, gauge))
         picture = read_png(run / ("frame-%06d.png" % rising))[2]
         body = round(pack_share(picture, range(len(picture)), BODY_PACK) * len(picture) * len(picture[0]))
-        head_gauge = pack_share(picture, range(48, 80), GAUGE_PACK, range(600 - 5 * 32 - 24, 600))
+        head_gauge = pack_share(picture, range(48, 80), GAUGE_PACK, gauge_columns)
         check(body >= BODY_PIXELS, "frame %d: the head out is not shown in %s's colours (%d pixels)"
               % (rising, BODY_PACK, body))
         check(head_gauge > 0.2, "frame %d: the life gauge is not shown (%.2f)" % (rising, head_gauge))
