@@ -28,6 +28,7 @@
 #include "player/player_effects.h"
 #include "player/player_move_steps.h"
 #include "player/player_slots.h"
+#include "player/player_fixture.h"
 #include "player_fixture.h"
 #include "support/startup_drawing.h"
 
@@ -53,6 +54,17 @@ int QueuedSounds(int32_t sound) {
     return n;
 }
 
+// The level's data bound and the stage's state as level 17 starts with Zibex.
+void EnterMurkoForm4() {
+    ResetCollisionLists();
+    FreeAllDynamicObjects();
+    BindMurkoForm4StageData();
+    CurrentLevel = Level::Murko4;
+    CurrentAct = 0;
+    CurrentCharacter = Character::Zibex;
+    LogicPassesLeft = 0;
+}
+
 class MurkoForm4Test : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -60,13 +72,7 @@ protected:
         InitTaskSystem();
         InitStartupMatrixStack();
         ClearTestPlayers();
-        ResetCollisionLists();
-        FreeAllDynamicObjects();
-        BindMurkoForm4StageData();
-        CurrentLevel = Level::Murko4;
-        CurrentAct = 0;
-        CurrentCharacter = Character::Zibex;
-        LogicPassesLeft = 0;
+        EnterMurkoForm4();
         BossIntroCameraDone = 0;
         MurkoForm4PlayerSpot = kMurkoForm4NoSpot;
         for (SoundEffectSlot& s : SoundEffectSlots) s.sound = -1;
@@ -439,21 +445,52 @@ TEST_F(MurkoForm4Test, WithTheFourthCharacterThePondNeitherRipplesNorLiftsTheFlo
     EXPECT_FLOAT_EQ(floater->work->position.y, 20.0f);
 }
 
-TEST_F(MurkoForm4Test, StandingOnThePondSinksItUntilTheBossHasNoPointsLeft) {
-    AddPlayer(Vec3{0.0f, 15.0f, 0.0f});
+// Player 0 in a slot of his own (his sweep and carry records), dropped over
+// the pond between the pads: he falls under his own gravity and the land
+// collision says what he stands on.
+class MurkoForm4PondTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        EnterMurkoForm4();
+    }
+    void TearDown() override {
+        DestroyAllTasks();
+        ResetCollisionLists();
+        FreeAllDynamicObjects();
+    }
+    void Pass() {
+        RunAllTasks();
+        world.Step();
+    }
+    PlayerWorld world;
+};
+
+TEST_F(MurkoForm4PondTest, APlayerWhoLandsOnThePondSinksWithItUntilTheBossHasNoPointsLeft) {
+    BossHitPoints = 3.0f;
     Task* water = CreateMurkoForm4Water();
     ASSERT_NE(water, nullptr);
     Pass();
     EXPECT_FLOAT_EQ(MurkoForm4Water->walkNode->position.y, -5.0f) << "nobody on it";
-    PlayerWorks[0]->standingOn = water;
-    BossHitPoints = 3.0f;
-    for (int i = 0; i < 10; ++i) Pass();
-    EXPECT_NEAR(MurkoForm4Water->walkNode->position.y, -5.4f, 1e-4f);
-    EXPECT_NEAR(water->extWork->Carry(0).displacement.y, -0.04f, 1e-5f);
+    Task* player = world.Spawn(0, Character::Zibex, Vec3{0.0f, 30.0f, 0.0f});
+    ASSERT_NE(player, nullptr);
+    int passes = 0;
+    for (; PlayerWorks[0]->standingOn == nullptr && passes < 120; ++passes) Pass();
+    ASSERT_EQ(PlayerWorks[0]->standingOn, water) << "still falling after " << passes << " passes";
+    // The surface rests 5 under the water line while nobody stands on it.
+    EXPECT_NEAR(player->work->position.y, kMurkoForm4WaterLine - 5.0f, 0.5f);
+    const float landed = player->work->position.y;
+    const float surface = MurkoForm4Water->walkNode->position.y;
+    for (int i = 0; i < 50; ++i) Pass();
+    EXPECT_EQ(PlayerWorks[0]->standingOn, water);
+    EXPECT_NEAR(MurkoForm4Water->walkNode->position.y, surface - 50 * 0.04f, 0.05f);
+    // The carry takes him down with it.
+    EXPECT_NEAR(player->work->position.y, landed - 50 * 0.04f, 0.1f);
     BossHitPoints = 0.0f;
     Pass();
-    EXPECT_FLOAT_EQ(MurkoForm4Water->walkNode->position.y, -5.0f);
-    PlayerWorks[0]->standingOn = nullptr;
+    EXPECT_FLOAT_EQ(MurkoForm4Water->walkNode->position.y, -5.0f) << "no sinking once the boss is beaten";
+    const float beaten = MurkoForm4Water->walkNode->position.y;
+    for (int i = 0; i < 10; ++i) Pass();
+    EXPECT_FLOAT_EQ(MurkoForm4Water->walkNode->position.y, beaten);
 }
 
 // A player knocked off into the water between the pads lands on the pond

@@ -3,6 +3,7 @@
 // fourth at its last point) puts its head out, the only time a hit counts.
 // A hit bursts it into drops that flow back and rebuild it.
 #include <cmath>
+#include <cstdio>
 #include <iterator>
 
 #include "bosses/common/boss_actions.h"
@@ -22,6 +23,7 @@
 #include "core/math/game_math.h"
 #include "core/task.h"
 #include "frontend/hud/counters.h"
+#include "host/trace.h"
 #include "objects/common/object_helpers.h"
 #include "objects/object_descriptors.h"
 #include "objects/small_work_block.h"
@@ -190,6 +192,19 @@ bool SetUpBoss(Task* task) {
     return true;
 }
 
+// For a trace reader: each hop's pad, where it ends and where player 0 is.
+void TraceHop(const TaskWork* tw, uint8_t spot, const MurkoBodyWork* b) {
+    if (!host::trace::enabled()) return;
+    const TaskWork* p = MurkoPlayerWork(0);
+    const Vec3 at = p != nullptr ? p->position : Vec3{};
+    char text[128];
+    std::snprintf(text, sizeof text, "murko4 hop %d to %.1f %.1f from %.1f %.1f player %.1f %.1f %.1f", spot,
+                  static_cast<double>(b->target.x), static_cast<double>(b->target.z),
+                  static_cast<double>(tw->position.x), static_cast<double>(tw->position.z),
+                  static_cast<double>(at.x), static_cast<double>(at.y), static_cast<double>(at.z));
+    host::trace::event("boss", text);
+}
+
 void CloseRunningAction(Task* task) {
     TaskWork* tw = task->work;
     if (tw->subMode == kForm4Closing) return;
@@ -278,6 +293,7 @@ void MurkoForm4HopAction(TaskWork* tw, MurkoBodyWork* b) {
         w->facingTarget = MurkoForm4AngleOf(b->target.z - tw->position.z, b->target.x - tw->position.x);
         w->hopCountdown = b->hitPoints <= kLastPoint ? kLastPointHopPasses : kHopPasses;
         tw->subMode = 2;
+        TraceHop(tw, spot, b);
         break;
     }
     case 2:
