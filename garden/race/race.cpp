@@ -88,6 +88,8 @@ void PointClockAtRecord(RaceRecord* race) {
         best[2] = record.minutes;
     }
     race->timer.best = best;
+    const int32_t held = record.valid != 0 ? AL_RaceTimeValue(record.minutes, record.seconds, record.frames) : 0;
+    host::trace::event("garden", "race record " + std::to_string(course) + " " + std::to_string(held));
 }
 
 bool IsComputerLane(const RaceRecord* race, int32_t lane) { return race->laneKinds[lane].kind == 4; }
