@@ -670,7 +670,7 @@ int32_t WateringCanEvent(Task* toy, Task* creature, int32_t event) { return ToyE
 int32_t BugleEvent(Task* toy, Task* creature, int32_t event) { return ToyEvent(toy, creature, event, 9); }
 int32_t ScoopEvent(Task* toy, Task* creature, int32_t event) { return ToyEvent(toy, creature, event, 11); }
 
-void ButterflyMain(Task* task) {
+void race_course::ButterflyMain(Task* task) {
     // The first run makes the pair's work; its flap and bob start anywhere.
     if (task->smallWork == nullptr) {
         auto* w = static_cast<ButterflyWork*>(AllocMemoryZero(1, sizeof(ButterflyWork)));

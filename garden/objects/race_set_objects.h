@@ -31,7 +31,10 @@ void SmallScreenMain(Task* task);
 void IsletMain(Task* task);
 void CheerMopiMain(Task* task);
 void BowMopiMain(Task* task);
+// A field's butterflies have a routine of this name too.
+namespace race_course {
 void ButterflyMain(Task* task);
+}
 
 // A race toy's states.
 enum RaceToyState : uint8_t {

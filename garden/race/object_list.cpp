@@ -36,7 +36,7 @@ constinit const ObjectListEntry kKinds[] = {
     {kTaskWork, 3, 0, 0.0f, 0, CheerMopiMain, "CHEER MOPI"},
     {kTaskWork, 3, 0, 0.0f, 0, BowMopiMain, "BOW MOPI"},
     {kTaskWork, 3, 0, 0.0f, 0, CrackerMain, "CRACKER"},
-    {kTaskWork, 3, 0, 0.0f, 0, ButterflyMain, "BUTTERFLY"},
+    {kTaskWork, 3, 0, 0.0f, 0, race_course::ButterflyMain, "BUTTERFLY"},
 };
 static_assert(std::size(kKinds) == 19);
 constinit const ObjectList kList = {std::size(kKinds), kKinds};

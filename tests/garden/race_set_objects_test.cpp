@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/task.h"
+#include "garden/creature/mopi_record.h"
 #include "garden/objects/race_objects.h"
 #include "garden/objects/race_set_objects.h"
 #include "garden/race/race.h"
@@ -64,11 +65,36 @@ protected:
         }
         records.push_back({kZone, 100.0f, 62.0f, -30.0f, 0.0f});  // a second zone, of no radius
         Write(std::filesystem::current_path() / "SYSTEM" / "set4200Z.bin", SetFile(records));
-        AL_SetRaceCourse(course);
         Enter(42);
         ASSERT_EQ(AL_GetCurrentStage(), kStageRace);
+        // Another course is chosen at the entrance after the first race (the
+        // level stays 42): the race stage is built again for it.
+        if (course != 0) ChooseCourse(course);
         CreateCameraTask();
         CreateTask(kTaskWork, kTaskLevelTop, SetManagerTask);
+    }
+    // The entrance's work: a creature in slot 0, the mode and course, the
+    // entrants; then the stage change that builds the race again.
+    void ChooseCourse(int32_t course) {
+        MopiSaveRecord& r = AL_GetSaveBuffer()->records[0];
+        r = MopiSaveRecord{};
+        r.type = 2;
+        r.garden = kStageGarden1;
+        r.away = -1;
+        r.gene.expressed = 1;
+        r.life = r.lifeMax = 3000;
+        AL_SetRecordSlot(0, &r);
+        AL_SetRaceMode(0);
+        AL_SetRaceCourse(course);
+        AL_SetupRaceEntrants();
+        AL_ChangeStage(kStageRace);
+        RunAllTasks();
+        Restart();
+        ASSERT_EQ(AL_GetRaceCourse(), course);
+    }
+    void TearDown() override {
+        for (int i = 0; i < kRecordSlotCount; ++i) AL_SetRecordSlot(i, nullptr);
+        GardenVisitTest::TearDown();
     }
     // The placed tasks alive now, by kind.
     std::multimap<int, Task*> Alive() const {
@@ -92,8 +118,8 @@ protected:
 // radius of their own first parameter.
 TEST_F(RaceSetObjectsTest, EveryKindIsPlacedAndTheZonesKeepTheirOwnRadius) {
     EnterRaceStage(0);
-    ASSERT_EQ(SetStatusCount, kKindCount + 1);
     for (int frame = 0; frame < 4; ++frame) RunAllTasks();
+    ASSERT_EQ(SetStatusCount, kKindCount + 1);
     for (int k = 0; k < kKindCount; ++k) EXPECT_GE(SpawnCount(k), 1) << "kind " << k;
     std::vector<float> radii;
     const auto alive = Alive();
@@ -123,7 +149,7 @@ TEST_F(RaceSetObjectsTest, OnCourseZeroTheToysFreeThemselves) {
 // entry hands the toy its lane.
 TEST_F(RaceSetObjectsTest, OnCourseOneTheToysEnterTheTableAndTakeTheirLane) {
     EnterRaceStage(1);
-    for (int frame = 0; frame < 12 && RaceObjects.state != 2; ++frame) RunAllTasks();
+    for (int frame = 0; frame < 60 && RaceObjects.state != 2; ++frame) RunAllTasks();
     ASSERT_EQ(RaceObjects.state, 2);
     int toys = 0;
     for (int i = 0; i < RaceObjects.count; ++i) {
