@@ -511,6 +511,12 @@ LandTable* AL_RaceCourseLand() {
         m->materials[0].diffuse = colour;
         land->store.AddLand(land->entries, m, kLandSolid | kLandDrawable);
     };
+    // Floors under the start lines, the return points and the podium, first:
+    // the ground cache takes the table's pieces in order and has room for
+    // only so many, and the objects placed on the floors stand on them.
+    const Vec3 pads[] = {{160.0f, 60.5f, -39.0f}, {-343.0f, 87.7f, 138.0f}, {287.0f, 10.7f, 231.0f},
+                         {-131.5f, 63.0f, -39.0f}, {-66.0f, 12.5f, 360.0f}};
+    for (const Vec3& c : pads) add({c.x - 40.0f, c.y, c.z - 50.0f}, {80.0f, 0, 0}, {0, 0, 100.0f}, 0xFFB0A070);
     // A 60-wide road under each path, each segment a quad at its heights.
     for (int p = 0; p < 3; ++p) {
         const RacePath& path = AL_RaceGetPath(p);
@@ -521,10 +527,6 @@ LandTable* AL_RaceCourseLand() {
             add(Sub(a, side), Sub(b, a), Scale(side, 2.0f), p == kRacePathMain ? 0xFF9C8C5C : 0xFF7C9C5C);
         }
     }
-    // Floors under the start lines, the return points and the podium.
-    const Vec3 pads[] = {{160.0f, 60.5f, -39.0f}, {-343.0f, 87.7f, 138.0f}, {287.0f, 10.7f, 231.0f},
-                         {-131.5f, 63.0f, -39.0f}, {-66.0f, 12.5f, 360.0f}};
-    for (const Vec3& c : pads) add({c.x - 40.0f, c.y, c.z - 50.0f}, {80.0f, 0, 0}, {0, 0, 100.0f}, 0xFFB0A070);
     land->table.entryCount = static_cast<int16_t>(land->entries.size());
     land->table.distance = 6000.0f;
     land->table.entries = land->entries.data();

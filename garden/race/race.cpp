@@ -506,6 +506,9 @@ int32_t AL_RaceGetLaneKind(int32_t* out, int32_t lane) {
 void AL_BuildRaceStage(Task*) {
     AL_RaceStagePrepare();
     RaceRecord* race = AL_RaceCreate();
+    // The course takes the place of the stage's own land, whose buffers
+    // would otherwise stay prepared for good.
+    ReleaseLandTable(LandManager.level, LandManager.act);
     SetCurrentLandTable(AL_RaceCourseLand());
     AL_RacePrepare(race);
 }

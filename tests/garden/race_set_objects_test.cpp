@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/flow/stage.h"
+#include "core/ids.h"
 #include "core/task.h"
 #include "garden/creature/mopi_record.h"
 #include "garden/objects/race_objects.h"
@@ -15,6 +17,8 @@
 #include "garden_fixture.h"
 #include "objects/object_descriptors.h"
 #include "objects/set_manager.h"
+#include "player/land/ground_cache.h"
+#include "player/land/land_table.h"
 #include "player/camera/camera.h"
 #include "player/collision/collision_info.h"
 
@@ -59,12 +63,15 @@ protected:
         for (uint16_t k = 0; k < kKindCount; ++k) {
             Placed p{k, 150.0f - 4.0f * k, 62.0f, -39.0f};
             if (k == kZone) p.p1 = 12.0f;
+            if (k == kCoconut) p = {k, 134.0f, 75.0f, -80.0f};  // over the start's floor, beside the road
             if (k == kCracker) p = {k, 165.0f, 60.5f, 12.0f, 1.5f, 15.0f};
             if (k == kButterfly) p = {k, 130.0f, 68.0f, -20.0f, 6.0f, 10.0f};
             records.push_back(p);
         }
         records.push_back({kZone, 100.0f, 62.0f, -30.0f, 0.0f});  // a second zone, of no radius
         Write(std::filesystem::current_path() / "SYSTEM" / "set4200Z.bin", SetFile(records));
+        // The stage start's land manager, which takes the race course's land.
+        CreateTask(kTaskWork, 1, LandManagerTask);
         Enter(42);
         ASSERT_EQ(AL_GetCurrentStage(), kStageRace);
         // Another course is chosen at the entrance after the first race (the
@@ -89,11 +96,13 @@ protected:
         AL_SetupRaceEntrants();
         AL_ChangeStage(kStageRace);
         RunAllTasks();
+        ReleaseLandTable(Level::GardenRace, 0);  // as the stage's clean-up does before the restart
         Restart();
         ASSERT_EQ(AL_GetRaceCourse(), course);
     }
     void TearDown() override {
         for (int i = 0; i < kRecordSlotCount; ++i) AL_SetRecordSlot(i, nullptr);
+        ReleaseLandTable(Level::GardenRace, 0);  // as the stage's clean-up does
         GardenVisitTest::TearDown();
     }
     // The placed tasks alive now, by kind.
@@ -131,6 +140,24 @@ TEST_F(RaceSetObjectsTest, EveryKindIsPlacedAndTheZonesKeepTheirOwnRadius) {
     }
     ASSERT_EQ(radii.size(), 2u);
     EXPECT_TRUE((radii[0] == 12.0f && radii[1] == 0.0f) || (radii[0] == 0.0f && radii[1] == 12.0f));
+}
+
+// A coconut falls from where it was placed onto the floor below it (the
+// start line's, at 60.5) and rests there, its centre its radius above.
+TEST_F(RaceSetObjectsTest, ACoconutFallsOntoTheFloorAndRests) {
+    EnterRaceStage(0);
+    Task* coconut = nullptr;
+    for (int frame = 0; frame < 240; ++frame) {
+        RunAllTasks();
+        UpdateGroundCollisionCache();  // as each of the main loop's passes ends
+        const auto alive = Alive();
+        auto it = alive.find(kCoconut);
+        coconut = it != alive.end() ? it->second : nullptr;
+        if (coconut != nullptr && static_cast<CoconutWork*>(GetDescriptorWork(coconut))->state == 1) break;
+    }
+    ASSERT_NE(coconut, nullptr);
+    EXPECT_EQ(static_cast<CoconutWork*>(GetDescriptorWork(coconut))->state, 1);
+    EXPECT_NEAR(coconut->work->position.y, 60.5f + 2.7f, 0.05f);
 }
 
 // On course 0 the race's object table never opens: each toy frees itself
