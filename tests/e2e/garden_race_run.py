@@ -168,8 +168,9 @@ def race(run, rows, texts, built, shots):
 
 
 # From the entrance built again after the race: Z twice on its list, then
-# south out of the first garden (he arrives at z -120; its exit is past 160).
-BACK_AFTER, LEAVE_WALK_AFTER, LEAVE_WALK_FRAMES, LEAVE_FRAMES = 200, 400, 900, 2600
+# out of the first garden past its exit at z 160: he arrives at z -120, and
+# Down walks him south, after a short step right.
+BACK_AFTER, LEAVE_WALK_AFTER, SIDE_STEP_FRAMES, LEAVE_WALK_FRAMES, LEAVE_FRAMES = 200, 400, 12, 900, 2600
 READ_BACK_FRAMES = 400  # past the gate's confirm: the race stage built
 
 
@@ -185,8 +186,11 @@ def read_back(program, work, keys, built, texts, won):
     kit, run = fresh_kit_run(work / "leave")
     copy_hotel(kit, run)
     out = keys + [(again + BACK_AFTER, "Z"), (again + BACK_AFTER + 30, "Z")]
-    walk = "%d key Down down\n%d key Down up\n" % (again + LEAVE_WALK_AFTER,
-                                                  again + LEAVE_WALK_AFTER + LEAVE_WALK_FRAMES)
+    # A step aside first: something of the garden's stands just south of
+    # his arrival point.
+    at = again + LEAVE_WALK_AFTER
+    walk = "%d key Right down\n%d key Right up\n%d key Down down\n%d key Down up\n" % (
+        at, at + SIDE_STEP_FRAMES, at + SIDE_STEP_FRAMES + 2, at + SIDE_STEP_FRAMES + 2 + LEAVE_WALK_FRAMES)
     (run / "input.txt").write_text(inputs(out, walk_end=built - 5) + walk)
     run_program(program, run, again + LEAVE_FRAMES, [], run / "input.txt", timeout=2400)
     left_texts = garden_texts(read_trace(run))
