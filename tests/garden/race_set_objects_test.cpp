@@ -10,11 +10,11 @@
 #include "core/flow/stage.h"
 #include "core/ids.h"
 #include "core/task.h"
-#include "garden/creature/mopi_record.h"
 #include "garden/objects/race_objects.h"
 #include "garden/objects/race_set_objects.h"
 #include "garden/race/race.h"
 #include "garden_fixture.h"
+#include "race_fixture.h"
 #include "objects/object_descriptors.h"
 #include "objects/set_manager.h"
 #include "player/land/ground_cache.h"
@@ -83,17 +83,7 @@ protected:
     // The entrance's work: a creature in slot 0, the mode and course, the
     // entrants; then the stage change that builds the race again.
     void ChooseCourse(int32_t course) {
-        MopiSaveRecord& r = AL_GetSaveBuffer()->records[0];
-        r = MopiSaveRecord{};
-        r.type = 2;
-        r.garden = kStageGarden1;
-        r.away = -1;
-        r.gene.expressed = 1;
-        r.life = r.lifeMax = 3000;
-        AL_SetRecordSlot(0, &r);
-        AL_SetRaceMode(0);
-        AL_SetRaceCourse(course);
-        AL_SetupRaceEntrants();
+        ChooseRacer(0, course, 0);
         AL_ChangeStage(kStageRace);
         RunAllTasks();
         ReleaseLandTable(Level::GardenRace, 0);  // as the stage's clean-up does before the restart

@@ -16,6 +16,7 @@
 #include "objects/object_descriptors.h"
 #include "garden/race/race.h"
 #include "garden_fixture.h"
+#include "race_fixture.h"
 #include "platform/kv/math.h"
 #include "player/camera/camera.h"
 
@@ -27,19 +28,7 @@ protected:
     // course, the entrants set up; then the stage change to the race.
     void EnterRace(int32_t mode, int32_t course, uint16_t runPoints) {
         Enter(39);
-        MopiSaveRecord& r = AL_GetSaveBuffer()->records[0];
-        r = MopiSaveRecord{};
-        r.type = 2;
-        r.garden = kStageGarden1;
-        r.away = -1;
-        r.gene.expressed = 1;
-        r.life = r.lifeMax = 3000;
-        r.statPoints[2] = runPoints;
-        chosen_ = &r;
-        AL_SetRecordSlot(0, &r);
-        AL_SetRaceMode(mode);
-        AL_SetRaceCourse(course);
-        AL_SetupRaceEntrants();
+        chosen_ = &ChooseRacer(mode, course, runPoints);
         AL_ChangeStage(kStageRace);
         RunAllTasks();
         ASSERT_EQ(LevelChangeKind, LevelChange::PauseRestart);
