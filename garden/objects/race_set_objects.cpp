@@ -389,6 +389,9 @@ void ToyGone(Task* task) {
 const ObjectDescriptor kToyDescriptor = {sizeof(RaceToyWork), kTaskWork, ToyInit, ToyExec, ToyDisplay, ToyGone};
 
 int32_t ToyEvent(Task* toy, Task* creature, int32_t event, int32_t startEvent) {
+    // Only a toy's own work is read as a toy's: the table is indexed by the
+    // kind its caller names.
+    if (toy == nullptr || toy->destructor != ToyGone) return 0;
     RaceToyWork* w = ToyOf(toy);
     if (w == nullptr || creature == nullptr || w->holder != creature) return 0;
     if (event == startEvent && w->state == kToyHeld) {

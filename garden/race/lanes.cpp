@@ -354,10 +354,6 @@ void AL_RaceLaneDetach(RaceLane* lane) {
     lane->work = nullptr;
 }
 
-namespace {
-void NoErrand(RaceLane*) {}
-} // namespace
-
 RaceLane* AL_RaceLaneOpen(RaceLane* lane, int32_t laneNumber) {
     lane->flags |= kLaneInUse;
     if (lane->flags & kLaneAttached) {
@@ -386,7 +382,7 @@ void AL_RaceLaneReset(RaceLane* lane, int32_t laneNumber) {
     lane->state = kLaneWaitingAtStart;
     lane->errandStep = lane->errandSubStep = 0;
     lane->errandFrames = 0;
-    lane->errandHandler = NoErrand;
+    lane->errandHandler = AL_RaceNoErrand;
     lane->requestState = 0;
     lane->requestObject = nullptr;
     lane->requestKind = lane->requestMode = -1;
@@ -434,8 +430,7 @@ void AL_RaceLaneUpdate(RaceRecord* race, RaceLane* lane, const RaceCoursePaths* 
     StateStep(*lane);
     if (!(lane->flags & kLaneLive)) return;
     if (lane->state >= kLaneStarted && lane->state <= kLaneRunning) {
-        // The object-request errands (course objects) are not run yet: the
-        // course objects that ask for them are not placed.
+        AL_RaceObjectRequestStep(lane);
         lane->errandHandler(lane);
     }
     MoodStep(*lane);
@@ -489,9 +484,21 @@ int32_t AL_RaceRankingGet(const RaceRanking* ranking, int32_t place) {
 }
 
 void AL_RaceWaypointHook(RaceRecord* race) {
-    // The return-point and race-object errands come with the course objects.
+    // On the first courses and the last every lane first walks toward its
+    // return point (an errand of the lowest priority: any other that runs
+    // keeps its place).
+    const int32_t course = AL_GetRaceCourse();
+    const bool walkBack = course == 0 || course == 1 || course == 4;
     for (RaceLane& lane : race->lanes) {
-        if (lane.waypointStep == 0) lane.waypointStep = 1;
+        if (lane.waypointStep != 0) continue;
+        if (walkBack && lane.errandStep == 0) {
+            lane.errandStep = 1;
+            lane.errandSubStep = 0;
+            lane.errandFrames = 0;
+            lane.errandHandler = AL_RaceReturnPointErrand;
+        }
+        // pending: the race-object errand of a lane that touches a plain course object
+        lane.waypointStep = 1;
     }
 }
 

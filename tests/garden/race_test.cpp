@@ -19,6 +19,8 @@
 #include "race_fixture.h"
 #include "platform/kv/math.h"
 #include "player/camera/camera.h"
+#include "player/collision/check_pass.h"
+#include "player/collision/collision_info.h"
 
 namespace {
 
@@ -381,6 +383,47 @@ TEST_F(RaceTest, CourseZeroHasACarryObjectPerLaneUnderTheCourseParent) {
     RunAllTasks();
     EXPECT_FALSE(IsTaskLive(carries[0]));
     EXPECT_EQ(RaceObjects.state, 0);
+}
+
+// On course 0 each creature runs into its lane's carry object after the
+// start, stands and turns to it, picks it up and carries it west, toward its
+// lane's return point at x -131.5. The strong creature of lane 0 gets well
+// on its way (216 along the course) before the race ends: it puts the object
+// down there and runs on without it.
+TEST_F(RaceTest, OnCourseZeroEachCreatureCarriesItsLanesObjectAndPutsItDown) {
+    EnterRace(0, 0, 2000);
+    Task* parent = AL_RaceCourseObjects();
+    ASSERT_NE(parent, nullptr);
+    std::vector<Task*> carries;
+    for (Task* t = parent->firstChild; t != nullptr; t = t->next)
+        if (t->destructor != nullptr && t->work != nullptr && t->work->position.x == 145.0f) carries.push_back(t);
+    ASSERT_EQ(carries.size(), 8u);
+    std::vector<Task*> holders(8, nullptr);
+    std::vector<float> droppedAt(8, 0.0f), lastX(8, 145.0f);
+    ResetCollisionLists();  // the set-up's frames ran without the collision pass
+    for (int frame = 0; frame < 3000 && CurrentRace->stage < kRaceFinish; ++frame) {
+        RunAllTasks();
+        RunCollisionChecks();  // as each of the main loop's passes does
+        for (Task* carry : carries) {
+            const auto* w = static_cast<const CarryObjectWork*>(GetDescriptorWork(carry));
+            if (w->holder != nullptr) holders[w->lane] = w->holder;
+            if (w->state == 3 && droppedAt[w->lane] == 0.0f) droppedAt[w->lane] = carry->work->position.x;
+            lastX[w->lane] = carry->work->position.x;
+        }
+    }
+    ASSERT_EQ(CurrentRace->stage, kRaceFinish);
+    for (int lane = 0; lane < 8; ++lane) {
+        ASSERT_NE(holders[lane], nullptr) << lane;
+        EXPECT_EQ(AL_RaceFindLaneOfTask(holders[lane]), lane);
+        EXPECT_LT(lastX[lane], 145.0f - 20.0f) << lane;  // carried west with its creature
+    }
+    // Put down past 216 along the course (the straight starts at x 165),
+    // short of the return point; the errand over, the creature runs on.
+    EXPECT_LT(droppedAt[0], 165.0f - 216.0f + 5.0f);
+    EXPECT_GT(droppedAt[0], -131.5f - 10.0f);
+    EXPECT_EQ(CurrentRace->lanes[0].requestState, 2);
+    EXPECT_EQ(CurrentRace->lanes[0].flags & kLaneTurning, 0);
+    EXPECT_LT(CurrentRace->lanes[0].taskWork->position.x, droppedAt[0] - 100.0f);
 }
 
 // On course 1 the table opens for registrations: three objects give a
