@@ -54,6 +54,15 @@ protected:
         }
         return n;
     }
+    // The course parent's carry objects, where the race set them (x 145).
+    static std::vector<Task*> CarryObjects() {
+        std::vector<Task*> carries;
+        if (Task* parent = AL_RaceCourseObjects()) {
+            for (Task* t = parent->firstChild; t != nullptr; t = t->next)
+                if (t->destructor != nullptr && t->work != nullptr && t->work->position.x == 145.0f) carries.push_back(t);
+        }
+        return carries;
+    }
     MopiSaveRecord* chosen_ = nullptr;
 };
 
@@ -354,11 +363,8 @@ TEST_F(RaceRulesTest, TheBurstStyleFollowsTheFirstThreePlaces) {
 // leaving ends them all and the table with them.
 TEST_F(RaceTest, CourseZeroHasACarryObjectPerLaneUnderTheCourseParent) {
     EnterRace(0, 0, 500);
-    Task* parent = AL_RaceCourseObjects();
-    ASSERT_NE(parent, nullptr);
-    std::vector<Task*> carries;
-    for (Task* t = parent->firstChild; t != nullptr; t = t->next)
-        if (t->destructor != nullptr && t->work != nullptr && t->work->position.x == 145.0f) carries.push_back(t);
+    ASSERT_NE(AL_RaceCourseObjects(), nullptr);
+    const std::vector<Task*> carries = CarryObjects();
     ASSERT_EQ(carries.size(), 8u);
     bool lanes[8] = {};
     for (Task* t : carries) {
@@ -392,11 +398,8 @@ TEST_F(RaceTest, CourseZeroHasACarryObjectPerLaneUnderTheCourseParent) {
 // down there and runs on without it.
 TEST_F(RaceTest, OnCourseZeroEachCreatureCarriesItsLanesObjectAndPutsItDown) {
     EnterRace(0, 0, 2000);
-    Task* parent = AL_RaceCourseObjects();
-    ASSERT_NE(parent, nullptr);
-    std::vector<Task*> carries;
-    for (Task* t = parent->firstChild; t != nullptr; t = t->next)
-        if (t->destructor != nullptr && t->work != nullptr && t->work->position.x == 145.0f) carries.push_back(t);
+    ASSERT_NE(AL_RaceCourseObjects(), nullptr);
+    const std::vector<Task*> carries = CarryObjects();
     ASSERT_EQ(carries.size(), 8u);
     std::vector<Task*> holders(8, nullptr);
     std::vector<float> droppedAt(8, 0.0f), lastX(8, 145.0f);
