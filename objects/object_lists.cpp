@@ -26,6 +26,7 @@ constexpr const LevelObjectLists* kLevelLists[] = {
     &Murko6ObjectLists,
     &StompaxObjectLists,
     &PerfectMurkoObjectLists,
+    &GardenRaceObjectLists, &Garden1ObjectLists, &Garden2ObjectLists, &Garden3ObjectLists,
 };
 
 std::array<const ObjectList*, kLevelCount * kActCount> MakeListTable() {

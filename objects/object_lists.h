@@ -81,3 +81,6 @@ extern const LevelObjectLists SkarnholdInObjectLists;
 extern const LevelObjectLists OrlumbraObjectLists;
 // fields/past/object_list.cpp
 extern const LevelObjectLists PastObjectLists;
+// garden/race/object_list.cpp: the race stage's list; the gardens' empty ones
+extern const LevelObjectLists GardenRaceObjectLists;
+extern const LevelObjectLists Garden1ObjectLists, Garden2ObjectLists, Garden3ObjectLists;

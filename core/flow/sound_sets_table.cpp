@@ -66,7 +66,9 @@ constexpr SeBankEntry Set57[] = {{6, "V_LV09B_J_BANK06"}};
 constexpr SeBankEntry Set58[] = {{6, "V_LV09B_E_BANK06"}};
 constexpr SeBankEntry Set59[] = {{6, "V_LV09A_J_BANK06"}};
 constexpr SeBankEntry Set60[] = {{6, "V_LV09A_E_BANK06"}};
-constexpr SeBankEntry Set61[] = {{0, "COMMON_BANK00"}, {1, "GARDEN_BANK01"}, {2, "CHECK_SHEET_BANK02"}, {4, "MOPI_A_BANK04"}, {5, "MOPI_B_BANK05"}};
+// The garden's slot 7 holds the race's calls (sounds 1374-1382: the start,
+// the goal, the win and the ranked loss); the bank's name is ours.
+constexpr SeBankEntry Set61[] = {{0, "COMMON_BANK00"}, {1, "GARDEN_BANK01"}, {2, "CHECK_SHEET_BANK02"}, {4, "MOPI_A_BANK04"}, {5, "MOPI_B_BANK05"}, {7, "GARDEN_BANK07"}};
 constexpr SeBankEntry Set62[] = {{3, "P_ZIBEX2_BANK03"}};
 constexpr SeBankEntry Set63[] = {{6, "V_RYN_J_BANK06"}};
 constexpr SeBankEntry Set64[] = {{6, "V_RYN_E_BANK06"}};

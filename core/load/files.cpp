@@ -157,7 +157,7 @@ constexpr LevelFiles kLevelFiles[kLevelCount] = {
     /* 39 */ {kNone, {"Garden", 0, 1}, LevelPrep::Garden},
     /* 40 */ {kNone, {"Garden", 0, 1}, LevelPrep::Garden},
     /* 41 */ {kNone, {"Garden", 0, 1}, LevelPrep::Garden},
-    /* 42 */ {kNone, {"Garden", 0, 1}, LevelPrep::Garden},
+    /* 42 */ {{"42", 0, 1}, {"Garden", 0, 1}, LevelPrep::Garden}, // the race course's placements
 };
 
 void LoadRun(const StemRun& run, void (*load)(const char*, uint32_t)) {

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "core/draw/drawing.h"
 #include "core/frame.h"
@@ -22,6 +23,7 @@
 #include "garden/objects/entrance_widget_work.h"
 #include "garden/ui/draw_2d.h"
 #include "garden/ui/text.h"
+#include "host/trace.h"
 #include "platform/kv/device.h"
 #include "platform/kv/display.h"
 #include "platform/kv/math.h"
@@ -546,6 +548,10 @@ void BestTimeExec(Task* task) {
             w->creature = AL_MakeDisplayCreature(AL_GetRecordSlot(0), (w->x + 80.0f) * ScreenScaleX,
                                                  (w->y + 60.0f) * ScreenScaleY, -31.0f, 0, 0xE000);
             EntranceManager->shownCreature = w->creature;
+            char shown[12];
+            AL_FormatBestTime(AL_GetRecordSlot(0), EntranceManager->listCursor, shown);
+            host::trace::event("garden", "entrance best time " + std::to_string(EntranceManager->listCursor) + " " +
+                                             shown);
         }
     }
     if (LogicPassesLeft != 0) return;

@@ -3,6 +3,7 @@
 // them, and the race then asks for object 0-7 in that random order. Beside
 // it the helpers the garden's objects ask about what touched them.
 #include "garden/objects/race_objects.h"
+#include "garden/objects/race_set_objects.h"
 
 #include "core/task.h"
 #include "core/work.h"
@@ -52,9 +53,9 @@ constexpr ObjectFunc kObjectFuncs[6] = {
     nullptr,  // pending: the shaking object's function
     nullptr,  // pending: the food's function
     AL_RaceCarryObjectFunc,
-    nullptr,  // pending: the watering can's event callback
-    nullptr,  // pending: the bugle's event callback
-    nullptr,  // pending: the scoop's event callback
+    WateringCanEvent,
+    BugleEvent,
+    ScoopEvent,
 };
 
 } // namespace

@@ -354,10 +354,6 @@ void AL_RaceLaneDetach(RaceLane* lane) {
     lane->work = nullptr;
 }
 
-namespace {
-void NoErrand(RaceLane*) {}
-} // namespace
-
 RaceLane* AL_RaceLaneOpen(RaceLane* lane, int32_t laneNumber) {
     lane->flags |= kLaneInUse;
     if (lane->flags & kLaneAttached) {
@@ -386,7 +382,7 @@ void AL_RaceLaneReset(RaceLane* lane, int32_t laneNumber) {
     lane->state = kLaneWaitingAtStart;
     lane->errandStep = lane->errandSubStep = 0;
     lane->errandFrames = 0;
-    lane->errandHandler = NoErrand;
+    lane->errandHandler = AL_RaceNoErrand;
     lane->requestState = 0;
     lane->requestObject = nullptr;
     lane->requestKind = lane->requestMode = -1;
@@ -434,8 +430,7 @@ void AL_RaceLaneUpdate(RaceRecord* race, RaceLane* lane, const RaceCoursePaths* 
     StateStep(*lane);
     if (!(lane->flags & kLaneLive)) return;
     if (lane->state >= kLaneStarted && lane->state <= kLaneRunning) {
-        // The object-request errands (course objects) are not run yet: the
-        // course objects that ask for them are not placed.
+        AL_RaceObjectRequestStep(lane);
         lane->errandHandler(lane);
     }
     MoodStep(*lane);
@@ -489,9 +484,21 @@ int32_t AL_RaceRankingGet(const RaceRanking* ranking, int32_t place) {
 }
 
 void AL_RaceWaypointHook(RaceRecord* race) {
-    // The return-point and race-object errands come with the course objects.
+    // On the first courses and the last every lane first walks toward its
+    // return point (an errand of the lowest priority: any other that runs
+    // keeps its place).
+    const int32_t course = AL_GetRaceCourse();
+    const bool walkBack = course == 0 || course == 1 || course == 4;
     for (RaceLane& lane : race->lanes) {
-        if (lane.waypointStep == 0) lane.waypointStep = 1;
+        if (lane.waypointStep != 0) continue;
+        if (walkBack && lane.errandStep == 0) {
+            lane.errandStep = 1;
+            lane.errandSubStep = 0;
+            lane.errandFrames = 0;
+            lane.errandHandler = AL_RaceReturnPointErrand;
+        }
+        // pending: the race-object errand of a lane that touches a plain course object
+        lane.waypointStep = 1;
     }
 }
 
@@ -511,6 +518,12 @@ LandTable* AL_RaceCourseLand() {
         m->materials[0].diffuse = colour;
         land->store.AddLand(land->entries, m, kLandSolid | kLandDrawable);
     };
+    // Floors under the start lines, the return points and the podium, first:
+    // the ground cache takes the table's pieces in order and has room for
+    // only so many, and the objects placed on the floors stand on them.
+    const Vec3 pads[] = {{160.0f, 60.5f, -39.0f}, {-343.0f, 87.7f, 138.0f}, {287.0f, 10.7f, 231.0f},
+                         {-131.5f, 63.0f, -39.0f}, {-66.0f, 12.5f, 360.0f}};
+    for (const Vec3& c : pads) add({c.x - 40.0f, c.y, c.z - 50.0f}, {80.0f, 0, 0}, {0, 0, 100.0f}, 0xFFB0A070);
     // A 60-wide road under each path, each segment a quad at its heights.
     for (int p = 0; p < 3; ++p) {
         const RacePath& path = AL_RaceGetPath(p);
@@ -521,10 +534,6 @@ LandTable* AL_RaceCourseLand() {
             add(Sub(a, side), Sub(b, a), Scale(side, 2.0f), p == kRacePathMain ? 0xFF9C8C5C : 0xFF7C9C5C);
         }
     }
-    // Floors under the start lines, the return points and the podium.
-    const Vec3 pads[] = {{160.0f, 60.5f, -39.0f}, {-343.0f, 87.7f, 138.0f}, {287.0f, 10.7f, 231.0f},
-                         {-131.5f, 63.0f, -39.0f}, {-66.0f, 12.5f, 360.0f}};
-    for (const Vec3& c : pads) add({c.x - 40.0f, c.y, c.z - 50.0f}, {80.0f, 0, 0}, {0, 0, 100.0f}, 0xFFB0A070);
     land->table.entryCount = static_cast<int16_t>(land->entries.size());
     land->table.distance = 6000.0f;
     land->table.entries = land->entries.data();

@@ -15,6 +15,8 @@
 #include "garden/creature/mopi_task.h"
 #include "garden/race/race.h"
 #include "platform/kv/math.h"
+#include "player/collision/collision_info.h"
+#include "player/land/land_math.h"
 
 struct RaceEntrantWork {
     Vec3 velocity;
@@ -40,6 +42,12 @@ namespace {
 
 constexpr uint32_t kWorkAllocated = 0x10;
 constexpr int32_t kTurnStep = 512;
+
+// The racing body's shape, by which the course's objects feel it: a sphere
+// of a grown creature's size over the body (the program's own size).
+const CollisionEntry kBodyShape = {0, kShapeSphere, 0, 0, 0, {0.0f, 2.0f, 0.0f}, 2.0f, 0, 0, 0, {}};
+constexpr uint8_t kBodyCollision = 9;
+constexpr uint16_t kCollisionFlag40 = 0x40;
 
 // Actions (TaskWork mode) and their groups.
 enum RaceAction : int8_t { kActStand = 0, kActMoveOn = 2, kActAtGoal = 12, kActPleased = 20, kActPodium3 = 21,
@@ -186,6 +194,8 @@ void EntrantInit(Task* task) {
     TaskWork* tw = task->work;
     tw->mode = kActStand;
     tw->subMode = 0;
+    InitCollision(task, &kBodyShape, 1, kBodyCollision);
+    if (tw->collision != nullptr) tw->collision->flags &= static_cast<uint16_t>(~kCollisionFlag40);
     w->flags = kWorkAllocated;
     w->probeHeight = 5.0f;
     const float probes[6] = {15.0f, 15.0f, -3.0f, 0.23f, 1.6f, 1.0f};
@@ -241,6 +251,7 @@ void EntrantExec(Task* task) {
         tw->position.z += w->velocity.z;
     }
     Ground(tw, *w, *lane);
+    RegisterCollision(tw);
     if (w->creature != nullptr && w->creature->work != nullptr) {
         w->creature->work->position = tw->position;
         w->creature->work->rotation.y = tw->rotation.y + 16384;
@@ -255,8 +266,12 @@ void PlaceOnStart(Task* task, int32_t laneNumber) {
     tw->position = AL_RaceStartPosition(course, laneNumber);
     RaceFoundPath found{};
     if (CurrentRace != nullptr && AL_RaceFindPath(&CurrentRace->course, tw->position, &found, true)) {
-        const Vec3 ahead = AL_RacePathPointAt(AL_RaceGetPath(found.path), found.distance + 25.0f);
-        tw->rotation.y = AL_RaceTurnYaw(tw->position, ahead);
+        // The course's own direction there, so every lane sets off straight
+        // along its own line, whichever side of the path it stands.
+        const RacePath& path = AL_RaceGetPath(found.path);
+        const Vec3 along =
+            land::Sub(AL_RacePathPointAt(path, found.distance + 25.0f), AL_RacePathPointAt(path, found.distance));
+        tw->rotation.y = AL_RaceTurnYaw(tw->position, land::Add(tw->position, along));
     }
 }
 
@@ -280,6 +295,8 @@ void AL_RaceSetTargetNoTurn(RaceLane* lane, const Vec3& point) {
     lane->swayAngle = 0;
     if (lane->work != nullptr) lane->work->target = point;
 }
+
+Task* AL_RaceLaneCreature(const RaceLane* lane) { return lane->work != nullptr ? lane->work->creature : nullptr; }
 
 Vec3 AL_RaceParticipantPosition(const RaceLane* lane) {
     return lane->taskWork != nullptr ? lane->taskWork->position : Vec3{};

@@ -88,6 +88,8 @@ void PointClockAtRecord(RaceRecord* race) {
         best[2] = record.minutes;
     }
     race->timer.best = best;
+    const int32_t held = record.valid != 0 ? AL_RaceTimeValue(record.minutes, record.seconds, record.frames) : 0;
+    host::trace::event("garden", "race record " + std::to_string(course) + " " + std::to_string(held));
 }
 
 bool IsComputerLane(const RaceRecord* race, int32_t lane) { return race->laneKinds[lane].kind == 4; }
@@ -504,6 +506,9 @@ int32_t AL_RaceGetLaneKind(int32_t* out, int32_t lane) {
 void AL_BuildRaceStage(Task*) {
     AL_RaceStagePrepare();
     RaceRecord* race = AL_RaceCreate();
+    // The course takes the place of the stage's own land, whose buffers
+    // would otherwise stay prepared for good.
+    ReleaseLandTable(LandManager.level, LandManager.act);
     SetCurrentLandTable(AL_RaceCourseLand());
     AL_RacePrepare(race);
 }

@@ -6,6 +6,7 @@
 //
 //   race.cpp          the record, the states, goal check, records, leave
 //   lanes.cpp         lanes, course paths (the program's own course), ranking
+//   errands.cpp       the errands lanes run for the course's objects
 //   participants.cpp  the participant tasks and their actions
 //   race_display.cpp  camera, clock, ranking strip, marker, signs, fade
 //   entrants.cpp      the participant descriptors and the entry set-up
@@ -295,8 +296,18 @@ void AL_RaceWaypointHook(RaceRecord* race);
 struct LandTable;
 LandTable* AL_RaceCourseLand();
 
+// ---- errands.cpp ----
+// What a racing lane does for the course's objects: the request a touched
+// object made starts its errand; the start's walk to the lane's return point.
+void AL_RaceNoErrand(RaceLane* lane);
+void AL_RaceObjectRequestStep(RaceLane* lane);
+void AL_RaceReturnPointErrand(RaceLane* lane);
+Vec3 AL_RaceReturnPoint(int32_t laneNumber);
+
 // ---- participants.cpp ----
 int32_t AL_RaceCreateEntrants(RaceRecord* race);
+// The creature a lane's participant carries, or null.
+Task* AL_RaceLaneCreature(const RaceLane* lane);
 Vec3 AL_RaceParticipantPosition(const RaceLane* lane);
 float AL_RaceSpeedLimit(RaceLane* lane, int32_t skill, float low, float high);
 int32_t AL_RaceTurnYaw(const Vec3& from, const Vec3& to);

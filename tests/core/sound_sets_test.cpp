@@ -69,7 +69,7 @@ struct SoundSets : MemorySound {
 TEST_F(SoundSets, LevelAndCharacterChooseTheSets) {
     banks({"COMMON_BANK00", "AREA00_BANK01", "CHECK_SHEET_BANK02", "ENEMY_SET_BANK04", "AREA00_BANK05",
            "P_BRAKKLOD_BANK03", "V_BRAKKLOD_J_BANK06", "V_BRAKKLOD_E_BANK06", "P_ZIBEX_BANK03", "P_ZIBEX2_BANK03",
-           "MOPI_A_BANK04", "GARDEN_BANK01"});
+           "MOPI_A_BANK04", "GARDEN_BANK01", "GARDEN_BANK07"});
     play(Level::Tidemarl, Character::Brakklod);
     LoadLevelSoundBanks();
     expectSlots({"COMMON_BANK00", "AREA00_BANK01", "CHECK_SHEET_BANK02", "P_BRAKKLOD_BANK03", "ENEMY_SET_BANK04",
@@ -96,6 +96,12 @@ TEST_F(SoundSets, LevelAndCharacterChooseTheSets) {
     EXPECT_EQ(loaded(1), "GARDEN_BANK01");
     EXPECT_EQ(loaded(4), "MOPI_A_BANK04");
     EXPECT_EQ(loaded(5), ""); // MOPI_B is not there
+    // The race's calls (sounds 1374-1382) play from slot 7.
+    EXPECT_EQ(loaded(7), "GARDEN_BANK07");
+    int32_t slot = -1, member = -1;
+    SoundIdToBankMember(1378, &slot, &member);
+    EXPECT_EQ(slot, 7);
+    EXPECT_EQ(member, 4);
 }
 
 TEST_F(SoundSets, TheBossLevelHasItsOwnSetsPerCharacter) {

@@ -19,8 +19,18 @@ to the first garden, which reads the kit's garden file).
    the entrance built again. Frames: the race running (the clock and the
    ranking strip in the race pack's numbered pictures) and the results.
 
+6. Back at the entrance he leaves its list (Z twice: the cursor to the
+   list's back entry, then taken) for the first garden and walks south out
+   of it: the garden writes its file on leaving.
+7. The game starts again from the files as a player has them, the garden
+   file the one the last run wrote: the same road and keys to the course
+   list, whose panel shows the child's best time as the race stored it, and
+   the race's clock holds the course record read back from the file.
+
 A first run finds the frame the entrance is built on; the second presses
-the menus' keys at fixed offsets from it.
+the menus' keys at fixed offsets from it; the third plays the same and goes
+on from the frame the second built the entrance again; the fourth starts
+from the third's garden file.
 
 Usage: garden_race_run.py PROGRAM WORK_FOLDER
 """
@@ -99,7 +109,8 @@ def test(args):
     check(first(texts, "entrance gate opens") is not None, "the gate did not open")
     check(first(texts, "stage change 2 -> 1") is not None, "the race stage was not asked for: %s" % texts[-8:])
 
-    race(run, rows, texts, built, race_shots)
+    won = race(run, rows, texts, built, race_shots)
+    read_back(program, work, keys, built, texts, won)
 
     picture = read_png(run / ("frame-%06d.png" % card))[2]
     height, width = len(picture), len(picture[0])
@@ -120,6 +131,7 @@ def race(run, rows, texts, built, shots):
     check(order[:7] == [0, 2, 3, 4, 5, 6, 8], "the race's states ran %s" % order)
     results = [t.split()[2:] for f, t in texts if t.startswith("race result ")]
     check(results and results[0][:2] == ["0", "1"], "the kit's child did not win: %s" % results)
+    won = int(results[0][2])
     left = first(texts, "race leave")
     check(left is not None, "the race never left")
     results_begin = next(f for f, s in states if s == 5)
@@ -152,6 +164,57 @@ def race(run, rows, texts, built, shots):
         clock = pack_share(picture, range(4 * height // 5, height), "OBJ_AL_RACE")
         print("frame %d (%s): the ranking strip's share %.3f, the clock's %.3f" % (frame, what, strip, clock))
         check(strip > 0.02 and clock > 0.01, "%s: the strip or the clock does not show in frame %d" % (what, frame))
+    return won
+
+
+# From the entrance built again after the race: Z twice on its list, then
+# out of the first garden past its exit at z 160: he arrives at z -120, and
+# Down walks him south, after a short step right.
+BACK_AFTER, LEAVE_WALK_AFTER, SIDE_STEP_FRAMES, LEAVE_WALK_FRAMES, LEAVE_FRAMES = 200, 400, 12, 900, 2600
+READ_BACK_FRAMES = 400  # past the gate's confirm: the race stage built
+
+
+def time_text(value):
+    """A time value (minutes x 3600 + seconds x 60 + frames) as the best-time
+    panel writes it: minutes, seconds and hundredths."""
+    return "%02d:%02d:%02d" % (value // 3600 % 100, value // 60 % 60, value % 60 * 100 // 60)
+
+
+def read_back(program, work, keys, built, texts, won):
+    left = first(texts, "race leave")
+    again = first(texts, "stage built 2", after=left)
+    kit, run = fresh_kit_run(work / "leave")
+    copy_hotel(kit, run)
+    out = keys + [(again + BACK_AFTER, "Z"), (again + BACK_AFTER + 30, "Z")]
+    # A step aside first: something of the garden's stands just south of
+    # his arrival point.
+    at = again + LEAVE_WALK_AFTER
+    walk = "%d key Right down\n%d key Right up\n%d key Down down\n%d key Down up\n" % (
+        at, at + SIDE_STEP_FRAMES, at + SIDE_STEP_FRAMES + 2, at + SIDE_STEP_FRAMES + 2 + LEAVE_WALK_FRAMES)
+    (run / "input.txt").write_text(inputs(out, walk_end=built - 5) + walk)
+    run_program(program, run, again + LEAVE_FRAMES, [], run / "input.txt", timeout=2400)
+    left_texts = garden_texts(read_trace(run))
+    check(first(left_texts, "stage built 2", after=left) == again, "the third run came back to the entrance elsewhere")
+    check(first(left_texts, "stage change 2 -> 4", after=again) is not None,
+          "the entrance's list did not go back to the first garden: %s" % left_texts[-8:])
+    check(first(left_texts, "leave for level 26 act 4", after=again) is not None,
+          "he did not walk out of the first garden: %s" % left_texts[-8:])
+    written = run / "SAVEDATA" / garden.SAVE_NAME
+    check(garden.check_holds(written.read_bytes()), "the garden file written on leaving does not hold its check")
+
+    kit, run = fresh_kit_run(work / "again")
+    copy_hotel(kit, run)
+    shutil.copyfile(written, run / "SAVEDATA" / garden.SAVE_NAME)
+    (run / "input.txt").write_text(inputs(keys, walk_end=built - 5))
+    run_program(program, run, built + GATE + READ_BACK_FRAMES, [], run / "input.txt", timeout=1200)
+    texts = garden_texts(read_trace(run))
+    best = [t for f, t in texts if t.startswith("entrance best time 0 ")]
+    record = [t for f, t in texts if t.startswith("race record 0 ")]
+    print("read back: %s, %s (the race's time %d)" % (best[:1], record[:1], won))
+    check(best and best[0] == "entrance best time 0 " + time_text(won),
+          "the child's best time was not read back as %s: %s" % (time_text(won), best))
+    check(record and record[0] == "race record 0 %d" % won, "the course record was not read back as %d: %s" %
+          (won, record))
 
 
 if __name__ == "__main__":

@@ -16,8 +16,11 @@
 #include "objects/object_descriptors.h"
 #include "garden/race/race.h"
 #include "garden_fixture.h"
+#include "race_fixture.h"
 #include "platform/kv/math.h"
 #include "player/camera/camera.h"
+#include "player/collision/check_pass.h"
+#include "player/collision/collision_info.h"
 
 namespace {
 
@@ -27,19 +30,7 @@ protected:
     // course, the entrants set up; then the stage change to the race.
     void EnterRace(int32_t mode, int32_t course, uint16_t runPoints) {
         Enter(39);
-        MopiSaveRecord& r = AL_GetSaveBuffer()->records[0];
-        r = MopiSaveRecord{};
-        r.type = 2;
-        r.garden = kStageGarden1;
-        r.away = -1;
-        r.gene.expressed = 1;
-        r.life = r.lifeMax = 3000;
-        r.statPoints[2] = runPoints;
-        chosen_ = &r;
-        AL_SetRecordSlot(0, &r);
-        AL_SetRaceMode(mode);
-        AL_SetRaceCourse(course);
-        AL_SetupRaceEntrants();
+        chosen_ = &ChooseRacer(mode, course, runPoints);
         AL_ChangeStage(kStageRace);
         RunAllTasks();
         ASSERT_EQ(LevelChangeKind, LevelChange::PauseRestart);
@@ -62,6 +53,15 @@ protected:
             ++n;
         }
         return n;
+    }
+    // The course parent's carry objects, where the race set them (x 145).
+    static std::vector<Task*> CarryObjects() {
+        std::vector<Task*> carries;
+        if (Task* parent = AL_RaceCourseObjects()) {
+            for (Task* t = parent->firstChild; t != nullptr; t = t->next)
+                if (t->destructor != nullptr && t->work != nullptr && t->work->position.x == 145.0f) carries.push_back(t);
+        }
+        return carries;
     }
     MopiSaveRecord* chosen_ = nullptr;
 };
@@ -363,11 +363,8 @@ TEST_F(RaceRulesTest, TheBurstStyleFollowsTheFirstThreePlaces) {
 // leaving ends them all and the table with them.
 TEST_F(RaceTest, CourseZeroHasACarryObjectPerLaneUnderTheCourseParent) {
     EnterRace(0, 0, 500);
-    Task* parent = AL_RaceCourseObjects();
-    ASSERT_NE(parent, nullptr);
-    std::vector<Task*> carries;
-    for (Task* t = parent->firstChild; t != nullptr; t = t->next)
-        if (t->destructor != nullptr && t->work != nullptr && t->work->position.x == 145.0f) carries.push_back(t);
+    ASSERT_NE(AL_RaceCourseObjects(), nullptr);
+    const std::vector<Task*> carries = CarryObjects();
     ASSERT_EQ(carries.size(), 8u);
     bool lanes[8] = {};
     for (Task* t : carries) {
@@ -392,6 +389,44 @@ TEST_F(RaceTest, CourseZeroHasACarryObjectPerLaneUnderTheCourseParent) {
     RunAllTasks();
     EXPECT_FALSE(IsTaskLive(carries[0]));
     EXPECT_EQ(RaceObjects.state, 0);
+}
+
+// On course 0 each creature runs into its lane's carry object after the
+// start, stands and turns to it, picks it up and carries it west, toward its
+// lane's return point at x -131.5. The strong creature of lane 0 gets well
+// on its way (216 along the course) before the race ends: it puts the object
+// down there and runs on without it.
+TEST_F(RaceTest, OnCourseZeroEachCreatureCarriesItsLanesObjectAndPutsItDown) {
+    EnterRace(0, 0, 2000);
+    ASSERT_NE(AL_RaceCourseObjects(), nullptr);
+    const std::vector<Task*> carries = CarryObjects();
+    ASSERT_EQ(carries.size(), 8u);
+    std::vector<Task*> holders(8, nullptr);
+    std::vector<float> droppedAt(8, 0.0f), lastX(8, 145.0f);
+    ResetCollisionLists();  // the set-up's frames ran without the collision pass
+    for (int frame = 0; frame < 3000 && CurrentRace->stage < kRaceFinish; ++frame) {
+        RunAllTasks();
+        RunCollisionChecks();  // as each of the main loop's passes does
+        for (Task* carry : carries) {
+            const auto* w = static_cast<const CarryObjectWork*>(GetDescriptorWork(carry));
+            if (w->holder != nullptr) holders[w->lane] = w->holder;
+            if (w->state == 3 && droppedAt[w->lane] == 0.0f) droppedAt[w->lane] = carry->work->position.x;
+            lastX[w->lane] = carry->work->position.x;
+        }
+    }
+    ASSERT_EQ(CurrentRace->stage, kRaceFinish);
+    for (int lane = 0; lane < 8; ++lane) {
+        ASSERT_NE(holders[lane], nullptr) << lane;
+        EXPECT_EQ(AL_RaceFindLaneOfTask(holders[lane]), lane);
+        EXPECT_LT(lastX[lane], 145.0f - 20.0f) << lane;  // carried west with its creature
+    }
+    // Put down past 216 along the course (the straight starts at x 165),
+    // short of the return point; the errand over, the creature runs on.
+    EXPECT_LT(droppedAt[0], 165.0f - 216.0f + 5.0f);
+    EXPECT_GT(droppedAt[0], -131.5f - 10.0f);
+    EXPECT_EQ(CurrentRace->lanes[0].requestState, 2);
+    EXPECT_EQ(CurrentRace->lanes[0].flags & kLaneTurning, 0);
+    EXPECT_LT(CurrentRace->lanes[0].taskWork->position.x, droppedAt[0] - 100.0f);
 }
 
 // On course 1 the table opens for registrations: three objects give a

@@ -11,6 +11,7 @@
 #include "fields/vellgrove/scene_change.h"
 #include "fields/vellgrove/train.h"
 #include "frontend/progress/emblem_displays.h"
+#include "garden/objects/race_set_objects.h"
 #include "objects/common/balloon.h"
 #include "objects/common/bubbles.h"
 #include "objects/common/hints.h"
@@ -313,6 +314,10 @@ TEST(ObjectLists, EachLevelPlacesItsOwnKindsUnderItsIndices) {
         {29, 5, 59, "O EMBLEM", InitEmblemObject},
         {32, 0, 64, "O EMBLEM", InitEmblemObject},
         {33, 3, 128, "O EMBLEM", InitEmblemObject},
+        // The race course's list: the ring first, the butterflies last.
+        {42, 0, 0, "RING   ", RingMain},
+        {42, 2, 9, "WATERING CAN", WateringCanMain},
+        {42, 4, 18, "BUTTERFLY", race_course::ButterflyMain},
     };
     for (const Case& c : cases) {
         const ObjectList* list = ObjectListTable[c.level * kActCount + c.act];
@@ -328,8 +333,8 @@ TEST(ObjectLists, EachLevelPlacesItsOwnKindsUnderItsIndices) {
         int level, act;
         uint32_t count;
     } counts[] = {{0, 0, 3},  {1, 0, 84},  {3, 0, 93}, {2, 0, 80}, {2, 3, 3}, {7, 0, 86}, {12, 0, 13}, {12, 1, 21},
-                  {8, 3, 127}, {26, 5, 109}, {32, 5, 65}, {33, 4, 129}, {34, 0, 39}, {35, 0, 41}, {39, 0, 1},
-                  {42, 0, 1}, {10, 5, 21}};
+                  {8, 3, 127}, {26, 5, 109}, {32, 5, 65}, {33, 4, 129}, {34, 0, 39}, {35, 0, 41}, {39, 0, 0},
+                  {42, 0, 19}, {42, 4, 19}, {41, 0, 0}, {10, 5, 21}};
     for (const Count& c : counts) {
         const ObjectList* list = ObjectListTable[c.level * kActCount + c.act];
         ASSERT_NE(list, nullptr) << c.level << "/" << c.act;

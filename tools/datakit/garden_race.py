@@ -14,13 +14,22 @@ the race message set, and the kit child's race skills.
   plays from) runs to member 98, its first 48 members as before, so the
   race's sounds 690 (the start) and 605 and 691-698 (the director's calls),
   members 5 and 90-98 of slot 1, play and show in the trace.
+- The garden's bank of slot 7 ("GARDEN_BANK07"), the race's calls 1374-1382
+  as its members 0-8: the start's 1378 and the goal's 1379 show in the trace.
 - The kit child ("KITCHLD" in the first garden) gets 2000 run points, so it
   enters the race stronger than mode 0's copies of it.
+- The race stage's set file ("set4200Z.bin", every character's) places each
+  of the 19 kinds of its object list beside the first stretch of course 0,
+  from start line A westwards, where the race camera looks first; the kinds
+  are found by name in the game's own list rows. Read at a wrong offset, the
+  kinds or their places change and the run's spawn lines show it.
 """
 import struct
 import zlib
 
+import gamefiles
 import garden
+import object_lists
 import textures
 
 INDEX_BASE = 0x00690000
@@ -46,6 +55,44 @@ CHILD_RUN_POINTS = 2000
 
 RACE_BANK = "GARDEN_BANK01"
 RACE_BANK_MEMBERS = 99
+# The garden's slot 7: the race's calls, sounds 1374-1382 (1378 the start,
+# 1379 the goal, 1380 the win, 1381 the ranked loss) as its members 0-8.
+CALLS_BANK = "GARDEN_BANK07"
+CALLS_BANK_MEMBERS = 9
+
+
+SET_FILE = "set4200Z.bin"
+KINDS = object_lists.kinds("race", folder="garden")
+
+# (name, position, Y turn, parameters): beside course 0's start line A (x
+# 160, y 60.5), on its floor behind the line and along the road west of it
+# (y rising to 63 at x -131.5), where the race camera looks back at the
+# racers coming.
+COURSE_PLACEMENTS = [
+    ("RING   ", (100.0, 66.0, -39.0), 0, (0.0, 0.0, 0.0)),
+    ("ENTRY BUTTON", (185.0, 60.5, 0.0), 0, (0.0, 0.0, 0.0)),
+    ("ZONE", (120.0, 61.0, -39.0), 0, (12.0, 0.0, 0.0)),
+    ("PALM", (196.0, 60.5, -75.0), 0, (0.0, 0.0, 0.0)),
+    ("COCONUT", (188.0, 75.0, -50.0), 0, (0.0, 0.0, 0.0)),
+    ("FLAG", (175.0, 60.5, -85.0), 0, (0.0, 0.0, 0.0)),
+    ("WHITE FLOWER", (172.0, 60.5, -70.0), 0, (0.0, 0.0, 0.0)),
+    ("PURPLE FLOWER", (178.0, 60.5, -72.0), 0, (0.0, 0.0, 0.0)),
+    ("START MARK", (158.0, 60.5, -39.0), 0, (0.0, 0.0, 0.0)),
+    ("WATERING CAN", (90.0, 64.0, -20.0), 0, (0.0, 0.0, 0.0)),
+    ("BUGLE", (80.0, 64.0, -39.0), 0, (0.0, 0.0, 0.0)),
+    ("SCOOP", (70.0, 64.0, -58.0), 0, (0.0, 0.0, 0.0)),
+    ("SMALL SCREEN", (150.0, 60.5, 15.0), -0x8000, (0.0, 0.0, 0.0)),
+    ("ISLET", (235.0, 52.0, -39.0), 0, (0.0, 0.0, 0.0)),
+    ("HINT BOX", (195.0, 60.5, -60.0), -0x4000, (0.0, 0.0, 0.0)),
+    ("CHEER MOPI", (120.0, 61.0, 12.0), -0x8000, (0.0, 0.0, 0.0)),
+    ("BOW MOPI", (192.0, 60.5, -22.0), -0x4000, (0.0, 0.0, 0.0)),
+    ("CRACKER", (165.0, 60.5, 12.0), 0, (1.5, 15.0, 0.0)),
+    ("BUTTERFLY", (130.0, 68.0, -20.0), 0, (6.0, 10.0, 0.0)),
+]
+
+
+def course_records():
+    return [(KINDS.index(name),) + point + (0, ry, 0) + params for name, point, ry, params in COURSE_PLACEMENTS]
 
 
 def race_message_file(language):
@@ -107,6 +154,8 @@ def write(system):
     bank_folder = system / "SoundData" / "SE"
     bank_folder.mkdir(parents=True, exist_ok=True)
     (bank_folder / (RACE_BANK + ".dat")).write_bytes(sounds.bank(RACE_BANK, RACE_BANK_MEMBERS))
+    (bank_folder / (CALLS_BANK + ".dat")).write_bytes(sounds.bank(CALLS_BANK, CALLS_BANK_MEMBERS))
+    (system / SET_FILE).write_bytes(gamefiles.set_file(course_records()))
     kit_image = garden.save_image()
     for folder in ("SAVEDATA", garden.HOTEL_SAVE_FOLDER):
         path = system.resolve().parent / folder / garden.SAVE_NAME
@@ -122,10 +171,18 @@ def check(system, problems):
         path = system / ("%s_%s.bin" % (RACE_MESSAGES, letter))
         if not path.is_file() or path.read_bytes() != race_message_file(letter):
             problems.append("%s: not the race message set of %d" % (path.name, RACE_MESSAGE_COUNT))
+    if {name for name, _, _, _ in COURSE_PLACEMENTS} != set(KINDS):
+        problems.append("%s: does not place every kind of the race's list once" % SET_FILE)
+    path = system / SET_FILE
+    if not path.is_file() or path.read_bytes() != gamefiles.set_file(course_records()):
+        problems.append("%s: not the race course's %d placements" % (SET_FILE, len(COURSE_PLACEMENTS)))
     import sounds
     bank = system / "SoundData" / "SE" / (RACE_BANK + ".dat")
     if not bank.is_file() or bank.read_bytes() != sounds.bank(RACE_BANK, RACE_BANK_MEMBERS):
         problems.append("%s: not %d members" % (bank.name, RACE_BANK_MEMBERS))
+    calls = system / "SoundData" / "SE" / (CALLS_BANK + ".dat")
+    if not calls.is_file() or calls.read_bytes() != sounds.bank(CALLS_BANK, CALLS_BANK_MEMBERS):
+        problems.append("%s: not %d members" % (calls.name, CALLS_BANK_MEMBERS))
     save = system.resolve().parent / garden.HOTEL_SAVE_FOLDER / garden.SAVE_NAME
     image = save.read_bytes() if save.is_file() else b""
     i = _child_index(image) if image else None
