@@ -15,6 +15,7 @@
 #include "core/message/fonts.h"
 #include "garden/ui/text.h"
 #include "core/load/texture_packs.h"
+#include "garden/objects/garden_hint_box.h"
 #include "objects/common/hints.h"
 #include "platform/kv/controller_ports.h"
 #include "platform/kv/matrix_stack.h"
@@ -293,6 +294,7 @@ void AL_CreateFirstGardenPlaces(Task* parent) {
         box->work->rotation.y = r.heading;
         box->work->scale = {40.0f, 10.0f, r.hint};
     }
+    AL_CreateGardenHintBox();
     AL_CreateGardenSign(parent);
     AL_CreateGardenDoors(parent);
 }

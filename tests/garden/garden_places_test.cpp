@@ -10,10 +10,15 @@
 #include "core/ids.h"
 #include "core/flow/main_loop.h"
 #include "core/frame.h"
+#include "core/message/fonts.h"
 #include "core/load/files.h"
 #include "garden/core/card.h"
 #include "garden/creature/movement.h"
+#include "garden/objects/garden_hint_box.h"
 #include "garden/objects/garden_places.h"
+#include "events/message_boxes.h"
+#include "fields/field_control.h"
+#include "fields/message_files.h"
 #include "creature_fixture.h"
 #include "player/collision/check_pass.h"
 #include "player/collision/collision_info.h"
@@ -284,6 +289,88 @@ TEST_F(PlacesTest, EveryPlaceDrawsOnEveryUnpausedFrame) {
                            colour::kDoor, colour::kMarketDoor, colour::kSign, colour::kWater})
             EXPECT_TRUE(r.drew(c)) << std::hex << c << " frame " << frame;
     }
+}
+
+// The way in from the field leaves the field's hint table installed: the
+// garden's hint box finds its hint there.
+class HintBoxTest : public PlacesTest {
+protected:
+    void SetUp() override {
+        PlacesTest::SetUp();
+        SetStageHintTable(FieldDefaultHintTable(static_cast<int>(Field::Vellgrove), TextLanguage));
+    }
+    void TearDown() override {
+        SetStageHintTable(nullptr);
+        PlacesTest::TearDown();
+    }
+    static Task* Box() {
+        for (Task* t = TaskListHeads[2]; t != nullptr; t = t->next)
+            if (AL_GetGardenHintWork(t) != nullptr && t->work->scale.z == 3.0f) return t;
+        return nullptr;
+    }
+    // A point `distance` from the box along direction angle a (0 is +z).
+    static Vec3 Around(const Task* box, int32_t a, float distance) {
+        const Vec3& p = box->work->position;
+        return {p.x + distance * kvSin(a), 0.0f, p.z + distance * kvCos(a)};
+    }
+};
+
+TEST_F(HintBoxTest, TheBoxWakesOnlyForAPlayerInFrontWithinItsRange) {
+    EnterWith({});
+    FrameAt(nullptr);
+    Task* box = Box();
+    ASSERT_NE(box, nullptr);
+    const int32_t home = box->work->rotation.y;
+    // The box faces the player when its facing target is 16384 + the
+    // direction toward him: in front is home - 16384.
+    const int32_t front = home - 16384;
+    struct Case {
+        const char* what;
+        int32_t direction;
+        float distance;
+        bool wakes;
+    };
+    const Case cases[] = {
+        {"behind", front + 32768, 8.0f, false},
+        {"beside, past 30 degrees", front + 6500, 8.0f, false},
+        {"in front, out of range", front, 40.0f, false},
+        {"in front, 20 degrees off", front + 3640, 8.0f, true},
+        {"in front", front, 8.0f, true},
+    };
+    for (const Case& c : cases) {
+        const Vec3 at = Around(box, c.direction, c.distance);
+        for (int i = 0; i < 5; ++i) FrameAt(&at);
+        EXPECT_EQ(box->work->mode == kHintBoxApproach, c.wakes) << c.what;
+        // Walk well away and let it turn home and sleep again.
+        const Vec3 away = Around(box, front, 80.0f);
+        for (int i = 0; i < 200; ++i) FrameAt(&away);
+        EXPECT_EQ(box->work->mode, kHintBoxIdle) << c.what;
+    }
+}
+
+TEST_F(HintBoxTest, ItsGlowRisesOverSixFramesAndReversesWhenThePlayerLeaves) {
+    EnterWith({});
+    FrameAt(nullptr);
+    Task* box = Box();
+    ASSERT_NE(box, nullptr);
+    const int32_t front = box->work->rotation.y - 16384;
+    const Vec3 near = Around(box, front, 8.0f);
+    const Vec3 away = Around(box, front, 80.0f);
+    auto grey = [&] { return GetHintBoxScreenColour(box) & 0xFF; };
+    FrameAt(&near);
+    ASSERT_EQ(box->work->mode, kHintBoxApproach);
+    for (int i = 0; i < 3; ++i) FrameAt(&near);
+    const uint32_t half = grey();
+    EXPECT_GT(half, 0u);
+    EXPECT_LT(half, 178u);
+    for (int i = 0; i < 5; ++i) FrameAt(&near);
+    EXPECT_EQ(grey(), 178u);
+    // Walking off fades it back out over six frames.
+    FrameAt(&away);
+    FrameAt(&away);
+    EXPECT_LT(grey(), 178u);
+    for (int i = 0; i < 8; ++i) FrameAt(&away);
+    EXPECT_EQ(grey(), 0u);
 }
 
 } // namespace
