@@ -60,8 +60,8 @@ void DrawAt(const TaskWork* w, ObjectNode* node, float x) {
 // ---- the sliding doors ----
 
 const CollisionEntry kDoorShapes[2] = {
-    {0, kShapeBox, 0x77, 0xE0, 0, {-10.0f, 15.0f, 0}, 10.0f, 15.0f, 1.0f, 0, {0, 0, 0}},
-    {0, kShapeBox, 0x77, 0xE0, 0, {10.0f, 15.0f, 0}, 10.0f, 15.0f, 1.0f, 0, {0, 0, 0}},
+    {0, kShapeBox, 0x77, 0xE0, 0, {-20.0f, 15.0f, 0}, 20.0f, 15.0f, 1.0f, 0, {0, 0, 0}},
+    {0, kShapeBox, 0x77, 0xE0, 0, {20.0f, 15.0f, 0}, 20.0f, 15.0f, 1.0f, 0, {0, 0, 0}},
 };
 
 void DoorDisplay(Task* task) {

@@ -25,8 +25,8 @@ GardenPlaceModels Build() {
     m.machineBody = PrelitBoxNode(Cylinder({0, 0, 0}, 6.0f, 4.0f), colour::kMachine);
     m.machinePlate = PrelitBoxNode(Cylinder({0, 4.0f, 0}, 4.5f, 0.5f), colour::kMachinePlate);
     m.machineLid = PrelitBoxNode(Extent{{0, 0.25f, 4.5f}, {4.5f, 0.25f, 4.5f}}, colour::kMachineLid);
-    // A door leaf is 20 wide; the pair meets at the door's centre.
-    m.doorLeaf = PrelitBoxNode(Extent{{0, 15.0f, 0}, {10.0f, 15.0f, 1.0f}}, colour::kDoor);
+    // A door leaf is 40 wide: shut, the pair meets at the door's centre.
+    m.doorLeaf = PrelitBoxNode(Extent{{0, 15.0f, 0}, {20.0f, 15.0f, 1.0f}}, colour::kDoor);
     m.marketDoor = PrelitBoxNode(Extent{{0, 12.0f, 0}, {8.0f, 12.0f, 1.0f}}, colour::kMarketDoor);
     m.sign = PrelitBoxNode(Extent{{0, -10.0f, 0}, {6.0f, 10.0f, 0.5f}}, colour::kSign);
     return m;

@@ -83,9 +83,8 @@ void SetState(TaskWork* w, int8_t state) {
 
 bool Waited(int32_t frames) { return ++Module.frames >= frames; }
 
-void MovePlateAndLid(TaskWork* w, TransferMachineWork* m) {
-    ResetCollisionQueryCursor();
-    if (GetHitWorkByKind(w, 0) != nullptr) {
+void MovePlateAndLid(TransferMachineWork* m, bool onPlate) {
+    if (onPlate) {
         m->plate -= 0.04f;
         if (m->plate <= kPlateDown) {
             m->plate = kPlateDown;
@@ -241,13 +240,15 @@ void StepLink(TaskWork* w) {
 void MachineExec(Task* task) {
     TaskWork* w = task->work;
     TransferMachineWork* m = AL_GetTransferMachineWork(task);
-    MovePlateAndLid(w, m);
+    ResetCollisionQueryCursor();
+    const bool onPlate = GetHitWorkByKind(w, 0) != nullptr;
+    MovePlateAndLid(m, onPlate);
     if (Module.placePlayer) PlacePlayer(w);
     ++m->phase;
     switch (w->mode) {
     case kMachineStart: StepStart(w, m); break;
     case kMachineWaiting:
-        if (GetHitWorkByKind(w, 0) != nullptr && m->pressed == 0) {
+        if (onPlate && m->pressed == 0) {
             Send();
             SetState(w, kMachineSending);
         }

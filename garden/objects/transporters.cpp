@@ -107,6 +107,9 @@ void TransporterExec(Task* task) {
     case kTransporterIdle:
         if (!stood) {
             p->frames = 0;
+        } else if (p->frames == 0) {
+            ++p->frames;
+            host::trace::event("garden", "transporter to " + std::to_string(p->destination) + " stood on");
         } else if (++p->frames > kStandFrames) {
             SetMode(w, p, kTransporterStarting);
             p->countdown = kFirstCountdown;
@@ -207,6 +210,8 @@ Task* AL_CreateTransporter(Task* parent, int32_t destination, float x, float y, 
     p->model = m.pad[g];
     p->glow = m.padGlow[g];
     if (IsGardenProper(destination) && AL_IsTransporterOpen(destination) == 0) p->enabled &= ~kTransporterEnabled;
+    host::trace::event("garden", "transporter to " + std::to_string(destination) +
+                                     ((p->enabled & kTransporterEnabled) ? " open" : " closed"));
     return task;
 }
 
