@@ -30,10 +30,11 @@ constexpr int32_t kTriggerEntry = 2;
 constexpr uint8_t kStageObjectKind = 4;
 constexpr int32_t kLeaveLevel = 32, kLeaveAct = 5;
 
-// Base and core are solid; the trigger above them only reports who stands there.
+// The pad lies flush with the ground round it: base, core and the trigger
+// above them push nothing; the trigger reports who stands there.
 const CollisionEntry kPadShapes[3] = {
-    {0, kShapeUprightCylinder, 0x77, 0xE0, 0, {0, 0.75f, 0}, 8.0f, 0.75f, 0, 0, {0, 0, 0}},
-    {0, kShapeUprightCylinder, 0x77, 0xE0, 0, {0, 2.0f, 0}, 3.0f, 0.5f, 0, 0, {0, 0, 0}},
+    {0, kShapeUprightCylinder, 0xF0, 0xE0, 0, {0, 0.75f, 0}, 8.0f, 0.75f, 0, 0, {0, 0, 0}},
+    {0, kShapeUprightCylinder, 0xF0, 0xE0, 0, {0, 2.0f, 0}, 3.0f, 0.5f, 0, 0, {0, 0, 0}},
     {0, kShapeUprightCylinder, 0xF0, 0xE0, 0, {0, 4.0f, 0}, 6.0f, 3.0f, 0, 0, {0, 0, 0}},
 };
 

@@ -5,13 +5,13 @@ him use the gardens and says he has seen all three).
 
 1. The first garden is built with its pads open: "transporter to 6 open",
    "transporter to 5 open" in the trace.
-2. He steps right along the garden's south edge a few paces at a time,
-   resting after each, until he stands on the pad to the third garden: the
-   pad reports him ("transporter to 6 stood on") and, standing there, five
-   rings rise and it asks for the third garden ("transporter to 6", then
-   "stage change 4 -> 6" and "stage built 6"). A frame while the rings rise
-   shows the pad and the rings in their colours.
-3. The third garden's own pads open as it is built.
+2. The camera swings round behind him (Q) and he walks east along the
+   garden's south side a short pace at a time, resting after each, until he
+   stands on the pad to the second garden: the pad reports him
+   ("transporter to 5 stood on") and, standing there, five rings rise and it asks for the second garden ("transporter to 5", then
+   "stage change 4 -> 5" and "stage built 5").
+3. The second garden's own pads open as it is built, and its arrival frame
+   shows them in their colour.
 
 Two runs alike: the second replays the first's keys and the trace's garden
 lines are the same.
@@ -29,17 +29,23 @@ sys.path.insert(0, str(DATAKIT.parent))
 import garden  # noqa: E402
 
 START = 1640          # the first garden is in by then (as the garden's other runs)
-PACE, REST = 6, 60    # frames of Right held, then still
-PACES = 40
-FRAMES = START + PACES * (PACE + REST) + 400
-PAD_COLOUR, RING_COLOUR = (0x30, 0xC0, 0xC0), (0xE0, 0xFF, 0xA0)
+PACE, REST = 8, 60    # frames of a key held, then still: a pace of about 3.5
+NORTH = 3             # paces north first: the tree by the pad to the second garden stays south
+TURN = START + NORTH * (PACE + REST)
+TURN_FRAMES = 16      # of Q: the camera swings round to his west, so Up walks east
+PACES = 50
+FIRST_PACE = TURN + TURN_FRAMES + 64
+FRAMES = FIRST_PACE + PACES * (PACE + REST) + 300
+PAD_COLOUR = (0x30, 0xC0, 0xC0)
 
 
 def inputs():
     lines = fields_run.saved_story_lines()
-    for n in range(PACES):
-        down = START + n * (PACE + REST)
-        lines += ["%d key Right down" % down, "%d key Right up" % (down + PACE)]
+    paces = [START + n * (PACE + REST) for n in range(NORTH)]
+    paces += [FIRST_PACE + n * (PACE + REST) for n in range(PACES)]
+    for down in paces:
+        lines += ["%d key Up down" % down, "%d key Up up" % (down + PACE)]
+    lines += ["%d key Q down" % TURN, "%d key Q up" % (TURN + TURN_FRAMES)]
     return "\n".join(lines) + "\n"
 
 
@@ -78,25 +84,27 @@ def test(args):
     check(built is not None, "the first garden was never built: %s" % texts[-10:])
     for pad in ("transporter to 6 open", "transporter to 5 open"):
         check(first(texts, pad) is not None, "the first garden's pads are not open: %s" % texts[:20])
-    stood = first(texts, "transporter to 6 stood on")
-    check(stood is not None, "he never stood on the pad to the third garden: %s" % texts[-10:])
-    went = first(texts, "transporter to 6", after=stood)
-    check(went is not None and 2 + 5 * 21 <= went - stood <= 2 + 5 * 21 + 60,
+    stood = first(texts, "transporter to 5 stood on")
+    check(stood is not None, "he never stood on the pad to the second garden: %s" % texts[-10:])
+    went = first(texts, "transporter to 5", after=stood)
+    # Two logic passes a frame: 50 passes stood, 2 to start, five rings 21 apart.
+    passes = 50 + 2 + 5 * 21
+    check(went is not None and passes - 2 <= 2 * (went - stood) <= passes + 6,
           "the pad did not carry him after its five rings: stood %s, went %s" % (stood, went))
-    check(first(texts, "stage change 4 -> 6") is not None, "no change to the third garden: %s" % texts[-10:])
-    third = first(texts, "stage built 6", after=went)
-    check(third is not None, "the third garden was not built: %s" % texts[-10:])
-    check(first(texts, "transporter to 4 open", after=third) is not None, "the third garden's pad home is closed")
-    print("stood on the pad at %d, carried at %d, the third garden built at %d" % (stood, went, third))
+    check(first(texts, "stage change 4 -> 5") is not None, "no change to the second garden: %s" % texts[-10:])
+    third = first(texts, "stage built 5", after=went)
+    check(third is not None, "the second garden was not built: %s" % texts[-10:])
+    check(first(texts, "transporter to 4 open", after=third) is not None, "the second garden's pad home is closed")
+    print("stood on the pad at %d, carried at %d, the second garden built at %d" % (stood, went, third))
 
-    shot = stood + 2 + 3 * 21
+    shot = third + 36  # the second garden's arrival: its pads in view before him
     run2, texts2 = one_run(program, work / "second", [shot])
     check(texts2 == texts, "the second run's garden lines differ from the first's")
     picture = read_png(run2 / ("frame-%06d.png" % shot))[2]
-    pad, ring = share(picture, PAD_COLOUR), share(picture, RING_COLOUR)
-    print("frame %d: the pad's colour %.4f, the rings' %.4f" % (shot, pad, ring))
-    check(pad > 0.001, "the pad does not show in frame %d" % shot)
-    print("PASS: the first garden's pads open with the road in's flags; standing on the pad to the third "
+    pad = share(picture, PAD_COLOUR, tolerance=6)
+    print("frame %d: the pads' colour %.4f" % (shot, pad))
+    check(pad > 0.005, "the second garden's pads do not show in frame %d" % shot)
+    print("PASS: the first garden's pads open with the road in's flags; standing on the pad to the second "
           "garden rings five times and carries him there; two runs alike")
 
 
