@@ -92,12 +92,12 @@ def test(args):
     check(went is not None and passes - 2 <= 2 * (went - stood) <= passes + 6,
           "the pad did not carry him after its five rings: stood %s, went %s" % (stood, went))
     check(first(texts, "stage change 4 -> 5") is not None, "no change to the second garden: %s" % texts[-10:])
-    third = first(texts, "stage built 5", after=went)
-    check(third is not None, "the second garden was not built: %s" % texts[-10:])
-    check(first(texts, "transporter to 4 open", after=third) is not None, "the second garden's pad home is closed")
-    print("stood on the pad at %d, carried at %d, the second garden built at %d" % (stood, went, third))
+    arrived = first(texts, "stage built 5", after=went)
+    check(arrived is not None, "the second garden was not built: %s" % texts[-10:])
+    check(first(texts, "transporter to 4 open", after=arrived) is not None, "the second garden's pad home is closed")
+    print("stood on the pad at %d, carried at %d, the second garden built at %d" % (stood, went, arrived))
 
-    shot = third + 36  # the second garden's arrival: its pads in view before him
+    shot = arrived + 36  # the second garden's arrival: its pads in view before him
     run2, texts2 = one_run(program, work / "second", [shot])
     check(texts2 == texts, "the second run's garden lines differ from the first's")
     picture = read_png(run2 / ("frame-%06d.png" % shot))[2]
