@@ -184,35 +184,10 @@ void GardenHintExec(Task* box) {
 void GardenHintDestructor(Task* box) {
     GardenHintWork* g = AL_GetGardenHintWork(box);
     if (g == nullptr) return;
-    if (g->box.modelCopy != nullptr) {
-        FreeMemory(g->box.modelCopy->materials);
-        FreeMemory(g->box.modelCopy);
-    }
+    FreeModelCopy(&g->box);
     RemoveInteractPoint(InteractId(box));
     FreeMemory(g);
     box->work->extension = nullptr;
-}
-
-// The box's own copy of its model, its glow material dark.
-Model* CopyModel() {
-    const uint32_t count = HintBoxModel != nullptr && HintBoxModel->materialCount > kHintBoxScreenMaterial
-                               ? HintBoxModel->materialCount
-                               : kHintBoxScreenMaterial + 1;
-    auto* copy = static_cast<Model*>(AllocMemoryZero(1, sizeof(Model)));
-    auto* materials = static_cast<ModelMaterial*>(AllocMemoryZero(count, sizeof(ModelMaterial)));
-    if (copy == nullptr || materials == nullptr) {
-        FreeMemory(copy);
-        FreeMemory(materials);
-        return nullptr;
-    }
-    if (HintBoxModel != nullptr) {
-        *copy = *HintBoxModel;
-        for (uint32_t k = 0; k < HintBoxModel->materialCount && HintBoxModel->materials != nullptr; ++k)
-            materials[k] = HintBoxModel->materials[k];
-    }
-    copy->materials = materials;
-    materials[kHintBoxScreenMaterial].diffuse = 0xFF000000u;
-    return copy;
 }
 
 } // namespace
@@ -246,7 +221,7 @@ void GardenHintBoxMain(Task* box) {
     // Without its hint the box waits in set-up and asks again next frame.
     if (!GetStageHint(static_cast<int32_t>(tw->scale.z), &hint)) return;
     auto* g = static_cast<GardenHintWork*>(AllocMemoryZero(1, sizeof(GardenHintWork)));
-    Model* copy = g != nullptr ? CopyModel() : nullptr;
+    Model* copy = g != nullptr ? CopyHintBoxModel() : nullptr;
     if (copy == nullptr) {
         FreeMemory(g);
         FreeTask(box);
