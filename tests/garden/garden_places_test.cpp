@@ -63,13 +63,7 @@ protected:
     void RestartWithLand() {
         ASSERT_EQ(LevelChangeKind, LevelChange::PauseRestart);
         DestroyTasksExceptTop();
-        LevelChangeKind = 0;
-        CreateCameraTask();
-        CreateLevelTask();
-        CreateTask(kTaskWork, 1, LandManagerTask);
-        CreateStagePlayers();
-        RunWhile([] { return LevelTask->work->mode != kMopiMainRun; });
-        ASSERT_EQ(LevelTask->work->mode, kMopiMainRun);
+        StartGardenLevel();
     }
     static void SetFlags(std::initializer_list<int32_t> flags) {
         for (int32_t f : flags) SetEventFlag(f);
