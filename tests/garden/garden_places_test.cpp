@@ -20,6 +20,8 @@
 #include "fields/field_control.h"
 #include "fields/message_files.h"
 #include "creature_fixture.h"
+#include "core/input/game_input.h"
+#include "platform/kv/controller_ports.h"
 #include "player/collision/check_pass.h"
 #include "player/collision/collision_info.h"
 #include "player/player_slots.h"
@@ -226,14 +228,19 @@ TEST_F(PlacesTest, TheCameraNeverComesWithinFifteenOfThePlayer) {
     EnterWith({});
     ASSERT_NE(AL_GetGardenCamera(), nullptr);
     const GardenCameraWork* c = AL_GetGardenCameraWork();
-    // The player walks a loop, turns back through where the camera was,
-    // and stands still.
+    // The player runs a loop, then dashes at the camera faster than it may
+    // step back (5 a frame against its 3), then stands still.
     float worst = 1.0e9f;
     Vec3 at{0.0f, 0.0f, 0.0f};
     for (int i = 0; i < 600; ++i) {
         const int32_t a = i * 300;
-        if (i < 300) at = {40.0f * kvSin(a), 0.0f, 40.0f * kvCos(a)};
-        else if (i < 400) at = {at.x + 0.8f * (c->position.x - at.x) / 20.0f, 0.0f, at.z + 0.8f * (c->position.z - at.z) / 20.0f};
+        if (i < 300) {
+            at = {40.0f * kvSin(a), 0.0f, 40.0f * kvCos(a)};
+        } else if (i < 320) {
+            const float dx = c->position.x - at.x, dz = c->position.z - at.z;
+            const float len = std::max(std::hypot(dx, dz), 1.0f);
+            at = {at.x + 5.0f * dx / len, 0.0f, at.z + 5.0f * dz / len};
+        }
         FrameAt(&at);
         // The camera (list 0) steps before the player's task (list 1) moves
         // him on: it kept its distance from where he stood then.
@@ -275,6 +282,49 @@ TEST_F(PlacesTest, ADoorOpensForThePlayerHoldsThenClosesAndItsLeavesFollow) {
     for (int i = 0; i < 60; ++i) FrameAt(&far);
     EXPECT_EQ(AL_GetDoorWork(door)->frame, 0.0f);
     EXPECT_NEAR(GetCollisionEntry(door->work, 0)->centre.x, -20.0f, 1e-4f);
+}
+
+TEST_F(PlacesTest, TheSignReadsOutItsHintsOnlyToAPlayerBesideIt) {
+    EnterWith({});
+    Task* sign = nullptr;
+    for (int list = 0; list < kTaskOrdinaryLists && sign == nullptr; ++list)
+        for (Task* t = TaskListHeads[list]; t != nullptr && sign == nullptr; t = t->next)
+            for (Task* ch = t->firstChild; ch != nullptr; ch = ch->next)
+                if (ch->work != nullptr && ch->work->position.x == 73.0f && ch->work->position.z == -150.0f) sign = ch;
+    ASSERT_NE(sign, nullptr);
+    // A press reaches the game's port and the library's, as the input
+    // update gives it to both.
+    PadState* game = GamePortPointers[0];
+    PadState* port = kvGetPadState(0);
+    ASSERT_NE(game, nullptr);
+    ASSERT_NE(port, nullptr);
+    auto press = [&](const Vec3& at, uint32_t buttons) {
+        game->pressed = port->pressed = buttons;
+        FrameAt(&at);
+        game->pressed = port->pressed = 0;
+    };
+    // 16 away in x: not beside it; a press there opens nothing.
+    const Vec3 aside{73.0f + 16.0f, 0.0f, -150.0f};
+    press(aside, 0x400);
+    EXPECT_EQ(AL_IsSignNear(), 0);
+    EXPECT_EQ(sign->work->mode, 0);
+    // Beside it the camera is told, and X opens the window.
+    const Vec3 beside{73.0f + 10.0f, 0.0f, -150.0f + 10.0f};
+    FrameAt(&beside);
+    EXPECT_EQ(AL_IsSignNear(), 1);
+    press(beside, 0x400);
+    EXPECT_EQ(sign->work->mode, 1);
+    // Two hints, each waiting for a button; then the window closes.
+    int frames = 0;
+    while (sign->work->mode == 1 && frames < 400) {
+        press(beside, frames % 20 == 19 ? 0x400 : 0);
+        ++frames;
+    }
+    EXPECT_EQ(sign->work->mode, 0);
+    EXPECT_GE(frames, 2 * 19);
+    // Walking off clears the camera's hint.
+    FrameAt(&aside);
+    EXPECT_EQ(AL_IsSignNear(), 0);
 }
 
 TEST_F(PlacesTest, EveryPlaceDrawsOnEveryUnpausedFrame) {
