@@ -53,3 +53,8 @@
 //   race/participants  the racing bodies, their actions and creatures
 //   race/race_display  the race camera, director, clock, strip and signs
 //   race/entrants      the participant descriptors and the entry set-up
+//   objects/garden_places  what the gardens share: transporter pads, the
+//                      transfer machine, the water, the garden camera, the
+//                      first garden's doors, market door and sign
+//   objects/garden_hint_box  the first garden's own hint box
+//   objects/black_market  the black market's stock and when it is drawn

@@ -24,6 +24,7 @@
 #include "garden/core/save_file.h"
 #include "garden/core/world_registry.h"
 #include "garden/items/animals.h"
+#include "garden/objects/garden_places.h"
 #include "garden/ui/menu_widgets.h"
 #include "garden/ui/save_dialogs.h"
 #include "garden/ui/text.h"
@@ -201,7 +202,7 @@ void FreeGardenHintMessages() {
 void GardenDestructor(Task* task) {
     StageTaskRelease(task);
     FreeGardenHintMessages();
-    // pending: AL_FreeOdekakeMessages()
+    AL_FreeOdekakeMessages();
     AL_TextEnd();
     if (AL_GetCurrentStage() != kStageGarden3) AL_FreeStageDll(2);
 }
@@ -211,8 +212,8 @@ void GardenDisplay(Task*) {}
 
 void BuildGarden(Task* task, int32_t stage) {
     SetClearColor(0, 0, 0);
-    // pending: AL_InstallGardenCamera()
-    // pending: AL_CreateGardenCamera()
+    AL_InstallGardenCamera();
+    AL_CreateGardenCamera();
     AL_TextBegin();
     if (stage == kStageGarden1) {
         FreeGardenHintMessages();
@@ -227,8 +228,9 @@ void BuildGarden(Task* task, int32_t stage) {
     AL_CreateWorldRegistryTask();
     AL_CreateGardenMopi();
     AL_CreateGardenItems();
-    // pending: AL_CreateTransferMachine()
-    // pending: AL_CreateTransporter()
+    AL_CreateGardenTransferMachine(stage);
+    AL_CreateGardenTransporters(task, stage);
+    if (stage == kStageGarden1) AL_CreateFirstGardenPlaces(task);
     if (stage == kStageGarden2) {
         Task* sea = CreateTask(kTaskWork, 6, AL_SeaSurfaceExec);
         (void)sea;
@@ -236,8 +238,8 @@ void BuildGarden(Task* task, int32_t stage) {
     AL_CreateCarriedMopi();
     AL_CreateCarriedItem();
     AL_CreatePromptTask();
-    // pending: AL_SetGardenVisitFlag()
-    // pending: AL_SetWaterSurface()
+    AL_SetGardenVisitFlag();
+    AL_SetGardenWater(stage);
     task->exec = GardenExec;
     task->display = GardenDisplay;
     task->destructor = GardenDestructor;
@@ -250,6 +252,7 @@ void GardenExec(Task* task) {
     RunChildTasks(task);
     TaskWork* player = PlayerTaskWorks[0];
     if (player != nullptr) AL_GardenWalkOutCheck(AL_GetCurrentStage(), player->position);
+    AL_DrawWater();
 }
 
 void GardenFirstRun(Task* task) { BuildGarden(task, AL_GetCurrentStage()); }

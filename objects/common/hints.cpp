@@ -650,6 +650,27 @@ void HintBoxTurnBack(Task* box) {
     HintBoxIdle(box);
 }
 
+// The box's work block with its hint record and its model copy: all of
+// them or none.
+HintBoxWork* AllocHintBoxWork() {
+    auto* w = static_cast<HintBoxWork*>(AllocMemoryZero(1, sizeof(HintBoxWork)));
+    if (w == nullptr) return nullptr;
+    w->modelCopy = CopyHintBoxModel();
+    if (w->modelCopy == nullptr) {
+        FreeMemory(w);
+        return nullptr;
+    }
+    return w;
+}
+
+void HintBoxDestructor(Task* box) {
+    HintBoxWork* w = GetHintBoxWork(box);
+    if (w != nullptr) FreeModelCopy(w);
+    RemoveInteractPoint(InteractId(box));
+}
+
+} // namespace
+
 void FreeModelCopy(HintBoxWork* w) {
     if (w->modelCopy == nullptr) return;
     FreeMemory(w->modelCopy->materials);
@@ -680,27 +701,6 @@ Model* CopyHintBoxModel() {
     materials[kHintBoxScreenMaterial].diffuse = kScreenBlack;
     return copy;
 }
-
-// The box's work block with its hint record and its model copy: all of
-// them or none.
-HintBoxWork* AllocHintBoxWork() {
-    auto* w = static_cast<HintBoxWork*>(AllocMemoryZero(1, sizeof(HintBoxWork)));
-    if (w == nullptr) return nullptr;
-    w->modelCopy = CopyHintBoxModel();
-    if (w->modelCopy == nullptr) {
-        FreeMemory(w);
-        return nullptr;
-    }
-    return w;
-}
-
-void HintBoxDestructor(Task* box) {
-    HintBoxWork* w = GetHintBoxWork(box);
-    if (w != nullptr) FreeModelCopy(w);
-    RemoveInteractPoint(InteractId(box));
-}
-
-} // namespace
 
 HintBoxWork* GetHintBoxWork(Task* box) {
     return box != nullptr && box->work != nullptr ? static_cast<HintBoxWork*>(box->work->extension) : nullptr;

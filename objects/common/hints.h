@@ -99,5 +99,10 @@ void HintBoxDisplay(Task* task);
 void HintBoxCamera(Task* box);
 void HintBoxFacePlayer(Task* box);
 HintBoxWork* GetHintBoxWork(Task* box);
+// A box's own copy of HintBoxModel (its screen material dark), which a box
+// recolours as it lights up; freed with FreeModelCopy. Null when it cannot
+// be had.
+Model* CopyHintBoxModel();
+void FreeModelCopy(HintBoxWork* w);
 // The screen colour of the box (ARGB), opaque black without a model copy.
 uint32_t GetHintBoxScreenColour(Task* box);

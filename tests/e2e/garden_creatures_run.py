@@ -39,9 +39,10 @@ import fields_run
 sys.path.insert(0, str(DATAKIT.parent))
 import garden  # noqa: E402
 
-# Up walks him a few steps north-west, toward the creatures standing about
-# the middle of the garden; Down later walks him out past z 160.
-WALK = [(1640, 1664, "Up"), (3340, 3560, "Down")]
+# The garden camera trails him: Q swings it round so that Up walks him a
+# few steps north-east, toward the creatures standing east of the middle;
+# W swings it back, and Down later walks him out past z 160.
+WALK = [(1600, 1608, "Q"), (1640, 1680, "Up"), (3300, 3308, "W"), (3340, 3560, "Down")]
 FIRST_SHOT, SECOND_SHOT = 1729, 3329
 FRAMES = 3600
 # The ground before him, where the creatures stand (he stands still until

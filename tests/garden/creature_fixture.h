@@ -55,6 +55,12 @@ protected:
         // the players; then frames until the first stage is built.
         SetLevelAndAct(39, 0);
         LoadStageFiles();
+        StartGardenLevel();
+        Frame();
+    }
+    // The level's tasks as the game starts them, then frames until the
+    // current stage is built.
+    void StartGardenLevel() {
         LevelChangeKind = 0;
         CreateCameraTask();
         CreateLevelTask();
@@ -62,7 +68,6 @@ protected:
         CreateStagePlayers();
         RunWhile([] { return LevelTask->work->mode != kMopiMainRun; });
         ASSERT_EQ(LevelTask->work->mode, kMopiMainRun);
-        Frame();
     }
     // A game frame: the tasks, then the ground cache around the player.
     static void Frame() {

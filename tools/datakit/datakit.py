@@ -46,6 +46,7 @@ import front_end  # noqa: E402
 import gamefiles  # noqa: E402
 import garden  # noqa: E402
 import garden_race  # noqa: E402
+import garden_places  # noqa: E402
 import gub  # noqa: E402
 import cindrel  # noqa: E402
 import vinecrypt  # noqa: E402
@@ -120,6 +121,7 @@ STEPS = [
     ("the robot Q-704's pack and Q-702's volcano set", lambda system: bossq704.write(system)),
     ("model-data libraries", lambda system: libraries.write(system, textures.SINGLE_TEXTURES)),
     ("the garden's entrance and race entry", lambda system: garden_race.write(system)),
+    ("the garden's places and their texts", lambda system: garden_places.write(system)),
 ]
 
 
@@ -164,6 +166,7 @@ def main(argv):
         companion.check(system, problems)
         bossq703.check(system, problems)
         bossq704.check(system, problems)
+        garden_places.check(system, problems)
         for problem in problems:
             print("datakit check: %s" % problem)
         if not args.quiet or problems:

@@ -231,6 +231,8 @@ def hotel_save_record():
     r = bytearray(fields_past.scene1_save_record())
     story = fields_past.STORY_STATES + fields_past.STORY_STATE_SIZE * fields_past.ZIBEX
     struct.pack_into("<H", r, story + 6, HOTEL_ENTRANCE)
+    import garden_places
+    garden_places.add_progress(r)
     r[0:4] = struct.pack("<I", gamefiles.crc16_x25(r[4:]))
     return bytes(r)
 

@@ -1,0 +1,83 @@
+// The gardens' water: one sheet of 10 x 10 tiles that sways in the plane,
+// drawn through the shared strip record as ten strips, blended over the
+// land without writing depth.
+#include "core/draw/drawing.h"
+#include "core/draw/stand_in_models.h"
+#include "core/frame.h"
+#include "garden/core/main_task.h"
+#include "garden/core/stages.h"
+#include "garden/objects/garden_places.h"
+#include "objects/effects/strips_beams.h"
+#include "platform/kv/device.h"
+#include "platform/kv/matrix_stack.h"
+#include "platform/kv/primitives.h"
+#include "platform/kv/texture_manager.h"
+
+namespace {
+
+constexpr int kWaterSlot = 0;
+constexpr uint8_t kTiles = 10;
+constexpr float kTileSize = 32.0f;
+constexpr float kSway = 2.0f;
+
+// The picture the water takes, from the first garden's objects or the
+// third garden's library; without either the water shows its own colour.
+struct WaterLook {
+    TexList* list;
+    uint32_t texture;
+    uint32_t colour;
+};
+WaterLook Look() {
+    TexList* list = AL_GetCurrentStage() == kStageGarden1 ? AL_GardenTexList("Garden00VGObj") : Garden02.texlist;
+    const uint32_t texture = AL_GetCurrentStage() == kStageGarden1 ? 11u : 43u;
+    if (IsTexlistNotLoaded(list) || texture >= list->count) return {stand_in::NoTextures(), 0, garden_place_colour::kWater};
+    return {list, texture, 0xFFFFFFFF};
+}
+
+} // namespace
+
+void AL_SetWaterSurface(float height, float x, float, float z, float) {
+    SegmentChainSlot& s = SegmentChainSlots[kWaterSlot];
+    s.origin = {x, height, z};
+    s.strips = kTiles;
+    s.quadsPerStrip = kTiles;
+    s.quadSize = kTileSize;
+    s.waveAmplitude = kSway;
+    ResetSegmentChain(kWaterSlot);
+}
+
+bool AL_SetGardenWater(int32_t stage) {
+    switch (stage) {
+    case kStageGarden1: AL_SetWaterSurface(0.6f, -260.0f, 0.0f, -160.0f, 0.0f); return true;
+    case kStageGarden3: AL_SetWaterSurface(-0.4f, -180.0f, 0.0f, -130.0f, 0.0f); return true;
+    default: SegmentChainSlots[kWaterSlot].strips = 0; return false;
+    }
+}
+
+void AL_DrawWater() {
+    const SegmentChainSlot& s = SegmentChainSlots[kWaterSlot];
+    if (s.strips == 0 || LogicPassesLeft != 0) return;
+    const WaterLook look = Look();
+    const int quads = s.quadsPerStrip < kSegmentChainMaxQuads ? s.quadsPerStrip : kSegmentChainMaxQuads;
+    const StripVertex* v = SegmentChainVertices[kWaterSlot];
+    StripVertex3D strip[kSegmentChainMaxQuads * 4];
+    for (int k = 0; k < 4 * quads; ++k) strip[k] = {v[k].x, v[k].y, v[k].z, v[k].u, v[k].v, look.colour};
+    kvSetZCompare(3);
+    kvSetZWrite(0);
+    SetBlendMode(0, 8);
+    SetBlendMode(1, 10);
+    SetTexlist(look.list);
+    SelectTexture(look.texture);
+    const float sway = s.waveAmplitude * kvSin(static_cast<Angle>(FrameCount * 64u));
+    kvBegin3DStrips(1);
+    kvPushMatrixDup();
+    kvTranslate(nullptr, s.origin.x + sway + sway / 2, s.origin.y - 1.0f, s.origin.z + sway + sway / 2);
+    for (int i = 0; i < s.strips; ++i) {
+        kvDrawStrip3DVertices(strip, 4 * quads);
+        kvTranslate(nullptr, s.quadSize, 0.0f, 0.0f);
+    }
+    kvPopMatrix1();
+    kvEnd3DStrips();
+    RestoreZCompare();
+    kvSetZWrite(1);
+}

@@ -1,0 +1,53 @@
+"""The garden's places: the message sets the sign, the going-out room and the
+shop read, long enough for the numbers they ask for (the sign shows hints 90
+and 91; the going-out room's texts run 0-36, the shop's 0-26), each text
+naming its set, language letter and number so a frame shows which was read;
+and the progress the road in brings to the garden: Zibex may use the gardens
+(event flag 82) and has seen all three (183, 184, 185), so their pads open.
+"""
+import struct
+
+import garden
+
+SETS = {"MopiDX_Message_Hint": 96, "MopiDX_Message_Odekake": 37, "MopiDX_Message_BlackMarket": 27}
+GARDENS_OPEN = [82]
+GARDENS_SEEN = [183, 184, 185]
+EVENT_FLAGS = 608  # where the game's save record keeps its event flag bits
+
+
+def message_file(name, language, count):
+    """Big-endian offsets ended by 0xFFFFFFFF, then each text."""
+    texts = [("%s %s %d" % (name, language, n)).encode() + b"\0" for n in range(count)]
+    at = 4 * (count + 1)
+    table, body = b"", b""
+    for text in texts:
+        table += struct.pack(">I", at)
+        body += text
+        at += len(text)
+    return table + struct.pack(">I", 0xFFFFFFFF) + body
+
+
+def add_progress(record):
+    """Sets the garden flags in a game save record (a bytearray); the caller
+    stores its check afterwards."""
+    for flag in GARDENS_OPEN + GARDENS_SEEN:
+        record[EVENT_FLAGS + flag // 8] |= 1 << (flag % 8)
+
+
+def write(system):
+    for name, count in SETS.items():
+        for letter in garden.LANGUAGES:
+            (system / ("%s_%s.bin" % (name, letter))).write_bytes(message_file(name, letter, count))
+
+
+def check(system, problems):
+    for name, count in SETS.items():
+        path = system / ("%s_e.bin" % name)
+        data = path.read_bytes() if path.is_file() else b""
+        if len(data) < 4 * (count + 1):
+            problems.append("%s: missing or short" % path.name)
+            continue
+        last = struct.unpack_from(">I", data, 4 * (count - 1))[0]
+        end = data.find(b"\0", last)
+        if data[last:end] != ("%s e %d" % (name, count - 1)).encode():
+            problems.append("%s: text %d is not its own" % (path.name, count - 1))
