@@ -18,12 +18,17 @@
 #include "garden/core/world_registry.h"
 #include "garden/creature/eating.h"
 #include "garden/creature/emotions.h"
+#include "garden/creature/evolution.h"
 #include "garden/creature/face.h"
+#include "garden/creature/held.h"
 #include "garden/creature/mopi_record.h"
 #include "garden/creature/mopi_task.h"
+#include "garden/creature/skill_gauge.h"
 #include "garden/creature/sleep.h"
+#include "garden/creature/touch.h"
 #include "garden/creature/motion.h"
 #include "garden/creature/movement.h"
+#include "garden/creature/needs.h"
 #include "host/trace.h"
 #include "player/collision/hit_queries.h"
 #include "player/player_slots.h"
@@ -43,6 +48,7 @@ struct Choice {
     const char* name;
     MopiBehavior routine;
     Task* turnTo = nullptr; // what a winning turn faces, set as the move target once chosen
+    MopiBehavior then[2] = {nullptr, nullptr}; // queued after the routine
 };
 Choice Chosen;
 const char* LastChosen[64];
@@ -110,16 +116,13 @@ void scoreHunger(Task* c, float* best) {
             AL_SetMoveTarget(c, fruit->work->position);
         return;
     }
-    // pending: AL_BehaviorHungry()
-    win(best, rnd(0.85f * ramp(v, 5500)), "AL_BehaviorHungry");
-    // pending: AL_BehaviorStarving()
-    if (v >= 9901) win(best, rnd(1.0f), "AL_BehaviorStarving");
+    win(best, rnd(0.85f * ramp(v, 5500)), "AL_BehaviorHungry", AL_BehaviorHungry);
+    if (v >= 9901) win(best, rnd(1.0f), "AL_BehaviorStarving", AL_BehaviorStarving);
 }
 
 void scoreThirst(Task* c, float* best) {
     const int32_t v = emotion(c, kNeedThirsty);
-    // pending: AL_BehaviorGoToWater()
-    if (gated(best) && v > 9000) win(best, rnd(0.99f * ramp(v, 9000)), "AL_BehaviorGoToWater");
+    if (gated(best) && v > 9000) win(best, rnd(0.99f * ramp(v, 9000)), "AL_BehaviorGoToWater", AL_BehaviorGoToWater);
 }
 
 // Candidates 6-8, 10 and 11: a touch of the class and boredom above half
@@ -139,9 +142,10 @@ void scoreTurnToOwner(Task* c, float* best, int32_t classByte) {
     if (!gated(best)) return;
     Task* object = touched(c, classByte);
     if (object == nullptr) return;
-    if (win(best, touchBoredom(c, classByte), "AL_BehaviorTurnToTarget", AL_BehaviorTurnToTarget, 0.99f))
+    if (win(best, touchBoredom(c, classByte), "AL_BehaviorTurnToTarget", AL_BehaviorTurnToTarget, 0.99f)) {
         Chosen.turnTo = object->parent != nullptr ? object->parent : object;
-    // pending: AL_BehaviorSitDown()
+        Chosen.then[0] = AL_BehaviorSitDown;
+    }
 }
 void scoreInstrument(Task* c, float* best) { scoreTurnToOwner(c, best, 165); }
 void scoreDance(Task* c, float* best) { scoreTurnToOwner(c, best, 166); }
@@ -151,12 +155,12 @@ void scoreNoise(Task* c, float* best) {
     // pending: AL_BehaviorNoise168()
     if (emotion(c, kNeedTedious) > 2000 && Random01() < 0.7f) win(best, 0.99f, "AL_BehaviorNoise168");
 }
+// Music spots A and B: the walk to a free spot (standing up first) starts
+// only while music object A or B stands in the garden; its slots stay empty.
 void scoreSpotA(Task* c, float* best) {
-    // pending: AL_BehaviorStandUp()
     if (gated(best)) win(best, touchBoredom(c, 201), "AL_BehaviorStandUp", nullptr, 0.99f);
 }
 void scoreSpotB(Task* c, float* best) {
-    // pending: AL_BehaviorStandUp()
     if (gated(best)) win(best, touchBoredom(c, 202), "AL_BehaviorStandUp", nullptr, 0.99f);
 }
 
@@ -186,9 +190,10 @@ void scoreRest(Task* c, float* best) {
     const int32_t t = 2000 + static_cast<int32_t>(
         static_cast<float>(200 - emotion(c, kTraitCalm) + emotion(c, kTraitCuriosity)) * 0.0025f * 4000.0f);
     const int32_t v = emotion(c, kNeedTire);
-    // pending: AL_BehaviorSitDown()
-    if (v > t && t < 10000) win(best, rnd(0.99f * static_cast<float>(v - t) / static_cast<float>(10000 - t)),
-                                "AL_BehaviorSitDown");
+    if (v > t && t < 10000 &&
+        win(best, rnd(0.99f * static_cast<float>(v - t) / static_cast<float>(10000 - t)), "AL_BehaviorSitDown",
+            AL_BehaviorSitDown))
+        Chosen.then[0] = AL_BehaviorRest;
 }
 
 void scoreFear(Task* c, float* best) {
@@ -223,8 +228,7 @@ void scoreEvolution(Task* c, float* best) {
     MopiRecord* r = recordOf(c);
     if (!gated(best) || r->type != 2 || r->bodyValues[6] < 1.0f) return;
     r->bodyValues[6] = 1.0f;
-    // pending: AL_BehaviorEvolve()
-    if (isStill(c)) win(best, 1.0f, "AL_BehaviorEvolve");
+    if (isStill(c)) win(best, 1.0f, "AL_BehaviorEvolve", AL_BehaviorEvolve);
 }
 
 void scoreAnger(Task* c, float* best) {
@@ -296,12 +300,11 @@ void scoreBreedAlone(Task* c, float* best) {
         return;
     }
     // pending: AL_BehaviorBreedAlone()
-    if (isStill(c)) win(best, 1.0f, "AL_BehaviorSitDown");
+    if (isStill(c)) win(best, 1.0f, "AL_BehaviorSitDown", AL_BehaviorSitDown);
 }
 
 void scoreDeath(Task* c, float* best) {
-    // pending: AL_BehaviorDeath()
-    if (gated(best) && recordOf(c)->life == 0 && isStill(c)) win(best, 1.0f, "AL_BehaviorDeath");
+    if (gated(best) && recordOf(c)->life == 0 && isStill(c)) win(best, 1.0f, "AL_BehaviorDeath", AL_BehaviorDeath);
 }
 
 } // namespace
@@ -388,11 +391,15 @@ bool checkPlayerCall(Task* c) {
     return true;
 }
 
-// Touching an item not taken: its place becomes the movement target.
-bool checkTouch(Task* c, uint8_t classByte) {
+// Touching an item not taken: its place becomes the movement target and
+// the approach starts, unless the creature eats, naps or approaches it.
+bool checkTouch(Task* c, uint8_t classByte, MopiBehavior approach, MopiBehavior busy = nullptr) {
+    const MopiBehavior current = AL_GetCurrentBehavior(c);
+    if (current == approach || current == busy) return false;
     Task* item = GetHitTaskByClass(c->work, classByte);
     if (item == nullptr || item->work == nullptr || AL_IsWorldTakenFlag(item)) return false;
     AL_SetMoveTarget(c, item->work->position);
+    if (approach != nullptr) AL_SetBehavior(c, approach);
     return true;
 }
 
@@ -423,26 +430,24 @@ int32_t AL_CheckWater(Task* c) {
 
 void AL_CheckBehaviorInterrupts(Task* c) {
     bool fired = false;
-    const bool inWater = AL_CheckWater(c) != 0;
-    // pending: AL_BehaviorEvolve()
-    // pending: AL_BehaviorDeath()
     const MopiBehavior current = AL_GetCurrentBehavior(c);
+    if (current == AL_BehaviorEvolve || current == AL_BehaviorDeath) return;
+    const bool inWater = AL_CheckWater(c) != 0;
     const bool napping = current == AL_BehaviorStateMachine17 || current == AL_BehaviorNapLying;
     if (!inWater && !napping) {
         fired |= checkPlayerCall(c);
-        // pending: AL_BehaviorApproachHat()
-        fired |= checkTouch(c, 147);
-        // pending: AL_BehaviorApproachFruit()
-        fired |= checkTouch(c, 131);
+        const bool eating = current == AL_BehaviorEat;
+        fired |= !eating && checkTouch(c, 147, AL_BehaviorApproachHat);
+        fired |= !eating && checkTouch(c, 131, AL_BehaviorApproachFruit);
         // pending: AL_BehaviorApproachAnimal()
-        fired |= checkTouch(c, 135);
+        fired |= checkTouch(c, 135, nullptr);
     }
-    // pending: AL_BehaviorHeldStart()
+    const bool pickedUp = AL_CheckPickedUp(c) != 0;
     // pending: AL_BehaviorPetted()
     // pending: AL_BehaviorHit()
-    if (fired) {
+    if (fired || pickedUp) {
         AL_UnlinkWorldEntry(c);
-        // pending: AL_CloseSkillGauge()
+        if (!pickedUp) AL_CloseSkillGauge(c);
     }
 }
 
@@ -479,17 +484,16 @@ int32_t AL_BehaviorThink(Task* c) {
     return kBehaviorContinue;
 }
 
-// Until the walk chain is built the creature turns toward the point it
-// would walk to and then idles again.
+// A walk to a random point of the garden's land.
 int32_t AL_BehaviorWander(Task* c) {
     MopiBehaviorState& b = AL_GetMopiWork(c)->behaviour;
     if (b.subState == 0) {
         Vec3 point{};
-        if (AL_RandomPointInArea(1, &point)) AL_SetMoveTarget(c, point);
-        // pending: AL_StartWalkChain()
-        b.subState = 1;
+        if (!AL_RandomPointInArea(1, &point)) return kBehaviorFinished;
+        AL_SetMoveTarget(c, point);
+        AL_StartWalkChain(c);
     }
-    return AL_TurnToTarget(c, 512) == 0 ? kBehaviorFinished : kBehaviorContinue;
+    return kBehaviorContinue;
 }
 
 void AL_SelectBehavior(Task* c) {
@@ -510,6 +514,9 @@ void AL_SelectBehavior(Task* c) {
     traceChoice(c, Chosen.name);
     if (Chosen.turnTo != nullptr && Chosen.turnTo->work != nullptr) AL_SetMoveTarget(c, Chosen.turnTo->work->position);
     AL_SetBehavior(c, Chosen.routine != nullptr ? Chosen.routine : AL_BehaviorThink);
+    if (Chosen.routine != nullptr)
+        for (MopiBehavior next : Chosen.then)
+            if (next != nullptr) AL_PushBehavior(c, next);
 }
 
 const char* AL_GetChosenBehavior(Task* c) {

@@ -51,6 +51,9 @@ LANGUAGES = "jefsg"
 MESSAGES_PER_SET = 8
 
 TRACKS = [16, 113, 114, 115, 124]
+# The creature's jingles: a skill's level-up (112), a new type (117-121), the
+# end of a life (122) and a pair's meeting (123).
+TRACKS += [112, 117, 118, 119, 120, 121, 122, 123]
 
 SAVE_NAME = "ZIBEXIA_DX_MOPIGARDEN.zbx"
 SAVE_SIZE = 51232
@@ -146,7 +149,7 @@ BALL_AT, HAT_AT, MEDAL_AT = 211, 213, 215
 NEEDS_AT = 292 + 16   # SLEEPY, SLPDPTH, HUNGER, BREED, TEDIOUS, LONELY, TIRE, ...
 NEED_INDEX = {"SLEEPY": 0, "HUNGER": 2, "TEDIOUS": 4, "LONELY": 5, "TIRE": 6}
 CREATURES = {
-    "KITCHLD": dict(body=(0.0, 0.0, 0.0), growth=0.0, eye=0, mouth=1, needs={}),
+    "KITCHLD": dict(body=(0.0, 0.0, 0.0), growth=0.0, eye=0, mouth=1, needs={"HUNGER": 9000}),
     "KITADLT": dict(body=(0.0, 0.0, 0.0), growth=0.5, eye=2, mouth=2, needs={"TIRE": 9500}, hat=3),
     "KITHALF": dict(body=(0.0, 0.0, 0.5), growth=0.0, eye=1, mouth=3, needs={"SLEEPY": 7000}, ball=1),
     "KITHERO": dict(body=(1.0, 0.0, 1.0), growth=1.0, eye=3, mouth=4, needs={"TEDIOUS": 9000}, medal=11),
