@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "characters/q702/q702.h"
 #include "characters/ryn/ryn.h"
@@ -25,6 +26,7 @@
 #include "garden/creature/skill_gauge.h"
 #include "garden/creature/sleep.h"
 #include "garden/items/fruit_hats.h"
+#include "host/trace.h"
 #include "player/collision/collision_info.h"
 #include "player/player_requests.h"
 #include "player/player_slots.h"
@@ -95,6 +97,8 @@ void release(Task* c) {
         AL_ClearMoveAccel(c);
         if (m != nullptr) m->holdSide = heading;
         AL_SetBehavior(c, AL_BehaviorThrown);
+        if (host::trace::enabled())
+            host::trace::event("garden", "thrown " + std::to_string(c->worldEntry != nullptr ? c->worldEntry->slot : -1));
     }
     AL_GetMopiWork(c)->flags |= kMopiCollision;
 }
@@ -231,6 +235,8 @@ int32_t AL_CheckPickedUp(Task* c) {
     stopMoving(c);
     AL_SetBehavior(c, AL_BehaviorHeldStart);
     AL_OpenSkillGaugeInGarden(c);
+    if (host::trace::enabled())
+        host::trace::event("garden", "held " + std::to_string(c->worldEntry != nullptr ? c->worldEntry->slot : -1));
     return 1;
 }
 

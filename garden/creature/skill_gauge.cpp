@@ -1,6 +1,7 @@
 #include "garden/creature/skill_gauge.h"
 
 #include <cstdio>
+#include <string>
 
 #include "core/frame.h"
 #include "core/heap.h"
@@ -10,7 +11,9 @@
 #include "garden/creature/mopi_record.h"
 #include "garden/creature/mopi_task.h"
 #include "garden/creature/stand_ins.h"
+#include "garden/core/world_registry.h"
 #include "garden/ui/draw_2d.h"
+#include "host/trace.h"
 #include "platform/kv/matrix_stack.h"
 #include "platform/sound/music.h"
 
@@ -222,6 +225,10 @@ void AL_OpenSkillGauge(Task* creature) {
         g->rows[k] = {g->record->statLevel[k], static_cast<int8_t>(AL_RecordPips(g->record, k)),
                       g->record->statPoints[k], 0, 0};
     Current = task;
+    if (host::trace::enabled()) {
+        const int32_t slot = creature->worldEntry != nullptr ? creature->worldEntry->slot : -1;
+        host::trace::event("garden", "gauge " + std::to_string(slot));
+    }
     for (Task*& slot : Live)
         if (slot == nullptr) {
             slot = task;
