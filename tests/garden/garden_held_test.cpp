@@ -23,8 +23,11 @@ constexpr uint32_t kJumpButton = 0x0004;
 
 class HeldTest : public CreatureTest {
 protected:
-    // A frame as the main loop runs it, with the pad as given.
+    // A frame as the main loop runs it, with the pad as given. The visit's
+    // own frames run no collision pass: what they listed is dropped first.
     static void Pass(uint32_t held = 0, uint32_t pressed = 0, int32_t stickYaw = 0, float stick = 0.0f) {
+        if (!collisionsRun_) ResetCollisionLists();
+        collisionsRun_ = true;
         PlayerPads[0].held = held | pressed;
         PlayerPads[0].pressed = pressed;
         PlayerPads[0].released = 0;
@@ -36,6 +39,11 @@ protected:
         UpdateGroundCollisionCache();
     }
     static TaskWork* Player() { return PlayerTasks[0]->work; }
+    void EnterWith(std::initializer_list<Placed> placed) {
+        collisionsRun_ = false;
+        CreatureTest::EnterWith(placed);
+    }
+    static bool collisionsRun_;
     // A creature made just before him; he presses grab until it is in his
     // hands.
     Task* InFront() {
@@ -49,6 +57,8 @@ protected:
         return AL_IsHeldBehavior(AL_GetCurrentBehavior(c));
     }
 };
+
+bool HeldTest::collisionsRun_ = false;
 
 TEST_F(HeldTest, LiftedByThePadItIsCarriedInTheMoodItsAffectionGives) {
     struct Case {
@@ -71,6 +81,7 @@ TEST_F(HeldTest, LiftedByThePadItIsCarriedInTheMoodItsAffectionGives) {
         EXPECT_EQ(AL_GetSkillGaugeWork(AL_GetSkillGauge())->creature, child);
         DestroyAllTasks();
         MopiMainEpilog();
+        ResetCollisionLists();
     }
 }
 

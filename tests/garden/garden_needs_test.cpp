@@ -86,15 +86,17 @@ TEST_F(NeedsTest, AHungryCreatureCallsOutThenQuietsItsHungerForAWhile) {
     Task* child = Creatures().at(0);
     for (int n = 0; n < 30; ++n) Frame();
     AL_SetEmotion(child, kNeedHunger, 9000);
+    // Sitting it calls out with motion 94 for 180 frames, else with 166.
+    const uint32_t call = AL_GetMotionPosture(child) == kPostureSeated ? 94u : 166u;
     AL_SetBehavior(child, AL_BehaviorHungry);
     bool called = false;
     int frames = 0;
     while (AL_GetCurrentBehavior(child) == AL_BehaviorHungry && frames < 2000) {
         Frame();
-        called |= AL_GetMotionNum(child) == 166u;
+        called |= AL_GetMotionNum(child) == call;
         ++frames;
     }
-    EXPECT_TRUE(called);
+    EXPECT_TRUE(called) << call;
     ASSERT_LT(frames, 2000);
     // (r + 0.1) x 5400 + 1200 for HUNGER 9000, less the frame since.
     const uint32_t quiet = AL_GetBehaviorCooldown(child, 14);
