@@ -23,6 +23,7 @@
 #include "garden/creature/held.h"
 #include "garden/creature/mopi_record.h"
 #include "garden/creature/mopi_task.h"
+#include "garden/creature/moods.h"
 #include "garden/creature/skill_gauge.h"
 #include "garden/creature/sleep.h"
 #include "garden/creature/touch.h"
@@ -200,28 +201,28 @@ void scoreFear(Task* c, float* best) {
     const int32_t fear = emotion(c, kEmotionFear);
     if (fear <= 100) return;
     const int32_t aggressive = emotion(c, kTraitAggressive);
-    // pending: AL_BehaviorCower()
     if (AL_GetSeenPlayer(c) == nullptr) {
-        win(best, 1.0f - 0.3f * static_cast<float>(aggressive + 100) * 0.005f, "AL_BehaviorCower");
+        win(best, 1.0f - 0.3f * static_cast<float>(aggressive + 100) * 0.005f, "AL_BehaviorCower", AL_BehaviorCower);
     } else if (recordOf(c)->characters[AL_GardenCharacterIndex()].relation > 75) {
-        win(best, rnd(0.99f * AL_ScoreAboveThreshold200(fear, 75)), "AL_BehaviorCower");
+        // pending: AL_BehaviorFlee()
+        win(best, rnd(0.99f * AL_ScoreAboveThreshold200(fear, 75)), "AL_BehaviorCower", AL_BehaviorCower);
     }
 }
 
 void scoreSorrow(Task* c, float* best) {
-    // pending: AL_BehaviorSorrow()
     if (emotion(c, kEmotionSorrow) > 90)
-        win(best, 1.0f - 0.3f * static_cast<float>(emotion(c, kTraitAggressive) + 100) * 0.005f, "AL_BehaviorSorrow");
+        win(best, 1.0f - 0.3f * static_cast<float>(emotion(c, kTraitAggressive) + 100) * 0.005f, "AL_BehaviorSorrow",
+            AL_BehaviorSorrow);
 }
 void scorePain(Task* c, float* best) {
-    // pending: AL_BehaviorPain()
     if (emotion(c, kEmotionPain) > 150)
-        win(best, rnd(1.0f - 0.5f * static_cast<float>(100 - emotion(c, kTraitAggressive)) * 0.005f), "AL_BehaviorPain");
+        win(best, rnd(1.0f - 0.5f * static_cast<float>(100 - emotion(c, kTraitAggressive)) * 0.005f), "AL_BehaviorPain",
+            AL_BehaviorPain);
 }
 void scoreJoy(Task* c, float* best) {
-    // pending: AL_BehaviorJoy()
     if (emotion(c, kEmotionPleasure) > 100)
-        win(best, rnd(1.0f - 0.4f * static_cast<float>(100 - emotion(c, kTraitCalm)) * 0.005f), "AL_BehaviorJoy");
+        win(best, rnd(1.0f - 0.4f * static_cast<float>(100 - emotion(c, kTraitCalm)) * 0.005f), "AL_BehaviorJoy",
+            AL_BehaviorJoy);
 }
 
 void scoreEvolution(Task* c, float* best) {
@@ -237,14 +238,13 @@ void scoreAnger(Task* c, float* best) {
     if (emotion(c, kTraitKindness) >= 31 || !AL_TypeIsGroup1(r->type) || r->type >= 23 || anger <= 80) return;
     const int32_t aggressive = emotion(c, kTraitAggressive);
     const bool disliked = AL_GetSeenPlayer(c) != nullptr && r->characters[AL_GardenCharacterIndex()].affection < 0;
-    // pending: AL_BehaviorSulk()
-    // pending: AL_BehaviorDislike()
     if (!disliked) {
-        win(best, 1.0f - 0.3f * static_cast<float>(100 - aggressive) * 0.005f, "AL_BehaviorSulk");
+        win(best, 1.0f - 0.3f * static_cast<float>(100 - aggressive) * 0.005f, "AL_BehaviorSulk", AL_BehaviorSulk);
     } else if (aggressive > 30 && Random01() < 0.7f) {
-        win(best, rnd(0.99f * AL_ScoreAboveThreshold200(anger, 80)), "AL_BehaviorSulk");
+        // pending: AL_BehaviorCharge()
+        win(best, rnd(0.99f * AL_ScoreAboveThreshold200(anger, 80)), "AL_BehaviorSulk", AL_BehaviorSulk);
     } else if (aggressive > -50) {
-        win(best, rnd(0.99f * AL_ScoreAboveThreshold200(anger, 80)), "AL_BehaviorDislike");
+        win(best, rnd(0.99f * AL_ScoreAboveThreshold200(anger, 80)), "AL_BehaviorDislike", AL_BehaviorDislike);
     }
 }
 
@@ -264,21 +264,20 @@ void scoreCompany(Task* c, float* best) {
     const MopiBehaviorState& b = AL_GetMopiWork(c)->behaviour;
     const MopiCharacterRecord& ch = r->characters[AL_GardenCharacterIndex()];
     const int32_t affection = ch.affection;
-    // pending: AL_BehaviorGreet()
-    // pending: AL_BehaviorApproachPlayer()
     if (b.countdowns[kCountdownCompanyGreet] == 0) {
         const float score = rnd(0.99f * ramp(emotion(c, kNeedLonely), 1000));
-        if (affection >= 0 && (ch.relationWords[1] < 2 || ch.relationWords[0] > 300))
-            win(best, score, "AL_BehaviorGreet");
-        else if (affection < -20 && ch.relationWords[0] > 300)
-            win(best, score, "AL_BehaviorDislike");
+        if (affection >= 0 && (ch.relationWords[1] < 2 || ch.relationWords[0] > 300)) {
+            if (win(best, score, "AL_BehaviorGreet", AL_BehaviorGreet)) Chosen.then[0] = AL_BehaviorCountMeeting;
+        } else if (affection < -20 && ch.relationWords[0] > 300) {
+            if (win(best, score, "AL_BehaviorDislike", AL_BehaviorDislike)) Chosen.then[0] = AL_BehaviorCountMeeting;
+        }
     }
     if (b.countdowns[kCountdownCompanyNear] == 0) {
         const float score = rnd(0.99f * ramp(emotion(c, kNeedLonely), 5000));
         if (affection > 60 && ch.relationWords[0] > 100) {
-            win(best, score, "AL_BehaviorApproachPlayer");
+            win(best, score, "AL_BehaviorApproachPlayer", AL_BehaviorApproachPlayer);
         } else if (affection < -60 && AL_TypeIsGroup1(r->type) && ch.relationWords[0] > 100 &&
-                   emotion(c, kTraitAggressive) > 30 && win(best, score, "AL_BehaviorSulk")) {
+                   emotion(c, kTraitAggressive) > 30 && win(best, score, "AL_BehaviorSulk", AL_BehaviorSulk)) {
             AL_AddEmotion(c, kEmotionAnger, 200);
         }
     }
