@@ -386,7 +386,7 @@ bool characterCalls() {
 
 bool checkPlayerCall(Task* c) {
     if (!characterCalls() || !(AL_GetPlayerDistanceSq(c, 0) < 10000.0f)) return false;
-    // pending: AL_BehaviorComeToPlayer()
+    if (recordOf(c)->characters[AL_GardenCharacterIndex()].affection > 50) AL_SetBehavior(c, AL_BehaviorComeToPlayer);
     return true;
 }
 

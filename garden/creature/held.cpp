@@ -360,3 +360,95 @@ int32_t AL_BehaviorHatchLanding(Task* c) {
     }
     return flight(c, onGround(c));
 }
+
+int32_t AL_BehaviorComeToPlayer(Task* c) {
+    MopiBehaviorState& b = state(c);
+    switch (b.subState) {
+    case 0:
+        b.timerA = upTo(Random01(), 61, 20);
+        AL_SetMotionBlend(c, 0, 10);
+        b.subState = 1;
+        break;
+    case 1:
+        if (b.timerA-- > 0) break;
+        AL_SetMotionBlend(c, Random01() >= 0.5f ? 3 : 241, 10);
+        AL_SetExpression(c, 3, 180);
+        b.timerA = upTo(Random01(), 61, 20);
+        b.subState = 2;
+        break;
+    case 2:
+        if (b.timerA-- > 0) break;
+        AL_SetMotionBlend(c, 100, 10);
+        b.subState = 3;
+        break;
+    case 3:
+        if (AL_TurnToPlayer(c, 0, 768) >= 256) break;
+        AL_SetExpression(c, 1, 60);
+        b.timerA = upTo(Random01(), 61, 20);
+        if (Random01() < 0.7f) {
+            AL_SetMotionBlend(c, 495, 10);
+            AL_SetEyesKind(c, 4);
+            b.subState = 4;
+        } else {
+            b.subState = 5;
+        }
+        break;
+    case 4:
+        if (AL_IsMotionEnd(c)) b.subState = 5;
+        break;
+    default:
+        if (b.timerA-- <= 0) AL_SetBehavior(c, AL_BehaviorFollowPlayer);
+        break;
+    }
+    return kBehaviorContinue;
+}
+
+int32_t AL_BehaviorFollowPlayer(Task* c) {
+    MopiBehaviorState& b = state(c);
+    if (b.subState == 0) {
+        const float r = Random01();
+        AL_SetMotionBlend(c, r < 0.2f ? 118 : r < 0.6f ? 119 : 106, 10);
+        AL_SetEyesKind(c, 4);
+        AL_SetMouthKind(c, Random01() < 0.4f ? 1 : 3);
+        AL_SetExpression(c, 4, 120);
+        b.subState = 1;
+    }
+    if (const TaskWork* p = playerWork()) AL_SetMoveTarget(c, p->position);
+    if (b.framesRun % 100 == 99 && Random01() < 0.1f) {
+        AL_SetBehavior(c, AL_BehaviorFollowRest);
+        return kBehaviorContinue;
+    }
+    if (AL_HorizontalDistanceToTargetSq(c) < 64.0f) return kBehaviorFinished;
+    AL_TurnToTarget(c, 256);
+    if (const GardenMoveWork* m = AL_GetMoveWork(c); m != nullptr && (m->state & kMoveOnGround))
+        AL_SetVelocityByAngle(c, c->work->rotation.y,
+                              0.05f * (1.0f + 0.0001f * static_cast<float>(AL_GetStatTimes3(c, 2))));
+    return kBehaviorContinue;
+}
+
+// A pause on the way: it slows, looks tired, gets up and resumes the
+// routine it paused (the walk or the following).
+int32_t AL_BehaviorFollowRest(Task* c) {
+    MopiBehaviorState& b = state(c);
+    if (b.subState == 0) {
+        AL_SetMotionBlend(c, 162, 15);
+        b.timerA = 0;
+        b.subState = 1;
+    }
+    ++b.timerA;
+    if (b.subState == 1) {
+        if (b.timerA == 61) {
+            AL_SetExpression(c, 5, 240);
+            AL_SetEyesKind(c, 1);
+        }
+        if (const GardenMoveWork* m = AL_GetMoveWork(c); m != nullptr && (m->state & kMoveOnGround))
+            AL_SetVelocityByAngle(c, c->work->rotation.y, 0.055f);
+        if (b.timerA > 60 + 300) {
+            AL_SetMotionBlend(c, 163, 15);
+            b.subState = 2;
+        }
+    } else if (AL_IsMotionEnd(c)) {
+        AL_RestartPreviousBehavior(c);
+    }
+    return kBehaviorContinue;
+}

@@ -25,3 +25,9 @@ int32_t AL_BehaviorHit(Task* creature);
 int32_t AL_BehaviorHatchA(Task* creature);
 int32_t AL_BehaviorHatchB(Task* creature);
 int32_t AL_BehaviorHatchLanding(Task* creature);
+
+// Called by the player: it reacts, turns to him and follows him; a pause
+// on the way resumes what it was doing.
+int32_t AL_BehaviorComeToPlayer(Task* creature);
+int32_t AL_BehaviorFollowPlayer(Task* creature);
+int32_t AL_BehaviorFollowRest(Task* creature);

@@ -10,6 +10,7 @@
 #include "garden/creature/emotions.h"
 #include "garden/creature/eating.h"
 #include "garden/creature/face.h"
+#include "garden/creature/held.h"
 #include "garden/creature/mopi_record.h"
 #include "garden/creature/mopi_task.h"
 #include "garden/creature/motion.h"
@@ -88,6 +89,8 @@ struct Gait {
     uint32_t motion;
     float rateBySpeed;   // 0: the motion's own rate
     bool crawl, fast;
+    int32_t stumbleEvery = 0, stumbleAt = 0;   // frames; 0: never
+    float stumbleChance = 0.0f;
 };
 
 int32_t gait(Task* c, const Gait& g) {
@@ -105,7 +108,11 @@ int32_t gait(Task* c, const Gait& g) {
         AL_SetVelocityByAngle(c, c->work->rotation.y, accel);
     }
     if (g.rateBySpeed > 0.0f) AL_SetMotionRate(c, groundSpeed(c) * g.rateBySpeed);
-    // pending: AL_BehaviorFollowRest()
+    // A stumble now and then on foot: a pause, then the walk goes on.
+    if (g.stumbleEvery > 0 && b.timerA % g.stumbleEvery == g.stumbleAt && Random01() < g.stumbleChance) {
+        AL_SetBehavior(c, AL_BehaviorFollowRest);
+        return kBehaviorContinue;
+    }
     return walkStep(c);
 }
 
@@ -153,8 +160,8 @@ void AL_StartWalkChain(Task* c) {
 }
 
 int32_t AL_BehaviorCrawl(Task* c) { return gait(c, {115, 0.0f, true, false}); }
-int32_t AL_BehaviorWalk(Task* c) { return gait(c, {100, 16.0f, false, false}); }
-int32_t AL_BehaviorWalkFast(Task* c) { return gait(c, {101, 14.0f, false, true}); }
+int32_t AL_BehaviorWalk(Task* c) { return gait(c, {100, 16.0f, false, false, 85, 1, 0.03f}); }
+int32_t AL_BehaviorWalkFast(Task* c) { return gait(c, {101, 14.0f, false, true, 100, 0, 0.02f}); }
 int32_t AL_BehaviorRun(Task* c) { return gait(c, {102, 14.0f, false, true}); }
 
 int32_t AL_BehaviorHop(Task* c) {

@@ -3,9 +3,11 @@
 // thrown it leaves along his facing at (1.2 sin h, 0.87, 1.2 cos h),
 // h = 16384 - his yaw, then lands and recovers. What hatches first plays
 // its way out of the egg.
+#include <algorithm>
 #include <cmath>
 
 #include "core/input/game_input.h"
+#include "core/math/game_math.h"
 #include "creature_fixture.h"
 #include "garden/creature/emotions.h"
 #include "garden/creature/held.h"
@@ -135,6 +137,38 @@ TEST_F(HeldTest, AHatchedChildPlaysItsWayOutOfTheEggThenIdles) {
         EXPECT_TRUE(played);
         EXPECT_EQ(AL_GetCurrentBehavior(child), AL_BehaviorThink);
     }
+}
+
+} // namespace
+
+namespace {
+
+// Called, a fond creature turns to the player and follows him until it is
+// within 8 of him.
+TEST_F(HeldTest, ACalledCreatureTurnsToThePlayerAndFollowsHimUp) {
+    EnterWith({});
+    for (int n = 0; n < 60; ++n) Pass();
+    TaskWork* p = Player();
+    const Vec3 at{p->position.x + 20.0f * kvCos(p->rotation.y), p->position.y, p->position.z + 20.0f * kvSin(p->rotation.y)};
+    Task* c = Standing(at);
+    for (int n = 0; n < 10; ++n) Pass();
+    AL_SetBehavior(c, AL_BehaviorComeToPlayer);
+    bool followed = false;
+    uint32_t facing = 65536;
+    int frames = 0;
+    for (; frames < 2000; ++frames) {
+        Pass();
+        const MopiBehavior now = AL_GetCurrentBehavior(c);
+        if (now == AL_BehaviorFollowPlayer) {
+            followed = true;
+            facing = std::min(facing, AngleAbsDiff(c->work->rotation.y, AL_YawToward(c->work->position, p->position)));
+        }
+        if (followed && now != AL_BehaviorFollowPlayer && now != AL_BehaviorFollowRest) break;
+    }
+    ASSERT_TRUE(followed);
+    EXPECT_LT(frames, 2000);
+    EXPECT_LT(facing, 1024u);
+    EXPECT_LT(AL_GetPlayerDistanceSq(c, 0), 100.0f);
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "core/math/game_math.h"
 #include "creature_fixture.h"
 #include "garden/creature/emotions.h"
+#include "garden/creature/held.h"
 #include "garden/creature/motion.h"
 #include "garden/creature/movement.h"
 #include "garden/creature/needs.h"
@@ -60,9 +61,11 @@ TEST_F(NeedsTest, AWalkTurnsTowardItsPointAndEndsWithinSixOfIt) {
     uint32_t worstHeading = 0;
     float nearest = 1e9f;
     int frames = 0;
-    for (; frames < 1500; ++frames) {
+    for (; frames < 2500; ++frames) {
         Frame();
+        // A stumble pauses the walk now and then; it goes on after.
         const MopiBehavior now = AL_GetCurrentBehavior(child);
+        if (now == AL_BehaviorFollowRest) continue;
         if (walking > 0 && now != AL_BehaviorWalk) break;
         if (now != AL_BehaviorWalk) continue;
         ++walking;
@@ -75,7 +78,7 @@ TEST_F(NeedsTest, AWalkTurnsTowardItsPointAndEndsWithinSixOfIt) {
     }
     ASSERT_GT(walking, 30);
     EXPECT_TRUE(turned);
-    EXPECT_LT(frames, 1500);
+    EXPECT_LT(frames, 2500);
     EXPECT_LT(worstHeading, 2048u);
     EXPECT_LT(nearest, 36.0f);
     EXPECT_GT(std::hypot(child->work->position.x - from.x, child->work->position.z - from.z), 20.0f);
