@@ -442,11 +442,11 @@ void AL_CheckBehaviorInterrupts(Task* c) {
         fired |= checkTouch(c, 135, nullptr);
     }
     const bool pickedUp = AL_CheckPickedUp(c) != 0;
-    // pending: AL_BehaviorPetted()
-    // pending: AL_BehaviorHit()
-    if (fired || pickedUp) {
+    if (!pickedUp) fired |= AL_CheckPetted(c) != 0;
+    const bool knocked = AL_CheckKnockedOver(c) != 0;
+    if (fired || pickedUp || knocked) {
         AL_UnlinkWorldEntry(c);
-        if (!pickedUp) AL_CloseSkillGauge(c);
+        if (!pickedUp || knocked) AL_CloseSkillGauge(c);
     }
 }
 

@@ -18,8 +18,10 @@
 #include "garden/core/world_registry.h"
 #include "garden/creature/behaviour.h"
 #include "garden/creature/emotions.h"
+#include "garden/creature/evolution.h"
 #include "garden/creature/face.h"
 #include "garden/creature/mopi_record.h"
+#include "garden/creature/moods.h"
 #include "garden/creature/mopi_task.h"
 #include "garden/creature/motion.h"
 #include "garden/creature/movement.h"
@@ -449,6 +451,104 @@ int32_t AL_BehaviorFollowRest(Task* c) {
         }
     } else if (AL_IsMotionEnd(c)) {
         AL_RestartPreviousBehavior(c);
+    }
+    return kBehaviorContinue;
+}
+
+namespace {
+
+constexpr int32_t kHandClass = 2;
+constexpr uint16_t kAttackKind = 1;
+
+// The task of the given collision kind that hit the creature this pass.
+TaskWork* hitterOfKind(Task* c, uint16_t kind) {
+    const CollisionInfo* info = c->work->collision;
+    if (info == nullptr) return nullptr;
+    for (const CollisionHitSlot& s : info->hits) {
+        if (s.otherEntry == -1) break;
+        if (s.other != nullptr && s.other->collision != nullptr && s.other->collision->kind == kind) return s.other;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+int32_t AL_CheckPetted(Task* c) {
+    const MopiBehavior now = AL_GetCurrentBehavior(c);
+    if (now == AL_BehaviorPetted || now == AL_BehaviorSleep || now == AL_BehaviorSorrowA ||
+        now == AL_BehaviorSorrowB || now == AL_BehaviorSorrowC)
+        return 0;
+    if (!(c->work->flags & kWorkHit) || AL_GetHitTask(c, 1, kHandClass) == nullptr) return 0;
+    AL_SetBehavior(c, AL_BehaviorPetted);
+    return 1;
+}
+
+int32_t AL_CheckKnockedOver(Task* c) {
+    const MopiBehavior now = AL_GetCurrentBehavior(c);
+    if (now == AL_BehaviorHit || now == AL_BehaviorEvolve || now == AL_BehaviorDeath) return 0;
+    if (!(c->work->flags & kWorkDamaged)) return 0;
+    c->work->flags &= static_cast<uint16_t>(~kWorkDamaged);
+    const TaskWork* by = hitterOfKind(c, kAttackKind);
+    if (by == nullptr) return 0;
+    float dx = by->position.x - c->work->position.x, dz = by->position.z - c->work->position.z;
+    const float l = std::hypot(dx, dz);
+    if (l != 0.0f) {
+        dx /= l;
+        dz /= l;
+    }
+    AL_SetMoveVelocity(c, {-0.8f * dx, 1.5f, -0.8f * dz});
+    AL_SetBehavior(c, AL_BehaviorHit);
+    dropWornHat(c);
+    return 1;
+}
+
+int32_t AL_BehaviorPetted(Task* c) {
+    MopiBehaviorState& b = state(c);
+    const uint16_t posture = AL_GetMotionPosture(c);
+    switch (b.subState) {
+    case 0:
+        AL_SetCollisionEntry1Attr70(c);
+        AL_SetMotionBlend(c, posture == 1 || posture == 3 ? 62 : posture == 2 ? 42 : 0, 20);
+        if (AL_GetEmotion(c, kEmotionRelax) < 10) AL_ChangeAffection(c, 1, 0);
+        b.subState = 1;
+        break;
+    case 1:
+        if (!AL_IsMotionEnd(c)) break;
+        if (AL_GetEmotion(c, kNeedSleepDepth) > 500) {
+            AL_SetBehavior(c, AL_BehaviorSleep);
+            break;
+        }
+        if (posture == 1 || posture == 2) AL_SetMotionBlend(c, Random01() >= 0.5f ? 66 : 65, 20);
+        else AL_SetMotionBlend(c, Random01() >= 0.5f ? 255 : 253, 20);
+        b.timerA = 10;
+        b.timerB = 0;
+        b.subState = 2;
+        break;
+    case 2:
+        ++b.timerB;
+        if (AL_GetEmotion(c, kEmotionRelax) > 100) {
+            AL_SetEyesKind(c, 3);
+            AL_SetMouthKind(c, 3);
+        }
+        if (b.timerB > 3) AL_AddEmotion(c, kEmotionRelax, 1);
+        if (b.timerA > 0) --b.timerA;
+        if (AL_IsMotionEnd(c) && b.timerA <= 0) {
+            AL_DisableBodyCollision(c);
+            b.timerB = 0;
+            b.subState = 3;
+        } else if (AL_GetHitTask(c, 1, kHandClass) == nullptr) {
+            AL_SetMotionBlend(c, posture == 1 ? 12 : 1, 20);
+            b.timerB = 0;
+            b.subState = 4;
+        }
+        break;
+    case 3:
+        if (++b.timerB > 10) return kBehaviorFinished;
+        break;
+    default:
+        if (++b.timerB > 14) AL_AddEmotion(c, kEmotionRelax, -1);
+        if (b.timerB > 14 && AL_GetEmotion(c, kEmotionRelax) < 10) return kBehaviorFinished;
+        break;
     }
     return kBehaviorContinue;
 }

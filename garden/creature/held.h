@@ -31,3 +31,9 @@ int32_t AL_BehaviorHatchLanding(Task* creature);
 int32_t AL_BehaviorComeToPlayer(Task* creature);
 int32_t AL_BehaviorFollowPlayer(Task* creature);
 int32_t AL_BehaviorFollowRest(Task* creature);
+
+// The petting check (the player's hand on it) and the knock-over check (a
+// blow of the player's): 1 when they fire.
+int32_t AL_CheckPetted(Task* creature);
+int32_t AL_CheckKnockedOver(Task* creature);
+int32_t AL_BehaviorPetted(Task* creature);
