@@ -34,13 +34,17 @@ int32_t timedPose(Task* c, void (*pose)(Task*, MopiBehaviorState&)) {
     return b.timerA-- > 0 ? kBehaviorContinue : kBehaviorFinished;
 }
 
+// A routine's first frame: its motion, eyes and mouth.
+void pose(Task* c, uint32_t motion, uint16_t blend, int32_t eyes, int32_t mouth) {
+    AL_SetMotionBlend(c, motion, blend);
+    AL_SetEyesKind(c, eyes);
+    AL_SetMouthKind(c, mouth);
+    state(c).subState = 1;
+}
+
 int32_t untilMotionEnds(Task* c, uint32_t motion, int32_t eyes, int32_t mouth) {
-    MopiBehaviorState& b = state(c);
-    if (b.subState == 0) {
-        AL_SetMotionBlend(c, motion, 20);
-        AL_SetEyesKind(c, eyes);
-        AL_SetMouthKind(c, mouth);
-        b.subState = 1;
+    if (state(c).subState == 0) {
+        pose(c, motion, 20, eyes, mouth);
         return kBehaviorContinue;
     }
     return AL_IsMotionEnd(c) ? kBehaviorFinished : kBehaviorContinue;
@@ -195,12 +199,7 @@ int32_t AL_BehaviorDislike(Task* c) { return untilMotionEnds(c, 450, 1, 4); }
 
 int32_t AL_BehaviorGreet(Task* c) {
     MopiBehaviorState& b = state(c);
-    if (b.subState == 0) {
-        AL_SetMotionBlend(c, AL_GetMopiRecord(c)->bodyValues[2] > 0.5f ? 399 : 400, 20);
-        AL_SetEyesKind(c, 4);
-        AL_SetMouthKind(c, 3);
-        b.subState = 1;
-    }
+    if (b.subState == 0) pose(c, AL_GetMopiRecord(c)->bodyValues[2] > 0.5f ? 399 : 400, 20, 4, 3);
     return b.framesRun >= 200 ? kBehaviorFinished : kBehaviorContinue;
 }
 
@@ -212,10 +211,7 @@ int32_t AL_BehaviorCountMeeting(Task* c) {
 int32_t AL_BehaviorApproachPlayer(Task* c) {
     MopiBehaviorState& b = state(c);
     if (b.subState == 0) {
-        AL_SetMotionBlend(c, 117, 10);
-        AL_SetEyesKind(c, 4);
-        AL_SetMouthKind(c, 3);
-        b.subState = 1;
+        pose(c, 117, 10, 4, 3);
         if (AL_GetEmotion(c, kEmotionPleasure) > 180) {
             AL_AddEmotion(c, kNeedLonely, -6000);
             return kBehaviorFinished;
@@ -236,10 +232,7 @@ int32_t AL_BehaviorApproachPlayer(Task* c) {
 int32_t AL_BehaviorCheer(Task* c) {
     MopiBehaviorState& b = state(c);
     if (b.subState == 0) {
-        AL_SetMotionBlend(c, 403, 20);
-        AL_SetEyesKind(c, 3);
-        AL_SetMouthKind(c, 3);
-        b.subState = 1;
+        pose(c, 403, 20, 3, 3);
         return kBehaviorContinue;
     }
     if (!AL_IsMotionEnd(c)) return kBehaviorContinue;
