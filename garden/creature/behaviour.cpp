@@ -18,12 +18,18 @@
 #include "garden/core/world_registry.h"
 #include "garden/creature/eating.h"
 #include "garden/creature/emotions.h"
+#include "garden/creature/evolution.h"
 #include "garden/creature/face.h"
+#include "garden/creature/held.h"
 #include "garden/creature/mopi_record.h"
 #include "garden/creature/mopi_task.h"
+#include "garden/creature/moods.h"
+#include "garden/creature/skill_gauge.h"
 #include "garden/creature/sleep.h"
+#include "garden/creature/touch.h"
 #include "garden/creature/motion.h"
 #include "garden/creature/movement.h"
+#include "garden/creature/needs.h"
 #include "host/trace.h"
 #include "player/collision/hit_queries.h"
 #include "player/player_slots.h"
@@ -43,6 +49,7 @@ struct Choice {
     const char* name;
     MopiBehavior routine;
     Task* turnTo = nullptr; // what a winning turn faces, set as the move target once chosen
+    MopiBehavior then[2] = {nullptr, nullptr}; // queued after the routine
 };
 Choice Chosen;
 const char* LastChosen[64];
@@ -110,16 +117,13 @@ void scoreHunger(Task* c, float* best) {
             AL_SetMoveTarget(c, fruit->work->position);
         return;
     }
-    // pending: AL_BehaviorHungry()
-    win(best, rnd(0.85f * ramp(v, 5500)), "AL_BehaviorHungry");
-    // pending: AL_BehaviorStarving()
-    if (v >= 9901) win(best, rnd(1.0f), "AL_BehaviorStarving");
+    win(best, rnd(0.85f * ramp(v, 5500)), "AL_BehaviorHungry", AL_BehaviorHungry);
+    if (v >= 9901) win(best, rnd(1.0f), "AL_BehaviorStarving", AL_BehaviorStarving);
 }
 
 void scoreThirst(Task* c, float* best) {
     const int32_t v = emotion(c, kNeedThirsty);
-    // pending: AL_BehaviorGoToWater()
-    if (gated(best) && v > 9000) win(best, rnd(0.99f * ramp(v, 9000)), "AL_BehaviorGoToWater");
+    if (gated(best) && v > 9000) win(best, rnd(0.99f * ramp(v, 9000)), "AL_BehaviorGoToWater", AL_BehaviorGoToWater);
 }
 
 // Candidates 6-8, 10 and 11: a touch of the class and boredom above half
@@ -139,9 +143,10 @@ void scoreTurnToOwner(Task* c, float* best, int32_t classByte) {
     if (!gated(best)) return;
     Task* object = touched(c, classByte);
     if (object == nullptr) return;
-    if (win(best, touchBoredom(c, classByte), "AL_BehaviorTurnToTarget", AL_BehaviorTurnToTarget, 0.99f))
+    if (win(best, touchBoredom(c, classByte), "AL_BehaviorTurnToTarget", AL_BehaviorTurnToTarget, 0.99f)) {
         Chosen.turnTo = object->parent != nullptr ? object->parent : object;
-    // pending: AL_BehaviorSitDown()
+        Chosen.then[0] = AL_BehaviorSitDown;
+    }
 }
 void scoreInstrument(Task* c, float* best) { scoreTurnToOwner(c, best, 165); }
 void scoreDance(Task* c, float* best) { scoreTurnToOwner(c, best, 166); }
@@ -151,12 +156,12 @@ void scoreNoise(Task* c, float* best) {
     // pending: AL_BehaviorNoise168()
     if (emotion(c, kNeedTedious) > 2000 && Random01() < 0.7f) win(best, 0.99f, "AL_BehaviorNoise168");
 }
+// Music spots A and B: the walk to a free spot (standing up first) starts
+// only while music object A or B stands in the garden; its slots stay empty.
 void scoreSpotA(Task* c, float* best) {
-    // pending: AL_BehaviorStandUp()
     if (gated(best)) win(best, touchBoredom(c, 201), "AL_BehaviorStandUp", nullptr, 0.99f);
 }
 void scoreSpotB(Task* c, float* best) {
-    // pending: AL_BehaviorStandUp()
     if (gated(best)) win(best, touchBoredom(c, 202), "AL_BehaviorStandUp", nullptr, 0.99f);
 }
 
@@ -186,45 +191,45 @@ void scoreRest(Task* c, float* best) {
     const int32_t t = 2000 + static_cast<int32_t>(
         static_cast<float>(200 - emotion(c, kTraitCalm) + emotion(c, kTraitCuriosity)) * 0.0025f * 4000.0f);
     const int32_t v = emotion(c, kNeedTire);
-    // pending: AL_BehaviorSitDown()
-    if (v > t && t < 10000) win(best, rnd(0.99f * static_cast<float>(v - t) / static_cast<float>(10000 - t)),
-                                "AL_BehaviorSitDown");
+    if (v > t && t < 10000 &&
+        win(best, rnd(0.99f * static_cast<float>(v - t) / static_cast<float>(10000 - t)), "AL_BehaviorSitDown",
+            AL_BehaviorSitDown))
+        Chosen.then[0] = AL_BehaviorRest;
 }
 
 void scoreFear(Task* c, float* best) {
     const int32_t fear = emotion(c, kEmotionFear);
     if (fear <= 100) return;
     const int32_t aggressive = emotion(c, kTraitAggressive);
-    // pending: AL_BehaviorCower()
     if (AL_GetSeenPlayer(c) == nullptr) {
-        win(best, 1.0f - 0.3f * static_cast<float>(aggressive + 100) * 0.005f, "AL_BehaviorCower");
+        win(best, 1.0f - 0.3f * static_cast<float>(aggressive + 100) * 0.005f, "AL_BehaviorCower", AL_BehaviorCower);
     } else if (recordOf(c)->characters[AL_GardenCharacterIndex()].relation > 75) {
-        win(best, rnd(0.99f * AL_ScoreAboveThreshold200(fear, 75)), "AL_BehaviorCower");
+        // pending: AL_BehaviorFlee()
+        win(best, rnd(0.99f * AL_ScoreAboveThreshold200(fear, 75)), "AL_BehaviorCower", AL_BehaviorCower);
     }
 }
 
 void scoreSorrow(Task* c, float* best) {
-    // pending: AL_BehaviorSorrow()
     if (emotion(c, kEmotionSorrow) > 90)
-        win(best, 1.0f - 0.3f * static_cast<float>(emotion(c, kTraitAggressive) + 100) * 0.005f, "AL_BehaviorSorrow");
+        win(best, 1.0f - 0.3f * static_cast<float>(emotion(c, kTraitAggressive) + 100) * 0.005f, "AL_BehaviorSorrow",
+            AL_BehaviorSorrow);
 }
 void scorePain(Task* c, float* best) {
-    // pending: AL_BehaviorPain()
     if (emotion(c, kEmotionPain) > 150)
-        win(best, rnd(1.0f - 0.5f * static_cast<float>(100 - emotion(c, kTraitAggressive)) * 0.005f), "AL_BehaviorPain");
+        win(best, rnd(1.0f - 0.5f * static_cast<float>(100 - emotion(c, kTraitAggressive)) * 0.005f), "AL_BehaviorPain",
+            AL_BehaviorPain);
 }
 void scoreJoy(Task* c, float* best) {
-    // pending: AL_BehaviorJoy()
     if (emotion(c, kEmotionPleasure) > 100)
-        win(best, rnd(1.0f - 0.4f * static_cast<float>(100 - emotion(c, kTraitCalm)) * 0.005f), "AL_BehaviorJoy");
+        win(best, rnd(1.0f - 0.4f * static_cast<float>(100 - emotion(c, kTraitCalm)) * 0.005f), "AL_BehaviorJoy",
+            AL_BehaviorJoy);
 }
 
 void scoreEvolution(Task* c, float* best) {
     MopiRecord* r = recordOf(c);
     if (!gated(best) || r->type != 2 || r->bodyValues[6] < 1.0f) return;
     r->bodyValues[6] = 1.0f;
-    // pending: AL_BehaviorEvolve()
-    if (isStill(c)) win(best, 1.0f, "AL_BehaviorEvolve");
+    if (isStill(c)) win(best, 1.0f, "AL_BehaviorEvolve", AL_BehaviorEvolve);
 }
 
 void scoreAnger(Task* c, float* best) {
@@ -233,14 +238,13 @@ void scoreAnger(Task* c, float* best) {
     if (emotion(c, kTraitKindness) >= 31 || !AL_TypeIsGroup1(r->type) || r->type >= 23 || anger <= 80) return;
     const int32_t aggressive = emotion(c, kTraitAggressive);
     const bool disliked = AL_GetSeenPlayer(c) != nullptr && r->characters[AL_GardenCharacterIndex()].affection < 0;
-    // pending: AL_BehaviorSulk()
-    // pending: AL_BehaviorDislike()
     if (!disliked) {
-        win(best, 1.0f - 0.3f * static_cast<float>(100 - aggressive) * 0.005f, "AL_BehaviorSulk");
+        win(best, 1.0f - 0.3f * static_cast<float>(100 - aggressive) * 0.005f, "AL_BehaviorSulk", AL_BehaviorSulk);
     } else if (aggressive > 30 && Random01() < 0.7f) {
-        win(best, rnd(0.99f * AL_ScoreAboveThreshold200(anger, 80)), "AL_BehaviorSulk");
+        // pending: AL_BehaviorCharge()
+        win(best, rnd(0.99f * AL_ScoreAboveThreshold200(anger, 80)), "AL_BehaviorSulk", AL_BehaviorSulk);
     } else if (aggressive > -50) {
-        win(best, rnd(0.99f * AL_ScoreAboveThreshold200(anger, 80)), "AL_BehaviorDislike");
+        win(best, rnd(0.99f * AL_ScoreAboveThreshold200(anger, 80)), "AL_BehaviorDislike", AL_BehaviorDislike);
     }
 }
 
@@ -260,21 +264,20 @@ void scoreCompany(Task* c, float* best) {
     const MopiBehaviorState& b = AL_GetMopiWork(c)->behaviour;
     const MopiCharacterRecord& ch = r->characters[AL_GardenCharacterIndex()];
     const int32_t affection = ch.affection;
-    // pending: AL_BehaviorGreet()
-    // pending: AL_BehaviorApproachPlayer()
     if (b.countdowns[kCountdownCompanyGreet] == 0) {
         const float score = rnd(0.99f * ramp(emotion(c, kNeedLonely), 1000));
-        if (affection >= 0 && (ch.relationWords[1] < 2 || ch.relationWords[0] > 300))
-            win(best, score, "AL_BehaviorGreet");
-        else if (affection < -20 && ch.relationWords[0] > 300)
-            win(best, score, "AL_BehaviorDislike");
+        if (affection >= 0 && (ch.relationWords[1] < 2 || ch.relationWords[0] > 300)) {
+            if (win(best, score, "AL_BehaviorGreet", AL_BehaviorGreet)) Chosen.then[0] = AL_BehaviorCountMeeting;
+        } else if (affection < -20 && ch.relationWords[0] > 300) {
+            if (win(best, score, "AL_BehaviorDislike", AL_BehaviorDislike)) Chosen.then[0] = AL_BehaviorCountMeeting;
+        }
     }
     if (b.countdowns[kCountdownCompanyNear] == 0) {
         const float score = rnd(0.99f * ramp(emotion(c, kNeedLonely), 5000));
         if (affection > 60 && ch.relationWords[0] > 100) {
-            win(best, score, "AL_BehaviorApproachPlayer");
+            win(best, score, "AL_BehaviorApproachPlayer", AL_BehaviorApproachPlayer);
         } else if (affection < -60 && AL_TypeIsGroup1(r->type) && ch.relationWords[0] > 100 &&
-                   emotion(c, kTraitAggressive) > 30 && win(best, score, "AL_BehaviorSulk")) {
+                   emotion(c, kTraitAggressive) > 30 && win(best, score, "AL_BehaviorSulk", AL_BehaviorSulk)) {
             AL_AddEmotion(c, kEmotionAnger, 200);
         }
     }
@@ -296,12 +299,11 @@ void scoreBreedAlone(Task* c, float* best) {
         return;
     }
     // pending: AL_BehaviorBreedAlone()
-    if (isStill(c)) win(best, 1.0f, "AL_BehaviorSitDown");
+    if (isStill(c)) win(best, 1.0f, "AL_BehaviorSitDown", AL_BehaviorSitDown);
 }
 
 void scoreDeath(Task* c, float* best) {
-    // pending: AL_BehaviorDeath()
-    if (gated(best) && recordOf(c)->life == 0 && isStill(c)) win(best, 1.0f, "AL_BehaviorDeath");
+    if (gated(best) && recordOf(c)->life == 0 && isStill(c)) win(best, 1.0f, "AL_BehaviorDeath", AL_BehaviorDeath);
 }
 
 } // namespace
@@ -384,15 +386,19 @@ bool characterCalls() {
 
 bool checkPlayerCall(Task* c) {
     if (!characterCalls() || !(AL_GetPlayerDistanceSq(c, 0) < 10000.0f)) return false;
-    // pending: AL_BehaviorComeToPlayer()
+    if (recordOf(c)->characters[AL_GardenCharacterIndex()].affection > 50) AL_SetBehavior(c, AL_BehaviorComeToPlayer);
     return true;
 }
 
-// Touching an item not taken: its place becomes the movement target.
-bool checkTouch(Task* c, uint8_t classByte) {
+// Touching an item not taken: its place becomes the movement target and
+// the approach starts, unless the creature eats, naps or approaches it.
+bool checkTouch(Task* c, uint8_t classByte, MopiBehavior approach, MopiBehavior busy = nullptr) {
+    const MopiBehavior current = AL_GetCurrentBehavior(c);
+    if (current == approach || current == busy) return false;
     Task* item = GetHitTaskByClass(c->work, classByte);
     if (item == nullptr || item->work == nullptr || AL_IsWorldTakenFlag(item)) return false;
     AL_SetMoveTarget(c, item->work->position);
+    if (approach != nullptr) AL_SetBehavior(c, approach);
     return true;
 }
 
@@ -423,26 +429,24 @@ int32_t AL_CheckWater(Task* c) {
 
 void AL_CheckBehaviorInterrupts(Task* c) {
     bool fired = false;
-    const bool inWater = AL_CheckWater(c) != 0;
-    // pending: AL_BehaviorEvolve()
-    // pending: AL_BehaviorDeath()
     const MopiBehavior current = AL_GetCurrentBehavior(c);
+    if (current == AL_BehaviorEvolve || current == AL_BehaviorDeath) return;
+    const bool inWater = AL_CheckWater(c) != 0;
     const bool napping = current == AL_BehaviorStateMachine17 || current == AL_BehaviorNapLying;
     if (!inWater && !napping) {
         fired |= checkPlayerCall(c);
-        // pending: AL_BehaviorApproachHat()
-        fired |= checkTouch(c, 147);
-        // pending: AL_BehaviorApproachFruit()
-        fired |= checkTouch(c, 131);
+        const bool eating = current == AL_BehaviorEat;
+        fired |= !eating && checkTouch(c, 147, AL_BehaviorApproachHat);
+        fired |= !eating && checkTouch(c, 131, AL_BehaviorApproachFruit);
         // pending: AL_BehaviorApproachAnimal()
-        fired |= checkTouch(c, 135);
+        fired |= checkTouch(c, 135, nullptr);
     }
-    // pending: AL_BehaviorHeldStart()
-    // pending: AL_BehaviorPetted()
-    // pending: AL_BehaviorHit()
-    if (fired) {
+    const bool pickedUp = AL_CheckPickedUp(c) != 0;
+    if (!pickedUp) fired |= AL_CheckPetted(c) != 0;
+    const bool knocked = AL_CheckKnockedOver(c) != 0;
+    if (fired || pickedUp || knocked) {
         AL_UnlinkWorldEntry(c);
-        // pending: AL_CloseSkillGauge()
+        if (!pickedUp || knocked) AL_CloseSkillGauge(c);
     }
 }
 
@@ -479,17 +483,16 @@ int32_t AL_BehaviorThink(Task* c) {
     return kBehaviorContinue;
 }
 
-// Until the walk chain is built the creature turns toward the point it
-// would walk to and then idles again.
+// A walk to a random point of the garden's land.
 int32_t AL_BehaviorWander(Task* c) {
     MopiBehaviorState& b = AL_GetMopiWork(c)->behaviour;
     if (b.subState == 0) {
         Vec3 point{};
-        if (AL_RandomPointInArea(1, &point)) AL_SetMoveTarget(c, point);
-        // pending: AL_StartWalkChain()
-        b.subState = 1;
+        if (!AL_RandomPointInArea(1, &point)) return kBehaviorFinished;
+        AL_SetMoveTarget(c, point);
+        AL_StartWalkChain(c);
     }
-    return AL_TurnToTarget(c, 512) == 0 ? kBehaviorFinished : kBehaviorContinue;
+    return kBehaviorContinue;
 }
 
 void AL_SelectBehavior(Task* c) {
@@ -510,6 +513,9 @@ void AL_SelectBehavior(Task* c) {
     traceChoice(c, Chosen.name);
     if (Chosen.turnTo != nullptr && Chosen.turnTo->work != nullptr) AL_SetMoveTarget(c, Chosen.turnTo->work->position);
     AL_SetBehavior(c, Chosen.routine != nullptr ? Chosen.routine : AL_BehaviorThink);
+    if (Chosen.routine != nullptr)
+        for (MopiBehavior next : Chosen.then)
+            if (next != nullptr) AL_PushBehavior(c, next);
 }
 
 const char* AL_GetChosenBehavior(Task* c) {

@@ -13,6 +13,8 @@
 #include "garden/creature/mopi_task.h"
 #include "garden/creature/motion.h"
 #include "garden/creature/movement.h"
+#include "garden/creature/needs.h"
+#include "garden/creature/skill_gauge.h"
 #include "garden/items/fruit_hats.h"
 #include "platform/sound/sound_effects.h"
 
@@ -92,7 +94,7 @@ void biting(Task* c, MopiBehaviorState& b, uint16_t heard) {
         AL_SetMotionBlend(c, 168, 60);
         b.subState = 11;
         AL_UnlinkWorldEntry(c);
-        // pending: AL_KeepSkillGauge()
+        AL_KeepSkillGauge(c);
         AL_SetEyesKind(c, kEyesEating);
         AL_SetMouthKind(c, 2);
         if (Random01() < 0.2f) sound(c, 1156);
@@ -201,7 +203,7 @@ void meal(Task* c, MopiBehaviorState& b, uint16_t heard) {
         if (AL_GetMotionNum(c) == 189 && AL_GetMotionFrame(c) > 4.0f) {
             toss(c, heldFruit(c));
             b.subState = 13;
-            // pending: AL_CloseSkillGauge()
+            AL_CloseSkillGauge(c);
         }
         break;
     default: beginMeal(c, b); break;
@@ -303,8 +305,8 @@ int32_t AL_BehaviorGoEatFruit(Task* c) {
     Task* fruit = AL_GetNearestSeenFruit(c);
     if (fruit == nullptr || AL_IsLinkedElsewhere(fruit, c)) return kBehaviorFinished;
     AL_SetWorldTarget(c, fruit);
-    // pending: AL_BehaviorStandUp()
-    AL_SetBehavior(c, AL_BehaviorPause120);
+    AL_SetBehavior(c, AL_BehaviorStandUp);
+    AL_PushBehavior(c, AL_BehaviorPause120);
     AL_PushBehavior(c, AL_BehaviorGoToWatched);
     AL_PushBehavior(c, AL_BehaviorPickUpFruit);
     AL_PushBehavior(c, AL_BehaviorEat);
@@ -342,7 +344,7 @@ int32_t AL_BehaviorEat(Task* c) {
         AL_ChangeAffection(c, -1, 0);
         AL_AddEmotion(c, kEmotionAnger, 200);
         AL_AddEmotion(c, kEmotionSorrow, 200);
-        // pending: AL_CloseSkillGauge()
+        AL_CloseSkillGauge(c);
     }
     return kBehaviorFinished;
 }

@@ -22,6 +22,7 @@
 #include "garden/creature/genes.h"
 #include "garden/creature/mopi_record.h"
 #include "garden/creature/movement.h"
+#include "garden/creature/skill_gauge.h"
 #include "host/trace.h"
 #include "objects/effects/effect_tasks.h"
 #include "objects/object_movement.h"
@@ -222,6 +223,7 @@ void AL_MopiDisplay(Task* task) {
 void AL_MopiDestructor(Task* task) {
     MopiWork* w = AL_GetMopiWork(task);
     if (w == nullptr) return;
+    AL_ForgetSkillGaugeCreature(task);
     AL_FreeMopiBody(task);
     AL_FreePaletteCopy(task);
     AL_RemoveWorldEntry(task);

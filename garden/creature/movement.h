@@ -43,6 +43,8 @@ struct GardenMoveWork {
     float waterLevel;
     Vec3 probeOrigin;
     AxisProbe probes;         // -x, +x, ground, ceiling, -z, +z
+    int32_t holdHeading;      // a carried creature's heading relative to the player's
+    int32_t holdSide;         // what the hold heading turns toward: 16384 or 49152
 };
 
 // The water surface of a garden stage: 4 -0.6, 5 and 6 0.0, else -10000.

@@ -1,11 +1,13 @@
 #include "garden/creature/stand_ins.h"
 
+#include <algorithm>
 #include <array>
 #include <deque>
 #include <vector>
 
 #include "core/draw/drawing.h"
 #include "core/draw/stand_in_models.h"
+#include "garden/ui/draw_2d.h"
 #include "platform/kv/model.h"
 #include "stages/common/quad_models.h"
 
@@ -411,4 +413,46 @@ const MopiEggModel& AL_GetEggModel() {
 
 Model* AL_GetMopiMedalModel(int32_t medal) {
     return medal >= 1 && medal <= kMopiMedals ? costumes().medals[static_cast<size_t>(medal)] : nullptr;
+}
+
+namespace {
+
+// Width, height and colour (RGB) of each gauge picture.
+struct GaugeStandIn {
+    float width, height;
+    uint32_t rgb;
+};
+constexpr GaugeStandIn kGaugeStandIns[kMopiGaugeSprites] = {
+    {220, 12, 0x203860}, {220, 40, 0x284878}, {220, 12, 0x203860},                      // panel
+    {20, 16, 0x40A0F0}, {20, 16, 0xF0E040}, {20, 16, 0xF06060}, {20, 16, 0x60E060},     // swim fly run power
+    {20, 16, 0xE080E0},                                                                 // stamina
+    {9, 14, 0xFFFFFF}, {9, 14, 0xFFFFFF}, {9, 14, 0xFFFFFF}, {9, 14, 0xFFFFFF}, {9, 14, 0xFFFFFF},
+    {9, 14, 0xFFFFFF}, {9, 14, 0xFFFFFF}, {9, 14, 0xFFFFFF}, {9, 14, 0xFFFFFF}, {9, 14, 0xFFFFFF},
+    {40, 14, 0xFFD040},                                                                 // level up
+};
+
+} // namespace
+
+void AL_DrawSkillGaugeStandIn(int32_t sprite, float x, float y, float alpha) {
+    if (sprite < 0 || sprite >= kMopiGaugeSprites || !(alpha > 0.0f)) return;
+    const GaugeStandIn& s = kGaugeStandIns[sprite];
+    const float left = sprite <= kGaugePanelBottom ? x - s.width * 0.5f : x;
+    const uint32_t a = static_cast<uint32_t>(std::min(alpha, 1.0f) * 255.0f);
+    AL_DrawFlatRect(left, left + s.width, y, y + s.height, 0.0f, s.rgb << 8 | a);
+    if (sprite >= kGaugeDigit0 && sprite < kGaugeDigit0 + 10) {
+        // A digit: its value as that many dark notches down the cell.
+        const int32_t n = sprite - kGaugeDigit0;
+        for (int32_t i = 0; i < n; ++i)
+            AL_DrawFlatRect(x + 2.0f, x + 7.0f, y + 1.0f + 1.3f * static_cast<float>(i),
+                            y + 1.8f + 1.3f * static_cast<float>(i), 0.0f, 0x000000u << 8 | a);
+    }
+}
+
+Model* AL_GetCocoonModel(int32_t kind) {
+    static Model* models[3] = {
+        stand_in::Box({{0, 3.0f, 0}, {2.2f, 3.2f, 2.2f}}, 0xFFF0E8B0, 1),   // evolution: pale gold
+        stand_in::Box({{0, 3.0f, 0}, {2.2f, 3.2f, 2.2f}}, 0xFFB0E0F0, 1),   // rebirth: pale blue
+        stand_in::Box({{0, 3.0f, 0}, {2.2f, 3.2f, 2.2f}}, 0xFF606070, 1),   // death: grey
+    };
+    return kind >= 0 && kind < 3 ? models[kind] : nullptr;
 }

@@ -93,3 +93,17 @@ Model* AL_GetMopiMedalModel(int32_t medal);
 // textured material whose texture its drawer sets.
 Model* AL_GetMopiSymbolQuad();
 Motion* AL_GetMopiStandInMotion(int32_t which);
+
+// The skill gauge's pictures, drawn as flat shapes until the garden's
+// texture lists give them: the panel's three parts, the five skill labels,
+// the ten digits and the level-up sign. (x, y) is the sprite's top left on
+// the 640 x 480 layout, the panel parts centred in x.
+enum MopiGaugeSprite : int32_t {
+    kGaugePanelTop, kGaugePanelMiddle, kGaugePanelBottom, kGaugeLabel0, kGaugeDigit0 = kGaugeLabel0 + 5,
+    kGaugeLevelUp = kGaugeDigit0 + 10, kMopiGaugeSprites,
+};
+void AL_DrawSkillGaugeStandIn(int32_t sprite, float x, float y, float alpha);
+
+// The three cocoons (evolution, rebirth, death): a tall rounded shell of
+// boxes in a colour of its own each, 3 high about the creature's middle.
+Model* AL_GetCocoonModel(int32_t kind);

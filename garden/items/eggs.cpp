@@ -14,6 +14,7 @@
 #include "garden/core/save_file.h"
 #include "garden/core/world_registry.h"
 #include "garden/creature/genes.h"
+#include "garden/creature/held.h"
 #include "garden/creature/mopi_record.h"
 #include "garden/creature/mopi_task.h"
 #include "garden/creature/movement.h"
@@ -81,7 +82,7 @@ void dropShell(GardenEggWork* w, const Vec3& plus) {
 
 // The child comes out on the egg's own record; it keeps the record the
 // egg owned, so the empty shell left lying frees nothing it still uses.
-Task* hatch(Task* egg, GardenEggWork* w) {
+Task* hatch(Task* egg, GardenEggWork* w, MopiBehavior first) {
     AL_RemoveWorldEntry(egg);
     MopiRecord* r = w->record;
     r->type = 2;
@@ -99,9 +100,7 @@ Task* hatch(Task* egg, GardenEggWork* w) {
             if (static_cast<const MopiRecord*>(&records[i]) == r) index = i;
         host::trace::event("garden", "hatch " + std::to_string(index));
     }
-    // pending: AL_BehaviorHatchA()
-    // pending: AL_BehaviorHatchB()
-    // pending: AL_BehaviorHatchLanding()
+    if (child != nullptr) AL_SetBehavior(child, first);
     return child;
 }
 
@@ -186,7 +185,7 @@ void heldFrame(Task* egg, GardenEggWork* w) {
 void hatching(Task* egg, GardenEggWork* w, int8_t state) {
     if (firstFrame(w)) {
         entries(w, false, false, false);
-        hatch(egg, w);
+        hatch(egg, w, state == kEggHatchA ? AL_BehaviorHatchA : AL_BehaviorHatchB);
         w->egg.motionFrame = 0.0f;
     }
     w->egg.motionFrame += kMotionStep;
@@ -194,7 +193,6 @@ void hatching(Task* egg, GardenEggWork* w, int8_t state) {
         dropShell(w, {0, 0, 0});
         setState(w, kEggEmpty);
     }
-    (void)state;
 }
 
 void broken(Task* egg, GardenEggWork* w) {
@@ -203,7 +201,7 @@ void broken(Task* egg, GardenEggWork* w) {
         shiftTemper(w->record, -1);
         GardenMoveWork* m = AL_GetMoveWork(egg);
         const Vec3 v = m != nullptr ? m->velocity : Vec3{0, 0, 0};
-        if (Task* child = hatch(egg, w)) AL_SetMoveVelocity(child, {v.x, v.y + 1.0f, v.z});
+        if (Task* child = hatch(egg, w, AL_BehaviorHatchLanding)) AL_SetMoveVelocity(child, {v.x, v.y + 1.0f, v.z});
         dropShell(w, v);
         if (m != nullptr) m->velocity.y += 0.7f;
     }

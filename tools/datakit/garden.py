@@ -51,6 +51,15 @@ LANGUAGES = "jefsg"
 MESSAGES_PER_SET = 8
 
 TRACKS = [16, 113, 114, 115, 124]
+# The creatures' banks run past the kit's 48 members: the first
+# ("MOPI_A_BANK04", slot 4, sounds from 884) to member 60, so that a look
+# at a fruit (935) plays; the second ("MOPI_B_BANK05", slot 5, sounds from
+# 1116) to member 66, so that a meal's bites (1175, 1176), gulps and licks
+# (up to 1182) play and show in the trace.
+CREATURE_BANKS = {"MOPI_A_BANK04": 61, "MOPI_B_BANK05": 67}
+# The creature's jingles: a skill's level-up (112), a new type (117-121), the
+# end of a life (122) and a pair's meeting (123).
+TRACKS += [112, 117, 118, 119, 120, 121, 122, 123]
 
 SAVE_NAME = "ZIBEXIA_DX_MOPIGARDEN.zbx"
 SAVE_SIZE = 51232
@@ -146,7 +155,7 @@ BALL_AT, HAT_AT, MEDAL_AT = 211, 213, 215
 NEEDS_AT = 292 + 16   # SLEEPY, SLPDPTH, HUNGER, BREED, TEDIOUS, LONELY, TIRE, ...
 NEED_INDEX = {"SLEEPY": 0, "HUNGER": 2, "TEDIOUS": 4, "LONELY": 5, "TIRE": 6}
 CREATURES = {
-    "KITCHLD": dict(body=(0.0, 0.0, 0.0), growth=0.0, eye=0, mouth=1, needs={}),
+    "KITCHLD": dict(body=(0.0, 0.0, 0.0), growth=0.0, eye=0, mouth=1, needs={"HUNGER": 9000}),
     "KITADLT": dict(body=(0.0, 0.0, 0.0), growth=0.5, eye=2, mouth=2, needs={"TIRE": 9500}, hat=3),
     "KITHALF": dict(body=(0.0, 0.0, 0.5), growth=0.0, eye=1, mouth=3, needs={"SLEEPY": 7000}, ball=1),
     "KITHERO": dict(body=(1.0, 0.0, 1.0), growth=1.0, eye=3, mouth=4, needs={"TEDIOUS": 9000}, medal=11),
@@ -316,6 +325,11 @@ def write(system):
         path = folder / (music.stem(track) + ".wma")
         if not path.exists():
             media.tone(path, music.pitch(track), music.SECONDS)
+    import sounds
+    bank_folder = system / "SoundData" / "SE"
+    bank_folder.mkdir(parents=True, exist_ok=True)
+    for name, count in CREATURE_BANKS.items():
+        (bank_folder / (name + ".dat")).write_bytes(sounds.bank(name, count))
     write_save(system.resolve().parent / "SAVEDATA")
     import gamefiles
     hotel = system.resolve().parent / HOTEL_SAVE_FOLDER
@@ -326,6 +340,11 @@ def write(system):
 
 def check(system, problems):
     import check as kit_check
+    import sounds
+    for name, count in CREATURE_BANKS.items():
+        bank = system / "SoundData" / "SE" / (name + ".dat")
+        if not bank.is_file() or bank.read_bytes() != sounds.bank(name, count):
+            problems.append("%s: not %d members" % (bank.name, count))
     for name in PACKS:
         path = system / textures.pack_file_name(name)
         if path.exists():

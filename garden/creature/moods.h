@@ -1,0 +1,23 @@
+#pragma once
+// What a creature's feelings make it do: sorrow, joy, pain, fear, sulking
+// and dislike, and its company with the player (greeting, counting the
+// meeting, coming up to him and cheering).
+#include <cstdint>
+
+struct Task;
+
+int32_t AL_BehaviorSorrow(Task* creature);
+int32_t AL_BehaviorSorrowA(Task* creature);
+int32_t AL_BehaviorSorrowB(Task* creature);
+int32_t AL_BehaviorSorrowC(Task* creature);
+int32_t AL_BehaviorJoy(Task* creature);
+int32_t AL_BehaviorPain(Task* creature);
+int32_t AL_BehaviorCower(Task* creature);
+int32_t AL_BehaviorSulk(Task* creature);
+int32_t AL_BehaviorDislike(Task* creature);
+int32_t AL_BehaviorGreet(Task* creature);
+int32_t AL_BehaviorCountMeeting(Task* creature);
+int32_t AL_BehaviorApproachPlayer(Task* creature);
+int32_t AL_BehaviorCheer(Task* creature);
+// relation word 2 +1 (up to 65535); relation word 1 := 2/3 of itself, even.
+void AL_CountCharacterMeeting(Task* creature);

@@ -1,0 +1,174 @@
+// A creature in the player's hands: lifted by the pad, it is carried in the
+// mood its affection for him gives (50 and -50 are still neutral), and
+// thrown it leaves along his facing at (1.2 sin h, 0.87, 1.2 cos h),
+// h = 16384 - his yaw, then lands and recovers. What hatches first plays
+// its way out of the egg.
+#include <algorithm>
+#include <cmath>
+
+#include "core/input/game_input.h"
+#include "core/math/game_math.h"
+#include "creature_fixture.h"
+#include "garden/creature/emotions.h"
+#include "garden/creature/held.h"
+#include "garden/creature/movement.h"
+#include "garden/creature/skill_gauge.h"
+#include "player/collision/check_pass.h"
+#include "player/collision/collision_info.h"
+#include "player/player_requests.h"
+
+namespace {
+
+constexpr uint32_t kGrabButton = 0x0002;
+constexpr uint32_t kActionButton = 0x0200;
+constexpr uint32_t kJumpButton = 0x0004;
+
+class HeldTest : public CreatureTest {
+protected:
+    // A frame as the main loop runs it, with the pad as given. The visit's
+    // own frames run no collision pass: what they listed is dropped first.
+    static void Pass(uint32_t held = 0, uint32_t pressed = 0, int32_t stickYaw = 0, float stick = 0.0f) {
+        if (!collisionsRun_) ResetCollisionLists();
+        collisionsRun_ = true;
+        PlayerPads[0].held = held | pressed;
+        PlayerPads[0].pressed = pressed;
+        PlayerPads[0].released = 0;
+        PlayerPads[0].x1 = PlayerPads[0].y1 = 0;
+        GatedAnalogTable[0] = {static_cast<uint32_t>(stickYaw & 0xFFFF), stick};
+        RunAllTasks();
+        ClearNearbyTargetLists();
+        RunCollisionChecks();
+        UpdateGroundCollisionCache();
+    }
+    static TaskWork* Player() { return PlayerTasks[0]->work; }
+    void EnterWith(std::initializer_list<Placed> placed) {
+        collisionsRun_ = false;
+        CreatureTest::EnterWith(placed);
+    }
+    static bool collisionsRun_;
+    // A creature made just before him; he presses grab until it is in his
+    // hands.
+    Task* InFront() {
+        TaskWork* p = Player();
+        const Vec3 at{p->position.x + 4.0f * kvCos(p->rotation.y), p->position.y, p->position.z + 4.0f * kvSin(p->rotation.y)};
+        return Standing(at);
+    }
+    static bool Lift(Task* c) {
+        for (int n = 0; n < 10; ++n) Pass();
+        for (int n = 0; n < 120 && !AL_IsHeldBehavior(AL_GetCurrentBehavior(c)); ++n) Pass(0, n % 2 ? kGrabButton : 0);
+        return AL_IsHeldBehavior(AL_GetCurrentBehavior(c));
+    }
+};
+
+bool HeldTest::collisionsRun_ = false;
+
+TEST_F(HeldTest, LiftedByThePadItIsCarriedInTheMoodItsAffectionGives) {
+    struct Case {
+        int8_t affection;
+        MopiBehavior held;
+    };
+    for (const Case& k : {Case{50, AL_BehaviorHeldNeutral}, Case{51, AL_BehaviorHeldHappy},
+                          Case{-50, AL_BehaviorHeldNeutral}, Case{-51, AL_BehaviorHeldUnhappy}}) {
+        SCOPED_TRACE(static_cast<int>(k.affection));
+        EnterWith({});
+        for (int n = 0; n < 60; ++n) Pass();
+        Task* child = InFront();
+        AL_GetMopiRecord(child)->characters[AL_GardenCharacterIndex()].affection = k.affection;
+        AL_SetEmotion(child, kEmotionRelax, 50);
+        ASSERT_TRUE(Lift(child));
+        Pass();
+        EXPECT_EQ(AL_GetCurrentBehavior(child), k.held);
+        // His gauge shows while he carries it.
+        ASSERT_NE(AL_GetSkillGauge(), nullptr);
+        EXPECT_EQ(AL_GetSkillGaugeWork(AL_GetSkillGauge())->creature, child);
+        DestroyAllTasks();
+        MopiMainEpilog();
+        ResetCollisionLists();
+    }
+}
+
+TEST_F(HeldTest, ThrownItLeavesAlongHisFacingThenLandsAndRecovers) {
+    EnterWith({});
+    for (int n = 0; n < 60; ++n) Pass();
+    Task* child = InFront();
+    ASSERT_TRUE(Lift(child));
+    for (int n = 0; n < 20; ++n) Pass();
+    ASSERT_TRUE(AL_IsHeldBehavior(AL_GetCurrentBehavior(child)));
+    // Let go on the run (his throw lets go as the throw's motion passes
+    // its frame; the hands open the same way here).
+    for (int n = 0; n < 30; ++n) Pass(0, 0, 0, 0.8f);
+    ReleasePlayerHeldObject(0);
+    Pass(0, 0, 0, 0.8f);
+    ASSERT_EQ(AL_GetCurrentBehavior(child), AL_BehaviorThrown);
+    const int32_t yaw = Player()->rotation.y;
+    const GardenMoveWork* m = AL_GetMoveWork(child);
+    // Its own movement has run once since: gravity and drag only.
+    const float along = std::hypot(m->velocity.x, m->velocity.z);
+    EXPECT_NEAR(along, 1.2f, 0.15f);
+    EXPECT_NEAR(m->velocity.x / along, kvCos(yaw), 0.02f);
+    EXPECT_NEAR(m->velocity.z / along, kvSin(yaw), 0.02f);
+    EXPECT_NEAR(m->velocity.y, 0.87f, 0.1f);
+    // Not carried any more: the gauge closed; the flight makes it sore.
+    EXPECT_EQ(AL_GetSkillGauge(), nullptr);
+    Pass();
+    EXPECT_GT(AL_GetEmotion(child, kEmotionAnger), 49);
+    // It lands, rests 180-300 frames and idles again.
+    int frames = 0;
+    while (AL_GetCurrentBehavior(child) == AL_BehaviorThrown && frames < 1000) {
+        Pass();
+        ++frames;
+    }
+    EXPECT_GE(frames, 180);
+    EXPECT_LT(frames, 1000);
+}
+
+TEST_F(HeldTest, AHatchedChildPlaysItsWayOutOfTheEggThenIdles) {
+    EnterWith({{2, -1, {0, 0, 0}, 0}});
+    Task* child = Creatures().at(0);
+    for (MopiBehavior hatch : {AL_BehaviorHatchA, AL_BehaviorHatchB}) {
+        AL_SetBehavior(child, hatch);
+        bool played = false;
+        int frames = 0;
+        while (AL_GetCurrentBehavior(child) == hatch && frames < 2000) {
+            Frame();
+            played |= AL_GetMotionNum(child) == (hatch == AL_BehaviorHatchA ? 209u : 208u);
+            ++frames;
+        }
+        EXPECT_TRUE(played);
+        EXPECT_EQ(AL_GetCurrentBehavior(child), AL_BehaviorThink);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Called, a fond creature turns to the player and follows him until it is
+// within 8 of him.
+TEST_F(HeldTest, ACalledCreatureTurnsToThePlayerAndFollowsHimUp) {
+    EnterWith({});
+    for (int n = 0; n < 60; ++n) Pass();
+    TaskWork* p = Player();
+    const Vec3 at{p->position.x + 20.0f * kvCos(p->rotation.y), p->position.y, p->position.z + 20.0f * kvSin(p->rotation.y)};
+    Task* c = Standing(at);
+    for (int n = 0; n < 10; ++n) Pass();
+    AL_SetBehavior(c, AL_BehaviorComeToPlayer);
+    bool followed = false;
+    uint32_t facing = 65536;
+    int frames = 0;
+    for (; frames < 2000; ++frames) {
+        Pass();
+        const MopiBehavior now = AL_GetCurrentBehavior(c);
+        if (now == AL_BehaviorFollowPlayer) {
+            followed = true;
+            facing = std::min(facing, AngleAbsDiff(c->work->rotation.y, AL_YawToward(c->work->position, p->position)));
+        }
+        if (followed && now != AL_BehaviorFollowPlayer && now != AL_BehaviorFollowRest) break;
+    }
+    ASSERT_TRUE(followed);
+    EXPECT_LT(frames, 2000);
+    EXPECT_LT(facing, 1024u);
+    EXPECT_LT(AL_GetPlayerDistanceSq(c, 0), 100.0f);
+}
+
+} // namespace
