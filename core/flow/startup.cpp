@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "bosses/q701r_services.h"
 #include "bosses/robots/model_files/zero_model_file.h"
+#include "bosses/robots/q701r/q701r.h"
 #include "bosses/robots/zero/zero.h"
 #include "core/bind/startup_binding.h"
 #include "core/draw/drawing.h"
@@ -255,7 +255,8 @@ void InstallTaskGameLink() {
                       .missionSetRelease = FreeMissionSet,
                       .clearAdvScreenRequest = ClearAdvScreenRequest,
                       .gardenProlog = MopiMainProlog,
-                      .zeroStagePrologue = InstallZeroFightHooks});
+                      .zeroStagePrologue = InstallZeroFightHooks,
+                      .q701rModulePrologue = Q701RModulePrologue});
 }
 
 void ShowMediaPlayerNotice() {
@@ -342,7 +343,9 @@ void BindStageDataAtClipLevel(int32_t clip) {
     BindMurko6StageData();
     ApplyClipLevelB(clip);
     ApplyClipLevelA(clip);
-    Q701RFixModels(clip);
+    // The Q701R fight's arena is the program's own: bound before its clip edit.
+    BindQ701RStageData();
+    ApplyClipLevelToQ701R(clip);
     BindTidemarlStageData();
     BindGusterynStageData();
     BindAeroluneStageData();
