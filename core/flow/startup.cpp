@@ -343,7 +343,8 @@ void BindStageDataAtClipLevel(int32_t clip) {
     BindMurko6StageData();
     ApplyClipLevelB(clip);
     ApplyClipLevelA(clip);
-    // The Q701R fight's arena is the program's own: bound before its clip edit.
+    // The Q701R fight's arena is the program's own: bound before its clip
+    // edit (Q701RFixModels, the routine the start-up calls for that area).
     BindQ701RStageData();
     ApplyClipLevelToQ701R(clip);
     BindTidemarlStageData();

@@ -15,7 +15,9 @@ void ShootingStageCameraModeA(CameraModeParams* p) { NimbrelRailCamera(p); }
 void PerfectMurkoCameraMode(CameraModeParams*) {
     PerfectMurkoCameraPosAlias();
 }
-void Q701RMode(CameraModeParams* p) { Q701RCamera(p); }
+void Q701RMode(CameraModeParams* p) {
+    Q701RCamera(p); // Q701RCameraMode: mode 55, the Q701R fight's camera
+}
 void CoilraxMode(CameraModeParams*) {
     // pending: CoilraxCameraMode()
 }

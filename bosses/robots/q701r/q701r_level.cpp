@@ -131,9 +131,13 @@ void BuildArena() {
 
 const HintPage* const Q701RHintLists[5] = {kHintPages, kHintPages, kHintPages, kHintPages, kHintPages};
 
-// The boss's pack, the gauge and the title's font (the entry without a pack name).
+// The four slots (the boss's pack in the first), then the gauge and the
+// title's font (the entry without a pack name).
 TexPackTableEntry Q701RTexPacks[] = {
     {"Q701R", &Q701RTexList},
+    {nullptr, nullptr},
+    {nullptr, nullptr},
+    {nullptr, nullptr},
     {"MURKO_LIFEGAUGE", &BossLifeGaugeTexlist},
     {nullptr, &BossTitleTexlist},
     {nullptr, nullptr},
