@@ -241,6 +241,8 @@ constexpr StartPositionRecord kStartPositions6[] = {
     {Level::Gusteryn, 0, 3043.0f, -523.0f, -1370.0f, 0xC000},
     // The Q701R fight: 120 before the robot's start, facing it.
     {Level::Q701R, 0, 0.0f, 752.09f, -265.89f, 0xC000},
+    // Steamvault's act 2: on the arena's floor, 150 before the robot Q-705, facing it.
+    {Level::Steamvault, 2, 0.0f, 152.0f, -3450.0f, 0xC000},
     {kLevelListEnd, 0, 0.0f, 0.0f, 0.0f, 0},
 };
 

@@ -6,6 +6,7 @@
 
 #include "bosses/robots/model_files/zero_model_file.h"
 #include "bosses/robots/q701r/q701r.h"
+#include "bosses/robots/q705/q705.h"
 #include "bosses/robots/zero/zero.h"
 #include "core/bind/startup_binding.h"
 #include "core/draw/drawing.h"
@@ -347,6 +348,8 @@ void BindStageDataAtClipLevel(int32_t clip) {
     // edit (Q701RFixModels, the routine the start-up calls for that area).
     BindQ701RStageData();
     ApplyClipLevelToQ701R(clip);
+    // Steamvault's act 2 has no land of its own yet: the Q-705 arena stands in.
+    BindSteamvaultAct2Arena();
     BindTidemarlStageData();
     BindGusterynStageData();
     BindAeroluneStageData();
