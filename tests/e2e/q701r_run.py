@@ -53,6 +53,9 @@ BOSS_PIXELS = 300
 # domes a player standing still cannot escape (the unit tests play the
 # fight to its clear).
 TARGET_HITS = 2
+# While missiles live the camera stands 150 behind the player: the robot
+# shows smaller on the volley's frame.
+VOLLEY_PIXELS = 150
 
 
 def boss_states(rows):
@@ -143,7 +146,8 @@ def test(args):
     for name, frame in (("lunge", aim), ("dash", dash), ("volley", volley)):
         picture = read_png(run / ("frame-%06d.png" % frame))[2]
         counts[name] = round(pack_share(picture, range(len(picture)), OWN_PACK) * len(picture) * len(picture[0]))
-        check(counts[name] >= BOSS_PIXELS, "frame %d: the robot (%s) is not shown in the colours of %s (%d pixels)"
+        least = VOLLEY_PIXELS if name == "volley" else BOSS_PIXELS
+        check(counts[name] >= least, "frame %d: the robot (%s) is not shown in the colours of %s (%d pixels)"
               % (frame, name, OWN_PACK, counts[name]))
     picture = read_png(run / ("frame-%06d.png" % aim))[2]
     gauge_share = pack_share(picture, range(48, 80), GAUGE_PACK, range(600 - 4 * 32 - 24, 600))

@@ -110,6 +110,7 @@ void DestroyCannon(Task* task, Q705CannonSlot& s) {
     SpawnSpriteFxStatic(&s.tipPoint, 1.0f);
     s.recoilOffset = s.recoilSpeed = 0.0f;
     s.state = kCannonDestroyed;
+    TraceBossState("Q705", task->work->mode, w.hitPoints);
 }
 
 void StepCannon(Task* task, Q705CannonSlot& s, int k) {
