@@ -153,7 +153,7 @@ def test(args):
     gauge_share = pack_share(picture, range(48, 80), GAUGE_PACK, range(600 - 4 * 32 - 24, 600))
     check(gauge_share > 0.2, "frame %d: the life gauge is not shown (%.2f)" % (aim, gauge_share))
     print("PASS: the Q701R fight starts with its packs, %s and track %d; the holds %s hit it in its lunges at %s "
-          "and shoot its missiles down; the gauge (%.2f) and the robot show at frames %d, %d (its dash) and %d (its "
+          "(and shoot down the volleys that would beat the player); the gauge (%.2f) and the robot show at frames %d, %d (its dash) and %d (its "
           "volley): %s" % (loaded[0], FIGHT_MUSIC, holds, hits, gauge_share, aim, dash, volley, counts))
 
 

@@ -198,8 +198,12 @@ void DeflectLockedShot(Task* task);
 void SetQ701RDashPoint(Task* task);
 void SetQ701RTeleportPoint(Task* task);
 void UpdateQ701RHint(Task* task);
-// The shot flying at the boss through its lock link, or null.
+// The shot flying at the boss through its lock link, or null; its squared
+// x/z distance to the boss (0 without one).
 Task* Q701RLockedShot(const Task* task);
+float Q701RShotDistanceSquared(Task* task);
+// A sound at the boss's position, bound to it.
+void Q701RSoundAtBoss(Task* task, int32_t sound, int32_t volume = 0);
 // Part spheres: on/off, their flags bits 0-1, their attribute.
 void SetQ701RPartSpheres(Task* task, bool on);
 void SetQ701RPartSphereDamage(Task* task, bool set);

@@ -18,19 +18,6 @@ namespace {
 
 Q701RBossWork& W(const Task* task) { return *Q701RWorkOf(task); }
 
-void SoundAtBoss(Task* task, int32_t sound, int32_t volume = 0) {
-    const Vec3& p = task->work->position;
-    PlaySoundAtPos(sound, task->work, 1, volume, p.x, p.y, p.z);
-}
-
-float ShotDistanceSquared(Task* task) {
-    const Task* shot = Q701RLockedShot(task);
-    if (shot == nullptr) return 0.0f;
-    const Vec3& s = shot->work->position;
-    const Vec3& b = task->work->position;
-    return (s.x - b.x) * (s.x - b.x) + (s.z - b.z) * (s.z - b.z);
-}
-
 // The lunge's move: along x and z by the velocity, then the height.
 void LungeMove(Task* task) {
     Q701RBossWork& w = W(task);
@@ -164,7 +151,7 @@ void Q701RStateLunge(Task* task) {
     if (tw->subMode != kQ701RLeaving) {
         LungeStep(task);
         // While still guarded a locked shot that comes close is thrown back.
-        if ((w.flags & kQ701RGuarded) && Q701RLockedShot(task) != nullptr && ShotDistanceSquared(task) <= 1225.0f)
+        if ((w.flags & kQ701RGuarded) && Q701RLockedShot(task) != nullptr && Q701RShotDistanceSquared(task) <= 1225.0f)
             DeflectLockedShot(task);
     }
     if (tw->subMode == kQ701RLeaving) {
@@ -337,7 +324,7 @@ void DefeatBurst(Task* task, int32_t interval) {
     if (interval != 0 && w.stepTimer % interval != 0) return;
     SpawnQ701RGlow(&task->work->position, 80.0f);
     SpawnQ701RSparkle(&task->work->position, 20.0f);
-    if (Random01() <= 0.5f) SoundAtBoss(task, 26);
+    if (Random01() <= 0.5f) Q701RSoundAtBoss(task, 26);
 }
 
 void DefeatStep(Task* task) {
@@ -406,7 +393,7 @@ void Q701RStateDefeat(Task* task) {
     }
     const uint8_t before = tw->subMode;
     DefeatStep(task);
-    if (before >= 2 && before <= 4 && w.stepTimer % 60 == 0) SoundAtBoss(task, 513, -16);
+    if (before >= 2 && before <= 4 && w.stepTimer % 60 == 0) Q701RSoundAtBoss(task, 513, -16);
     // The stage is cleared; the state never leaves, and its leaving step
     // gives the control back.
     if (tw->subMode == kQ701RLeaving && before == 5) {

@@ -170,7 +170,7 @@ void Q701RBossExec(Task* task) {
     }
     if (w.hitPoints <= 1.0f && w.passCount % 90 == 0 && Random01() < 0.6f) {
         CreateQ701RSmoke(&tw->position);
-        PlaySoundAtPos(513, tw, 1, 0, tw->position.x, tw->position.y, tw->position.z);
+        Q701RSoundAtBoss(task, 513);
     }
     UpdateQ701RHint(task);
     if (tw->mode != w.requestedState) {
@@ -205,6 +205,19 @@ Task* Q701RLockedShot(const Task* task) {
     if (marker == nullptr) return nullptr;
     Task* shot = GetTaskFreeWorkWord5(marker);
     return shot != nullptr && IsTaskLive(shot) && shot->work != nullptr ? shot : nullptr;
+}
+
+float Q701RShotDistanceSquared(Task* task) {
+    const Task* shot = Q701RLockedShot(task);
+    if (shot == nullptr) return 0.0f;
+    const Vec3& s = shot->work->position;
+    const Vec3& b = task->work->position;
+    return (s.x - b.x) * (s.x - b.x) + (s.z - b.z) * (s.z - b.z);
+}
+
+void Q701RSoundAtBoss(Task* task, int32_t sound, int32_t volume) {
+    const Vec3& p = task->work->position;
+    PlaySoundAtPos(sound, task->work, 1, volume, p.x, p.y, p.z);
 }
 
 void Q701RTakeDamage(Task* task) {

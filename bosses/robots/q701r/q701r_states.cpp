@@ -26,20 +26,6 @@ constexpr Vec3 kStartPoint{0.0f, 752.09f, -385.89f};
 
 Q701RBossWork& W(const Task* task) { return *Q701RWorkOf(task); }
 
-void SoundAtBoss(Task* task, int32_t sound, int32_t volume = 0) {
-    const Vec3& p = task->work->position;
-    PlaySoundAtPos(sound, task->work, 1, volume, p.x, p.y, p.z);
-}
-
-// The locked shot's squared x/z distance to the boss; 0 without one.
-float ShotDistanceSquared(Task* task) {
-    const Task* shot = Q701RLockedShot(task);
-    if (shot == nullptr) return 0.0f;
-    const Vec3& s = shot->work->position;
-    const Vec3& b = task->work->position;
-    return (s.x - b.x) * (s.x - b.x) + (s.z - b.z) * (s.z - b.z);
-}
-
 void Guard(Task* task) { W(task).flags |= kQ701RGuarded; }
 
 void OpenFight(Task* task) {
@@ -155,7 +141,7 @@ void Q701RStateHover(Task* task) {
         SteerQ701RToOrbit(task);
         TurnQ701RTowardAim(task);
     } else if (tw->subMode == 2) {
-        if (Q701RLockedShot(task) == nullptr || ShotDistanceSquared(task) <= 900.0f) {
+        if (Q701RLockedShot(task) == nullptr || Q701RShotDistanceSquared(task) <= 900.0f) {
             RequestQ701RState(task, kQ701RDash);
             w.flags |= kQ701RRestart;
             tw->subMode = kQ701RLeaving;
@@ -180,7 +166,7 @@ void Q701RStateDash(Task* task) {
         Guard(task);
         SetQ701RPartSpheres(task, false);
         SetQ701RDashPoint(task);
-        SoundAtBoss(task, 518);
+        Q701RSoundAtBoss(task, 518);
         tw->subMode = 1;
         break;
     case 1: {
@@ -224,7 +210,7 @@ void Q701RStateTeleport(Task* task) {
         SetQ701RPartSpheres(task, false);
         SetQ701RTeleportPoint(task);
         w.stepTimer = 0;
-        SoundAtBoss(task, 518);
+        Q701RSoundAtBoss(task, 518);
         tw->subMode = 1;
         break;
     case 1:
@@ -260,7 +246,7 @@ void Q701RStateDeflect(Task* task) {
     MoveQ701R(task);
     SteerQ701RToOrbit(task);
     TurnQ701RTowardAim(task);
-    const float d2 = tw->subMode <= 3 ? ShotDistanceSquared(task) : 0.0f;
+    const float d2 = tw->subMode <= 3 ? Q701RShotDistanceSquared(task) : 0.0f;
     switch (tw->subMode) {
     case 0:
         SetQ701RBodyEntryGuard(task, true);
@@ -334,7 +320,7 @@ void Q701RStateVolley(Task* task) {
             const int32_t yaw = tw->rotation.y;
             const Vec3 v{kvSin(-yaw) * kvCos(pitch) * 3.0f, kvSin(pitch) * 3.0f, kvCos(-yaw) * kvCos(pitch) * 3.0f};
             CreateQ701RMissile(&tw->position, &v, yaw);
-            SoundAtBoss(task, 510);
+            Q701RSoundAtBoss(task, 510);
         }
         if (++w.stepTimer >= w.missileCount * 10) {
             StartQ701ROrbit(task);
