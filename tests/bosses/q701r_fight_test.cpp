@@ -25,6 +25,8 @@
 #include "core/math/game_math.h"
 #include "core/task.h"
 #include "events/particle_bursts.h"
+#include "frontend/hud/counters.h"
+#include "objects/common/hints.h"
 #include "objects/common/target_marker.h"
 #include "platform/kv/library_heap.h"
 #include "player/collision/check_pass.h"
@@ -65,6 +67,7 @@ protected:
     // One pass: the tasks, the fight's camera once it has taken over, the
     // collision checks.
     void Pass() {
+        UpdateStageTimer();
         RunBossPass();
         if (Boss() != nullptr && State() != kQ701ROpening) Q701RCamera(nullptr);
         RunCollisionChecks();
@@ -77,6 +80,7 @@ protected:
         return limit;
     }
     void StartFight(Vec3 player) {
+        SetTime(5, 0, 0); // Q-702's time, counted down as the stage starts it
         player_ = AddTestPlayer(player);
         PlayerWorks[0]->characterPtrs[0] = &shooter_;
         CreateLevelTask();
@@ -229,6 +233,57 @@ TEST_F(Q701RFightTest, AGuardedHitSpendsTheShotButTheLungeThrowsItBack) {
     EXPECT_EQ(W().hitPoints, 4.0f);
     EXPECT_EQ(GetLinkedMarker(Boss()), nullptr) << "a shot on the boss is within 35: thrown back";
     EndShot(shot);
+}
+
+// The hint: never on the first attempt; on a retry once, after a minute of
+// the fight with the boss unhurt; never once the boss has been hurt.
+TEST_F(Q701RFightTest, TheHintShowsOnlyOnARetryOnce) {
+    StageRetryCount = 0;
+    StartFight({kCentre.x, kFloor, kCentre.z + 120.0f});
+    EXPECT_EQ(Q701RHintShown, 0u) << "the first attempt clears it";
+    ASSERT_LT(Until(kQ701RHover, 2000), 2000);
+    for (int i = 0; i < 5000; ++i) Pass();
+    EXPECT_EQ(CurrentHintMessageTask, nullptr);
+    EXPECT_EQ(Q701RHintShown, 0u);
+    // The retry: the level task keeps the flag as it was.
+    DestroyAllTasks();
+    StageRetryCount = 1;
+    StartFight({kCentre.x, kFloor, kCentre.z + 120.0f});
+    ASSERT_LT(Until(kQ701RHover, 2000), 2000);
+    int shownAt = -1;
+    for (int i = 0; i < 5000 && shownAt < 0; ++i) {
+        Pass();
+        if (CurrentHintMessageTask != nullptr) shownAt = i;
+    }
+    ASSERT_GE(shownAt, 0) << "shown on the retry";
+    EXPECT_EQ(W().hitPoints, 4.0f);
+    EXPECT_EQ(Q701RHintShown, 1u);
+    Task* hint = CurrentHintMessageTask;
+    for (int i = 0; i < 5000; ++i) {
+        Pass();
+        EXPECT_TRUE(CurrentHintMessageTask == nullptr || CurrentHintMessageTask == hint) << "shown once";
+    }
+    StageRetryCount = 0;
+}
+
+TEST_F(Q701RFightTest, AHurtBossNeverShowsTheHint) {
+    Q701RHintShown = 0;
+    StageRetryCount = 1;
+    StartFight({kCentre.x, kFloor, kCentre.z + 120.0f});
+    int i = 0;
+    for (; i < 6000 && !(State() == kQ701RLunge && Boss()->work->subMode == 5); ++i) Pass();
+    ASSERT_LT(i, 6000);
+    Task* shot = FireLockedShot();
+    for (int k = 0; k < 3; ++k) Pass();
+    FreeTask(shot);
+    EXPECT_EQ(W().hitPoints, 3.0f);
+    EXPECT_EQ(Q701RHintShown, 1u) << "set at once when hurt";
+    for (int k = 0; k < 8000; ++k) {
+        Pass();
+        ASSERT_EQ(CurrentHintMessageTask, nullptr);
+        if (Boss() == nullptr) break;
+    }
+    StageRetryCount = 0;
 }
 
 // Directions: for player positions round the boss the aim angle points
