@@ -31,6 +31,7 @@
 #include "platform/kv/library_heap.h"
 #include "player/collision/check_pass.h"
 #include "player/collision/collision_info.h"
+#include "player/player_effects.h"
 #include "player/player_slots.h"
 #include "player_fixture.h"
 #include "support/test_paths.h"
@@ -284,6 +285,22 @@ TEST_F(Q701RFightTest, AHurtBossNeverShowsTheHint) {
         if (Boss() == nullptr) break;
     }
     StageRetryCount = 0;
+}
+
+// A player fallen below the arena starts the miss once, however long the
+// fall.
+TEST_F(Q701RFightTest, AFallBelowTheArenaStartsTheMissOnce) {
+    StartFight({kCentre.x, kFloor, kCentre.z + 120.0f});
+    ASSERT_LT(Until(kQ701RHover, 2000), 2000);
+    player_->position.y = 393.0f;
+    int misses = 0;
+    for (int i = 0; i < 30; ++i) {
+        player_->position.y -= 5.0f;
+        Pass();
+        misses = 0;
+        for (Task* t = TaskListHeads[0]; t != nullptr; t = t->next) misses += t->exec == PlayerMissTaskExec ? 1 : 0;
+    }
+    EXPECT_EQ(misses, 1);
 }
 
 // Directions: for player positions round the boss the aim angle points

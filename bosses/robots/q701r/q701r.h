@@ -161,6 +161,7 @@ struct Q701RBossWork {
     float restTime;
     Task* ball;
     float sway;
+    bool missStarted;           // the fall below the arena has started the miss
 };
 
 struct Q701RLevelRow {

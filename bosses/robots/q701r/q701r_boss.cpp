@@ -152,7 +152,11 @@ void Q701RBossExec(Task* task) {
     Q701RBossWork* wp = Q701RWorkOf(task);
     if (wp == nullptr) return;
     Q701RBossWork& w = *wp;
-    if (const TaskWork* p = Player(); p != nullptr && p->position.y <= kMissLine) StartMissSequence(0);
+    // A fall below the arena starts the miss once, not on every pass of the fall.
+    if (const TaskWork* p = Player(); p != nullptr && p->position.y <= kMissLine && !w.missStarted) {
+        w.missStarted = true;
+        StartMissSequence(0);
+    }
     ++w.passCount;
     ++w.stateCount;
     UpdateQ701RSway(task);
