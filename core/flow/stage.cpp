@@ -16,6 +16,7 @@
 #include "bosses/robots/q701/q701.h"
 #include "bosses/machines/stompax/stompax.h"
 #include "bosses/robots/zero/zero.h"
+#include "bosses/robots/q701r/q701r.h"
 #include "characters/zibex/zibex.h"
 #include "core/bind/slot_binding.h"
 #include "core/draw/drawing.h"
@@ -120,6 +121,7 @@ TaskFunc LevelBgTaskTable[kLevelCount] = {nullptr, TidemarlBgTask, GusterynBgTas
 [[maybe_unused]] static const bool kQ701TasksSet = (LevelTaskTable[Level::Q701] = Q701LevelTask, true);
 [[maybe_unused]] static const bool kStompaxTasksSet = (LevelTaskTable[Level::Stompax] = StompaxLevelTask, LevelBgTaskTable[Level::Stompax] = StompaxBgTask, true);
 [[maybe_unused]] static const bool kZeroTasksSet = (LevelTaskTable[Level::Zero] = ZeroLevelTask, LevelBgTaskTable[Level::Zero] = ZeroBackgroundTask, true);
+[[maybe_unused]] static const bool kQ701RTasksSet = (LevelTaskTable[Level::Q701R] = Q701RLevelTask, LevelBgTaskTable[Level::Q701R] = Q701RBgTask, true);
 
 static const uint32_t LevelClearColors[kLevelCount][3] = {
     {0x2010, 0x103042, 0x304486}, {}, {}, {}, {0x1040, 0x401074, 0x807474}, {}, {}, {},
@@ -239,6 +241,10 @@ constexpr StartPositionRecord kStartPositions6[] = {
     // The valley's act 0: in the pit of the robot Q-703's landing spots, on
     // the far side from the whirlwind's path, 90 from its middle spot, facing it.
     {Level::Gusteryn, 0, 3043.0f, -523.0f, -1370.0f, 0xC000},
+    // The Q701R fight: 120 before the robot's start, facing it.
+    {Level::Q701R, 0, 0.0f, 752.09f, -265.89f, 0xC000},
+    // Steamvault's act 2: on the arena's floor, 150 before the robot Q-705, facing it.
+    {Level::Steamvault, 2, 0.0f, 152.0f, -3450.0f, 0xC000},
     {kLevelListEnd, 0, 0.0f, 0.0f, 0.0f, 0},
 };
 

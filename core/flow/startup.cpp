@@ -4,8 +4,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "bosses/q701r_services.h"
 #include "bosses/robots/model_files/zero_model_file.h"
+#include "bosses/robots/q701r/q701r.h"
+#include "bosses/robots/q705/q705.h"
 #include "bosses/robots/zero/zero.h"
 #include "core/bind/startup_binding.h"
 #include "core/draw/drawing.h"
@@ -255,7 +256,8 @@ void InstallTaskGameLink() {
                       .missionSetRelease = FreeMissionSet,
                       .clearAdvScreenRequest = ClearAdvScreenRequest,
                       .gardenProlog = MopiMainProlog,
-                      .zeroStagePrologue = InstallZeroFightHooks});
+                      .zeroStagePrologue = InstallZeroFightHooks,
+                      .q701rModulePrologue = Q701RModulePrologue});
 }
 
 void ShowMediaPlayerNotice() {
@@ -342,7 +344,12 @@ void BindStageDataAtClipLevel(int32_t clip) {
     BindMurko6StageData();
     ApplyClipLevelB(clip);
     ApplyClipLevelA(clip);
-    Q701RFixModels(clip);
+    // The Q701R fight's arena is the program's own: bound before its clip
+    // edit (Q701RFixModels, the routine the start-up calls for that area).
+    BindQ701RStageData();
+    ApplyClipLevelToQ701R(clip);
+    // Steamvault's act 2 has no land of its own yet: the Q-705 arena stands in.
+    BindSteamvaultAct2Arena();
     BindTidemarlStageData();
     BindGusterynStageData();
     BindAeroluneStageData();

@@ -188,7 +188,8 @@ void PrepareLevel(LevelPrep prep) {
         if (GameLink.zeroStagePrologue) GameLink.zeroStagePrologue();
         break;
     case LevelPrep::Q701RBoss:
-        // pending: Q701RModulePrologue()
+        // Q701RModulePrologue: the Q701R fight's module prologue.
+        if (GameLink.q701rModulePrologue) GameLink.q701rModulePrologue();
         break;
     case LevelPrep::HubField:
         if (FieldMessageBuffer == nullptr) FieldMessageBuffer = kvMalloc(kFieldMessageBufferSize);

@@ -70,5 +70,6 @@ struct FilesGameLink {
     void (*clearAdvScreenRequest)() = nullptr;   // the story screens' request, dropped as their files load
     void (*gardenProlog)() = nullptr;            // the garden module's prolog; it leaves its epilog in PendingStageRelease
     void (*zeroStagePrologue)() = nullptr;       // level 23's module: the model-file buffer; it leaves its release in PendingStageRelease
+    void (*q701rModulePrologue)() = nullptr;     // level 25's module: the same for the Q701R fight
 };
 void SetFilesGameLink(const FilesGameLink& link);

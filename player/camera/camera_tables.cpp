@@ -4,6 +4,7 @@
 // gates, which never run as modes).
 #include "player/camera/camera.h"
 #include "bosses/murko/final/perfect_murko.h"
+#include "bosses/robots/q701r/q701r.h"
 #include "stages/nimbrel/nimbrel.h"
 
 namespace {
@@ -14,8 +15,8 @@ void ShootingStageCameraModeA(CameraModeParams* p) { NimbrelRailCamera(p); }
 void PerfectMurkoCameraMode(CameraModeParams*) {
     PerfectMurkoCameraPosAlias();
 }
-void Q701RMode(CameraModeParams*) {
-    // pending: Q701RCameraMode()
+void Q701RMode(CameraModeParams* p) {
+    Q701RCamera(p); // Q701RCameraMode: mode 55, the Q701R fight's camera
 }
 void CoilraxMode(CameraModeParams*) {
     // pending: CoilraxCameraMode()

@@ -31,6 +31,8 @@ import bossq704  # noqa: E402
 import bossmurko4  # noqa: E402
 import bossmurko6  # noqa: E402
 import bosszero  # noqa: E402
+import bossq701r  # noqa: E402
+import q705  # noqa: E402
 import bossmurko7  # noqa: E402
 import check  # noqa: E402
 import dunmarro  # noqa: E402
@@ -117,6 +119,8 @@ STEPS = [
     ("the first Q-701 fight", lambda system: bossq701.write(system)),
     ("the Stompax fight", lambda system: bossstompax.write(system)),
     ("the ZERO fight", lambda system: bosszero.write(system)),
+    ("the Q701R fight", lambda system: bossq701r.write(system)),
+    ("the robot Q-705 in Steamvault", lambda system: q705.write(system)),
     ("the robot companion", lambda system: companion.write(system)),
     ("the robot Q-704's pack and Q-702's volcano set", lambda system: bossq704.write(system)),
     ("model-data libraries", lambda system: libraries.write(system, textures.SINGLE_TEXTURES)),
@@ -163,6 +167,8 @@ def main(argv):
         bossstompax.check(system, problems)
         garden_race.check(system, problems)
         bosszero.check(system, problems)
+        bossq701r.check(system, problems)
+        q705.check(system, problems)
         companion.check(system, problems)
         bossq703.check(system, problems)
         bossq704.check(system, problems)

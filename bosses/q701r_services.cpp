@@ -1,3 +1,0 @@
-#include "bosses/q701r_services.h"
-
-void Q701RFixModels(int32_t) {}

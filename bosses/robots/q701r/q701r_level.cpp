@@ -1,0 +1,282 @@
+// Level 25: the tasks that load the Q701R fight and draw its sky and the
+// two swaying cloud layers under the floating arena; the fog, the clip edit
+// of the arena, the fight's one-time hint, the level's packs and its land.
+//
+// Program data built here (our own where the game's data would give it):
+// the arena's land, a table of 50 entries in the pack "Q701R_TIKEI": the
+// four pieces round the arena at 681.5 (entries 0-3 and again 46-49, as the
+// clip level picks one set) and 42 tiles of the floor at 742.09 reaching
+// 232 from the centre every way; and the sky node, a textured ceiling of
+// "Q701R_BG".
+#include <cstdlib>
+#include <vector>
+
+#include "bosses/common/life_gauge.h"
+#include "bosses/robots/q701r/q701r.h"
+#include "bosses/robots/zero/zero.h"
+#include "core/bind/land_records.h"
+#include "core/draw/drawing.h"
+#include "core/draw/late_draw.h"
+#include "core/draw/model_drawers.h"
+#include "core/draw/stage_fog.h"
+#include "core/flow/game_state.h"
+#include "core/frame.h"
+#include "core/ids.h"
+#include "core/load/texture_packs.h"
+#include "core/math/game_math.h"
+#include "core/message/fonts.h"
+#include "core/task.h"
+#include "enemies/misc/boss_title.h"
+#include "events/event_runtime.h"
+#include "events/message_boxes.h"
+#include "fields/field_control.h"
+#include "frontend/hud/counters.h"
+#include "objects/common/hints.h"
+#include "platform/kv/device.h"
+#include "platform/kv/draw_state.h"
+#include "platform/kv/matrix_stack.h"
+#include "platform/kv/texture_manager.h"
+#include "platform/sound/music.h"
+#include "player/camera/camera.h"
+#include "stages/common/quad_models.h"
+
+TexList Q701RTexList;
+TexList Q701RBgTexList;
+uint32_t Q701RHintShown = 0;
+uint32_t Q701RFightStartTime = 0;
+
+namespace {
+
+constexpr int32_t kFightMusic = 9;
+constexpr int32_t kHintVoice = 1936;
+constexpr uint32_t kLandAttributes = kMatTextured | kMatNoLighting;
+constexpr float kFloorReach = 232.0f;
+constexpr float kFloor = 742.09f;
+constexpr int kArenaEntries = 50;
+constexpr uint32_t kPieceFlags = 0xA0000001;
+constexpr uint32_t kSecondPieceFlags = 0xA0040001;
+constexpr uint16_t kArenaTableFlags = 9;
+
+// One row per cliplevel value; all three rows are equal.
+struct Q701RFogRow {
+    StageFog fog;
+    float backgroundNear, backgroundFar, stageNear, stageFar;
+    float skyScale[3];
+};
+constexpr Q701RFogRow kFogRows[3] = {
+    {{-74.0f, 8756.0f, 0xFF6593BB, 1}, -1.0f, -8500.0f, -1.0f, -4700.0f, {1.0f, 1.0f, 1.0f}},
+    {{-74.0f, 8756.0f, 0xFF6593BB, 1}, -1.0f, -8500.0f, -1.0f, -4700.0f, {1.0f, 1.0f, 1.0f}},
+    {{-74.0f, 8756.0f, 0xFF6593BB, 1}, -1.0f, -8500.0f, -1.0f, -4700.0f, {1.0f, 1.0f, 1.0f}},
+};
+float SkyScale[3] = {1.0f, 1.0f, 1.0f};
+// The cliplevel setting as the start-up gave it (the fog's row).
+int32_t ClipRow = 0;
+
+const HintPage kHintPages[] = {
+    {"\tAim for the weak point on its back!", 100},
+    {nullptr, 0},
+};
+
+// The four pieces round the arena: centre x, z and radius.
+struct Piece {
+    float x, z, radius;
+};
+constexpr Piece kPieces[4] = {{-0.7f, -507.5f, 198.2f}, {135.0f, -385.5f, 128.0f}, {0.7f, -263.9f, 198.2f}, {-134.1f, -386.0f, 128.3f}};
+
+QuadModelStore Store;
+std::vector<LandEntry> Entries;
+LandTable ArenaTable;
+LandEntry* ArenaEntriesAll = nullptr;
+ObjectNode* SkyNode = nullptr;
+TexList ArenaTerrainTexlist;
+bool Built = false;
+
+void BuildArena() {
+    Entries.reserve(kArenaEntries);
+    std::vector<LandEntry> pieces;
+    for (int k = 0; k < 4; ++k) {
+        const Piece& p = kPieces[k];
+        const float half = p.radius * 0.6f;
+        Model* m = Store.Grid({p.x - half, 681.5f, p.z - half}, {half, 0.0f, 0.0f}, {0.0f, 0.0f, half}, 2, 2, 4 + k,
+                              kLandAttributes | kMatAlphaBlend);
+        Store.AddLand(pieces, m, kPieceFlags);
+    }
+    for (const LandEntry& e : pieces) Entries.push_back(e);
+    const float w = 2.0f * kFloorReach / 6.0f, d = 2.0f * kFloorReach / 7.0f;
+    for (int row = 0; row < 7; ++row) {
+        for (int col = 0; col < 6; ++col) {
+            const Vec3 corner{-kFloorReach + w * static_cast<float>(col), kFloor,
+                              kQ701RArenaCentre.z - kFloorReach + d * static_cast<float>(row)};
+            Model* m = Store.Grid(corner, {w / 2.0f, 0.0f, 0.0f}, {0.0f, 0.0f, d / 2.0f}, 2, 2, 8 + (row + col) % 4,
+                                  kLandAttributes);
+            Store.AddLand(Entries, m, kLandSolid | kLandDrawable);
+        }
+    }
+    for (LandEntry e : pieces) {
+        e.flags = kSecondPieceFlags;
+        Entries.push_back(e);
+    }
+    ArenaEntriesAll = Entries.data();
+    ArenaTable = {static_cast<int16_t>(Entries.size()), 0, kArenaTableFlags, 0, 8000.0f, ArenaEntriesAll, nullptr,
+                  "Q701R_TIKEI", nullptr, 0};
+    // The sky: a ceiling high over the arena, moved with the camera; flags
+    // 0x17 (no translation, rotation or scale; children skipped).
+    Model* sky = Store.Grid({-8000.0f, 2600.0f, -8000.0f}, {4000.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 4000.0f}, 4, 4, 2,
+                            kLandAttributes);
+    SkyNode = Store.Node(sky);
+    SkyNode->flags = 0x17;
+}
+
+} // namespace
+
+const HintPage* const Q701RHintLists[5] = {kHintPages, kHintPages, kHintPages, kHintPages, kHintPages};
+
+// The four slots (the boss's pack in the first), then the gauge and the
+// title's font (the entry without a pack name).
+TexPackTableEntry Q701RTexPacks[] = {
+    {"Q701R", &Q701RTexList},
+    {nullptr, nullptr},
+    {nullptr, nullptr},
+    {nullptr, nullptr},
+    {"MURKO_LIFEGAUGE", &BossLifeGaugeTexlist},
+    {nullptr, &BossTitleTexlist},
+    {nullptr, nullptr},
+};
+
+void BindQ701RStageData() {
+    if (!Built) {
+        Built = true;
+        BuildArena();
+    }
+    ArenaTable.texlist = &ArenaTerrainTexlist;
+    LandTableSlots[Level::Q701R * kLandActCount] = &ArenaTable;
+    StageObjectTexTable[Level::Q701R] = Q701RTexPacks;
+}
+
+const LandTable* Q701RArenaLand() { return Built ? &ArenaTable : nullptr; }
+
+void ApplyClipLevelToQ701R(int32_t clipLevel) {
+    ClipRow = clipLevel < 0 ? 0 : (clipLevel > 2 ? 2 : clipLevel);
+    if (!Built) return;
+    ArenaTable.entries = ArenaEntriesAll;
+    ArenaTable.entryCount = kArenaEntries;
+    if (clipLevel < 2) {
+        // Entries 4-49: the second set of pieces (flag 0x40000).
+        ArenaTable.entries = ArenaEntriesAll + 4;
+    } else {
+        for (int k = 0; k < 4; ++k) {
+            auto* m = static_cast<Model*>(ArenaEntriesAll[k].object->model);
+            for (uint32_t i = 0; m != nullptr && i < m->materialCount; ++i) m->materials[i].attributes &= ~kMatAlphaBlend;
+        }
+    }
+    ArenaTable.entryCount = kArenaEntries - 4;
+}
+
+uint32_t Q701RTimeStamp() {
+    uint8_t minutes = 0, seconds = 0, frames = 0;
+    GetTime(&minutes, &seconds, &frames);
+    return (minutes * 60u + seconds) * 100u + frames;
+}
+
+// ---- the level task ----
+
+void Q701RLevelTask(Task* task) {
+    if (++task->work->mode >= 2) {
+        task->work->mode = 0;
+        task->exec = Q701RLevelExec;
+    }
+}
+
+void Q701RLevelExec(Task* task) {
+    TaskWork* tw = task->work;
+    switch (tw->mode) {
+    case 0:
+        task->destructor = TurnFogOff;
+        tw->mode = 1;
+        break;
+    case 1:
+        if (IsEventRunning() == 0) tw->mode = 2;
+        break;
+    case 2:
+        // A model file that is missing or bad refuses the fight: no boss.
+        if (LoadQ701rModelFile()) CreateQ701RBoss();
+        InitMusic();
+        SetMusic(kFightMusic);
+        SetCameraFlag4(0);
+        if (GetStageRetryCount() == 0) Q701RHintShown = 0;
+        tw->mode = 3;
+        break;
+    default:
+        break;
+    }
+}
+
+void UpdateQ701RHint(Task* task) {
+    if (Q701RHintShown != 0) return;
+    const Q701RBossWork* w = Q701RWorkOf(task);
+    if (w == nullptr) return;
+    if (w->hitPoints == 4.0f) {
+        if (GetStageRetryCount() == 0) return;
+        const int64_t apart = std::llabs(static_cast<int64_t>(Q701RTimeStamp()) - Q701RFightStartTime);
+        if (apart <= 6000) return;
+        ShowHintMessages(Q701RHintLists[TextLanguage < 5 ? TextLanguage : 1], kHintVoice);
+    }
+    Q701RHintShown = 1;
+}
+
+// ---- the background ----
+
+void SetQ701RFog() {
+    const Q701RFogRow& r = kFogRows[ClipRow];
+    CurrentStageFog = r.fog;
+    FogEmulationRangeB[0] = r.backgroundNear;
+    FogEmulationRangeB[1] = r.backgroundFar - 1000.0f;
+    FogEmulationRangeA[0] = r.stageNear;
+    FogEmulationRangeA[1] = r.stageFar;
+    for (int i = 0; i < 3; ++i) SkyScale[i] = r.skyScale[i];
+}
+
+void ReleaseQ701RBgTextures(Task*) { ReleaseTexlistSafe(&Q701RBgTexList); }
+
+void Q701RBgTask(Task* task) {
+    TaskWork* tw = task->work;
+    if (tw->mode == 0) {
+        LoadPvm("Q701R_BG", &Q701RBgTexList);
+        task->destructor = ReleaseQ701RBgTextures;
+        task->display = Q701RBgDisplay;
+        SetQ701RFog();
+        tw->mode = 1;
+        SetZeroArenaStart();
+    }
+    Q701RBgDisplay(task);
+}
+
+void Q701RBgDisplay(Task*) {
+    DrawQ701RSky();
+    if (LogicPassesLeft == 0) LateDrawCallback(DrawQ701RCloudLayers, 0, -7952.0f, 1);
+}
+
+void DrawQ701RSky() {
+    if (LogicPassesLeft != 0 || SkyNode == nullptr) return;
+    SetViewNearFar(FogEmulationRangeB[0], FogEmulationRangeB[1]);
+    SaveDrawControl();
+    kvSetDrawControl((kvDrawControl & ~64u) | 20u);
+    SetAttrMaskBits(0, 0x2000000);
+    FogOff();
+    SetTexlist(&Q701RBgTexList);
+    SetMaterial(0.0f, 0.8f, 0.8f, 0.8f);
+    kvPushMatrix(nullptr);
+    kvTranslate(nullptr, CameraData.position.x, 0.0f, CameraData.position.z);
+    kvScale(nullptr, SkyScale[0], SkyScale[1], SkyScale[2]);
+    DrawObject(SkyNode);
+    kvPopMatrix1();
+    FogOn();
+    SetAttrMaskBits(0xFFFFFFFF, 0);
+    RestoreDrawControl();
+    ResetMaterial();
+    SetViewNearFar(FogEmulationRangeA[0], FogEmulationRangeA[1]);
+}
+
+void DrawQ701RCloudLayers(uint32_t) {
+    DrawArenaStripLayers({Level::Q701R, ArenaTable.texlist, 78, 79, 0, 2.0f, true});
+}

@@ -1,0 +1,80 @@
+// Q-705's drawing data and Steamvault's act-2 arena, the program's own
+// while the stage's data does not give them: the machine's parts are boxes
+// showing pictures of its pack "Q705" (the top 0, ring 1 1, the cannon
+// ring 2, a cannon 3, a broken cannon 4, the base 5, its pistons 6, the
+// missile 7), sized from its collision (two spheres of 35 from 20 above to
+// 10 below its point) and its cannons' points (22.5 to 46.5 out, 20 up);
+// the base's motion and the missile's hold their trees still (the missile's
+// lasts its ten unfolding frames). The arena is a floor of 900 by 900 at
+// 150 round the machine's point (0, -3600), where the player lands.
+#include <vector>
+
+#include "bosses/robots/q705/q705.h"
+#include "core/bind/land_records.h"
+#include "core/draw/stand_in_models.h"
+#include "core/ids.h"
+#include "core/load/texture_packs.h"
+#include "platform/kv/model.h"
+#include "platform/kv/texture_manager.h"
+#include "stages/common/quad_models.h"
+
+Q705Models Q705Data;
+
+namespace {
+
+TexList Q705TexList;
+QuadModelStore Store;
+std::vector<LandEntry> Entries;
+LandTable ArenaTable;
+TexList ArenaTexlist;
+constexpr float kFloor = 150.0f;
+constexpr float kReach = 450.0f;
+
+ObjectNode* Part(Vec3 centre, Vec3 half, uint32_t picture) {
+    return stand_in::TexturedBoxNode({centre, half}, picture);
+}
+
+} // namespace
+
+void BuildQ705Models() {
+    if (Q705TexList.count == 0) LoadPvm("Q705", &Q705TexList);
+    Q705Data.texlist = &Q705TexList;
+    if (Q705Data.top != nullptr) return;
+    Q705Data.top = Part({0.0f, 40.0f, 0.0f}, {18.0f, 12.0f, 18.0f}, 0);
+    Q705Data.ring1 = Part({0.0f, 26.0f, 0.0f}, {26.0f, 3.0f, 26.0f}, 1);
+    Q705Data.cannonRing = Part({0.0f, 20.0f, 0.0f}, {24.0f, 4.0f, 24.0f}, 2);
+    Q705Data.cannon = Part({0.0f, 0.0f, 12.0f}, {3.5f, 3.5f, 12.0f}, 3);
+    Q705Data.brokenCannon = Part({0.0f, -2.0f, 5.0f}, {3.0f, 2.0f, 5.0f}, 4);
+    ObjectNode* pistons[6];
+    for (int i = 0; i < 6; ++i) {
+        const float x = (i % 3 - 1) * 16.0f, z = (i < 3 ? -1.0f : 1.0f) * 14.0f;
+        pistons[i] = Part({x, -15.0f, z}, {4.0f, 12.0f, 4.0f}, 6);
+        Q705Data.pistons[i] = pistons[i];
+    }
+    ObjectNode* body = Part({0.0f, -30.0f, 0.0f}, {32.0f, 12.0f, 32.0f}, 5);
+    Q705Data.base = stand_in::Held(stand_in::Group({body, pistons[0], pistons[1], pistons[2], pistons[3], pistons[4],
+                                                    pistons[5]}),
+                                   1);
+    Q705Data.missile = Part({0.0f, 0.0f, 0.0f}, {4.0f, 1.2f, 1.2f}, 7);
+    Q705Data.missileUnfold = stand_in::Held(Q705Data.missile, 10);
+}
+
+void ReleaseQ705Textures() { ReleaseTexlistSafe(&Q705TexList); }
+
+void BindSteamvaultAct2Arena() {
+    if (Entries.empty()) {
+        const float step = 2.0f * kReach / 6.0f;
+        for (int row = 0; row < 6; ++row) {
+            for (int col = 0; col < 6; ++col) {
+                const Vec3 corner{kQ705Point.x - kReach + step * col, kFloor, kQ705Point.z - kReach + step * row};
+                Model* m = Store.Grid(corner, {step / 2.0f, 0.0f, 0.0f}, {0.0f, 0.0f, step / 2.0f}, 2, 2,
+                                      static_cast<uint32_t>((row + col) % 4), kMatTextured | kMatNoLighting);
+                Store.AddLand(Entries, m, kLandSolid | kLandDrawable);
+            }
+        }
+        ArenaTable = {static_cast<int16_t>(Entries.size()), 0, 0, 0, 4000.0f, Entries.data(), nullptr, "Q705", nullptr, 0};
+    }
+    ArenaTable.texlist = &ArenaTexlist;
+    LandTable*& slot = LandTableSlots[Level::Steamvault * kLandActCount + 2];
+    if (slot == nullptr) slot = &ArenaTable;
+}
