@@ -3,6 +3,7 @@
 // naming them runs (0 the act's default, 1 and 3 zones, 4 obstacles and
 // gates, which never run as modes).
 #include "player/camera/camera.h"
+#include "bosses/machines/coilrax/coilrax.h"
 #include "bosses/murko/final/perfect_murko.h"
 #include "stages/nimbrel/nimbrel.h"
 
@@ -18,7 +19,7 @@ void Q701RMode(CameraModeParams*) {
     // pending: Q701RCameraMode()
 }
 void CoilraxMode(CameraModeParams*) {
-    // pending: CoilraxCameraMode()
+    CoilraxCameraFunc();
 }
 
 using F = CameraModeFunc;

@@ -25,6 +25,7 @@ import bossmurko  # noqa: E402
 import bossmurko2  # noqa: E402
 import bossq701  # noqa: E402
 import bossstompax  # noqa: E402
+import bosscoilrax  # noqa: E402
 import companion  # noqa: E402
 import bossq703  # noqa: E402
 import bossq704  # noqa: E402
@@ -115,6 +116,7 @@ STEPS = [
     ("the final fight", lambda system: bossmurko7.write(system)),
     ("the first Q-701 fight", lambda system: bossq701.write(system)),
     ("the Stompax fight", lambda system: bossstompax.write(system)),
+    ("the Coilrax fight", lambda system: bosscoilrax.write(system)),
     ("the ZERO fight", lambda system: bosszero.write(system)),
     ("the robot companion", lambda system: companion.write(system)),
     ("the robot Q-704's pack and Q-702's volcano set", lambda system: bossq704.write(system)),
@@ -159,6 +161,7 @@ def main(argv):
         bossmurko7.check(system, problems)
         bossq701.check(system, problems)
         bossstompax.check(system, problems)
+        bosscoilrax.check(system, problems)
         garden_race.check(system, problems)
         bosszero.check(system, problems)
         companion.check(system, problems)
