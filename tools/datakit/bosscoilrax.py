@@ -12,8 +12,8 @@ gauge's pack and the title's font are the water fights' (bossmurko). The
 fight's music is track 34 (music.py).
 
 The set file ("setgxm3Z.bin", every character's) places rings from the
-common list along both walkways, one over each inner panel, at the height a
-runner collects them. Read at a wrong offset, the rings leave the walkways
+common list along both walkways, one over each inner panel, and a patch of
+them round the fighter's start, at the height a runner collects them. Read at a wrong offset, the rings leave the walkways
 and fall into the sea.
 """
 import game_tables
@@ -36,7 +36,13 @@ def arena_records():
     for x in (-WALKWAY_X, WALKWAY_X):
         for k in range(1, 7):
             z = -420.0 + 120.0 * k
-            out.append((ring, x, 10.0, z, 0, 0, 0, 0.0, 0.0, 0.0))
+            out.append((ring, x, 8.0, z, 0, 0, 0, 0.0, 0.0, 0.0))
+    # A line along the start's walkway on both sides of the start, where the
+    # fighter runs to and fro to gather rings before the first attack.
+    for k in range(1, 9):
+        for side in (-1, 1):
+            for dx in (-40.0, -20.0, 0.0, 20.0, 40.0):
+                out.append((ring, START[0] + dx, 8.0, START[2] + side * 24.0 * k, 0, 0, 0, 0.0, 0.0, 0.0))
     return out
 
 

@@ -1,0 +1,88 @@
+#!/usr/bin/env python3
+"""Boots the program on the data kit, opens the stage select from the title
+(hold A+S), picks the Coilrax fight (Down 45 times, X) with Zibex and lets
+the fight open: the machine's name, the orbit, the gauge, the head's loop
+into the pit and its first pass along the walkway, leaping beside Zibex
+with its chain while the spiked segments fire their bolts.
+
+Passes when the trace shows the fight's stage (22-0) starting first after
+the choice with the machine's, the panels', the sea's, the pit's and the
+gauge's packs loaded and nothing unbound, the fight's music (track 34), the
+head's trace lines going from the opening (1) to the pass (2), and the bolts
+(sound 489) and their impacts (490) in the pass; and frames show the head
+and its chain in the machine's pack colours with the gauge at the top right
+in its own (seven points), and the walkways' panels.
+
+Usage: coilrax_run.py PROGRAM WORK_FOLDER
+"""
+import sys
+from pathlib import Path
+
+from e2e_support import (DATAKIT, STAGE_SELECT_READY, boss_lines, check, check_stage_started,
+                          choose_stage_select_entry, first_frame, fresh_kit_run, main, pack_share, play_script,
+                          read_png)
+
+sys.path.insert(0, str(DATAKIT.parent))
+import bossmurko  # noqa: E402
+
+ENTRY = 45  # the Coilrax fight in the stage select's list
+CONFIRM = STAGE_SELECT_READY + 4 * ENTRY + 10
+OWN_PACK, PANEL_PACK, SEA_PACK, LAND_PACK = "COILRAX", "COILRAX_PANEL", "COILRAX_SEA", "LM_COILRAX"
+GAUGE_PACK = bossmurko.GAUGE_PACK[0]
+FIGHT_MUSIC = 34
+FRAMES = 1500
+RUN_TIMEOUT = 600
+OPENING, PASS = 1, 2
+BOLT_SOUND, IMPACT_SOUND = 489, 490
+MACHINE_PIXELS = 2000
+
+
+def script_text():
+    lines = []
+    choose_stage_select_entry(lines, ENTRY, CONFIRM)
+    return "\n".join(lines) + "\n"
+
+
+def sounds(rows, number, after):
+    return [frame for frame, topic, text in rows
+            if topic == "sound" and text.startswith("start %d " % number) and frame >= after]
+
+
+def test(args):
+    program, work = Path(args[0]), Path(args[1])
+    _, run = fresh_kit_run(work)
+    rows = play_script(program, run, script_text(), FRAMES, (), RUN_TIMEOUT)
+    stage = check_stage_started(rows, CONFIRM, "22-0", (OWN_PACK, PANEL_PACK, SEA_PACK, LAND_PACK, GAUGE_PACK), [])
+    unbound = [text for frame, topic, text in rows if topic == "unbound" and frame >= stage - 10]
+    check(unbound == [""], "names left unbound: %s" % unbound)
+    check(first_frame(rows, "music", "track %d " % FIGHT_MUSIC, stage - 10) is not None,
+          "the fight's music %d was not asked for" % FIGHT_MUSIC)
+    states = boss_lines(rows, "Coilrax")
+    order = [s for _, s, _ in states]
+    check(order[:2] == [OPENING, PASS], "the head did not go from its opening to its pass: %s" % states)
+    check(all(points == 7.0 for _, _, points in states), "the machine lost points untouched: %s" % states)
+    passing = states[1][0]
+    bolts, impacts = sounds(rows, BOLT_SOUND, passing), sounds(rows, IMPACT_SOUND, passing)
+    check(bolts and impacts and impacts[0] > bolts[0], "no bolt fired and struck in the pass: %s, %s"
+          % (bolts, impacts))
+
+    # The leap: the head and its chain beside the walkway, a few frames
+    # before the first bolt.
+    leap_shot = bolts[0] - 10
+    play_script(program, run, script_text(), leap_shot + 1, (leap_shot,), RUN_TIMEOUT)
+    picture = read_png(run / ("frame-%06d.png" % leap_shot))[2]
+    gauge_share = pack_share(picture, range(48, 80), GAUGE_PACK, range(600 - 7 * 32 - 24, 600))
+    machine_pixels = round(pack_share(picture, range(len(picture)), OWN_PACK) * len(picture) * len(picture[0]))
+    panel_share = pack_share(picture, range(len(picture)), PANEL_PACK)
+    check(gauge_share > 0.2, "frame %d: the life gauge is not shown (%.2f)" % (leap_shot, gauge_share))
+    check(machine_pixels >= MACHINE_PIXELS, "frame %d: the machine is not shown in the colours of %s (%d pixels)"
+          % (leap_shot, OWN_PACK, machine_pixels))
+    check(panel_share > 0.05, "frame %d: the panels are not shown (%.2f)" % (leap_shot, panel_share))
+    print("PASS: the Coilrax fight starts with its packs and track %d; the head opens the fight and passes at %d, "
+          "its bolts fire at %s and strike at %s; the gauge (%.2f), the machine (%d pixels) and the panels (%.2f) "
+          "show at frame %d" % (FIGHT_MUSIC, passing, bolts[:4], impacts[:4], gauge_share, machine_pixels,
+                                panel_share, leap_shot))
+
+
+if __name__ == "__main__":
+    main(test)
