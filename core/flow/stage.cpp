@@ -190,7 +190,7 @@ constexpr StartPositionRecord kStartPositions0[] = {
     // The final fight: on the roof of the first arena start, facing the boss.
     {Level::PerfectMurko, 0, -16.0f, 444.0f, -667.0f, 0xC000},
     // The Coilrax fight: on the right-hand walkway's middle panel, facing the pit.
-    {Level::Coilrax, 0, 260.0f, 0.0f, -60.0f, 0x8000},
+    {Level::Coilrax, 0, 260.0f, 5.0f, -60.0f, 0x8000},
     {kLevelListEnd, 0, 0.0f, 0.0f, 0.0f, 0},
 };
 

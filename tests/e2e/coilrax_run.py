@@ -3,22 +3,28 @@
 (hold A+S), picks the Coilrax fight (Down 45 times, X) with Zibex and lets
 the fight open: the machine's name, the orbit, the gauge, the head's loop
 into the pit and its first pass along the walkway, leaping beside Zibex
-with its chain while the spiked segments fire their bolts.
+with its chain while the spiked segments fire their bolts. Zibex runs to
+and fro along his walkway (Left, Right) to gather the kit's rings before
+the first leap and again after its first bolt, so that the bolts cost him
+rings, not his life, until the head rises beside the walkway for its
+energy blast and brings the cockpit out.
 
 Passes when the trace shows the fight's stage (22-0) starting first after
 the choice with the machine's, the panels', the sea's, the pit's and the
 gauge's packs loaded and nothing unbound, the fight's music (track 34), the
-head's trace lines going from the opening (1) to the pass (2), and the bolts
-(sound 489) and their impacts (490) in the pass; and frames show the head
+head's trace lines going from the opening (1) to the pass (2) and the blast
+(5), the bolts (sound 489) and their impacts (490) in the pass, and the
+cockpit's line in the blast, all at seven points; and frames show the head
 and its chain in the machine's pack colours with the gauge at the top right
-in its own (seven points), and the walkways' panels.
+in its own (seven points) and the walkways' panels, and the head risen
+beside the walkway with the cockpit out.
 
 Usage: coilrax_run.py PROGRAM WORK_FOLDER
 """
 import sys
 from pathlib import Path
 
-from e2e_support import (DATAKIT, STAGE_SELECT_READY, boss_lines, check, check_stage_started,
+from e2e_support import (DATAKIT, STAGE_SELECT_READY, check, check_stage_started,
                           choose_stage_select_entry, first_frame, fresh_kit_run, main, pack_share, play_script,
                           read_png)
 
@@ -30,9 +36,12 @@ CONFIRM = STAGE_SELECT_READY + 4 * ENTRY + 10
 OWN_PACK, PANEL_PACK, SEA_PACK, LAND_PACK = "COILRAX", "COILRAX_PANEL", "COILRAX_SEA", "LM_COILRAX"
 GAUGE_PACK = bossmurko.GAUGE_PACK[0]
 FIGHT_MUSIC = 34
-FRAMES = 1500
+FRAMES = 1800
 RUN_TIMEOUT = 600
-OPENING, PASS = 1, 2
+OPENING, PASS, BLAST = 1, 2, 5
+# To and fro along the walkway through the rings: before the first leap and
+# after its first bolt.
+RUNS = [("Left", 1210, 1240), ("Right", 1242, 1300), ("Right", 1445, 1480), ("Left", 1482, 1540)]
 BOLT_SOUND, IMPACT_SOUND = 489, 490
 MACHINE_PIXELS = 2000
 
@@ -40,7 +49,19 @@ MACHINE_PIXELS = 2000
 def script_text():
     lines = []
     choose_stage_select_entry(lines, ENTRY, CONFIRM)
+    for key, down, up in RUNS:
+        lines += ["%d key %s down" % (down, key), "%d key %s up" % (up, key)]
     return "\n".join(lines) + "\n"
+
+
+def head_lines(rows):
+    """(frame, state, points) of the head's own trace lines."""
+    out = []
+    for frame, topic, text in rows:
+        words = text.split()
+        if topic == "boss" and words[:2] == ["Coilrax", "state"]:
+            out.append((frame, int(words[2]), float(words[4])))
+    return out
 
 
 def sounds(rows, number, after):
@@ -57,9 +78,14 @@ def test(args):
     check(unbound == [""], "names left unbound: %s" % unbound)
     check(first_frame(rows, "music", "track %d " % FIGHT_MUSIC, stage - 10) is not None,
           "the fight's music %d was not asked for" % FIGHT_MUSIC)
-    states = boss_lines(rows, "Coilrax")
+    states = head_lines(rows)
     order = [s for _, s, _ in states]
-    check(order[:2] == [OPENING, PASS], "the head did not go from its opening to its pass: %s" % states)
+    check(order[:3] == [OPENING, PASS, BLAST], "the head did not go from its opening to its pass and blast: %s"
+          % states)
+    starts = [frame for frame, topic, text in rows if topic == "stage" and frame > CONFIRM]
+    check(len(starts) == 1, "Zibex lost a life and the fight restarted: %s" % starts)
+    cockpits = [frame for frame, topic, text in rows if topic == "boss" and text.startswith("Coilrax cockpit state 5 ")]
+    check(cockpits, "the blast brought no cockpit out: %s" % states)
     check(all(points == 7.0 for _, _, points in states), "the machine lost points untouched: %s" % states)
     passing = states[1][0]
     bolts, impacts = sounds(rows, BOLT_SOUND, passing), sounds(rows, IMPACT_SOUND, passing)
@@ -68,8 +94,8 @@ def test(args):
 
     # The leap: the head and its chain beside the walkway, a few frames
     # before the first bolt.
-    leap_shot = bolts[0] - 10
-    play_script(program, run, script_text(), leap_shot + 1, (leap_shot,), RUN_TIMEOUT)
+    leap_shot, cockpit_shot = bolts[0] - 10, cockpits[0] + 40
+    play_script(program, run, script_text(), cockpit_shot + 1, (leap_shot, cockpit_shot), RUN_TIMEOUT)
     picture = read_png(run / ("frame-%06d.png" % leap_shot))[2]
     gauge_share = pack_share(picture, range(48, 80), GAUGE_PACK, range(600 - 7 * 32 - 24, 600))
     machine_pixels = round(pack_share(picture, range(len(picture)), OWN_PACK) * len(picture) * len(picture[0]))
@@ -78,10 +104,15 @@ def test(args):
     check(machine_pixels >= MACHINE_PIXELS, "frame %d: the machine is not shown in the colours of %s (%d pixels)"
           % (leap_shot, OWN_PACK, machine_pixels))
     check(panel_share > 0.05, "frame %d: the panels are not shown (%.2f)" % (leap_shot, panel_share))
+    blast = read_png(run / ("frame-%06d.png" % cockpit_shot))[2]
+    blast_pixels = round(pack_share(blast, range(len(blast)), OWN_PACK) * len(blast) * len(blast[0]))
+    check(blast_pixels >= MACHINE_PIXELS, "frame %d: the risen head and its cockpit are not shown (%d pixels)"
+          % (cockpit_shot, blast_pixels))
     print("PASS: the Coilrax fight starts with its packs and track %d; the head opens the fight and passes at %d, "
           "its bolts fire at %s and strike at %s; the gauge (%.2f), the machine (%d pixels) and the panels (%.2f) "
-          "show at frame %d" % (FIGHT_MUSIC, passing, bolts[:4], impacts[:4], gauge_share, machine_pixels,
-                                panel_share, leap_shot))
+          "show at frame %d; the blast's cockpit comes out at %d (%d pixels at %d)"
+          % (FIGHT_MUSIC, passing, bolts[:4], impacts[:4], gauge_share, machine_pixels, panel_share, leap_shot,
+             cockpits[0], blast_pixels, cockpit_shot))
 
 
 if __name__ == "__main__":

@@ -25,7 +25,7 @@ INDEX_BASE = 0x006C0000
 PACKS = {"COILRAX": 10, "COILRAX_PANEL": 4, "COILRAX_SEA": 1, "LM_COILRAX": 1}
 SET_FILE = "setgxm3Z.bin"
 
-START = (260.0, 0.0, -60.0)   # Zibex's start (core/flow/stage.cpp)
+START = (260.0, 5.0, -60.0)   # Zibex's start (core/flow/stage.cpp)
 WALKWAY_X = 260.0
 
 

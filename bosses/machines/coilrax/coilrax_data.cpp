@@ -96,7 +96,7 @@ void BuildHead() {
         if (n == kCoilraxPodMountNode[0]) at = {-45.0f, -10.0f, -20.0f};
         if (n == kCoilraxPodMountNode[1]) at = {45.0f, -10.0f, -20.0f};
         if (n == kCoilraxChainNode) at = {0.0f, 0.0f, -50.0f};
-        if (n == kCoilraxCockpitNode) at = {0.0f, 30.0f, -110.0f};
+        if (n == kCoilraxCockpitNode) at = {0.0f, 5.0f, -135.0f};
         if (n == kCoilraxCrawlCockpitNode) at = {0.0f, -35.0f, 45.0f};
         ObjectNode* node = NodeAt(nullptr, at);
         if (previous == nullptr) d.head->child = node;
@@ -137,7 +137,9 @@ void BuildPanels() {
         const uint32_t picture = v == 0 ? kPicPanel : kPicEndPanel;
         Model* plate = Piece({0.0f, -kPanelDepth, 0.0f}, {kPanelHalf, kPanelDepth, kPanelHalf}, picture);
         d.panels[v] = NodeAt(plate, {0.0f, 0.0f, 0.0f});
-        d.panelCollision[v] = plate;
+        // What the player stands on: the plate's top, one flat grid.
+        d.panelCollision[v] = store.Grid({-kPanelHalf, 0.0f, -kPanelHalf}, {kPanelHalf / 2, 0.0f, 0.0f},
+                                         {0.0f, 0.0f, kPanelHalf / 2}, 4, 4, picture, kLandAttributes);
         // The broken panel: an empty root and its four quarters (nodes 1-4).
         d.brokenPanels[v] = NodeAt(nullptr, {0.0f, 0.0f, 0.0f});
         ObjectNode* previous = nullptr;
