@@ -18,6 +18,7 @@
 #include "core/ids.h"
 #include "core/task.h"
 #include "events/event_runtime.h"
+#include "events/message_boxes.h"
 #include "platform/kv/matrix_stack.h"
 #include "player/camera/camera.h"
 #include "player/collision/check_pass.h"
@@ -335,8 +336,9 @@ TEST_F(CoilraxFightTest, TheCrawlCarriesAPodRiderAndStopsAtAMissingPanel) {
         for (Task* c = pod->firstChild; c != nullptr; c = c->next)
             if (c->exec == CoilraxPodPlatformExec) platforms.push_back(c);
     ASSERT_EQ(platforms.size(), 2u);
-    {
-        Task* platform = platforms[0];
+    // Either pod: the other pod's platform, run after the rider's, leaves
+    // the mark alone.
+    for (Task* platform : platforms) {
         const Vec3 saved = player->position;
         const int32_t spin = CoilraxWorkOf(platform->parent)->spinSpeed;
         EXPECT_EQ(std::abs(spin), 1024) << "a pod spins at full speed once deployed";
@@ -345,12 +347,16 @@ TEST_F(CoilraxFightTest, TheCrawlCarriesAPodRiderAndStopsAtAMissingPanel) {
         player->position = {centre.x + 20.0f, centre.y + 10.0f, centre.z};
         player->rotation.y = 0x2000;
         platform->work->flags |= 0x10; // the collision's mark of a player on top
+        const Vec3 before = player->position;
         RunBossPass();
         EXPECT_EQ(player->rotation.y, (0x2000 - spin) & 0xFFFF);
-        const float ox = player->position.x - platform->work->position.x;
-        const float oz = player->position.z - platform->work->position.z;
-        EXPECT_NEAR(std::hypot(ox, oz), 20.0f, 0.01f) << "carried round at its distance";
-        EXPECT_NEAR(std::atan2(-oz, ox), 2.0 * 3.141592653589793 * spin / 65536.0, 0.01) << "turned by the spin";
+        // Round the platform where it stands this pass (a swooping pod moves).
+        const Vec3& at = platform->work->position;
+        const double ax = before.x - at.x, az = before.z - at.z;
+        const double bx = player->position.x - at.x, bz = player->position.z - at.z;
+        EXPECT_NEAR(std::hypot(bx, bz), std::hypot(ax, az), 0.01) << "carried round at its distance";
+        const double turned = std::atan2(ax * bz - az * bx, ax * bx + az * bz); // from the old offset to the new
+        EXPECT_NEAR(-turned, 2.0 * 3.141592653589793 * spin / 65536.0, 0.01) << "turned by the spin";
         EXPECT_TRUE(HeadWork().flags & kCoilraxPlayerOnPod);
         RunBossPass();
         EXPECT_FALSE(HeadWork().flags & kCoilraxPlayerOnPod) << "off again once the mark is gone";
@@ -438,6 +444,35 @@ TEST_F(CoilraxFightTest, AFallenPlayerSwitchesTheCameraToItsOwnRoutineAndBack) {
     player->position.y = -49.0f;
     CoilraxCameraFunc();
     EXPECT_EQ(CoilraxCameraMode, kCoilraxPass);
+}
+
+// The eye comes round to the player's outer side from his far side too:
+// pushed out to the goal's distance there, it stood exactly opposite its
+// goal and never arrived, and the pass attack waited for it for ever.
+TEST_F(CoilraxFightTest, TheEyeArrivesFromThePlayersFarSide) {
+    StartFight();
+    ASSERT_EQ(Head()->work->mode, kCoilraxPass);
+    ResetCoilraxCamera();
+    const Vec3 p = player->position;
+    CameraData.position = {p.x - 80.0f, p.y + 120.0f, p.z}; // where the blast's high eye leaves it
+    ResetCoilraxCamera();
+    CoilraxCameraReady = 0;
+    int passes = 0;
+    for (; passes < 300 && !CoilraxCameraReady; ++passes) CoilraxCameraFunc();
+    EXPECT_TRUE(CoilraxCameraReady) << "after " << passes << " passes the eye is at " << CameraData.position.x;
+    EXPECT_GT(CameraData.position.x, p.x) << "outside the walkway";
+}
+
+// Each hint is its own one-page list in every language.
+TEST_F(CoilraxFightTest, EachHintShowsOnlyItsOwnPage) {
+    for (int hint = 0; hint < 5; ++hint)
+        for (uint32_t language = 0; language < 5; ++language) {
+            const HintPage* pages = CoilraxHintList(hint, language);
+            ASSERT_NE(pages[0].text, nullptr);
+            EXPECT_EQ(pages[1].text, nullptr) << "hint " << hint << " runs on";
+            EXPECT_EQ(pages[0].frames, hint == 3 ? 300 : 120);
+            if (hint > 0) EXPECT_STRNE(pages[0].text, CoilraxHintList(hint - 1, language)[0].text);
+        }
 }
 
 TEST_F(CoilraxFightTest, TheShakeAddsItsTableOnePassEachAndEndsBeforeItsZero) {

@@ -309,6 +309,7 @@ void CoilraxBoltFlashLightExec(Task* task);
 void CoilraxExplosionExec(Task* task);
 void CreateCoilraxExplosions(const Vec3& head);
 void CoilraxEffectDisplay(Task* task);
+void CoilraxBeamDisplay(Task* task);
 
 // ---- coilrax_data.cpp ----
 void BindCoilraxStageData();

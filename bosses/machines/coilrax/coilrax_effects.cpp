@@ -431,25 +431,29 @@ void CoilraxExplosionExec(Task* task) {
     CoilraxEffectDisplay(task);
 }
 
+// Glows at six points along the head's forward direction, sized by the
+// gathered strength.
+void CoilraxBeamDisplay(Task* task) {
+    const CoilraxWork* w = CoilraxWorkOf(task);
+    const TaskWork* head = HeadWork();
+    if (w == nullptr || head == nullptr) return;
+    const TaskWork* tw = task->work;
+    const float c = kvCos(head->rotation.x);
+    const Vec3 f{kvSin(head->rotation.y) * c, -kvSin(head->rotation.x), kvCos(head->rotation.y) * c};
+    for (int i = 0; i < 6; ++i) {
+        const float d = 12.0f * static_cast<float>(i);
+        DrawGlow(CoilraxData.glow, {tw->position.x + f.x * d, tw->position.y + f.y * d, tw->position.z + f.z * d},
+                 nullptr, w->amount * (1.0f - 0.12f * static_cast<float>(i)));
+    }
+}
+
 void CoilraxEffectDisplay(Task* task) {
     const CoilraxWork* w = CoilraxWorkOf(task);
     if (w == nullptr) return;
     const TaskWork* tw = task->work;
     switch (w->kind) {
     case -3: DrawGlow(CoilraxData.explosion, tw->position, nullptr, w->length * w->amount); break;
-    case -2: {
-        // Glows at six points along the head's forward direction.
-        const TaskWork* head = HeadWork();
-        if (head == nullptr) break;
-        const float c = kvCos(head->rotation.x);
-        const Vec3 f{kvSin(head->rotation.y) * c, -kvSin(head->rotation.x), kvCos(head->rotation.y) * c};
-        for (int i = 0; i < 6; ++i) {
-            const float d = 12.0f * static_cast<float>(i);
-            DrawGlow(CoilraxData.glow, {tw->position.x + f.x * d, tw->position.y + f.y * d, tw->position.z + f.z * d},
-                     nullptr, w->amount * (1.0f - 0.12f * static_cast<float>(i)));
-        }
-        break;
-    }
+    case -2: CoilraxBeamDisplay(task); break;
     case -1: DrawGlow(CoilraxData.glow, tw->position, nullptr, w->amount); break;
     default:
         // A bolt: drawn from its base toward its tip, scaled by its length.

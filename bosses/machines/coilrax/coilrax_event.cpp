@@ -46,7 +46,21 @@ float LastFrame(const CoilraxWork* w) {
                                                                : 0.0f;
 }
 
-void HeadOpen(Task* task, TaskWork* tw, CoilraxWork* w) {
+} // namespace
+
+void CoilraxEventHeadInit(Task* task, TaskWork* tw, CoilraxWork* w) {
+    tw->subMode = 0;
+    w->action = nullptr;
+    w->shapeMotion = nullptr;
+    w->flags = 0;
+    task->display = CoilraxEventHeadDisplay;
+    tw->position = CoilraxEventStartPosition;
+    tw->rotation.x = tw->rotation.z = 0;
+    tw->rotation.y = CoilraxStartYaw;
+    tw->mode = kHeadIdle;
+}
+
+void CoilraxEventHeadOpen(Task*, TaskWork* tw, CoilraxWork* w) {
     if (tw->subMode == 0) {
         w->action = CoilraxData.mouthOpen;
         w->frame = 0.0f;
@@ -61,10 +75,9 @@ void HeadOpen(Task* task, TaskWork* tw, CoilraxWork* w) {
         CoilraxEventFlags |= kCoilraxEventMouthOpen;
         tw->mode = kHeadIdle;
     }
-    (void)task;
 }
 
-void HeadClose(TaskWork* tw, CoilraxWork* w) {
+void CoilraxEventHeadClose(TaskWork* tw, CoilraxWork* w) {
     switch (tw->subMode) {
     case 0:
         w->action = CoilraxData.mouthOpen;
@@ -89,7 +102,7 @@ void HeadClose(TaskWork* tw, CoilraxWork* w) {
     }
 }
 
-void HeadLeave(TaskWork* tw, CoilraxWork* w) {
+void CoilraxEventHeadLeave(TaskWork* tw, CoilraxWork* w) {
     if (tw->subMode == 0) {
         static constexpr float kX[5] = {0, 0, 100, 0, -100}, kY[5] = {0, 50, 100, 150, 500}, kZ[5] = {0, 100, 0, -100, 0};
         const Vec3& s = CoilraxEventStartPosition;
@@ -112,7 +125,6 @@ void HeadLeave(TaskWork* tw, CoilraxWork* w) {
     if (w->t >= 1.0f) tw->mode = kHeadIdle;
 }
 
-} // namespace
 
 void CoilraxEventStart(float x, float y, float z, int32_t yaw) {
     CoilraxEventStartPosition = {x, y, z};
@@ -164,20 +176,10 @@ void CoilraxEventHeadExec(Task* task) {
         tw->subMode = 0;
     }
     switch (tw->mode) {
-    case kHeadInit:
-        tw->subMode = 0;
-        w->action = nullptr;
-        w->shapeMotion = nullptr;
-        w->flags = 0;
-        task->display = CoilraxEventHeadDisplay;
-        tw->position = CoilraxEventStartPosition;
-        tw->rotation.x = tw->rotation.z = 0;
-        tw->rotation.y = CoilraxStartYaw;
-        tw->mode = kHeadIdle;
-        break;
-    case kHeadOpen: HeadOpen(task, tw, w); break;
-    case kHeadClose: HeadClose(tw, w); break;
-    case kHeadLeave: HeadLeave(tw, w); break;
+    case kHeadInit: CoilraxEventHeadInit(task, tw, w); break;
+    case kHeadOpen: CoilraxEventHeadOpen(task, tw, w); break;
+    case kHeadClose: CoilraxEventHeadClose(tw, w); break;
+    case kHeadLeave: CoilraxEventHeadLeave(tw, w); break;
     default: break;
     }
     CoilraxPoseHead(task);

@@ -32,6 +32,13 @@ void CoilraxEventSetMode4();
 void CoilraxEventFreeAll();
 
 void CoilraxEventHeadExec(Task* task);
+// The head's states, by its mode byte (1 is idle and does nothing).
+struct TaskWork;
+struct CoilraxWork;
+void CoilraxEventHeadInit(Task* task, TaskWork* tw, CoilraxWork* w);
+void CoilraxEventHeadOpen(Task* task, TaskWork* tw, CoilraxWork* w);
+void CoilraxEventHeadClose(TaskWork* tw, CoilraxWork* w);
+void CoilraxEventHeadLeave(TaskWork* tw, CoilraxWork* w);
 void CoilraxEventCockpitExec(Task* task);
 void CoilraxEventHeadDisplay(Task* task);
 void CoilraxEventCockpitDisplay(Task* task);

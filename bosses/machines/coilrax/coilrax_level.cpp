@@ -68,7 +68,7 @@ constexpr int32_t kPieceSpin[4][3] = {{1024, 512, 2368}, {-1472, 1536, 320}, {-2
 
 // The arena controller's record.
 struct SeaWork {
-    int16_t uv[kCoilraxSeaUvWords];
+    int16_t CoilraxSeaUv[kCoilraxSeaUvWords]; // the sea's own texture words, kept
     int16_t scroll[2];
     int32_t glowAlpha;
     int32_t glowStep;
@@ -437,7 +437,7 @@ void CoilraxArenaExec(Task* task) {
         }
         task->destructor = CoilraxSeaRestore;
         task->display = CoilraxSeaDisplay;
-        if (const int16_t* uv = SeaUvs()) std::copy(uv, uv + kCoilraxSeaUvWords, s->uv);
+        if (const int16_t* uv = SeaUvs()) std::copy(uv, uv + kCoilraxSeaUvWords, s->CoilraxSeaUv);
         s->scroll[0] = s->scroll[1] = 0;
         s->glowStep = 16;
         tw->mode = 1;
@@ -485,7 +485,7 @@ void CoilraxSeaDisplay(Task* task) {
     kvTranslate(nullptr, 0.0f, -170.0f, 0.0f);
     for (int layer = 0; layer < 2; ++layer) {
         if (uv != nullptr)
-            for (int i = 0; i < kCoilraxSeaUvWords; ++i) uv[i] = static_cast<int16_t>(s->uv[i] + s->scroll[layer]);
+            for (int i = 0; i < kCoilraxSeaUvWords; ++i) uv[i] = static_cast<int16_t>(s->CoilraxSeaUv[i] + s->scroll[layer]);
         kvTranslate(nullptr, 0.0f, 10.0f * static_cast<float>(layer), 0.0f);
         DrawObjectCulled(CoilraxData.sea, 1.0f);
     }
@@ -496,6 +496,6 @@ void CoilraxSeaDisplay(Task* task) {
 
 void CoilraxSeaRestore(Task* task) {
     const SeaWork* s = SeaOf(task);
-    if (int16_t* uv = SeaUvs(); uv != nullptr && s != nullptr) std::copy(s->uv, s->uv + kCoilraxSeaUvWords, uv);
+    if (int16_t* uv = SeaUvs(); uv != nullptr && s != nullptr) std::copy(s->CoilraxSeaUv, s->CoilraxSeaUv + kCoilraxSeaUvWords, uv);
     FreeSmallWorkBuffer(task);
 }
