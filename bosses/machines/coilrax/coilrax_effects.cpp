@@ -42,6 +42,11 @@ uint32_t HeadFlags() {
     return h != nullptr ? h->flags : 0;
 }
 void FreeWork(Task* task) { FreeMemory(CoilraxWorkOf(task)); }
+// A flash's end: the stage light as it was, the light free for the next.
+void RestoreLightAndFree(Task* task) {
+    RestoreCoilraxLight(task);
+    FreeWork(task);
+}
 
 Vec3 PlayerVelocity() {
     const PlayerMotionWork* m = PlayerMotion(PlayerMotionWorks[0]);
@@ -283,10 +288,7 @@ void CoilraxBeamExec(Task* task) {
     CoilraxWork* w = CoilraxWorkOf(task);
     if (tw->mode == 0) {
         task->display = CoilraxEffectDisplay;
-        task->destructor = [](Task* t) {
-            RestoreCoilraxLight(t);
-            FreeMemory(CoilraxWorkOf(t));
-        };
+        task->destructor = RestoreLightAndFree;
         CoilraxLightFlashHeld = 1;
         w->kind = -2;
         w->counter = TakeFlash() ? 1 : 0;
@@ -328,10 +330,7 @@ void CoilraxHitFlashExec(Task* task) {
             FreeTask(task);
             return;
         }
-        task->destructor = [](Task* t) {
-            RestoreCoilraxLight(t);
-            FreeMemory(CoilraxWorkOf(t));
-        };
+        task->destructor = RestoreLightAndFree;
         w->counter = 263;
         tw->mode = 1;
     }
@@ -349,10 +348,7 @@ void CoilraxFinalFlashExec(Task* task) {
     CoilraxWork* w = CoilraxWorkOf(task);
     if (tw->mode == 0) {
         if (!TakeFlash()) return; // waits for the light
-        task->destructor = [](Task* t) {
-            RestoreCoilraxLight(t);
-            FreeMemory(CoilraxWorkOf(t));
-        };
+        task->destructor = RestoreLightAndFree;
         w->counter = 263;
         tw->mode = 1;
     }
@@ -370,10 +366,7 @@ void CoilraxBoltFlashLightExec(Task* task) {
     CoilraxWork* w = CoilraxWorkOf(task);
     if (tw->mode == 0) {
         if (!TakeFlash()) return;
-        task->destructor = [](Task* t) {
-            RestoreCoilraxLight(t);
-            FreeMemory(CoilraxWorkOf(t));
-        };
+        task->destructor = RestoreLightAndFree;
         tw->mode = 1;
     }
     if (tw->mode == 1) {

@@ -423,8 +423,15 @@ void CockpitFrame(CoilraxWork* w, bool back) {
     }
 }
 
+// The cockpit's record, made on its first pass.
+CoilraxWork* CockpitWork(Task* task) {
+    CoilraxWork* w = CoilraxWorkOf(task);
+    return w != nullptr ? w : NewCoilraxWork(task);
+}
+
 void StartCockpit(Task* task, TaskWork* tw, CoilraxWork* w) {
     task->display = CoilraxCockpitDisplay;
+    task->destructor = [](Task* t) { FreeMemory(CoilraxWorkOf(t)); };
     AllocEnemyWork(task, tw);
     InitCollision(task, &kCockpitShape, 1, 2);
     if (const TaskWork* head = HeadWork()) tw->position = head->position;
@@ -460,13 +467,11 @@ Vec3 CockpitPlace(int node, int k) {
 
 void CoilraxCockpitExec(Task* task) {
     TaskWork* tw = task->work;
-    CoilraxWork* w = CoilraxWorkOf(task);
-    if (w == nullptr) w = NewCoilraxWork(task);
+    CoilraxWork* w = CockpitWork(task);
     if (w == nullptr) return;
     CoilraxWork* head = Head();
     if (tw->mode == kCockpitStart) {
         StartCockpit(task, tw, w);
-        task->destructor = [](Task* t) { FreeMemory(CoilraxWorkOf(t)); };
         const Vec3 node = CoilraxNodePoint(kCoilraxCockpitNode);
         const TaskWork* hw = HeadWork();
         CoilraxBoltSide = hw != nullptr && node.x - hw->position.x <= 0.0f ? -1.0f : 1.0f;
@@ -496,13 +501,11 @@ void CoilraxCockpitExec(Task* task) {
 
 void CoilraxCrawlCockpitExec(Task* task) {
     TaskWork* tw = task->work;
-    CoilraxWork* w = CoilraxWorkOf(task);
-    if (w == nullptr) w = NewCoilraxWork(task);
+    CoilraxWork* w = CockpitWork(task);
     if (w == nullptr) return;
     CoilraxWork* head = Head();
     if (tw->mode == kCockpitStart) {
         StartCockpit(task, tw, w);
-        task->destructor = [](Task* t) { FreeMemory(CoilraxWorkOf(t)); };
     }
     if (tw->mode == kCockpitOut) {
         CockpitFrame(w, false);
