@@ -7,14 +7,15 @@ with its chain while the spiked segments fire their bolts. Zibex runs to
 and fro along his walkway (Left, Right) to gather the kit's rings before
 the first leap and again after its first bolt, so that the bolts cost him
 rings, not his life, until the head rises beside the walkway for its
-energy blast and brings the cockpit out.
+energy blast and brings the cockpit out; then he turns toward the pit
+(Left), jumps and homes in on the cockpit (X, X): the machine's first point.
 
 Passes when the trace shows the fight's stage (22-0) starting first after
 the choice with the machine's, the panels', the sea's, the pit's and the
 gauge's packs loaded and nothing unbound, the fight's music (track 34), the
 head's trace lines going from the opening (1) to the pass (2) and the blast
-(5), the bolts (sound 489) and their impacts (490) in the pass, and the
-cockpit's line in the blast, all at seven points; and frames show the head
+(5), the bolts (sound 489) and their impacts (490) in the pass, the
+cockpit's line in the blast at seven points and one hit line at six; and frames show the head
 and its chain in the machine's pack colours with the gauge at the top right
 in its own (seven points) and the walkways' panels, and the head risen
 beside the walkway with the cockpit out.
@@ -25,7 +26,7 @@ import sys
 from pathlib import Path
 
 from e2e_support import (DATAKIT, STAGE_SELECT_READY, check, check_stage_started,
-                          choose_stage_select_entry, first_frame, fresh_kit_run, main, pack_share, play_script,
+                          choose_stage_select_entry, first_frame, fresh_kit_run, main, pack_share, play_script, press,
                           read_png)
 
 sys.path.insert(0, str(DATAKIT.parent))
@@ -42,15 +43,23 @@ OPENING, PASS, BLAST = 1, 2, 5
 # To and fro along the walkway through the rings: before the first leap and
 # after its first bolt.
 RUNS = [("Left", 1210, 1240), ("Right", 1242, 1300), ("Right", 1445, 1480), ("Left", 1482, 1540)]
+# Facing the cockpit (a tap of Left turns him toward the pit), a jump and
+# the homing attack, this long after the cockpit's trace line.
+STRIKE_AFTER, TAP, HOMING_AFTER = 18, 3, 10
 BOLT_SOUND, IMPACT_SOUND = 489, 490
 MACHINE_PIXELS = 2000
 
 
-def script_text():
+def script_text(cockpit=None):
     lines = []
     choose_stage_select_entry(lines, ENTRY, CONFIRM)
     for key, down, up in RUNS:
         lines += ["%d key %s down" % (down, key), "%d key %s up" % (up, key)]
+    if cockpit is not None:
+        tap = cockpit + STRIKE_AFTER
+        lines += ["%d key Left down" % tap, "%d key Left up" % (tap + TAP)]
+        press(lines, tap + TAP, "X")
+        press(lines, tap + TAP + HOMING_AFTER, "X")
     return "\n".join(lines) + "\n"
 
 
@@ -92,10 +101,16 @@ def test(args):
     check(bolts and impacts and impacts[0] > bolts[0], "no bolt fired and struck in the pass: %s, %s"
           % (bolts, impacts))
 
+    # Zibex homes in on the cockpit from his walkway: one point.
+    rows = play_script(program, run, script_text(cockpits[0]), FRAMES, (), RUN_TIMEOUT)
+    hits = [(frame, text) for frame, topic, text in rows if topic == "boss" and text.startswith("Coilrax hit ")]
+    check(hits and hits[0][1].endswith(" hp 6"), "the homing attack did not strike the cockpit: %s" % hits)
+    check(len(hits) == 1, "more than one point for one strike: %s" % hits)
+
     # The leap: the head and its chain beside the walkway, a few frames
-    # before the first bolt.
-    leap_shot, cockpit_shot = bolts[0] - 10, cockpits[0] + 40
-    play_script(program, run, script_text(), cockpit_shot + 1, (leap_shot, cockpit_shot), RUN_TIMEOUT)
+    # before the first bolt; the cockpit out, before the strike.
+    leap_shot, cockpit_shot = bolts[0] - 10, cockpits[0] + 16
+    play_script(program, run, script_text(cockpits[0]), cockpit_shot + 1, (leap_shot, cockpit_shot), RUN_TIMEOUT)
     picture = read_png(run / ("frame-%06d.png" % leap_shot))[2]
     gauge_share = pack_share(picture, range(48, 80), GAUGE_PACK, range(600 - 7 * 32 - 24, 600))
     machine_pixels = round(pack_share(picture, range(len(picture)), OWN_PACK) * len(picture) * len(picture[0]))
@@ -110,9 +125,10 @@ def test(args):
           % (cockpit_shot, blast_pixels))
     print("PASS: the Coilrax fight starts with its packs and track %d; the head opens the fight and passes at %d, "
           "its bolts fire at %s and strike at %s; the gauge (%.2f), the machine (%d pixels) and the panels (%.2f) "
-          "show at frame %d; the blast's cockpit comes out at %d (%d pixels at %d)"
+          "show at frame %d; the blast's cockpit comes out at %d (%d pixels at %d) and Zibex's homing attack "
+          "strikes it at %d (7 -> 6 points)"
           % (FIGHT_MUSIC, passing, bolts[:4], impacts[:4], gauge_share, machine_pixels, panel_share, leap_shot,
-             cockpits[0], blast_pixels, cockpit_shot))
+             cockpits[0], blast_pixels, cockpit_shot, hits[0][0]))
 
 
 if __name__ == "__main__":
