@@ -8,14 +8,16 @@ and fro along his walkway (Left, Right) to gather the kit's rings before
 the first leap and again after its first bolt, so that the bolts cost him
 rings, not his life, until the head rises beside the walkway for its
 energy blast and brings the cockpit out; then he turns toward the pit
-(Left), jumps and homes in on the cockpit (X, X): the machine's first point.
+(Left), jumps and homes in on the cockpit (X, X): the machine's first point,
+after which the fight goes on with the next phase's pass, bolt and blast.
 
 Passes when the trace shows the fight's stage (22-0) starting first after
 the choice with the machine's, the panels', the sea's, the pit's and the
 gauge's packs loaded and nothing unbound, the fight's music (track 34), the
 head's trace lines going from the opening (1) to the pass (2) and the blast
 (5), the bolts (sound 489) and their impacts (490) in the pass, the
-cockpit's line in the blast at seven points and one hit line at six; and frames show the head
+cockpit's line in the blast at seven points, one hit line at six, and the
+next string (2, 3, 5) at six points with no restart of the stage; and frames show the head
 and its chain in the machine's pack colours with the gauge at the top right
 in its own (seven points) and the walkways' panels, and the head risen
 beside the walkway with the cockpit out.
@@ -38,14 +40,15 @@ OWN_PACK, PANEL_PACK, SEA_PACK, LAND_PACK = "COILRAX", "COILRAX_PANEL", "COILRAX
 GAUGE_PACK = bossmurko.GAUGE_PACK[0]
 FIGHT_MUSIC = 34
 FRAMES = 1800
+STRUCK_FRAMES = 2400   # on into the next string of attacks
 RUN_TIMEOUT = 600
-OPENING, PASS, BLAST = 1, 2, 5
+OPENING, PASS, BOLT, BLAST = 1, 2, 3, 5
 # To and fro along the walkway through the rings: before the first leap and
 # after its first bolt.
 RUNS = [("Left", 1210, 1240), ("Right", 1242, 1300), ("Right", 1445, 1480), ("Left", 1482, 1540)]
 # Facing the cockpit (a tap of Left turns him toward the pit), a jump and
 # the homing attack, this long after the cockpit's trace line.
-STRIKE_AFTER, TAP, HOMING_AFTER = 18, 3, 10
+STRIKE_AFTER, TAP, HOMING_AFTER = 18, 14, 10
 BOLT_SOUND, IMPACT_SOUND = 489, 490
 MACHINE_PIXELS = 2000
 
@@ -102,10 +105,17 @@ def test(args):
           % (bolts, impacts))
 
     # Zibex homes in on the cockpit from his walkway: one point.
-    rows = play_script(program, run, script_text(cockpits[0]), FRAMES, (), RUN_TIMEOUT)
+    # The knock-back lands him on his walkway, and the fight goes on with the
+    # next phase's string: pass, bolt, blast, at six points.
+    rows = play_script(program, run, script_text(cockpits[0]), STRUCK_FRAMES, (), RUN_TIMEOUT)
     hits = [(frame, text) for frame, topic, text in rows if topic == "boss" and text.startswith("Coilrax hit ")]
     check(hits and hits[0][1].endswith(" hp 6"), "the homing attack did not strike the cockpit: %s" % hits)
     check(len(hits) == 1, "more than one point for one strike: %s" % hits)
+    starts = [frame for frame, topic, text in rows if topic == "stage" and frame > CONFIRM]
+    check(len(starts) == 1, "Zibex did not outlive the strike: %s" % starts)
+    after = [(s, points) for frame, s, points in head_lines(rows) if frame > hits[0][0]]
+    check(after[:3] == [(PASS, 6.0), (BOLT, 6.0), (BLAST, 6.0)], "the next phase did not follow the strike: %s"
+          % after)
 
     # The leap: the head and its chain beside the walkway, a few frames
     # before the first bolt; the cockpit out, before the strike.
@@ -126,7 +136,7 @@ def test(args):
     print("PASS: the Coilrax fight starts with its packs and track %d; the head opens the fight and passes at %d, "
           "its bolts fire at %s and strike at %s; the gauge (%.2f), the machine (%d pixels) and the panels (%.2f) "
           "show at frame %d; the blast's cockpit comes out at %d (%d pixels at %d) and Zibex's homing attack "
-          "strikes it at %d (7 -> 6 points)"
+          "strikes it at %d (7 -> 6 points); pass, bolt and blast follow"
           % (FIGHT_MUSIC, passing, bolts[:4], impacts[:4], gauge_share, machine_pixels, panel_share, leap_shot,
              cockpits[0], blast_pixels, cockpit_shot, hits[0][0]))
 

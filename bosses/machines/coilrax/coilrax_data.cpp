@@ -96,7 +96,7 @@ void BuildHead() {
         if (n == kCoilraxPodMountNode[0]) at = {-45.0f, -10.0f, -20.0f};
         if (n == kCoilraxPodMountNode[1]) at = {45.0f, -10.0f, -20.0f};
         if (n == kCoilraxChainNode) at = {0.0f, 0.0f, -50.0f};
-        if (n == kCoilraxCockpitNode) at = {0.0f, -25.0f, -135.0f};
+        if (n == kCoilraxCockpitNode) at = {0.0f, -25.0f, -100.0f};
         if (n == kCoilraxCrawlCockpitNode) at = {0.0f, -35.0f, 45.0f};
         ObjectNode* node = NodeAt(nullptr, at);
         if (previous == nullptr) d.head->child = node;
