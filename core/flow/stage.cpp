@@ -15,6 +15,7 @@
 #include "bosses/murko/final/perfect_murko.h"
 #include "bosses/robots/q701/q701.h"
 #include "bosses/machines/stompax/stompax.h"
+#include "bosses/machines/coilrax/coilrax.h"
 #include "bosses/robots/zero/zero.h"
 #include "bosses/robots/q701r/q701r.h"
 #include "characters/zibex/zibex.h"
@@ -120,6 +121,7 @@ TaskFunc LevelBgTaskTable[kLevelCount] = {nullptr, TidemarlBgTask, GusterynBgTas
 // The first Q-701 fight has no background task.
 [[maybe_unused]] static const bool kQ701TasksSet = (LevelTaskTable[Level::Q701] = Q701LevelTask, true);
 [[maybe_unused]] static const bool kStompaxTasksSet = (LevelTaskTable[Level::Stompax] = StompaxLevelTask, LevelBgTaskTable[Level::Stompax] = StompaxBgTask, true);
+[[maybe_unused]] static const bool kCoilraxTasksSet = (LevelTaskTable[Level::Coilrax] = CoilraxFightExec, LevelBgTaskTable[Level::Coilrax] = CoilraxBackgroundExec, true);
 [[maybe_unused]] static const bool kZeroTasksSet = (LevelTaskTable[Level::Zero] = ZeroLevelTask, LevelBgTaskTable[Level::Zero] = ZeroBackgroundTask, true);
 [[maybe_unused]] static const bool kQ701RTasksSet = (LevelTaskTable[Level::Q701R] = Q701RLevelTask, LevelBgTaskTable[Level::Q701R] = Q701RBgTask, true);
 
@@ -189,6 +191,8 @@ constexpr StartPositionRecord kStartPositions0[] = {
     {Level::Zero, 0, 0.0f, 752.09f, -265.89f, 0xC000},
     // The final fight: on the roof of the first arena start, facing the boss.
     {Level::PerfectMurko, 0, -16.0f, 444.0f, -667.0f, 0xC000},
+    // The Coilrax fight: on the right-hand walkway's middle panel, facing the pit.
+    {Level::Coilrax, 0, 260.0f, 5.0f, -60.0f, 0x8000},
     {kLevelListEnd, 0, 0.0f, 0.0f, 0.0f, 0},
 };
 

@@ -77,6 +77,7 @@
 #include "bosses/murko/final/perfect_murko.h"
 #include "bosses/robots/q701/q701.h"
 #include "bosses/machines/stompax/stompax.h"
+#include "bosses/machines/coilrax/coilrax.h"
 #include "bosses/robots/companion/companion.h"
 #include "stages/forgemaw/forgemaw_services.h"
 #include "player/camera/camera.h"
@@ -373,6 +374,8 @@ void BindStageDataAtClipLevel(int32_t clip) {
     // The first Q-701 fight's arena, body and packs are the program's own.
     BindQ701StageData();
     BindStompaxStageData();
+    // The Coilrax fight's pit, machine and packs are the program's own.
+    BindCoilraxStageData();
     // The ZERO fight's arena and packs are the program's own; the clip level
     // picks one set of its pieces.
     BindZeroStageData();

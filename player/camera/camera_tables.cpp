@@ -3,6 +3,7 @@
 // naming them runs (0 the act's default, 1 and 3 zones, 4 obstacles and
 // gates, which never run as modes).
 #include "player/camera/camera.h"
+#include "bosses/machines/coilrax/coilrax.h"
 #include "bosses/murko/final/perfect_murko.h"
 #include "bosses/robots/q701r/q701r.h"
 #include "stages/nimbrel/nimbrel.h"
@@ -19,7 +20,7 @@ void Q701RMode(CameraModeParams* p) {
     Q701RCamera(p); // Q701RCameraMode: mode 55, the Q701R fight's camera
 }
 void CoilraxMode(CameraModeParams*) {
-    // pending: CoilraxCameraMode()
+    CoilraxCameraFunc();
 }
 
 using F = CameraModeFunc;
