@@ -63,14 +63,19 @@ TEST_F(NeedsTest, AWalkTurnsTowardItsPointAndEndsWithinSixOfIt) {
     int frames = 0;
     for (; frames < 2500; ++frames) {
         Frame();
-        // A stumble pauses the walk now and then; it goes on after.
+        // A stumble pauses the walk now and then: the tired creature walks
+        // on along its heading without turning, maybe past the point, and
+        // turns toward it afresh when the walk goes on.
         const MopiBehavior now = AL_GetCurrentBehavior(child);
-        if (now == AL_BehaviorFollowRest) continue;
+        if (now == AL_BehaviorFollowRest) {
+            turned = false;
+            continue;
+        }
         if (walking > 0 && now != AL_BehaviorWalk) break;
         if (now != AL_BehaviorWalk) continue;
         ++walking;
         // Once turned toward the point (at most 288 a frame), it keeps
-        // heading for it until it is close.
+        // heading for it until it is close or stumbles.
         const uint32_t off = AngleAbsDiff(child->work->rotation.y, AL_YawToward(child->work->position, to));
         turned |= off < 1024;
         if (turned && AL_HorizontalDistanceToTargetSq(child) > 64.0f) worstHeading = std::max(worstHeading, off);
