@@ -21,6 +21,7 @@
 #include "core/level_state.h"
 #include "core/task.h"
 #include "objects/small_work_block.h"
+#include "platform/kv/matrix_stack.h"
 #include "player/camera/camera.h"
 #include "player/collision/check_pass.h"
 #include "player/collision/collision_info.h"
@@ -354,6 +355,25 @@ TEST_F(Murko6FightTest, CollapseRunsTheShockFieldThenReforms) {
     EXPECT_EQ(CurrentMurkoKindRecord->drawHeight, 10.0f);
     EXPECT_FALSE(Work()->body.flagsB & kMurkoArmThrown);
     EXPECT_FALSE(BossMotionStatus & kBossMotionHold) << "the hold ends with the re-form";
+}
+
+// The shock field lights the mouth; a drawn pass draws the glow with the
+// mouth's matrix on top of the current one and leaves the stack as it was.
+TEST_F(Murko6FightTest, TheMouthGlowDrawsOnADrawnPass) {
+    AddTestPlayer({0.0f, 747.0f, -235.0f});
+    TaskWork* boss = StartToWalk();
+    ASSERT_NE(boss, nullptr);
+    RequestBossAction(kMurko6LeapToCentre);
+    BossFollowUpAction = kMurko6Collapse;
+    ASSERT_LT(PassesUntil(kMurko6ShockField, 800), 800);
+    Pass();
+    ASSERT_NE(Murko6Fight.glow, nullptr) << "the shock field lights the mouth";
+    ASSERT_NE(Murko6Drawing.mouth, nullptr);
+    const Matrix* before = kvMatrixStack.current;
+    LogicPassesLeft = 0;
+    DrawMurko6MouthGlow(Murko6Fight.glow);
+    LogicPassesLeft = 1;
+    EXPECT_EQ(kvMatrixStack.current, before);
 }
 
 // Brakklod's ring: six bombs, one a slot, 125 from the boss and 60 degrees apart.

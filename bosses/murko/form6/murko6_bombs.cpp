@@ -4,6 +4,7 @@
 // into the boss's suction freezes it.
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "bosses/common/boss_actions.h"
 #include "bosses/murko/form6/murko6.h"
@@ -21,6 +22,7 @@
 #include "core/ids.h"
 #include "core/math/game_math.h"
 #include "core/task.h"
+#include "host/trace.h"
 #include "objects/effects/sprite_spawners.h"
 #include "objects/ground_query.h"
 #include "objects/object_movement.h"
@@ -75,8 +77,25 @@ void SetEntry(TaskWork* tw, int i, bool on) {
         c->entries[i].flags |= kEntryDisabled;
 }
 
+// For a trace reader: what became of a bomb, where, and where the player
+// and the creature were then.
+void TraceBomb(const char* what, const TaskWork* tw) {
+    if (!host::trace::enabled()) return;
+    const TaskWork* p = MurkoPlayerWork(0);
+    const TaskWork* boss = CurrentBossWork;
+    const Vec3 pp = p != nullptr ? p->position : Vec3{};
+    const Vec3 bp = boss != nullptr ? boss->position : Vec3{};
+    char text[160];
+    std::snprintf(text, sizeof text, "murko6bomb %s at %.1f %.1f %.1f player %.1f %.1f %.1f boss %.1f %.1f", what,
+                  static_cast<double>(tw->position.x), static_cast<double>(tw->position.y),
+                  static_cast<double>(tw->position.z), static_cast<double>(pp.x), static_cast<double>(pp.y),
+                  static_cast<double>(pp.z), static_cast<double>(bp.x), static_cast<double>(bp.z));
+    host::trace::event("boss", text);
+}
+
 void Explode(Task* task) {
     TaskWork* tw = task->work;
+    TraceBomb("blows", tw);
     SpawnSpriteFxStatic(&tw->position, 0.35f);
     PlaySound(400, tw, 0, 127);
     FreeTask(task);
@@ -108,6 +127,7 @@ void Taken(Task* task) {
     SetPlayerVelocity(0, 0.0f, 2.0f, 0.0f);
     StartRumbleTimed(0, 0);
     PlaySound(25, tw, 0, 0);
+    TraceBomb("taken", tw);
 }
 
 void NewHop(TaskWork* tw, Task* task) {
@@ -346,6 +366,7 @@ Task* DropMurko6Bomb() {
     Task* villain = Murko6Fight.villain;
     if (villain == nullptr || villain->work == nullptr || Murko6BombCount >= kMurko6MaxBombs) return nullptr;
     Task* bomb = Murko6BombInit(villain, villain->work->position, -1);
+    if (bomb != nullptr && bomb->work != nullptr) TraceBomb("dropped", bomb->work);
     Murko6Fight.villainDropping = 1;
     if (!Murko6HintActive) PlayVoice(173);
     return bomb;
@@ -439,12 +460,14 @@ void Murko6BombFlight(Task* task) {
             b->flightPasses = 0;
             b->hold = 1;
             tw->mode = kBombLying;
+            TraceBomb("lies", tw);
             SetEntry(tw, 0, true);
             SetEntry(tw, 1, true);
         }
     }
     if (tw->mode == kBombLying) {
         if (Murko6SuctionPull(tw)) {
+            TraceBomb("swallowed", tw);
             RequestBossAction(kMurko6Frozen);
             tw->position = Murko6MouthPoint();
             tw->mode = kBombExplode;
@@ -467,6 +490,7 @@ void Murko6BombFlight(Task* task) {
     const bool loose = !(tw->flags & (kHeld | kObjectOnGround));
     if (boss != nullptr && loose && DistanceSquared3(&tw->position, &mouth) < 25.0f * 25.0f) {
         if (boss->mode == kMurko6Walk) {
+            TraceBomb("swallowed", tw);
             RequestBossAction(kMurko6Frozen);
             tw->position = mouth;
             tw->mode = kBombExplode;

@@ -119,7 +119,7 @@ void DrawMurko6MouthGlow(Task* task) {
     const Vec3 mouth = MurkoPartPoints[0].position;
     kvPushMatrix(nullptr);
     kvTranslate(nullptr, mouth.x, mouth.y, mouth.z);
-    kvMatrixProduct(nullptr, &Murko6Fight.mouthMatrix, nullptr);
+    kvMultMatrix(nullptr, &Murko6Fight.mouthMatrix);
     LateDrawObjectCulled(Murko6Drawing.mouth, 4, 1.0f);
     kvPopMatrix1();
     ResetMaterial();
