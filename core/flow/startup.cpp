@@ -92,6 +92,7 @@
 #include "stages/rushvane/stage_data.h"
 #include "stages/tidemarl/stage_data.h"
 #include "stages/tidemarl/tidemarl.h"
+#include "stages/steamvault/stage_data.h"
 #include "player/collision/collision_info.h"
 
 int32_t QuitFlag = 0;
@@ -351,6 +352,7 @@ void BindStageDataAtClipLevel(int32_t clip) {
     ApplyClipLevelToQ701R(clip);
     // Steamvault's act 2 has no land of its own yet: the Q-705 arena stands in.
     BindSteamvaultAct2Arena();
+    BindSteamvaultStageData();
     BindTidemarlStageData();
     BindGusterynStageData();
     BindAeroluneStageData();

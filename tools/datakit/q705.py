@@ -1,7 +1,8 @@
 """The robot Q-705's files in Steamvault's act 2: its pack "Q705" (eight
 pictures, each its own colour and number: the top 0, ring 1 1, the cannon
 ring 2, a cannon 3, a broken cannon 4, the base 5, its pistons 6, the
-missile 7) and Q-702's set file of the act, "set1202Q.bin", which places
+missile 7), the level-wide packs of Steamvault no other stage's module
+writes (named by the game's own pack table, four pictures each) and Q-702's set file of the act, "set1202Q.bin", which places
 the machine (row 91 of the act's object list, "E Q705", read from the
 game's own list) on the arena's floor at (0, -3600), 45 above it so that
 its base stands on the floor.
@@ -17,6 +18,8 @@ INDEX_BASE = 0x006C0000
 SET_FILE = "set1202Q.bin"
 FLOOR = 150.0
 LIST = Path(__file__).resolve().parents[2] / "stages" / "steamvault" / "object_list.cpp"
+PACK_TABLE = LIST.with_name("stage_data.cpp")
+LEVEL_INDEX_BASE = INDEX_BASE + 0x100
 
 
 def q705_row():
@@ -28,6 +31,14 @@ def q705_row():
     raise ValueError("no \"E Q705\" row in %s" % LIST)
 
 
+def level_packs():
+    """The named packs of Steamvault's pack table: its rows, in order."""
+    names = re.findall(r'\{"([^"]+)", &', PACK_TABLE.read_text())
+    if not names:
+        raise ValueError("no packs in %s" % PACK_TABLE)
+    return names
+
+
 def write(system):
     records = [(q705_row(), 0.0, FLOOR + 45.0, -3600.0, 0, 0, 0, 0.0, 0.0, 0.0)]
     (system / SET_FILE).write_bytes(gamefiles.set_file(records))
@@ -35,6 +46,12 @@ def write(system):
     for name, count in PACKS.items():
         (system / textures.pack_file_name(name)).write_bytes(textures.pvm_file(name, index, count, labelled=True))
         index += count
+    index = LEVEL_INDEX_BASE
+    for name in level_packs():
+        path = system / textures.pack_file_name(name)
+        if not path.exists():  # another stage's module may write it later: the same pictures serve
+            path.write_bytes(textures.pvm_file(name, index, 4))
+        index += 4
 
 
 def check(system, problems):
@@ -42,3 +59,9 @@ def check(system, problems):
     if not (system / SET_FILE).exists():
         problems.append("%s: missing" % SET_FILE)
     kit_check.check_named_packs(system, PACKS, problems)
+    for name in level_packs():
+        path = system / textures.pack_file_name(name)
+        if path.exists():
+            kit_check.check_pack(path, problems)
+        else:
+            problems.append("%s: missing" % path.name)
