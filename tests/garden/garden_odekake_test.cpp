@@ -115,11 +115,23 @@ protected:
         Press(kConfirm);
     }
     // The side buttons: right of the grid, then the button row.
-    void SideButton(int16_t buttonRow) {
+    void ToSideButton(int16_t buttonRow) {
         for (int i = 0; i < 40 && Entry().gridColumn < 16; ++i) Press(kRight);
         for (int i = 0; i < 5 && Entry().buttonRow != buttonRow; ++i) Press(Entry().buttonRow > buttonRow ? kUp : kDown);
         ASSERT_EQ(Entry().buttonRow, buttonRow);
+    }
+    void SideButton(int16_t buttonRow) {
+        ToSideButton(buttonRow);
         Press(kConfirm);
+    }
+    // What the end button answers for the name as it stands: a copy of the
+    // screen's block takes the press, the creature's record left out.
+    uint8_t EndResult() {
+        OdekakeNameEntry copy = Entry();
+        copy.record = nullptr;
+        AL_NameEntryInput(copy, kConfirm);
+        EXPECT_EQ(copy.active, 0);
+        return copy.result;
     }
 
     MopiSaveRecord* record_ = nullptr;
@@ -190,7 +202,9 @@ TEST_F(OdekakeTest, TheMarksVoiceTheCodeBeforeTheCursor) {
         EXPECT_EQ(Entry().length, c.first != 0 ? 1 : 0);
         EXPECT_EQ(SoundPlaying(29), c.buzz);
         // Ending writes the name into the creature's record.
-        SideButton(1);
+        ToSideButton(1);
+        EXPECT_EQ(EndResult(), c.first != 0 ? 1 : 2);
+        Press(kConfirm);
         EXPECT_EQ(record_->name[0], c.first);
         EXPECT_EQ(AL_GetNameEntry(), nullptr);
         for (int i = 0; i < 200 && Screen() != kOdekakeMain; ++i) Press(0);
@@ -250,7 +264,9 @@ TEST_F(OdekakeTest, AnEmptyOrBlankNameLeavesTheCreaturesNameAlone) {
             Pick({1, 7});
             EXPECT_EQ(Entry().length, 2);
         }
-        SideButton(1);
+        ToSideButton(1);
+        EXPECT_EQ(EndResult(), 2);
+        Press(kConfirm);
         for (int i = 0; i < 3; ++i) EXPECT_EQ(record_->name[i], old[i]);
         for (int i = 0; i < 200 && Screen() != kOdekakeMain; ++i) Press(0);
         EXPECT_EQ(Screen(), kOdekakeMain);
