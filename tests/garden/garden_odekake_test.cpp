@@ -7,42 +7,23 @@
 
 #include "core/load/files.h"
 #include "creature_fixture.h"
+#include "garden_message_file.h"
 #include "garden/core/card.h"
 #include "garden/ui/dialog_windows.h"
 #include "garden/ui/odekake_menu.h"
 #include "garden/ui/odekake_widgets.h"
 #include "platform/kv/controller_ports.h"
-#include "platform/sound/sound_effects.h"
 
 namespace {
 
 constexpr uint32_t kUp = 0x10, kDown = 0x20, kLeft = 0x40, kRight = 0x80, kConfirm = 0x04, kCancel = 0x02;
 constexpr int32_t kMessages = 37;
 
-bool SoundPlaying(int32_t sound) {
-    for (const SoundEffectSlot& s : SoundEffectSlots) {
-        if (s.sound == sound && s.framesLeft != 0) return true;
-    }
-    return false;
-}
-
-// The going-out message set as the game reads it: big-endian offsets ended
-// by 0xFFFFFFFF, then the strings "GO n".
+// The going-out message set: message n reads "GO n".
 std::string MessageFile() {
-    std::string out;
-    uint32_t at = 4 * (kMessages + 1);
-    auto put = [&out](uint32_t v) {
-        for (int shift : {24, 16, 8, 0}) out.push_back(static_cast<char>(v >> shift));
-    };
     std::vector<std::string> texts;
     for (int32_t n = 0; n < kMessages; ++n) texts.push_back("GO " + std::to_string(n));
-    for (const std::string& t : texts) {
-        put(at);
-        at += static_cast<uint32_t>(t.size() + 1);
-    }
-    put(0xFFFFFFFF);
-    for (const std::string& t : texts) out += t + '\0';
-    return out;
+    return GardenMessageFileBytes(texts);
 }
 
 struct Cell {
