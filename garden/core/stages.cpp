@@ -259,6 +259,9 @@ void GardenExec(Task* task) {
 
 void GardenFirstRun(Task* task) { BuildGarden(task, AL_GetCurrentStage()); }
 
+// Set while the room's second copy of the garden file waits for its check.
+int32_t OdekakeSpareLoad = 0;
+
 void OdekakeRoomRelease(Task* task) {
     StageTaskRelease(task);
     AL_ChoiceTaskRelease();
@@ -281,6 +284,7 @@ void BuildOdekakeRoom(Task* task) {
     AL_SetOdekakeCamera();
     AL_CreateOdekakeMenu();
     AL_SetMachinePlacePlayer(1);
+    OdekakeSpareLoad = AL_ReadSpareImage();
 }
 
 // The stages the later parts of the garden fill: each builds its packs and
@@ -329,6 +333,11 @@ void OtherStageExec(Task* task) {
     if (stage == kStageRace && !built) AL_RaceStageFrame();
     // The player waits out of sight while the going-out menu runs.
     if (stage == kStageOdekake && PlayerTaskWorks[0] != nullptr) PlayerTaskWorks[0]->position = {0.0f, 100.0f, 0.0f};
+    // A damaged copy is checked again every frame and never counts.
+    if (stage == kStageOdekake && OdekakeSpareLoad && AL_VerifySpareImage()) {
+        AL_MarkSpareValid();
+        OdekakeSpareLoad = 0;
+    }
     DisablePause();
 }
 

@@ -2,6 +2,7 @@
 // the main screen's three options, the name screen's character grid with
 // its voiced marks, and the release that asks twice before the creature is
 // gone for good.
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -330,6 +331,16 @@ TEST_F(OdekakeReleaseTest, BackReturnsToTheMainScreenOnceTheWidgetsHaveLeft) {
     // 31 frames of waiting, then until every widget has faded and shut.
     EXPECT_GT(frames, 31);
     EXPECT_EQ(record_->type, 2);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(OdekakeTest, TheRoomReadsASecondCopyOfTheGardenFileAndTrustsItOnceChecked) {
+    EnterRoom(true);
+    EXPECT_EQ(AL_IsSpareValid(), 1);
+    EXPECT_EQ(std::memcmp(AL_GetSpareBuffer()->records, AL_GetSaveBuffer()->records, sizeof(MopiSaveRecord)), 0);
 }
 
 } // namespace
