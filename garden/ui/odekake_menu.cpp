@@ -455,6 +455,7 @@ void AL_OdekakeMenuExec(Task*) {
     default: break;  // the send and receive screens are never entered
     }
     if (OdekakeMenuRecord != nullptr) OdekakeMenuRecord->busy = 0;
+    AL_DrawOdekakeNameScreen();
 }
 
 void AL_OdekakeMenuDestructor(Task*) {

@@ -40,6 +40,10 @@ uint32_t Rgba(float r, float g, float b, float a) {
     return byte(r) << 24 | byte(g) << 16 | byte(b) << 8 | byte(a);
 }
 
+uint32_t WithAlpha(uint32_t rgb, float alpha) {
+    return rgb << 8 | static_cast<uint32_t>(std::lround(std::clamp(alpha, 0.0f, 1.0f) * 255.0f));
+}
+
 // Stand-in for the going-out sprite table: every bar is a flat band in
 // three pieces (caps a shade darker than the middle).
 void DrawBar(float x, float y, float width, float height, uint32_t rgba) {
@@ -193,9 +197,16 @@ bool Live(OdekakeWidget& w, OdekakeMenu& m) {
     return true;
 }
 
+void WidgetDisplay(Task* task);
+
+// Widgets draw themselves in play; the display also serves paused frames.
 void WidgetExec(Task* task) {
     OdekakeWidget* w = WidgetOf(task);
-    if (w == nullptr || OdekakeMenuRecord == nullptr || !Live(*w, *OdekakeMenuRecord)) FreeTask(task);
+    if (w == nullptr || OdekakeMenuRecord == nullptr || !Live(*w, *OdekakeMenuRecord)) {
+        FreeTask(task);
+        return;
+    }
+    WidgetDisplay(task);
 }
 
 float Pulse(const OdekakeWidget& w, float amount) {
@@ -223,10 +234,10 @@ void DrawOption(const OdekakeWidget& w) {
     const bool lit = w.state == kOdekakeLit || w.chosen;
     if (lit) DrawBar(x, y, w.width + 3.0f, 42.0f, Rgba(1, 1, 1, w.alpha));
     // Sprites 73 (chosen), 70 (lit), 64 (enabled) and 67 (disabled).
-    const uint32_t bar = w.chosen ? Rgba(1.0f, 0.8f, 0.2f, w.alpha)
-                         : !w.flag ? Rgba(0.4f, 0.4f, 0.4f, w.alpha)
-                         : lit     ? Rgba(0.3f, 0.7f, 1.0f, w.alpha)
-                                   : Rgba(0.1f, 0.4f, 0.7f, w.alpha);
+    namespace colour = odekake_colour;
+    const uint32_t rgb = w.chosen ? colour::kOptionChosen : !w.flag ? colour::kOptionOff
+                       : lit      ? colour::kOptionLit    : colour::kOption;
+    const uint32_t bar = WithAlpha(rgb, w.alpha);
     DrawBar(x, y, w.width, 36.0f, bar);
     if (w.alpha <= 0.0f) return;
     const float s = Pulse(w, w.flag ? 0.12f : 0.08f);
@@ -341,7 +352,11 @@ void HelpDestructor(Task* task) {
 }
 
 void HelpExec(Task* task) {
-    if (OdekakeMenuRecord == nullptr) FreeTask(task);
+    if (OdekakeMenuRecord == nullptr) {
+        FreeTask(task);
+        return;
+    }
+    HelpDisplay(task);
 }
 
 // ---- the moving background ----
@@ -349,6 +364,8 @@ void HelpExec(Task* task) {
 struct Backdrop {
     float u, v, alpha;
 };
+
+void BackdropDisplay(Task* task);
 
 void BackdropExec(Task* task) {
     Backdrop* b = SmallWorkRecord<Backdrop>(task);
@@ -362,6 +379,7 @@ void BackdropExec(Task* task) {
     if (b->v >= 0.0f) b->v -= 210.0f;
     const bool main = OdekakeMenuRecord->screen == kOdekakeMain;
     b->alpha = std::clamp(b->alpha + (main ? 0.05f : -0.05f), 0.0f, 1.0f);
+    BackdropDisplay(task);
 }
 
 void BackdropDisplay(Task* task) {
@@ -504,7 +522,7 @@ void AL_DrawOdekakeNameScreen() {
     if (e->blinkA < 20) {
         const float cx = e->gridColumn < 16 ? left + e->gridColumn * cell : left + 16 * cell + 6;
         const float cy = e->gridColumn < 16 ? top + e->gridRow * cell : top + 40.0f + 60.0f * e->buttonRow;
-        AL_DrawFlatRect(cx - 2, cx + 24, cy + 22, cy + 25, kDepth, 0xFFFF00FF);
+        AL_DrawFlatRect(cx - 2, cx + 24, cy + 22, cy + 25, kDepth, WithAlpha(odekake_colour::kNameCursor, 1.0f));
     }
     kvSetZCompare(1);
 }

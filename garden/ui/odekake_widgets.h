@@ -8,6 +8,13 @@
 
 struct Task;
 
+// The stand-in colours (0xRRGGBB) of the option bars and the name grid's
+// cursor, drawn with the widget's alpha.
+namespace odekake_colour {
+constexpr uint32_t kOption = 0x1A66B3, kOptionLit = 0x4DB3FF, kOptionOff = 0x666666, kOptionChosen = 0xFFCC33;
+constexpr uint32_t kNameCursor = 0xFFFF00;
+} // namespace odekake_colour
+
 enum OdekakeWidgetState : int8_t {
     kOdekakeWait = 0,
     kOdekakeOpen = 1,

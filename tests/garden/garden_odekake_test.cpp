@@ -8,7 +8,9 @@
 
 #include "core/load/files.h"
 #include "creature_fixture.h"
+#include "garden/ui/draw_2d.h"
 #include "garden_message_file.h"
+#include "support/colour_recorder.h"
 #include "garden/core/card.h"
 #include "garden/ui/dialog_windows.h"
 #include "garden/ui/odekake_menu.h"
@@ -341,6 +343,35 @@ TEST_F(OdekakeTest, TheRoomReadsASecondCopyOfTheGardenFileAndTrustsItOnceChecked
     EnterRoom(true);
     EXPECT_EQ(AL_IsSpareValid(), 1);
     EXPECT_EQ(std::memcmp(AL_GetSpareBuffer()->records, AL_GetSaveBuffer()->records, sizeof(MopiSaveRecord)), 0);
+}
+
+} // namespace
+
+namespace {
+
+uint32_t Drawn(uint32_t rgb) { return AL_RgbaToArgb(rgb << 8 | 0xFF); }
+
+TEST_F(OdekakeTest, TheOptionsDrawLitEnabledOrOffAndTheNameScreenItsCursor) {
+    namespace colour = odekake_colour;
+    // One recorder for both visits: the game draws in every frame.
+    test_support::ColourRecorder r;
+    for (bool lend : {true, false}) {
+        SCOPED_TRACE(lend ? "lent" : "nothing lent");
+        EnterRoom(lend);
+        r.dev.clearCalls();
+        Press(0);
+        // The cursor's option is lit; without a creature the first two are off.
+        EXPECT_EQ(r.drew(Drawn(colour::kOptionLit)), lend);
+        EXPECT_TRUE(r.drew(Drawn(colour::kOption)));
+        EXPECT_EQ(r.drew(Drawn(colour::kOptionOff)), !lend);
+        EXPECT_FALSE(r.drew(Drawn(colour::kNameCursor)));
+        if (lend) {
+            OpenNameScreen();
+            EXPECT_TRUE(r.drew(Drawn(colour::kNameCursor)));
+        }
+        TearDown();
+        SetUp();
+    }
 }
 
 } // namespace
