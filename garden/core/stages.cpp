@@ -25,7 +25,9 @@
 #include "garden/core/world_registry.h"
 #include "garden/items/animals.h"
 #include "garden/objects/garden_places.h"
+#include "garden/ui/dialog_windows.h"
 #include "garden/ui/menu_widgets.h"
+#include "garden/ui/odekake_menu.h"
 #include "garden/ui/save_dialogs.h"
 #include "garden/ui/text.h"
 #include "host/trace.h"
@@ -257,6 +259,34 @@ void GardenExec(Task* task) {
 
 void GardenFirstRun(Task* task) { BuildGarden(task, AL_GetCurrentStage()); }
 
+// Set while the room's second copy of the garden file waits for its check.
+int32_t OdekakeSpareLoad = 0;
+
+void OdekakeRoomRelease(Task* task) {
+    StageTaskRelease(task);
+    AL_ChoiceTaskRelease();
+    AL_MessageTaskRelease();
+    AL_TextEnd();
+    AL_FreeOdekakeMessages();
+}
+
+// The going-out room: its texts, the message and choice windows, a fixed
+// camera and the menu about the creature the machine lent.
+void BuildOdekakeRoom(Task* task) {
+    task->destructor = OdekakeRoomRelease;
+    AL_LoadOdekakeMessages("MopiDX_Message_Odekake");
+    AL_TextBegin();
+    AL_SetTextColor(0, 0xFFFFFFFF);
+    AL_MessageTaskAddRef();
+    AL_ChoiceTaskAddRef();
+    AL_InstallGardenCamera();
+    AL_ResetCameraTarget();
+    AL_SetOdekakeCamera();
+    AL_CreateOdekakeMenu();
+    AL_SetMachinePlacePlayer(1);
+    OdekakeSpareLoad = AL_ReadSpareImage();
+}
+
 // The stages the later parts of the garden fill: each builds its packs and
 // music and runs its children; their menus and race come with those parts.
 void OtherStageExec(Task* task) {
@@ -282,7 +312,7 @@ void OtherStageExec(Task* task) {
             break;
         case kStageOdekake:
             LoadGroupPacks({"AL_TEX_COMMON", "AL_OBJECT"});
-            // pending: AL_CreateOdekakeMenu()
+            BuildOdekakeRoom(task);
             InitMusic();
             SetMusic(114);
             break;
@@ -301,6 +331,13 @@ void OtherStageExec(Task* task) {
     RunChildTasks(task);
     if (stage == kStageEntrance) AL_EntranceStageFrame();
     if (stage == kStageRace && !built) AL_RaceStageFrame();
+    // The player waits out of sight while the going-out menu runs.
+    if (stage == kStageOdekake && PlayerTaskWorks[0] != nullptr) PlayerTaskWorks[0]->position = {0.0f, 100.0f, 0.0f};
+    // A damaged copy is checked again every frame and never counts.
+    if (stage == kStageOdekake && OdekakeSpareLoad && AL_VerifySpareImage()) {
+        AL_MarkSpareValid();
+        OdekakeSpareLoad = 0;
+    }
     DisablePause();
 }
 

@@ -206,6 +206,15 @@ void ShopCameraFunc(CameraModeParams*) {
     SetCameraPerspective(kDefaultPerspective);
 }
 
+// The going-out room looks from the origin along -x while the camera rests.
+void OdekakeCameraFunc(CameraModeParams*) {
+    if (CameraData.modeState != 0) return;
+    CameraData.position = {0.0f, 0.0f, 0.0f};
+    CameraData.angleX = CameraData.angleY = CameraData.angleZ = 0;
+    CameraData.target = {-1.0f, 0.0f, 0.0f};
+    SetCameraPerspective(12743);
+}
+
 } // namespace
 
 void AL_CreateGardenCamera() {
@@ -262,3 +271,4 @@ Task* AL_IsPlayerHolding() {
     PlayerWork* pw = GetPlayerWork(0);
     return pw != nullptr ? pw->heldObject : nullptr;
 }
+void AL_SetOdekakeCamera() { SetCameraModeFuncOverride(OdekakeCameraFunc, 1, 2); }

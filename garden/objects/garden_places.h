@@ -102,6 +102,8 @@ struct GardenCameraWork {
 void AL_CreateGardenCamera();
 void AL_InstallGardenCamera();
 void AL_ResetCameraTarget();
+// The going-out room's fixed camera.
+void AL_SetOdekakeCamera();
 Task* AL_GetGardenCamera();
 GardenCameraWork* AL_GetGardenCameraWork();
 void AL_SetSignNear(int32_t near);

@@ -10,6 +10,7 @@
 #include "garden/ui/hint_reader.h"
 #include "garden/ui/message_window.h"
 #include "garden_fixture.h"
+#include "garden_message_file.h"
 #include "platform/kv/controller_ports.h"
 #include "platform/sound/sound_effects.h"
 
@@ -18,31 +19,12 @@ namespace {
 constexpr uint32_t kUp = 0x10, kDown = 0x20, kRight = 0x80, kConfirm = 0x04, kCancel = 0x02;
 constexpr int32_t kMessages = 96;
 
-bool SoundPlaying(int32_t sound) {
-    for (const SoundEffectSlot& s : SoundEffectSlots) {
-        if (s.sound == sound && s.framesLeft != 0) return true;
-    }
-    return false;
-}
-
-// A message file as the game reads it: big-endian offsets ended by
-// 0xFFFFFFFF, then the strings. Message n reads "HINT n"; message 33 is
-// empty (a page the reader skips).
+// The hint set: message n reads "HINT n"; message 33 is empty (a page the
+// reader skips).
 std::string HintFile() {
     std::vector<std::string> texts;
     for (int32_t n = 0; n < kMessages; ++n) texts.push_back(n == 33 ? "" : "HINT " + std::to_string(n));
-    std::string out;
-    uint32_t at = 4 * (kMessages + 1);
-    auto put = [&out](uint32_t v) {
-        for (int shift : {24, 16, 8, 0}) out.push_back(static_cast<char>(v >> shift));
-    };
-    for (const std::string& t : texts) {
-        put(at);
-        at += static_cast<uint32_t>(t.size() + 1);
-    }
-    put(0xFFFFFFFF);
-    for (const std::string& t : texts) out += t + '\0';
-    return out;
+    return GardenMessageFileBytes(texts);
 }
 
 class GardenHintReaderTest : public GardenVisitTest {

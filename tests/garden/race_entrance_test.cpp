@@ -18,6 +18,7 @@
 #include "platform/kv/controller_ports.h"
 #include "player/camera/camera.h"
 #include "garden/core/world_registry.h"
+#include "garden_message_file.h"
 #include "platform/kv/matrix_stack.h"
 
 namespace {
@@ -25,28 +26,11 @@ namespace {
 constexpr uint32_t kConfirm = 0x04, kBack = 0x02, kUp = 0x10, kDown = 0x20, kLeft = 0x40, kRight = 0x80;
 constexpr int32_t kMessages = 20;
 
-// A message file of the texts: big-endian offsets ended by 0xFFFFFFFF,
-// then the zero-terminated texts.
-std::string MessageFileBytes(const std::vector<std::string>& texts) {
-    std::string out;
-    uint32_t at = static_cast<uint32_t>(4 * (texts.size() + 1));
-    auto put = [&out](uint32_t v) {
-        for (int shift : {24, 16, 8, 0}) out.push_back(static_cast<char>(v >> shift));
-    };
-    for (const std::string& t : texts) {
-        put(at);
-        at += static_cast<uint32_t>(t.size() + 1);
-    }
-    put(0xFFFFFFFF);
-    for (const std::string& t : texts) out += t + '\0';
-    return out;
-}
-
 // The race message set: message n reads "RACE n".
 std::string RaceMessages() {
     std::vector<std::string> texts;
     for (int32_t n = 0; n < kMessages; ++n) texts.push_back("RACE " + std::to_string(n));
-    return MessageFileBytes(texts);
+    return GardenMessageFileBytes(texts);
 }
 
 class EntranceTest : public GardenVisitTest {
@@ -310,7 +294,7 @@ TEST(EntranceHelpers, LateCallsRunInOrderOnceAndAFifthIsDropped) {
 }
 
 GardenMessageFile* Table(const std::vector<std::string>& texts) {
-    const std::string bytes = MessageFileBytes(texts);
+    const std::string bytes = GardenMessageFileBytes(texts);
     return AL_ParseMessageFile(std::vector<uint8_t>(bytes.begin(), bytes.end()));
 }
 
