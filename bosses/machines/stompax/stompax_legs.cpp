@@ -456,6 +456,7 @@ void FallStep(Task* task) {
         if (w.motion.requested != w.motion.current || !FallEnded(w)) break;
         ShapeByte(task, kPointBody) &= static_cast<uint8_t>(~kBelowPlayer);
         PlaySoundEx(kSettleSound, tw, 1, 0, 120, tw);
+        TraceStompaxPlace("lying cockpit", *GetStompaxPoint(kPointCockpit));
         tw->workIntA = s.cockpitHit ? 0 : 180;
         tw->subMode = w.hitPoints <= 0.0f ? kStompaxActionEnd : 10;
         break;
