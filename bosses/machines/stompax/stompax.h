@@ -283,6 +283,11 @@ void TurnStompaxTowardTarget(Task* task);
 void UpdateStompaxPoints(Task* task);
 void UpdateStompaxLegShapeFlags(Task* task);
 const Vec3* GetStompaxPoint(int32_t k);
+// Where a point of the machine (or its body, as a state begins) and player 0
+// stand, and where the camera looks from ("Stompax WHAT at X Y Z player X Y Z
+// camera X Z"), for the runs that walk the player to a stamped foot or the
+// fallen cockpit.
+void TraceStompaxPlace(const char* what, const Vec3& at);
 const Matrix* GetStompaxBodyMatrix();
 // Asks the machine for an action, as the shared boss request does.
 void RequestStompaxAction(int32_t action);

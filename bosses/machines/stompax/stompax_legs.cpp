@@ -286,6 +286,7 @@ void CheckStompaxLegHits(Task* task) {
     for (int leg = 0; leg < 4; ++leg) {
         if (w.legStates[leg] != kLegStamped || !(ShapeByte(task, kPointFeet + leg) & kHitFlag)) continue;
         w.legStates[leg] = kLegBroken;
+        TraceBossState("Stompax broken", leg, w.hitPoints);
         SpawnSpriteFxStatic(GetStompaxPoint(kPointFeet + leg), 0.25f);
         StartStompaxHum();
     }
@@ -302,6 +303,7 @@ int32_t CheckStompaxCockpitHit(Task* task) {
     if (!(cockpit & kHitFlag)) return 0;
     StompaxWork& w = W(task);
     w.hitPoints = std::max(w.hitPoints - 1.0f, 0.0f);
+    TraceBossState("Stompax cockpit hit", 0, w.hitPoints);
     PlayStompaxVoice(2);
     PlaySoundEx(kCockpitSound, task->work, 1, 64, 120, task->work);
     if (TaskWork* p = PlayerTaskWorks[0]) {
@@ -406,6 +408,7 @@ void StampStep(Task* task) {
         CreateLegShockWave(s.chosenLeg);
         w.legStates[s.chosenLeg] = kLegStamped;
         TraceBossState("Stompax stamp", s.chosenLeg, w.hitPoints);
+        TraceStompaxPlace("foot", *GetStompaxPoint(kPointFeet + s.chosenLeg));
         if (--s.legsToStamp <= 0) {
             tw->workIntA = kWaitAfterStamps;
             tw->subMode = 7;
@@ -443,6 +446,7 @@ void FallStep(Task* task) {
         PlayStompaxVoice(1);
         CountStompaxFall();
         TraceBossState("Stompax fall", s.fallSide, w.hitPoints);
+        TraceStompaxPlace("cockpit", *GetStompaxPoint(kPointCockpit));
         tw->subMode = 9;
         break;
     case 9:
@@ -452,6 +456,7 @@ void FallStep(Task* task) {
         if (w.motion.requested != w.motion.current || !FallEnded(w)) break;
         ShapeByte(task, kPointBody) &= static_cast<uint8_t>(~kBelowPlayer);
         PlaySoundEx(kSettleSound, tw, 1, 0, 120, tw);
+        TraceStompaxPlace("lying cockpit", *GetStompaxPoint(kPointCockpit));
         tw->workIntA = s.cockpitHit ? 0 : 180;
         tw->subMode = w.hitPoints <= 0.0f ? kStompaxActionEnd : 10;
         break;

@@ -5,11 +5,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "bosses/common/boss_actions.h"
 #include "bosses/common/life_gauge.h"
 #include "core/draw/drawing.h"
 #include "core/draw/model_drawers.h"
+#include "core/draw/scene_state.h"
 #include "core/draw/stage_lights.h"
 #include "core/frame.h"
 #include "core/game_random.h"
@@ -18,6 +20,7 @@
 #include "core/math/game_math.h"
 #include "core/task.h"
 #include "frontend/hud/counters.h"
+#include "host/trace.h"
 #include "objects/common/hints.h"
 #include "objects/common/object_helpers.h"
 #include "objects/ground_query.h"
@@ -149,6 +152,19 @@ Task* CreateStompax() {
     return task;
 }
 
+void TraceStompaxPlace(const char* what, const Vec3& at) {
+    if (!host::trace::enabled()) return;
+    const TaskWork* p = PlayerTaskWorks[0];
+    const Vec3 player = p != nullptr ? p->position : Vec3{};
+    const Vec3 eye = CameraView != nullptr ? CameraView->position : Vec3{};
+    char text[160];
+    std::snprintf(text, sizeof text, "Stompax %s at %.0f %.0f %.0f player %.0f %.0f %.0f camera %.0f %.0f", what,
+                  static_cast<double>(at.x), static_cast<double>(at.y), static_cast<double>(at.z),
+                  static_cast<double>(player.x), static_cast<double>(player.y), static_cast<double>(player.z),
+                  static_cast<double>(eye.x), static_cast<double>(eye.z));
+    host::trace::event("boss", text);
+}
+
 void StompaxExec(Task* task) {
     TaskWork* tw = task->work;
     const int8_t before = tw->mode;
@@ -166,7 +182,10 @@ void StompaxExec(Task* task) {
         tw->mode = static_cast<int8_t>(BossNextAction);
         tw->subMode = 0;
     }
-    if (tw->mode != before) TraceBossState("Stompax", tw->mode, w.hitPoints);
+    if (tw->mode != before) {
+        TraceBossState("Stompax", tw->mode, w.hitPoints);
+        TraceStompaxPlace("body", tw->position);
+    }
     UpdateStompaxWalk(task);
     UpdateMotionControl(task, &w.motion);
     UpdateMotionNodeLinks(task, &w.motion);
