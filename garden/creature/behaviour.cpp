@@ -54,6 +54,7 @@ struct Choice {
     MopiBehavior routine;
     Task* turnTo = nullptr; // what a winning turn faces, set as the move target once chosen
     MopiBehavior then[4] = {nullptr, nullptr, nullptr, nullptr}; // queued after the routine
+    bool started = false; // a starter already set the routine going
 };
 Choice Chosen;
 const char* LastChosen[64];
@@ -224,6 +225,7 @@ void scorePlay(Task* c, float* best) {
     AL_AddEmotion(c, kNeedTedious, -5000);
     *best = 0.99f;
     Chosen = {s.name, AL_GetCurrentBehavior(c)};
+    Chosen.started = true;
 }
 
 void scoreRest(Task* c, float* best) {
@@ -551,6 +553,7 @@ void AL_SelectBehavior(Task* c) {
         return;
     }
     traceChoice(c, Chosen.name);
+    if (Chosen.started) return;
     if (Chosen.turnTo != nullptr && Chosen.turnTo->work != nullptr) AL_SetMoveTarget(c, Chosen.turnTo->work->position);
     AL_SetBehavior(c, Chosen.routine != nullptr ? Chosen.routine : AL_BehaviorThink);
     if (Chosen.routine != nullptr)
