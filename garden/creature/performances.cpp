@@ -9,6 +9,7 @@
 #include "garden/creature/mopi_record.h"
 #include "garden/creature/mopi_task.h"
 #include "garden/creature/motion.h"
+#include "garden/creature/routine_helpers.h"
 #include "platform/kv/math.h"
 #include "platform/sound/sound_effects.h"
 
@@ -19,9 +20,9 @@ using Routine = int32_t (*)(Task*);
 constexpr float kMarkerAhead = 8.0f, kMarkerRadius = 20.0f;
 constexpr int32_t kSoundVolume = 120, kSongSoundFrames = 240;
 
-MopiBehaviorState& state(Task* c) { return AL_GetMopiWork(c)->behaviour; }
-int32_t timer(int32_t from, int32_t to) { return from + static_cast<int32_t>(Random01() * static_cast<float>(to - from + 1)); }
-bool pick(float p) { return Random01() < p; }
+MopiBehaviorState& state(Task* c) { return MopiRoutineState(c); }
+int32_t timer(int32_t from, int32_t to) { return MopiRandomFrames(from, to); }
+bool pick(float p) { return MopiChance(p); }
 bool touching(Task* c, uint8_t classByte) { return AL_GetHitTask(c, 1, classByte) != nullptr; }
 template <class T, int N>
 T anyOf(const T (&list)[N], int32_t count = N) {

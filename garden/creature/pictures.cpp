@@ -12,6 +12,7 @@
 #include "garden/creature/mopi_record.h"
 #include "garden/creature/mopi_task.h"
 #include "garden/creature/motion.h"
+#include "garden/creature/routine_helpers.h"
 #include "garden/creature/stand_ins.h"
 #include "objects/ground_query.h"
 #include "platform/kv/draw_state.h"
@@ -73,7 +74,7 @@ bool giveWork(Task* t) {
     return true;
 }
 
-MopiBehaviorState& state(Task* c) { return AL_GetMopiWork(c)->behaviour; }
+MopiBehaviorState& state(Task* c) { return MopiRoutineState(c); }
 void soundAtCreature(Task* c, int32_t sound) {
     const Vec3& p = c->work->position;
     PlaySoundAtPos(sound, nullptr, 0, 120, p.x, p.y, p.z);

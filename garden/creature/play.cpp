@@ -12,6 +12,7 @@
 #include "garden/creature/markers.h"
 #include "garden/creature/mopi_task.h"
 #include "garden/creature/motion.h"
+#include "garden/creature/routine_helpers.h"
 #include "garden/creature/movement.h"
 #include "garden/creature/needs.h"
 #include "garden/creature/stand_ins.h"
@@ -27,9 +28,9 @@ using Routine = int32_t (*)(Task*);
 constexpr int32_t kBubbleTaskLevel = 2, kBubbleLife = 1800;
 int32_t BubbleCount = 0;
 
-MopiBehaviorState& state(Task* c) { return AL_GetMopiWork(c)->behaviour; }
-int32_t timer(int32_t from, int32_t to) { return from + static_cast<int32_t>(Random01() * static_cast<float>(to - from + 1)); }
-bool pick(float p) { return Random01() < p; }
+MopiBehaviorState& state(Task* c) { return MopiRoutineState(c); }
+int32_t timer(int32_t from, int32_t to) { return MopiRandomFrames(from, to); }
+bool pick(float p) { return MopiChance(p); }
 void forward(Task* c, float d) { AL_MoveByAngle(c, c->work->rotation.y, d); }
 
 // ---- bubbles ----
