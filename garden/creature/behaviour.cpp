@@ -20,6 +20,10 @@
 #include "garden/creature/emotions.h"
 #include "garden/creature/evolution.h"
 #include "garden/creature/face.h"
+#include "garden/creature/markers.h"
+#include "garden/creature/performances.h"
+#include "garden/creature/pictures.h"
+#include "garden/creature/play.h"
 #include "garden/creature/held.h"
 #include "garden/creature/mopi_record.h"
 #include "garden/creature/mopi_task.h"
@@ -49,7 +53,8 @@ struct Choice {
     const char* name;
     MopiBehavior routine;
     Task* turnTo = nullptr; // what a winning turn faces, set as the move target once chosen
-    MopiBehavior then[2] = {nullptr, nullptr}; // queued after the routine
+    MopiBehavior then[4] = {nullptr, nullptr, nullptr, nullptr}; // queued after the routine
+    bool started = false; // a starter already set the routine going
 };
 Choice Chosen;
 const char* LastChosen[64];
@@ -137,33 +142,59 @@ float touchBoredom(Task* c, int32_t classByte) {
 }
 
 // Candidates 6-8: a touched instrument, dance marker or song spot turns the
-// creature to the creature that owns it; sitting down to listen or watch,
-// or joining in, follows the turn once songs and dances are in the garden.
-void scoreTurnToOwner(Task* c, float* best, int32_t classByte) {
+// creature to the marker. A creature that knows the dance or instrument its
+// owner performs joins in; any other sits down to listen or watch.
+void scoreTurnToOwner(Task* c, float* best, int32_t classByte, MopiBehavior (*join)(Task*, Task*),
+                      MopiBehavior listener) {
     if (!gated(best)) return;
-    Task* object = touched(c, classByte);
-    if (object == nullptr) return;
-    if (win(best, touchBoredom(c, classByte), "AL_BehaviorTurnToTarget", AL_BehaviorTurnToTarget, 0.99f)) {
-        Chosen.turnTo = object->parent != nullptr ? object->parent : object;
-        Chosen.then[0] = AL_BehaviorSitDown;
+    Task* marker = touched(c, classByte);
+    if (marker == nullptr) return;
+    if (!win(best, touchBoredom(c, classByte), "AL_BehaviorTurnToTarget", AL_BehaviorTurnToTarget, 0.99f)) return;
+    Chosen.turnTo = marker;
+    const MopiBehavior joined = join != nullptr ? join(c, marker) : nullptr;
+    if (joined != nullptr) {
+        Chosen.then[0] = joined;
+        AL_AddEmotion(c, kNeedTedious, -4000);
+        AL_AddEmotion(c, kNeedLonely, -4000);
+        AL_AddEmotion(marker->parent, kNeedLonely, -3000);
+        return;
     }
+    Chosen.then[0] = AL_BehaviorSitDown;
+    // A dance is watched one of two ways.
+    Chosen.then[1] = listener != nullptr ? listener
+                                         : (Random01() < 0.5f ? AL_BehaviorDanceWatcherA : AL_BehaviorDanceWatcherB);
 }
-void scoreInstrument(Task* c, float* best) { scoreTurnToOwner(c, best, 165); }
-void scoreDance(Task* c, float* best) { scoreTurnToOwner(c, best, 166); }
-void scoreSongSpot(Task* c, float* best) { scoreTurnToOwner(c, best, 167); }
+void scoreInstrument(Task* c, float* best) {
+    scoreTurnToOwner(c, best, kMarkerInstrument, AL_JoinedInstrument, AL_BehaviorInstrumentListener);
+}
+void scoreDance(Task* c, float* best) {
+    scoreTurnToOwner(c, best, kMarkerDance, AL_JoinedDance, nullptr);
+}
+void scoreSongSpot(Task* c, float* best) {
+    scoreTurnToOwner(c, best, kMarkerSong, nullptr, AL_BehaviorSongListener);
+}
 void scoreNoise(Task* c, float* best) {
-    if (!gated(best) || touched(c, 168) == nullptr) return;
-    // pending: AL_BehaviorNoise168()
-    if (emotion(c, kNeedTedious) > 2000 && Random01() < 0.7f) win(best, 0.99f, "AL_BehaviorNoise168");
+    if (!gated(best) || touched(c, kMarkerNoise) == nullptr) return;
+    if (emotion(c, kNeedTedious) > 2000 && Random01() < 0.7f)
+        win(best, 0.99f, "AL_BehaviorNoiseHearer", AL_BehaviorNoiseHearer);
 }
-// Music spots A and B: the walk to a free spot (standing up first) starts
-// only while music object A or B stands in the garden; its slots stay empty.
-void scoreSpotA(Task* c, float* best) {
-    if (gated(best)) win(best, touchBoredom(c, 201), "AL_BehaviorStandUp", nullptr, 0.99f);
+// Music spots A and B: a touched spot with boredom ends the selection;
+// while music object A or B stands in the garden the creature stands up,
+// walks to a free spot by it, faces it and watches.
+void scoreSpot(Task* c, float* best, int32_t classByte, Task* object, int32_t (*find)(Vec3*), MopiBehavior watch) {
+    if (!gated(best) || !win(best, touchBoredom(c, classByte), "AL_BehaviorStandUp", nullptr, 0.99f)) return;
+    Vec3 spot{};
+    if (find(&spot) == 0) return;
+    AL_SetMoveTarget(c, spot);
+    AL_SetWorldTarget(c, object);
+    Chosen.routine = AL_BehaviorStandUp;
+    Chosen.then[0] = AL_BehaviorPause120;
+    Chosen.then[1] = AL_BehaviorGoToTarget;
+    Chosen.then[2] = AL_BehaviorTurnToWatched;
+    Chosen.then[3] = watch;
 }
-void scoreSpotB(Task* c, float* best) {
-    if (gated(best)) win(best, touchBoredom(c, 202), "AL_BehaviorStandUp", nullptr, 0.99f);
-}
+void scoreSpotA(Task* c, float* best) { scoreSpot(c, best, 201, MusicObjectA, AL_FindMusicSpotA, AL_BehaviorWatchSpotA); }
+void scoreSpotB(Task* c, float* best) { scoreSpot(c, best, 202, MusicObjectB, AL_FindMusicSpotB, AL_BehaviorWatchSpotB); }
 
 void scoreToy(Task* c, float* best) {
     if (AL_GetMopiWork(c)->behaviour.countdowns[kCountdownToys] != 0 || AL_GetNearestSeenKind6(c) == nullptr) return;
@@ -172,18 +203,29 @@ void scoreToy(Task* c, float* best) {
         AL_AddEmotion(c, kNeedTedious, -5000);
 }
 
+// The play candidate's winner tries one starter; one that started
+// something leaves the creature at it, a starter that finds nothing
+// known leaves the selection as it was.
 void scorePlay(Task* c, float* best) {
     const int32_t v = emotion(c, kNeedTedious);
     if (!gated(best) || v <= kBoredom) return;
-    [[maybe_unused]] const float score = rnd(0.99f * ramp(v, kBoredom));
-    // The starters set best to 0.99 and take 5000 from TEDIOUS only when
-    // they start something; none is built, so none starts.
-    // pending: AL_StartInstrument()
-    // pending: AL_StartDancing()
-    // pending: AL_StartSinging()
-    // pending: AL_ChoosePlayBehavior()
-    // pending: AL_StartToySkill()
-    // pending: AL_StartMimicry()
+    if (!(rnd(0.99f * ramp(v, kBoredom)) > *best)) return;
+    struct Starter {
+        const char* name;
+        int32_t (*start)(Task*);
+    };
+    static const Starter kShows[4] = {{"AL_StartInstrument", AL_StartInstrument},
+                                      {"AL_StartDancing", AL_StartDancing},
+                                      {"AL_StartSinging", AL_StartSinging},
+                                      {"AL_ChoosePlayBehavior", AL_ChoosePlayBehavior}};
+    static const Starter kGames[2] = {{"AL_StartToySkill", AL_StartToySkill}, {"AL_StartMimicry", AL_StartMimicry}};
+    const float r = Random01(), r2 = Random01();
+    const Starter& s = r < 0.4f ? kShows[r2 < 0.25f ? 0 : r2 < 0.5f ? 1 : r2 < 0.75f ? 2 : 3] : kGames[r2 < 0.5f ? 0 : 1];
+    if (s.start(c) == 0) return;
+    AL_AddEmotion(c, kNeedTedious, -5000);
+    *best = 0.99f;
+    Chosen = {s.name, AL_GetCurrentBehavior(c)};
+    Chosen.started = true;
 }
 
 void scoreRest(Task* c, float* best) {
@@ -511,6 +553,7 @@ void AL_SelectBehavior(Task* c) {
         return;
     }
     traceChoice(c, Chosen.name);
+    if (Chosen.started) return;
     if (Chosen.turnTo != nullptr && Chosen.turnTo->work != nullptr) AL_SetMoveTarget(c, Chosen.turnTo->work->position);
     AL_SetBehavior(c, Chosen.routine != nullptr ? Chosen.routine : AL_BehaviorThink);
     if (Chosen.routine != nullptr)

@@ -220,6 +220,9 @@ struct MopiWork {
     MopiExpression expression;
     MopiFace face;
     MopiPerception perception;
+    Task* marker;               // the child marker this creature placed last
+    uint32_t flowerKeep;        // set each frame while its flower ring should stay
+    Task* prop;                 // the prop it swings, while there is one
 };
 
 // The creature task's work (null for a task without one).

@@ -456,3 +456,37 @@ Model* AL_GetCocoonModel(int32_t kind) {
     };
     return kind >= 0 && kind < 3 ? models[kind] : nullptr;
 }
+
+// ---- pictures, flowers and bubbles ----
+//
+// Stand-ins for the picture textures and the flower and bubble models: each
+// picture kind a square of its own colour, fainter for fewer strokes; the
+// flowers a white or yellow blossom.
+Model* AL_GetPictureModel(int32_t kind, int32_t strokes) {
+    constexpr int kKinds = 17;
+    constexpr uint32_t kAlpha[4] = {0x00, 0x3F, 0xAF, 0xFF};
+    static Model* models[kKinds][4] = {};
+    if (kind < 0 || kind >= kKinds || strokes < 0 || strokes > 3) return nullptr;
+    Model*& m = models[kind][strokes];
+    if (m == nullptr) {
+        const uint32_t rgb = 0x203040u + static_cast<uint32_t>(kind) * 0x0B0907u;
+        m = stand_in::Box({{0, 0.1f, 0}, {2.0f, 0.02f, 2.0f}}, (kAlpha[strokes] << 24) | (rgb & 0xFFFFFFu), 1);
+    }
+    return m;
+}
+
+Model* AL_GetFlowerModel(int32_t variant) {
+    static Model* blossoms[2] = {stand_in::Box({{0, 1.4f, 0}, {0.6f, 0.6f, 0.6f}}, 0xFFF8F8F0, 1),
+                                 stand_in::Box({{0, 1.4f, 0}, {0.6f, 0.6f, 0.6f}}, 0xFFF8E040, 1)};
+    return variant >= 0 && variant < 2 ? blossoms[variant] : nullptr;
+}
+
+Model* AL_GetBubbleModel() {
+    static Model* ball = stand_in::Box({{0, 0, 0}, {0.5f, 0.5f, 0.5f}}, 0x80C0E8FF, 1);
+    return ball;
+}
+
+Model* AL_GetPropModel() {
+    static Model* stick = stand_in::Box({{0, 1.5f, 0}, {0.2f, 1.5f, 0.2f}}, 0xFFC08040, 1);
+    return stick;
+}

@@ -107,3 +107,13 @@ void AL_DrawSkillGaugeStandIn(int32_t sprite, float x, float y, float alpha);
 // The three cocoons (evolution, rebirth, death): a tall rounded shell of
 // boxes in a colour of its own each, 3 high about the creature's middle.
 Model* AL_GetCocoonModel(int32_t kind);
+
+// The ground pictures: a thin 4 x 4 square, one colour per picture kind
+// (0-16), at the alpha of its strokes (0-3).
+Model* AL_GetPictureModel(int32_t kind, int32_t strokes);
+// The two flowers of a ring: a blossom, white or yellow.
+Model* AL_GetFlowerModel(int32_t variant);
+// The bubble of the bubble wand: a pale blue ball.
+Model* AL_GetBubbleModel();
+// The prop a creature swings: a stick with a knob, 3 long.
+Model* AL_GetPropModel();

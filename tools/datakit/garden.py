@@ -152,13 +152,15 @@ def _record(kind, garden, away=0, name=None, expressed=0, creature=None):
 # and a need or two that give its choices something to weigh.
 LIFE_AT, BODY_AT, GROWTH_AT, EYE_AT, MOUTH_AT = 138, 168, 192, 209, 210
 BALL_AT, HAT_AT, MEDAL_AT = 211, 213, 215
+SKILLS_AT = {"art": 352, "dances": 353, "songs": 354, "instruments": 355}
 NEEDS_AT = 292 + 16   # SLEEPY, SLPDPTH, HUNGER, BREED, TEDIOUS, LONELY, TIRE, ...
 NEED_INDEX = {"SLEEPY": 0, "HUNGER": 2, "TEDIOUS": 4, "LONELY": 5, "TIRE": 6}
 CREATURES = {
     "KITCHLD": dict(body=(0.0, 0.0, 0.0), growth=0.0, eye=0, mouth=1, needs={"HUNGER": 9000}),
     "KITADLT": dict(body=(0.0, 0.0, 0.0), growth=0.5, eye=2, mouth=2, needs={"TIRE": 9500}, hat=3),
     "KITHALF": dict(body=(0.0, 0.0, 0.5), growth=0.0, eye=1, mouth=3, needs={"SLEEPY": 7000}, ball=1),
-    "KITHERO": dict(body=(1.0, 0.0, 1.0), growth=1.0, eye=3, mouth=4, needs={"TEDIOUS": 9000}, medal=11),
+    "KITHERO": dict(body=(1.0, 0.0, 1.0), growth=1.0, eye=3, mouth=4, needs={"TEDIOUS": 9000}, medal=11,
+                    skills=dict(art=0x02, dances=0x01, songs=0x03, instruments=0x01)),
     "KITDARK": dict(body=(0.0, 0.0, -1.0), growth=0.5, eye=4, mouth=5, needs={"HUNGER": 8000}),
 }
 CREATURE_LIFE = 3000
@@ -177,6 +179,10 @@ def _creature(r, c):
     r[BALL_AT] = c.get("ball", 0)
     for need, value in c["needs"].items():
         struct.pack_into("<H", r, NEEDS_AT + 2 * NEED_INDEX[need], value)
+    # The bored hero has learnt to draw (art 2), a dance, two songs and an
+    # instrument, so it plays for the others.
+    for skill, value in c.get("skills", {}).items():
+        r[SKILLS_AT[skill]] = value
 
 
 def save_image():
