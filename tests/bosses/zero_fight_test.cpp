@@ -255,6 +255,35 @@ TEST_F(ZeroFightTest, WalksAndAimsTowardThePlayerInEachQuadrant) {
     EXPECT_LT(nearest, first * 0.5f);
 }
 
+// The jump lands ahead along ZERO's facing, as far as she stands less 15:
+// after its turn toward her, with her in each quadrant, it leaps at her.
+TEST_F(ZeroFightTest, TheJumpAfterATurnLeapsTowardThePlayer) {
+    // High above: the beams never reach her, the laser ends in choosing and
+    // the next choice is the jump.
+    const float high = kZeroFloor + 400.0f;
+    StartFight({0.0f, high, kZeroCentreZ + 150.0f});
+    const Vec3 offsets[] = {{45.0f, 0.0f, 30.0f}, {-40.0f, 0.0f, 35.0f}, {-35.0f, 0.0f, -45.0f}, {30.0f, 0.0f, -50.0f}};
+    for (const Vec3& o : offsets) {
+        SCOPED_TRACE(testing::Message() << o.x << " " << o.z);
+        int guard = 0;
+        while (!(State() == kZeroTurn && W().phase == 2) && guard++ < 3000) Pass();
+        ASSERT_LT(guard, 3000) << "no turn before a jump";
+        const Vec3 z0 = Boss()->work->position;
+        player_->position = {z0.x + o.x, high, z0.z + o.z};
+        ASSERT_LT(Until(kZeroJump, 300), 300);
+        while (Boss()->work->subMode < 2 && guard++ < 3010) Pass();
+        ASSERT_EQ(Boss()->work->subMode, 2);
+        const Vec3& z = Boss()->work->position;
+        const float dx = player_->position.x - z.x, dz = player_->position.z - z.z;
+        const float toHer = std::atan2(dz, dx), leap = std::atan2(W().velocity.z, W().velocity.x);
+        const float off = std::remainder(leap - toHer, 6.2831855f);
+        // The turn stops within 2048 of her (11.25 degrees).
+        EXPECT_LT(std::fabs(off), 0.2f) << "leap " << leap << " toward her " << toHer;
+        const float d = std::clamp(std::hypot(dx, dz), 15.0f, 70.0f) - 15.0f;
+        EXPECT_NEAR(std::hypot(W().velocity.x, W().velocity.z), d / 55.0f, 0.05f);
+    }
+}
+
 // A player's strike: her own collision (kind 0) with an attack that hurts
 // kind 3, registered at ZERO for a few passes.
 const CollisionEntry kStrike = {0, kShapeSphere, 0x00, 0x43, 0, {0.0f, 0.0f, 0.0f}, 6.0f, 0.0f, 0.0f, 0, {0, 0, 0}};

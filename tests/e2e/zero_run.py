@@ -12,16 +12,21 @@ jumps until it, or its flying hand, meets the fence and is shocked (its
 to it (Up) and swings (Z, again and again): the sphere on her swinging hand
 strikes it (state 10) and takes one of its three points. She jumps clear of
 its five jumps, lures its punch into the fence again and strikes it a second
-time.
+time. Down to one point, it jumps at her, walks to the arena's centre and
+spins its hands out on their chains; she backs off to the fence and jumps
+each hand, lures the punch that follows into the fence and strikes it a third
+time: it bursts, the blast breaks it apart and the stage clears.
 
 Passes when the trace shows the fight's stage (23-0) starting after the
 choice with ZERO's pack and the gauge's, its model file loaded and its
 copies made, the fight's music (track 35), the boss's lines going from the
 opening (0) to its choice (1) and then a shock (9) with its points still 3,
-then her strike (10) and its points down to 2, and a second shock and
-strike taking them to 1; and saved frames show ZERO in
+then her strike (10) and its points down to 2, a second shock and strike
+taking them to 1 and a third taking them to 0, its defeat (11) and the
+result screen "SCORE_ACT" (the action stage's, outside trial play) loaded
+after it without the fight starting again; and saved frames show ZERO in
 the pictures of its pack with the gauge at the top right, the shocked robot
-under its electric shell, and the struck robot.
+under its electric shell, the struck robot and the blast round its pieces.
 
 Usage: zero_run.py PROGRAM WORK_FOLDER
 """
@@ -44,13 +49,25 @@ LURE_TO = CONFIRM + 355        # ZERO's hand meets the fence a little before
 # run back to the shocked robot, swinging; then, struck, it jumps at her five
 # times (she jumps clear as each lands) and punches again: back to the fence
 # for the second shock and the second strike.
+#
+# With one point left ZERO jumps at her again: she clears the first jump and
+# backs off, so its jumps bring it near the arena's centre; it walks there,
+# leaps onto it and spins its hands out on their chains. She backs off to the
+# fence and jumps each hand as it sweeps by; the spin over, its laser finds her
+# there and its punch meets the fence: she runs back up and strikes it a third
+# time. It breaks apart in the blast and the stage clears.
 HELD = [("Down", LURE_FROM, LURE_TO), ("Left", LURE_FROM, LURE_TO), ("Up", LURE_TO + 1, LURE_TO + 91),
-        ("Down", 1850, 2005), ("Left", 1850, 2005), ("Up", 2006, 2110)]
-SWINGS = [(LURE_TO + 61, LURE_TO + 121), (2090, 2150)]
-DODGES = [1609, 1671, 1730, 1788, 1846]
+        ("Down", 1850, 2005), ("Left", 1850, 2005), ("Up", 2006, 2110),
+        ("Down", 2193, 2273), ("Down", 2477, 2600), ("Up", 3064, 3180)]
+SWINGS = [(LURE_TO + 61, LURE_TO + 121), (2090, 2150), (3128, 3210)]
+DODGES = [1609, 1671, 1730, 1788, 1846, 2149, 2758, 2887, 3016]
 OWN_PACK, GAUGE_PACK = "ZMECH", bossmurko.GAUGE_PACK[0]
 FIGHT_MUSIC = 35
-FRAMES = 2200
+FRAMES = 3600
+RESULT_PACK = "SCORE_ACT"
+# Two passes a frame: the bursts (200 passes) are over and the blast
+# has begun, ZERO not yet broken apart (230 passes into it).
+BLAST_AFTER = 160
 RUN_TIMEOUT = 900
 BODY_PIXELS = 300
 
@@ -91,17 +108,23 @@ def test(args):
     check(shocks, "ZERO never met the fence: %s" % states)
     # Each strike follows a shock and takes one point: 3 to 2, then 2 to 1.
     strikes = [frame for frame, state, points in states if state == 10]
-    check(len(strikes) == 2, "Ryn did not strike the open robot twice: %s" % states)
+    check(len(strikes) == 3, "Ryn did not strike the open robot three times: %s" % states)
     for n, frame in enumerate(strikes):
         before = [state for f, state, _ in states if f < frame]
         after = [points for f, _, points in states if f > frame]
         check(before and before[-1] == 9, "strike %d at %d did not follow a shock: %s" % (n + 1, frame, states))
         check(after and after[0] == 2.0 - n, "strike %d did not take one of ZERO's points: %s" % (n + 1, states))
-    starts = [frame for frame, topic, text in rows if topic == "stage" and frame > CONFIRM and frame < strikes[-1]]
-    check(len(starts) == 1, "the fight restarted before the strike (the player was beaten): %s" % starts)
+    # The third strike beats it: it bursts, the blast follows and the stage
+    # clears to the result screen, the action stage's outside trial play.
+    defeat = [frame for frame, state, points in states if state == 11 and points == 0.0]
+    check(defeat and defeat[0] > strikes[-1], "ZERO was not beaten by the third strike: %s" % states)
+    result = first_frame(rows, "load", RESULT_PACK, defeat[0])
+    check(result is not None, "no result screen %s after ZERO was beaten at %d" % (RESULT_PACK, defeat[0]))
+    starts = [frame for frame, topic, text in rows if topic == "stage" and frame > CONFIRM and frame < result]
+    check(len(starts) == 1, "the fight restarted before the result (the player was beaten): %s" % starts)
 
-    fight, shocked, struck = opened + 60, shocks[0] + 15, strikes[0] + 4
-    play(program, run, struck + 1, shots=(fight, shocked, struck))
+    fight, shocked, struck, blast = opened + 60, shocks[0] + 15, strikes[0] + 4, defeat[0] + BLAST_AFTER
+    play(program, run, blast + 1, shots=(fight, shocked, struck, blast))
     picture = read_png(run / ("frame-%06d.png" % fight))[2]
     gauge_share = pack_share(picture, range(48, 80), GAUGE_PACK, range(600 - 3 * 32 - 24, 600))
     body = round(pack_share(picture, range(len(picture)), OWN_PACK) * len(picture) * len(picture[0]))
@@ -113,10 +136,19 @@ def test(args):
     picture = read_png(run / ("frame-%06d.png" % struck))[2]
     hit = round(pack_share(picture, range(len(picture)), OWN_PACK) * len(picture) * len(picture[0]))
     check(hit >= BODY_PIXELS, "frame %d: the struck robot is not shown (%d pixels)" % (struck, hit))
+    # The blast's white core and rings fill much of the picture (the arena's
+    # white figures alone cover under a tenth of it), round the robot.
+    picture = read_png(run / ("frame-%06d.png" % blast))[2]
+    glare = sum(1 for row in picture for c in row if min(c[:3]) >= 245) / (len(picture) * len(picture[0]))
+    pieces = round(pack_share(picture, range(len(picture)), OWN_PACK) * len(picture) * len(picture[0]))
+    check(glare > 0.2, "frame %d: the blast is not shown (%.2f of the picture white)" % (blast, glare))
+    check(pieces >= BODY_PIXELS, "frame %d: the robot is not shown in the blast (%d pixels)" % (blast, pieces))
     print("PASS: the ZERO fight starts with its packs, %s and track %d; ZERO's opening ends at %d and it meets "
-          "the fence at %s; Ryn strikes it at %s; the gauge (%.2f) and ZERO (%d pixels) show at frame %d, the "
-          "shocked robot (%d pixels) at %d, the struck one (%d pixels) at %d"
-          % (loaded[0], FIGHT_MUSIC, opened, shocks, strikes, gauge_share, body, fight, shell, shocked, hit, struck))
+          "the fence at %s; Ryn strikes it at %s, it is beaten at %d and %s loads at %d; the gauge (%.2f) and "
+          "ZERO (%d pixels) show at frame %d, the shocked robot (%d pixels) at %d, the struck one (%d pixels) at "
+          "%d, the blast (%.2f white, %d pixels of the robot) at %d"
+          % (loaded[0], FIGHT_MUSIC, opened, shocks, strikes, defeat[0], RESULT_PACK, result, gauge_share, body,
+             fight, shell, shocked, hit, struck, glare, pieces, blast))
 
 
 if __name__ == "__main__":
