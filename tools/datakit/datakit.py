@@ -26,6 +26,7 @@ import bossmurko2  # noqa: E402
 import bossq701  # noqa: E402
 import bossstompax  # noqa: E402
 import bosscoilrax  # noqa: E402
+import bossstingrax  # noqa: E402
 import companion  # noqa: E402
 import bossq703  # noqa: E402
 import bossq704  # noqa: E402
@@ -117,6 +118,7 @@ STEPS = [
     ("the first Q-701 fight", lambda system: bossq701.write(system)),
     ("the Stompax fight", lambda system: bossstompax.write(system)),
     ("the Coilrax fight", lambda system: bosscoilrax.write(system)),
+    ("the Stingrax fight", lambda system: bossstingrax.write(system)),
     ("the ZERO fight", lambda system: bosszero.write(system)),
     ("the robot companion", lambda system: companion.write(system)),
     ("the robot Q-704's pack and Q-702's volcano set", lambda system: bossq704.write(system)),
@@ -162,6 +164,7 @@ def main(argv):
         bossq701.check(system, problems)
         bossstompax.check(system, problems)
         bosscoilrax.check(system, problems)
+        bossstingrax.check(system, problems)
         garden_race.check(system, problems)
         bosszero.check(system, problems)
         companion.check(system, problems)

@@ -19,6 +19,7 @@ TRACKS += [52, 53, 54]  # Glacimor: act 0, acts 1 and 3, the board run
 TRACKS += [11]  # the robot fights
 TRACKS += [34]  # the Stompax fight
 TRACKS += [35]  # the ZERO fight
+TRACKS += [8]  # the Stingrax fight
 NAMED = {110: "MSTART_44", 111: "MCLEAR_44"}
 SECONDS = 4
 
