@@ -42,9 +42,12 @@ def arena_records():
     # The ring's row, read from the game's common kinds.
     ring = game_tables.rows("CommonObjectKinds", "objects/common_kinds.h").index("kRingKind")
     out = []
-    for dx in (-60.0, -30.0, 30.0, 60.0):
-        for dz in (-40.0, 0.0, 40.0):
-            out.append((ring, START[0] + dx, START[1] + 8.0, START[2] + dz, 0, 0, 0, 0.0, 0.0, 0.0))
+    # A cross of rings through the start, where the fighter runs to and fro
+    # before the first burst.
+    for k in range(1, 9):
+        for side in (-1.0, 1.0):
+            out.append((ring, START[0] + side * 20.0 * k, START[1] + 8.0, START[2], 0, 0, 0, 0.0, 0.0, 0.0))
+            out.append((ring, START[0], START[1] + 8.0, START[2] + side * 20.0 * k, 0, 0, 0, 0.0, 0.0, 0.0))
     return out
 
 

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "bosses/common/boss_actions.h"
+#include "bosses/common/life_gauge.h"
 #include "bosses/machines/stingrax/stingrax.h"
 #include "core/draw/model_drawers.h"
 #include "core/draw/drawing.h"
@@ -42,6 +43,7 @@ void StepAngleTurnMotion(StingraxWork& w, int32_t lane, uint16_t motion, Angle r
 
 // Action 3: the lane by the machine's region and, in the middle, the player's.
 void ChooseStingraxLane(TaskWork* tw, StingraxWork& w) {
+    TraceBossState("Stingrax lane", tw->mode, static_cast<float>(w.hitPoints));
     w.region = StingraxPointRegion(tw->position.x);
     if (w.region == 2) {
         StepAngleTurnMotion(w, 1, kStingraxTurnLeft, -kRollTarget);
@@ -56,6 +58,7 @@ void ChooseStingraxLane(TaskWork* tw, StingraxWork& w) {
 }
 
 void CrashStingrax(TaskWork* tw, StingraxWork& w) {
+    TraceBossState("Stingrax crash", tw->mode, static_cast<float>(w.hitPoints));
     StartRumbleTimed(0, 3);
     StingraxCameraRecord = kStingraxPresetC;
     StartStingraxCrash(tw->position);
