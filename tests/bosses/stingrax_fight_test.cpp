@@ -16,6 +16,7 @@
 #include "core/flow/stage.h"
 #include "core/ids.h"
 #include "core/task.h"
+#include "objects/small_work_block.h"
 #include "player/collision/check_pass.h"
 #include "player/collision/collision_info.h"
 #include "player_fixture.h"
@@ -83,9 +84,9 @@ TEST(StingraxRegions, EdgesBelongToTheMiddle) {
     };
     const Case cases[] = {{751.9f, 2}, {752.0f, 1}, {880.0f, 1}, {1008.0f, 1}, {1008.1f, 0}, {1200.0f, 0},
                           {600.0f, 2}};
-    for (const Case& c : cases) EXPECT_EQ(StingraxPointRegion(c.x), c.region) << "x " << c.x;
+    for (const Case& c : cases) EXPECT_EQ(PointRegion(c.x), c.region) << "x " << c.x;
     // Each lane's end lies in the region of its own number.
-    for (int lane = 0; lane < 3; ++lane) EXPECT_EQ(StingraxPointRegion(kStingraxLanes[lane].x), lane);
+    for (int lane = 0; lane < 3; ++lane) EXPECT_EQ(PointRegion(kStingraxLanes[lane].x), lane);
 }
 
 TEST(StingraxAngles, LerpTakesTheShorterWay) {
@@ -211,11 +212,29 @@ TEST_F(StingraxFightTest, ThreeHitsBreakItAndTheClearWaitsForTheBreakUp) {
     ASSERT_EQ(MachineWork()->mode, kStingraxDefeated);
     // The defeat plays its motion, breaks the machine and hovers the wreck
     // 180 passes; only then, with the player standing, the stage clears.
-    bool brokeBeforeClear = false;
+    bool brokeBeforeClear = false, breakUpEnded = false;
+    int breakUpPieces = 0;
+    float lastHighest = -1.0f;
+    const ModelBreakWork* pieces = nullptr;
     while (MachineWork()->mode == kStingraxDefeated && passes < 6000) {
         Pass();
         ++passes;
         if (Work().broken) brokeBeforeClear = true;
+        const std::vector<Task*> breakUp = TasksOf(ModelBreakExec, 3);
+        if (pieces == nullptr && !breakUp.empty()) {
+            pieces = SmallWorkRecord<ModelBreakWork>(breakUp[0]);
+            breakUpPieces = pieces != nullptr ? pieces->count : 0;
+        }
+        if (pieces != nullptr && !breakUpEnded) {
+            if (breakUp.empty()) {
+                breakUpEnded = true;
+            } else {
+                lastHighest = -1.0e30f;
+                for (int i = 0; i < pieces->count; ++i)
+                    if (pieces->pieces[i].model != nullptr)
+                        lastHighest = std::max(lastHighest, pieces->pieces[i].position.y);
+            }
+        }
         if (Work().action < 5) ASSERT_EQ(MachineWork()->mode, kStingraxDefeated);
     }
     EXPECT_TRUE(brokeBeforeClear);
@@ -223,6 +242,11 @@ TEST_F(StingraxFightTest, ThreeHitsBreakItAndTheClearWaitsForTheBreakUp) {
     EXPECT_EQ(Work().action, 5);
     Pass();
     EXPECT_EQ(MachineWork()->mode, kStingraxDone) << "the stage is cleared once";
+    // The break-up's pieces flew apart and fell; it ended once the highest
+    // of them was down at height 0.
+    EXPECT_EQ(breakUpPieces, CountNodeTree(StingraxData.body));
+    EXPECT_GT(lastHighest, 0.0f) << "the pieces were drawn while one was above the floor";
+    EXPECT_TRUE(breakUpEnded);
 }
 
 TEST_F(StingraxFightTest, HintOnlyOnARetryAfterLongUnhit) {

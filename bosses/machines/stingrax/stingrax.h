@@ -165,8 +165,17 @@ struct ModelBreakRecord {
     int32_t phaseStep;
 };
 
+// The break-up's task keeps this on the game heap.
+struct ModelBreakWork {
+    ModelBreakRecord record;
+    ModelBreakPiece* pieces;
+    int32_t count;
+    int32_t passes;
+};
+
 // ---- the level (stingrax_level.cpp) ----
 void StingraxLevelTask(Task* task);
+void StingraxLevelInit(Task* task);
 void StingraxBgTask(Task* task);
 void StingraxBgDisplay(Task* task);
 void SetStingraxStripLayer();
@@ -185,6 +194,11 @@ extern StingraxCameraPreset StingraxCameraRecord;
 extern const StingraxCameraPreset kStingraxPresetA, kStingraxPresetB, kStingraxPresetC, kStingraxPresetD;
 
 Task* CreateStingrax();
+void InitStingrax(Task* task);
+void InitStingraxCollision(Task* task);
+void PrepareStingraxCycle(StingraxWork& w);
+void SetStingraxCameraPresetD();
+void UpdateStingraxShadow(Task* task);
 void StingraxExec(Task* task);
 void StingraxDisplay(Task* task);
 void StingraxDestructor(Task* task);
@@ -193,6 +207,7 @@ void SetStingraxCollisionSet(TaskWork* tw, int set);
 void StingraxTakeHit(Task* task);
 void UpdateStingraxHint(Task* task);
 void UpdateStingraxCamera(Task* task);
+void ApplyAngleYXZ(const TaskWork* tw);
 void ApplyStingraxPose(const TaskWork* tw, const StingraxWork& w);
 bool IsStingraxDiving(const TaskWork* tw, const StingraxWork& w);
 void SetStingraxMotion(StingraxWork& w, uint16_t motion);
@@ -205,9 +220,13 @@ struct StingraxLane {
     float x, z;
 };
 extern const StingraxLane kStingraxLanes[3];
-extern const Angle kStingraxBurstTable[6][2];
-int32_t StingraxPointRegion(float x);
-int32_t StingraxPlayerRegion();
+extern const Angle StingraxBurstTable[6][2];
+int32_t PointRegion(float x);
+int32_t PlayerRegion();
+Angle StingraxFacePlayerAngle(const Task* task);
+Angle AngleOfVectorXZLow(const Vec3& v);
+Task* CreateStingraxBurst(const StingraxBurst& record);
+Vec3 StingraxSideOffset(const TaskWork* boss, int side);
 Vec3 BezierPoint(const Vec3& start, const Vec3& control, const Vec3& end, float t);
 Angle AngleOfVectorXZ(const Vec3& v);
 Angle PitchOfVector(const Vec3& v);
@@ -229,6 +248,9 @@ void StingraxMissileExec(Task* task);
 // ---- lights, flame, crash and defeat (stingrax_effects.cpp) ----
 extern Task* StingraxLightsTask;
 Task* CreateStingraxLights(Task* boss);
+void InitStingraxLights(StingraxLights& lights, Task* boss);
+void MorphStingraxLights(StingraxLights& lights);
+void SetStingraxLightTextures(const StingraxLights& lights);
 void StingraxLightsExec(Task* task);
 void DrawStingraxLights(Task* task);
 void FreeStingraxLightsTask();
@@ -244,8 +266,23 @@ Task* CreateStingraxSmoke(const Vec3* position);
 void StopStingraxSmoke();
 void StartStingraxCrash(const Vec3& point);
 void StopStingraxCrash();
+Task* CreateStingraxDustRing(const Vec3& point);
+void StopStingraxDustRing();
+void StingraxCrashBurst(const Vec3& point);
+Task* CreateStingraxDebris(const Vec3& point);
+void StopStingraxDebris();
+void StingraxPieceExec(Task* task);
+void StingraxSmokeExec(Task* task);
+void StingraxBob(TaskWork* tw, StingraxWork& w);
 void StingraxDefeat(Task* task);
 Task* CreateModelBreakEffect(const ModelBreakRecord& record);
+ModelBreakWork* InitModelBreakEffect(const ModelBreakRecord& record);
+void StartModelBreakTree(ModelBreakWork& w);
+void LaunchModelBreakPieces(ModelBreakWork& w);
+int CountNodeTree(const ObjectNode* node);
+void BuildModelBreakPieces(ObjectNode* node, ModelBreakPiece* pieces, int& k, bool root);
+void ModelBreakExec(Task* task);
+void DrawModelBreakPieces(Task* task);
 void StingraxPieceSparks(const Vec3* position, int32_t passCount);
 
 // ---- what the fight draws (stingrax_data.cpp) ----
@@ -262,7 +299,6 @@ struct StingraxModels {
     ObjectNode* glow;
     Action* actions[kStingraxMotionCount];
     Action* pilotAction;
-    MotionTableEntry motions[kStingraxMotionCount];
     TexList* bodyTexlist;
     TexList* missileTexlist;
     TexList* pilotTexlist;
@@ -274,6 +310,7 @@ struct StingraxModels {
     TexList* landTexlist;
 };
 extern StingraxModels StingraxData;
+extern MotionTableEntry StingraxMotionTable[kStingraxMotionCount];
 extern TexPackTableEntry StingraxTexPacks[];
 void BindStingraxStageData();
 

@@ -20,7 +20,7 @@
 #include "player/player_slots.h"
 
 const StingraxLane kStingraxLanes[3] = {{1098.0f, 1258.0f}, {863.0f, 1312.0f}, {609.0f, 1228.0f}};
-const Angle kStingraxBurstTable[6][2] = {{2730, -5461}, {8192, 4551}, {6371, -6371},
+const Angle StingraxBurstTable[6][2] = {{2730, -5461}, {8192, 4551}, {6371, -6371},
                                          {5461, 5461},  {4551, -3640}, {1820, 6371}};
 
 namespace {
@@ -44,13 +44,13 @@ void StepAngleTurnMotion(StingraxWork& w, int32_t lane, uint16_t motion, Angle r
 // Action 3: the lane by the machine's region and, in the middle, the player's.
 void ChooseStingraxLane(TaskWork* tw, StingraxWork& w) {
     TraceBossState("Stingrax lane", tw->mode, static_cast<float>(w.hitPoints));
-    w.region = StingraxPointRegion(tw->position.x);
+    w.region = PointRegion(tw->position.x);
     if (w.region == 2) {
         StepAngleTurnMotion(w, 1, kStingraxTurnLeft, -kRollTarget);
     } else if (w.region == 0) {
         StepAngleTurnMotion(w, 1, kStingraxTurnRight, kRollTarget);
     } else {
-        int32_t player = StingraxPlayerRegion();
+        int32_t player = PlayerRegion();
         if (player == 1) player = Random01() < 0.5f ? 2 : 0;
         if (player == 0) StepAngleTurnMotion(w, 0, kStingraxTurnRight, -kRollTarget);
         else StepAngleTurnMotion(w, 2, kStingraxTurnLeft, kRollTarget);
@@ -77,7 +77,7 @@ void RunLaneFlight(TaskWork* tw, StingraxWork& w) {
     tw->position = StingraxLaneArcPoint(w);
     const Vec3 move{tw->position.x - before.x, tw->position.y - before.y, tw->position.z - before.z};
     w.speed = std::sqrt(move.x * move.x + move.y * move.y + move.z * move.z);
-    tw->rotation.y = LerpAngleFast(w.yawStart, AngleOfVectorXZ(move), w.progress);
+    tw->rotation.y = LerpAngleFast(w.yawStart, AngleOfVectorXZLow(move), w.progress);
     w.roll = static_cast<Angle>(kvSin(static_cast<Angle>(w.progress * 32768.0f)) * static_cast<float>(w.rollTarget));
     if (w.progress >= 1.0f) {
         w.rollTarget = w.roll = 0;
@@ -150,15 +150,15 @@ void SetStingraxPathStep(StingraxWork& w, float speed) {
 
 // ---- helpers ----
 
-int32_t StingraxPointRegion(float x) {
+int32_t PointRegion(float x) {
     if (x < kRegionLow) return 2;
     if (x <= kRegionHigh) return 1;
     return 0;
 }
 
-int32_t StingraxPlayerRegion() {
+int32_t PlayerRegion() {
     const TaskWork* p = Player();
-    return p != nullptr ? StingraxPointRegion(p->position.x) : 1;
+    return p != nullptr ? PointRegion(p->position.x) : 1;
 }
 
 Vec3 BezierPoint(const Vec3& s, const Vec3& c, const Vec3& e, float t) {
@@ -167,6 +167,11 @@ Vec3 BezierPoint(const Vec3& s, const Vec3& c, const Vec3& e, float t) {
 }
 
 Angle AngleOfVectorXZ(const Vec3& v) { return ToAngle(std::atan2(v.x, v.z)); }
+
+// The same heading, kept to the low 16 bits.
+Angle AngleOfVectorXZLow(const Vec3& v) { return AngleOfVectorXZ(v) & 0xFFFF; }
+
+Angle StingraxFacePlayerAngle(const Task* task) { return FacePlayerAngleFrom(task->work->position); }
 
 Angle PitchOfVector(const Vec3& v) { return ToAngle(-std::atan2(v.y, std::fabs(v.z))); }
 
@@ -377,7 +382,7 @@ void SetStingraxRisePath(TaskWork* tw, StingraxWork& w) {
 
 namespace {
 
-void MissileDisplay(Task* task) {
+void StingraxMissileDisplay(Task* task) {
     if (LogicPassesLeft != 0 || StingraxData.missile == nullptr) return;
     const TaskWork* tw = task->work;
     SetTexlist(StingraxData.missileTexlist);
@@ -392,28 +397,33 @@ void MissileDisplay(Task* task) {
 const CollisionEntry kMissileSphere = {0, kShapeSphere, 0x70, 0xE6, 0x400, {0.0f, 0.0f, 0.0f},
                                        3.0f, 8.0f, 0.65f, 0, {0, 0, 0}};
 
-Vec3 SideOffset(const TaskWork* boss, int side) {
+} // namespace
+
+// The point beside the hull where a missile leaves: side 1 on the right.
+Vec3 StingraxSideOffset(const TaskWork* boss, int side) {
     const float x = side == 1 ? 28.36f : -28.36f;
     const float s = kvSin(boss->rotation.y), c = kvCos(boss->rotation.y);
     return {boss->position.x + x * c + 3.0f * s, boss->position.y + 3.9f, boss->position.z - x * s + 3.0f * c};
 }
 
-} // namespace
-
-Task* StartStingraxBurst(Task* boss) {
+Task* CreateStingraxBurst(const StingraxBurst& record) {
     Task* t = CreateTask(kTaskWork | kTaskMotionWork, 3, StingraxBurstExec);
     if (t == nullptr || t->motionWork == nullptr) return nullptr;
-    auto* b = t->motionWork->As<StingraxBurst>();
-    *b = {boss->work, Player() != nullptr ? Player()->position : boss->work->position, 14, 22, 6, 0, 0};
+    *t->motionWork->As<StingraxBurst>() = record;
     return t;
+}
+
+Task* StartStingraxBurst(Task* boss) {
+    const Vec3 target = Player() != nullptr ? Player()->position : boss->work->position;
+    return CreateStingraxBurst({boss->work, target, 14, 22, 6, 0, 0});
 }
 
 void StingraxBurstExec(Task* task) {
     auto* b = task->motionWork->As<StingraxBurst>();
     ++b->timer;
     if (b->timer <= b->interval * b->fired) return;
-    const Vec3 from = SideOffset(b->boss, b->fired % 2);
-    SpawnStingraxMissile(kStingraxBurstTable[b->fired], from, Player(),
+    const Vec3 from = StingraxSideOffset(b->boss, b->fired % 2);
+    SpawnStingraxMissile(StingraxBurstTable[b->fired], from, Player(),
                          b->step * b->fired - b->interval * b->fired);
     PlaySoundEx(455, nullptr, 0, 0, 120, b->boss);
     if (++b->fired >= b->count) FreeTask(task);
@@ -435,7 +445,7 @@ Task* SpawnStingraxMissile(const Angle angles[2], const Vec3& from, const TaskWo
           length > 0.0f ? 1.5f / length : 1.0f, 0, static_cast<uint16_t>(followPasses < 0 ? 0 : followPasses)};
     t->work->position = from;
     t->work->rotation.y = AngleOfVectorXZ(half);
-    t->display = MissileDisplay;
+    t->display = StingraxMissileDisplay;
     if (InitCollision(t, &kMissileSphere, 1, 2) && t->work->collision != nullptr)
         t->work->collision->flags &= static_cast<uint16_t>(~0x40u);
     return t;
@@ -469,5 +479,5 @@ void StingraxMissileExec(Task* task) {
         SpawnSpriteFxSpin(&tw->position, &back, 0.5f);
     }
     RegisterCollision(tw);
-    MissileDisplay(task);
+    StingraxMissileDisplay(task);
 }

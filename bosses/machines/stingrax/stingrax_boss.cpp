@@ -61,13 +61,13 @@ const CollisionEntry kSpheres[kStingraxSpheres] = {
 };
 // Spheres switched on, a bit per sphere: none; cockpit and tail; the hull,
 // wings, tail and fins.
-constexpr uint8_t kCollisionSets[3] = {0x00, 0x18, 0x77};
+constexpr uint8_t StingraxCollisionSets[3] = {0x00, 0x18, 0x77};
 
 // One page per language: every language shows the English text.
 const HintPage kHint[] = {{"\x07" "The hover vehicle in the cockpit is its weak point!\n"
                            "Attack it when the machine comes close.", 250},
                           {nullptr, 0}};
-const HintPage* const kHintLists[5] = {kHint, kHint, kHint, kHint, kHint};
+const HintPage* const StingraxHintLists[5] = {kHint, kHint, kHint, kHint, kHint};
 
 TaskWork* Player() { return PlayerTaskWorks[0]; }
 
@@ -83,7 +83,7 @@ void ShowStingraxHint() {
         t->destructor = EndStingraxHint;
     }
     StingraxHintActive = 1;
-    ShowHintMessages(kHintLists[std::min<uint32_t>(TextLanguage, 4)], kHintVoice);
+    ShowHintMessages(StingraxHintLists[std::min<uint32_t>(TextLanguage, 4)], kHintVoice);
 }
 
 void StartStingraxFight(Task* task) {
@@ -177,7 +177,7 @@ bool IsStingraxDiving(const TaskWork* tw, const StingraxWork& w) {
 void SetStingraxCollisionSet(TaskWork* tw, int set) {
     CollisionInfo* info = tw->collision;
     if (info == nullptr || info->entries == nullptr) return;
-    const uint8_t on = kCollisionSets[std::clamp(set, 0, 2)];
+    const uint8_t on = StingraxCollisionSets[std::clamp(set, 0, 2)];
     for (int i = 0; i < kStingraxSpheres && i < info->entryCount; ++i) {
         if (on & (1 << i)) info->entries[i].flags &= ~kEntryDisabled;
         else info->entries[i].flags |= kEntryDisabled;
@@ -187,12 +187,35 @@ void SetStingraxCollisionSet(TaskWork* tw, int set) {
 Task* CreateStingrax() {
     Task* task = CreateTask(kTaskMotionWork | kTaskWork | kTaskSmallWork, 1, StingraxExec);
     if (task == nullptr || task->work == nullptr) return nullptr;
-    TaskWork* tw = task->work;
-    auto* w = reinterpret_cast<StingraxWork*>(AllocMotionControl(tw, sizeof(StingraxWork)));
-    if (w == nullptr) {
+    InitStingrax(task);
+    if (StingraxWorkOf(task) == nullptr) {
         FreeTask(task);
         return nullptr;
     }
+    return task;
+}
+
+void InitStingraxCollision(Task* task) {
+    InitCollision(task, kSpheres, kStingraxSpheres, 2);
+    SetStingraxCollisionSet(task->work, 0);
+}
+
+void PrepareStingraxCycle(StingraxWork& w) {
+    w.cycleCounter = -1;
+    w.action = 0;
+}
+
+void SetStingraxCameraPresetD() { StingraxCameraRecord = kStingraxPresetD; }
+
+void UpdateStingraxShadow(Task* task) {
+    TaskWork* tw = task->work;
+    if (tw->mode != kStingraxDone) DrawDropShadow(tw, 16.0f);
+}
+
+void InitStingrax(Task* task) {
+    TaskWork* tw = task->work;
+    auto* w = reinterpret_cast<StingraxWork*>(AllocMotionControl(tw, sizeof(StingraxWork)));
+    if (w == nullptr) return;
     SetSmallWorkRecord(task, w);
     CurrentBossWork = tw;
     CurrentBossMotionControl = &w->motion;
@@ -200,25 +223,23 @@ Task* CreateStingrax() {
     tw->mode = kStingraxIntro;
     StingraxGuardTimer(tw) = 0;
     w->motion.requested = w->motion.current = kStingraxHoverMotion;
-    w->motion.table = StingraxData.motions;
+    w->motion.table = StingraxMotionTable;
     w->hitPoints = kStartHitPoints;
     w->burstLimit = 1;
     w->shakePhase = w->wobblePhase = w->pitchWobble = 0;
     w->broken = 0;
     w->engineFlag = 1;
     w->fallReported = 0;
-    InitCollision(task, kSpheres, kStingraxSpheres, 2);
-    SetStingraxCollisionSet(tw, 0);
+    InitStingraxCollision(task);
     InitStingraxFlame(&w->flame);
-    w->cycleCounter = -1;
-    w->action = 0;
+    PrepareStingraxCycle(*w);
     tw->rotation.y = FacePlayerAngleFrom(tw->position);
     if (Player() != nullptr) Player()->rotation.y = -tw->rotation.y;
     tw->rotation.x = tw->rotation.z = 0;
     CreateStingraxLights(task);
     SetCameraChaseParams(tw, 25.0f, 55.0f, 180);
     SetCameraMode(52, 0);
-    StingraxCameraRecord = kStingraxPresetD;
+    SetStingraxCameraPresetD();
     UpdateMotionControl(task, &w->motion);
     w->hintShown = 0;
     StingraxPassCount(tw) = 0;
@@ -227,7 +248,6 @@ Task* CreateStingrax() {
     task->display = StingraxDisplay;
     task->destructor = StingraxDestructor;
     TraceBossState("Stingrax", tw->mode, static_cast<float>(w->hitPoints));
-    return task;
 }
 
 void StingraxDestructor(Task* task) {
@@ -262,7 +282,7 @@ void StingraxExec(Task* task) {
     RunStingraxState(task, w);
     SetStingraxFlameBoss(&w.flame, task);
     UpdateStingraxFlame(&w.flame);
-    if (tw->mode != kStingraxDone) DrawDropShadow(tw, 16.0f);
+    UpdateStingraxShadow(task);
     BossHitPoints = static_cast<float>(w.hitPoints);
     SetStingraxDiveFlag(tw, w);
     RegisterCollision(tw);
@@ -318,15 +338,17 @@ void UpdateStingraxCamera(Task* task) {
     SetCameraFixedView(nullptr, nullptr, step);
 }
 
+// Turns by y, then x, then z (the hover's and the flight's order).
+void ApplyAngleYXZ(const TaskWork* tw) {
+    kvRotateY(nullptr, tw->rotation.y);
+    kvRotateX(nullptr, tw->rotation.x);
+    kvRotateZ(nullptr, tw->rotation.z);
+}
+
 void ApplyStingraxPose(const TaskWork* tw, const StingraxWork& w) {
     kvTranslate(nullptr, tw->position.x, tw->position.y, tw->position.z);
-    if (IsStingraxDiving(tw, w)) {
-        kvRotateZXY(nullptr, tw->rotation.x, tw->rotation.y, tw->rotation.z);
-    } else {
-        kvRotateY(nullptr, tw->rotation.y);
-        kvRotateX(nullptr, tw->rotation.x);
-        kvRotateZ(nullptr, tw->rotation.z);
-    }
+    if (IsStingraxDiving(tw, w)) kvRotateZXY(nullptr, tw->rotation.x, tw->rotation.y, tw->rotation.z);
+    else ApplyAngleYXZ(tw);
     kvRotateX(nullptr, w.pitchWobble);
     kvRotateZ(nullptr, w.roll);
     kvScale(nullptr, 2.0f, 2.0f, 2.0f);

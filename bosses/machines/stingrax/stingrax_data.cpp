@@ -21,6 +21,7 @@
 #include "stages/common/quad_models.h"
 
 StingraxModels StingraxData;
+MotionTableEntry StingraxMotionTable[kStingraxMotionCount];
 
 namespace {
 
@@ -103,7 +104,7 @@ void BuildMotions() {
     };
     for (int m = 0; m < kStingraxMotionCount; ++m) {
         d.actions[m] = stand_in::Held(d.body, kRows[m].frames);
-        d.motions[m] = {d.actions[m], 6, kRows[m].mode, kRows[m].next, 1.0f, kRows[m].step};
+        StingraxMotionTable[m] = {d.actions[m], 6, kRows[m].mode, kRows[m].next, 1.0f, kRows[m].step};
     }
 }
 

@@ -34,7 +34,6 @@ StingraxLightShapes LightShapes;
 Task* SmokeTask;
 Task* DustRingTask;
 Task* DebrisTask;
-Vec3 CrashPoint;
 
 Model* ModelOf(ObjectNode* node) { return node != nullptr ? static_cast<Model*>(node->model) : nullptr; }
 
@@ -55,6 +54,8 @@ void CopyLightShapes() {
     }
 }
 
+} // namespace
+
 void MorphStingraxLights(StingraxLights& l) {
     for (int m = 0; m < 5; ++m) {
         Model* model = ModelOf(StingraxData.lights[m]);
@@ -72,6 +73,10 @@ void MorphStingraxLights(StingraxLights& l) {
             c.phase = (c.phase + 1) % 3;
         }
     }
+    SetStingraxLightTextures(l);
+}
+
+void SetStingraxLightTextures(const StingraxLights& l) {
     for (int m = 0; m < 5; ++m) {
         Model* model = ModelOf(StingraxData.lights[m]);
         if (model == nullptr || model->materialCount == 0) continue;
@@ -79,6 +84,8 @@ void MorphStingraxLights(StingraxLights& l) {
         word = (word & ~0x1FFFFFFFu) | static_cast<uint32_t>(l.cycles[m].phase);
     }
 }
+
+namespace {
 
 void FreeStingraxLights(Task* task) {
     for (int m = 0; m < 5; ++m) {
@@ -97,22 +104,24 @@ void FreeStingraxLights(Task* task) {
     if (StingraxLightsTask == task) StingraxLightsTask = nullptr;
 }
 
+} // namespace
+
 // ---- crash effects ----
 
-struct CrashEffectWork {
+struct StingraxCrashWork {
     Vec3 point;
     int32_t counter;
 };
 
-void DustRingExec(Task* task) {
-    const auto* c = task->motionWork->As<CrashEffectWork>();
+static void DustRingExec(Task* task) {
+    const auto* c = task->motionWork->As<StingraxCrashWork>();
     const Angle a = static_cast<Angle>(Random01() * 65536.0f);
     const Vec3 at{c->point.x + kvCos(a) * 44.0f, c->point.y, c->point.z + kvSin(a) * 44.0f};
     const Vec3 up{0.0f, 0.6f, 0.0f};
     SpawnSpriteFxSpin(&at, &up, 3.0f);
 }
 
-void PieceExec(Task* task) {
+void StingraxPieceExec(Task* task) {
     TaskWork* tw = task->work;
     auto* p = task->motionWork->As<StingraxPiece>();
     p->position = {p->position.x + p->velocity.x, p->position.y + p->velocity.y, p->position.z + p->velocity.z};
@@ -134,15 +143,15 @@ void PieceExec(Task* task) {
     kvPopMatrix1();
 }
 
-void DebrisExec(Task* task) {
-    auto* c = task->motionWork->As<CrashEffectWork>();
+static void DebrisExec(Task* task) {
+    auto* c = task->motionWork->As<StingraxCrashWork>();
     const int32_t counter = c->counter++;
     if (counter % 2 != 0) return;
     static constexpr float kRadius[3] = {40.0f, 32.0f, 36.8f};
     static constexpr float kUp[3] = {1.0f, 0.7f, 0.8f};
     static constexpr float kScale[3] = {0.5f, 1.0f, 0.6f};
     const int k = (counter / 2) % 3;
-    Task* t = CreateTask(kTaskWork | kTaskMotionWork, 3, PieceExec);
+    Task* t = CreateTask(kTaskWork | kTaskMotionWork, 3, StingraxPieceExec);
     if (t == nullptr || t->motionWork == nullptr) return;
     const Angle a = static_cast<Angle>(Random01() * 65536.0f);
     auto* p = t->motionWork->As<StingraxPiece>();
@@ -155,15 +164,15 @@ void DebrisExec(Task* task) {
           static_cast<uint32_t>(k)};
 }
 
-Task* CreateCrashEffect(TaskFunc exec, const Vec3& point) {
+static Task* CreateCrashEffect(TaskFunc exec, const Vec3& point) {
     Task* t = CreateTask(kTaskWork | kTaskMotionWork, 3, exec);
     if (t == nullptr || t->motionWork == nullptr) return nullptr;
-    *t->motionWork->As<CrashEffectWork>() = {point, 0};
+    *t->motionWork->As<StingraxCrashWork>() = {point, 0};
     return t;
 }
 
-void SmokeExec(Task* task) {
-    auto* c = task->motionWork->As<CrashEffectWork>();
+void StingraxSmokeExec(Task* task) {
+    auto* c = task->motionWork->As<StingraxCrashWork>();
     if (task->work->workIntA != 0) {
         FreeTask(task);
         return;
@@ -174,18 +183,11 @@ void SmokeExec(Task* task) {
     SpawnSpriteFxStatic(&at, 1.0f);
 }
 
-void EndSmoke(Task* task) {
+static void EndSmoke(Task* task) {
     if (SmokeTask == task) SmokeTask = nullptr;
 }
 
 // ---- model break ----
-
-struct ModelBreakWork {
-    ModelBreakRecord record;
-    ModelBreakPiece* pieces;
-    int32_t count;
-    int32_t passes;
-};
 
 int CountNodeTree(const ObjectNode* node) {
     int n = 0;
@@ -232,7 +234,7 @@ void DrawModelBreakPieces(Task* task) {
     }
 }
 
-void FreeModelBreak(Task* task) {
+static void FreeModelBreak(Task* task) {
     auto* w = SmallWorkRecord<ModelBreakWork>(task);
     if (w == nullptr) return;
     FreeMemory(w->pieces);
@@ -262,8 +264,6 @@ void ModelBreakExec(Task* task) {
     else FreeTask(task);
 }
 
-} // namespace
-
 // ---- lights ----
 
 StingraxLights* StingraxLightsOf(Task* task) {
@@ -279,16 +279,20 @@ Task* CreateStingraxLights(Task* boss) {
         return nullptr;
     }
     SetSmallWorkRecord(t, l);
-    for (int c = 0; c < 7; ++c) l->cycles[c] = {0, kCyclePeriods[c], c % 3};
-    l->boss = boss;
-    l->intensity = 1.0f;
-    l->morph = 0.0f;
-    l->count = 0;
-    l->mode = 3;
-    CopyLightShapes();
+    InitStingraxLights(*l, boss);
     t->destructor = FreeStingraxLights;
     StingraxLightsTask = t;
     return t;
+}
+
+void InitStingraxLights(StingraxLights& l, Task* boss) {
+    for (int c = 0; c < 7; ++c) l.cycles[c] = {0, kCyclePeriods[c], c % 3};
+    l.boss = boss;
+    l.intensity = 1.0f;
+    l.morph = 0.0f;
+    l.count = 0;
+    l.mode = 3;
+    CopyLightShapes();
 }
 
 void FreeStingraxLightsTask() {
@@ -437,11 +441,7 @@ void DrawStingraxFlame(const StingraxFlame* flame) {
     kvPushMatrix(nullptr);
     kvTranslate(nullptr, tw->position.x, tw->position.y - 10.0f, tw->position.z);
     if (IsStingraxDiving(tw, *w)) kvRotateZXY(nullptr, tw->rotation.x, tw->rotation.y, tw->rotation.z);
-    else {
-        kvRotateY(nullptr, tw->rotation.y);
-        kvRotateX(nullptr, tw->rotation.x);
-        kvRotateZ(nullptr, tw->rotation.z);
-    }
+    else ApplyAngleYXZ(tw);
     kvRotateX(nullptr, 49152);
     kvScale(nullptr, 2.0f, 2.0f, 2.0f);
     SetTexlist(StingraxData.flameTexlist);
@@ -461,7 +461,7 @@ void DrawStingraxFlame(const StingraxFlame* flame) {
 // ---- smoke and crash ----
 
 Task* CreateStingraxSmoke(const Vec3* position) {
-    SmokeTask = CreateCrashEffect(SmokeExec, *position);
+    SmokeTask = CreateCrashEffect(StingraxSmokeExec, *position);
     if (SmokeTask != nullptr) SmokeTask->destructor = EndSmoke;
     return SmokeTask;
 }
@@ -470,10 +470,29 @@ void StopStingraxSmoke() {
     if (SmokeTask != nullptr && SmokeTask->work != nullptr) SmokeTask->work->workIntA = 1;
 }
 
-void StartStingraxCrash(const Vec3& point) {
-    CrashPoint = point;
+Task* CreateStingraxDustRing(const Vec3& point) {
+    StopStingraxDustRing();
     DustRingTask = CreateCrashEffect(DustRingExec, point);
+    return DustRingTask;
+}
+
+void StopStingraxDustRing() {
+    if (DustRingTask != nullptr) FreeTask(DustRingTask);
+    DustRingTask = nullptr;
+}
+
+Task* CreateStingraxDebris(const Vec3& point) {
+    StopStingraxDebris();
     DebrisTask = CreateCrashEffect(DebrisExec, point);
+    return DebrisTask;
+}
+
+void StopStingraxDebris() {
+    if (DebrisTask != nullptr) FreeTask(DebrisTask);
+    DebrisTask = nullptr;
+}
+
+void StingraxCrashBurst(const Vec3& point) {
     const Vec3 up{0.0f, 0.8f, 0.0f};
     for (int k = 0; k < 4; ++k) {
         const Angle a = static_cast<Angle>(k * 16384);
@@ -482,10 +501,15 @@ void StartStingraxCrash(const Vec3& point) {
     }
 }
 
+void StartStingraxCrash(const Vec3& point) {
+    CreateStingraxDustRing(point);
+    CreateStingraxDebris(point);
+    StingraxCrashBurst(point);
+}
+
 void StopStingraxCrash() {
-    if (DustRingTask != nullptr) FreeTask(DustRingTask);
-    if (DebrisTask != nullptr) FreeTask(DebrisTask);
-    DustRingTask = DebrisTask = nullptr;
+    StopStingraxDustRing();
+    StopStingraxDebris();
 }
 
 // ---- defeat ----
@@ -500,51 +524,73 @@ void StingraxPieceSparks(const Vec3* position, int32_t passCount) {
     }
 }
 
-Task* CreateModelBreakEffect(const ModelBreakRecord& record) {
-    if (record.tree == nullptr) return nullptr;
-    Task* t = CreateTask(kTaskSmallWork, 3, ModelBreakExec);
-    if (t == nullptr || t->smallWork == nullptr) return nullptr;
+ModelBreakWork* InitModelBreakEffect(const ModelBreakRecord& record) {
     auto* w = static_cast<ModelBreakWork*>(AllocMemoryZero(1, sizeof(ModelBreakWork)));
     const int count = CountNodeTree(record.tree);
     auto* pieces = static_cast<ModelBreakPiece*>(AllocMemoryZero(count, sizeof(ModelBreakPiece)));
     if (w == nullptr || pieces == nullptr) {
         FreeMemory(w);
         FreeMemory(pieces);
-        SetSmallWorkRecord(t, nullptr);
-        FreeTask(t);
         return nullptr;
     }
     w->record = record;
     w->pieces = pieces;
     w->count = count;
-    SetSmallWorkRecord(t, w);
-    t->destructor = FreeModelBreak;
-    t->display = DrawModelBreakPieces;
+    return w;
+}
+
+void StartModelBreakTree(ModelBreakWork& w) {
     // The base: the break's position, its turn and the machine's scale.
     static const Matrix kUnit{{1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f,
                                0.0f, 0.0f, 0.0f, 1.0f}};
     kvPushMatrix(&kUnit);
-    kvTranslate(nullptr, record.position->x, record.position->y, record.position->z);
-    kvRotateY(nullptr, record.rotation[1]);
-    kvRotateX(nullptr, record.rotation[0]);
-    kvRotateZ(nullptr, record.rotation[2]);
+    kvTranslate(nullptr, w.record.position->x, w.record.position->y, w.record.position->z);
+    kvRotateY(nullptr, w.record.rotation[1]);
+    kvRotateX(nullptr, w.record.rotation[0]);
+    kvRotateZ(nullptr, w.record.rotation[2]);
     kvScale(nullptr, 2.0f, 2.0f, 2.0f);
     int k = 0;
-    BuildModelBreakPieces(record.tree, pieces, k, true);
+    BuildModelBreakPieces(w.record.tree, w.pieces, k, true);
     kvPopMatrix1();
-    w->record.position = nullptr;
-    w->record.rotation = nullptr;
-    for (int i = 0; i < count; ++i) {
-        ModelBreakPiece& p = pieces[i];
+}
+
+void LaunchModelBreakPieces(ModelBreakWork& w) {
+    const Vec3& at = *w.record.position;
+    for (int i = 0; i < w.count; ++i) {
+        ModelBreakPiece& p = w.pieces[i];
         p.acceleration = {0.0f, -0.04f, 0.0f};
-        for (int a = 0; a < 3; ++a) p.spins[a] = RandomSymmetric(record.spinRange);
-        float dx = p.position.x - record.position->x, dz = p.position.z - record.position->z;
+        for (int a = 0; a < 3; ++a) p.spins[a] = RandomSymmetric(w.record.spinRange);
+        float dx = p.position.x - at.x, dz = p.position.z - at.z;
         if (dx == 0.0f && dz == 0.0f) dx = 0.01f;
         const float length = std::sqrt(dx * dx + dz * dz);
-        p.velocity = {dx / length * record.speed, 1.0f, dz / length * record.speed};
-        p.phase = static_cast<uint16_t>(record.phaseStep * i);
+        p.velocity = {dx / length * w.record.speed, 1.0f, dz / length * w.record.speed};
+        p.phase = static_cast<uint16_t>(w.record.phaseStep * i);
     }
+}
+
+Task* CreateModelBreakEffect(const ModelBreakRecord& record) {
+    if (record.tree == nullptr || record.position == nullptr || record.rotation == nullptr) return nullptr;
+    Task* t = CreateTask(kTaskSmallWork, 3, ModelBreakExec);
+    if (t == nullptr || t->smallWork == nullptr) return nullptr;
+    ModelBreakWork* w = InitModelBreakEffect(record);
+    SetSmallWorkRecord(t, w);
+    if (w == nullptr) {
+        FreeTask(t);
+        return nullptr;
+    }
+    t->destructor = FreeModelBreak;
+    t->display = DrawModelBreakPieces;
+    StartModelBreakTree(*w);
+    LaunchModelBreakPieces(*w);
+    // The position and the turn were the caller's, read only at the start.
+    w->record.position = nullptr;
+    w->record.rotation = nullptr;
     return t;
+}
+
+void StingraxBob(TaskWork* tw, StingraxWork& w) {
+    w.bobPhase += 546;
+    tw->position.y = w.baseHeight - kvSin(w.bobPhase) * 10.0f;
 }
 
 void StingraxDefeat(Task* task) {
@@ -586,13 +632,11 @@ void StingraxDefeat(Task* task) {
         [[fallthrough]];
     }
     case 4:
-        w.bobPhase += 546;
-        tw->position.y = w.baseHeight - kvSin(w.bobPhase) * 10.0f;
+        StingraxBob(tw, w);
         if (++w.timer > 180) w.action = 5;
         break;
     default:
-        w.bobPhase += 546;
-        tw->position.y = w.baseHeight - kvSin(w.bobPhase) * 10.0f;
+        StingraxBob(tw, w);
         break;
     }
 }

@@ -54,11 +54,14 @@ void SetStingraxStripLayer() {
 void StingraxLevelTask(Task* task) {
     TaskWork* tw = task->work;
     SetCameraFlag4(0);
-    if (tw->mode != 0) return;
+    if (tw->mode == 0) StingraxLevelInit(task);
+}
+
+void StingraxLevelInit(Task* task) {
     CreateStingrax();
     CreateBossTitle("STINGRAX", -1, 240, 120);
     CreateStingraxMusicTask();
-    tw->mode = 1;
+    task->work->mode = 1;
     SetStingraxStripLayer();
     if (GetStageRetryCount() == 0) StingraxHintDone = 0;
 }
