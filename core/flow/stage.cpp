@@ -16,6 +16,7 @@
 #include "bosses/robots/q701/q701.h"
 #include "bosses/machines/stompax/stompax.h"
 #include "bosses/machines/coilrax/coilrax.h"
+#include "bosses/machines/stingrax/stingrax.h"
 #include "bosses/robots/zero/zero.h"
 #include "bosses/robots/q701r/q701r.h"
 #include "characters/zibex/zibex.h"
@@ -122,6 +123,7 @@ TaskFunc LevelBgTaskTable[kLevelCount] = {nullptr, TidemarlBgTask, GusterynBgTas
 [[maybe_unused]] static const bool kQ701TasksSet = (LevelTaskTable[Level::Q701] = Q701LevelTask, true);
 [[maybe_unused]] static const bool kStompaxTasksSet = (LevelTaskTable[Level::Stompax] = StompaxLevelTask, LevelBgTaskTable[Level::Stompax] = StompaxBgTask, true);
 [[maybe_unused]] static const bool kCoilraxTasksSet = (LevelTaskTable[Level::Coilrax] = CoilraxFightExec, LevelBgTaskTable[Level::Coilrax] = CoilraxBackgroundExec, true);
+[[maybe_unused]] static const bool kStingraxTasksSet = (LevelTaskTable[Level::Stingrax] = StingraxLevelTask, LevelBgTaskTable[Level::Stingrax] = StingraxBgTask, true);
 [[maybe_unused]] static const bool kZeroTasksSet = (LevelTaskTable[Level::Zero] = ZeroLevelTask, LevelBgTaskTable[Level::Zero] = ZeroBackgroundTask, true);
 [[maybe_unused]] static const bool kQ701RTasksSet = (LevelTaskTable[Level::Q701R] = Q701RLevelTask, LevelBgTaskTable[Level::Q701R] = Q701RBgTask, true);
 
@@ -209,6 +211,9 @@ constexpr StartPositionRecord kStartPositions2[] = {
     {Level::Murko4, 0, 30.7546f, 32.0f, 68.2962f, 0x8000},
     // The Stompax fight: on the floor 280 before the machine, facing it.
     {Level::Stompax, 0, -443.0f, 0.0f, 1100.0f, 0x4000},
+    // The Stingrax fight: on the floor in the middle region, before the
+    // machine, facing it.
+    {Level::Stingrax, 0, 863.0f, 100.0f, 760.0f, 0x0000},
     {kLevelListEnd, 0, 0.0f, 0.0f, 0.0f, 0},
 };
 

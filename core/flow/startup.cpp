@@ -78,6 +78,7 @@
 #include "bosses/robots/q701/q701.h"
 #include "bosses/machines/stompax/stompax.h"
 #include "bosses/machines/coilrax/coilrax.h"
+#include "bosses/machines/stingrax/stingrax.h"
 #include "bosses/robots/companion/companion.h"
 #include "stages/forgemaw/forgemaw_services.h"
 #include "player/camera/camera.h"
@@ -378,6 +379,8 @@ void BindStageDataAtClipLevel(int32_t clip) {
     BindStompaxStageData();
     // The Coilrax fight's pit, machine and packs are the program's own.
     BindCoilraxStageData();
+    // The Stingrax fight's floor, machine and packs are the program's own.
+    BindStingraxStageData();
     // The ZERO fight's arena and packs are the program's own; the clip level
     // picks one set of its pieces.
     BindZeroStageData();

@@ -26,6 +26,7 @@ import bossmurko2  # noqa: E402
 import bossq701  # noqa: E402
 import bossstompax  # noqa: E402
 import bosscoilrax  # noqa: E402
+import bossstingrax  # noqa: E402
 import companion  # noqa: E402
 import bossq703  # noqa: E402
 import bossq704  # noqa: E402
@@ -120,6 +121,7 @@ STEPS = [
     ("the first Q-701 fight", lambda system: bossq701.write(system)),
     ("the Stompax fight", lambda system: bossstompax.write(system)),
     ("the Coilrax fight", lambda system: bosscoilrax.write(system)),
+    ("the Stingrax fight", lambda system: bossstingrax.write(system)),
     ("the ZERO fight", lambda system: bosszero.write(system)),
     ("the Q701R fight", lambda system: bossq701r.write(system)),
     ("the robot Q-705 in Steamvault", lambda system: q705.write(system)),
@@ -168,6 +170,7 @@ def main(argv):
         bossq701.check(system, problems)
         bossstompax.check(system, problems)
         bosscoilrax.check(system, problems)
+        bossstingrax.check(system, problems)
         garden_race.check(system, problems)
         bosszero.check(system, problems)
         bossq701r.check(system, problems)

@@ -20,6 +20,7 @@ TRACKS += [11]  # the robot fights
 TRACKS += [34]  # the Stompax fight
 TRACKS += [35]  # the ZERO fight
 TRACKS += [9]  # the Q701R fight
+TRACKS += [8]  # the Stingrax fight
 NAMED = {110: "MSTART_44", 111: "MCLEAR_44"}
 SECONDS = 4
 
