@@ -9,11 +9,11 @@ reads the kit's garden file.
    built, for each record of the file that lives in the first garden (a
    child, a child halfway to the hero side, a normal, a hero and a dark
    adult; the eggs hatch in a later step), with the record's type.
-2. He walks a few steps toward those about the middle of the garden; a
-   frame shows each body in its own colour (the colours differ
-   from one another and from the floor), their eyes and mouths from the
-   kit's numbered face packs and the balls over their heads from its
-   numbered symbol pack.
+2. He walks a few steps toward one of them; a frame shows each body in its
+   own colour (the colours differ from one another and from the floor),
+   and the frames that follow show their eyes and mouths from the kit's
+   numbered face packs and the balls over their heads from its numbered
+   symbol pack.
 3. 1600 frames on, every creature has idled and chosen ("garden behaviour
    SLOT ROUTINE" lines), and a second frame shows them posed anew.
 4. He walks out of the garden's far end: the garden writes its file, and
@@ -39,11 +39,17 @@ import fields_run
 sys.path.insert(0, str(DATAKIT.parent))
 import garden  # noqa: E402
 
-# The garden camera trails him: Q swings it round so that Up walks him a
-# few steps north-east, toward the creatures standing east of the middle;
-# W swings it back, and Down later walks him out past z 160.
-WALK = [(1600, 1608, "Q"), (1640, 1680, "Up"), (3300, 3308, "W"), (3340, 3560, "Down")]
+# The garden camera trails him: W swings it a little so that Up walks him
+# north-north-west, toward the creature standing west of the middle (the
+# creatures start on points of the garden chosen at random as it is built,
+# and then walk about); Q swings the camera round past him, so that he
+# stands aside of what lies ahead. W swings it back, and Down later walks
+# him out past z 160.
+WALK = [(1600, 1603, "W"), (1640, 1668, "Up"), (1700, 1704, "Q"), (3300, 3304, "W"), (3340, 3560, "Down")]
 FIRST_SHOT, SECOND_SHOT = 1729, 3329
+# Between the two, a frame every 20: the creatures turn about and walk as
+# they choose, so a face shows only now and then.
+FACE_SHOTS = list(range(FIRST_SHOT, SECOND_SHOT + 1, 20))
 FRAMES = 3600
 # The ground before him, where the creatures stand (he stands still until
 # the walk out): the rows below the garden's board, less his own figure.
@@ -122,7 +128,7 @@ def test(args):
     for start, end, key in WALK:
         lines += ["%d key %s down" % (start, key), "%d key %s up" % (end, key)]
     (run / "input.txt").write_text("\n".join(lines) + "\n")
-    run_program(program, run, FRAMES, [FIRST_SHOT, SECOND_SHOT], run / "input.txt", timeout=900)
+    run_program(program, run, FRAMES, sorted(set(FACE_SHOTS + [SECOND_SHOT])), run / "input.txt", timeout=900)
     rows = read_trace(run)
     texts = [(f, text) for f, topic, text in rows if topic == "garden"]
     built = next((f for f, text in texts if text == "stage built 4"), None)
@@ -180,12 +186,13 @@ def frames(run):
                                                                                        key=lambda kv: -kv[1])[:8])
     area = len(REGION_ROWS) * len(REGION_COLUMNS)
     # They turn about as they choose: a face turned away in one frame shows
-    # in the other, so each pack counts in the frame that shows it most.
+    # in another, so each pack counts in the frame that shows it most.
     # The ball and symbol are drawn in the creature's own colour over the
     # pack's picture, so their pixels are the pack's colours shaded.
     tolerance = {"AL_EYE": 12, "AL_MOUTH": 12, "AL_ICON": 30}
+    shown = [first, second] + [read_png(run / ("frame-%06d.png" % f))[2] for f in FACE_SHOTS if f != FIRST_SHOT]
     faces = {pack: max(pack_share(frame, REGION_ROWS, pack, columns=REGION_COLUMNS, tolerance=tolerance[pack]) * area
-                       for frame in (first, second))
+                       for frame in shown)
              for pack in ("AL_EYE", "AL_MOUTH", "AL_ICON")}
     print("bodies %s; pixels of the face and symbol packs %s" % (bodies, faces))
     check(faces["AL_EYE"] >= 8, "no eyes are seen: %s" % faces)

@@ -142,14 +142,22 @@ def race(run, rows, texts, built, shots):
     music = [f for f, topic, text in rows if topic == "music" and "17" in text.replace(",", " ").split()
              and reached <= f < left]
     check(music, "no music 17 at the results")
-    # The winner is the kit's child: every cracker fires streamers and confetti.
+    # The winner is the kit's child: every cracker fires streamers and confetti
+    # from the results on. Nothing switches them off: they go on firing until
+    # the race stage's tasks are freed, which may be a few frames past the
+    # leave, but never once the entrance is built again.
     fires = [(f, t.split()) for f, t in texts if t.startswith("cracker fire ")]
-    print("cracker fires: %d, the first at frame %s, confetti after each: %s" % (
-        len(fires), fires[0][0] if fires else None, [w[4] for _, w in fires[:8]]))
-    check(len(fires) >= 4 and all(results_begin <= f < left for f, _ in fires), "the crackers did not fire")
+    rebuilt = first(texts, "stage built 2", after=left)
+    print("cracker fires: %d, the first at frame %s, the last at %s (leave %d, entrance again %s); "
+          "confetti after each: %s" % (len(fires), fires[0][0] if fires else None, fires[-1][0] if fires else None,
+                                       left, rebuilt, [w[4] for _, w in fires[:8]]))
+    check(rebuilt is not None, "the entrance was not built again after the race")
+    check(len([f for f, _ in fires if f < left]) >= 4, "the crackers did not fire at the results")
+    check(all(results_begin <= f < rebuilt for f, _ in fires),
+          "a cracker fired before the results (%d) or after the race stage was gone (%d): %s"
+          % (results_begin, rebuilt, [f for f, _ in fires]))
     check(all(w[2] == "2" for _, w in fires), "a won race fires streamers and confetti: %s" % fires[:4])
     check(max(int(w[4]) for _, w in fires) >= 60, "the confetti pool never held four bursts")
-    check(first(texts, "stage built 2", after=left) is not None, "the entrance was not built again after the race")
     running = next(f for f, s in states if s == 3)
     finish = next(f for f, s in states if s == 4)
     results_at = next(f for f, s in states if s == 8)
@@ -168,8 +176,9 @@ def race(run, rows, texts, built, shots):
 
 
 # From the entrance built again after the race: Z twice on its list, then
-# out of the first garden past its exit at z 160: he arrives at z -120, and
-# Down walks him south, after a short step right.
+# out of the first garden past its exit at z 160: he arrives at z -120 facing
+# south with the garden camera trailing him, so Left steps him east and Up
+# walks him on south.
 BACK_AFTER, LEAVE_WALK_AFTER, SIDE_STEP_FRAMES, LEAVE_WALK_FRAMES, LEAVE_FRAMES = 200, 400, 12, 900, 2600
 READ_BACK_FRAMES = 400  # past the gate's confirm: the race stage built
 
@@ -186,10 +195,10 @@ def read_back(program, work, keys, built, texts, won):
     kit, run = fresh_kit_run(work / "leave")
     copy_hotel(kit, run)
     out = keys + [(again + BACK_AFTER, "Z"), (again + BACK_AFTER + 30, "Z")]
-    # A step aside first: something of the garden's stands just south of
-    # his arrival point.
+    # A step aside first (east): something of the garden's stands just
+    # south of his arrival point.
     at = again + LEAVE_WALK_AFTER
-    walk = "%d key Right down\n%d key Right up\n%d key Down down\n%d key Down up\n" % (
+    walk = "%d key Left down\n%d key Left up\n%d key Up down\n%d key Up up\n" % (
         at, at + SIDE_STEP_FRAMES, at + SIDE_STEP_FRAMES + 2, at + SIDE_STEP_FRAMES + 2 + LEAVE_WALK_FRAMES)
     (run / "input.txt").write_text(inputs(out, walk_end=built - 5) + walk)
     run_program(program, run, again + LEAVE_FRAMES, [], run / "input.txt", timeout=2400)
