@@ -26,7 +26,8 @@ taking them to 1 and a third taking them to 0, its defeat (11) and the
 result screen "SCORE_ACT" (the action stage's, outside trial play) loaded
 after it without the fight starting again; and saved frames show ZERO in
 the pictures of its pack with the gauge at the top right, the shocked robot
-under its electric shell, the struck robot and the blast round its pieces.
+under its electric shell, the struck robot, the blast round its pieces and
+the result table: its panels (absent in the fight) and its first row's label.
 
 Usage: zero_run.py PROGRAM WORK_FOLDER
 """
@@ -70,6 +71,25 @@ RESULT_PACK = "SCORE_ACT"
 BLAST_AFTER = 160
 RUN_TIMEOUT = 900
 BODY_PIXELS = 300
+# The result screen draws its panels and rows a while after its packs load;
+# a shot counts presented frames, which fall a few behind the passes, so the
+# run goes on a little past it.
+RESULT_WAIT, RESULT_RUN_ON = 200, 20
+# The panels behind the rows ("SCORE_BACK") and the first row's label
+# ("SCORE_ACT", a 32 x 32 picture at x 96, y 104).
+PANEL_ROWS, PANEL_COLUMNS = range(80, 400), range(60, 580)
+LABEL_ROWS, LABEL_COLUMNS = range(104, 136), range(96, 128)
+
+
+def fight(lines, shift=0):
+    """Ryn's answers to ZERO, `shift` frames later than in this run."""
+    for key, down, up in HELD:
+        lines += ["%d key %s down" % (down + shift, key), "%d key %s up" % (up + shift, key)]
+    for first, last in SWINGS:
+        for frame in range(first, last, 8):
+            press(lines, frame + shift, "Z")
+    for frame in DODGES:
+        lines += ["%d key Space down" % (frame + shift), "%d key Space up" % (frame + shift + 3)]
 
 
 def script_text(frames):
@@ -77,13 +97,7 @@ def script_text(frames):
     choose_stage_select_entry(lines, ENTRY, CONFIRM)
     for i in range(RYN_PRESSES):
         press(lines, STAGE_SELECT_READY + 4 * ENTRY + 10 + 4 * i, "Z")
-    for key, down, up in HELD:
-        lines += ["%d key %s down" % (down, key), "%d key %s up" % (up, key)]
-    for first, last in SWINGS:
-        for frame in range(first, last, 8):
-            press(lines, frame, "Z")
-    for frame in DODGES:
-        lines += ["%d key Space down" % frame, "%d key Space up" % (frame + 3)]
+    fight(lines)
     return "\n".join(lines) + "\n"
 
 
@@ -124,7 +138,8 @@ def test(args):
     check(len(starts) == 1, "the fight restarted before the result (the player was beaten): %s" % starts)
 
     fight, shocked, struck, blast = opened + 60, shocks[0] + 15, strikes[0] + 4, defeat[0] + BLAST_AFTER
-    play(program, run, blast + 1, shots=(fight, shocked, struck, blast))
+    table = result + RESULT_WAIT
+    play(program, run, table + RESULT_RUN_ON, shots=(fight, shocked, struck, blast, table))
     picture = read_png(run / ("frame-%06d.png" % fight))[2]
     gauge_share = pack_share(picture, range(48, 80), GAUGE_PACK, range(600 - 3 * 32 - 24, 600))
     body = round(pack_share(picture, range(len(picture)), OWN_PACK) * len(picture) * len(picture[0]))
@@ -143,12 +158,22 @@ def test(args):
     pieces = round(pack_share(picture, range(len(picture)), OWN_PACK) * len(picture) * len(picture[0]))
     check(glare > 0.2, "frame %d: the blast is not shown (%.2f of the picture white)" % (blast, glare))
     check(pieces >= BODY_PIXELS, "frame %d: the robot is not shown in the blast (%d pixels)" % (blast, pieces))
+    # The result table over the stage: its panels, absent in the fight, and
+    # the first row's label.
+    playing = read_png(run / ("frame-%06d.png" % fight))[2]
+    shown = read_png(run / ("frame-%06d.png" % table))[2]
+    panels = [pack_share(p, PANEL_ROWS, "SCORE_BACK", PANEL_COLUMNS) for p in (playing, shown)]
+    check(panels[0] < 0.1 and panels[1] > 0.5, "the result panels cover %.3f of their place in the fight (frame %d) "
+          "and %.3f on the result screen (frame %d)" % (panels[0], fight, panels[1], table))
+    label = pack_share(shown, LABEL_ROWS, RESULT_PACK, LABEL_COLUMNS)
+    check(label > 0.5, "frame %d: the first row's label covers %.3f of its place" % (table, label))
     print("PASS: the ZERO fight starts with its packs, %s and track %d; ZERO's opening ends at %d and it meets "
           "the fence at %s; Ryn strikes it at %s, it is beaten at %d and %s loads at %d; the gauge (%.2f) and "
           "ZERO (%d pixels) show at frame %d, the shocked robot (%d pixels) at %d, the struck one (%d pixels) at "
-          "%d, the blast (%.2f white, %d pixels of the robot) at %d"
+          "%d, the blast (%.2f white, %d pixels of the robot) at %d, the result panels (%.2f) and first label (%.2f) "
+          "at %d"
           % (loaded[0], FIGHT_MUSIC, opened, shocks, strikes, defeat[0], RESULT_PACK, result, gauge_share, body,
-             fight, shell, shocked, hit, struck, glare, pieces, blast))
+             fight, shell, shocked, hit, struck, glare, pieces, blast, panels[1], label, table))
 
 
 if __name__ == "__main__":
