@@ -486,9 +486,12 @@ const LevelObjectLists* const kLevelLists[] = {
 // Levels with a level task that place nothing through an object list: the
 // creature garden builds its gardens' things itself; the fourth water fight
 // makes its pads, floaters and boundary from its own set-up; the first Q-701
-// fight's level task makes the robot.
+// fight's level task makes the robot, as the Stingrax, Coilrax and Q701R
+// fights' level tasks make theirs (their set files place only rings, through
+// the ring-only list of every level without lists of its own).
 bool PlacesNoListedKinds(int level) {
-    return (level >= Level::GardenFirst && level <= Level::GardenLast) || level == Level::Murko4 || level == Level::Q701;
+    return (level >= Level::GardenFirst && level <= Level::GardenLast) || level == Level::Murko4 ||
+           level == Level::Q701 || level == Level::Stingrax || level == Level::Coilrax || level == Level::Q701R;
 }
 
 // The stems of a level's set files, one per played act, as the stage loads
