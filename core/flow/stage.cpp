@@ -387,10 +387,13 @@ constexpr NextFieldRecord kDunmarroToOrlumbra = {0, Level::Dunmarro, Level::Orlu
 constexpr NextFieldRecord kFirstFlightToPier = {0, Level::NimbrelA, Level::SkarnholdOut, 0, 0, 0, 0, 0};
 constexpr NextFieldRecord kSecondFlightToPier = {0, Level::NimbrelB, Level::SkarnholdOut, 0, 0, 0, 0, 0};
 constexpr NextFieldRecord kNextFieldEnd = {0, kNextFieldListEnd, 0, 0, 0, 0, 0, 0};
+// The first water fight has no return point: its clear leads Zibex to the
+// field and entrance of his next scene (act 4, entrance 1).
+constexpr NextFieldRecord kFirstWaterFightToVellgrove = {0, Level::Murko0, Level::VellgroveFirst, 4, 1, 0, 0, 0};
 constexpr NextFieldRecord kNextFields0[] = {kBeachToVellgrove,  kLumifairToVellgrove, kRushvaneToVellgrove,
                                             kGusterynToOrlumbra, kCindrelToOrlumbra,  kAeroluneToPier,
                                             kDunmarroToOrlumbra, kFirstFlightToPier,  kSecondFlightToPier,
-                                            kNextFieldEnd};
+                                            kFirstWaterFightToVellgrove, kNextFieldEnd};
 constexpr NextFieldRecord kNextFields2[] = {kRushvaneToVellgrove, kGusterynToOrlumbra, kAeroluneToPier,
                                             kDunmarroToOrlumbra,  kBeachToVellgrove,   kCindrelToOrlumbra,
                                             kFirstFlightToPier,   kSecondFlightToPier, kNextFieldEnd};

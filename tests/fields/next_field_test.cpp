@@ -111,4 +111,16 @@ TEST_F(NextFieldTest, AeroluneAndTheFlightsLeadToThePier) {
     }
 }
 
+// The first water fight has no return point: a story that wins it resumes
+// where the next scene of Zibex's story takes place.
+TEST_F(NextFieldTest, TheFirstWaterFightLeadsZibexToHisNextScene) {
+    const SequenceRecord& next = GetStoryTable(Character::Zibex)[1];
+    StartAfterClear(Character::Zibex, Level::Murko0);
+    EXPECT_EQ(NextLevel, next.level);
+    EXPECT_EQ(NextAct, next.act);
+    EXPECT_EQ(GetEntrance(), next.entrance);
+    EXPECT_EQ(CurrentStoryState->resumePoint, next.level << 8 | next.act);
+    EXPECT_EQ(CurrentStoryState->entrance, next.entrance);
+}
+
 } // namespace

@@ -1,0 +1,343 @@
+#!/usr/bin/env python3
+"""Zibex's story on the data kit the way a player plays it, from start-up,
+with one input script on the fixed clock, run twice:
+
+  the menus: a new file, adventure and Zibex's story. His first field
+  (Vellgrove act 3, entrance 0) starts his first scene, whose opening event
+  is not one the program holds (it counts as seen at once), and the scene
+  sends him on to the first water fight: the run steps, jumps and homes in
+  on the creature until it melts for the last time; its result screen
+  counts. The clear leads to the field of his second scene (act 4, entrance
+  1), where up held walks him into the scene change to the beach: its act 0
+  and act 1 run into the clear character, the result screen counts and the
+  story brings him back to act 4 by the beach's return point, where the
+  scene goes on (Torvy's unlock, the gardens opened) and ends. From there he
+  walks past the props to the hotel cabin, which takes him up to the first
+  garden (its file read): he waits there while the kit's hungry child eats
+  a fruit and an egg of the file hatches, walks north into the entrance
+  hall, takes the race group, the first creature of the grid and the
+  course; the race runs to its results and back at the hall he leaves its
+  list for the garden and walks out of it: the garden writes its file and
+  he is back in act 4. The pause menu's quit leads to the menus' title,
+  Start to the main menu and its "quit" ends the program.
+
+Passes when the trace shows the game modes in that order, the fields,
+stage and fight entered at their entrances, each clear and its result
+screen, the story's steps, the garden's meal, hatch, race and leave; when
+both saves are new, whole and checked (the game's file and the garden's,
+which keeps the hatched child); when the saved frames show the field (the
+sky and the kit's pad), the fight with its gauge and the creature, its
+result, the beach in play with the HUD and its result, the garden's floor
+and the race's strip and clock; and when the two runs leave the same trace,
+the same frames and the same sound, byte for byte.
+
+Usage: story_run.py PROGRAM WORK_FOLDER
+"""
+import shutil
+import struct
+import sys
+from pathlib import Path
+
+from e2e_support import (DATAKIT, check, first_frame, fresh_kit_run, main, modes, near, pack_share,
+                         prepare_run_folder, press, read_png, read_trace, run_program)
+import fields_run
+import murko0_run
+import playthrough
+
+sys.path.insert(0, str(DATAKIT.parent))
+import bossmurko  # noqa: E402
+import gamefiles  # noqa: E402
+import garden  # noqa: E402
+import textures  # noqa: E402
+
+# ---- the script, frame by frame (the fixed clock makes every run alike) ----
+
+# The menus as the playthrough takes them: Zibex's first field is up at 1354
+# and his first scene sends him on to the water fight at once.
+FIRST_FIELD, FIGHT = 1354, 1412
+# The fight: from a little after the creature starts to walk, every 50
+# frames a step toward it, a jump and the homing attack; the last attack
+# starts before its result screen.
+ATTACK_FROM, ATTACK_TO = 1579, 2460
+# The clear leads to act 4 at entrance 1; up held from 80 frames on walks
+# him into the scene change to the beach and through its two acts.
+SCENE1_FIELD = 2797
+WALK_FROM, WALK_TO = SCENE1_FIELD + 80, SCENE1_FIELD + 980
+# Back by the beach's return point the unlock is announced and the scene
+# ends; then the walk to the hotel cabin: up and right together turn him
+# toward the cabin, up alone walks him past the props' row (between the
+# Rushvane cabin and the clock), right alone carries him across to the
+# hotel cabin's doorway, and up and left together walk him in while its
+# doors open. He stands on its inner spot until it takes him up.
+CABIN_WALK = [(("Up", "Right"), 4060, 4088), (("Up",), 4088, 4116), (("Right",), 4120, 4135),
+              (("Up", "Left"), 4150, 4250)]
+GARDEN = 4281
+# In the garden he stands while the hungry child eats (from about 6800) and
+# an egg of the file hatches (about 9220); then up walks him north out of
+# it into the entrance hall, built at HALL; he stops as it is built.
+HALL_WALK_FROM, HALL = 9300, 9476
+HALL_WALK_TO = HALL - 5
+# The hall's lists as the race run takes them: the group, the creature, the
+# course, the gate.
+HALL_KEYS = (200, 500, 800, 1000)
+# After the race the hall is built again at HALL_AGAIN: Z twice leaves its
+# list for the first garden; a step aside (Left), then up walks him out of
+# the garden's south end, and stops once he has left it.
+HALL_AGAIN = 12711
+BACK_AFTER = (200, 230)
+LEAVE_FROM = HALL_AGAIN + 400
+SIDE_STEP = 12
+LEAVE_TO = 13210
+# Back in act 4: the pause menu's quit to the menus' title, then the main
+# menu's quit (as the playthrough takes them).
+LAST_FIELD = 13234
+MENUS = LAST_FIELD + playthrough.MENUS_AFTER
+QUIT = MENUS + playthrough.MAIN_MENU_AFTER + playthrough.QUIT_ITEM_CONFIRM
+FRAMES = QUIT + 300
+QUIT_WITHIN = 30
+
+# ---- saved frames ----
+
+FIELD_SHOT = SCENE1_FIELD + 90          # act 4 in play, up held: the sky above, the pad below
+BOSS_SHOT = 1569                        # the creature walks in, the gauge full
+BOSS_RESULT_SHOT = 2557                 # the fight's result screen
+STAGE_SHOT = 3087                       # the beach in play, the HUD's digits
+STAGE_RESULT_SHOT = 3659                # the beach's result screen
+GARDEN_SHOT = GARDEN + 100              # the first garden's floor
+RACE_SHOT = 11197                       # the race running: its strip and clock
+TITLE_SHOT = MENUS + 100                # the menus' title at the end
+SHOTS = [BOSS_SHOT, BOSS_RESULT_SHOT, FIELD_SHOT, STAGE_SHOT, STAGE_RESULT_SHOT, GARDEN_SHOT, RACE_SHOT, TITLE_SHOT]
+
+MODE_ORDER = ["Start", "FirstLogo", "Logo", "Movie", "EnterMenus", "Menus", "StorySummary", "StoryField",
+              "StoryStage", "StoryField", "StoryStage", "StoryField", "EnterMenus", "Menus"]
+FIELD_MUSIC = 76
+BOSS_PACK, GAUGE_PACK = "MURKO0", bossmurko.GAUGE_PACK[0]
+BEACH_PACKS = ["OBJ_BEACH", "BEACH01", "BEACH02"]
+# Zibex's second scene from its first step to its end, as he comes back.
+SCENE1_STEPS = ["character 0 scene 1 step 0", "character 0 scene 1 step 1", "character 0 scene 1 step 2",
+                "character 0 scene 1 step 3", "character 0 scene 1 step 4", "character 0 scene 2 step -1"]
+HUD_ROWS, HUD_COLUMNS = range(34, 70), range(40, 200)
+PANEL_ROWS = range(80, 400)
+
+
+def hold(lines, keys, start, end):
+    lines += ["%d key %s down" % (start, k) for k in keys] + ["%d key %s up" % (end, k) for k in keys]
+
+
+def script_text():
+    lines = fields_run.new_story_lines()
+    lines.append("# the first water fight: step, jump and home in, every 50 frames")
+    murko0_run.attack(lines, ATTACK_FROM, ATTACK_TO)
+    lines.append("# act 4: up into the beach and through it to the clear")
+    hold(lines, ["Up"], WALK_FROM, WALK_TO)
+    lines.append("# back by the beach's return point: the walk into the hotel cabin")
+    for keys, start, end in CABIN_WALK:
+        hold(lines, keys, start, end)
+    lines.append("# the garden: wait for the meal and the hatch, then north into the entrance hall")
+    hold(lines, ["Up"], HALL_WALK_FROM, HALL_WALK_TO)
+    for after in HALL_KEYS:
+        press(lines, HALL + after, "X")
+    lines.append("# after the race: back to the garden and out of its south end")
+    for after in BACK_AFTER:
+        press(lines, HALL_AGAIN + after, "Z")
+    hold(lines, ["Left"], LEAVE_FROM, LEAVE_FROM + SIDE_STEP)
+    hold(lines, ["Up"], LEAVE_FROM + SIDE_STEP + 2, LEAVE_TO)
+    lines.append("# act 4 again: the pause menu's quit, then the main menu's")
+    playthrough.quit_field(lines, LAST_FIELD)
+    press(lines, MENUS + playthrough.MAIN_MENU_AFTER, "Return")
+    for after in playthrough.QUIT_ITEM_DOWNS:
+        press(lines, MENUS + playthrough.MAIN_MENU_AFTER + after, "Down")
+    press(lines, QUIT, "X")
+    return "\n".join(lines) + "\n"
+
+
+def play(program, kit, run):
+    """One run in a fresh folder with the kit's saves (its garden file among
+    them) as a player has them; returns the trace."""
+    prepare_run_folder(run, kit)
+    for f in (kit.parent / "SAVEDATA").iterdir():
+        shutil.copyfile(f, run / "SAVEDATA" / f.name)
+    script = run.parent / "input.txt"
+    script.write_text(script_text())
+    run_program(program, run, FRAMES, SHOTS, script, timeout=2400, audio="wav:mix.wav")
+    return read_trace(run)
+
+
+def stages(rows):
+    return [(frame, text) for frame, topic, text in rows if topic == "stage"]
+
+
+def garden_texts(rows):
+    return [(frame, text) for frame, topic, text in rows if topic == "garden"]
+
+
+def first_text(texts, wanted, after=0):
+    return next((frame for frame, text in texts if text == wanted and frame >= after), None)
+
+
+def check_road(rows):
+    """The modes, the fields, the fight and the stage in the story's order,
+    each clear with its result screen."""
+    sequence = [name for _, name in modes(rows)]
+    check(sequence == MODE_ORDER, "the modes were %s, not %s" % (sequence, MODE_ORDER))
+    seen = stages(rows)
+    check(first_frame(rows, "stage", "26-3 entrance 0") == FIRST_FIELD,
+          "the story did not start in 26-3 at entrance 0 on frame %d: %s" % (FIRST_FIELD, seen[:3]))
+    check(first_frame(rows, "music", "track %d " % FIELD_MUSIC, FIRST_FIELD) is not None, "no field music")
+    story = [(frame, text) for frame, topic, text in rows if topic == "story"]
+    check(story[:3] == [(FIRST_FIELD, "character 0 scene 0 step 0"), (FIRST_FIELD + 3, "character 0 scene 0 step 1"),
+                        (FIRST_FIELD + 4, "character 0 scene 1 step -1")],
+          "the first scene's steps: %s" % story[:3])
+
+    # The fight: its packs, the creature hit down to 0 points, its result.
+    check(first_frame(rows, "stage", "15-0 entrance 0") == FIGHT, "the first scene did not lead to the fight at %d: "
+          "%s" % (FIGHT, seen))
+    loads = {text for frame, topic, text in rows if topic == "load" and FIGHT - 8 <= frame <= FIGHT}
+    check({BOSS_PACK, GAUGE_PACK, "ZIBEX"} <= loads, "the fight loaded %s" % sorted(loads))
+    states = [(frame, text) for frame, topic, text in rows if topic == "boss" and frame >= FIGHT]
+    hits = murko0_run.hits_of(states)
+    check([hp for _, hp in hits] == [3.0, 2.0, 1.0, 0.0], "the creature was not hit down to 0 points: %s" % hits)
+    fight_result = first_frame(rows, "load", "SCORE_ACT", hits[-1][0])
+    check(fight_result is not None and fight_result < BOSS_RESULT_SHOT, "no result screen after the fight")
+
+    # The clear leads to act 4 at entrance 1, the beach from its exit.
+    check(first_frame(rows, "stage", "26-4 entrance 1", FIGHT) == SCENE1_FIELD,
+          "the fight's clear did not lead to 26-4 at entrance 1 on frame %d: %s" % (SCENE1_FIELD, seen))
+    beach = first_frame(rows, "stage", "1-0 entrance 0", SCENE1_FIELD)
+    check(beach is not None and WALK_FROM < beach, "the walk did not reach the beach: %s" % seen)
+    for pack in BEACH_PACKS:
+        check(first_frame(rows, "load", pack, beach) is not None, "the beach did not load %s" % pack)
+    beach_result = first_frame(rows, "load", "SCORE_ACT", beach)
+    check(beach_result is not None and beach_result < STAGE_RESULT_SHOT < WALK_TO + 200,
+          "the beach did not clear to its result screen by frame %d: %s" % (STAGE_RESULT_SHOT, beach_result))
+    back = first_frame(rows, "stage", "26-4 entrance 2", beach)
+    check(back is not None and back > beach_result, "the beach's clear did not lead back to act 4: %s" % seen)
+    scene1 = [text for frame, text in story if SCENE1_FIELD <= frame]
+    check(scene1[:len(SCENE1_STEPS)] == SCENE1_STEPS, "the second scene's steps: %s" % scene1)
+    return hits, fight_result, beach, beach_result, back
+
+
+def check_garden(rows):
+    """The cabin, the meal, the hatch, the race and the leave."""
+    texts = garden_texts(rows)
+    check(first_frame(rows, "stage", "39-0 entrance 0", CABIN_WALK[-1][1]) is not None
+          and first_text(texts, "file read") is not None and first_text(texts, "stage built 4") == GARDEN,
+          "the hotel cabin did not take him to the garden, built at %d, with its file read: %s"
+          % (GARDEN, texts[:6]))
+    child = int(next(t.split()[1] for _, t in texts if t.startswith("creature ") and t.split()[2] == "2"))
+    bites = [int(t.split()[3]) for _, t in texts if t.startswith("eat %d " % child)]
+    check(bites[:4] == [3, 2, 1, 0], "the hungry child (slot %d) did not eat a fruit: %s" % (child, bites))
+    hatched = [(f, int(t.split()[1])) for f, t in texts if t.startswith("hatch ")]
+    check(hatched and hatched[0][0] < HALL_WALK_FROM, "no egg hatched before the walk to the hall: %s" % hatched)
+    check(first_text(texts, "stage built 2") == HALL, "the hall was not built at %d" % HALL)
+    states = [int(t.split()[1]) for f, t in texts if t.startswith("race ") and t.split()[1].isdigit()]
+    check(states[:7] == [0, 2, 3, 4, 5, 6, 8], "the race's states ran %s" % states)
+    places = {t.split()[2]: int(t.split()[3]) for f, t in texts if t.startswith("race result ")}
+    check("0" in places, "the chosen creature (lane 0) has no place: %s" % places)
+    left = first_text(texts, "race leave")
+    check(left is not None and first_text(texts, "stage built 2", left) == HALL_AGAIN,
+          "the race did not lead back to the hall at %d" % HALL_AGAIN)
+    out = first_text(texts, "leave for level 26 act 4", HALL_AGAIN)
+    check(out is not None and first_text(texts, "file written", out) is not None,
+          "he did not leave the garden with its file written: %s" % texts[-6:])
+    return hatched[0], places["0"], left, out
+
+
+def check_saves(run, kit, rows, hatched):
+    """The game's new file and the garden's file, each whole and checked;
+    the garden's keeps the hatched egg as a child at home."""
+    saves = sorted(p.name for p in (run / "SAVEDATA").iterdir())
+    kit_saves = sorted(p.name for p in (kit.parent / "SAVEDATA").iterdir())
+    new = [name for name in saves if name not in kit_saves]
+    check(len(new) == 1, "the story saved %s beside the kit's %s" % (new, kit_saves))
+    data = (run / "SAVEDATA" / new[0]).read_bytes()
+    check(len(data) == gamefiles.SAVE_SIZE and struct.unpack_from("<I", data, 0)[0] == gamefiles.crc16_x25(data[4:]),
+          "the new save %s is not a whole save record" % new[0])
+    before = (kit.parent / "SAVEDATA" / garden.SAVE_NAME).read_bytes()
+    after = (run / "SAVEDATA" / garden.SAVE_NAME).read_bytes()
+    check(after != before and garden.check_holds(after), "the garden file was not written anew with its check")
+    at = garden.RECORDS_AT + garden.RECORD_SIZE * hatched
+    check(before[at + 128] == 1 and (after[at + 128], after[at + 129], after[at + 132]) == (2, 4, 0xFF),
+          "record %d is not written as a child at home in the first garden" % hatched)
+    return new[0]
+
+
+def check_end(run):
+    last = int((run / "trace.txt").read_text().splitlines()[-1].split(" ", 1)[0])
+    check(QUIT <= last <= QUIT + QUIT_WITHIN,
+          "the program's last frame was %d, not the main menu's quit at %d (frame limit %d)" % (last, QUIT, FRAMES))
+
+
+def share_in(picture, rows, columns, colour, tolerance=12):
+    pixels = [picture[y][x] for y in rows for x in columns]
+    return sum(1 for p in pixels if near(p, colour, tolerance)) / len(pixels)
+
+
+def check_frames(run):
+    """What each saved frame shows; returns the numbers for the report."""
+    pictures = {shot: read_png(run / ("frame-%06d.png" % shot))[2] for shot in SHOTS}
+    seen = {}
+    p = pictures[FIELD_SHOT]
+    seen["field"] = (fields_run.sky_share(p), fields_run.pad_share(p))
+    check(seen["field"][0] > 0.5 and seen["field"][1] > 0.3, "act 4 (frame %d): %.2f sky, %.2f pad" %
+          ((FIELD_SHOT,) + seen["field"]))
+    p = pictures[BOSS_SHOT]
+    gauge = pack_share(p, range(48, 80), GAUGE_PACK, range(600 - 3 * 32 - 24, 600))
+    body = round(pack_share(p, range(len(p)), BOSS_PACK) * len(p) * len(p[0]))
+    seen["boss"] = (gauge, body)
+    check(gauge > 0.2 and body >= murko0_run.BOSS_PIXELS, "the fight (frame %d): gauge %.2f, creature %d pixels"
+          % (BOSS_SHOT, gauge, body))
+    seen["boss result"] = pack_share(pictures[BOSS_RESULT_SHOT], PANEL_ROWS, murko0_run.RESULT_BACK, range(60, 580))
+    check(seen["boss result"] > 0.5, "the fight's result (frame %d): %.2f of its panels"
+          % (BOSS_RESULT_SHOT, seen["boss result"]))
+    p = pictures[STAGE_SHOT]
+    seen["stage"] = (share_in(p, HUD_ROWS, HUD_COLUMNS, textures.DIGIT_PAPER),
+                     pack_share(p, range(300, 480), BEACH_PACKS[1]))
+    check(seen["stage"][0] > 0.2 and seen["stage"][1] > 0.2, "the beach (frame %d): the HUD's digits %.2f, the "
+          "land %.2f" % ((STAGE_SHOT,) + seen["stage"]))
+    seen["stage result"] = pack_share(pictures[STAGE_RESULT_SHOT], PANEL_ROWS, murko0_run.RESULT_BACK,
+                                      range(60, 580))
+    check(seen["stage result"] > 0.5, "the beach's result (frame %d): %.2f of its panels"
+          % (STAGE_RESULT_SHOT, seen["stage result"]))
+    p = pictures[GARDEN_SHOT]
+    floor = [p[y][x] for y in range(300, 480, 20) for x in range(0, 640, 40)]
+    seen["garden"] = sum(1 for r, g, b in floor if g > r and g > b and g > 0x30) / len(floor)
+    check(seen["garden"] > 1 / 3, "the garden (frame %d): %.2f of the floor green" % (GARDEN_SHOT, seen["garden"]))
+    p = pictures[RACE_SHOT]
+    height, width = len(p), len(p[0])
+    seen["race"] = (pack_share(p, range(height // 5, 4 * height // 5), "OBJ_AL_RACE", columns=range(0, width // 5)),
+                    pack_share(p, range(4 * height // 5, height), "OBJ_AL_RACE"))
+    check(seen["race"][0] > 0.02 and seen["race"][1] > 0.01, "the race (frame %d): strip %.3f, clock %.3f"
+          % ((RACE_SHOT,) + seen["race"]))
+    lit = sum(1 for row in pictures[TITLE_SHOT] for q in row if sum(q) > 96) / (640 * 480)
+    check(lit > 0.3, "the menus' title (frame %d) is mostly dark (%.2f lit)" % (TITLE_SHOT, lit))
+    return seen
+
+
+def test(args):
+    program, work = Path(args[0]), Path(args[1])
+    kit, _ = fresh_kit_run(work)
+    runs = [work / "first" / "run", work / "second" / "run"]
+    traces = [play(program, kit, run) for run in runs]
+    rows = traces[0]
+    hits, fight_result, beach, beach_result, back = check_road(rows)
+    (hatch_frame, hatched), place, left, out = check_garden(rows)
+    saved = check_saves(runs[0], kit, rows, hatched)
+    check_end(runs[0])
+    seen = check_frames(runs[0])
+    check(traces[0] == traces[1], "the two runs' traces differ")
+    for shot in SHOTS:
+        name = "frame-%06d.png" % shot
+        check((runs[0] / name).read_bytes() == (runs[1] / name).read_bytes(), "the two runs' %s differ" % name)
+    check((runs[0] / "mix.wav").read_bytes() == (runs[1] / "mix.wav").read_bytes(), "the two runs' sound differs")
+    print("the fight: hits at %s, its result at %d; the beach from %d, its result at %d, back in act 4 at %d; the "
+          "garden at %d, record %d hatched at %d, the race placed the creature %d and left at %d, the garden left "
+          "at %d; saved %s" % ([f for f, _ in hits], fight_result, beach, beach_result, back, GARDEN, hatched,
+                               hatch_frame, place, left, out, saved))
+    print("frames: %s" % {k: v for k, v in seen.items()})
+    print("PASS: a new file's story went from its first field through the water fight, the beach and the garden's "
+          "meal, hatch and race to the main menu's quit, twice alike")
+
+
+if __name__ == "__main__":
+    main(test)
