@@ -17,6 +17,13 @@
 //                              the five routines that took the most time
 //   stage_frame/slow_passes    600 frames of six passes in processor time;
 //                              prints the five slowest and what took them
+//   stage_frame/field/...      then Vellgrove act 3 (the first field of
+//                              Zibex's story, its walkers on their walkways
+//                              and its doors and gates) with Zibex standing
+//                              at entrance 0: whole frames and the task profile
+//   stage_frame/boss/...       then the first water fight with Zibex standing
+//                              while the creature comes out and walks, its
+//                              body deforming: whole frames and the task profile
 //
 // Targets (this machine, one core): a whole frame under 250 us; a frame of
 // six passes under 900 us; no single pass (worst_us) over 2000 us. The
@@ -27,7 +34,8 @@
 // set, else written by the tree's scripts/datakit into a fresh folder under
 // /tmp, removed at the end.
 // Zibex walks back and forth along the course's middle, where nothing is
-// placed, so the run neither leaves the stage nor empties it.
+// placed, so the run neither leaves the stage nor empties it. In the field
+// and the fight he stands where he starts.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <time.h>
@@ -45,6 +53,7 @@
 #include <vector>
 
 #include "bench/support/function_names.h"
+#include "bosses/murko/murko.h"
 #include "characters/torvy/partner.h"
 #include "core/bind/data_modules.h"
 #include "core/bind/land_records.h"
@@ -92,6 +101,27 @@ constexpr int kWarmUpFrames = 240;   // the partner flies in, the placements spa
 constexpr int kStartLimit = 3000;    // frames before the stage must be in play
 constexpr int kProfileFrames = 600;
 constexpr float kMiddle = 80.0f;     // Zibex's square at the start
+
+// The levels the benchmark plays in turn, each entered as the game goes on
+// to a next level, with the game mode it plays in.
+struct Scene {
+    const char* name;
+    int level, act;
+    GameModeId mode;
+    bool steered;         // Zibex runs his laps; else he stands
+    std::string (*seen)(); // what the warm-up has brought about, or null
+};
+// The creature's liquid body bends its vertices after the way it has come
+// while it walks (the deformation's state 2 keeps its saved vertices).
+std::string BodyDeforming() {
+    const MurkoDeformation& d = MurkoBodyDeformation;
+    if (d.saved == nullptr) return "the body is not deforming";
+    return "the body deforms its " + std::to_string(d.vertexCount) + " vertices";
+}
+constexpr Scene kTestStage = {"stage", kTestLevel, kTestAct, GameModeId::StoryStage, true, nullptr};
+constexpr Scene kFirstField = {"field", Level::VellgroveFirst, 3, GameModeId::StoryField, false, nullptr};
+constexpr Scene kWaterFight = {"boss", Level::Murko0, 0, GameModeId::StoryStage, false, BodyDeforming};
+const Scene* Current = &kTestStage;
 
 // ---- the object list: the common kinds, the kit's own, then the enemies ----
 
@@ -227,14 +257,14 @@ void Drive() {
     constexpr uint8_t kKeyRight = 0x4F, kKeyLeft = 0x50, kKeyDown = 0x51, kKeyUp = 0x52;
     Input->script.releaseAllKeys();
     ++Steps;
+    if (RingCount == 0) RingCount = 10;
     TaskWork* tw = PlayerTaskWorks[0];
-    if (tw == nullptr || CameraView == nullptr) return;
+    if (!Current->steered || tw == nullptr || CameraView == nullptr) return;
     Vec3& p = tw->position;
     if (std::fabs(p.x) > kMiddle || std::fabs(p.z) > kMiddle || p.y < -20.0f) {
         p = {0.0f, 5.0f, 0.0f};
         ++Returns;
     }
-    if (RingCount == 0) RingCount = 10;
     const float tx = kCorners[Corner][0] - p.x, tz = kCorners[Corner][1] - p.z;
     if (tx * tx + tz * tz < 20.0f * 20.0f) Corner = (Corner + 1) % 4;
     // The camera's forward on the ground, and its right.
@@ -251,7 +281,10 @@ void Drive() {
     }
 }
 
-bool InPlay() { return GameMode == GameModeId::StoryStage && GameState == PlayState::Play && CurrentLevel == kTestLevel; }
+bool InPlay() {
+    return GameMode == Current->mode && GameState == PlayState::Play && CurrentLevel == Current->level &&
+           CurrentAct == Current->act;
+}
 
 void Frame(int32_t passes) {
     Drive();
@@ -350,6 +383,43 @@ const std::string& StageError() {
     return error;
 }
 
+// Goes on from the level in play to a scene's the way a cleared stage goes
+// on to the next level: the level is left, the next one set, and the play
+// states clean up and load it; then the scene warms up.
+std::string EnterScene(const Scene& scene) {
+    if (!StageError().empty()) return StageError();
+    LeaveStage();
+    LevelChangeKind = LevelChange::None;
+    NextLevel = static_cast<int16_t>(scene.level);
+    NextAct = static_cast<int16_t>(scene.act);
+    SetEntrance(0);
+    GameState = PlayState::GoToNext;
+    Current = &scene;
+    int frames = 0;
+    for (; frames < kStartLimit && !InPlay(); ++frames) Frame(1);
+    if (!InPlay()) {
+        return std::string("the ") + scene.name + " did not start (mode " + std::to_string(static_cast<int>(GameMode)) +
+               ", state " + std::to_string(GameState) + ", level " + std::to_string(CurrentLevel) + ")";
+    }
+    for (int i = 0; i < kWarmUpFrames; ++i) Frame(1);
+    if (!InPlay()) return std::string("the game left the ") + scene.name + " during the warm-up";
+    const std::string seen = scene.seen != nullptr ? "; " + scene.seen() : "";
+    std::printf("stage_frame: the %s (level %d act %d) in play after %d frames, %d more to warm up%s\n", scene.name,
+                scene.level, scene.act, frames, kWarmUpFrames, seen.c_str());
+    return {};
+}
+
+// Enters the scene once, before its first benchmark; false (the benchmark
+// skipped) when it does not come into play.
+bool EnteredScene(benchmark::State& state, const Scene& scene) {
+    static std::map<const Scene*, std::string> errors;
+    auto at = errors.find(&scene);
+    if (at == errors.end()) at = errors.emplace(&scene, EnterScene(scene)).first;
+    if (at->second.empty() && Current == &scene) return true;
+    state.SkipWithError(at->second.empty() ? "another scene is in play" : at->second.c_str());
+    return false;
+}
+
 bool Ready(benchmark::State& state) {
     if (!StageError().empty()) {
         state.SkipWithError(StageError().c_str());
@@ -377,12 +447,15 @@ std::chrono::nanoseconds ThreadTime() {
 
 void Report(benchmark::State& state, std::chrono::nanoseconds worst, std::chrono::nanoseconds worstCpu,
             const char* target) {
-    const Alive a = CountAdded();
     state.counters["worst_us"] = static_cast<double>(worst.count()) / 1000.0;
     state.counters["worst_cpu_us"] = static_cast<double>(worstCpu.count()) / 1000.0;
-    state.counters["objects"] = a.objects;
-    state.counters["enemies"] = a.enemies;
-    state.counters["returns"] = Returns;
+    // The added placements and the laps are the test stage's alone.
+    if (Current == &kTestStage) {
+        const Alive a = CountAdded();
+        state.counters["objects"] = a.objects;
+        state.counters["enemies"] = a.enemies;
+        state.counters["returns"] = Returns;
+    }
     state.SetLabel(target);
 }
 
@@ -492,7 +565,8 @@ void BM_Tasks(benchmark::State& state) {
     std::vector<std::pair<TaskFunc, TaskTime>> top(TaskTimes.begin(), TaskTimes.end());
     std::sort(top.begin(), top.end(), [](const auto& a, const auto& b) { return a.second.self > b.second.self; });
     const FunctionNames& names = Names();
-    std::printf("stage_frame: top tasks by own exec time over %d frames (us per frame, runs per frame)\n", frames);
+    std::printf("stage_frame: the %s's top tasks by own exec time over %d frames (us per frame, runs per frame)\n",
+                Current->name, frames);
     std::string label;
     for (size_t i = 0; i < std::min<size_t>(5, top.size()); ++i) {
         const double us = static_cast<double>(top[i].second.self.count()) / 1000.0 / frames;
@@ -578,11 +652,31 @@ void BM_SlowPasses(benchmark::State& state) {
     }
 }
 
+void BM_FieldWhole(benchmark::State& state) {
+    if (EnteredScene(state, kFirstField)) BM_Whole(state);
+}
+void BM_FieldTasks(benchmark::State& state) {
+    if (EnteredScene(state, kFirstField)) BM_Tasks(state);
+}
+void BM_BossWhole(benchmark::State& state) {
+    if (EnteredScene(state, kWaterFight)) BM_Whole(state);
+}
+void BM_BossTasks(benchmark::State& state) {
+    if (EnteredScene(state, kWaterFight)) BM_Tasks(state);
+}
+
 BENCHMARK(BM_Logic)->Name("stage_frame/logic")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Draw)->Name("stage_frame/draw")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Whole)->Name("stage_frame/whole")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_WholeSixPasses)->Name("stage_frame/whole_6_passes")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Tasks)->Name("stage_frame/tasks")->Iterations(kProfileFrames)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SlowPasses)->Name("stage_frame/slow_passes")->Iterations(kProfileFrames)->Unit(benchmark::kMicrosecond);
+
+// The field and the fight come after the stage: each is entered once, from
+// the one before it.
+BENCHMARK(BM_FieldWhole)->Name("stage_frame/field/whole")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FieldTasks)->Name("stage_frame/field/tasks")->Iterations(kProfileFrames)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BossWhole)->Name("stage_frame/boss/whole")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BossTasks)->Name("stage_frame/boss/tasks")->Iterations(kProfileFrames)->Unit(benchmark::kMicrosecond);
 
 } // namespace
