@@ -344,6 +344,52 @@ def project(stdout, frame, point):
     return q[0] * scale / q[2] + cx, q[1] * scale / q[2] + cy
 
 
+def play_with_kit_saves(program, kit, run, text, frames, shots, timeout):
+    """A scripted run from start-up in a fresh folder holding the kit's saves
+    as a player has them, its sound recorded to run/mix.wav; returns the
+    trace."""
+    prepare_run_folder(run, kit)
+    for f in (kit.parent / "SAVEDATA").iterdir():
+        shutil.copyfile(f, run / "SAVEDATA" / f.name)
+    script = run.parent / "input.txt"
+    script.write_text(text)
+    run_program(program, run, frames, shots, script, timeout=timeout, audio="wav:mix.wav")
+    return read_trace(run)
+
+
+def check_one_new_save(run, kit):
+    """The one game file a run saved beside the kit's, whole and checked
+    (its size and its check sum over the rest); returns its name."""
+    sys.path.insert(0, str(DATAKIT.parent))
+    import gamefiles
+    saves = sorted(p.name for p in (run / "SAVEDATA").iterdir())
+    kit_saves = sorted(p.name for p in (kit.parent / "SAVEDATA").iterdir())
+    new = [name for name in saves if name not in kit_saves]
+    check(len(new) == 1, "the run saved %s beside the kit's %s" % (new, kit_saves))
+    data = (run / "SAVEDATA" / new[0]).read_bytes()
+    check(len(data) == gamefiles.SAVE_SIZE and struct.unpack_from("<I", data, 0)[0] == gamefiles.crc16_x25(data[4:]),
+          "the new save %s is not a whole save record" % new[0])
+    return new[0]
+
+
+def check_ended_by_quit(run, quit, within, frames):
+    """The program ended by itself within `within` frames of the quit's
+    confirm (the trace's last frame, graphics lines too), far from the frame
+    limit that would close it too."""
+    last = int((run / "trace.txt").read_text().splitlines()[-1].split(" ", 1)[0])
+    check(quit <= last <= quit + within,
+          "the program's last frame was %d, not the main menu's quit at %d (frame limit %d)" % (last, quit, frames))
+
+
+def check_runs_alike(runs, traces, shots):
+    """Two runs of one script left the same trace, frames and sound."""
+    check(traces[0] == traces[1], "the two runs' traces differ")
+    for shot in shots:
+        name = "frame-%06d.png" % shot
+        check((runs[0] / name).read_bytes() == (runs[1] / name).read_bytes(), "the two runs' %s differ" % name)
+    check((runs[0] / "mix.wav").read_bytes() == (runs[1] / "mix.wav").read_bytes(), "the two runs' sound differs")
+
+
 def main(body):
     """Runs body(arguments); a Failure is the test's failure."""
     try:

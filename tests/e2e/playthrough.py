@@ -24,16 +24,13 @@ the same sound, byte for byte.
 
 Usage: playthrough.py PROGRAM WORK_FOLDER
 """
-import shutil
-import struct
 import sys
 from pathlib import Path
 
-from e2e_support import check, fresh_kit_run, main, modes, near, prepare_run_folder, read_png, read_trace, \
-    run_program
+from e2e_support import check, check_ended_by_quit, check_one_new_save, check_runs_alike, fresh_kit_run, main, \
+    modes, near, play_with_kit_saves, read_png
 
 sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "tools" / "datakit"))
-import gamefiles  # noqa: E402
 import textures  # noqa: E402
 
 # The menus, as menus_run.py takes them with the kit's saves in the folder.
@@ -171,13 +168,7 @@ def share(picture, rows, columns, colour):
 
 
 def play(program, kit, run):
-    prepare_run_folder(run, kit)
-    for f in (kit.parent / "SAVEDATA").iterdir():
-        shutil.copyfile(f, run / "SAVEDATA" / f.name)
-    script = run.parent / "input.txt"
-    script.write_text(script_text())
-    run_program(program, run, FRAMES, SHOTS, script, timeout=900, audio="wav:mix.wav")
-    return read_trace(run)
+    return play_with_kit_saves(program, kit, run, script_text(), FRAMES, SHOTS, 900)
 
 
 def check_session(run, rows, kit):
@@ -206,18 +197,10 @@ def check_session(run, rows, kit):
     # The end: the last menus' title, then the main menu's quit ends the
     # program within a few frames of the confirm (the trace's last frame,
     # graphics lines too), far from the frame limit that would close it too.
-    last = int((run / "trace.txt").read_text().splitlines()[-1].split(" ", 1)[0])
-    check(QUIT <= last <= QUIT + QUIT_WITHIN,
-          "the program's last frame was %d, not the main menu's quit at %d (frame limit %d)" % (last, QUIT, FRAMES))
+    check_ended_by_quit(run, QUIT, QUIT_WITHIN, FRAMES)
 
     # The new file: the lowest free number, whole and checked.
-    saves = sorted(p.name for p in (run / "SAVEDATA").iterdir())
-    kit_saves = sorted(p.name for p in (kit.parent / "SAVEDATA").iterdir())
-    new = [name for name in saves if name not in kit_saves]
-    check(len(new) == 1, "the session saved %s beside the kit's %s" % (new, kit_saves))
-    data = (run / "SAVEDATA" / new[0]).read_bytes()
-    check(len(data) == gamefiles.SAVE_SIZE and struct.unpack_from("<I", data, 0)[0] == gamefiles.crc16_x25(data[4:]),
-          "the new save %s is not a whole save record" % new[0])
+    check_one_new_save(run, kit)
 
     pictures = {shot: read_png(run / ("frame-%06d.png" % shot))[2] for shot in SHOTS}
     for shot, what in ((TITLE_SHOT, "title"), (MENU_SHOT, "main menu")):
@@ -237,11 +220,7 @@ def test(args):
     runs = [work / "first" / "run", work / "second" / "run"]
     traces = [play(program, kit, run) for run in runs]
     check_session(runs[0], traces[0], kit)
-    check(traces[0] == traces[1], "the two runs' traces differ")
-    for shot in SHOTS:
-        name = "frame-%06d.png" % shot
-        check((runs[0] / name).read_bytes() == (runs[1] / name).read_bytes(), "the two runs' %s differ" % name)
-    check((runs[0] / "mix.wav").read_bytes() == (runs[1] / "mix.wav").read_bytes(), "the two runs' sound differs")
+    check_runs_alike(runs, traces, SHOTS)
     print("PASS: a new file's session reached the beach's clear and the hammer game's result and quit "
           "from the main menu, twice alike")
 

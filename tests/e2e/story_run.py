@@ -18,35 +18,36 @@ with one input script on the fixed clock, run twice:
   hall, takes the race group, the first creature of the grid and the
   course; the race runs to its results and back at the hall he leaves its
   list for the garden and walks out of it: the garden writes its file and
-  he is back in act 4. The pause menu's quit leads to the menus' title,
-  Start to the main menu and its "quit" ends the program.
+  he is back in act 4. Down walks him into act 4's scene change: the beach
+  starts a second time, and its pause menu's quit leads back to act 4 by
+  the beach's return point. The field's pause menu's quit leads to the
+  menus' title, Start to the main menu and its "quit" ends the program.
 
 Passes when the trace shows the game modes in that order, the fields,
 stage and fight entered at their entrances, each clear and its result
-screen, the story's steps, the garden's meal, hatch, race and leave; when
+screen, the story's steps, the garden's meal, hatch, race and leave, the
+beach's second start and its quit without a result; when
 both saves are new, whole and checked (the game's file and the garden's,
 which keeps the hatched child); when the saved frames show the field (the
 sky and the kit's pad), the fight with its gauge and the creature, its
-result, the beach in play with the HUD and its result, the garden's floor
-and the race's strip and clock; and when the two runs leave the same trace,
+result, the beach in play with the HUD and its result, the garden's floor,
+the race's strip and clock, the pad by the return point and the title; and
+when the two runs leave the same trace,
 the same frames and the same sound, byte for byte.
 
 Usage: story_run.py PROGRAM WORK_FOLDER
 """
-import shutil
-import struct
 import sys
 from pathlib import Path
 
-from e2e_support import (DATAKIT, check, first_frame, fresh_kit_run, main, modes, near, pack_share,
-                         prepare_run_folder, press, read_png, read_trace, run_program)
+from e2e_support import (DATAKIT, check, check_ended_by_quit, check_one_new_save, check_runs_alike, first_frame,
+                         fresh_kit_run, main, modes, near, pack_share, play_with_kit_saves, press, read_png)
 import fields_run
 import murko0_run
 import playthrough
 
 sys.path.insert(0, str(DATAKIT.parent))
 import bossmurko  # noqa: E402
-import gamefiles  # noqa: E402
 import garden  # noqa: E402
 import textures  # noqa: E402
 
@@ -88,9 +89,16 @@ BACK_AFTER = (200, 230)
 LEAVE_FROM = HALL_AGAIN + 400
 SIDE_STEP = 12
 LEAVE_TO = 13210
-# Back in act 4: the pause menu's quit to the menus' title, then the main
+# Back in act 4 (entrance 4, from 13234): down walks him into act 4's scene
+# change to the beach, which starts again at BEACH_AGAIN; its pause menu's
+# quit (a stage's menu holds one entry more than a field's before "quit",
+# as a fight's) leads back to act 4 by the beach's return point.
+GARDEN_RETURN = 13234
+BEACH_AGAIN_WALK = (13300, 13340)
+BEACH_AGAIN = 13346
+# Then the field's pause menu's quit to the menus' title, and the main
 # menu's quit (as the playthrough takes them).
-LAST_FIELD = 13234
+LAST_FIELD = 13675
 MENUS = LAST_FIELD + playthrough.MENUS_AFTER
 QUIT = MENUS + playthrough.MAIN_MENU_AFTER + playthrough.QUIT_ITEM_CONFIRM
 FRAMES = QUIT + 300
@@ -105,11 +113,13 @@ STAGE_SHOT = 3087                       # the beach in play, the HUD's digits
 STAGE_RESULT_SHOT = 3659                # the beach's result screen
 GARDEN_SHOT = GARDEN + 100              # the first garden's floor
 RACE_SHOT = 11197                       # the race running: its strip and clock
+RETURN_SHOT = LAST_FIELD + 60           # back by the beach's return point: the kit's pad under him
 TITLE_SHOT = MENUS + 100                # the menus' title at the end
-SHOTS = [BOSS_SHOT, BOSS_RESULT_SHOT, FIELD_SHOT, STAGE_SHOT, STAGE_RESULT_SHOT, GARDEN_SHOT, RACE_SHOT, TITLE_SHOT]
+SHOTS = [BOSS_SHOT, BOSS_RESULT_SHOT, FIELD_SHOT, STAGE_SHOT, STAGE_RESULT_SHOT, GARDEN_SHOT, RACE_SHOT, RETURN_SHOT,
+         TITLE_SHOT]
 
 MODE_ORDER = ["Start", "FirstLogo", "Logo", "Movie", "EnterMenus", "Menus", "StorySummary", "StoryField",
-              "StoryStage", "StoryField", "StoryStage", "StoryField", "EnterMenus", "Menus"]
+              "StoryStage", "StoryField", "StoryStage", "StoryField", "StoryStage", "StoryField", "EnterMenus", "Menus"]
 FIELD_MUSIC = 76
 BOSS_PACK, GAUGE_PACK = "MURKO0", bossmurko.GAUGE_PACK[0]
 BEACH_PACKS = ["OBJ_BEACH", "BEACH01", "BEACH02"]
@@ -142,7 +152,10 @@ def script_text():
         press(lines, HALL_AGAIN + after, "Z")
     hold(lines, ["Left"], LEAVE_FROM, LEAVE_FROM + SIDE_STEP)
     hold(lines, ["Up"], LEAVE_FROM + SIDE_STEP + 2, LEAVE_TO)
-    lines.append("# act 4 again: the pause menu's quit, then the main menu's")
+    lines.append("# act 4 again: into the beach a second time, and its pause menu's quit")
+    hold(lines, ["Down"], *BEACH_AGAIN_WALK)
+    playthrough.quit_fight(lines, BEACH_AGAIN + 5)
+    lines.append("# back in act 4: the pause menu's quit, then the main menu's")
     playthrough.quit_field(lines, LAST_FIELD)
     press(lines, MENUS + playthrough.MAIN_MENU_AFTER, "Return")
     for after in playthrough.QUIT_ITEM_DOWNS:
@@ -152,15 +165,8 @@ def script_text():
 
 
 def play(program, kit, run):
-    """One run in a fresh folder with the kit's saves (its garden file among
-    them) as a player has them; returns the trace."""
-    prepare_run_folder(run, kit)
-    for f in (kit.parent / "SAVEDATA").iterdir():
-        shutil.copyfile(f, run / "SAVEDATA" / f.name)
-    script = run.parent / "input.txt"
-    script.write_text(script_text())
-    run_program(program, run, FRAMES, SHOTS, script, timeout=2400, audio="wav:mix.wav")
-    return read_trace(run)
+    """One run with the kit's saves, its garden file among them."""
+    return play_with_kit_saves(program, kit, run, script_text(), FRAMES, SHOTS, 2400)
 
 
 def stages(rows):
@@ -243,29 +249,31 @@ def check_garden(rows):
     return hatched[0], places["0"], left, out
 
 
-def check_saves(run, kit, rows, hatched):
+def check_second_entrance(rows):
+    """The beach entered again from act 4 after the garden, left by its
+    pause menu's quit for act 4 without a clear."""
+    check(first_frame(rows, "stage", "26-4 entrance 4", GARDEN_RETURN) == GARDEN_RETURN + 4,
+          "the garden did not hand over to act 4 at entrance 4 on frame %d: %s" % (GARDEN_RETURN + 4, stages(rows)))
+    again = first_frame(rows, "stage", "1-0 entrance 0", GARDEN_RETURN)
+    check(again == BEACH_AGAIN, "the beach did not start again at %d: %s" % (BEACH_AGAIN, stages(rows)))
+    back = first_frame(rows, "stage", "26-4 ", again)
+    check(back == LAST_FIELD + 4, "the beach's quit did not lead back to act 4 at %d: %s" % (LAST_FIELD + 4,
+                                                                                           stages(rows)))
+    check(first_frame(rows, "load", "SCORE_ACT", again) is None, "the beach left by its quit showed a result")
+    return again, back
+
+
+def check_saves(run, kit, hatched):
     """The game's new file and the garden's file, each whole and checked;
     the garden's keeps the hatched egg as a child at home."""
-    saves = sorted(p.name for p in (run / "SAVEDATA").iterdir())
-    kit_saves = sorted(p.name for p in (kit.parent / "SAVEDATA").iterdir())
-    new = [name for name in saves if name not in kit_saves]
-    check(len(new) == 1, "the story saved %s beside the kit's %s" % (new, kit_saves))
-    data = (run / "SAVEDATA" / new[0]).read_bytes()
-    check(len(data) == gamefiles.SAVE_SIZE and struct.unpack_from("<I", data, 0)[0] == gamefiles.crc16_x25(data[4:]),
-          "the new save %s is not a whole save record" % new[0])
+    new = check_one_new_save(run, kit)
     before = (kit.parent / "SAVEDATA" / garden.SAVE_NAME).read_bytes()
     after = (run / "SAVEDATA" / garden.SAVE_NAME).read_bytes()
     check(after != before and garden.check_holds(after), "the garden file was not written anew with its check")
     at = garden.RECORDS_AT + garden.RECORD_SIZE * hatched
     check(before[at + 128] == 1 and (after[at + 128], after[at + 129], after[at + 132]) == (2, 4, 0xFF),
           "record %d is not written as a child at home in the first garden" % hatched)
-    return new[0]
-
-
-def check_end(run):
-    last = int((run / "trace.txt").read_text().splitlines()[-1].split(" ", 1)[0])
-    check(QUIT <= last <= QUIT + QUIT_WITHIN,
-          "the program's last frame was %d, not the main menu's quit at %d (frame limit %d)" % (last, QUIT, FRAMES))
+    return new
 
 
 def share_in(picture, rows, columns, colour, tolerance=12):
@@ -311,6 +319,9 @@ def check_frames(run):
           % ((RACE_SHOT,) + seen["race"]))
     lit = sum(1 for row in pictures[TITLE_SHOT] for q in row if sum(q) > 96) / (640 * 480)
     check(lit > 0.3, "the menus' title (frame %d) is mostly dark (%.2f lit)" % (TITLE_SHOT, lit))
+    seen["return"] = fields_run.pad_share(pictures[RETURN_SHOT])
+    check(seen["return"] > 0.3, "back by the return point (frame %d): %.2f of the ground on the kit's pad"
+          % (RETURN_SHOT, seen["return"]))
     return seen
 
 
@@ -322,21 +333,19 @@ def test(args):
     rows = traces[0]
     hits, fight_result, beach, beach_result, back = check_road(rows)
     (hatch_frame, hatched), place, left, out = check_garden(rows)
-    saved = check_saves(runs[0], kit, rows, hatched)
-    check_end(runs[0])
+    again, back_again = check_second_entrance(rows)
+    saved = check_saves(runs[0], kit, hatched)
+    check_ended_by_quit(runs[0], QUIT, QUIT_WITHIN, FRAMES)
     seen = check_frames(runs[0])
-    check(traces[0] == traces[1], "the two runs' traces differ")
-    for shot in SHOTS:
-        name = "frame-%06d.png" % shot
-        check((runs[0] / name).read_bytes() == (runs[1] / name).read_bytes(), "the two runs' %s differ" % name)
-    check((runs[0] / "mix.wav").read_bytes() == (runs[1] / "mix.wav").read_bytes(), "the two runs' sound differs")
+    check_runs_alike(runs, traces, SHOTS)
     print("the fight: hits at %s, its result at %d; the beach from %d, its result at %d, back in act 4 at %d; the "
           "garden at %d, record %d hatched at %d, the race placed the creature %d and left at %d, the garden left "
-          "at %d; saved %s" % ([f for f, _ in hits], fight_result, beach, beach_result, back, GARDEN, hatched,
-                               hatch_frame, place, left, out, saved))
+          "at %d; the beach again at %d, quit to act 4 at %d; saved %s" % (
+              [f for f, _ in hits], fight_result, beach, beach_result, back, GARDEN, hatched, hatch_frame, place, left,
+              out, again, back_again, saved))
     print("frames: %s" % {k: v for k, v in seen.items()})
-    print("PASS: a new file's story went from its first field through the water fight, the beach and the garden's "
-          "meal, hatch and race to the main menu's quit, twice alike")
+    print("PASS: a new file's story went from its first field through the water fight, the beach, the garden's "
+          "meal, hatch and race and the beach's second start to the main menu's quit, twice alike")
 
 
 if __name__ == "__main__":
