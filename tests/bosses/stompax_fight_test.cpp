@@ -23,6 +23,7 @@
 #include "objects/common/hints.h"
 #include "player/collision/check_pass.h"
 #include "player/collision/collision_info.h"
+#include "platform/kv/draw_state.h"
 #include "player_fixture.h"
 
 namespace {
@@ -380,6 +381,33 @@ TEST_F(StompaxFightTest, PropsBreakOnlyUnderAShockWave) {
     ASSERT_GE(struck, 0);
     EXPECT_NEAR(flashed - struck, 30, 1);
     EXPECT_NEAR(burst - flashed, 30, 1);
+}
+
+// The shards of a broken prop glow as they fade; a drawn pass with them
+// leaves the draw state (draw control, attribute masks) as it found it, so
+// the floor and the machine drawn after them keep their pictures.
+TEST_F(StompaxFightTest, PropShardsLeaveTheDrawStateAsTheyFoundIt) {
+    StartFight({-470.0f, -1.36f, 1110.0f});
+    // The state a drawn pass of the fight leaves before any prop breaks.
+    LogicPassesLeft = 0;
+    Pass();
+    const uint32_t control = kvDrawControl, andMask = kvAttrAndMask, orMask = kvAttrOrMask;
+    LogicPassesLeft = 1;
+    player->position = {-505.0f, -1.36f, 1110.0f};
+    ASSERT_NE(CreateLegShockWave(4), nullptr);
+    for (int i = 0; i < 120 && TasksOf(StompaxPropShardExec, 3).size() < 6; ++i) Pass();
+    ASSERT_EQ(TasksOf(StompaxPropShardExec, 3).size(), 6u);
+    LogicPassesLeft = 0;
+    for (int i = 0; i < 3; ++i) {
+        Pass();
+        ASSERT_EQ(TasksOf(StompaxPropShardExec, 3).size(), 6u);
+        EXPECT_EQ(kvDrawControl, control) << "pass " << i;
+        EXPECT_EQ(kvAttrAndMask, andMask) << "pass " << i;
+        // Restoring the masks always sets 0x800000; the glow's bit must go.
+        constexpr uint32_t kSetByRestore = 0x800000u;
+        EXPECT_EQ(kvAttrOrMask & ~kSetByRestore, orMask & ~kSetByRestore) << "pass " << i;
+    }
+    LogicPassesLeft = 1;
 }
 
 // A bomb dropped from the machine bounces, comes to rest and goes off by

@@ -319,6 +319,18 @@ def boss_lines(rows, name):
     return out
 
 
+def machine_state_lines(rows, name):
+    """(frame, state, points) of every "boss NAME state S hp P" trace line,
+    where NAME may be several words ("Stompax stamp")."""
+    out = []
+    prefix = name + " state "
+    for frame, topic, text in rows:
+        if topic == "boss" and text.startswith(prefix):
+            words = text[len(prefix):].split()
+            out.append((frame, int(words[0]), float(words[2])))
+    return out
+
+
 def first_frame(rows, topic, prefix, after=0):
     """The first frame, not before `after`, of a trace row of this topic
     whose text starts with `prefix`; None when there is none."""

@@ -3,7 +3,9 @@
 opens it: Torvy runs up to the machine (Up held) until it stamps a leg; his
 run carries him under the body to its far side. Then he goes round to the
 stamped foot with the pad's stick and rolls into it (Z at speed): the foot
-breaks and the machine falls, its cockpit lying open.
+breaks and the machine falls, its cockpit lying open. While it lies, he runs
+back at the cockpit with the stick and jumps against it (X): the cockpit
+takes its first hit and the machine, getting up, jumps away.
 
 The machine's trace tells where it, the stamped foot and player 0 stand and
 where the camera looks from ("boss Stompax foot at X Y Z player X Y Z camera
@@ -11,26 +13,28 @@ X Z"). The stick is camera-relative: up pushes Torvy away from the camera,
 right turns that a quarter to his right. From these places the search aims
 the stick, first to a point beside the foot on the side away from the body,
 level with Torvy less 38, then straight at the foot, and finds by playing
-how long the first leg lasts and on which frame the roll starts. That
-search takes many runs, so a run plays what stompax_answers.txt recorded;
-with ZX_STOMPAX_SEARCH=1 (or no answers file) it searches anew and leaves
-what it found in the run folder as answers.txt.
+how long the first leg lasts and on which frame the roll starts; then, with
+the stick nearly straight up (a little to one side, tried in turn), on which
+frame the jump reaches the cockpit. That search takes many runs, so a run
+plays what stompax_answers.txt recorded; with ZX_STOMPAX_SEARCH=1 (or no
+answers file) it searches anew and leaves what it found in the run folder
+as answers.txt.
 
 Passes when the trace shows the stamped leg broken after its stamp (the
 "Stompax broken" line names the stamped leg), then the fall and the cockpit
-lying, with the machine's points still 5 (a fall costs a point only when
-the cockpit is hit). A frame two after the machine comes to rest is saved
-beside the trace for a reader; the camera, clamped at the arena's far end,
-looks along the floor there and does not show the machine.
+lying, with the machine's points still 5 up to the jump (a fall costs a
+point only when the cockpit is hit), then one cockpit hit to 4 points while
+it lies and the jump (action 4) after it; and the frame just after the hit
+shows the fallen machine in its pack's colours on the arena's floor.
 
+Usage: stompax_fell_run.py PROGRAM WORK_FOLDER
 Usage: stompax_fell_run.py PROGRAM WORK_FOLDER
 """
 import math
 import os
-import sys
 from pathlib import Path
 
-from e2e_support import check, fresh_kit_run, main, play_script
+from e2e_support import check, fresh_kit_run, main, pack_share, play_script, read_png
 
 import stompax_run as opening
 
@@ -41,6 +45,15 @@ FIRST_LEGS = (33, 25, 41)      # frames on the way to the point beside the foot,
 TO_FOOT = 45                   # frames of the stick held at the foot
 ROLL_STEP = 6
 AFTER_FALL = 120
+# At the lying cockpit: the stick nearly straight up, its x tried in turn,
+# held from the pass after the foot's last stick until the jump is done;
+# the jump tried every JUMP_STEP frames after the machine comes to rest.
+COCKPIT_STICK_X, COCKPIT_STICK_Y = (24000, 27000, 21000), 500
+JUMPS_AFTER_LYING = range(30, 70, 3)
+JUMP_HELD, STICK_AFTER_JUMP = 2, 30
+AFTER_HIT = 120
+JUMP = 4
+OWN_PACK, ARENA_PACK = opening.OWN_PACK, opening.ARENA_PACK
 
 
 def places(rows, what):
@@ -70,10 +83,18 @@ def stick(player, camera, target):
 
 def script(answers):
     """The opening's run up, then from `pad_from` the stick toward the point
-    beside the foot for n1 frames and at the foot for n2, and Z at `roll`."""
-    up_from, up_frames, pad_from, x1, y1, n1, x2, y2, n2, roll = answers
+    beside the foot for n1 frames and at the foot for n2, and Z at `roll`;
+    with the cockpit's answers, the stick (x, up) from the pass after and X
+    at `jump`."""
+    up_from, up_frames, pad_from, x1, y1, n1, x2, y2, n2, roll = answers[:10]
     events = ["%d key Z down" % roll, "%d key Z up" % (roll + 2)]
-    for frame, x, y in ((pad_from, x1, y1), (pad_from + n1, x2, y2), (pad_from + n1 + n2, CENTRE, CENTRE)):
+    centred = pad_from + n1 + n2
+    sticks = [(pad_from, x1, y1), (pad_from + n1, x2, y2), (centred, CENTRE, CENTRE)]
+    if len(answers) > 10:
+        x3, jump = answers[10:12]
+        sticks += [(centred + 1, x3, COCKPIT_STICK_Y), (jump + STICK_AFTER_JUMP, CENTRE, CENTRE)]
+        events += ["%d key X down" % jump, "%d key X up" % (jump + JUMP_HELD)]
+    for frame, x, y in sticks:
         events += ["%d pad 0 axis x %d" % (frame, x), "%d pad 0 axis y %d" % (frame, y)]
     events.sort(key=lambda e: int(e.split()[0]))
     return opening.script_text(up_from, up_frames) + "\n".join(events) + "\n"
@@ -109,9 +130,27 @@ def search(program, run):
         for roll in range(frame + 1 + first + ROLL_STEP, frame + 1 + first + TO_FOOT + 1, ROLL_STEP):
             answers = [up_from, up_frames, frame + 1, x1, y1, first, x2, y2, TO_FOOT, roll]
             if broken(play(program, run, answers, roll + 30)):
-                (run / "answers.txt").write_text(" ".join(str(a) for a in answers) + "\n")
-                return answers
+                return search_cockpit(program, run, answers)
     check(False, "no roll from the point beside the foot broke it")
+
+
+def cockpit_hits(rows):
+    return opening.machine_lines(rows, "Stompax cockpit hit")
+
+
+def search_cockpit(program, run, answers):
+    """The stick and jump frame that reach the lying cockpit after the
+    foot's answers."""
+    rows = play(program, run, answers, answers[-1] + AFTER_FALL)
+    lying = places(rows, "lying cockpit")
+    check(lying, "the machine did not come to rest after the broken foot")
+    for x in COCKPIT_STICK_X:
+        for after in JUMPS_AFTER_LYING:
+            full = answers + [x, lying[0][0] + after]
+            if cockpit_hits(play(program, run, full, full[-1] + 10)):
+                (run / "answers.txt").write_text(" ".join(str(a) for a in full) + "\n")
+                return full
+    check(False, "no jump at the lying cockpit hit it")
 
 
 def test(args):
@@ -119,25 +158,39 @@ def test(args):
     _, run = fresh_kit_run(work)
     searching = bool(os.environ.get("ZX_STOMPAX_SEARCH")) or not ANSWERS.exists()
     answers = search(program, run) if searching else [int(w) for w in ANSWERS.read_text().split()]
-    rows = play(program, run, answers, answers[-1] + AFTER_FALL)
+    rows = play(program, run, answers, answers[-1] + AFTER_HIT)
     stamps = opening.machine_lines(rows, "Stompax stamp")
     breaks, falls = broken(rows), opening.machine_lines(rows, "Stompax fall")
     lying = places(rows, "lying cockpit")
+    hint = "" if searching else " of %s; ZX_STOMPAX_SEARCH=1 finds new ones" % ANSWERS.name
     check(stamps and breaks, "the stamped foot was not broken (answers %s%s): stamps %s, breaks %s" % (
-        answers, "" if searching else " of %s; ZX_STOMPAX_SEARCH=1 finds new ones" % ANSWERS.name, stamps, breaks))
+        answers, hint, stamps, breaks))
     check(breaks[0][0] > stamps[0][0] and breaks[0][1] == stamps[0][1],
           "the broken leg %s is not the stamped one %s" % (breaks[0], stamps[0]))
     check(falls and falls[0][0] >= breaks[0][0] and lying and lying[0][0] > falls[0][0],
           "the broken leg did not fell the machine: falls %s, lying %s" % (falls, lying))
-    points = [p for _, _, p in opening.machine_lines(rows) + breaks + falls]
-    check(all(p == 5.0 for p in points), "the machine lost points with its cockpit untouched: %s" % points)
-    # The camera, clamped at the arena's far end behind the machine, looks
-    # along the floor: the frame is saved for a reader, not judged.
-    shot = lying[0][0] + 2
+    hits = cockpit_hits(rows)
+    check(len(hits) == 1 and hits[0][0] > lying[0][0] and hits[0][2] == 4.0,
+          "one jump at the lying cockpit did not cost the machine one point (answers %s%s): %s" % (answers, hint, hits))
+    states = opening.machine_lines(rows)
+    before = [p for frame, _, p in states + breaks + falls if frame < hits[0][0]]
+    check(all(p == 5.0 for p in before), "the machine lost points with its cockpit untouched: %s" % before)
+    after = [(frame, state) for frame, state, _ in states if frame > hits[0][0]]
+    check(after and after[0][1] == JUMP, "the machine did not jump away after the hit: %s" % after)
+    # The fallen machine just after the hit, on the floor, in its own colours.
+    shot = hits[0][0] + 1
     play(program, run, answers, shot + 1, shots=(shot,))
+    picture = read_png(run / ("frame-%06d.png" % shot))[2]
+    machine = round(pack_share(picture, range(len(picture)), OWN_PACK) * len(picture) * len(picture[0]))
+    floor = pack_share(picture, range(len(picture) // 2, len(picture)), ARENA_PACK)
+    check(machine >= opening.MACHINE_PIXELS, "frame %d: the fallen machine is not shown in the colours of %s (%d "
+          "pixels)" % (shot, OWN_PACK, machine))
+    check(floor > 0.2, "frame %d: the floor is not shown under the fallen machine (%.2f)" % (shot, floor))
     print("PASS: Torvy rolls into the stamped foot of leg %d at %d (answers %s); it breaks at %d, the machine falls "
-          "at %d and lies at %d with 5 points; frame %d saved" % (stamps[0][1], answers[-1], answers, breaks[0][0],
-                                                                   falls[0][0], lying[0][0], shot))
+          "at %d and lies at %d with 5 points; his jump hits the cockpit at %d (4 points) and it jumps away at %d; "
+          "frame %d shows the machine (%d pixels) on the floor (%.2f)" % (
+              stamps[0][1], answers[9], answers, breaks[0][0], falls[0][0], lying[0][0], hits[0][0], after[0][0],
+              shot, machine, floor))
 
 
 if __name__ == "__main__":

@@ -27,7 +27,8 @@ import sys
 from pathlib import Path
 
 from e2e_support import (DATAKIT, STAGE_SELECT_READY, check, check_stage_started, choose_stage_select_entry,
-                          first_frame, fresh_kit_run, main, pack_share, play_script, press, read_png)
+                          first_frame, fresh_kit_run, machine_state_lines, main, pack_share, play_script, press,
+                          read_png)
 
 sys.path.insert(0, str(DATAKIT.parent))
 import bossmurko  # noqa: E402
@@ -56,12 +57,7 @@ def script_text(up_from=None, up_frames=0):
 
 def machine_lines(rows, name="Stompax"):
     """(frame, state, points) of the machine's trace lines of this name."""
-    out = []
-    for frame, topic, text in rows:
-        if topic == "boss" and text.startswith(name + " state "):
-            words = text[len(name):].split()
-            out.append((frame, int(words[1]), float(words[3])))
-    return out
+    return machine_state_lines(rows, name)
 
 
 def play(program, run, frames, up_from=None, up_frames=0, shots=()):

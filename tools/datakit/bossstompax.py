@@ -16,9 +16,8 @@ the floor's far end, behind the machine, where the fighter looks from his
 start, and a short line of rings on the way to the machine. Read at a wrong
 offset, the gate leaves the floor's end and the frame shows it.
 """
-import gamefiles
+import arena_kit
 import object_lists
-import textures
 
 INDEX_BASE = 0x00680000
 
@@ -46,16 +45,9 @@ def arena_records():
 
 
 def write(system):
-    index = INDEX_BASE
-    for name, count in PACKS.items():
-        (system / textures.pack_file_name(name)).write_bytes(textures.pvm_file(name, index, count, labelled=True))
-        index += count
-    (system / SET_FILE).write_bytes(gamefiles.set_file(arena_records()))
+    arena_kit.write_packs_and_set(system, PACKS, INDEX_BASE, SET_FILE, arena_records())
 
 
 def check(system, problems):
     """Reads this module's packs and set file back (with the kit's checker)."""
-    import check as kit_check
-    kit_check.check_named_packs(system, PACKS, problems)
-    if not (system / SET_FILE).exists():
-        problems.append("%s: missing" % SET_FILE)
+    arena_kit.check_packs_and_set(system, PACKS, SET_FILE, problems)

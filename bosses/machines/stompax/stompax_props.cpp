@@ -183,13 +183,16 @@ void StompaxPropShardExec(Task* task) {
     ObjectNode* model = StompaxData.shards[s.number % 6];
     if (LogicPassesLeft != 0 || model == nullptr) return;
     SetTexlist(StompaxData.texlist);
+    // The glow state is undone after the shard: left on, it turned every
+    // later draw of the pass (the floor, the machine) to flat black.
+    SaveDrawState();
     SetGlowDrawState(s.fade);
     kvPushMatrix(nullptr);
     kvTranslate(nullptr, tw->position.x, tw->position.y, tw->position.z);
     kvRotateXYZ(nullptr, tw->rotation.x, tw->rotation.y, tw->rotation.z);
     DrawObject(model);
     kvPopMatrix1();
-    ResetMaterial();
+    RestoreDrawState();
 }
 
 // ---- the timed flash ----
