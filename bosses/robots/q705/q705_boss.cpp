@@ -94,8 +94,7 @@ bool StruckByItsShot(Task* cannon) {
     const CollisionInfo* c = tw->collision;
     if (!(tw->flags & kHitBit) || c == nullptr || c->lastOther == nullptr || c->lastOther->kind != 1) return false;
     Task* marker = GetLinkedMarker(cannon);
-    const Task* shot = c->lastOther->owner;
-    return marker != nullptr && shot != nullptr && shot->work != nullptr && shot->work->workPtrB == marker;
+    return marker != nullptr && GetTaskUserWord2(c->lastOther->owner) == marker;
 }
 
 void DestroyCannon(Task* task, Q705CannonSlot& s) {
@@ -507,6 +506,16 @@ void Q705PistonNodeCallback(ObjectNode* node) {
     }
 }
 
+void DrawQ705Cannons(const Q705Work& w) {
+    for (const Q705CannonSlot& s : w.slots) {
+        kvPushMatrix(nullptr);
+        kvTranslate(nullptr, 0.0f, 20.0f, s.recoilOffset + 22.5f);
+        DrawObjectCulled(s.state == kCannonDestroyed ? Q705Data.brokenCannon : Q705Data.cannon, 1.0f);
+        kvPopMatrix1();
+        kvRotateY(nullptr, 8192);
+    }
+}
+
 void Q705Display(Task* task) {
     Q705BossTask = task;
     const Q705Work* w = Q705WorkOf(task);
@@ -522,20 +531,20 @@ void Q705Display(Task* task) {
         DrawObjectCulled(Q705Data.top, 1.0f);
         kvPopMatrix1();
     }
+    kvPushMatrix(nullptr);
+    if (w->ring1Angle != 0) kvRotateY(nullptr, -w->ring1Angle);
     DrawObjectCulled(Q705Data.ring1, 1.0f);
-    DrawObjectCulled(Q705Data.cannonRing, 1.0f);
-    for (const Q705CannonSlot& s : w->slots) {
-        kvPushMatrix(nullptr);
-        kvTranslate(nullptr, 0.0f, 20.0f, s.recoilOffset + 22.5f);
-        DrawObjectCulled(s.state == kCannonDestroyed ? Q705Data.brokenCannon : Q705Data.cannon, 1.0f);
-        kvPopMatrix1();
-        kvRotateY(nullptr, 8192);
-    }
     kvPopMatrix1();
     kvPushMatrix(nullptr);
-    kvTranslate(nullptr, tw->position.x, tw->position.y, tw->position.z);
+    if (w->cannonRingAngle != 0) kvRotateY(nullptr, -w->cannonRingAngle);
+    DrawObjectCulled(Q705Data.cannonRing, 1.0f);
+    DrawQ705Cannons(*w);
+    kvPopMatrix1();
+    kvPushMatrix(nullptr);
+    if (w->baseAngle != 0) kvRotateY(nullptr, -w->baseAngle);
     kvSetNodeDrawCallback(Q705PistonNodeCallback);
     if (Q705Data.base != nullptr) DrawMotion(Q705Data.base->object, Q705Data.base->motion, 0.0f);
     kvSetNodeDrawCallback(nullptr);
+    kvPopMatrix1();
     kvPopMatrix1();
 }
