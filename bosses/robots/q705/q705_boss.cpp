@@ -2,6 +2,7 @@
 // eight cannons, the defeat with its camera, glow and flying top.
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "bosses/common/boss_actions.h"
 #include "bosses/common/life_gauge.h"
@@ -16,6 +17,7 @@
 #include "core/input/game_input.h"
 #include "core/math/game_math.h"
 #include "core/task.h"
+#include "host/trace.h"
 #include "enemies/base/enemy_base.h"
 #include "enemies/creatures/creatures.h"
 #include "enemies/misc/boss_title.h"
@@ -97,8 +99,21 @@ bool StruckByItsShot(Task* cannon) {
     return marker != nullptr && GetTaskUserWord2(c->lastOther->owner) == marker;
 }
 
+// Which cannon fell and where player 0 stood ("cannon K down player X Z"),
+// for the runs that walk round the machine.
+void TraceCannonDown(int k) {
+    if (!host::trace::enabled()) return;
+    const TaskWork* p = PlayerTaskWorks[0];
+    char text[80];
+    std::snprintf(text, sizeof text, "cannon %d down player %.0f %.0f", k,
+                  static_cast<double>(p != nullptr ? p->position.x : 0.0f),
+                  static_cast<double>(p != nullptr ? p->position.z : 0.0f));
+    host::trace::event("q705", text);
+}
+
 void DestroyCannon(Task* task, Q705CannonSlot& s) {
     Q705Work& w = W(task);
+    TraceCannonDown(static_cast<int>(&s - w.slots));
     DetachLinkedObject(s.cannon);
     if (s.missile != nullptr) FreeTask(s.missile);
     s.missile = nullptr;
@@ -411,6 +426,7 @@ void Q705DefeatState(Task* task) {
             LaunchQ705Top(&p, w.topYaw);
             w.flags |= kQ705TopGone;
             SpawnCreatureTaskFlagged(p.x, p.y + 45.0f, p.z, InitLevelCreatureKind3);
+            TraceBossCreature("Q705", p.x, p.y + 45.0f, p.z);
             PlaySound(329, nullptr, 0, 0);
             w.defeatTimer = 200;
             tw->subMode = 3;
