@@ -19,7 +19,10 @@ segments found so far each step tries a hold where Q-702 stands, or a walk
 one way (then a tap to face another way) and a hold, keeps the one that
 destroys the most cannons with Q-702 still in his first try (the shortest
 among equals), and leaves what it found in the run folder as answers.txt,
-to be copied over the recorded ones.
+to be copied over the recorded ones. One walk reaches the cannons on the
+near sides only: the recorded segments came from these steps with the walk
+round to the far side (Up, Right, Up, then a tap to face the machine) set
+by hand.
 
 Passes when the trace shows the act (12-2) starting after the choice with
 the turret spawned and its pack loaded, the fight's music (track 11), the
