@@ -348,7 +348,7 @@ void BindStageDataAtClipLevel(int32_t clip) {
     ApplyClipLevelB(clip);
     ApplyClipLevelA(clip);
     // The Q701R fight's arena is the program's own: bound before its clip
-    // edit, which the start-up makes with the cliplevel setting.
+    // edit (Q701RFixModels, the routine the start-up calls for that area).
     BindQ701RStageData();
     ApplyClipLevelToQ701R(clip);
     // Steamvault's act 2 has no land of its own yet: the Q-705 arena stands in.
