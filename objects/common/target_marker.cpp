@@ -186,6 +186,10 @@ Task* GetTaskFreeWorkWord5(Task* task) {
     return b != nullptr ? b->shot : nullptr;
 }
 
+Task* GetTaskUserWord2(const Task* task) {
+    return task != nullptr && task->work != nullptr ? static_cast<Task*>(task->work->workPtrB) : nullptr;
+}
+
 uint32_t GetTaskWorkWordB(Task* task) {
     return task != nullptr && task->work != nullptr ? task->work->workWordB : 0;
 }

@@ -33,6 +33,9 @@ void SetLinkedMarker(Task* object, Task* marker);
 void DetachLinkedObject(Task* object);
 void DetachLinkedObjectDropped(Task* object);
 Task* GetTaskFreeWorkWord5(Task* task);
+// The marker a lock-on shot flies for, which the shot keeps in its work's
+// pointer word; null for a task without work.
+Task* GetTaskUserWord2(const Task* task);
 uint32_t GetTaskWorkWordB(Task* task);
 
 // A marker task with its zeroed block (the lock-on fills the rest).

@@ -28,6 +28,7 @@
 #include "frontend/hud/counters.h"
 #include "objects/common/hints.h"
 #include "objects/common/target_marker.h"
+#include "objects/small_work_block.h"
 #include "platform/kv/library_heap.h"
 #include "player/collision/check_pass.h"
 #include "player/collision/collision_info.h"
@@ -133,6 +134,14 @@ TEST_F(Q701RFightTest, TheLevelTaskLoadsTheFileAndMakesTheBoss) {
     EXPECT_EQ(Q701RModelRootList.size(), 82u);
     EXPECT_EQ(Q701RModelRootList[64], 0x85E0u);
     EXPECT_EQ(Q701RModelCopies.copiesFlag, 1u);
+    // Every model is copied once: a copy handed back is returned as it is.
+    const std::vector<Model*> copies = Q701RModelCopyTable;
+    ASSERT_FALSE(copies.empty());
+    for (Model* copy : copies) EXPECT_EQ(CopyQ701RModelRecord(copy), copy);
+    EXPECT_EQ(Q701RModelCopyTable.size(), copies.size());
+    std::vector<Model*> sorted = copies;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(std::adjacent_find(sorted.begin(), sorted.end()), sorted.end());
     EXPECT_EQ(State(), kQ701ROpening);
     Pass();
     EXPECT_EQ(W().hitPoints, 4.0f);
@@ -451,6 +460,33 @@ TEST_F(Q701RFightTest, CameraStaysBackForMissilesAndTurnsInTheLunge) {
 
 // The clip levels: 0 and 1 use entries 4-49 (the second set of pieces), 2
 // uses 0-45 with the pieces' alpha bit cleared.
+// The opening makes the thruster flames once: a second call while they
+// live changes nothing. Their sprite player starts at the table's first
+// frame and steps a pass at a time; the drawn frame cycles 0-3.
+TEST_F(Q701RFightTest, TheFlamesAreMadeOnceAndStepTheirSpritePlayer) {
+    StartFight({kCentre.x, kFloor, kCentre.z + 120.0f});
+    for (int i = 0; i < 600 && Q701RFlameTask == nullptr; ++i) Pass();
+    Task* flames = Q701RFlameTask;
+    ASSERT_NE(flames, nullptr) << "the opening lights the thrusters";
+    auto* f = SmallWorkRecord<Q701RFlameWork>(flames);
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->points[0], &W().thrusterPoints[0]);
+    static const Vec3 elsewhere[2] = {};
+    CreateQ701RFlames(elsewhere, elsewhere);
+    EXPECT_EQ(Q701RFlameTask, flames);
+    EXPECT_EQ(SmallWorkRecord<Q701RFlameWork>(flames), f);
+    EXPECT_EQ(f->points[0], &W().thrusterPoints[0]);
+    InitQ701RFlameAnim(f);
+    EXPECT_EQ(f->anim.index, 0);
+    EXPECT_EQ(f->anim.time, 0.0f);
+    const int32_t frame = f->frame;
+    Q701RFlameExec(flames);
+    Q701RFlameExec(flames);
+    EXPECT_EQ(f->anim.time, 2.0f) << "one step a pass";
+    EXPECT_EQ(f->anim.index, 2);
+    EXPECT_EQ(f->frame, (frame + 2) % 4);
+}
+
 TEST_F(Q701RFightTest, ClipLevelsPickTheArenaPieces) {
     ApplyClipLevelToQ701R(1);
     const LandTable* t = Q701RArenaLand();

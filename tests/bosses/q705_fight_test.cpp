@@ -22,6 +22,7 @@
 #include "events/particle_bursts.h"
 #include "objects/common/target_marker.h"
 #include "objects/object_lists.h"
+#include "platform/kv/motion.h"
 #include "player/camera/camera.h"
 #include "player/collision/check_pass.h"
 #include "player/collision/collision_info.h"
@@ -230,5 +231,46 @@ TEST_F(Q705FightTest, TheAimLeadsThePlayer) {
     EXPECT_NEAR(kvCos(W().aimAngle), dx / n, 0.01f);
     EXPECT_NEAR(kvSin(W().aimAngle), dz / n, 0.01f);
 }
+
+// A launched missile unfolds its fins over ten frames of its motion, half a
+// frame a pass: folded a quarter turn along the body at frame 0, standing
+// square out of it at 9, where it starts to fly.
+TEST_F(Q705FightTest, ALaunchedMissileUnfoldsItsFinsInTenFrames) {
+    StartFight();
+    static Vec3 point{0.0f, 215.0f, -3550.0f}, direction{0.0f, 0.0f, 1.0f};
+    Task* m = CreateQ705Missile(&point, &direction);
+    ASSERT_NE(m, nullptr);
+    const Action* unfold = Q705Data.missileUnfold;
+    ASSERT_NE(unfold, nullptr);
+    EXPECT_EQ(unfold->motion->frameCount, 10u);
+    auto finYaws = [&](float frame) {
+        Vec3 positions[3]{}, scales[3]{};
+        int32_t rotations[9]{};
+        const MotionPoseArrays arrays{positions, rotations, scales};
+        kvEvalActionPose(unfold, &arrays, frame);
+        return std::vector<int32_t>{rotations[1], rotations[4], rotations[7]};
+    };
+    LaunchQ705Missile(m);
+    std::vector<float> frames;
+    while (m->exec == Q705MissileLaunchExec && frames.size() < 40) {
+        m->exec(m);
+        frames.push_back(Q705MissileWorkOf(m)->motionFrame);
+    }
+    ASSERT_EQ(m->exec, Q705MissileExec);
+    ASSERT_EQ(frames.size(), 18u) << "0.5 a pass up to 9";
+    EXPECT_EQ(frames.front(), 0.5f);
+    EXPECT_EQ(frames.back(), 9.0f);
+    struct Row {
+        float frame;
+        int32_t body, finA, finB;
+    };
+    for (const Row& r : {Row{0.0f, 0, 16384, -16384}, Row{4.5f, 0, 8192, -8192}, Row{9.0f, 0, 0, 0}}) {
+        const std::vector<int32_t> yaws = finYaws(r.frame);
+        EXPECT_EQ(yaws[0], r.body) << r.frame;
+        EXPECT_NEAR(static_cast<int16_t>(yaws[1]), r.finA, 2) << r.frame;
+        EXPECT_NEAR(static_cast<int16_t>(yaws[2]), r.finB, 2) << r.frame;
+    }
+}
+
 
 } // namespace

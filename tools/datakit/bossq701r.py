@@ -25,7 +25,7 @@ from pathlib import Path
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 
 import bosszero as nb  # noqa: E402
-import textures  # noqa: E402
+import nb_kits  # noqa: E402
 
 FILE_NAME = "q701r_GC.nb"
 MAX_SIZE = 309217
@@ -191,33 +191,14 @@ def check_file(path, problems):
 
 
 def write(system):
-    (system / FILE_NAME).write_bytes(model_file())
-    index = INDEX_BASE
-    for name, count in PACKS.items():
-        (system / textures.pack_file_name(name)).write_bytes(textures.pvm_file(name, index, count, labelled=True))
-        index += count
+    nb_kits.write_kit(system, FILE_NAME, model_file(), PACKS, INDEX_BASE)
 
 
 def check(system, problems):
-    import check as kit_check
-    path = system / FILE_NAME
-    if path.exists():
-        check_file(path, problems)
-    else:
-        problems.append("%s: missing" % FILE_NAME)
-    kit_check.check_named_packs(system, PACKS, problems)
+    nb_kits.check_kit(system, FILE_NAME, check_file, PACKS, problems)
 
 
 if __name__ == "__main__":
-    if len(sys.argv) == 3 and sys.argv[1] == "--write":
-        Path(sys.argv[2]).parent.mkdir(parents=True, exist_ok=True)
-        Path(sys.argv[2]).write_bytes(model_file())
-        sys.exit(0)
-    if len(sys.argv) == 3 and sys.argv[1] == "--check":
-        found = []
-        check_file(Path(sys.argv[2]), found)
-        for p in found:
-            print(p)
-        print("%s: %d problem%s" % (sys.argv[2], len(found), "" if len(found) == 1 else "s"))
-        sys.exit(1 if found else 0)
-    print(__doc__)
+    code = nb_kits.main(sys.argv, model_file, check_file, __doc__)
+    if code is not None:
+        sys.exit(code)

@@ -5,8 +5,11 @@ missile 7), the level-wide packs of Steamvault no other stage's module
 writes (named by the game's own pack table, four pictures each) and Q-702's set file of the act, "set1202Q.bin", which places
 the machine (row 91 of the act's object list, "E Q705", read from the
 game's own list) on the arena's floor at (0, -3600), 45 above it so that
-its base stands on the floor.
+its base stands on the floor, and rings for Q-702: a patch where he starts,
+150 before the machine, and a circle 150 round it (he starts the act with
+none, and a missile's hit would end his try).
 """
+import math
 import re
 from pathlib import Path
 
@@ -17,6 +20,8 @@ PACKS = {"Q705": 8}
 INDEX_BASE = 0x006C0000
 SET_FILE = "set1202Q.bin"
 FLOOR = 150.0
+RING_RADIUS = 150.0
+Q702_STARTS = "kStartPositions6"  # Q-702's start rows
 LIST = Path(__file__).resolve().parents[2] / "stages" / "steamvault" / "object_list.cpp"
 PACK_TABLE = LIST.with_name("stage_data.cpp")
 LEVEL_INDEX_BASE = INDEX_BASE + 0x100
@@ -39,8 +44,33 @@ def level_packs():
     return names
 
 
+def machine_point():
+    """Where the machine stands: the game's own point of it."""
+    import game_tables
+    return game_tables.vector("kQ705Point", "bosses/robots/q705/q705.h")
+
+
+def ring_records():
+    """The rings: the act's list begins with the common kinds, whose row of
+    "RING" is read from the game's common kinds."""
+    import game_tables
+    ring = game_tables.rows("CommonObjectKinds", "objects/common_kinds.h").index("kRingKind")
+    (sx, _, sz), _ = game_tables.start(game_tables.level("Steamvault"), 2, Q702_STARTS)
+    mx, _, mz = machine_point()
+    records = []
+    for dx in (-8.0, 0.0, 8.0):
+        for dz in (-8.0, 0.0, 8.0):
+            records.append((ring, sx + dx, FLOOR + 8.0, sz + dz, 0, 0, 0, 0.0, 0.0, 0.0))
+    for k in range(16):
+        a = 2 * math.pi * (k + 0.5) / 16
+        records.append((ring, mx + RING_RADIUS * math.cos(a), FLOOR + 8.0, mz + RING_RADIUS * math.sin(a), 0, 0, 0,
+                        0.0, 0.0, 0.0))
+    return records
+
+
 def write(system):
-    records = [(q705_row(), 0.0, FLOOR + 45.0, -3600.0, 0, 0, 0, 0.0, 0.0, 0.0)]
+    mx, _, mz = machine_point()
+    records = [(q705_row(), mx, FLOOR + 45.0, mz, 0, 0, 0, 0.0, 0.0, 0.0)] + ring_records()
     (system / SET_FILE).write_bytes(gamefiles.set_file(records))
     index = INDEX_BASE
     for name, count in PACKS.items():

@@ -62,6 +62,13 @@ void Q701RModulePrologue();
 void ClearQ701RModelCopyFlag();
 bool LoadQ701rModelFile();
 void CopyQ701RModelsToPrivateHeap();
+// The copies made in the current copy pass.
+extern std::vector<Model*>& Q701RModelCopyTable;
+// A model's copy in the fight's heap (a copy already made is returned as it
+// is); a copy of a hand template's file model becomes that template's model.
+Model* CopyQ701RModelRecord(Model* model);
+// The copies for a node, its siblings and everything under them.
+void CopyQ701RTreeModels(ObjectNode* node);
 void PrepareQ701RModelBuffers();
 void ReleaseQ701RModelBuffers();
 void ReleaseQ701RModelCopies();
@@ -88,6 +95,7 @@ void ApplyClipLevelToQ701R(int32_t clipLevel);
 void BindQ701RStageData();
 uint32_t Q701RTimeStamp();
 // The arena's land table as it is bound (entries after the clip edit).
+extern LandTable Q701RArenaLandTable;
 const LandTable* Q701RArenaLand();
 
 // ---- the boss (q701r_boss.cpp) ----
@@ -298,6 +306,8 @@ void Q701RMissileUnfold(Task* task);
 void Q701RMissileHome(Task* task);
 void Q701RMissileDisplay(Task* task);
 void Q701RMissileDestructor(Task* task);
+// Sound 515 and a burst where it is; the missile is freed.
+void ExplodeQ701RMissile(Task* task);
 Q701RMissileWork* Q701RMissileWorkOf(const Task* task);
 
 // ---- the camera (q701r_camera.cpp) ----
@@ -373,6 +383,7 @@ struct Q701RFlameWork {
     const Vec3* points[2];
     const Vec3* directions[2];
     uint32_t mode;
+    SpriteAnimState anim;
     float size;
     int32_t frame;
     float boost;
@@ -399,6 +410,8 @@ void FreeQ701RSparkGroup();
 void EmitQ701RSparkBurst(const Vec3* point);
 void SpawnQ701RDeflectBurst(const Vec3* point);
 void CreateQ701RFlames(const Vec3* points, const Vec3* directions);
+// Starts the flames' sprite player at the table's first frame.
+void InitQ701RFlameAnim(Q701RFlameWork* f);
 void FreeQ701RFlames();
 void SetQ701RFlameMode(uint32_t mode);
 void Q701RFlameExec(Task* task);

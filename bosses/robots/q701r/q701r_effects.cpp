@@ -39,7 +39,6 @@ SpriteAnimFrame ChargeTable[6];
 SpriteAnimFrame SparkTable[6];
 SpriteAnimFrame FlashTable[10];
 SpriteAnimFrame FlameTable[10];
-SpriteAnimState FlameState{};
 
 constexpr uint32_t kIdleFlames[8] = {6260, 6260, 6261, 6261, 6262, 6262, 6262, 6262};
 constexpr uint32_t kBoostedFlames[8] = {6345, 6345, 6346, 6346, 6347, 6347, 6348, 6348};
@@ -192,12 +191,17 @@ void CreateQ701RFlames(const Vec3* points, const Vec3* directions) {
         Q701RFlameTask = nullptr;
         return;
     }
-    *f = {{&points[0], &points[1]}, {&directions[0], &directions[1]}, 0, 1.0f, 0, 0.0f};
+    *f = {{&points[0], &points[1]}, {&directions[0], &directions[1]}, 0, {}, 1.0f, 0, 0.0f};
     SetSmallWorkRecord(task, f);
     task->display = DrawQ701RFlames;
     task->destructor = FreeFlameWork;
     Q701RFlameTask = task;
-    ResetSpriteAnimState(&FlameState);
+    InitQ701RFlameAnim(f);
+}
+
+void InitQ701RFlameAnim(Q701RFlameWork* f) {
+    ResetSpriteAnimState(&f->anim);
+    SetSpriteAnimTime(&f->anim, FlameTable, 0.0f);
 }
 
 void FreeQ701RFlames() {
@@ -214,6 +218,7 @@ void Q701RFlameExec(Task* task) {
     auto* f = SmallWorkRecord<Q701RFlameWork>(task);
     if (f == nullptr) return;
     DrawQ701RFlames(task);
+    SetSpriteAnimBlend(&f->anim, FlameTable);
     f->frame = (f->frame + 1) % 4;
     switch (f->mode) {
     case 0:
@@ -242,11 +247,12 @@ void DrawQ701RFlames(Task* task) {
     if (f == nullptr || LogicPassesLeft != 0) return;
     ParticleMotion m{};
     m.size = f->size;
-    FlameState.index = f->frame;
+    SpriteAnimState anim = f->anim;
+    anim.index = f->frame;
     for (int pass = 0; pass < (f->boost >= 0.2f ? 2 : 1); ++pass) {
         const uint32_t* ids = pass == 0 ? kIdleFlames : kBoostedFlames;
         for (int i = 0; i < 8; ++i) FlameTable[i].textureId = ids[i];
-        for (int k = 0; k < 2; ++k) DrawParticleSprite(f->points[k], &m, &FlameState, FlameTable);
+        for (int k = 0; k < 2; ++k) DrawParticleSprite(f->points[k], &m, &anim, FlameTable);
     }
 }
 

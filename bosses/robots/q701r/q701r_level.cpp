@@ -3,15 +3,14 @@
 // of the arena, the fight's one-time hint, the level's packs and its land.
 //
 // Program data built here (our own where the game's data would give it):
-// the arena's land, a table of 50 entries in the pack "Q701R_TIKEI": the
-// four pieces round the arena at 681.5 (entries 0-3 and again 46-49, as the
-// clip level picks one set) and 42 tiles of the floor at 742.09 reaching
-// 232 from the centre every way; and the sky node, a textured ceiling of
+// the arena's land, the floating arena of ZERO's fight in the pack
+// "Q701R_TIKEI" with its floor at 742.09; and the sky node, a textured ceiling of
 // "Q701R_BG".
 #include <cstdlib>
 #include <vector>
 
 #include "bosses/common/life_gauge.h"
+#include "bosses/robots/floating_arena.h"
 #include "bosses/robots/q701r/q701r.h"
 #include "bosses/robots/zero/zero.h"
 #include "core/bind/land_records.h"
@@ -42,6 +41,8 @@
 
 TexList Q701RTexList;
 TexList Q701RBgTexList;
+// Level 25's land (the program's own: see above).
+LandTable Q701RArenaLandTable;
 uint32_t Q701RHintShown = 0;
 uint32_t Q701RFightStartTime = 0;
 
@@ -50,11 +51,7 @@ namespace {
 constexpr int32_t kFightMusic = 9;
 constexpr int32_t kHintVoice = 1936;
 constexpr uint32_t kLandAttributes = kMatTextured | kMatNoLighting;
-constexpr float kFloorReach = 232.0f;
 constexpr float kFloor = 742.09f;
-constexpr int kArenaEntries = 50;
-constexpr uint32_t kPieceFlags = 0xA0000001;
-constexpr uint32_t kSecondPieceFlags = 0xA0040001;
 constexpr uint16_t kArenaTableFlags = 9;
 
 // One row per cliplevel value; all three rows are equal.
@@ -77,48 +74,18 @@ const HintPage kHintPages[] = {
     {nullptr, 0},
 };
 
-// The four pieces round the arena: centre x, z and radius.
-struct Piece {
-    float x, z, radius;
-};
-constexpr Piece kPieces[4] = {{-0.7f, -507.5f, 198.2f}, {135.0f, -385.5f, 128.0f}, {0.7f, -263.9f, 198.2f}, {-134.1f, -386.0f, 128.3f}};
-
 QuadModelStore Store;
 std::vector<LandEntry> Entries;
-LandTable ArenaTable;
 LandEntry* ArenaEntriesAll = nullptr;
 ObjectNode* SkyNode = nullptr;
 TexList ArenaTerrainTexlist;
 bool Built = false;
 
 void BuildArena() {
-    Entries.reserve(kArenaEntries);
-    std::vector<LandEntry> pieces;
-    for (int k = 0; k < 4; ++k) {
-        const Piece& p = kPieces[k];
-        const float half = p.radius * 0.6f;
-        Model* m = Store.Grid({p.x - half, 681.5f, p.z - half}, {half, 0.0f, 0.0f}, {0.0f, 0.0f, half}, 2, 2, 4 + k,
-                              kLandAttributes | kMatAlphaBlend);
-        Store.AddLand(pieces, m, kPieceFlags);
-    }
-    for (const LandEntry& e : pieces) Entries.push_back(e);
-    const float w = 2.0f * kFloorReach / 6.0f, d = 2.0f * kFloorReach / 7.0f;
-    for (int row = 0; row < 7; ++row) {
-        for (int col = 0; col < 6; ++col) {
-            const Vec3 corner{-kFloorReach + w * static_cast<float>(col), kFloor,
-                              kQ701RArenaCentre.z - kFloorReach + d * static_cast<float>(row)};
-            Model* m = Store.Grid(corner, {w / 2.0f, 0.0f, 0.0f}, {0.0f, 0.0f, d / 2.0f}, 2, 2, 8 + (row + col) % 4,
-                                  kLandAttributes);
-            Store.AddLand(Entries, m, kLandSolid | kLandDrawable);
-        }
-    }
-    for (LandEntry e : pieces) {
-        e.flags = kSecondPieceFlags;
-        Entries.push_back(e);
-    }
+    BuildFloatingArenaEntries(Store, Entries, kFloor, kQ701RArenaCentre.z, 8);
     ArenaEntriesAll = Entries.data();
-    ArenaTable = {static_cast<int16_t>(Entries.size()), 0, kArenaTableFlags, 0, 8000.0f, ArenaEntriesAll, nullptr,
-                  "Q701R_TIKEI", nullptr, 0};
+    Q701RArenaLandTable = {static_cast<int16_t>(Entries.size()), 0, kArenaTableFlags, 0, 8000.0f, ArenaEntriesAll,
+                           nullptr, "Q701R_TIKEI", nullptr, 0};
     // The sky: a ceiling high over the arena, moved with the camera; flags
     // 0x17 (no translation, rotation or scale; children skipped).
     Model* sky = Store.Grid({-8000.0f, 2600.0f, -8000.0f}, {4000.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 4000.0f}, 4, 4, 2,
@@ -148,28 +115,16 @@ void BindQ701RStageData() {
         Built = true;
         BuildArena();
     }
-    ArenaTable.texlist = &ArenaTerrainTexlist;
-    LandTableSlots[Level::Q701R * kLandActCount] = &ArenaTable;
+    Q701RArenaLandTable.texlist = &ArenaTerrainTexlist;
+    LandTableSlots[Level::Q701R * kLandActCount] = &Q701RArenaLandTable;
     StageObjectTexTable[Level::Q701R] = Q701RTexPacks;
 }
 
-const LandTable* Q701RArenaLand() { return Built ? &ArenaTable : nullptr; }
+const LandTable* Q701RArenaLand() { return Built ? &Q701RArenaLandTable : nullptr; }
 
 void ApplyClipLevelToQ701R(int32_t clipLevel) {
     ClipRow = clipLevel < 0 ? 0 : (clipLevel > 2 ? 2 : clipLevel);
-    if (!Built) return;
-    ArenaTable.entries = ArenaEntriesAll;
-    ArenaTable.entryCount = kArenaEntries;
-    if (clipLevel < 2) {
-        // Entries 4-49: the second set of pieces (flag 0x40000).
-        ArenaTable.entries = ArenaEntriesAll + 4;
-    } else {
-        for (int k = 0; k < 4; ++k) {
-            auto* m = static_cast<Model*>(ArenaEntriesAll[k].object->model);
-            for (uint32_t i = 0; m != nullptr && i < m->materialCount; ++i) m->materials[i].attributes &= ~kMatAlphaBlend;
-        }
-    }
-    ArenaTable.entryCount = kArenaEntries - 4;
+    if (Built) ApplyClipLevelToFloatingArena(Q701RArenaLandTable, ArenaEntriesAll, clipLevel);
 }
 
 uint32_t Q701RTimeStamp() {
@@ -278,5 +233,5 @@ void DrawQ701RSky() {
 }
 
 void DrawQ701RCloudLayers(uint32_t) {
-    DrawArenaStripLayers({Level::Q701R, ArenaTable.texlist, 78, 79, 0, 2.0f, true});
+    DrawArenaStripLayers({Level::Q701R, Q701RArenaLandTable.texlist, 78, 79, 0, 2.0f, true});
 }

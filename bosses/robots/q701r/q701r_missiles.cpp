@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "bosses/common/robot_helpers.h"
+#include "bosses/robots/homing_missiles.h"
 #include "bosses/robots/q701r/q701r.h"
 #include "core/draw/drawing.h"
 #include "core/draw/model_drawers.h"
@@ -27,32 +28,16 @@ int32_t Q701RLiveMissileCount = 0;
 
 namespace {
 
-constexpr uint8_t kHitBit = 0x04;
 const CollisionEntry kMissileEntry = {0, kShapeSphere, 0x02, 0xEA, 0x00800400, {0.0f, 0.0f, 0.0f}, 5.0f, 0.0f, 0.65f, 0, {0, 0, 0}};
 
 Q701RMissileWork& M(const Task* task) { return *Q701RMissileWorkOf(task); }
 
-void Explode(Task* task) {
-    const Vec3 p = task->work->position;
-    PlaySoundAtPos(515, nullptr, 0, 0, p.x, p.y, p.z);
-    SpawnSpriteFxStatic(&p, 0.5f);
-    FreeTask(task);
-}
-
 // True when the missile was ended (and freed) this pass.
 bool EndQ701RMissileTest(Task* task) {
-    TaskWork* tw = task->work;
-    const CollisionInfo* c = tw->collision;
-    if (Q701RLiveMissileCount < 0) {
-        DetachLinkedObject(task);
-    } else if ((tw->flags & kHitBit) && GetLinkedMarker(task) != nullptr) {
-        // A locked shot destroys it; a hit without the link spares it.
-        DetachLinkedObject(task);
-    } else if (c != nullptr && (c->flags & kCollisionHit) && c->lastOther != nullptr && c->lastOther->kind == 0) {
-    } else if (M(task).life > 0) {
-        return false;
-    }
-    Explode(task);
+    const MissileEnd end = HomingMissileEnd(task, Q701RLiveMissileCount, M(task).life);
+    if (end == MissileEnd::None) return false;
+    if (end == MissileEnd::Defeat) DetachLinkedObject(task);
+    ExplodeQ701RMissile(task);
     return true;
 }
 
@@ -76,12 +61,9 @@ void EndPass(Task* task) {
 
 void ClimbQ701RMissile(Task* task) {
     Q701RMissileWork& m = M(task);
-    const TaskWork* p = PlayerTaskWorks[0];
-    if (p == nullptr) return;
-    float offset = 0.0f;
-    if (const PlayerMotionWork* pm = PlayerMotion(PlayerMotionWorks[0]); pm != nullptr && pm->player != nullptr)
-        offset = pm->player->physics[kPhysicsParamCount - 1];
-    const float d = p->position.y + offset - task->work->position.y;
+    float target = 0.0f;
+    if (!HomingMissileTargetHeight(&target)) return;
+    const float d = target - task->work->position.y;
     float& vy = m.velocity.y;
     if (std::fabs(d) < 0.1f) {
         vy *= 0.7f;
@@ -94,22 +76,20 @@ void ClimbQ701RMissile(Task* task) {
 
 void Q701RMissileTrail(Task* task) {
     const TaskWork* tw = task->work;
-    Matrix m;
-    kvLoadIdentity(&m);
-    kvTranslate(&m, tw->position.x, tw->position.y, tw->position.z);
-    kvRotateY(&m, tw->rotation.y + 16384);
-    kvRotateX(&m, tw->rotation.x);
-    const Vec3 behind{0.0f, 0.0f, -2.0f};
-    Vec3 at;
-    kvTransformPoint(&m, &behind, &at);
-    SpriteFxParams p{0.7f, 0.03f, 0.19f, 0.05f, 0.025f, at, {0.0f, 0.0f, 0.0f}, 1.0f, 1.0f, 1.0f, 1.0f};
-    SpawnSpriteFxSpinB(&p);
+    SpawnHomingMissileTrail(tw);
     PlaySoundAt(511, task, 1, 0, 4, tw->position.x, tw->position.y, tw->position.z);
 }
 
 } // namespace
 
 Q701RMissileWork* Q701RMissileWorkOf(const Task* task) { return SmallWorkRecord<Q701RMissileWork>(task); }
+
+void ExplodeQ701RMissile(Task* task) {
+    const Vec3 p = task->work->position;
+    PlaySoundAtPos(515, nullptr, 0, 0, p.x, p.y, p.z);
+    SpawnSpriteFxStatic(&p, 0.5f);
+    FreeTask(task);
+}
 
 void ResetQ701RMissileCount() { Q701RLiveMissileCount = 0; }
 void EndQ701RMissiles() { Q701RLiveMissileCount = -1; }
@@ -206,24 +186,5 @@ void Q701RMissileDisplay(Task* task) {
     ObjectNode* tree = Q701RFileNode(kQ701RMissileObject);
     Motion* motion = Q701RFileMotion(kQ701RMissileMotion);
     if (LogicPassesLeft != 0 || tree == nullptr) return;
-    SetTexlist(&Q701RTexList);
-    if (m->flashFlag) {
-        SaveDrawControl();
-        kvSetDrawControl(20);
-        SetMaterial(0.0f, 1.0f, 1.0f, 1.0f);
-        SetAttrMaskBits(~0x200000u, 0x2000000);
-    }
-    kvPushMatrix(nullptr);
-    kvTranslate(nullptr, tw->position.x, tw->position.y, tw->position.z);
-    const int32_t yaw = (tw->rotation.y + 16384) & 0xFFFF;
-    if (yaw != 0) kvRotateY(nullptr, yaw);
-    if (tw->rotation.x != 0) kvRotateX(nullptr, tw->rotation.x);
-    if (tw->rotation.z != 0) kvRotateZ(nullptr, tw->rotation.z);
-    DrawMotion(tree, motion, m->motionFrame);
-    kvPopMatrix1();
-    if (m->flashFlag) {
-        SetAttrMaskBits(0xFFFFFFFF, 0);
-        RestoreDrawControl();
-        ResetMaterial();
-    }
+    DrawHomingMissile(tw, &Q701RTexList, tree, motion, m->motionFrame, m->flashFlag != 0);
 }

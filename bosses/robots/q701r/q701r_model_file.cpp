@@ -95,10 +95,38 @@ void ReleaseQ701RModelBuffers() {
 
 void ReleaseQ701RModelCopies() { ReleaseModelCopies(Q701RModelFile, Q701RModelCopies, Q701RModelRootList); }
 
+namespace {
+
+// The hand templates' models come from the copies of these file models.
+std::array<NbTemplateModel, 2> HandTemplateModels() {
+    return {NbTemplateModel{Q701RHandTemplates[0].model, &Q701RHandRootNode[0]},
+            NbTemplateModel{Q701RHandTemplates[1].model, &Q701RHandRootNode[1]}};
+}
+
+} // namespace
+
+std::vector<Model*>& Q701RModelCopyTable = Q701RModelCopies.table;
+
+Model* CopyQ701RModelRecord(Model* model) {
+    return CopyModelRecordToPrivateHeap(Q701RModelFile, Q701RModelCopies, model, HandTemplateModels());
+}
+
+void CopyQ701RTreeModels(ObjectNode* node) {
+    CopyTreeModelsToPrivateHeap(Q701RModelFile, Q701RModelCopies, node, HandTemplateModels());
+}
+
 void CopyQ701RModelsToPrivateHeap() {
-    const NbTemplateModel templates[2] = {{Q701RHandTemplates[0].model, &Q701RHandRootNode[0]},
-                                          {Q701RHandTemplates[1].model, &Q701RHandRootNode[1]}};
-    CopyModelToPrivateHeap(Q701RModelFile, Q701RModelCopies, Q701RModelRootList, templates);
+    PrivateHeapAllocHeader(&Q701RModelCopies.heap);
+    Q701RModelCopyTable.clear();
+    Q701RModelCopies.copiesFlag = 1;
+    for (uint32_t offset : Q701RModelRootList) {
+        ObjectNode* node = NbObjectAt(Q701RModelFile, offset);
+        if (node == nullptr) continue;
+        if (node->model != nullptr) node->model = CopyQ701RModelRecord(static_cast<Model*>(node->model));
+        if (node->child != nullptr) CopyQ701RTreeModels(node->child);
+        if (node->sibling != nullptr) CopyQ701RTreeModels(node->sibling);
+    }
+    PrepareQ701RModelBuffers();
 }
 
 bool LoadQ701rModelFile() {

@@ -88,6 +88,9 @@ void Q705WaitForPlayer(Task* task);
 void Q705BossExec(Task* task);
 void Q705BossEnd(Task* task);
 void Q705Display(Task* task);
+// The eight cannons round the cannon ring, inside its matrix: a broken one
+// where the slot is destroyed.
+void DrawQ705Cannons(const Q705Work& w);
 Q705Work* Q705WorkOf(const Task* task);
 void UpdateQ705Aim(Task* task);
 void BobQ705Pistons(Q705Work& w);
@@ -122,5 +125,7 @@ void Q705MissileHeldExec(Task* task);
 void Q705MissileLaunchExec(Task* task);
 void Q705MissileExec(Task* task);
 void Q705MissileEnd(Task* task);
+// A burst of 0.5 where it is, the missile freed, sound 158.
+void Q705MissileExplode(Task* task);
 void Q705MissileDisplay(Task* task);
 Q705MissileWork* Q705MissileWorkOf(const Task* task);

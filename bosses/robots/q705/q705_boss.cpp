@@ -2,6 +2,7 @@
 // eight cannons, the defeat with its camera, glow and flying top.
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "bosses/common/boss_actions.h"
 #include "bosses/common/life_gauge.h"
@@ -16,6 +17,7 @@
 #include "core/input/game_input.h"
 #include "core/math/game_math.h"
 #include "core/task.h"
+#include "host/trace.h"
 #include "enemies/base/enemy_base.h"
 #include "enemies/creatures/creatures.h"
 #include "enemies/misc/boss_title.h"
@@ -94,12 +96,24 @@ bool StruckByItsShot(Task* cannon) {
     const CollisionInfo* c = tw->collision;
     if (!(tw->flags & kHitBit) || c == nullptr || c->lastOther == nullptr || c->lastOther->kind != 1) return false;
     Task* marker = GetLinkedMarker(cannon);
-    const Task* shot = c->lastOther->owner;
-    return marker != nullptr && shot != nullptr && shot->work != nullptr && shot->work->workPtrB == marker;
+    return marker != nullptr && GetTaskUserWord2(c->lastOther->owner) == marker;
+}
+
+// Which cannon fell and where player 0 stood ("cannon K down player X Z"),
+// for the runs that walk round the machine.
+void TraceCannonDown(int k) {
+    if (!host::trace::enabled()) return;
+    const TaskWork* p = PlayerTaskWorks[0];
+    char text[80];
+    std::snprintf(text, sizeof text, "cannon %d down player %.0f %.0f", k,
+                  static_cast<double>(p != nullptr ? p->position.x : 0.0f),
+                  static_cast<double>(p != nullptr ? p->position.z : 0.0f));
+    host::trace::event("q705", text);
 }
 
 void DestroyCannon(Task* task, Q705CannonSlot& s) {
     Q705Work& w = W(task);
+    TraceCannonDown(static_cast<int>(&s - w.slots));
     DetachLinkedObject(s.cannon);
     if (s.missile != nullptr) FreeTask(s.missile);
     s.missile = nullptr;
@@ -412,6 +426,7 @@ void Q705DefeatState(Task* task) {
             LaunchQ705Top(&p, w.topYaw);
             w.flags |= kQ705TopGone;
             SpawnCreatureTaskFlagged(p.x, p.y + 45.0f, p.z, InitLevelCreatureKind3);
+            TraceBossCreature("Q705", p.x, p.y + 45.0f, p.z);
             PlaySound(329, nullptr, 0, 0);
             w.defeatTimer = 200;
             tw->subMode = 3;
@@ -507,6 +522,16 @@ void Q705PistonNodeCallback(ObjectNode* node) {
     }
 }
 
+void DrawQ705Cannons(const Q705Work& w) {
+    for (const Q705CannonSlot& s : w.slots) {
+        kvPushMatrix(nullptr);
+        kvTranslate(nullptr, 0.0f, 20.0f, s.recoilOffset + 22.5f);
+        DrawObjectCulled(s.state == kCannonDestroyed ? Q705Data.brokenCannon : Q705Data.cannon, 1.0f);
+        kvPopMatrix1();
+        kvRotateY(nullptr, 8192);
+    }
+}
+
 void Q705Display(Task* task) {
     Q705BossTask = task;
     const Q705Work* w = Q705WorkOf(task);
@@ -522,20 +547,20 @@ void Q705Display(Task* task) {
         DrawObjectCulled(Q705Data.top, 1.0f);
         kvPopMatrix1();
     }
+    kvPushMatrix(nullptr);
+    if (w->ring1Angle != 0) kvRotateY(nullptr, -w->ring1Angle);
     DrawObjectCulled(Q705Data.ring1, 1.0f);
-    DrawObjectCulled(Q705Data.cannonRing, 1.0f);
-    for (const Q705CannonSlot& s : w->slots) {
-        kvPushMatrix(nullptr);
-        kvTranslate(nullptr, 0.0f, 20.0f, s.recoilOffset + 22.5f);
-        DrawObjectCulled(s.state == kCannonDestroyed ? Q705Data.brokenCannon : Q705Data.cannon, 1.0f);
-        kvPopMatrix1();
-        kvRotateY(nullptr, 8192);
-    }
     kvPopMatrix1();
     kvPushMatrix(nullptr);
-    kvTranslate(nullptr, tw->position.x, tw->position.y, tw->position.z);
+    if (w->cannonRingAngle != 0) kvRotateY(nullptr, -w->cannonRingAngle);
+    DrawObjectCulled(Q705Data.cannonRing, 1.0f);
+    DrawQ705Cannons(*w);
+    kvPopMatrix1();
+    kvPushMatrix(nullptr);
+    if (w->baseAngle != 0) kvRotateY(nullptr, -w->baseAngle);
     kvSetNodeDrawCallback(Q705PistonNodeCallback);
     if (Q705Data.base != nullptr) DrawMotion(Q705Data.base->object, Q705Data.base->motion, 0.0f);
     kvSetNodeDrawCallback(nullptr);
+    kvPopMatrix1();
     kvPopMatrix1();
 }

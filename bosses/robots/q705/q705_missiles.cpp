@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "bosses/common/robot_helpers.h"
+#include "bosses/robots/homing_missiles.h"
 #include "bosses/robots/q705/q705.h"
 #include "core/draw/drawing.h"
 #include "core/draw/model_drawers.h"
@@ -27,31 +28,16 @@ int32_t Q705MissileCount = 0;
 
 namespace {
 
-constexpr uint16_t kHitBit = 0x04;
 const CollisionEntry kMissileShape = {0, kShapeSphere, 0x70, 0xEA, 0x800400, {0.0f, 0.0f, 0.0f}, 5.0f, 0.0f, 0.0f, 0, {0, 0, 0}};
 
 Q705MissileWork& M(const Task* task) { return *Q705MissileWorkOf(task); }
 
 int32_t YawOf(const Vec3* d) { return -static_cast<int32_t>(std::atan2(d->z, d->x) * 65536.0f / 6.2831855f); }
 
-void Explode(Task* task) {
-    SpawnSpriteFxStatic(&task->work->position, 0.5f);
-    FreeTask(task);
-    PlaySoundEx(158, nullptr, 0, 0, 120, task->work);
-}
-
 // True when the missile ended this pass.
 bool Q705MissileCheckEnd(Task* task) {
-    TaskWork* tw = task->work;
-    const CollisionInfo* c = tw->collision;
-    if (Q705MissileCount < 0) {
-    } else if ((tw->flags & kHitBit) && GetLinkedMarker(task) != nullptr) {
-        DetachLinkedObject(task);
-    } else if (c != nullptr && (c->flags & kCollisionHit) && c->lastOther != nullptr && c->lastOther->kind == 0) {
-    } else if (M(task).life > 0) {
-        return false;
-    }
-    Explode(task);
+    if (HomingMissileEnd(task, Q705MissileCount, M(task).life) == MissileEnd::None) return false;
+    Q705MissileExplode(task);
     return true;
 }
 
@@ -63,35 +49,25 @@ void Roll(Task* task) {
 
 void Q705MissileHeight(Task* task) {
     Q705MissileWork& m = M(task);
-    const TaskWork* p = PlayerTaskWorks[0];
-    if (p == nullptr) return;
-    float offset = 0.0f;
-    if (const PlayerMotionWork* pm = PlayerMotion(PlayerMotionWorks[0]); pm != nullptr && pm->player != nullptr)
-        offset = pm->player->physics[kPhysicsParamCount - 1];
-    const float d = p->position.y + offset - task->work->position.y;
+    float target = 0.0f;
+    if (!HomingMissileTargetHeight(&target)) return;
+    const float d = target - task->work->position.y;
     if (std::fabs(d) < 0.1f) m.velocity.y *= 0.7f;
     else m.velocity.y += (d - m.velocity.y) * 0.001f;
     m.velocity.y = std::clamp(m.velocity.y, -0.7f, 0.7f);
 }
 
-void Q705MissileTrail(Task* task) {
-    const TaskWork* tw = task->work;
-    Matrix m;
-    kvLoadIdentity(&m);
-    if (tw->rotation.y + 16384 != 0) kvRotateY(&m, tw->rotation.y + 16384);
-    if (tw->rotation.x != 0) kvRotateX(&m, tw->rotation.x);
-    const Vec3 back{0.0f, 0.0f, -2.0f};
-    Vec3 o;
-    kvTransformPoint(&m, &back, &o);
-    SpriteFxParams p{0.7f, 0.03f, 0.19f, 0.05f, 0.025f,
-                     {tw->position.x + o.x, tw->position.y + o.y, tw->position.z + o.z}, {0.0f, 0.0f, 0.0f},
-                     1.0f, 1.0f, 1.0f, 1.0f};
-    SpawnSpriteFxSpinB(&p);
-}
+void Q705MissileTrail(Task* task) { SpawnHomingMissileTrail(task->work); }
 
 } // namespace
 
 Q705MissileWork* Q705MissileWorkOf(const Task* task) { return SmallWorkRecord<Q705MissileWork>(task); }
+
+void Q705MissileExplode(Task* task) {
+    SpawnSpriteFxStatic(&task->work->position, 0.5f);
+    FreeTask(task);
+    PlaySoundEx(158, nullptr, 0, 0, 120, task->work);
+}
 
 Task* CreateQ705Missile(const Vec3* point, const Vec3* direction) {
     Task* task = CreateTask(kTaskWork | kTaskSmallWork, 3, Q705MissileHeldExec);
@@ -192,23 +168,6 @@ void Q705MissileDisplay(Task* task) {
     if (m == nullptr) return;
     m->shadowHeight = DrawDropShadow(tw, 1.0f);
     if (LogicPassesLeft != 0 || Q705Data.missileUnfold == nullptr) return;
-    SetTexlist(Q705Data.texlist);
-    if (m->blink) {
-        SaveDrawControl();
-        kvSetDrawControl(20);
-        SetMaterial(0.0f, 1.0f, 1.0f, 1.0f);
-        SetAttrMaskBits(~0x200000u, 0x2000000);
-    }
-    kvPushMatrix(nullptr);
-    kvTranslate(nullptr, tw->position.x, tw->position.y, tw->position.z);
-    if (tw->rotation.y + 16384 != 0) kvRotateY(nullptr, tw->rotation.y + 16384);
-    if (tw->rotation.x != 0) kvRotateX(nullptr, tw->rotation.x);
-    if (tw->rotation.z != 0) kvRotateZ(nullptr, tw->rotation.z);
-    DrawMotion(Q705Data.missileUnfold->object, Q705Data.missileUnfold->motion, m->motionFrame);
-    kvPopMatrix1();
-    if (m->blink) {
-        SetAttrMaskBits(0xFFFFFFFF, 0);
-        RestoreDrawControl();
-        ResetMaterial();
-    }
+    DrawHomingMissile(tw, Q705Data.texlist, Q705Data.missileUnfold->object, Q705Data.missileUnfold->motion,
+                      m->motionFrame, m->blink != 0);
 }

@@ -4,8 +4,8 @@
 // ring 2, a cannon 3, a broken cannon 4, the base 5, its pistons 6, the
 // missile 7), sized from its collision (two spheres of 35 from 20 above to
 // 10 below its point) and its cannons' points (22.5 to 46.5 out, 20 up);
-// the base's motion and the missile's hold their trees still (the missile's
-// lasts its ten unfolding frames). The arena is a floor of 900 by 900 at
+// the base's motion holds its tree still; the missile's two fins lie along
+// its body at frame 0 and turn out to stand square from it by frame 9. The arena is a floor of 900 by 900 at
 // 150 round the machine's point (0, -3600), where the player lands.
 #include <vector>
 
@@ -34,6 +34,36 @@ ObjectNode* Part(Vec3 centre, Vec3 half, uint32_t picture) {
     return stand_in::TexturedBoxNode({centre, half}, picture);
 }
 
+// The missile's unfolding: the body holds still, each fin turns a quarter
+// turn about y from folded (frame 0) to open (frame 9).
+constexpr uint32_t kUnfoldFrames = 10;
+constexpr int32_t kFolded = 16384;
+MotionKeyRotation FinTurns[2][2] = {{{0, 0, kFolded, 0}, {kUnfoldFrames - 1, 0, 0, 0}},
+                                    {{0, 0, -kFolded, 0}, {kUnfoldFrames - 1, 0, 0, 0}}};
+MotionKeyEntry UnfoldKeys[6];
+Motion UnfoldMotion;
+Action UnfoldAction;
+
+Action* BuildMissileUnfold() {
+    ObjectNode* body = Part({0.0f, 0.0f, 0.0f}, {4.0f, 1.2f, 1.2f}, 7);
+    ObjectNode* fins[2] = {Part({0.0f, 0.0f, 1.6f}, {0.5f, 0.15f, 1.6f}, 7),
+                           Part({0.0f, 0.0f, -1.6f}, {0.5f, 0.15f, 1.6f}, 7)};
+    for (ObjectNode* fin : fins) fin->position = {-3.0f, 0.0f, 0.0f};
+    body->child = fins[0];
+    fins[0]->sibling = fins[1];
+    // One angle list per node in walk order: none for the body, then each fin's.
+    UnfoldKeys[0].list = nullptr;
+    UnfoldKeys[1].count = 0;
+    for (int k = 0; k < 2; ++k) {
+        UnfoldKeys[2 + 2 * k].list = FinTurns[k];
+        UnfoldKeys[3 + 2 * k].count = 2;
+    }
+    UnfoldMotion = {UnfoldKeys, kUnfoldFrames, kKeyAngles, 1};
+    UnfoldAction = {body, &UnfoldMotion};
+    Q705Data.missile = body;
+    return &UnfoldAction;
+}
+
 } // namespace
 
 void BuildQ705Models() {
@@ -55,8 +85,7 @@ void BuildQ705Models() {
     Q705Data.base = stand_in::Held(stand_in::Group({body, pistons[0], pistons[1], pistons[2], pistons[3], pistons[4],
                                                     pistons[5]}),
                                    1);
-    Q705Data.missile = Part({0.0f, 0.0f, 0.0f}, {4.0f, 1.2f, 1.2f}, 7);
-    Q705Data.missileUnfold = stand_in::Held(Q705Data.missile, 10);
+    Q705Data.missileUnfold = BuildMissileUnfold();
 }
 
 void ReleaseQ705Textures() { ReleaseTexlistSafe(&Q705TexList); }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "bosses/common/life_gauge.h"
+#include "bosses/robots/floating_arena.h"
 #include "bosses/robots/model_files/zero_model_file.h"
 #include "bosses/robots/zero/zero.h"
 #include "core/bind/land_records.h"
@@ -51,10 +52,6 @@ namespace {
 
 constexpr int32_t kFightMusic = 35;
 constexpr uint32_t kLandAttributes = kMatTextured | kMatNoLighting;
-constexpr float kFloorReach = 232.0f;
-constexpr int kArenaEntries = 50;
-constexpr uint32_t kPieceFlags = 0xA0000001;
-constexpr uint32_t kSecondPieceFlags = 0xA0040001;
 
 struct ZeroFogRow {
     StageFog fog;
@@ -68,12 +65,6 @@ constexpr Vec3 kStripOrigin{-4000.0f, 415.0f, -4000.0f};
 constexpr uint8_t kStripRows = 30;
 constexpr float kStripSpacing = 512.0f;
 constexpr float kStripSway = 50.0f;
-
-// The four pieces round the arena: centre x, z and radius.
-struct Piece {
-    float x, z, radius;
-};
-constexpr Piece kPieces[4] = {{-0.7f, -507.5f, 198.2f}, {135.0f, -385.5f, 128.0f}, {0.7f, -263.9f, 198.2f}, {-134.1f, -386.0f, 128.3f}};
 
 // The land's animated entry: a beacon on a mast at the floor's far corner,
 // its lamp turning once in 120 frames (picture 8 of the arena's list).
@@ -110,31 +101,7 @@ void BuildBeacon() {
 }
 
 void BuildArena() {
-    Entries.reserve(kArenaEntries);
-    std::vector<LandEntry> pieces;
-    for (int k = 0; k < 4; ++k) {
-        const Piece& p = kPieces[k];
-        const float half = p.radius * 0.6f;
-        Model* m = Store.Grid({p.x - half, 681.5f, p.z - half}, {half, 0.0f, 0.0f}, {0.0f, 0.0f, half}, 2, 2, 4 + k,
-                              kLandAttributes | kMatAlphaBlend);
-        Store.AddLand(pieces, m, kPieceFlags);
-    }
-    for (const LandEntry& e : pieces) Entries.push_back(e);
-    // The floor: 6 x 7 tiles over the square round the centre.
-    const float w = 2.0f * kFloorReach / 6.0f, d = 2.0f * kFloorReach / 7.0f;
-    for (int row = 0; row < 7; ++row) {
-        for (int col = 0; col < 6; ++col) {
-            const Vec3 corner{-kFloorReach + w * static_cast<float>(col), kZeroFloor,
-                              kZeroCentreZ - kFloorReach + d * static_cast<float>(row)};
-            Model* m = Store.Grid(corner, {w / 2.0f, 0.0f, 0.0f}, {0.0f, 0.0f, d / 2.0f}, 2, 2, (row + col) % 4,
-                                  kLandAttributes);
-            Store.AddLand(Entries, m, kLandSolid | kLandDrawable);
-        }
-    }
-    for (LandEntry e : pieces) {
-        e.flags = kSecondPieceFlags;
-        Entries.push_back(e);
-    }
+    BuildFloatingArenaEntries(Store, Entries, kZeroFloor, kZeroCentreZ, 0);
     ArenaEntriesAll = Entries.data();
     BuildBeacon();
     ArenaTable = {static_cast<int16_t>(Entries.size()), 1, 0xD, 0, 8000.0f, ArenaEntriesAll, &BeaconEntry, "Q701R_TIKEI",
@@ -172,19 +139,7 @@ void BindZeroStageData() {
 }
 
 void ApplyClipLevelToZeroArena(int32_t clipLevel) {
-    if (!Built) return;
-    ArenaTable.entries = ArenaEntriesAll;
-    ArenaTable.entryCount = kArenaEntries;
-    if (clipLevel < 2) {
-        // The second set of pieces (46-49) is used.
-        ArenaTable.entries = ArenaEntriesAll + 4;
-    } else {
-        for (int k = 0; k < 4; ++k) {
-            auto* m = static_cast<Model*>(ArenaEntriesAll[k].object->model);
-            for (uint32_t i = 0; m != nullptr && i < m->materialCount; ++i) m->materials[i].attributes &= ~kMatAlphaBlend;
-        }
-    }
-    ArenaTable.entryCount = kArenaEntries - 4;
+    if (Built) ApplyClipLevelToFloatingArena(ArenaTable, ArenaEntriesAll, clipLevel);
 }
 
 // ---- the level task ----

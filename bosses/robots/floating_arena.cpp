@@ -1,0 +1,62 @@
+// The floating arena's land, laid once for each fight that stands on it.
+#include "bosses/robots/floating_arena.h"
+
+#include "platform/kv/model.h"
+
+namespace {
+
+constexpr uint32_t kLandAttributes = kMatTextured | kMatNoLighting;
+constexpr float kFloorReach = 232.0f;
+constexpr float kPieceHeight = 681.5f;
+constexpr uint32_t kPieceFlags = 0xA0000001;
+constexpr uint32_t kSecondPieceFlags = 0xA0040001;
+
+// The four pieces round the arena: centre x, z and radius.
+struct Piece {
+    float x, z, radius;
+};
+constexpr Piece kPieces[4] = {{-0.7f, -507.5f, 198.2f}, {135.0f, -385.5f, 128.0f}, {0.7f, -263.9f, 198.2f}, {-134.1f, -386.0f, 128.3f}};
+
+} // namespace
+
+void BuildFloatingArenaEntries(QuadModelStore& store, std::vector<LandEntry>& entries, float floorY, float centreZ,
+                               uint32_t firstFloorPicture) {
+    entries.reserve(kFloatingArenaEntries);
+    std::vector<LandEntry> pieces;
+    for (int k = 0; k < 4; ++k) {
+        const Piece& p = kPieces[k];
+        const float half = p.radius * 0.6f;
+        Model* m = store.Grid({p.x - half, kPieceHeight, p.z - half}, {half, 0.0f, 0.0f}, {0.0f, 0.0f, half}, 2, 2,
+                              4 + static_cast<uint32_t>(k), kLandAttributes | kMatAlphaBlend);
+        store.AddLand(pieces, m, kPieceFlags);
+    }
+    for (const LandEntry& e : pieces) entries.push_back(e);
+    const float w = 2.0f * kFloorReach / 6.0f, d = 2.0f * kFloorReach / 7.0f;
+    for (int row = 0; row < 7; ++row) {
+        for (int col = 0; col < 6; ++col) {
+            const Vec3 corner{-kFloorReach + w * static_cast<float>(col), floorY,
+                              centreZ - kFloorReach + d * static_cast<float>(row)};
+            Model* m = store.Grid(corner, {w / 2.0f, 0.0f, 0.0f}, {0.0f, 0.0f, d / 2.0f}, 2, 2,
+                                  firstFloorPicture + static_cast<uint32_t>((row + col) % 4), kLandAttributes);
+            store.AddLand(entries, m, kLandSolid | kLandDrawable);
+        }
+    }
+    for (LandEntry e : pieces) {
+        e.flags = kSecondPieceFlags;
+        entries.push_back(e);
+    }
+}
+
+void ApplyClipLevelToFloatingArena(LandTable& table, LandEntry* all, int32_t clipLevel) {
+    table.entries = all;
+    if (clipLevel < 2) {
+        // The second set of pieces (flag 0x40000).
+        table.entries = all + 4;
+    } else {
+        for (int k = 0; k < 4; ++k) {
+            auto* m = static_cast<Model*>(all[k].object->model);
+            for (uint32_t i = 0; m != nullptr && i < m->materialCount; ++i) m->materials[i].attributes &= ~kMatAlphaBlend;
+        }
+    }
+    table.entryCount = kFloatingArenaEntries - 4;
+}
