@@ -187,8 +187,6 @@ constexpr StartPositionRecord kStartPositions0[] = {
     {Level::Glacimor, 1, 1075.0f, 352.0f, 364.0f, 0xA000},
     {Level::Glacimor, 2, 132.0f, 391.0f, -42.0f, 0x8EEF},
     {Level::Glacimor, 3, 1909.3f, 16.0f, 259.3f, 0xA000},
-    // Gub fishes in the sixth water fight where the first character starts it.
-    {Level::Murko6, 0, 0.0f, 747.0f, -235.0f, 0xC000},
     // The ZERO fight, for every character: inside the fence, facing the robot.
     {Level::Zero, 0, 0.0f, 752.09f, -265.89f, 0xC000},
     // The final fight: on the roof of the first arena start, facing the boss.
@@ -234,6 +232,9 @@ constexpr StartPositionRecord kStartPositions3[] = {
 // Gub's: the ice stage's story entrance brings him to the cave.
 constexpr StartPositionRecord kStartPositions7[] = {
     {Level::Glacimor, 3, 1909.3f, 16.0f, 259.3f, 0xA000},
+    // Gub fishes in the sixth water fight at the platform's edge, 220 from its
+    // centre (as far as the fight's leash lets him), facing the creature.
+    {Level::Murko6, 0, 0.0f, 747.0f, -165.0f, 0xC000},
     {kLevelListEnd, 0, 0.0f, 0.0f, 0.0f, 0},
 };
 // Ryn's: the ZERO fight, inside the fence, 120 before the robot and facing it.

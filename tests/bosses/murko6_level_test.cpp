@@ -200,6 +200,32 @@ TEST_F(Murko6LevelTest, TheCloudsDriftAndEndWhenTheActChanges) {
     EXPECT_EQ(Murko6CloudFieldA.base.z, stopped) << "the cloud task freed itself";
 }
 
+// Each of the fight's three fighters starts on the platform inside the leash
+// (220 round the arena centre, on the floor at 744) and faces the creature
+// waiting at the centre: Gub has a row of his own, not the stage's origin.
+TEST(Murko6Start, EachFighterStartsOnThePlatformFacingTheCentre) {
+    struct Fighter {
+        int character, act;
+    } const fighters[] = {{Character::Zibex, 0}, {Character::Brakklod, 1}, {Character::Gub, 0}};
+    for (const Fighter& f : fighters) {
+        SCOPED_TRACE(f.character);
+        const StartPositionRecord* row = nullptr;
+        for (const StartPositionRecord* r = StartPositionTables[f.character]; r && r->level != kLevelListEnd; ++r)
+            if (r->level == Level::Murko6 && r->act == f.act) {
+                row = r;
+                break;
+            }
+        ASSERT_NE(row, nullptr);
+        const float dx = 0.0f - row->x, dz = -385.0f - row->z;
+        const float away = std::sqrt(dx * dx + dz * dz);
+        EXPECT_LE(away, 220.0f);
+        EXPECT_GT(away, 40.0f) << "inside the creature's reach";
+        EXPECT_GE(row->y, 744.0f);
+        const float yaw = static_cast<float>(row->yaw & 0xFFFF) * 6.2831855f / 65536.0f;
+        EXPECT_GT((std::cos(yaw) * dx + std::sin(yaw) * dz) / away, 0.99f) << "not facing the centre";
+    }
+}
+
 TEST(Murko6Hints, TheCharacterTheTimeAndTheRetriesChooseTheHint) {
     using namespace Character;
     struct Case {

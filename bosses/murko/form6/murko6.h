@@ -56,6 +56,9 @@ enum Murko6Action : uint8_t {
 constexpr uint8_t kMurko6Closing = 255;
 
 // This form's flags B beyond the shared ones.
+// The collapsed form stands: its own point list, and the mouth's matrix kept
+// for the glow (the bit the first form uses for its thrown arm).
+constexpr uint16_t kMurko6Collapsed = kMurkoArmThrown;
 constexpr uint16_t kMurko6DrawShape = 0x0010;   // the collapse drawn as a shape motion
 constexpr uint16_t kMurko6FrostShell = 0x0020;
 // Task flags of a hit this pass.

@@ -430,7 +430,7 @@ void Murko6Collapse(Task* task) {
         w->frame += 1.0f;
         if (w->frame < 179.0f) break;
         RequestBossAction(kMurko6ShockField);
-        b->flagsB = kMurkoDrawBody | kMurkoArmThrown;
+        b->flagsB = kMurkoDrawBody | kMurko6Collapsed;
         RebuildMotion(task, w, Murko6Drawing.collapsedMotions, 0, true);
         CreateMurkoChildTask(task, Murko6Drawing.innerNodes, 0.0f, 1.0f, 30);
         tw->subMode = 3;

@@ -244,7 +244,7 @@ void Murko6BossExec(Task* task) {
     SwitchAction(task, w);
     if (!(BossMotionStatus & kBossMotionHold)) UpdateMotionControl(task, &b->motion);
     UpdateMotionNodeLinks(task, &b->motion);
-    if (b->flagsB & kMurkoArmThrown) {
+    if (b->flagsB & kMurko6Collapsed) {
         UpdateMurkoPartPoints(tw, Murko6CollapsedPoints, CurrentMurkoKindRecord->drawHeight);
         if (!GetMotionNodeMatrix(kMurko6MouthNode, &Murko6Fight.mouthMatrix)) kvLoadIdentity(&Murko6Fight.mouthMatrix);
     } else {
@@ -304,7 +304,7 @@ void PlaceMurko6Collision(Task* task) {
     Murko6BodyWork* w = Murko6Work(task);
     CollisionInfo* info = tw->collision;
     if (w == nullptr || info == nullptr || info->entryCount < kMurko6CollisionEntries) return;
-    info->entries[1].centre = MurkoPartPoints[(w->body.flagsB & kMurkoArmThrown) ? 0 : kMurko6MouthPoint].position;
+    info->entries[1].centre = MurkoPartPoints[(w->body.flagsB & kMurko6Collapsed) ? 0 : kMurko6MouthPoint].position;
 }
 
 Vec3 Murko6MouthPoint() { return MurkoPartPoints[kMurko6MouthPoint].position; }

@@ -3,6 +3,7 @@
 // shield shown where a hit is shrugged off and the streams of its suction.
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "bosses/common/boss_actions.h"
 #include "bosses/common/life_gauge.h"
@@ -23,6 +24,7 @@
 #include "core/math/morph.h"
 #include "objects/node_matrices.h"
 #include "core/task.h"
+#include "host/trace.h"
 #include "platform/kv/draw_state.h"
 #include "platform/kv/matrix_stack.h"
 #include "platform/kv/model.h"
@@ -67,6 +69,23 @@ struct InhaleWork {
 };
 int16_t savedUvs[2][kMurko6InhaleCoords][2];
 bool uvsSaved;
+
+// For a trace reader, every 8th pass while the frog is inside: where Gub,
+// the frog and the lure of a cast line (or none) are, and the frog's mood.
+void TraceFrog(const TaskWork* frog, const Vec3* lure) {
+    if (!host::trace::enabled() || (Murko6FrogNow.moodTimer & 7) != 0) return;
+    const TaskWork* p = MurkoPlayerWork(0);
+    const Vec3 pp = p != nullptr ? p->position : Vec3{};
+    char text[200], line[64] = "none";
+    if (lure != nullptr)
+        std::snprintf(line, sizeof line, "%.1f %.1f %.1f", static_cast<double>(lure->x), static_cast<double>(lure->y),
+                      static_cast<double>(lure->z));
+    std::snprintf(text, sizeof text, "murko6frog mood %d frog %.1f %.1f %.1f player %.1f %.1f %.1f action %d lure %s",
+                  Murko6FrogNow.mood, static_cast<double>(frog->position.x), static_cast<double>(frog->position.y),
+                  static_cast<double>(frog->position.z), static_cast<double>(pp.x), static_cast<double>(pp.y),
+                  static_cast<double>(pp.z), p != nullptr ? p->mode : -1, line);
+    host::trace::event("boss", text);
+}
 
 } // namespace
 
@@ -179,8 +198,9 @@ void Murko6FrogExec(Task* task) {
         PlaceMurko6Frog(task);
         // The line's lure, while it is out.
         const Task* rod = FishingState.lureTask;
-        if (rod != nullptr && rod->work != nullptr && PlayerAction() == kCastingAction &&
-            Murko6FrogLureCheck(task, rod->work->position)) {
+        const bool cast = rod != nullptr && rod->work != nullptr && PlayerAction() == kCastingAction;
+        TraceFrog(tw, cast ? &rod->work->position : nullptr);
+        if (cast && Murko6FrogLureCheck(task, rod->work->position)) {
             tw->mode = kFrogHooked;
             TraceBossState("murko6frog", kFrogHooked, static_cast<float>(Murko6FrogNow.mood));
             PlaySound(1414, tw, 0, 0);
