@@ -443,6 +443,7 @@ void StartCockpit(Task* task, TaskWork* tw, CoilraxWork* w) {
     tw->mode = kCockpitOut;
     TraceBossState("Coilrax cockpit", task->exec == CoilraxCockpitExec ? kCoilraxBeam : kCoilraxCrawl,
                    static_cast<float>(CoilraxHitPoints));
+    TraceBossPlace("Coilrax cockpit", tw->position.x, tw->position.y, tw->position.z);
 }
 
 void FollowHeadTurn(TaskWork* tw) {
