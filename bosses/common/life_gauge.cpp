@@ -12,6 +12,7 @@
 #include "platform/kv/primitives.h"
 #include "platform/kv/texture_manager.h"
 #include "player/camera/camera.h"
+#include "player/player_slots.h"
 
 float BossHitPoints = 0.0f;
 int8_t BossMaxHitPoints = 0;
@@ -171,4 +172,17 @@ void TraceBossCreature(const char* name, float x, float y, float z) {
     std::snprintf(text, sizeof text, "%s released at %.1f %.1f %.1f", name, static_cast<double>(x),
                   static_cast<double>(y), static_cast<double>(z));
     host::trace::event("creature", text);
+}
+
+void TraceBossPlace(const char* what, float x, float y, float z) {
+    if (!host::trace::enabled()) return;
+    const TaskWork* p = PlayerTaskWorks[0];
+    const Vec3 player = p != nullptr ? p->position : Vec3{};
+    const Vec3 eye = CameraView != nullptr ? CameraView->position : Vec3{};
+    char text[192];
+    std::snprintf(text, sizeof text, "%s at %.0f %.0f %.0f player %.0f %.0f %.0f camera %.0f %.0f", what,
+                  static_cast<double>(x), static_cast<double>(y), static_cast<double>(z),
+                  static_cast<double>(player.x), static_cast<double>(player.y), static_cast<double>(player.z),
+                  static_cast<double>(eye.x), static_cast<double>(eye.z));
+    host::trace::event("boss", text);
 }

@@ -31,3 +31,6 @@ void TraceBossState(const char* name, int32_t state, float hitPoints);
 // Writes "creature <name> released at <x> <y> <z>" to the trace where a
 // beaten robot lets its creature go.
 void TraceBossCreature(const char* name, float x, float y, float z);
+// Writes "boss <what> at X Y Z player X Y Z camera X Z": a point of the
+// fight with where player 0 and the camera stand, for scripted runs to aim.
+void TraceBossPlace(const char* what, float x, float y, float z);

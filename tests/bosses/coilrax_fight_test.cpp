@@ -23,6 +23,7 @@
 #include "player/camera/camera.h"
 #include "player/collision/check_pass.h"
 #include "player/collision/collision_info.h"
+#include "player/player_slots.h"
 #include "player_fixture.h"
 
 namespace {
@@ -312,6 +313,35 @@ TEST_F(CoilraxFightTest, AHeadSphereHitOnlyShortensTheOpenTime) {
     EXPECT_EQ(CoilraxOpenTime, 10);
     EXPECT_GT(CoilraxHitPause, 0);
     EXPECT_EQ(CoilraxPhaseAdvance, 0) << "no damage, no phase";
+}
+
+// The blast's cockpit knocks its striker back: a little while the head still
+// sits beside the walkway charging, and hard, back across the pit, once it
+// has swum out over the pit to gather its energy (the charge flag gone).
+TEST_F(CoilraxFightTest, TheBlastCockpitThrowsItsStrikerBackAcrossThePitOnceTheHeadSwimsOut) {
+    for (bool swumOut : {false, true}) {
+        SetUp();
+        StartFight();
+        ASSERT_LT(PassesUntil(kCoilraxBeam, 4000), 4000);
+        int passes = 0;
+        for (; passes < 3000; ++passes) {
+            const std::vector<Task*> out = TasksOf(CoilraxCockpitExec, 2);
+            if (!out.empty() && out.front()->work->mode == 1 && (!swumOut || !(HeadWork().flags & kCoilraxBeamCharge)))
+                break;
+            Pass();
+        }
+        ASSERT_LT(passes, 3000) << (swumOut ? "the head swims out with the cockpit" : "the cockpit comes out");
+        const float side = CoilraxBoltSide;
+        for (int i = 0; i < 10 && CoilraxHitPoints == 7; ++i) {
+            StrikeCockpits();
+            Pass();
+        }
+        ASSERT_EQ(CoilraxHitPoints, 6);
+        const Vec3& v = PlayerMotion(PlayerMotionWorks[0])->velocity;
+        EXPECT_EQ(v.x, swumOut ? -7.5f * side : 4.0f * side) << (swumOut ? "swum out" : "beside the walkway");
+        EXPECT_EQ(v.y, swumOut ? 8.0f : 2.0f);
+        TearDown();
+    }
 }
 
 // In the crawl the pods deploy as spinning platforms; the crawl along the

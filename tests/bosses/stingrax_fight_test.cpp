@@ -180,6 +180,54 @@ TEST_F(StingraxFightTest, HitCutsTheStunAndTheGuardSparesTheRest) {
     EXPECT_EQ(passes, 15) << "a hit ends the stun 15 passes later";
 }
 
+// Torvy's body as it registers in his jump's ball (attack and defence 1)
+// and his spin's rotor tips (no attack level), a sphere kept beside the
+// machine every pass.
+struct Blow {
+    const char* what;
+    uint8_t damage;
+};
+constexpr Blow kBall{"the jump's ball", 0xC5}, kSpinTip{"a spin's rotor tip", 0xC0};
+
+void BlowExec(Task* task) {
+    if (Task* boss = static_cast<Task*>(task->work->workPtrA); boss != nullptr && boss->work != nullptr)
+        task->work->position = {boss->work->position.x, boss->work->position.y, boss->work->position.z + 20.0f};
+    RegisterCollision(task->work);
+}
+
+Task* BlowAt(Task* boss, const Blow& blow) {
+    const CollisionEntry shape = {0, kShapeSphere, 0x07, blow.damage, kEntryDamageable, {0.0f, 0.0f, 0.0f},
+                                  6.0f, 0.0f, 0.0f, 0, {0, 0, 0}};
+    Task* t = CreateTask(kTaskWork, 4, BlowExec);
+    t->work->workPtrA = boss;
+    InitCollision(t, &shape, 1, 0);
+    return t;
+}
+
+TEST_F(StingraxFightTest, OnlyTheBallDentsTheHullAndOnlyWhileItLiesCrashed) {
+    struct Case {
+        Blow blow;
+        bool crashed;
+        int8_t pointsAfter;
+    };
+    // Crashed, the hull's sphere (no defence) is on: the ball's level 1
+    // dents it, a tip's level 0 does not. Hovering, only the cockpit
+    // (defence 1) and the tail are on: the ball glances off.
+    const Case cases[] = {{kBall, true, 2}, {kSpinTip, true, 3}, {kBall, false, 3}};
+    for (const Case& c : cases) {
+        SetUp();
+        StartFight();
+        if (c.crashed) RunToStun();
+        else ASSERT_LT(PassesUntilAction(1, 2000), 2000);
+        Task* blow = BlowAt(Machine(), c.blow);
+        for (int i = 0; i < 4; ++i) Pass();
+        FreeTask(blow);
+        Pass();
+        EXPECT_EQ(Work().hitPoints, c.pointsAfter) << c.blow.what << (c.crashed ? " at the crash" : " in the hover");
+        TearDown();
+    }
+}
+
 TEST_F(StingraxFightTest, HitsWithinTheGuardCostNothing) {
     StartFight();
     RunToStun();

@@ -20,7 +20,7 @@ cockpit's line in the blast at seven points, one hit line at six, and the
 next string (2, 3, 5) at six points with no restart of the stage; and frames show the head
 and its chain in the machine's pack colours with the gauge at the top right
 in its own (seven points) and the walkways' panels, and the head risen
-beside the walkway with the cockpit out.
+beside the walkway with the cockpit out, the sea in the pit below.
 
 Usage: coilrax_run.py PROGRAM WORK_FOLDER
 """
@@ -51,6 +51,7 @@ RUNS = [("Left", 1210, 1240), ("Right", 1242, 1300), ("Right", 1445, 1480), ("Le
 STRIKE_AFTER, TAP, HOMING_AFTER = 18, 14, 10
 BOLT_SOUND, IMPACT_SOUND = 489, 490
 MACHINE_PIXELS = 2000
+SEA_TOLERANCE = 3
 
 
 def script_text(cockpit=None):
@@ -133,12 +134,16 @@ def test(args):
     blast_pixels = round(pack_share(blast, range(len(blast)), OWN_PACK) * len(blast) * len(blast[0]))
     check(blast_pixels >= MACHINE_PIXELS, "frame %d: the risen head and its cockpit are not shown (%d pixels)"
           % (cockpit_shot, blast_pixels))
+    # Down in the pit beside the walkway, the sea: its pack's colours lie
+    # close to the panels', so only near matches count.
+    sea_share = pack_share(blast, range(len(blast)), SEA_PACK, tolerance=SEA_TOLERANCE)
+    check(sea_share > 0.02, "frame %d: the sea below the walkways is not shown (%.3f)" % (cockpit_shot, sea_share))
     print("PASS: the Coilrax fight starts with its packs and track %d; the head opens the fight and passes at %d, "
           "its bolts fire at %s and strike at %s; the gauge (%.2f), the machine (%d pixels) and the panels (%.2f) "
           "show at frame %d; the blast's cockpit comes out at %d (%d pixels at %d) and Zibex's homing attack "
-          "strikes it at %d (7 -> 6 points); pass, bolt and blast follow"
+          "strikes it at %d (7 -> 6 points); pass, bolt and blast follow; the sea shows (%.3f)"
           % (FIGHT_MUSIC, passing, bolts[:4], impacts[:4], gauge_share, machine_pixels, panel_share, leap_shot,
-             cockpits[0], blast_pixels, cockpit_shot, hits[0][0]))
+             cockpits[0], blast_pixels, cockpit_shot, hits[0][0], sea_share))
 
 
 if __name__ == "__main__":

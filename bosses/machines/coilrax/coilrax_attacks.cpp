@@ -42,6 +42,20 @@ void Move(TaskWork* tw, const CoilraxWork* w) {
 
 void Place(TaskWork* tw, const Vec3& p) { tw->position = p; }
 
+// The two legs of a way out of the pit: to the goal, then (as sub-mode
+// `secondLeg`) on to `second`, then the next attack.
+void LeaveByTwoGoals(Task* task, const Vec3& second, float speed, uint8_t secondLeg) {
+    TaskWork* tw = task->work;
+    CoilraxWork* w = CoilraxWorkOf(task);
+    if (!MoveTowardGoal(tw, w, &w->goal, 0x4000, speed)) return;
+    if (tw->subMode == secondLeg) {
+        NextCoilraxAttack(task);
+        return;
+    }
+    w->goal = second;
+    tw->subMode = secondLeg;
+}
+
 void SetPodCommand(int pod, uint32_t flag) {
     if (CoilraxWork* w = CoilraxWorkOf(CoilraxPodTasks[pod])) w->flags |= flag;
 }
@@ -230,13 +244,8 @@ void CoilraxStateBolt(Task* task) {
         tw->subMode = 14;
         [[fallthrough]];
     case 14:
-        if (MoveTowardGoal(tw, w, &w->goal, 0x4000, 16.0f)) {
-            w->goal.y = -550.0f;
-            tw->subMode = 15;
-        }
-        break;
     case 15:
-        if (MoveTowardGoal(tw, w, &w->goal, 0x4000, 16.0f)) NextCoilraxAttack(task);
+        LeaveByTwoGoals(task, {w->goal.x, -550.0f, w->goal.z}, 16.0f, 15);
         break;
     default: break;
     }
@@ -319,13 +328,8 @@ void CoilraxStateSweep(Task* task) {
         tw->subMode = 12;
         [[fallthrough]];
     case 12:
-        if (MoveTowardGoal(tw, w, &w->goal, 0x4000, 8.0f)) {
-            w->goal = {sx * 660.0f, -400.0f, -sz * 360.0f};
-            tw->subMode = 13;
-        }
-        break;
     case 13:
-        if (MoveTowardGoal(tw, w, &w->goal, 0x4000, 8.0f)) NextCoilraxAttack(task);
+        LeaveByTwoGoals(task, {sx * 660.0f, -400.0f, -sz * 360.0f}, 8.0f, 13);
         break;
     default: break;
     }

@@ -443,6 +443,7 @@ void StartCockpit(Task* task, TaskWork* tw, CoilraxWork* w) {
     tw->mode = kCockpitOut;
     TraceBossState("Coilrax cockpit", task->exec == CoilraxCockpitExec ? kCoilraxBeam : kCoilraxCrawl,
                    static_cast<float>(CoilraxHitPoints));
+    TraceBossPlace("Coilrax cockpit", tw->position.x, tw->position.y, tw->position.z);
 }
 
 void FollowHeadTurn(TaskWork* tw) {
@@ -481,7 +482,10 @@ void CoilraxCockpitExec(Task* task) {
         w->counter = std::min(w->counter + 1, 30);
         CockpitFrame(w, false);
         if (CockpitStruck(tw, w) && head != nullptr) {
-            const bool last = CoilraxHitPoints == 1 && !(head->flags & kCoilraxBeamCharge);
+            // Once the charge flag has gone (the head has swum out over the
+            // pit to gather its energy) the blow throws the player back
+            // across to the walkway.
+            const bool last = !(head->flags & kCoilraxBeamCharge);
             SetPlayerVelocity(0, last ? -7.5f * CoilraxBoltSide : CoilraxBoltSide * 4.0f, last ? 8.0f : 2.0f, 0.0f);
             head->flags |= kCoilraxDamaged | kCoilraxCollisionOff;
         }

@@ -20,6 +20,7 @@
 #include "platform/kv/math.h"
 #include "platform/kv/model.h"
 
+struct SpriteFrame;
 struct Task;
 struct TaskWork;
 struct TexList;
@@ -211,8 +212,10 @@ void ApplyAngleYXZ(const TaskWork* tw);
 void ApplyStingraxPose(const TaskWork* tw, const StingraxWork& w);
 bool IsStingraxDiving(const TaskWork* tw, const StingraxWork& w);
 void SetStingraxMotion(StingraxWork& w, uint16_t motion);
+bool StingraxPilotMoves(uint16_t motion);
 bool StingraxPlayerOnGround();
 void PlayStingraxVoice(int32_t voice);
+void TraceStingraxPlace(const char* what, const Vec3& at);
 
 // ---- the attack cycle (stingrax_attacks.cpp) ----
 constexpr float kStingraxLaneY = 190.0f;
@@ -296,9 +299,9 @@ struct StingraxModels {
     ObjectNode* flame;
     ObjectNode* lights[5];
     ObjectNode* lightShapes[5]; // the vents opened
-    ObjectNode* glow;
+    const SpriteFrame* spriteFrames; // the lights' sprites, one frame per texture
     Action* actions[kStingraxMotionCount];
-    Action* pilotAction;
+    Action* pilotAction;       // the pilot's own, in the turns and the defeat
     TexList* bodyTexlist;
     TexList* missileTexlist;
     TexList* pilotTexlist;

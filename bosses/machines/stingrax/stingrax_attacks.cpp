@@ -59,6 +59,7 @@ void ChooseStingraxLane(TaskWork* tw, StingraxWork& w) {
 
 void CrashStingrax(TaskWork* tw, StingraxWork& w) {
     TraceBossState("Stingrax crash", tw->mode, static_cast<float>(w.hitPoints));
+    TraceStingraxPlace("crashed", tw->position);
     StartRumbleTimed(0, 3);
     StingraxCameraRecord = kStingraxPresetC;
     StartStingraxCrash(tw->position);
@@ -227,6 +228,7 @@ void StingraxAttackCycle(Task* task) {
             w.timer = 1;
             w.action = 3;
         } else {
+            TraceStingraxPlace("fires from", tw->position);
             StartStingraxBurst(task);
             ++w.shotsFired;
             w.timer = 140;
@@ -301,6 +303,7 @@ void StingraxAttackCycle(Task* task) {
         if (StingraxPlayerOnGround()) {
             StingraxCameraRecord = kStingraxPresetB;
             SetStingraxDivePath(tw, w);
+            TraceStingraxPlace("dives to", w.pathEnd);
             w.pitchStart = tw->rotation.x;
             w.action = 12;
         }

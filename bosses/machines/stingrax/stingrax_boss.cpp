@@ -2,6 +2,7 @@
 // on a retry, the camera feed, the pose and the drawing.
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "bosses/common/boss_actions.h"
 #include "bosses/common/life_gauge.h"
@@ -159,6 +160,13 @@ void RunStingraxState(Task* task, StingraxWork& w) {
 
 StingraxWork* StingraxWorkOf(const Task* task) { return SmallWorkRecord<StingraxWork>(task); }
 
+// "Stingrax <what> at ...": a point of the fight, for scripted runs to aim.
+void TraceStingraxPlace(const char* what, const Vec3& at) {
+    char name[96];
+    std::snprintf(name, sizeof name, "Stingrax %s", what);
+    TraceBossPlace(name, at.x, at.y, at.z);
+}
+
 bool StingraxPlayerOnGround() {
     const TaskWork* p = Player();
     return p != nullptr && (p->flags & kPlayerGroundAny) != 0;
@@ -166,6 +174,11 @@ bool StingraxPlayerOnGround() {
 
 void PlayStingraxVoice(int32_t voice) {
     if (!StingraxHintActive) PlayVoice(voice);
+}
+
+// The pilot plays his own action while the machine turns and in its defeat.
+bool StingraxPilotMoves(uint16_t motion) {
+    return motion == kStingraxTurnLeft || motion == kStingraxTurnRight || motion == kStingraxDefeatMotion;
 }
 
 void SetStingraxMotion(StingraxWork& w, uint16_t motion) { w.motion.requested = motion; }
@@ -382,7 +395,9 @@ void StingraxDisplay(Task* task) {
         else DrawObject(StingraxData.body);
         SetTexlist(StingraxData.pilotTexlist);
         kvTranslate(nullptr, 0.0f, -0.73f, 0.0f);
-        DrawObject(StingraxData.pilot);
+        if (StingraxPilotMoves(w.motion.current) && StingraxData.pilotAction != nullptr)
+            DrawActionSortedMesh(StingraxData.pilotAction, w.motion.frame, 0);
+        else DrawObject(StingraxData.pilot);
     }
     kvPopMatrix1();
     RestoreDrawControl();

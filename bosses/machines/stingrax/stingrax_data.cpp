@@ -1,7 +1,7 @@
 // What the Stingrax fight draws, built into the program: the machine's body
 // (node 0 the hull, its wings, tail and fins under it), the wreck, the
 // pilot in the cockpit, the missile, three ground chunks, the sky, the jet
-// flame, five lights with their opened shapes, the lights' sprite; the
+// flame, five lights with their opened shapes, the lights' sprites; the
 // twelve motions; the level's pack table and its land, a floor above height
 // 90 under the lanes and the fighter's start.
 //
@@ -64,8 +64,11 @@ void BuildBody() {
                   NodeAt(Piece({0.0f, 0.0f, 0.0f}, {8.0f, 6.0f, 3.0f}, kPicFin), {22.0f, 4.0f, -58.0f}),
                   NodeAt(Piece({0.0f, 0.0f, 0.0f}, {8.0f, 6.0f, 3.0f}, kPicFin), {-22.0f, 4.0f, -58.0f})});
     d.wreck = NodeAt(Piece({0.0f, -2.0f, -20.0f}, {14.0f, 5.0f, 30.0f}, kPicWreck), {0.0f, 0.0f, 0.0f});
+    // The pilot: his body, and his head on it, which his own action rocks
+    // from side to side.
     d.pilot = NodeAt(Piece({0.0f, 12.0f, 6.0f}, {5.0f, 5.0f, 5.0f}, 0), {0.0f, 0.0f, 0.0f});
-    d.pilotAction = stand_in::Held(d.pilot, 30);
+    d.pilot->child = NodeAt(Piece({0.0f, 20.0f, 6.0f}, {3.0f, 3.0f, 3.0f}, 1), {0.0f, 0.0f, 0.0f});
+    d.pilotAction = stand_in::Swinging(d.pilot, 2, 60, 4096);
     d.missile = NodeAt(Piece({0.0f, 0.0f, 0.0f}, {1.5f, 1.5f, 5.0f}, 0), {0.0f, 0.0f, 0.0f});
     for (int k = 0; k < 3; ++k) {
         const float s = 3.0f + static_cast<float>(k);
@@ -81,7 +84,7 @@ void BuildBody() {
         d.lightShapes[k] = NodeAt(Piece({0.0f, 2.0f, 0.0f}, {3.0f, 3.5f, 3.0f}, static_cast<uint32_t>(k % 3)),
                                   {0.0f, 0.0f, 0.0f});
     }
-    d.glow = NodeAt(Piece({0.0f, 0.0f, 0.0f}, {4.0f, 4.0f, 4.0f}, 0), {0.0f, 0.0f, 0.0f});
+    d.spriteFrames = stand_in::NumberedFrames(32, 3);
 }
 
 // The motions: which row plays once and returns to the hover, which plays

@@ -29,6 +29,8 @@ constexpr float kFade = 0.05f;
 const Vec3 kGlowPoints[5] = {{0.0f, 9.0f, -44.0f}, {0.0f, 9.0f, -44.0f}, {0.0f, 9.0f, -44.0f},
                              {14.0f, 2.0f, -29.0f}, {-14.0f, 2.0f, -29.0f}};
 constexpr int32_t kCyclePeriods[7] = {4, 5, 6, 4, 5, 3, 7};
+// The cycles whose phases pick the three sprites' frames.
+constexpr int kSpriteCycles[3] = {5, 6, 0};
 
 StingraxLightShapes LightShapes;
 Task* SmokeTask;
@@ -358,14 +360,13 @@ void DrawStingraxLights(Task* task) {
             kvPopMatrix1();
         }
     }
-    if (l->intensity > 0.3f && StingraxData.glow != nullptr) {
+    if (l->intensity > 0.3f && StingraxData.spriteFrames != nullptr) {
+        const Sprite sprite{{0.0f, 0.0f, 0.0f}, 0.3f, 0.3f, 0, StingraxData.spriteTexlist, StingraxData.spriteFrames};
         for (int s = 0; s < 3; ++s) {
             const Vec3& p = kGlowPoints[s == 0 ? 0 : s + 2];
             kvPushMatrix(nullptr);
             kvTranslate(nullptr, p.x, p.y, p.z);
-            kvScale(nullptr, 0.3f, 0.3f, 0.3f);
-            SetTexlist(StingraxData.spriteTexlist);
-            LateDrawObjectCulled(StingraxData.glow, 4, 0.3f);
+            LateDrawWorldSprite(&sprite, l->cycles[kSpriteCycles[s]].phase, 48, 4);
             kvPopMatrix1();
         }
     }

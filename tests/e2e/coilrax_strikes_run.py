@@ -1,0 +1,175 @@
+#!/usr/bin/env python3
+"""The Coilrax fight from the stage select with Zibex, as coilrax_run.py
+opens it, on to the second blast's strike. At the first blast the head
+rises beside the walkway and its cockpit comes out: Zibex turns toward the
+pit, jumps and homes in on it (X, X) as in coilrax_run.py. After a point
+the mouth stays open only a moment before the head swims out over the pit
+to gather its energy: Zibex runs to the walkway's inner edge, jumps and
+homes in on the cockpit out there, and its blow throws him back across the
+pit to his walkway.
+
+Where he stands when each cockpit comes out differs, so the turn differs:
+the cockpit's trace line tells where it, Zibex and the camera stand
+("boss Coilrax cockpit at X Y Z player X Y Z camera X Z"; the stick is
+camera-relative), and a search holds the stick toward the cockpit for a few
+lengths (or taps Left, or not at all) before the jump, keeping the first
+that strikes the cockpit without costing Zibex his life. That takes runs
+per strike, so a run plays what coilrax_answers.txt recorded (one line per
+strike: the frame its cockpit comes out, the stick's x and y, from when
+and how long it is held, when he jumps and when he steers back); with
+ZX_COILRAX_SEARCH=1 (or no answers file) it searches anew and leaves what
+it found in the run folder as answers.txt.
+
+Passes when the trace shows the cockpit struck once per blast, the
+machine's points going down by one a strike from 7 to 5, with Zibex alive
+until past the second strike's throw (the next phase's bolt still takes his
+last life: he has no rings left by then).
+
+Usage: coilrax_strikes_run.py PROGRAM WORK_FOLDER
+"""
+import math
+import os
+import sys
+from concurrent.futures import ThreadPoolExecutor
+from pathlib import Path
+
+from e2e_support import check, fresh_kit_run, main, play_script, prepare_run_folder, press
+
+import coilrax_run as opening
+
+ANSWERS = Path(__file__).with_name("coilrax_answers.txt")
+CENTRE = 32767
+LENGTHS = (14, 8, 22, 30)      # frames of the stick at the cockpit before the jump
+EARLY = (14, 20, 26, 32)       # frames before the cockpit that the stick is pushed toward it
+LATE = ((44, 70), (36, 62), (44, 60), (52, 78))  # frames of the stick, frame of the jump
+BACKS = (-4, -12, -20, 6, 14)  # frames after the homing attack that the stick steers back (or on)
+BACK = 40                      # frames of the stick back
+TO_COCKPIT = 1000      # frames from a strike to past the next cockpit's coming out
+AFTER_STRIKE = 330     # frames from a cockpit's coming out to past its strike and the knock-back
+STRIKES = 2            # the first two blasts: the next phase's bolt still takes Zibex's last life
+TOGETHER = 3
+
+
+def cockpits(rows, after=0):
+    return [frame for frame, topic, text in rows
+            if topic == "boss" and text.startswith("Coilrax cockpit state 5 ") and frame > after]
+
+
+def strikes(rows, after=0):
+    return [(frame, float(text.split()[-1])) for frame, topic, text in rows
+            if topic == "boss" and text.startswith("Coilrax hit ") and frame > after]
+
+
+def restarts(rows):
+    return [frame for frame, topic, _ in rows if topic == "stage" and frame > opening.CONFIRM][1:]
+
+
+def places(rows, after=0):
+    """(frame, cockpit (x, z), player (x, z), camera (x, z)) of the cockpits'
+    place lines."""
+    out = []
+    for frame, topic, text in rows:
+        if topic == "boss" and text.startswith("Coilrax cockpit at ") and frame > after:
+            w = [float(v) for v in text[len("Coilrax cockpit at "):].replace("player", "").replace(
+                "camera", "").split()]
+            out.append((frame, (w[0], w[2]), (w[3], w[5]), (w[6], w[7])))
+    return out
+
+
+def stick(player, camera, target):
+    """The pad's stick that runs from `player` toward `target` with the
+    camera at `camera` (up pushes away from the camera)."""
+    fx, fz = player[0] - camera[0], player[1] - camera[1]
+    n = math.hypot(fx, fz) or 1.0
+    fx, fz = fx / n, fz / n
+    dx, dz = target[0] - player[0], target[1] - player[1]
+    d = math.hypot(dx, dz) or 1.0
+    up, right = (dx * fx + dz * fz) / d, (dx * -fz + dz * fx) / d
+    return round(CENTRE + CENTRE * right), round(CENTRE - CENTRE * up)
+
+
+def stick_lines(frame, xy):
+    return ["%d pad 0 axis x %d" % (frame, xy[0]), "%d pad 0 axis y %d" % (frame, xy[1])]
+
+
+def script(turns):
+    """The opening's script, and at each cockpit the stick held toward it
+    from `start` frames after it came out for `hold` frames, the jump at
+    `jump` frames after it and the homing attack."""
+    lines = opening.script_text().splitlines()
+    for cockpit, x, y, start, hold, jump, back in turns:
+        lines += stick_lines(cockpit + start, (x, y)) + stick_lines(cockpit + start + hold, (CENTRE, CENTRE))
+        press(lines, cockpit + jump, "X")
+        press(lines, cockpit + jump + opening.HOMING_AFTER, "X")
+        if back:
+            # Knocked off the cockpit over the pit, he steers back to his
+            # walkway (back > 0) or on across to the other (back < 0).
+            at = cockpit + jump + opening.HOMING_AFTER + abs(back)
+            way = (2 * CENTRE - x, 2 * CENTRE - y) if back > 0 else (x, y)
+            lines += stick_lines(at, way) + stick_lines(at + BACK, (CENTRE, CENTRE))
+    return "\n".join(sorted(lines, key=lambda e: int(e.split()[0]) if e[0].isdigit() else -1)) + "\n"
+
+
+def play(program, run, turns, frames):
+    return play_script(program, run, script(turns), frames, (), opening.RUN_TIMEOUT)
+
+
+def search(program, run):
+    rows = play_script(program, run, opening.script_text(), opening.FRAMES, (), opening.RUN_TIMEOUT)
+    found, after = [], 0
+    for k in range(STRIKES):
+        if k > 0:
+            rows = play(program, run, found, after + TO_COCKPIT)
+        out = places(rows, after)
+        check(out, "no cockpit came out after %d: %s" % (after, opening.head_lines(rows)[-6:]))
+        cockpit, at, player, camera = out[0]
+        x, y = stick(player, camera, at)
+        after_out = opening.STRIKE_AFTER
+        tries = [found + [(cockpit, 0, CENTRE, after_out, 14, after_out + 14, 0)]]
+        # After the first point the mouth stays open only a moment before the
+        # head swims off across the pit: Zibex runs to the walkway's inner
+        # edge and jumps once it is over, steering back to the walkway after
+        # the strike, or is in the air as it comes out.
+        tries += [found + [(cockpit, x, y, 5, hold, jump, back)] for hold, jump in LATE for back in BACKS]
+        tries += [found + [(cockpit, x, y, after_out, hold, after_out + hold, 0)] for hold in LENGTHS]
+        tries += [found + [(cockpit, x, y, -early, 12, -2, 0)] for early in EARLY]
+
+        def one(i):
+            folder = run.parent / ("try%d" % i)
+            prepare_run_folder(folder, run / "SYSTEM")
+            return play(program, folder, tries[i], cockpit + AFTER_STRIKE)
+        # Side by side, a few at a time, until one strikes.
+        good = []
+        with ThreadPoolExecutor(max_workers=TOGETHER) as pool:
+            for first in range(0, len(tries), TOGETHER):
+                batch = range(first, min(first + TOGETHER, len(tries)))
+                for i, r in zip(batch, pool.map(one, batch)):
+                    if len(strikes(r, cockpit)) == 1 and not restarts(r):
+                        good.append((tries[i], r))
+                if good:
+                    break
+        check(good, "no turn at the cockpit of %d struck it" % cockpit)
+        found, rows = good[0]
+        after = strikes(rows, cockpit)[0][0]
+        (run / "answers.txt").write_text("".join("%d %d %d %d %d %d %d\n" % turn for turn in found))
+    return found
+
+
+def test(args):
+    program, work = Path(args[0]), Path(args[1])
+    _, run = fresh_kit_run(work)
+    searching = bool(os.environ.get("ZX_COILRAX_SEARCH")) or not ANSWERS.exists()
+    turns = search(program, run) if searching else [
+        tuple(int(v) for v in line.split()) for line in ANSWERS.read_text().splitlines()]
+    rows = play(program, run, turns, turns[-1][0] + AFTER_STRIKE)
+    struck = strikes(rows)
+    check([p for _, p in struck] == [6.0 - k for k in range(len(turns))],
+          "the cockpits were not struck once each (turns %s%s): %s" % (
+              turns, "" if searching else " of %s; ZX_COILRAX_SEARCH=1 finds new ones" % ANSWERS.name, struck))
+    check(not restarts(rows), "Zibex lost a life: the stage began again at %s" % restarts(rows))
+    print("PASS: Zibex strikes the cockpit at %s (points %s), each after it came out at %s" % (
+        [f for f, _ in struck], [p for _, p in struck], [turn[0] for turn in turns]))
+
+
+if __name__ == "__main__":
+    main(test)
