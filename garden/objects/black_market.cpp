@@ -11,6 +11,7 @@
 #include "core/flow/save/save_file.h"
 #include "core/frame.h"
 #include "core/heap.h"
+#include "core/input/game_input.h"
 #include "core/message/fonts.h"
 #include "core/task.h"
 #include "frontend/hud/counters.h"
@@ -61,8 +62,10 @@ constexpr uint32_t kAnswerHighlight = 0xFFEE6400;
 
 BlackMarketWork* WorkOf(const Task* task) { return SmallWorkRecord<BlackMarketWork>(task); }
 
-const PadState* Pad() { return kvGetPadState(0); }
-uint32_t Pressed() { return Pad() != nullptr ? Pad()->pressed : 0; }
+// The first controller: game port 0, keyboard and pad together.
+const PadState* Pad() { return GamePortPointers[0]; }
+// The pad's presses with the stick's directions (a keyboard's arrows steer the stick).
+uint32_t Pressed() { return (Pad() != nullptr ? Pad()->pressed : 0) | DirectionPressed[0]; }
 uint32_t Held() { return Pad() != nullptr ? Pad()->held : 0; }
 
 void Sound(int32_t n) { PlaySound(n, nullptr, 0, 0); }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/input/game_input.h"
 #include "core/draw/drawing.h"
 #include "core/frame.h"
 #include "core/heap.h"
@@ -61,7 +62,7 @@ HintReader* ReaderOf(const Task* task) { return SmallWorkRecord<HintReader>(task
 int32_t Topic(const HintReader& r) { return r.cursor.row + r.cursor.scroll; }
 
 uint32_t Pressed() {
-    const PadState* pad = kvGetPadState(0);
+    const PadState* pad = GamePortPointers[0];
     return pad != nullptr ? pad->pressed : 0;
 }
 

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "core/heap.h"
+#include "core/input/game_input.h"
 #include "core/task.h"
 #include "garden/core/card.h"
 #include "garden/core/main_task.h"
@@ -46,9 +47,10 @@ void Buzz() {
     Sound(kSoundBuzz);
 }
 
+// The pad's presses with the stick's directions (a keyboard's arrows steer the stick).
 uint32_t Pressed() {
-    const PadState* pad = kvGetPadState(0);
-    return pad != nullptr ? pad->pressed : 0;
+    const PadState* pad = GamePortPointers[0];
+    return (pad != nullptr ? pad->pressed : 0) | DirectionPressed[0];
 }
 
 // The code a mark makes of `code`, or 0 when it takes none.

@@ -16,6 +16,7 @@
 #include "garden/ui/odekake_menu.h"
 #include "garden/ui/odekake_widgets.h"
 #include "garden/ui/save_dialogs.h"
+#include "core/input/game_input.h"
 #include "platform/kv/controller_ports.h"
 
 namespace {
@@ -71,7 +72,7 @@ protected:
         StartGardenLevel();
         ASSERT_EQ(AL_GetCurrentStage(), kStageOdekake);
         ASSERT_NE(OdekakeMenuRecord, nullptr);
-        pad_ = kvGetPadState(0);
+        pad_ = GamePortPointers[0];
         ASSERT_NE(pad_, nullptr);
         // The main screen's widgets open, then it takes the cursor.
         for (int i = 0; i < 200 && AL_OdekakeGetStep() != 3; ++i) Press(0);

@@ -18,6 +18,7 @@
 #include "garden/ui/ring_counter.h"
 #include "garden_message_file.h"
 #include "host/trace.h"
+#include "core/input/game_input.h"
 #include "platform/kv/controller_ports.h"
 #include "support/colour_recorder.h"
 
@@ -91,7 +92,7 @@ protected:
         StartLevel();
         ASSERT_EQ(AL_GetCurrentStage(), kStageBlackmarket);
         ASSERT_NE(AL_GetBlackMarket(), nullptr);
-        pad_ = kvGetPadState(0);
+        pad_ = GamePortPointers[0];
         ASSERT_NE(pad_, nullptr);
         Until([this] { return Shop().state == kShopMenu; });
         ASSERT_EQ(Shop().state, kShopMenu);
