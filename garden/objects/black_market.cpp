@@ -411,6 +411,15 @@ void CloseSell(BlackMarketWork& m) {
 
 // ---- the states ----
 
+// "shop stock new|kept" and each entry as category:index.
+void TraceStock(bool renewed) {
+    if (!host::trace::enabled()) return;
+    std::string line = renewed ? "shop stock new" : "shop stock kept";
+    for (int32_t i = 0; i < GardenShop.count; ++i)
+        line += " " + std::to_string(GardenShop.stock[i].category) + ":" + std::to_string(GardenShop.stock[i].index);
+    host::trace::event("garden", line);
+}
+
 void Start(BlackMarketWork& m) {
     m.messages = AL_LoadMessageSet("MopiDX_Message_BlackMarket");
     m.items = AL_LoadMessageSet("MopiDX_Message_Item");
@@ -436,6 +445,7 @@ void Step(BlackMarketWork& m) {
     case kShopStart: Start(m); break;
     case kShopRestock:
         m.list.renewed = AL_CheckShopRestock(PlayTime, Emblems()) ? 1 : 0;
+        TraceStock(m.list.renewed);
         m.state = kShopBuildMenu;
         break;
     case kShopBuildMenu:

@@ -104,7 +104,7 @@ void DrawChoices() {
 
 void ChoiceExec(Task*) {
     const PadState* pad = GamePortPointers[0];
-    AL_ChoiceInput(pad != nullptr ? pad->pressed : 0);
+    AL_ChoiceInput((pad != nullptr ? pad->pressed : 0) | DirectionPressed[0]);
     DrawChoices();
 }
 

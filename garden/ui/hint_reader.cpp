@@ -61,9 +61,10 @@ HintReader* ReaderOf(const Task* task) { return SmallWorkRecord<HintReader>(task
 
 int32_t Topic(const HintReader& r) { return r.cursor.row + r.cursor.scroll; }
 
+// The first controller's presses with the stick's directions.
 uint32_t Pressed() {
     const PadState* pad = GamePortPointers[0];
-    return pad != nullptr ? pad->pressed : 0;
+    return (pad != nullptr ? pad->pressed : 0) | DirectionPressed[0];
 }
 
 // The layout is for 640 x 480: once in a run, the tables move to the
