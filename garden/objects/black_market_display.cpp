@@ -11,11 +11,11 @@
 #include "garden/core/save_file.h"
 #include "garden/creature/stand_ins.h"
 #include "garden/objects/black_market.h"
+#include "garden/objects/entrance.h"
 #include "garden/ui/draw_2d.h"
 #include "garden/ui/panels.h"
 #include "garden/ui/ring_counter.h"
 #include "garden/ui/text.h"
-#include "platform/kv/display.h"
 #include "platform/kv/math.h"
 #include "platform/kv/matrix_stack.h"
 
@@ -46,30 +46,19 @@ float Sy(float y) { return y - 240.0f + 240.0f * ScreenScaleY; }
 // when `centred`, right-aligned on it when `right`.
 void DrawLine(const char* s, float x, float y, uint32_t argb, float widest, bool centred, bool right = false) {
     if (s == nullptr || s[0] == '\0') return;
+    // A text takes its colour when it is laid out.
+    AL_SetTextColor(0, argb);
     GardenText text{};
-    if (!AL_MakeTextFromString(&text, s, static_cast<int32_t>(std::strlen(s)), 9999)) return;
+    const bool made = AL_MakeTextFromString(&text, s, static_cast<int32_t>(std::strlen(s)), 9999);
+    AL_SetTextColor(0, kWhite);
+    if (!made) return;
     const float width = static_cast<float>(text.width);
     const float scale = widest > 0.0f && width > widest ? widest / width : 1.0f;
     float left = Sx(x);
     if (centred) left -= width * scale / 2.0f;
     if (right) left -= width * scale;
-    AL_SetTextColor(0, argb);
     AL_DrawTextScaled(&text, left, Sy(y), kDepth, scale);
-    AL_SetTextColor(0, kWhite);
     AL_FreeText(&text);
-}
-
-// A point of the scene seen at screen point (x, y) at this depth (negative
-// in front of the camera).
-Vec3 ScreenToWorld(float x, float y, float depth) {
-    const float ahead = -depth;
-    const Vec3 view{(x - kvProjection.centreX) * ahead / kvProjection.scale,
-                    (y - kvProjection.centreY) * ahead / kvProjection.scale, ahead};
-    Matrix toWorld = kvSavedViewMatrix;
-    kvInvertMatrix(&toWorld);
-    Vec3 world{};
-    kvTransformPoint(&toWorld, &view, &world);
-    return world;
 }
 
 // An item's model by its category, at the current matrix.
@@ -87,7 +76,8 @@ void DrawItemModel(ItemId id) {
 }
 
 void DrawModelAt(ItemId id, float x, float y, float depth, int32_t turnX, int32_t turnY, float scale) {
-    const Vec3 at = ScreenToWorld(Sx(x), Sy(y), depth);
+    // The point of the scene seen there at this depth (no per-resolution nudge).
+    const Vec3 at = AL_EntranceScreenToWorld(Sx(x), Sy(y), depth, -1);
     ResetMaterial();
     kvPushMatrixDup();
     kvTranslate(nullptr, at.x, at.y, at.z);

@@ -306,7 +306,7 @@ TEST_F(ShopTest, TheShopAndItsDecorationsDrawEveryUnpausedFrame) {
     kvInitTextureManager(textures.data(), static_cast<uint32_t>(textures.size()));
     FileSystemBlock files{};
     kvFileSystemInit(8, &files, 0, nullptr);
-    EnterShop({{kFruit, 5}}, 5000);
+    EnterShop({{kFruit, 5}, {kFruit, 7}}, 5000);
     r.dev.clearCalls();
     Press(0);
     for (uint32_t c : garden_place_colour::kMarketDeco) EXPECT_TRUE(r.drew(c)) << std::hex << c;
@@ -314,6 +314,13 @@ TEST_F(ShopTest, TheShopAndItsDecorationsDrawEveryUnpausedFrame) {
     ASSERT_NE(AL_GetMenuTexList(), nullptr);
     EXPECT_FALSE(IsTexlistNotLoaded(AL_GetMenuTexList()));
     EXPECT_TRUE(r.drew(0xFFFFCC33));
+    // The list: the cursor's row in its own colour, the others grey.
+    Choose(kShopBuy);
+    Until([this] { return Shop().state == kShopList; });
+    r.dev.clearCalls();
+    Press(0);
+    EXPECT_TRUE(r.drew(0xFFFF6AFF));
+    EXPECT_TRUE(r.drew(0xFFCECECE));
     // Out of the market before the texture table goes.
     DestroyAllTasks();
     MopiMainEpilog();
