@@ -16,6 +16,7 @@
 #include "garden/ui/panels.h"
 #include "garden/ui/ring_counter.h"
 #include "garden/ui/text.h"
+#include "platform/kv/device.h"
 #include "platform/kv/math.h"
 #include "platform/kv/matrix_stack.h"
 
@@ -174,12 +175,26 @@ void AL_StepShopViewer(ShopItemViewer& v, uint32_t held, int32_t stickX, int32_t
 void AL_BlackMarketDisp(Task* shop) {
     const BlackMarketWork* m = AL_GetBlackMarketWork(shop);
     if (m == nullptr || !m->open || LogicPassesLeft != 0) return;
+    // The frames and panels lie over the room whatever their depth, as the
+    // texts do; the models of the list and the viewer keep the depth test.
+    kvSetZCompare(7);
+    kvSetZWrite(0);
     DrawPlates(*m);
+    kvSetZCompare(1);
+    kvSetZWrite(1);
     AL_MsgWinDisp(m->window);
+    kvSetZCompare(7);
+    kvSetZWrite(0);
     DrawMenu(*m);
+    kvSetZCompare(1);
+    kvSetZWrite(1);
     DrawList(*m);
+    kvSetZCompare(7);
+    kvSetZWrite(0);
     if (m->list.active && m->list.subState == kListAsk) DrawAnswers(*m, m->list.answers, m->list.choice, kBuyLabels);
     if (m->sell.active) DrawAnswers(*m, m->sell.answers, m->sell.choice, kSellLabels);
+    kvSetZCompare(1);
+    kvSetZWrite(1);
     DrawViewer(*m);
     if (GardenRingCounter.task != nullptr) AL_RingCounterDisp(GardenRingCounter.task);
 }

@@ -1,6 +1,7 @@
 // The black market as the player walks into it from the first garden: the
 // greeting, the menu, buying with the ring counter rolling down by the
 // price, the refusals, selling the item in hand, and leaving for the garden.
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -314,6 +315,16 @@ TEST_F(ShopTest, TheShopAndItsDecorationsDrawEveryUnpausedFrame) {
     ASSERT_NE(AL_GetMenuTexList(), nullptr);
     EXPECT_FALSE(IsTexlistNotLoaded(AL_GetMenuTexList()));
     EXPECT_TRUE(r.drew(0xFFFFCC33));
+    // In front of the room, not at the far end of the view.
+    const uint8_t menu[4] = {0x33, 0xCC, 0xFF, 0xFF};
+    float z = 2.0f;
+    for (const host::gfx::RecordedCall& call : r.dev.calls()) {
+        const auto at = std::search(call.vertices.begin(), call.vertices.end(), menu, menu + 4);
+        if (call.vertices.size() < 12 || at == call.vertices.end()) continue;
+        std::memcpy(&z, call.vertices.data() + 8, sizeof z);
+        break;
+    }
+    EXPECT_LT(z, 0.9f);
     // The list: the cursor's row in its own colour, the others grey.
     Choose(kShopBuy);
     Until([this] { return Shop().state == kShopList; });
