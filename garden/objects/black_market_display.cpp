@@ -40,6 +40,12 @@ constexpr float kNameX = 336.0f, kNameY = 132.0f, kPriceRight = 580.0f, kPriceY 
 constexpr float kViewX = 456.0f, kViewY = 300.0f, kViewDepth = -12.0f, kIconDepth = -30.0f;
 constexpr float kZoomPerTrigger = 0.00013f;
 
+// Drawing over everything (no depth test or write) or as the scene does.
+void Overlay(bool on) {
+    kvSetZCompare(on ? 7 : 1);
+    kvSetZWrite(on ? 0 : 1);
+}
+
 float Sx(float x) { return x - 320.0f + 320.0f * ScreenScaleX; }
 float Sy(float y) { return y - 240.0f + 240.0f * ScreenScaleY; }
 
@@ -177,24 +183,18 @@ void AL_BlackMarketDisp(Task* shop) {
     if (m == nullptr || !m->open || LogicPassesLeft != 0) return;
     // The frames and panels lie over the room whatever their depth, as the
     // texts do; the models of the list and the viewer keep the depth test.
-    kvSetZCompare(7);
-    kvSetZWrite(0);
+    Overlay(true);
     DrawPlates(*m);
-    kvSetZCompare(1);
-    kvSetZWrite(1);
+    Overlay(false);
     AL_MsgWinDisp(m->window);
-    kvSetZCompare(7);
-    kvSetZWrite(0);
+    Overlay(true);
     DrawMenu(*m);
-    kvSetZCompare(1);
-    kvSetZWrite(1);
+    Overlay(false);
     DrawList(*m);
-    kvSetZCompare(7);
-    kvSetZWrite(0);
+    Overlay(true);
     if (m->list.active && m->list.subState == kListAsk) DrawAnswers(*m, m->list.answers, m->list.choice, kBuyLabels);
     if (m->sell.active) DrawAnswers(*m, m->sell.answers, m->sell.choice, kSellLabels);
-    kvSetZCompare(1);
-    kvSetZWrite(1);
+    Overlay(false);
     DrawViewer(*m);
     if (GardenRingCounter.task != nullptr) AL_RingCounterDisp(GardenRingCounter.task);
 }
