@@ -24,6 +24,7 @@
 #include "garden/core/save_file.h"
 #include "garden/core/world_registry.h"
 #include "garden/items/animals.h"
+#include "garden/objects/black_market.h"
 #include "garden/objects/garden_places.h"
 #include "garden/ui/dialog_windows.h"
 #include "garden/ui/menu_widgets.h"
@@ -287,6 +288,26 @@ void BuildOdekakeRoom(Task* task) {
     OdekakeSpareLoad = AL_ReadSpareImage();
 }
 
+// The black market: its texts, the shop's fixed camera, the shop and the
+// room's decorations.
+void BlackMarketRelease(Task* task) {
+    StageTaskRelease(task);
+    AL_ReleaseMenuTexturePack();
+    AL_TextEnd();
+}
+
+void BuildBlackMarket(Task* task) {
+    task->destructor = BlackMarketRelease;
+    AL_TextBegin();
+    AL_SetTextColor(0, 0xFFFFFFFF);
+    AL_LoadMenuTexturePack();
+    AL_SetShopCamera();
+    AL_CreateBlackMarket(task);
+    AL_CreateMarketDecoA(task);
+    AL_CreateMarketDecoB(task);
+    AL_CreateMarketDecoC(task);
+}
+
 // The stages the later parts of the garden fill: each builds its packs and
 // music and runs its children; their menus and race come with those parts.
 void OtherStageExec(Task* task) {
@@ -318,7 +339,7 @@ void OtherStageExec(Task* task) {
             break;
         case kStageBlackmarket:
             LoadGroupPacks({"AL_TEX_COMMON", "AL_OBJECT", "AL_DX_OBJ_CMN", "MopiBlackmarketObj"});
-            // pending: AL_CreateShopTask()
+            BuildBlackMarket(task);
             InitMusic();
             SetMusic(124);
             break;
@@ -331,6 +352,11 @@ void OtherStageExec(Task* task) {
     RunChildTasks(task);
     if (stage == kStageEntrance) AL_EntranceStageFrame();
     if (stage == kStageRace && !built) AL_RaceStageFrame();
+    // The shop done, the player goes back to the first garden.
+    if (stage == kStageBlackmarket && w->mode == 1 && AL_IsBlackMarketDone(AL_GetBlackMarket())) {
+        AL_ApplyStageChange(kStageGarden1);
+        w->mode = 2;
+    }
     // The player waits out of sight while the going-out menu runs.
     if (stage == kStageOdekake && PlayerTaskWorks[0] != nullptr) PlayerTaskWorks[0]->position = {0.0f, 100.0f, 0.0f};
     // A damaged copy is checked again every frame and never counts.

@@ -9,6 +9,7 @@
 #include "garden/core/main_task.h"
 #include "garden/creature/emotions.h"
 #include "garden/creature/mopi_task.h"
+#include "garden/ui/debug_pages.h"
 
 const int32_t WorldKindLimit[kWorldKindCount] = {32, 16, 10, 48, 10, 16, 32, 16, 16, 32, 0};
 
@@ -101,7 +102,7 @@ void AL_CreateWorldRegistryTask() {
         RegistryTask->destructor = RegistryFree;
     }
     AL_ResetWorldRegistry();
-    // pending: AL_BuildDebugPageTable()
+    AL_BuildDebugPageTable();
     AL_ResetParamScheduler();
     AL_EnableMopiUpdate();
 }

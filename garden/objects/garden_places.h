@@ -10,7 +10,8 @@
 //   garden_camera.cpp    the garden camera and its override; the shop camera
 //   garden_water.cpp     the water surface and its drawing
 //   garden_doors.cpp     the first garden's doors, market door and sign
-//   place_stand_ins.cpp  the program's own models of all of these
+//   place_stand_ins.cpp  the program's own models of all of these, and of the
+//                        black market's decorations
 #include <cstdint>
 
 #include "platform/kv/math.h"
@@ -148,6 +149,7 @@ struct GardenPlaceModels {
     ObjectNode* doorLeaf;
     ObjectNode* marketDoor;
     ObjectNode* sign;
+    ObjectNode* marketDeco[3];  // the black market's three decorations
 };
 const GardenPlaceModels& AL_GardenPlaceModels();
 // Their colours, for telling them apart on a frame.
@@ -162,4 +164,5 @@ inline constexpr uint32_t kDoor = 0xFF806040;
 inline constexpr uint32_t kMarketDoor = 0xFF402060;
 inline constexpr uint32_t kSign = 0xFFC0A020;
 inline constexpr uint32_t kWater = 0x8040A0E0;
+inline constexpr uint32_t kMarketDeco[3] = {0xFFE08030, 0xFF30A050, 0xFFD0D0F0};
 } // namespace garden_place_colour

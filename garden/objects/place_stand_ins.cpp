@@ -29,6 +29,10 @@ GardenPlaceModels Build() {
     m.doorLeaf = PrelitBoxNode(Extent{{0, 15.0f, 0}, {20.0f, 15.0f, 1.0f}}, colour::kDoor);
     m.marketDoor = PrelitBoxNode(Extent{{0, 12.0f, 0}, {8.0f, 12.0f, 1.0f}}, colour::kMarketDoor);
     m.sign = PrelitBoxNode(Extent{{0, -10.0f, 0}, {6.0f, 10.0f, 0.5f}}, colour::kSign);
+    // The market's decorations: a crate, a tall jar and a hanging lamp.
+    m.marketDeco[0] = PrelitBoxNode(Extent{{0, 1.0f, 0}, {1.2f, 1.0f, 1.2f}}, colour::kMarketDeco[0]);
+    m.marketDeco[1] = PrelitBoxNode(Cylinder({0, 0, 0}, 1.0f, 2.5f), colour::kMarketDeco[1]);
+    m.marketDeco[2] = PrelitBoxNode(Extent{{0, -0.5f, 0}, {0.5f, 0.5f, 0.5f}}, colour::kMarketDeco[2]);
     return m;
 }
 

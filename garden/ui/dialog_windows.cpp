@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "core/input/game_input.h"
 #include "core/draw/drawing.h"
 #include "core/heap.h"
 #include "core/message/fonts.h"
@@ -102,8 +103,8 @@ void DrawChoices() {
 }
 
 void ChoiceExec(Task*) {
-    const PadState* pad = kvGetPadState(0);
-    AL_ChoiceInput(pad != nullptr ? pad->pressed : 0);
+    const PadState* pad = GamePortPointers[0];
+    AL_ChoiceInput((pad != nullptr ? pad->pressed : 0) | DirectionPressed[0]);
     DrawChoices();
 }
 

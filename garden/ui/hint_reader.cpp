@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/input/game_input.h"
 #include "core/draw/drawing.h"
 #include "core/frame.h"
 #include "core/heap.h"
@@ -60,9 +61,10 @@ HintReader* ReaderOf(const Task* task) { return SmallWorkRecord<HintReader>(task
 
 int32_t Topic(const HintReader& r) { return r.cursor.row + r.cursor.scroll; }
 
+// The first controller's presses with the stick's directions.
 uint32_t Pressed() {
-    const PadState* pad = kvGetPadState(0);
-    return pad != nullptr ? pad->pressed : 0;
+    const PadState* pad = GamePortPointers[0];
+    return (pad != nullptr ? pad->pressed : 0) | DirectionPressed[0];
 }
 
 // The layout is for 640 x 480: once in a run, the tables move to the
@@ -225,16 +227,18 @@ void List(HintReader& r, uint32_t pressed) {
 
 void DrawTitleRow(const char* title, float y) {
     if (title == nullptr) return;
+    // A text takes its colour when it is laid out: the shadow black, then white.
     GardenText text{};
-    if (!AL_MakeTextFromString(&text, title, Length(title), 9999)) return;
+    AL_SetTextColor(0, kBlack);
+    const bool made = AL_MakeTextFromString(&text, title, Length(title), 9999);
+    AL_SetTextColor(0, kWhite);
+    if (!made) return;
     const float width = static_cast<float>(text.width);
     const float scale = width > kListWidest ? kListWidest / width : 1.0f;
     const float x = kListCentre - width * scale / 2.0f;
-    AL_SetTextColor(0, kBlack);
     AL_DrawTextScaled(&text, x + 1.0f, y + 1.0f, kWindowDepth, scale);
     AL_FreeText(&text);
     if (AL_MakeTextFromString(&text, title, Length(title), 9999)) {
-        AL_SetTextColor(0, kWhite);
         AL_DrawTextScaled(&text, x, y, kWindowDepth, scale);
         AL_FreeText(&text);
     }

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstring>
 
+#include "core/input/game_input.h"
 #include "core/heap.h"
 #include "garden/ui/draw_2d.h"
 #include "platform/kv/controller_ports.h"
@@ -170,7 +171,7 @@ int32_t AL_MsgWinExecButtons(GardenMessageWindow* w, uint32_t pressed, uint32_t 
 }
 
 int32_t AL_MsgWinExec(GardenMessageWindow* w) {
-    const PadState* pad = kvGetPadState(0);
+    const PadState* pad = GamePortPointers[0];
     return AL_MsgWinExecButtons(w, pad != nullptr ? pad->pressed : 0, pad != nullptr ? pad->held : 0);
 }
 

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "core/heap.h"
+#include "core/input/game_input.h"
 #include "core/task.h"
 #include "garden/core/card.h"
 #include "garden/core/main_task.h"
@@ -11,6 +12,7 @@
 #include "garden/objects/garden_places.h"
 #include "garden/ui/dialog_windows.h"
 #include "garden/ui/odekake_widgets.h"
+#include "garden/ui/save_dialogs.h"
 #include "platform/kv/controller_ports.h"
 #include "platform/sound/music.h"
 #include "platform/sound/sound_effects.h"
@@ -45,9 +47,10 @@ void Buzz() {
     Sound(kSoundBuzz);
 }
 
+// The pad's presses with the stick's directions (a keyboard's arrows steer the stick).
 uint32_t Pressed() {
-    const PadState* pad = kvGetPadState(0);
-    return pad != nullptr ? pad->pressed : 0;
+    const PadState* pad = GamePortPointers[0];
+    return (pad != nullptr ? pad->pressed : 0) | DirectionPressed[0];
 }
 
 // The code a mark makes of `code`, or 0 when it takes none.
@@ -399,6 +402,240 @@ void ReleaseScreen(OdekakeMenu& m) {
     }
 }
 
+// ---- the link screens: send and receive ----
+//
+// The main screen never offers them (it shows only its options 2 to 4), so
+// a player meets neither; they are here whole for the day it does.
+
+constexpr int32_t kLinkPorts = 3;
+constexpr int32_t kButtonsRow = 3;
+constexpr int32_t kBackColumn = 3, kEndColumn = 6, kLastColumn = 10;
+constexpr int32_t kPromptLimit = 4;  // columns up to it light "back", beyond it "end"
+constexpr int32_t kGardenCreatureLimit = 8, kRecordLimit = 24, kFruitLimit = 40;
+
+// A message of the set in window 0 with a bar to close it; the step after
+// waits for it.
+void Tell(int32_t first, int32_t second, int32_t next) {
+    AL_OpenMessageWindow(0, 80, 120, 480, 144);
+    AL_ShowMessageWindow(0);
+    AL_AddMessageText(0, AL_GetMessageText(first));
+    AL_AddMessageText(0, AL_GetMessageText(second));
+    AL_MessageWaitBar(0);
+    AL_OdekakeSetStep(next);
+}
+
+// Steps that wait for window 0, close it and go on.
+bool Told(int32_t next) {
+    if (AL_IsMessageWindowBusy(0)) return false;
+    AL_CloseMessageWindow(0);
+    AL_OdekakeSetStep(next);
+    return true;
+}
+
+// The manager polls all the while the room is open: idle is a port with no
+// transfer under way and no press awaited.
+bool LinkIdle(int32_t port) {
+    const LinkManager* l = AL_GetLinkManager();
+    return l == nullptr || (l->state != 2 && l->ports[port].portState == 0);
+}
+
+void BackToMain(OdekakeMenu& m, int32_t waitStep) {
+    Sound(kSoundBack);
+    m.closing = 1;
+    AL_OdekakeSetStep(waitStep);
+}
+
+// Steps shared by both screens once they close: 31 frames, then the widgets.
+void Closing(OdekakeMenu& m, int32_t at) {
+    if (m.step == at && m.stepTimer >= 31) AL_OdekakeSetStep(at + 1);
+    else if (m.step == at + 1 && !m.busy) {
+        AL_OdekakeSetNextScreen(kOdekakeMain);
+        AL_OdekakeChangeScreen();
+    }
+}
+
+void MoveRow(OdekakeMenu& m, uint32_t pressed) {
+    if ((pressed & kUp) && m.row > 0) {
+        --m.row;
+        Sound(kSoundMove);
+    } else if ((pressed & kDown) && m.row < kButtonsRow) {
+        ++m.row;
+        Sound(kSoundMove);
+    }
+}
+
+void SendConfirm(OdekakeMenu& m) {
+    const int32_t port = m.row + 1;
+    if (!LinkIdle(port)) return;
+    Sound(kSoundConfirm);
+    if (AL_GetLinkMode(port) == 0) {
+        Tell(12, 13, 10);
+    } else if (AL_IsLinkItemAvailable(port, 0)) {
+        Tell(14, 15, 10);
+    } else {
+        AL_OpenMessageWindow(0, 80, 96, 480, 196);
+        AL_ShowMessageWindow(0);
+        for (int32_t n = 17; n <= 21; ++n) {
+            AL_AddMessageText(0, AL_GetMessageText(n));
+            AL_MessageWaitArrow(0);
+        }
+        AL_AddMessageText(0, AL_GetMessageText(16));
+        AL_AddMessageText(0, AL_GetMessageText(25));
+        AL_OdekakeSetStep(11);
+    }
+}
+
+void SendInput(OdekakeMenu& m) {
+    const uint32_t pressed = Pressed();
+    MoveRow(m, pressed);
+    if (pressed & kConfirm) {
+        if (m.row == kButtonsRow) BackToMain(m, 20);
+        else SendConfirm(m);
+    } else if (pressed & kCancel) {
+        if (m.row == kButtonsRow) {
+            BackToMain(m, 20);
+        } else {
+            m.row = kButtonsRow;
+            Sound(kSoundMove);
+        }
+    }
+}
+
+void SendScreen(OdekakeMenu& m) {
+    switch (m.step) {
+    case 0:
+        AL_CreateOdekakeTitle(1, 650, 66);
+        for (int32_t k = 0; k < kLinkPorts; ++k) AL_CreateOdekakeSendPort(k + 1, 480, 144 + 84 * k, 30 + 8 * k);
+        AL_CreateOdekakeLabel(1, 480, 60, 224, 30);
+        AL_CreateOdekakeLabel(0, 136, 130, 224, 30);
+        AL_CreateOdekakeSideIconsA(92, 400, 0);
+        AL_CreateOdekakeSideIconsB(432, 400, 0);
+        AL_CreateOdekakeCreatureWindow(136, 271, 0);
+        AL_CreateOdekakePrompt(0, kLastColumn, kButtonsRow, 320, 424, 0);
+        AL_OdekakeSetStep(1);
+        break;
+    case 1:
+        if (!m.busy) AL_OdekakeSetStep(2);
+        break;
+    case 2: SendInput(m); break;
+    case 10: Told(2); break;
+    case 11:
+        if (AL_IsMessageWindowBusy(0)) break;
+        AL_OpenYesNo(80, 300, 120, "YES", "NO");
+        AL_SetChoiceCursor(0, 1);
+        AL_OdekakeSetStep(12);
+        break;
+    case 12:
+        if (AL_IsChoiceOpen(0)) break;
+        // The partner never answers here: a yes is only told so.
+        if (AL_GetChoiceCursor(0) == 0) {
+            AL_ClearMessageWindow(0);
+            AL_AddMessageText(0, AL_GetMessageText(11));
+            AL_MessageWaitBar(0);
+        }
+        AL_CloseChoice(0);
+        AL_OdekakeSetStep(10);
+        break;
+    default: Closing(m, 20); break;
+    }
+}
+
+// Whether marking entry i of the port would overfill the garden.
+bool ReceiveFull(int32_t entry) {
+    if (entry == 2) return false;
+    if (entry < 2) {
+        int32_t taken = 0;
+        for (int32_t port = 1; port <= kLinkPorts; ++port)
+            for (int32_t i = 0; i < 2; ++i) taken += AL_IsLinkItemSelected(port, i) != 0;
+        return AL_CountMopiInStage(AL_GetPrevStage()) + taken >= kGardenCreatureLimit ||
+               taken + AL_CountUsedMopiRecords() >= kRecordLimit;
+    }
+    return AL_CountSavedItems(kWorldFruit) + AL_CountReceivePending() >= kFruitLimit;
+}
+
+void ReceiveEntry(OdekakeMenu& m) {
+    const int32_t port = m.row + 1;
+    Sound(kSoundConfirm);
+    if (AL_GetLinkMode(port) == 0) {
+        Tell(12, 13, 10);
+    } else if (!AL_IsLinkItemSelected(port, m.column) && ReceiveFull(m.column)) {
+        Tell(26, 27, 10);
+    } else {
+        AL_ToggleLinkItem(port, m.column);
+    }
+}
+
+void ReceiveEnd(OdekakeMenu& m) {
+    AL_ApplyLinkSelections();
+    Sound(kSoundEnter);
+    AL_StopLinkPorts();
+    m.closing = 1;
+    if (AL_IsGardenFileLoaded()) AL_StartSaveDialog();
+    AL_OdekakeSetStep(30);
+}
+
+void ReceiveInput(OdekakeMenu& m) {
+    const uint32_t pressed = Pressed();
+    MoveRow(m, pressed);
+    if (m.row == kButtonsRow) {
+        if (pressed & kLeft) m.column = kBackColumn;
+        if (pressed & kRight) m.column = kEndColumn;
+    } else if ((pressed & kLeft) && m.column > 0) {
+        --m.column;
+        Sound(kSoundMove);
+    } else if ((pressed & kRight) && m.column < kLastColumn) {
+        ++m.column;
+        Sound(kSoundMove);
+    }
+    const bool onBack = m.row == kButtonsRow && m.column <= kPromptLimit;
+    if (pressed & kConfirm) {
+        if (m.row < kButtonsRow) ReceiveEntry(m);
+        else if (onBack) {
+            AL_ClearLinkSelections();
+            BackToMain(m, 20);
+        } else {
+            ReceiveEnd(m);
+        }
+    } else if (pressed & kCancel) {
+        if (onBack) {
+            AL_ClearLinkSelections();
+            BackToMain(m, 20);
+        } else {
+            m.row = kButtonsRow;
+            m.column = kBackColumn;
+            Sound(kSoundMove);
+        }
+    }
+}
+
+void ReceiveScreen(OdekakeMenu& m) {
+    switch (m.step) {
+    case 0:
+        AL_CreateOdekakeTitle(2, 650, 66);
+        for (int32_t k = 0; k < kLinkPorts; ++k) AL_CreateOdekakeReceivePort(k + 1, 320, 140 + 84 * k, 30 + 8 * k);
+        AL_CreateOdekakeLabel(0, 320, 380, 300, 30);
+        AL_CreateOdekakeSideIconsA(52, 400, 0);
+        AL_CreateOdekakeSideIconsB(472, 400, 0);
+        AL_CreateOdekakePrompt(0, kPromptLimit, kButtonsRow, 200, 424, 0);
+        AL_CreateOdekakePrompt(1, kPromptLimit, kButtonsRow, 440, 424, 0);
+        AL_OdekakeSetStep(1);
+        break;
+    case 1:
+        if (!m.busy) AL_OdekakeSetStep(2);
+        break;
+    case 2: ReceiveInput(m); break;
+    case 10: Told(2); break;
+    case 30:
+        if (AL_IsSaveDialogRunning()) break;
+        if (m.stepTimer >= 91) {
+            AL_ReturnToPrevStage();
+            AL_OdekakeSetStep(31);
+        }
+        break;
+    default: Closing(m, 20); break;
+    }
+}
+
 } // namespace
 
 uint8_t AL_NameGridCode(int32_t row, int32_t column) {
@@ -452,7 +689,9 @@ void AL_OdekakeMenuExec(Task*) {
     case kOdekakeMain: MainScreen(*m); break;
     case kOdekakeName: NameScreen(*m); break;
     case kOdekakeRelease: ReleaseScreen(*m); break;
-    default: break;  // the send and receive screens are never entered
+    case kOdekakeSend: SendScreen(*m); break;
+    case kOdekakeReceive: ReceiveScreen(*m); break;
+    default: break;
     }
     if (OdekakeMenuRecord != nullptr) OdekakeMenuRecord->busy = 0;
     AL_DrawOdekakeNameScreen();

@@ -66,6 +66,8 @@ void DrawWords(const char* s, float x, float y, float scale) {
 bool Highlighted(const OdekakeWidget& w, const OdekakeMenu& m) {
     switch (w.kind) {
     case kOdekakeOptionWidget: return m.row == w.index;
+    case kOdekakeReceivePortWidget:
+    case kOdekakeSendPortWidget: return m.row == w.index - 1;
     case kOdekakePromptWidget:
         if (m.row != w.row) return false;
         return w.index == 0 ? w.columnLimit >= m.column : w.columnLimit < m.column;
@@ -79,6 +81,8 @@ int32_t LeaveWait(const OdekakeWidget& w) {
     switch (w.kind) {
     case kOdekakeFrameWidget:
     case kOdekakeCreatureWidget:
+    case kOdekakeReceivePortWidget:
+    case kOdekakeSendPortWidget:
     case kOdekakeOptionWidget: return 80 - w.delay;
     case kOdekakeTitleWidget: return 5;
     default: return 30;
@@ -159,7 +163,8 @@ void Rest(OdekakeWidget& w, const OdekakeMenu& m) {
 
 // One frame of a widget's life; false when it has ended.
 bool Live(OdekakeWidget& w, OdekakeMenu& m) {
-    const int8_t leaveBelow = w.kind == kOdekakeTitleWidget ? kOdekakeFadeOut : kOdekakeLeave;
+    const bool port = w.kind == kOdekakeReceivePortWidget || w.kind == kOdekakeSendPortWidget;
+    const int8_t leaveBelow = w.kind == kOdekakeTitleWidget ? kOdekakeFadeOut : port ? kOdekakeChosen : kOdekakeLeave;
     if (m.closing && w.state < leaveBelow && w.state != kOdekakeLeave) {
         w.state = kOdekakeLeave;
         w.counter = 0;
@@ -281,6 +286,42 @@ void DrawCreatureValues(const OdekakeWidget& w) {
     }
 }
 
+void DrawLabel(const OdekakeWidget& w) {
+    const float x = ScreenX(w.x), y = ScreenY(w.y);
+    DrawBar(x, y, w.width, 30.0f, WithAlpha(odekake_colour::kLabel, w.alpha));
+    if (w.alpha > 0.0f) DrawWords(w.index == 1 ? "PORT" : "TAKE", x - (w.index == 1 ? 73.0f : 120.0f), y - 12.0f, 1.0f);
+}
+
+// A port's bar, its link state (a lamp: dark when not connected) and, for
+// the receive ports, its entries with their ticks and the cursor.
+void DrawPort(const OdekakeWidget& w) {
+    const float x = ScreenX(w.x), y = ScreenY(w.y);
+    const bool lit = w.state == kOdekakeLit;
+    const float grow = w.kind == kOdekakeSendPortWidget ? Pulse(w, lit ? 0.12f : 0.08f) : 0.0f;
+    namespace colour = odekake_colour;
+    DrawBar(x, y, w.width * (1.0f + grow), 60.0f, WithAlpha(lit ? colour::kPortLit : colour::kPort, w.alpha));
+    if (w.alpha <= 0.0f) return;
+    const int32_t mode = AL_GetLinkMode(w.index);
+    const float lampX = x - w.width / 2.0f + 10.0f;
+    AL_DrawFlatRect(lampX, lampX + 16, y - 8, y + 8, kDepth, mode == 0 ? Rgba(0.2f, 0.2f, 0.2f, w.alpha)
+                                                             : Rgba(0.2f, 1.0f, 0.3f, w.alpha));
+    char name[8] = {'P', 'O', 'R', 'T', ' ', static_cast<char>('0' + w.index), 0, 0};
+    DrawWords(name, lampX + 24.0f, y - 12.0f, 1.0f);
+    if (w.kind == kOdekakeSendPortWidget) {
+        if (lit) AL_DrawFlatRect(x - 140 - 8, x - 140 + 8, y - 8, y + 8, kDepth, Rgba(1, 1, 1, w.alpha));
+        return;
+    }
+    const OdekakeMenu* m = OdekakeMenuRecord;
+    for (int32_t i = 0; i < kLinkItemCount; ++i) {
+        const float ex = x - 140.0f + 36.0f * static_cast<float>(i);
+        if (AL_IsLinkItemAvailable(w.index, i)) {
+            AL_DrawFlatRect(ex, ex + 28, y - 14, y + 14, kDepth, Rgba(0.9f, 0.9f, 0.6f, w.alpha));
+            if (AL_IsLinkItemSelected(w.index, i)) AL_DrawFlatRect(ex + 8, ex + 20, y - 6, y + 6, kDepth, Rgba(0, 0.6f, 0, w.alpha));
+        }
+        if (lit && m != nullptr && m->column == i) AL_DrawFlatRect(ex, ex + 28, y + 16, y + 20, kDepth, Rgba(1, 1, 0, w.alpha));
+    }
+}
+
 void WidgetDisplay(Task* task) {
     const OdekakeWidget* w = WidgetOf(task);
     if (w == nullptr || LogicPassesLeft != 0 || w->state == kOdekakeWait) return;
@@ -295,6 +336,9 @@ void WidgetDisplay(Task* task) {
         DrawFrame(*w);
         DrawCreatureValues(*w);
         break;
+    case kOdekakeLabelWidget: DrawLabel(*w); break;
+    case kOdekakeReceivePortWidget:
+    case kOdekakeSendPortWidget: DrawPort(*w); break;
     }
     kvSetZCompare(1);
 }
@@ -450,6 +494,18 @@ void AL_CreateOdekakeCreatureWindow(float x, float y, int32_t delay) {
 }
 
 void AL_OdekakeHideCreature() { CreatureHidden = true; }
+
+void AL_CreateOdekakeLabel(int32_t kind, float x, float y, float width, int32_t delay) {
+    if (Task* t = MakeWidget(kOdekakeLabelWidget, x, y, delay, width)) WidgetOf(t)->index = static_cast<uint8_t>(kind);
+}
+
+void AL_CreateOdekakeReceivePort(int32_t port, float x, float y, int32_t delay) {
+    if (Task* t = MakeWidget(kOdekakeReceivePortWidget, x, y, delay, 544.0f)) WidgetOf(t)->index = static_cast<uint8_t>(port);
+}
+
+void AL_CreateOdekakeSendPort(int32_t port, float x, float y, int32_t delay) {
+    if (Task* t = MakeWidget(kOdekakeSendPortWidget, x, y, delay, 224.0f)) WidgetOf(t)->index = static_cast<uint8_t>(port);
+}
 
 void AL_CreateOdekakeHelpStrip() {
     if (HelpStrip != nullptr) return;

@@ -8,11 +8,12 @@
 
 struct Task;
 
-// The stand-in colours (0xRRGGBB) of the option bars and the name grid's
-// cursor, drawn with the widget's alpha.
+// The stand-in colours (0xRRGGBB) of the option bars, the name grid's
+// cursor and the link ports' bars, drawn with the widget's alpha.
 namespace odekake_colour {
 constexpr uint32_t kOption = 0x1A66B3, kOptionLit = 0x4DB3FF, kOptionOff = 0x666666, kOptionChosen = 0xFFCC33;
 constexpr uint32_t kNameCursor = 0xFFFF00;
+constexpr uint32_t kPort = 0x2E8B57, kPortLit = 0x66E0A0, kLabel = 0x8040A0;
 } // namespace odekake_colour
 
 enum OdekakeWidgetState : int8_t {
@@ -35,6 +36,9 @@ enum OdekakeWidgetKind : uint8_t {
     kOdekakeIconsWidget,
     kOdekakeFrameWidget,
     kOdekakeCreatureWidget,
+    kOdekakeLabelWidget,
+    kOdekakeReceivePortWidget,
+    kOdekakeSendPortWidget,
 };
 
 struct OdekakeWidget {
@@ -68,6 +72,10 @@ void AL_CreateOdekakeSideIconsB(float x, float y, int32_t delay);
 void AL_CreateOdekakeFrame(float x, float y, int32_t delay);
 void AL_CreateOdekakeCreatureWindow(float x, float y, int32_t delay);
 void AL_OdekakeHideCreature();
+void AL_CreateOdekakeLabel(int32_t kind, float x, float y, float width, int32_t delay);
+// The link ports' panels, port 1-3.
+void AL_CreateOdekakeReceivePort(int32_t port, float x, float y, int32_t delay);
+void AL_CreateOdekakeSendPort(int32_t port, float x, float y, int32_t delay);
 void AL_CreateOdekakeHelpStrip();
 void AL_ClearOdekakeHelpStrip();
 void AL_AddOdekakeHelpText(int32_t message);

@@ -1,5 +1,6 @@
 #include "garden/ui/panels.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/draw/drawing.h"
@@ -107,7 +108,9 @@ void AL_DrawFramePiece(const GardenFrameStyle* style, int32_t piece, int32_t fla
     const uint32_t argb = ((p.flags | flags) & kPieceTinted) != 0 ? MaterialArgb : kWhite;
     kvBegin2DPolygons((argb >> 24) != 0xFF);
     kvSetRectTexture(ApplyCurrentTexlist(), argb);
-    kvDrawRect2D(&r, depth);
+    // The garden's depths are negative in front of the camera; the library
+    // takes an inverse distance, as the text's quads do.
+    kvDrawRect2D(&r, depth < 0.0f ? std::min(-1.0f / depth, 1.0f) : depth);
     kvEnd2DPolygons();
 }
 

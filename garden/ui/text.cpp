@@ -10,6 +10,7 @@
 #include "core/load/files.h"
 #include "core/load/texture_packs.h"
 #include "core/message/fonts.h"
+#include "garden/core/stages.h"
 #include "platform/kv/device.h"
 #include "platform/kv/draw_state.h"
 #include "platform/kv/library_heap.h"
@@ -467,3 +468,13 @@ const char* AL_GetMessage(const GardenMessageFile* file, int32_t n) {
     if (at >= b.size() || std::find(b.begin() + at, b.end(), uint8_t{0}) == b.end()) return nullptr;
     return reinterpret_cast<const char*>(b.data() + at);
 }
+
+TexList* AL_GetMenuTexList() { return AL_GardenTexList("al_stg_kinder_ad_tex"); }
+
+void AL_LoadMenuTexturePack() {
+    TexList* list = AL_GetMenuTexList();
+    ReleaseTexlistSafe(list);
+    LoadPvm("al_stg_kinder_ad_tex", list);
+}
+
+void AL_ReleaseMenuTexturePack() { ReleaseTexlistSafe(AL_GetMenuTexList()); }

@@ -105,3 +105,9 @@ void AL_FreeMessageFile(GardenMessageFile* file);
 const char* AL_GetMessage(const GardenMessageFile* file, int32_t n);
 int32_t AL_GetMessageCount(const GardenMessageFile* file);
 GardenMessageFile* AL_ParseMessageFile(std::vector<uint8_t> bytes);
+
+// The garden menus' texture pack "al_stg_kinder_ad_tex" (frames, panels and
+// plates), loaded by the rooms that show menus and released when they end.
+void AL_LoadMenuTexturePack();
+void AL_ReleaseMenuTexturePack();
+TexList* AL_GetMenuTexList();

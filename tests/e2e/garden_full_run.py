@@ -16,6 +16,21 @@ him use the gardens and says he has seen all three).
 Two runs alike: the second replays the first's keys and the trace's garden
 lines are the same.
 
+The black market, on the same road in:
+4. The camera swings to his east (W) and he walks west a pace at a time,
+   then it swings again and he walks south past the market's door out of
+   the garden's south-west corner: the market is built ("stage change
+   4 -> 7", "stage built 7") and greets him (messages 3, 4 and 5). A first
+   run finds the frame it is built on; the others press from there.
+5. The stock is drawn for the first visit ("shop stock new", fruit 5 first
+   among what he may buy). He takes the buy list and asks for fruit 5: its
+   name, its price 120 and its turning model show; the road in banks no
+   rings, so the shop answers with message 20 (too few rings) and the bank
+   stays at 0.
+6. He backs out of the list and out of the menu: the farewell (8 and 9 for
+   a stock drawn anew on this visit, then 15), "shop done", and the first
+   garden is built again. Two runs of it alike.
+
 Usage: garden_full_run.py PROGRAM WORK_FOLDER
 """
 import shutil
@@ -77,8 +92,79 @@ def one_run(program, work, shots):
     return run, garden_texts(read_trace(run))
 
 
+# The market: W swings the camera to his east so Up walks west; 26 paces
+# take him past x -40; W again and Up walks south past z 160.
+MARKET_WALK = [("W", 16), ("Up", 26), ("W", 16), ("Up", 14)]
+# Presses from the market's build: the greeting's two waits, the menu's
+# "buy", fruit 5 asked for, the refusal's wait, then Z out of the list, Z to
+# "leave", Z to take it, and X through the farewell's waits.
+MARKET_KEYS = [(166, "X"), (216, "X"), (276, "X"), (356, "X"), (416, "X"), (476, "Z"), (536, "Z"),
+               (596, "Z"), (700, "X"), (760, "X"), (820, "X"), (880, "X"), (940, "X")]
+LIST_SHOT = 356          # the list with fruit 5 under the cursor, its price and its model
+MARKET_FRAMES_AFTER = 1250
+DECO_COLOURS = [(0xE0, 0x80, 0x30), (0x30, 0xA0, 0x50)]  # the market's first two decorations
+
+
+def market_inputs(keys):
+    lines = fields_run.saved_story_lines()
+    f = START
+    for key, n in MARKET_WALK:
+        if key == "W":
+            lines += ["%d key W down" % f, "%d key W up" % (f + n)]
+            f += n + 64
+            continue
+        for _ in range(n):
+            lines += ["%d key %s down" % (f, key), "%d key %s up" % (f + PACE, key)]
+            f += PACE + REST
+    lines += ["%d key %s down\n%d key %s up" % (frame, key, frame + 2, key) for frame, key in keys]
+    rows = [line for text in lines for line in text.split("\n")]
+    rows.sort(key=lambda line: int(line.split()[0]) if line[:1].isdigit() else -1)
+    return "\n".join(rows) + "\n", f
+
+
+def market_run(program, work, keys, frames, shots, graphics=None):
+    kit, run = fresh_kit_run(work)
+    copy_hotel(kit, run)
+    text, _ = market_inputs(keys)
+    (run / "input.txt").write_text(text)
+    run_program(program, run, frames, shots, run / "input.txt", timeout=2400, graphics=graphics)
+    return run, garden_texts(read_trace(run))
+
+
+def market(program, work):
+    _, walk_end = market_inputs([])
+    _, texts = market_run(program, work / "market-find", [], walk_end + 200, [], graphics="recording")
+    built = first(texts, "stage built 7")
+    check(built is not None and first(texts, "stage change 4 -> 7") is not None,
+          "he never walked into the market: %s" % texts[-8:])
+    keys = [(built + at, key) for at, key in MARKET_KEYS]
+    frames = built + MARKET_FRAMES_AFTER
+    shot = built + LIST_SHOT
+    run, texts = market_run(program, work / "market", keys, frames, [shot])
+    greeted = [first(texts, "shop message %d" % n, after=built) for n in (3, 4, 5)]
+    check(None not in greeted, "no greeting: %s" % texts[-8:])
+    stock = next((t for f, t in texts if t.startswith("shop stock ") and f >= built), None)
+    check(stock is not None and stock.startswith("shop stock new 3:5"), "fruit 5 is not first in the stock: %s" % stock)
+    asked = first(texts, "shop message 20", after=built + MARKET_KEYS[3][0])
+    check(asked is not None, "asking for fruit 5 without rings was not refused: %s" % texts[-8:])
+    check(not any(t.startswith("shop bought") for _, t in texts), "something was bought without rings")
+    for n in (8, 9, 15):
+        check(first(texts, "shop message %d" % n, after=asked) is not None, "no farewell message %d" % n)
+    done = first(texts, "shop done", after=asked)
+    check(done is not None and first(texts, "stage change 7 -> 4", after=done) is not None,
+          "the shop never let him out: %s" % texts[-8:])
+    check(first(texts, "stage built 4", after=done) is not None, "the first garden was not built again")
+    picture = read_png(run / ("frame-%06d.png" % shot))[2]
+    for colour in DECO_COLOURS:
+        check(share(picture, colour, tolerance=10) > 0.002, "the market's decoration %s does not show" % (colour,))
+    print("market built at %d, refused fruit 5 at %d, left at %d" % (built, asked, done))
+    run2, texts2 = market_run(program, work / "market-again", keys, frames, [])
+    check(texts2 == texts, "the second market run's garden lines differ from the first's")
+
+
 def test(args):
     program, work = Path(args[0]), Path(args[1])
+    market(program, work)
     run, texts = one_run(program, work / "first", [])
     built = first(texts, "stage built 4")
     check(built is not None, "the first garden was never built: %s" % texts[-10:])
@@ -104,7 +190,8 @@ def test(args):
     pad = share(picture, PAD_COLOUR, tolerance=6)
     print("frame %d: the pads' colour %.4f" % (shot, pad))
     check(pad > 0.005, "the second garden's pads do not show in frame %d" % shot)
-    print("PASS: the first garden's pads open with the road in's flags; standing on the pad to the second "
+    print("PASS: the market greets him, lists fruit 5 at 120, refuses it to an empty bank and lets him out to the "
+          "first garden; the first garden's pads open with the road in's flags; standing on the pad to the second "
           "garden rings five times and carries him there; two runs alike")
 
 

@@ -11,6 +11,7 @@
 #include "garden/ui/message_window.h"
 #include "garden_fixture.h"
 #include "garden_message_file.h"
+#include "core/input/game_input.h"
 #include "platform/kv/controller_ports.h"
 #include "platform/sound/sound_effects.h"
 
@@ -36,7 +37,7 @@ protected:
         }
         Enter(39);
         ASSERT_NE(AL_GetGardenHintMessages(), nullptr);
-        pad_ = kvGetPadState(0);
+        pad_ = GamePortPointers[0];
         ASSERT_NE(pad_, nullptr);
         reader_ = CreateTask(kTaskSmallWork, 3, AL_HintReaderTask);
         ASSERT_NE(reader_, nullptr);

@@ -15,6 +15,8 @@
 #include "garden/ui/dialog_windows.h"
 #include "garden/ui/odekake_menu.h"
 #include "garden/ui/odekake_widgets.h"
+#include "garden/ui/save_dialogs.h"
+#include "core/input/game_input.h"
 #include "platform/kv/controller_ports.h"
 
 namespace {
@@ -70,7 +72,7 @@ protected:
         StartGardenLevel();
         ASSERT_EQ(AL_GetCurrentStage(), kStageOdekake);
         ASSERT_NE(OdekakeMenuRecord, nullptr);
-        pad_ = kvGetPadState(0);
+        pad_ = GamePortPointers[0];
         ASSERT_NE(pad_, nullptr);
         // The main screen's widgets open, then it takes the cursor.
         for (int i = 0; i < 200 && AL_OdekakeGetStep() != 3; ++i) Press(0);
@@ -372,6 +374,120 @@ TEST_F(OdekakeTest, TheOptionsDrawLitEnabledOrOffAndTheNameScreenItsCursor) {
         TearDown();
         SetUp();
     }
+}
+
+} // namespace
+
+namespace {
+
+// The send and receive screens: no option of the main screen leads to them,
+// so they are opened here as a screen change opens any screen, from the
+// main screen once it listens. No handheld is ever connected here.
+class OdekakeLinkTest : public OdekakeTest {
+protected:
+    void OpenScreen(int32_t screen) {
+        AL_OdekakeSetNextScreen(screen);
+        AL_OdekakeChangeScreen();
+        for (int i = 0; i < 300 && AL_OdekakeGetStep() != 2; ++i) Press(0);
+        ASSERT_EQ(Screen(), screen);
+        ASSERT_EQ(AL_OdekakeGetStep(), 2);
+    }
+    // A port tells it is not connected and the window closes on a press.
+    void ExpectNotConnected() {
+        EXPECT_EQ(AL_OdekakeGetStep(), 10);
+        ASSERT_NE(AL_GetFramedMessage(0), nullptr);
+        EXPECT_TRUE(AL_GetFramedMessage(0)->open);
+        for (int i = 0; i < 400 && AL_OdekakeGetStep() == 10; ++i) Press(i % 2 ? kConfirm : 0);
+        EXPECT_EQ(AL_OdekakeGetStep(), 2);
+        EXPECT_FALSE(AL_GetFramedMessage(0)->open);
+    }
+    int32_t LitPorts(OdekakeWidgetKind kind, int32_t* port) const {
+        int32_t n = 0;
+        for (Task* t = TaskListHeads[3]; t != nullptr; t = t->next) {
+            const OdekakeWidget* w = AL_GetOdekakeWidget(t);
+            if (w == nullptr || w->kind != kind || w->state != kOdekakeLit) continue;
+            ++n;
+            *port = w->index;
+        }
+        return n;
+    }
+    void ExpectBackOnMain() {
+        EXPECT_EQ(AL_OdekakeIsClosing(), 1u);
+        int frames = 0;
+        for (; frames < 400 && Screen() != kOdekakeMain; ++frames) Press(0);
+        EXPECT_EQ(Screen(), kOdekakeMain);
+        EXPECT_GT(frames, 31);
+    }
+};
+
+TEST_F(OdekakeLinkTest, TheSendScreenLightsThePortUnderTheRowAndTellsAnUnconnectedOne) {
+    EnterRoom(true);
+    OpenScreen(kOdekakeSend);
+    // The rows run 0-3 without wrapping; the port of the row is lit.
+    for (int i = 0; i < 4; ++i) Press(kUp);
+    EXPECT_EQ(OdekakeMenuRecord->row, 0);
+    Press(0);
+    int32_t port = 0;
+    EXPECT_EQ(LitPorts(kOdekakeSendPortWidget, &port), 1);
+    EXPECT_EQ(port, 1);
+    Press(kDown);
+    Press(0);
+    EXPECT_EQ(LitPorts(kOdekakeSendPortWidget, &port), 1);
+    EXPECT_EQ(port, 2);
+    Press(kConfirm);
+    ExpectNotConnected();
+    // Cancel goes to the back row, again leaves for the main screen.
+    Press(kCancel);
+    EXPECT_EQ(OdekakeMenuRecord->row, 3);
+    EXPECT_EQ(AL_OdekakeIsClosing(), 0u);
+    Press(kCancel);
+    EXPECT_TRUE(SoundPlaying(610));
+    ExpectBackOnMain();
+    EXPECT_NE(AL_GetLentRecord(), nullptr);
+}
+
+TEST_F(OdekakeLinkTest, TheReceiveScreenMovesOverTheEntriesAndItsTwoButtons) {
+    EnterRoom(false);
+    OpenScreen(kOdekakeReceive);
+    for (int i = 0; i < 2; ++i) Press(kUp);
+    ASSERT_EQ(OdekakeMenuRecord->row, 0);
+    for (int i = 0; i < 14; ++i) Press(kRight);
+    EXPECT_EQ(OdekakeMenuRecord->column, 10);
+    Press(kConfirm);
+    ExpectNotConnected();
+    EXPECT_EQ(AL_CountReceivePending(), 0);
+    // On the buttons' row left is back and right is end.
+    for (int i = 0; i < 4; ++i) Press(kDown);
+    EXPECT_EQ(OdekakeMenuRecord->row, 3);
+    Press(kLeft);
+    EXPECT_EQ(OdekakeMenuRecord->column, 3);
+    Press(kRight);
+    EXPECT_EQ(OdekakeMenuRecord->column, 6);
+    Press(kLeft);
+    Press(kConfirm);
+    ExpectBackOnMain();
+}
+
+TEST_F(OdekakeLinkTest, EndOnTheReceiveScreenLeavesTheRoomAfterItsWait) {
+    EnterRoom(false);
+    OpenScreen(kOdekakeReceive);
+    Press(kDown);
+    Press(kRight);
+    ASSERT_EQ(OdekakeMenuRecord->column, 6);
+    Press(kConfirm);
+    EXPECT_EQ(AL_OdekakeIsClosing(), 1u);
+    int frames = 0;
+    // The garden is saved first (it was read on this visit), then 91 frames.
+    bool saved = false;
+    for (; frames < 600 && AL_GetNextStage() != kStageGarden1; ++frames) {
+        Press(0);
+        saved = saved || AL_IsSaveDialogRunning();
+        // The main loop's frame end takes down the saving notice.
+        if (!SaveFiles.saveRequest && SavingNoticeState == 1) SavingNoticeState = 0;
+    }
+    EXPECT_TRUE(saved);
+    EXPECT_EQ(AL_GetNextStage(), kStageGarden1);
+    EXPECT_GE(frames, 90);
 }
 
 } // namespace

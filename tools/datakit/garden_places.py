@@ -1,7 +1,8 @@
 """The garden's places: the message sets the sign, the going-out room and the
 shop read, long enough for the numbers they ask for (the sign shows hints 90
-and 91; the going-out room's texts run 0-36, the shop's 0-26), each text
-naming its set, language letter and number so a frame shows which was read;
+and 91; the going-out room's texts run 0-36, the shop's 0-26, the item names
+reach 105), each text naming its set, language letter and number so a frame
+shows which was read; the garden menus' texture pack;
 and the progress the road in brings to the garden: Zibex may use the gardens
 (event flag 82) and has seen all three (183, 184, 185), so their pads open.
 """
@@ -9,7 +10,15 @@ import struct
 
 import garden
 
-SETS = {"MopiDX_Message_Hint": 96, "MopiDX_Message_Odekake": 37, "MopiDX_Message_BlackMarket": 27}
+SETS = {"MopiDX_Message_Hint": 96, "MopiDX_Message_Odekake": 37, "MopiDX_Message_BlackMarket": 27,
+        "MopiDX_Message_Item": 110}
+# The shop's messages that carry the price and the item's name: each ends in
+# both, so a frame shows which price and which name were given.
+FORMATTED = {"MopiDX_Message_BlackMarket": (10, 17, 25)}
+# The garden menus' pack: frames, panels and plates of the shop's menu.
+MENU_PACK = "al_stg_kinder_ad_tex"
+MENU_PACK_INDEX = 0x003CF000
+MENU_PACK_TEXTURES = 4
 GARDENS_OPEN = [82]
 GARDENS_SEEN = [183, 184, 185]
 EVENT_FLAGS = 608  # where the game's save record keeps its event flag bits
@@ -17,7 +26,9 @@ EVENT_FLAGS = 608  # where the game's save record keeps its event flag bits
 
 def message_file(name, language, count):
     """Big-endian offsets ended by 0xFFFFFFFF, then each text."""
-    texts = [("%s %s %d" % (name, language, n)).encode() + b"\0" for n in range(count)]
+    formatted = FORMATTED.get(name, ())
+    texts = [("%s %s %d%s" % (name, language, n, " %s %s" if n in formatted else "")).encode() + b"\0"
+             for n in range(count)]
     at = 4 * (count + 1)
     table, body = b"", b""
     for text in texts:
@@ -35,6 +46,9 @@ def add_progress(record):
 
 
 def write(system):
+    import textures
+    (system / textures.pack_file_name(MENU_PACK)).write_bytes(
+        textures.pvm_file(MENU_PACK, MENU_PACK_INDEX, MENU_PACK_TEXTURES))
     for name, count in SETS.items():
         for letter in garden.LANGUAGES:
             (system / ("%s_%s.bin" % (name, letter))).write_bytes(message_file(name, letter, count))
@@ -51,3 +65,6 @@ def check(system, problems):
         end = data.find(b"\0", last)
         if data[last:end] != ("%s e %d" % (name, count - 1)).encode():
             problems.append("%s: text %d is not its own" % (path.name, count - 1))
+    import textures
+    if not (system / textures.pack_file_name(MENU_PACK)).is_file():
+        problems.append("%s: missing" % textures.pack_file_name(MENU_PACK))
