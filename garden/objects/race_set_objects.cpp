@@ -363,8 +363,15 @@ void ToyExec(Task* task) {
     RaceToyWork* w = ToyOf(task);
     switch (w->state) {
     case kToyUnregistered:
-        // A closed, full or disabled table frees the toy itself.
-        if (AL_RegisterRaceObject(task, ToyLane, w->kind) != 0) w->state = kToyWaiting;
+        // A closed, full or disabled table frees the toy itself. Its
+        // placement is forgotten with it: a toy the race has no lane for
+        // would otherwise be placed again on the manager's next pass, only
+        // to free itself again, and flash up every few frames.
+        if (AL_RegisterRaceObject(task, ToyLane, w->kind) != 0) {
+            w->state = kToyWaiting;
+        } else if (task->exec == DestroyTask) {
+            ForgetSetEntry(task);
+        }
         break;
     case kToyWaiting: {
         Task* creature = AL_GetHitKind9Task(w->collision);

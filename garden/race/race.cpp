@@ -7,6 +7,8 @@
 #include "core/flow/save/save_file.h"
 #include "core/game_random.h"
 #include "core/heap.h"
+#include "core/ids.h"
+#include "core/load/files.h"
 #include "core/level_state.h"
 #include "core/message/fonts.h"
 #include "core/task.h"
@@ -18,6 +20,7 @@
 #include "garden/objects/race_effects.h"
 #include "garden/objects/race_objects.h"
 #include "host/trace.h"
+#include "objects/set_manager.h"
 #include "platform/sound/music.h"
 #include "platform/sound/sound_effects.h"
 #include "player/land/ground_cache.h"
@@ -451,6 +454,7 @@ void AL_RaceLeave(RaceRecord* race) {
 }
 
 void AL_RaceFree(RaceRecord* race) {
+    AL_RaceDropCourseSet();
     if (race == nullptr) return;
     if (CurrentRace == race) CurrentRace = nullptr;
     AL_RaceCoursePathsFree(&race->course);
@@ -503,8 +507,37 @@ int32_t AL_RaceGetLaneKind(int32_t* out, int32_t lane) {
     return 1;
 }
 
+// The race course's placements belong to the race's own level. A race
+// entered from the entrance keeps the garden's level (a stage change
+// restarts the level it is in), whose list places nothing and which loads
+// no set file: the race brings its level's file and list in itself, and
+// the set manager changes over to them as on an act change.
+namespace {
+bool CourseSetBroughtIn = false;
+}
+
+void AL_RacePlaceCourseSet() {
+    if (CurrentLevel == Level::GardenRace) return;
+    LoadSetFile("4200", 0);
+    MapActSetFiles(Level::GardenRace);
+    SetManagerLevel = Level::GardenRace;
+    SetActChangeRequest = 1;
+    CourseSetBroughtIn = true;
+}
+
+// The stage after the race is the garden level's own again: the file goes,
+// and the manager changes back to the level's (empty) list.
+void AL_RaceDropCourseSet() {
+    if (!CourseSetBroughtIn) return;
+    CourseSetBroughtIn = false;
+    ReleaseSetFile();
+    SetManagerLevel = static_cast<int8_t>(CurrentLevel);
+    SetActChangeRequest = 1;
+}
+
 void AL_BuildRaceStage(Task*) {
     AL_RaceStagePrepare();
+    AL_RacePlaceCourseSet();
     RaceRecord* race = AL_RaceCreate();
     // The course takes the place of the stage's own land, whose buffers
     // would otherwise stay prepared for good.

@@ -260,6 +260,9 @@ int32_t AL_RaceGetLaneKind(int32_t* out, int32_t lane);
 
 // The race stage's build on its task's first run, and its frame.
 void AL_BuildRaceStage(Task* stageTask);
+// Brings in the course's placements when the garden was entered at another level.
+void AL_RacePlaceCourseSet();
+void AL_RaceDropCourseSet();
 void AL_RaceStageFrame();
 
 // ---- lanes.cpp ----

@@ -59,6 +59,18 @@ protected:
     // The race stage from the start, with the course set file beside it;
     // every kind stands by course 0's start line A, where the camera looks.
     void EnterRaceStage(int32_t course) {
+        WriteCourseSet();
+        // The stage start's land manager, which takes the race course's land.
+        CreateTask(kTaskWork, 1, LandManagerTask);
+        Enter(42);
+        ASSERT_EQ(AL_GetCurrentStage(), kStageRace);
+        // Another course is chosen at the entrance after the first race (the
+        // level stays 42): the race stage is built again for it.
+        if (course != 0) ChooseCourse(course);
+        CreateCameraTask();
+        CreateTask(kTaskWork, kTaskLevelTop, SetManagerTask);
+    }
+    void WriteCourseSet() {
         std::vector<Placed> records;
         for (uint16_t k = 0; k < kKindCount; ++k) {
             Placed p{k, 150.0f - 4.0f * k, 62.0f, -39.0f};
@@ -70,15 +82,6 @@ protected:
         }
         records.push_back({kZone, 100.0f, 62.0f, -30.0f, 0.0f});  // a second zone, of no radius
         Write(std::filesystem::current_path() / "SYSTEM" / "set4200Z.bin", SetFile(records));
-        // The stage start's land manager, which takes the race course's land.
-        CreateTask(kTaskWork, 1, LandManagerTask);
-        Enter(42);
-        ASSERT_EQ(AL_GetCurrentStage(), kStageRace);
-        // Another course is chosen at the entrance after the first race (the
-        // level stays 42): the race stage is built again for it.
-        if (course != 0) ChooseCourse(course);
-        CreateCameraTask();
-        CreateTask(kTaskWork, kTaskLevelTop, SetManagerTask);
     }
     // The entrance's work: a creature in slot 0, the mode and course, the
     // entrants; then the stage change that builds the race again.
@@ -151,14 +154,48 @@ TEST_F(RaceSetObjectsTest, ACoconutFallsOntoTheFloorAndRests) {
 }
 
 // On course 0 the race's object table never opens: each toy frees itself
-// when it asks to enter, and the manager makes it again; nothing enters.
-// The palm beside them is made once and stays.
-TEST_F(RaceSetObjectsTest, OnCourseZeroTheToysFreeThemselves) {
+// when it asks to enter and is not made again (it would flash up every few
+// frames); nothing enters. The palm beside them is made once and stays.
+TEST_F(RaceSetObjectsTest, OnCourseZeroTheToysFreeThemselvesForGood) {
     EnterRaceStage(0);
-    for (int frame = 0; frame < 12; ++frame) RunAllTasks();
-    for (int k : {kWateringCan, kBugle, kScoop}) EXPECT_GE(SpawnCount(k), 2) << "kind " << k;
+    for (int frame = 0; frame < 60; ++frame) RunAllTasks();
+    const auto alive = Alive();
+    for (int k : {kWateringCan, kBugle, kScoop}) {
+        EXPECT_EQ(SpawnCount(k), 1) << "kind " << k;
+        EXPECT_EQ(alive.count(k), 0u) << "kind " << k;
+    }
     EXPECT_EQ(SpawnCount(kPalm), 1);
+    EXPECT_EQ(alive.count(kPalm), 1u);
     EXPECT_EQ(RaceObjects.count, 0);
+}
+
+// A race entered from the entrance keeps the garden's level, whose list
+// places nothing: the course's own placements still come up around it, and
+// the entrance after it places nothing of them.
+TEST_F(RaceSetObjectsTest, ARaceEnteredFromTheGardenPlacesTheCourseAndTakesItAway) {
+    WriteCourseSet();
+    CreateTask(kTaskWork, kTaskLevelTop, SetManagerTask);  // outlives the stage changes, as in play
+    Enter(Level::GardenFirst);
+    for (int frame = 0; frame < 8; ++frame) RunAllTasks();
+    ASSERT_NE(AL_GetCurrentStage(), kStageRace);
+    EXPECT_EQ(SetStatusCount, 0);
+    CreateTask(kTaskWork, 1, LandManagerTask);
+    ChooseCourse(0);
+    CreateCameraTask();
+    ASSERT_EQ(AL_GetCurrentStage(), kStageRace);
+    ASSERT_EQ(CurrentLevel, Level::GardenFirst);
+    for (int frame = 0; frame < 12; ++frame) RunAllTasks();
+    ASSERT_EQ(SetStatusCount, kKindCount + 1);
+    for (int k : {kPalm, kFlag, kStartMark, kCheerMopi, kZone}) EXPECT_EQ(Alive().count(k), k == kZone ? 2u : 1u)
+        << "kind " << k;
+    AL_ChangeStage(kStageEntrance);
+    RunAllTasks();
+    ReleaseLandTable(Level::GardenRace, 0);
+    Restart();
+    for (int frame = 0; frame < 12; ++frame) RunAllTasks();
+    ASSERT_EQ(AL_GetCurrentStage(), kStageEntrance);
+    EXPECT_TRUE(Alive().empty());
+    EXPECT_EQ(SetManagerLevel, Level::GardenFirst);
 }
 
 // On course 1 the table opens: the toys that ask while it collects enter
