@@ -277,7 +277,10 @@ void ZoneInit(Task* task, void*) {
 
 void ZoneExec(Task* task) { RegisterCollision(task->work); }
 
-const ObjectDescriptor kZoneDescriptor = {0, kTaskWork, ZoneInit, ZoneExec, nullptr, nullptr};
+// A zone is a plain object: its empty destructor is how a racing creature
+// that runs through it tells it from the course's other objects.
+const ObjectDescriptor kZoneDescriptor = {0, kTaskWork, ZoneInit, ZoneExec, nullptr,
+                                          static_cast<TaskFunc>(NullFunction)};
 
 // ---- the coconut ----
 

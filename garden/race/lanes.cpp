@@ -490,6 +490,17 @@ void AL_RaceWaypointHook(RaceRecord* race) {
     const int32_t course = AL_GetRaceCourse();
     const bool walkBack = course == 0 || course == 1 || course == 4;
     for (RaceLane& lane : race->lanes) {
+        if (lane.waypointStep == 1) {
+            // A creature that likes objects, touching one of the course's
+            // plain ones, goes to the race object kept for its lane first.
+            if (lane.touchingObject == 0 || !(lane.flags & kLaneWantsObject)) continue;
+            ++lane.errandStep;
+            lane.errandSubStep = 0;
+            lane.errandFrames = 0;
+            lane.errandHandler = AL_RaceObjectErrand;
+            lane.waypointStep = 2;
+            continue;
+        }
         if (lane.waypointStep != 0) continue;
         if (walkBack && lane.errandStep == 0) {
             lane.errandStep = 1;
@@ -497,7 +508,6 @@ void AL_RaceWaypointHook(RaceRecord* race) {
             lane.errandFrames = 0;
             lane.errandHandler = AL_RaceReturnPointErrand;
         }
-        // pending: the race-object errand of a lane that touches a plain course object
         lane.waypointStep = 1;
     }
 }

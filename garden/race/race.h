@@ -306,11 +306,17 @@ void AL_RaceNoErrand(RaceLane* lane);
 void AL_RaceObjectRequestStep(RaceLane* lane);
 void AL_RaceReturnPointErrand(RaceLane* lane);
 Vec3 AL_RaceReturnPoint(int32_t laneNumber);
+// The walk to the race object the table gives the lane (its lane flag 0x0400).
+void AL_RaceObjectErrand(RaceLane* lane);
 
 // ---- participants.cpp ----
 int32_t AL_RaceCreateEntrants(RaceRecord* race);
 // The creature a lane's participant carries, or null.
 Task* AL_RaceLaneCreature(const RaceLane* lane);
+// The lane's participant task (the racing body), or null.
+Task* AL_RaceLaneTask(const RaceLane* lane);
+// Where a creature holds an object: before and above its body.
+Vec3 AL_RaceCarryPoint(const RaceLane* lane);
 Vec3 AL_RaceParticipantPosition(const RaceLane* lane);
 float AL_RaceSpeedLimit(RaceLane* lane, int32_t skill, float low, float high);
 int32_t AL_RaceTurnYaw(const Vec3& from, const Vec3& to);
