@@ -3,6 +3,7 @@
 // list, each kind made where its record puts it, with its parameters.
 #include <cstring>
 #include <map>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,6 +21,7 @@
 #include "player/land/ground_cache.h"
 #include "player/land/land_table.h"
 #include "player/camera/camera.h"
+#include "player/collision/check_pass.h"
 #include "player/collision/collision_info.h"
 
 namespace {
@@ -222,6 +224,54 @@ TEST_F(RaceSetObjectsTest, OnCourseOneTheToysEnterTheTableAndTakeTheirLane) {
         ++toys;
     }
     EXPECT_GE(toys, 1);
+}
+
+// On course 1 a creature that likes objects and runs through a zone goes
+// to the race object the table keeps for its lane; a toy it touches there is
+// its to hold: it plays with it (the toy spins in use), puts it away used
+// after the play, and runs on.
+TEST_F(RaceSetObjectsTest, OnCourseOneACreatureRunsThroughAZoneToItsToyAndPlaysWithIt) {
+    // A zone over the whole start, the three toys a little way west of it
+    // across the lanes.
+    Write(std::filesystem::current_path() / "SYSTEM" / "set4200Z.bin",
+          SetFile({{kZone, 150.0f, 62.0f, -39.0f, 60.0f},
+                   {kWateringCan, 110.0f, 64.0f, -10.0f},
+                   {kBugle, 110.0f, 64.0f, -39.0f},
+                   {kScoop, 110.0f, 64.0f, -65.0f}}));
+    CreateTask(kTaskWork, 1, LandManagerTask);
+    Enter(42);
+    ChooseCourse(1);
+    CreateCameraTask();
+    CreateTask(kTaskWork, kTaskLevelTop, SetManagerTask);
+    ResetCollisionLists();
+    std::set<int> toyStates[3];
+    std::set<int> actions;
+    bool sentToObject = false, taken = false;
+    for (int frame = 0; frame < 3000 && CurrentRace != nullptr && CurrentRace->stage < kRaceFinish; ++frame) {
+        RunAllTasks();
+        RunCollisionChecks();
+        UpdateGroundCollisionCache();
+        for (const RaceLane& lane : CurrentRace->lanes) {
+            if (lane.waypointStep == 2) sentToObject = true;
+            if (lane.taskWork != nullptr && lane.requestMode == 5) actions.insert(lane.taskWork->mode);
+        }
+        for (const auto& [kind, task] : Alive()) {
+            if (kind < kWateringCan || kind > kScoop) continue;
+            const auto* toy = static_cast<const RaceToyWork*>(GetDescriptorWork(task));
+            toyStates[kind - kWateringCan].insert(toy->state);
+            if (toy->holder != nullptr) {
+                EXPECT_EQ(AL_RaceFindLaneOfTask(toy->holder), toy->lane);
+                taken = true;
+            }
+        }
+    }
+    EXPECT_TRUE(sentToObject) << "no creature went for its lane's race object";
+    EXPECT_TRUE(taken) << "no toy was taken";
+    int used = 0;
+    for (const auto& states : toyStates) used += states.count(kToyInUse) != 0 && states.count(kToyUsed) != 0;
+    EXPECT_GE(used, 1) << "no toy was played with and put away";
+    // The play actions of the three toys (13-15) while the creature held one.
+    EXPECT_TRUE(actions.count(13) || actions.count(14) || actions.count(15));
 }
 
 } // namespace

@@ -21,6 +21,8 @@
 #include "player/camera/camera.h"
 #include "player/collision/check_pass.h"
 #include "player/collision/collision_info.h"
+#include "player/land/ground_cache.h"
+#include "player/land/land_table.h"
 
 namespace {
 
@@ -28,13 +30,15 @@ class RaceTest : public GardenVisitTest {
 protected:
     // The entrance's work: the chosen creature in slot 0, the mode and the
     // course, the entrants set up; then the stage change to the race.
-    void EnterRace(int32_t mode, int32_t course, uint16_t runPoints) {
+    void EnterRace(int32_t mode, int32_t course, uint16_t runPoints, bool land = false) {
         Enter(39);
         chosen_ = &ChooseRacer(mode, course, runPoints);
         AL_ChangeStage(kStageRace);
         RunAllTasks();
         ASSERT_EQ(LevelChangeKind, LevelChange::PauseRestart);
         DestroyTasksExceptTop();
+        // The stage start's land manager, for what falls onto the course.
+        if (land) CreateTask(kTaskWork, 1, LandManagerTask);
         CreateCameraTask();
         StartLevel();
         ASSERT_EQ(AL_GetCurrentStage(), kStageRace);
@@ -427,6 +431,58 @@ TEST_F(RaceTest, OnCourseZeroEachCreatureCarriesItsLanesObjectAndPutsItDown) {
     EXPECT_EQ(CurrentRace->lanes[0].requestState, 2);
     EXPECT_EQ(CurrentRace->lanes[0].flags & kLaneTurning, 0);
     EXPECT_LT(CurrentRace->lanes[0].taskWork->position.x, droppedAt[0] - 100.0f);
+}
+
+// On course 4 each lane has a shaking object where it meets it after the
+// start. A creature that runs into its own lane's object asks to use it,
+// shakes it; the food it drops lands, the creature walks to it, stops and
+// eats it, and the food is gone. No creature touches another lane's object.
+TEST_F(RaceTest, OnCourseFourACreatureShakesItsObjectAndEatsTheFoodItDrops) {
+    EnterRace(0, 4, 2000, true);
+    std::vector<Task*> shaking;
+    for (Task* t = AL_RaceCourseObjects()->firstChild; t != nullptr; t = t->next) {
+        if (AL_CallObjectFunc(t, t, 99, 0) == 0 && t->work != nullptr && t->work->position.x == 145.0f)
+            shaking.push_back(t);
+    }
+    ASSERT_EQ(shaking.size(), 8u);
+    ResetCollisionLists();
+    std::set<int> actions;     // lane 0's actions
+    std::set<int> modes;       // lane 0's requested modes, in turn
+    std::set<int> shakeStates[8];
+    Task* food = nullptr;
+    bool foodGone = false;
+    for (int frame = 0; frame < 2400 && !foodGone; ++frame) {
+        RunAllTasks();
+        RunCollisionChecks();
+        UpdateGroundCollisionCache();  // as each of the main loop's passes ends
+        const RaceLane& lane = CurrentRace->lanes[0];
+        actions.insert(lane.taskWork->mode);
+        if (lane.requestMode > 0) modes.insert(lane.requestMode);
+        for (Task* t : shaking) {
+            const auto* w = static_cast<const ShakingObjectWork*>(GetDescriptorWork(t));
+            shakeStates[w->lane].insert(w->state);
+            if (w->participant != nullptr) EXPECT_EQ(AL_RaceFindLaneOfTask(w->participant), w->lane);
+        }
+        // The food: the parent's child with the food's round shape (2.7).
+        for (Task* t = AL_RaceCourseObjects()->firstChild; t != nullptr && food == nullptr; t = t->next) {
+            const CollisionInfo* c = t->work != nullptr ? t->work->collision : nullptr;
+            if (c == nullptr || c->entryCount != 1 || c->entries[0].a != 2.7f) continue;
+            if (static_cast<const FoodWork*>(GetDescriptorWork(t))->lane == 0) food = t;
+        }
+        if (food != nullptr && !IsTaskLive(food)) foodGone = true;
+    }
+    ASSERT_NE(food, nullptr) << "lane 0's object dropped no food";
+    EXPECT_TRUE(foodGone) << "lane 0's food was not eaten";
+    EXPECT_TRUE(shakeStates[0].count(2)) << "lane 0's object never shook";
+    EXPECT_TRUE(shakeStates[0].count(3) || shakeStates[0].count(4)) << "lane 0's object never swayed out";
+    EXPECT_EQ(modes, (std::set<int>{1, 2, 3}));
+    EXPECT_TRUE(actions.count(16)) << "lane 0 never used its object";
+    EXPECT_TRUE(actions.count(17)) << "lane 0 never stopped to eat";
+    // The food lay where it landed, below the object's top, and the
+    // creature came to it.
+    const Vec3 lay = AL_RaceFoodPoint(0);
+    EXPECT_LT(lay.y, 62.7f + 6.0f);
+    EXPECT_GT(lay.y, 60.0f);
 }
 
 // On course 1 the table opens for registrations: three objects give a
