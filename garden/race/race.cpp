@@ -155,8 +155,7 @@ void ResultsStart(RaceRecord* race) {
     AL_StartCrackers();
     if (race->flags & kRaceRankedWin) {
         Sound(kSoundWin);
-        // pending: AL_RaceShowTrophy()
-        (void)kTrophyPoint;
+        AL_RaceShowTrophy(AL_GetRaceCourse(), kTrophyPoint);
     } else if (AL_GetRaceMode() == 1) {
         Sound(kSoundRankedLoss);
     }
@@ -331,6 +330,7 @@ void AL_RaceExec(RaceRecord* race) {
     AL_RaceCameraExec(&race->camera, race);
     AL_RaceClockDraw(&race->timer);
     AL_RaceRankingDraw(&race->ranking, race->lanes, race->viewedLane);
+    AL_RaceDrawNameLabels(race);
 }
 
 void AL_RaceMain(RaceRecord* race) {
@@ -460,6 +460,7 @@ void AL_RaceFree(RaceRecord* race) {
     AL_RaceCoursePathsFree(&race->course);
     AL_UnfreezePlayer();
     AL_RaceSignsFree();
+    AL_RaceTrophyFree();
     AL_RaceFadeForget();
     FreeMemory(race);
 }

@@ -324,6 +324,7 @@ int32_t AL_RaceSetActionMotionRow(int32_t code);
 
 // ---- race_display.cpp ----
 Vec3 AL_RaceCameraPosition();
+Vec3 AL_RaceCameraTarget();
 void AL_RaceSetCameraState(RaceRecord* race, uint8_t state);
 void AL_RaceCameraExec(RaceCamera* camera, RaceRecord* race);
 void AL_RaceViewControl(RaceRecord* race);
@@ -342,3 +343,9 @@ void AL_RaceShowSign(int32_t sprite);
 void AL_RaceFadeOut(int32_t frames);
 void AL_RaceFadeIn(int32_t frames);
 void AL_RaceFadeForget();
+void AL_RaceShowTrophy(int32_t course, const Vec3& position);
+void AL_RaceTrophyFree();
+// The winner's trophy while it shows, else null.
+Task* AL_RaceTrophyTask();
+// The name labels the view shows this frame (the display step).
+void AL_RaceDrawNameLabels(const RaceRecord* race);

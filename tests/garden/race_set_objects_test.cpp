@@ -10,6 +10,7 @@
 
 #include "core/flow/stage.h"
 #include "core/ids.h"
+#include "core/load/files.h"
 #include "core/task.h"
 #include "garden/objects/race_objects.h"
 #include "garden/objects/race_set_objects.h"
@@ -177,6 +178,7 @@ TEST_F(RaceSetObjectsTest, OnCourseZeroTheToysFreeThemselvesForGood) {
 TEST_F(RaceSetObjectsTest, ARaceEnteredFromTheGardenPlacesTheCourseAndTakesItAway) {
     WriteCourseSet();
     CreateTask(kTaskWork, kTaskLevelTop, SetManagerTask);  // outlives the stage changes, as in play
+    ReleaseSetFile();  // as a level's load starts: nothing of an earlier level stays
     Enter(Level::GardenFirst);
     for (int frame = 0; frame < 8; ++frame) RunAllTasks();
     ASSERT_NE(AL_GetCurrentStage(), kStageRace);

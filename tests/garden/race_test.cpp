@@ -23,6 +23,8 @@
 #include "player/collision/collision_info.h"
 #include "player/land/ground_cache.h"
 #include "player/land/land_table.h"
+#include "objects/ground_query.h"
+#include "objects/effects/effect_tasks.h"
 
 namespace {
 
@@ -115,6 +117,92 @@ TEST_F(RaceTest, TheChosenCreatureWinsCourseZeroAndItsTimeIsStored) {
     EXPECT_EQ(CurrentRace->stage, kRaceResults);
     for (int i = 0; i < 700 && AL_IsChangeRequested() == 0; ++i) RunAllTasks();
     EXPECT_EQ(AL_GetNextStage(), kStageEntrance);
+}
+
+// A ranked race (mode 1) won: the course's trophy turns above the first
+// podium place through the results, with sparkles about it, and goes with
+// the race. A race of mode 0 won shows none.
+TEST_F(RaceTest, ARankedWinShowsTheCoursesTrophyAboveTheFirstPlace) {
+    EnterRace(1, 0, 2000);
+    RunTo(kRaceResults, 4000);
+    ASSERT_EQ(CurrentRace->stage, kRaceResults);
+    ASSERT_TRUE(CurrentRace->flags & kRaceRankedWin);
+    Task* trophy = AL_RaceTrophyTask();
+    ASSERT_NE(trophy, nullptr);
+    EXPECT_EQ(trophy->work->position.x, -84.0f);
+    EXPECT_EQ(trophy->work->position.y, 32.5f);
+    EXPECT_EQ(trophy->work->position.z, 366.0f);
+    // Its sparkles: a new one every fifth frame, within 5 of it.
+    const Vec3 at = trophy->work->position;
+    Task* probe = SpawnSparkle(&at, 0.1f, 0.5f);
+    ASSERT_NE(probe, nullptr);
+    static TaskFunc sparkleExec;
+    static std::set<Task*> near;
+    sparkleExec = probe->exec;
+    near.clear();
+    FreeTask(probe);
+    SetTaskExecHook([](Task* t, TaskFunc exec) {
+        const Vec3 p = t->work != nullptr ? t->work->position : Vec3{};
+        if (exec == sparkleExec && t->work != nullptr && std::fabs(p.x + 84.0f) <= 5.0f && std::fabs(p.y - 32.5f) <= 5.0f &&
+            std::fabs(p.z - 366.0f) <= 5.0f)
+            near.insert(t);
+        exec(t);
+    });
+    for (int i = 0; i < 20; ++i) RunAllTasks();
+    SetTaskExecHook(nullptr);
+    EXPECT_GE(near.size(), 3u);
+    EXPECT_LE(near.size(), 5u);
+    EXPECT_TRUE(IsTaskLive(trophy));
+    AL_RaceFree(CurrentRace);
+    EXPECT_EQ(AL_RaceTrophyTask(), nullptr);
+}
+
+TEST_F(RaceTest, AWinOfModeZeroShowsNoTrophy) {
+    EnterRace(0, 0, 2000);
+    RunTo(kRaceResults, 4000);
+    ASSERT_EQ(CurrentRace->stage, kRaceResults);
+    EXPECT_EQ(AL_RaceTrophyTask(), nullptr);
+}
+
+// Through the intro each creature shown has its name label for the first
+// 45 of its 48 frames; no other lane shows one.
+TEST_F(RaceTest, TheIntroLabelsTheCreatureShownForFortyFiveFrames) {
+    EnterRace(0, 0, 500);
+    int labelled[8] = {};
+    while (CurrentRace->stage == kRaceIntro) {
+        RunAllTasks();
+        for (int i = 0; i < kRaceLanes; ++i) {
+            if (!(CurrentRace->lanes[i].flags & kLaneNameShown)) continue;
+            EXPECT_EQ(i, CurrentRace->viewedLane);
+            ++labelled[i];
+        }
+    }
+    for (int lane = 1; lane < 8; ++lane) EXPECT_EQ(labelled[lane], 45) << lane;
+}
+
+// The close-up of the winner at the goal: the camera orbits it 20 away,
+// looking 3 above it, and never sinks within 10 of the course's floor.
+TEST_F(RaceTest, TheGoalCloseUpKeepsTheCameraAboveTheCourse) {
+    EnterRace(0, 0, 2000, true);
+    int closeUps = 0;
+    for (int frame = 0; frame < 4000 && CurrentRace->stage < kRaceResultsStart; ++frame) {
+        RunAllTasks();
+        UpdateGroundCollisionCache();
+        if (CurrentRace->camera.state != kRaceCamGoal) continue;
+        ++closeUps;
+        const Vec3 cam = AL_RaceCameraPosition();
+        const float floor = GetGroundHeightAt(cam.x, cam.y + 30.0f, cam.z, nullptr);
+        if (floor > kNoFloorHeight && cam.y - floor < 20.0f) EXPECT_GE(cam.y, floor + 10.0f - 0.001f) << frame;
+        if (CurrentRace->cameraFrames == 140) {
+            // Settled on its orbit about the creature standing at the goal.
+            const Vec3 seen = AL_RaceParticipantPosition(&CurrentRace->lanes[CurrentRace->viewedLane]);
+            const Vec3 d{cam.x - seen.x, cam.y - seen.y, cam.z - seen.z};
+            if (!(CurrentRace->camera.flags & 0x02))
+                EXPECT_NEAR(std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z), 20.0f, 1.5f);
+            EXPECT_NEAR(AL_RaceCameraTarget().y, seen.y + 3.0f, 0.5f);
+        }
+    }
+    EXPECT_GE(closeUps, 140) << "no goal close-up";
 }
 
 class RaceRulesTest : public RaceTest {
