@@ -14,6 +14,7 @@
 #include "garden/core/stages.h"
 #include "garden/objects/race_objects.h"
 #include "garden/race/race.h"
+#include "objects/effects/draw_helpers.h"
 #include "objects/object_descriptors.h"
 #include "objects/range_out.h"
 #include "platform/kv/matrix_stack.h"
@@ -28,6 +29,7 @@ namespace {
 using land::Sub;
 
 Task* CourseParent = nullptr;
+Task* LensFlare = nullptr;
 
 constexpr uint8_t kCarryWaiting = 0, kCarryClaimed = 1, kCarryCarried = 2, kCarryDropped = 3;
 constexpr int32_t kCarryKind = 2;
@@ -340,8 +342,8 @@ const ObjectDescriptor kShakingDescriptor = {sizeof(ShakingObjectWork), kTaskWor
 void ParentInit(Task* task, void*) {
     CourseParent = task;
     AL_CreateChildFromDescriptor(&kLightBoardDescriptor, nullptr);
-    // pending: the lens flare at kLensFlarePoint
-    (void)kLensFlarePoint;
+    // The sun's flare is a task of its own: the parent deletes it with itself.
+    LensFlare = SpawnSmallEffectTask(&kLensFlarePoint);
     switch (AL_GetRaceCourse()) {
     case 0:
         for (int32_t lane = 0; lane < kRaceLanes; ++lane) AL_CreateChildFromDescriptor(&kCarryDescriptor, &lane);
@@ -363,6 +365,8 @@ void ParentExec(Task* task) {
 
 void ParentEnd(Task* task) {
     if (CourseParent == task) CourseParent = nullptr;
+    if (LensFlare != nullptr && IsTaskLive(LensFlare)) FreeTask(LensFlare);
+    LensFlare = nullptr;
 }
 
 const ObjectDescriptor kParentDescriptor = {0, kTaskWork, ParentInit, ParentExec, nullptr, ParentEnd};
@@ -440,3 +444,5 @@ int32_t AL_RaceFoodFunc(Task* object, Task*, int32_t argument) {
 }
 
 Vec3 AL_RaceFoodPoint(int32_t lane) { return FoodPoints[lane & 7]; }
+
+Task* AL_RaceLensFlare() { return LensFlare; }

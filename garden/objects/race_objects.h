@@ -47,6 +47,8 @@ void AL_RaceCreateCourseObjects();
 void AL_RaceFreeCourseObjects();
 // The parent while it lives, else null.
 Task* AL_RaceCourseObjects();
+// The sun's flare over the course while the parent lives, else null.
+Task* AL_RaceLensFlare();
 int32_t AL_RaceCarryObjectFunc(Task* object, Task* participant, int32_t argument);
 int32_t AL_RaceShakingObjectFunc(Task* object, Task* participant, int32_t argument);
 int32_t AL_RaceFoodFunc(Task* object, Task* participant, int32_t argument);

@@ -470,6 +470,11 @@ TEST_F(RaceTest, CourseZeroHasACarryObjectPerLaneUnderTheCourseParent) {
     for (bool seen : lanes) EXPECT_TRUE(seen);
     EXPECT_EQ(RaceObjects.state, 1);
     EXPECT_EQ(RaceObjects.open, 0);
+    // The sun's flare high over the course, gone with the parent.
+    Task* flare = AL_RaceLensFlare();
+    ASSERT_NE(flare, nullptr);
+    EXPECT_EQ(flare->work->position.y, 633.0f);
+    EXPECT_EQ(flare->work->position.z, 638.0f);
     const struct {
         int32_t argument, result;
     } rows[] = {{5, 0}, {6, 0}, {7, 0}, {0, 1}};
@@ -480,6 +485,8 @@ TEST_F(RaceTest, CourseZeroHasACarryObjectPerLaneUnderTheCourseParent) {
     EXPECT_EQ(AL_RaceCourseObjects(), nullptr);
     RunAllTasks();
     EXPECT_FALSE(IsTaskLive(carries[0]));
+    EXPECT_FALSE(IsTaskLive(flare));
+    EXPECT_EQ(AL_RaceLensFlare(), nullptr);
     EXPECT_EQ(RaceObjects.state, 0);
 }
 
