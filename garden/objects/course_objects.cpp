@@ -360,7 +360,7 @@ void ParentInit(Task* task, void*) {
 
 void ParentExec(Task* task) {
     RunChildTasks(task);
-    // pending: the scrolling water of the course
+    AL_RaceScrollWater();
 }
 
 void ParentEnd(Task* task) {
@@ -446,3 +446,20 @@ int32_t AL_RaceFoodFunc(Task* object, Task*, int32_t argument) {
 Vec3 AL_RaceFoodPoint(int32_t lane) { return FoodPoints[lane & 7]; }
 
 Task* AL_RaceLensFlare() { return LensFlare; }
+
+void AL_RaceScrollWater() {
+    // The water runs along its strips: v steps each frame, the whole strip
+    // by the same step, turned back a full 256 when its first pair would
+    // leave 0-255.
+    static constexpr int32_t kSteps[3] = {-6, -1, -1};
+    for (int32_t i = 0; i < 3; ++i) {
+        int32_t pairs = 0;
+        int16_t* uv = AL_RaceWaterUVs(i, &pairs);
+        if (uv == nullptr || pairs == 0) continue;
+        int32_t step = kSteps[i];
+        const int32_t first = uv[1] + step;
+        if (first < 0) step += 256;
+        else if (first > 255) step -= 256;
+        for (int32_t k = 0; k < pairs; ++k) uv[2 * k + 1] = static_cast<int16_t>(uv[2 * k + 1] + step);
+    }
+}

@@ -49,6 +49,8 @@ void AL_RaceFreeCourseObjects();
 Task* AL_RaceCourseObjects();
 // The sun's flare over the course while the parent lives, else null.
 Task* AL_RaceLensFlare();
+// One frame of the course's running water.
+void AL_RaceScrollWater();
 int32_t AL_RaceCarryObjectFunc(Task* object, Task* participant, int32_t argument);
 int32_t AL_RaceShakingObjectFunc(Task* object, Task* participant, int32_t argument);
 int32_t AL_RaceFoodFunc(Task* object, Task* participant, int32_t argument);

@@ -298,6 +298,8 @@ void AL_RaceWaypointHook(RaceRecord* race);
 // The race course's land (the program's own), made current by the stage.
 struct LandTable;
 LandTable* AL_RaceCourseLand();
+// The texture pairs (u, v) of the course's water strip 0-2 and their count.
+int16_t* AL_RaceWaterUVs(int32_t which, int32_t* pairs);
 
 // ---- errands.cpp ----
 // What a racing lane does for the course's objects: the request a touched

@@ -205,6 +205,39 @@ TEST_F(RaceTest, TheGoalCloseUpKeepsTheCameraAboveTheCourse) {
     EXPECT_GE(closeUps, 140) << "no goal close-up";
 }
 
+// The course's water runs along its three strips while the course's
+// objects live: 6 a frame on the first, 1 on the others, every pair of a
+// strip by the same step, its first pair kept within 0-255.
+TEST_F(RaceTest, TheCourseWaterRunsAlongItsStrips) {
+    EnterRace(0, 0, 500);
+    ASSERT_NE(AL_RaceCourseObjects(), nullptr);
+    const struct {
+        int32_t pairs, step;
+    } strips[3] = {{72, -6}, {58, -1}, {46, -1}};
+    std::vector<int16_t> start[3];
+    for (int i = 0; i < 3; ++i) {
+        int32_t pairs = 0;
+        const int16_t* uv = AL_RaceWaterUVs(i, &pairs);
+        ASSERT_EQ(pairs, strips[i].pairs) << i;
+        start[i].assign(uv, uv + 2 * pairs);
+    }
+    for (int frame = 1; frame <= 100; ++frame) {
+        RunAllTasks();
+        for (int i = 0; i < 3; ++i) {
+            int32_t pairs = 0;
+            const int16_t* uv = AL_RaceWaterUVs(i, &pairs);
+            ASSERT_GE(uv[1], 0);
+            ASSERT_LE(uv[1], 255);
+            const int moved = uv[1] - start[i][1];
+            EXPECT_EQ(((moved - strips[i].step * frame) % 256 + 256) % 256, 0) << "strip " << i << " frame " << frame;
+            for (int k = 0; k < pairs; ++k) {
+                EXPECT_EQ(uv[2 * k], start[i][2 * k]);
+                EXPECT_EQ(uv[2 * k + 1] - start[i][2 * k + 1], moved);
+            }
+        }
+    }
+}
+
 class RaceRulesTest : public RaceTest {
 protected:
     void SetUp() override {
