@@ -6,6 +6,7 @@
 #include "garden/objects/race_set_objects.h"
 
 #include <cstdint>
+#include <string>
 
 #include "core/draw/drawing.h"
 #include "core/draw/model_drawers.h"
@@ -20,6 +21,7 @@
 #include "garden/core/stages.h"
 #include "garden/objects/race_objects.h"
 #include "garden/race/race.h"
+#include "host/trace.h"
 #include "objects/object_descriptors.h"
 #include "objects/object_movement.h"
 #include "objects/range_out.h"
@@ -406,11 +408,14 @@ int32_t ToyEvent(Task* toy, Task* creature, int32_t event, int32_t startEvent) {
     if (w == nullptr || creature == nullptr || w->holder != creature) return 0;
     if (event == startEvent && w->state == kToyHeld) {
         w->state = kToyInUse;
+        host::trace::event("garden", "race toy " + std::to_string(w->kind) + " in use, lane " +
+                                         std::to_string(w->lane));
         return 1;
     }
     if (event == startEvent + 1 && w->state == kToyInUse) {
         w->state = kToyUsed;
         w->holder = nullptr;
+        host::trace::event("garden", "race toy " + std::to_string(w->kind) + " used");
         return 1;
     }
     if (event == kToyRelease) {

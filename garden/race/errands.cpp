@@ -4,6 +4,7 @@
 // has. At the start of the first courses every lane first walks toward its
 // return point, until it is well on its way.
 #include <cstdlib>
+#include <string>
 
 #include "core/game_random.h"
 #include "core/math/game_math.h"
@@ -12,6 +13,7 @@
 #include "garden/core/save_file.h"
 #include "garden/objects/race_objects.h"
 #include "garden/race/race.h"
+#include "host/trace.h"
 #include "player/land/land_math.h"
 
 namespace {
@@ -272,6 +274,8 @@ void AL_RaceObjectRequestStep(RaceLane* lane) {
     default: break;
     }
     if (errand == nullptr) return;
+    host::trace::event("garden", "race errand " + std::to_string(lane->laneNumber) + " " +
+                                     std::to_string(lane->requestMode));
     ++lane->errandStep;
     lane->errandSubStep = 0;
     lane->errandFrames = 0;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <deque>
+#include <string>
 #include <vector>
 
 #include "core/bind/land_records.h"
@@ -11,6 +12,7 @@
 #include "core/math/game_math.h"
 #include "core/task.h"
 #include "garden/race/race.h"
+#include "host/trace.h"
 #include "platform/kv/math.h"
 #include "platform/kv/model.h"
 
@@ -499,6 +501,7 @@ void AL_RaceWaypointHook(RaceRecord* race) {
             lane.errandFrames = 0;
             lane.errandHandler = AL_RaceObjectErrand;
             lane.waypointStep = 2;
+            host::trace::event("garden", "race errand " + std::to_string(lane.laneNumber) + " object");
             continue;
         }
         if (lane.waypointStep != 0) continue;

@@ -71,7 +71,9 @@ KINDS = object_lists.kinds("race", folder="garden")
 COURSE_PLACEMENTS = [
     ("RING   ", (100.0, 66.0, -39.0), 0, (0.0, 0.0, 0.0)),
     ("ENTRY BUTTON", (185.0, 60.5, 0.0), 0, (0.0, 0.0, 0.0)),
-    ("ZONE", (120.0, 61.0, -39.0), 0, (12.0, 0.0, 0.0)),
+    # Wide enough that every lane off start line A runs through it: racers
+    # that like objects go for their lane's toy from there.
+    ("ZONE", (120.0, 61.0, -39.0), 0, (40.0, 0.0, 0.0)),
     ("PALM", (196.0, 60.5, -75.0), 0, (0.0, 0.0, 0.0)),
     ("COCONUT", (188.0, 75.0, -50.0), 0, (0.0, 0.0, 0.0)),
     ("FLAG", (175.0, 60.5, -85.0), 0, (0.0, 0.0, 0.0)),
