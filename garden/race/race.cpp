@@ -330,6 +330,12 @@ void AL_RaceExec(RaceRecord* race) {
     AL_RaceCameraExec(&race->camera, race);
     AL_RaceClockDraw(&race->timer);
     AL_RaceRankingDraw(&race->ranking, race->lanes, race->viewedLane);
+    if (!AL_RaceIsShowingResults(race)) {
+        const int32_t lane = race->viewedLane & 7;
+        const Vec3 at = AL_RaceParticipantPosition(&race->lanes[lane]);
+        AL_RaceUpdateMarker(&race->ranking, lane, at);
+        AL_RaceMarkerDraw(&race->ranking, lane + 1, at);
+    }
     AL_RaceDrawNameLabels(race);
 }
 

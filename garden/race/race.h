@@ -336,6 +336,9 @@ bool AL_RaceDirectorBusy(const RaceDirector* director);
 void AL_RaceClockTick(RaceTimer* clock);
 void AL_RaceClockDraw(const RaceTimer* clock);
 void AL_RaceRankingDraw(const RaceRanking* ranking, const RaceLane* lanes, int32_t viewedLane);
+// The marker bobbing over the viewed creature: its step and its drawing.
+void AL_RaceUpdateMarker(RaceRanking* ranking, int32_t lane, const Vec3& point);
+void AL_RaceMarkerDraw(const RaceRanking* ranking, int32_t lanePlusOne, const Vec3& point);
 void AL_RaceSignsCreate();
 void AL_RaceSignsFree();
 void AL_RaceSignsClear();

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/draw/drawing.h"
+#include "core/draw/model_drawers.h"
 #include "core/draw/stand_in_models.h"
 #include "core/frame.h"
 #include "core/game_random.h"
@@ -24,7 +25,9 @@
 #include "platform/kv/model.h"
 #include "player/land/land_math.h"
 #include "platform/kv/controller_ports.h"
+#include "platform/kv/draw_state.h"
 #include "platform/kv/math.h"
+#include "platform/kv/primitives.h"
 #include "platform/sound/sound_effects.h"
 #include "player/camera/camera.h"
 
@@ -548,6 +551,37 @@ void AL_RaceRankingDraw(const RaceRanking* ranking, const RaceLane* lanes, int32
             DrawRaceSprite(8, 114.0f * ScreenScaleX, y, 24.0f, 16.0f);
         if (lane == viewedLane) DrawRaceSprite(11 + (ranking->frameCounter / 32) % 2, 40.0f * ScreenScaleX, y, 20.0f, 20.0f);
     }
+}
+
+// ---- the marker over the viewed creature ----
+
+void AL_RaceUpdateMarker(RaceRanking* ranking, int32_t lane, const Vec3& point) {
+    const float goal = point.y + 8.0f;
+    if (ranking->markerLane != lane + 1 || ranking->markerStarted == 0) {
+        ranking->markerLane = static_cast<uint8_t>(lane + 1);
+        ranking->markerStarted = 1;
+        ranking->markerHeight = goal;
+        ranking->markerSpeed = 0.0f;
+    }
+    float& speed = ranking->markerSpeed;
+    float& height = ranking->markerHeight;
+    if (std::fabs(speed) < 0.1f) speed += 0.05f * static_cast<float>(static_cast<int32_t>(Random01() * 3.0f) - 1);
+    const float damping = std::fabs(goal - height) < 4.0f ? 0.02f : 0.06f;
+    speed = std::clamp((speed + (goal - height) * 0.15f) * (1.0f - damping), -0.25f, 0.25f);
+    height = std::clamp(height + speed, goal - 5.0f, goal + 5.0f);
+}
+
+void AL_RaceMarkerDraw(const RaceRanking* ranking, int32_t lanePlusOne, const Vec3& point) {
+    if (LogicPassesLeft != 0 || HudHidden != 0 || ranking->markerLane != lanePlusOne) return;
+    // The race pack's picture 13 (the program's own choice of its pictures).
+    static const SpriteFrame* frames = stand_in::NumberedFrames(64, 26);
+    const Sprite s = {{0.0f, 0.0f, 0.0f}, 0.1f, 0.1f, 0, AL_GardenTexList("OBJ_AL_RACE"), frames};
+    const ColorF colour{0.8f, 1.0f, 1.0f, 0.6f};
+    kvSetMaterialColor(&colour);
+    kvPushMatrix(nullptr);
+    kvTranslate(nullptr, point.x, ranking->markerHeight, point.z);
+    DrawWorldSprite(&s, 13, kPrimStrip);
+    kvPopMatrix1();
 }
 
 // ---- signs ----

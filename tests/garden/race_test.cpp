@@ -180,6 +180,32 @@ TEST_F(RaceTest, TheIntroLabelsTheCreatureShownForFortyFiveFrames) {
     for (int lane = 1; lane < 8; ++lane) EXPECT_EQ(labelled[lane], 45) << lane;
 }
 
+// The marker bobs over the creature shown: within 5 of 8 above it, and
+// restarting just there whenever the view moves to another lane.
+TEST_F(RaceTest, TheMarkerBobsOverTheCreatureShown) {
+    EnterRace(0, 0, 500);
+    int changes = 0, moved = 0;
+    int8_t shown = CurrentRace->viewedLane;
+    float last = CurrentRace->ranking.markerHeight;
+    for (int frame = 0; frame < 900 && CurrentRace->stage <= kRaceRunning; ++frame) {
+        RunAllTasks();
+        const RaceRanking& r = CurrentRace->ranking;
+        const float goal = AL_RaceParticipantPosition(&CurrentRace->lanes[CurrentRace->viewedLane]).y + 8.0f;
+        EXPECT_EQ(r.markerLane, CurrentRace->viewedLane + 1);
+        EXPECT_LE(std::fabs(r.markerHeight - goal), 5.0f) << frame;
+        if (CurrentRace->viewedLane != shown) {
+            EXPECT_LE(std::fabs(r.markerHeight - goal), 0.25f) << frame;
+            shown = CurrentRace->viewedLane;
+            ++changes;
+        } else if (r.markerHeight != last) {
+            ++moved;
+        }
+        last = r.markerHeight;
+    }
+    EXPECT_GE(changes, 7);       // the intro's lanes
+    EXPECT_GT(moved, 100);       // it bobs
+}
+
 // The close-up of the winner at the goal: the camera orbits it 20 away,
 // looking 3 above it, and never sinks within 10 of the course's floor.
 TEST_F(RaceTest, TheGoalCloseUpKeepsTheCameraAboveTheCourse) {
