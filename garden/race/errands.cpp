@@ -157,7 +157,11 @@ void EatErrand(RaceLane* lane) {
         lane->actionRequest = kRequestStop;
         KeepObjectAsTarget(lane);
         if (++lane->errandFrames < kEatFrames) break;
-        CallRequestObject(lane, kEatEnd, kFoodKind);
+        // Eaten, the food is gone: nothing of it is kept to be asked again.
+        if (CallRequestObject(lane, kEatEnd, kFoodKind) == 1) {
+            lane->requestObject = nullptr;
+            lane->requestKind = lane->requestMode = -1;
+        }
         lane->mood = static_cast<uint8_t>(Random01() * 3.0f);
         lane->moodFrames = 0;
         EndErrand(lane);
