@@ -577,11 +577,13 @@ void AL_RaceMarkerDraw(const RaceRanking* ranking, int32_t lanePlusOne, const Ve
     static const SpriteFrame* frames = stand_in::NumberedFrames(64, 26);
     const Sprite s = {{0.0f, 0.0f, 0.0f}, 0.1f, 0.1f, 0, AL_GardenTexList("OBJ_AL_RACE"), frames};
     const ColorF colour{0.8f, 1.0f, 1.0f, 0.6f};
+    const ColorF before = kvMaterialColor;  // what the scene's other draws go on with
     kvSetMaterialColor(&colour);
     kvPushMatrix(nullptr);
     kvTranslate(nullptr, point.x, ranking->markerHeight, point.z);
     DrawWorldSprite(&s, 13, kPrimStrip);
     kvPopMatrix1();
+    kvSetMaterialColor(&before);
 }
 
 // ---- signs ----

@@ -71,18 +71,20 @@ KINDS = object_lists.kinds("race", folder="garden")
 COURSE_PLACEMENTS = [
     ("RING   ", (100.0, 66.0, -39.0), 0, (0.0, 0.0, 0.0)),
     ("ENTRY BUTTON", (185.0, 60.5, 0.0), 0, (0.0, 0.0, 0.0)),
-    # Wide enough that every lane off start line A runs through it: racers
-    # that like objects go for their lane's toy from there.
-    ("ZONE", (120.0, 61.0, -39.0), 0, (40.0, 0.0, 0.0)),
+    # Over every lane's place on start line A (and short of course 0's
+    # carried objects): racers that like objects go from the start for
+    # their lane's toy.
+    ("ZONE", (175.0, 61.0, -39.0), 0, (40.0, 0.0, 0.0)),
     ("PALM", (196.0, 60.5, -75.0), 0, (0.0, 0.0, 0.0)),
     ("COCONUT", (188.0, 75.0, -50.0), 0, (0.0, 0.0, 0.0)),
     ("FLAG", (175.0, 60.5, -85.0), 0, (0.0, 0.0, 0.0)),
     ("WHITE FLOWER", (172.0, 60.5, -70.0), 0, (0.0, 0.0, 0.0)),
     ("PURPLE FLOWER", (178.0, 60.5, -72.0), 0, (0.0, 0.0, 0.0)),
     ("START MARK", (158.0, 60.5, -39.0), 0, (0.0, 0.0, 0.0)),
-    ("WATERING CAN", (90.0, 64.0, -20.0), 0, (0.0, 0.0, 0.0)),
-    ("BUGLE", (80.0, 64.0, -39.0), 0, (0.0, 0.0, 0.0)),
-    ("SCOOP", (70.0, 64.0, -58.0), 0, (0.0, 0.0, 0.0)),
+    # Within the walk a racer makes for its lane's object from the start.
+    ("WATERING CAN", (118.0, 63.0, -20.0), 0, (0.0, 0.0, 0.0)),
+    ("BUGLE", (112.0, 63.0, -39.0), 0, (0.0, 0.0, 0.0)),
+    ("SCOOP", (106.0, 63.0, -58.0), 0, (0.0, 0.0, 0.0)),
     ("SMALL SCREEN", (150.0, 60.5, 15.0), -0x8000, (0.0, 0.0, 0.0)),
     ("ISLET", (235.0, 52.0, -39.0), 0, (0.0, 0.0, 0.0)),
     ("HINT BOX", (195.0, 60.5, -60.0), -0x4000, (0.0, 0.0, 0.0)),
