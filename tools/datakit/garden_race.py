@@ -71,20 +71,19 @@ KINDS = object_lists.kinds("race", folder="garden")
 COURSE_PLACEMENTS = [
     ("RING   ", (100.0, 66.0, -39.0), 0, (0.0, 0.0, 0.0)),
     ("ENTRY BUTTON", (185.0, 60.5, 0.0), 0, (0.0, 0.0, 0.0)),
-    # Over every lane's place on start line A (and short of course 0's
-    # carried objects): racers that like objects go from the start for
-    # their lane's toy.
-    ("ZONE", (175.0, 61.0, -39.0), 0, (40.0, 0.0, 0.0)),
+    # Across the road past course 0's goal, where only the longer courses
+    # run (a racer busy carrying on course 0 is never sent off): racers that
+    # like objects go from there for their lane's toy, a little further on.
+    ("ZONE", (-215.0, 51.0, -19.0), 0, (30.0, 0.0, 0.0)),
     ("PALM", (196.0, 60.5, -75.0), 0, (0.0, 0.0, 0.0)),
     ("COCONUT", (188.0, 75.0, -50.0), 0, (0.0, 0.0, 0.0)),
     ("FLAG", (175.0, 60.5, -85.0), 0, (0.0, 0.0, 0.0)),
     ("WHITE FLOWER", (172.0, 60.5, -70.0), 0, (0.0, 0.0, 0.0)),
     ("PURPLE FLOWER", (178.0, 60.5, -72.0), 0, (0.0, 0.0, 0.0)),
     ("START MARK", (158.0, 60.5, -39.0), 0, (0.0, 0.0, 0.0)),
-    # Within the walk a racer makes for its lane's object from the start.
-    ("WATERING CAN", (118.0, 63.0, -20.0), 0, (0.0, 0.0, 0.0)),
-    ("BUGLE", (112.0, 63.0, -39.0), 0, (0.0, 0.0, 0.0)),
-    ("SCOOP", (106.0, 63.0, -58.0), 0, (0.0, 0.0, 0.0)),
+    ("WATERING CAN", (-240.0, 55.0, -9.0), 0, (0.0, 0.0, 0.0)),
+    ("BUGLE", (-250.0, 56.0, -5.0), 0, (0.0, 0.0, 0.0)),
+    ("SCOOP", (-260.0, 57.0, -1.0), 0, (0.0, 0.0, 0.0)),
     ("SMALL SCREEN", (150.0, 60.5, 15.0), -0x8000, (0.0, 0.0, 0.0)),
     ("ISLET", (235.0, 52.0, -39.0), 0, (0.0, 0.0, 0.0)),
     ("HINT BOX", (195.0, 60.5, -60.0), -0x4000, (0.0, 0.0, 0.0)),
