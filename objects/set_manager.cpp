@@ -274,7 +274,7 @@ void SpawnSetObjectsNearPair() {
 
 void SpawnSetObjectsNearOne() {
     // The creature race and the fishing line watch from the camera.
-    bool camera = CurrentLevel == Level::GardenRace;
+    bool camera = CurrentLevel == Level::GardenRace || SetManagerLevel == Level::GardenRace;
     if (CurrentCharacter == Character::Gub && (GubFishingState() & kGubLineOut)) camera = true;
     const Vec3* centre = SpawnCentre(camera);
     if (centre == nullptr) return;

@@ -50,8 +50,8 @@ const ObjectDescriptor kTableDescriptor = {sizeof(TableSetUpWork), kTaskWork, Ta
 // and the carry object of the course, then the three toys of the set file.
 using ObjectFunc = int32_t (*)(Task* object, Task* a, int32_t b);
 constexpr ObjectFunc kObjectFuncs[6] = {
-    nullptr,  // pending: the shaking object's function
-    nullptr,  // pending: the food's function
+    AL_RaceShakingObjectFunc,
+    AL_RaceFoodFunc,
     AL_RaceCarryObjectFunc,
     WateringCanEvent,
     BugleEvent,

@@ -3,7 +3,8 @@
 // set objects register, with the contact helpers the garden's objects ask.
 //
 //   race_objects.cpp  the object table, contact helpers, object functions
-//   course_objects.cpp the course-object parent, light board, carry objects
+//   course_objects.cpp the course-object parent, light board, carry objects,
+//                      shaking objects and their food
 #include <cstdint>
 
 #include "platform/kv/math.h"
@@ -46,7 +47,39 @@ void AL_RaceCreateCourseObjects();
 void AL_RaceFreeCourseObjects();
 // The parent while it lives, else null.
 Task* AL_RaceCourseObjects();
+// The sun's flare over the course while the parent lives, else null.
+Task* AL_RaceLensFlare();
+// One frame of the course's running water.
+void AL_RaceScrollWater();
 int32_t AL_RaceCarryObjectFunc(Task* object, Task* participant, int32_t argument);
+int32_t AL_RaceShakingObjectFunc(Task* object, Task* participant, int32_t argument);
+int32_t AL_RaceFoodFunc(Task* object, Task* participant, int32_t argument);
+// Where the lane's food came to lie.
+Vec3 AL_RaceFoodPoint(int32_t lane);
+
+struct ShakingObjectWork {
+    uint8_t state;  // 0 waiting, 1 claimed, 2 shaking, 3 swaying out, 4 still
+    uint8_t lane;
+    float frame;
+    float frameStep;
+    float frameCount;
+    ObjectNode* model;
+    CollisionInfo* collision;
+    Task* participant;
+    uint8_t dropPending;  // the food is still on it
+    int16_t dropDelay;
+};
+
+struct FoodWork {
+    uint8_t state;  // 0 falling, 1 lying, 2 claimed, 3 being eaten, 4 refused
+    uint8_t lane;
+    uint16_t fade;
+    ObjectNode* model;
+    CollisionInfo* collision;
+    Vec3 velocity;
+    Task* participant;
+    int32_t spinStep;
+};
 
 struct CarryObjectWork {
     uint8_t state;  // 0 waiting, 1 claimed, 2 carried, 3 dropped

@@ -6,6 +6,7 @@
 #include "garden/objects/race_set_objects.h"
 
 #include <cstdint>
+#include <string>
 
 #include "core/draw/drawing.h"
 #include "core/draw/model_drawers.h"
@@ -20,6 +21,7 @@
 #include "garden/core/stages.h"
 #include "garden/objects/race_objects.h"
 #include "garden/race/race.h"
+#include "host/trace.h"
 #include "objects/object_descriptors.h"
 #include "objects/object_movement.h"
 #include "objects/range_out.h"
@@ -277,7 +279,10 @@ void ZoneInit(Task* task, void*) {
 
 void ZoneExec(Task* task) { RegisterCollision(task->work); }
 
-const ObjectDescriptor kZoneDescriptor = {0, kTaskWork, ZoneInit, ZoneExec, nullptr, nullptr};
+// A zone is a plain object: its empty destructor is how a racing creature
+// that runs through it tells it from the course's other objects.
+const ObjectDescriptor kZoneDescriptor = {0, kTaskWork, ZoneInit, ZoneExec, nullptr,
+                                          static_cast<TaskFunc>(NullFunction)};
 
 // ---- the coconut ----
 
@@ -363,8 +368,15 @@ void ToyExec(Task* task) {
     RaceToyWork* w = ToyOf(task);
     switch (w->state) {
     case kToyUnregistered:
-        // A closed, full or disabled table frees the toy itself.
-        if (AL_RegisterRaceObject(task, ToyLane, w->kind) != 0) w->state = kToyWaiting;
+        // A closed, full or disabled table frees the toy itself. Its
+        // placement is forgotten with it: a toy the race has no lane for
+        // would otherwise be placed again on the manager's next pass, only
+        // to free itself again, and flash up every few frames.
+        if (AL_RegisterRaceObject(task, ToyLane, w->kind) != 0) {
+            w->state = kToyWaiting;
+        } else if (task->exec == DestroyTask) {
+            ForgetSetEntry(task);
+        }
         break;
     case kToyWaiting: {
         Task* creature = AL_GetHitKind9Task(w->collision);
@@ -396,11 +408,14 @@ int32_t ToyEvent(Task* toy, Task* creature, int32_t event, int32_t startEvent) {
     if (w == nullptr || creature == nullptr || w->holder != creature) return 0;
     if (event == startEvent && w->state == kToyHeld) {
         w->state = kToyInUse;
+        host::trace::event("garden", "race toy " + std::to_string(w->kind) + " in use, lane " +
+                                         std::to_string(w->lane));
         return 1;
     }
     if (event == startEvent + 1 && w->state == kToyInUse) {
         w->state = kToyUsed;
         w->holder = nullptr;
+        host::trace::event("garden", "race toy " + std::to_string(w->kind) + " used");
         return 1;
     }
     if (event == kToyRelease) {

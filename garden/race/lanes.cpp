@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <deque>
+#include <string>
 #include <vector>
 
 #include "core/bind/land_records.h"
@@ -11,6 +12,7 @@
 #include "core/math/game_math.h"
 #include "core/task.h"
 #include "garden/race/race.h"
+#include "host/trace.h"
 #include "platform/kv/math.h"
 #include "platform/kv/model.h"
 
@@ -490,6 +492,18 @@ void AL_RaceWaypointHook(RaceRecord* race) {
     const int32_t course = AL_GetRaceCourse();
     const bool walkBack = course == 0 || course == 1 || course == 4;
     for (RaceLane& lane : race->lanes) {
+        if (lane.waypointStep == 1) {
+            // A creature that likes objects, touching one of the course's
+            // plain ones, goes to the race object kept for its lane first.
+            if (lane.touchingObject == 0 || !(lane.flags & kLaneWantsObject)) continue;
+            ++lane.errandStep;
+            lane.errandSubStep = 0;
+            lane.errandFrames = 0;
+            lane.errandHandler = AL_RaceObjectErrand;
+            lane.waypointStep = 2;
+            host::trace::event("garden", "race errand " + std::to_string(lane.laneNumber) + " object");
+            continue;
+        }
         if (lane.waypointStep != 0) continue;
         if (walkBack && lane.errandStep == 0) {
             lane.errandStep = 1;
@@ -497,12 +511,65 @@ void AL_RaceWaypointHook(RaceRecord* race) {
             lane.errandFrames = 0;
             lane.errandHandler = AL_RaceReturnPointErrand;
         }
-        // pending: the race-object errand of a lane that touches a plain course object
         lane.waypointStep = 1;
     }
 }
 
 // ---- the course's land ----
+
+namespace {
+
+// A strip of water: `pairs` points zig-zagging along `along` across
+// `across`, one texture pair (u, v) a point, its v running along the strip.
+struct WaterStrip {
+    std::vector<Vec3> points;
+    std::vector<int16_t> polygons;
+    std::vector<int16_t> uvs;
+    ModelMesh mesh{};
+    ModelMaterial material{};
+    Model model{};
+    ObjectNode node{};
+};
+
+void BuildWaterStrip(WaterStrip& w, Vec3 origin, Vec3 along, Vec3 across, int32_t pairs) {
+    const int32_t steps = pairs / 2;
+    w.polygons.push_back(static_cast<int16_t>(pairs));
+    for (int32_t i = 0; i < pairs; ++i) {
+        const float t = static_cast<float>(i / 2) / static_cast<float>(steps);
+        w.points.push_back(Add(Add(origin, Scale(along, t)), Scale(across, static_cast<float>(i % 2))));
+        w.polygons.push_back(static_cast<int16_t>(i));
+        w.uvs.push_back(static_cast<int16_t>((i % 2) * 255));
+        w.uvs.push_back(static_cast<int16_t>((i / 2 * 16) % 256));
+    }
+    w.material = {0xC03070C0u, 0, 0.0f, 0, kMatNoLighting | kMatAlphaBlend};
+    w.mesh.typeMaterial = static_cast<uint16_t>(kMeshStrips << 14);
+    w.mesh.polygonCount = 1;
+    w.mesh.polygons = w.polygons.data();
+    w.mesh.uvs = w.uvs.data();
+    w.model.points = w.points.data();
+    w.model.vertexCount = static_cast<uint32_t>(w.points.size());
+    w.model.meshes = &w.mesh;
+    w.model.meshCount = 1;
+    w.model.materials = &w.material;
+    w.model.materialCount = 1;
+    w.model.center = Add(Add(origin, Scale(along, 0.5f)), Scale(across, 0.5f));
+    w.model.radius = Length(Scale(Add(along, across), 0.5f));
+    w.node = ObjectNode{0, &w.model, {0, 0, 0}, {0, 0, 0}, {1, 1, 1}, nullptr, nullptr};
+}
+
+// The course's three stretches of water (the program's own): a pool east
+// of start line A, one by start line B and one below the podium; 72, 58
+// and 46 texture pairs.
+WaterStrip Water[3];
+
+} // namespace
+
+int16_t* AL_RaceWaterUVs(int32_t which, int32_t* pairs) {
+    AL_RaceCourseLand();
+    WaterStrip& w = Water[std::clamp(which, 0, 2)];
+    if (pairs != nullptr) *pairs = static_cast<int32_t>(w.uvs.size() / 2);
+    return w.uvs.data();
+}
 
 LandTable* AL_RaceCourseLand() {
     struct Land {
@@ -533,6 +600,18 @@ LandTable* AL_RaceCourseLand() {
             const Vec3 side = Scale(Unit(Vec3{-(b.z - a.z), 0.0f, b.x - a.x}), 30.0f);
             add(Sub(a, side), Sub(b, a), Scale(side, 2.0f), p == kRacePathMain ? 0xFF9C8C5C : 0xFF7C9C5C);
         }
+    }
+    const struct {
+        Vec3 origin, along, across;
+        int32_t pairs;
+    } kWater[3] = {{{205.0f, 59.0f, -90.0f}, {0, 0, 90.0f}, {25.0f, 0, 0}, 72},
+                   {{-395.0f, 85.0f, 110.0f}, {0, 0, 60.0f}, {20.0f, 0, 0}, 58},
+                   {{-30.0f, 10.0f, 330.0f}, {0, 0, 45.0f}, {18.0f, 0, 0}, 46}};
+    for (int32_t i = 0; i < 3; ++i) {
+        BuildWaterStrip(Water[i], kWater[i].origin, kWater[i].along, kWater[i].across, kWater[i].pairs);
+        const Model& m = Water[i].model;
+        land->entries.push_back(LandEntry{m.center.x, m.center.y, m.center.z, m.radius, 0, 0, &Water[i].node, 0,
+                                          kLandDrawable});
     }
     land->table.entryCount = static_cast<int16_t>(land->entries.size());
     land->table.distance = 6000.0f;

@@ -13,8 +13,10 @@
 #include "garden/creature/motion.h"
 #include "garden/creature/movement.h"
 #include "garden/creature/mopi_task.h"
+#include "garden/objects/race_objects.h"
 #include "garden/race/race.h"
 #include "platform/kv/math.h"
+#include "platform/sound/sound_effects.h"
 #include "player/collision/collision_info.h"
 #include "player/land/land_math.h"
 
@@ -50,8 +52,10 @@ constexpr uint8_t kBodyCollision = 9;
 constexpr uint16_t kCollisionFlag40 = 0x40;
 
 // Actions (TaskWork mode) and their groups.
-enum RaceAction : int8_t { kActStand = 0, kActMoveOn = 2, kActAtGoal = 12, kActPleased = 20, kActPodium3 = 21,
+enum RaceAction : int8_t { kActStand = 0, kActMoveOn = 2, kActAtGoal = 12, kActPlayA = 13, kActPlayB = 14,
+                           kActPlayC = 15, kActUse = 16, kActStop = 17, kActPleased = 20, kActPodium3 = 21,
                            kActPodium5 = 22 };
+constexpr uint32_t kMayInterrupt = 0x2000, kMayReplace = 0x1000;
 constexpr uint8_t kGroupRun = 0, kGroupStand = 4, kGroupFinished = 5;
 
 RaceLane* LaneOf(const Task* task) {
@@ -101,7 +105,7 @@ void StandAction(TaskWork* tw, RaceEntrantWork& w, RaceLane& lane) {
         SetAction(tw, w, kActMoveOn);
         return;
     }
-    tw->flags |= 0x1000;
+    tw->flags |= kMayReplace;
 }
 
 void MoveOnAction(TaskWork* tw, RaceEntrantWork& w, RaceLane& lane) {
@@ -124,7 +128,7 @@ void MoveOnAction(TaskWork* tw, RaceEntrantWork& w, RaceLane& lane) {
     w.acceleration = {};
     Limit(w, limit);
     lane.actionGroup = kGroupRun;
-    tw->flags |= 0x2000 | 0x1000;
+    tw->flags |= kMayInterrupt | kMayReplace;
 }
 
 void AtGoalAction(TaskWork*, RaceEntrantWork& w, RaceLane& lane) {
@@ -139,11 +143,89 @@ void PodiumAction(TaskWork* tw, RaceEntrantWork& w, RaceLane& lane) {
     lane.actionGroup = kGroupFinished;
 }
 
+void Sound(int32_t n) { PlaySound(n, nullptr, 0, 0); }
+
+// Playing with a held toy (actions 13-15): a first pose, then the toy's own
+// play; a cheer or the call to run on ends it.
+void PlayAction(TaskWork* tw, RaceEntrantWork& w, RaceLane& lane) {
+    Brake(w, 0.9f);
+    lane.flags |= kLaneSkipPath;
+    lane.actionGroup = kGroupFinished;
+    tw->flags |= kMayInterrupt;
+    const uint16_t f = w.actionFrames;
+    if (f == 1) {
+        lane.voiceCue = 9;
+        Sound(601);
+    }
+    if (f < 60) {
+        ShowMotion(w, 20);
+    } else if (tw->mode == kActPlayA) {
+        ShowMotion(w, 41);
+        if (f % 32 == 0) Sound(692);
+    } else if (tw->mode == kActPlayB) {
+        ShowMotion(w, 116);
+        if (f % 64 == 0) Sound(896);
+    } else {
+        ShowMotion(w, 76);
+        if (f % 32 == 0) {
+            Sound(Random01() < 0.5f ? 902 : 903);
+            lane.voiceCue = 17;
+        }
+    }
+    if (f >= 600 || (lane.flags & kLaneCheered)) SetAction(tw, w, kActMoveOn);
+}
+
+// Using an object: its motion played twice (the stand-in motion is 60 frames long).
+void UseAction(TaskWork* tw, RaceEntrantWork& w, RaceLane& lane) {
+    Brake(w, 0.9f);
+    ShowMotion(w, 52);
+    if (w.actionFrames == 1) Sound(1132);
+    lane.actionGroup = kGroupFinished;
+    tw->flags |= kMayInterrupt;
+    if (w.actionFrames >= 120) SetAction(tw, w, kActMoveOn);
+}
+
+// Stopping (eating): stands still, at most 1200 frames.
+void StopAction(TaskWork* tw, RaceEntrantWork& w, RaceLane& lane) {
+    w.velocity.x = w.velocity.z = 0.0f;
+    w.motionSpeed = 1.0f;
+    ShowMotion(w, 12);
+    lane.actionGroup = kGroupFinished;
+    tw->flags |= kMayInterrupt;
+    if (w.actionFrames >= 1200) SetAction(tw, w, kActMoveOn);
+}
+
+// The requests a running creature (or one busy with an object) answers
+// with an object's action.
+bool TakeObjectRequest(TaskWork* tw, RaceEntrantWork& w, RaceLane& lane) {
+    static constexpr struct {
+        uint8_t request;
+        int8_t action;
+    } kRows[] = {{kRequestHoldB, kActPlayA}, {kRequestHoldA, kActPlayB}, {kRequestHoldC, kActPlayC},
+                 {kRequestUse, kActUse},     {kRequestStop, kActStop}};
+    for (const auto& row : kRows) {
+        if (!AL_RaceConsumeRequest(&lane, row.request)) continue;
+        if (tw->mode != row.action) SetAction(tw, w, row.action);
+        return true;
+    }
+    return false;
+}
+
+bool IsObjectAction(int8_t action) { return action >= kActPlayA && action <= kActStop; }
+
 int8_t PodiumActionOfPlace(int32_t place) {
     return place == 0 ? kActAtGoal : place <= 2 ? kActPleased : place <= 4 ? kActPodium3 : kActPodium5;
 }
 
 void SelectAction(TaskWork* tw, RaceEntrantWork& w, RaceLane& lane) {
+    if ((tw->mode == kActMoveOn || IsObjectAction(tw->mode)) && (tw->flags & kMayInterrupt) &&
+        TakeObjectRequest(tw, w, lane))
+        return;
+    if (IsObjectAction(tw->mode) && (AL_RaceConsumeRequest(&lane, kRequestStart) ||
+                                     AL_RaceConsumeRequest(&lane, kRequestApproach))) {
+        SetAction(tw, w, kActMoveOn);
+        return;
+    }
     if (AL_RaceConsumeRequest(&lane, kRequestGoal)) {
         SetAction(tw, w, kActAtGoal);
     } else if (AL_RaceConsumeRequest(&lane, kRequestPodium)) {
@@ -233,12 +315,17 @@ void EntrantExec(Task* task) {
     TaskWork* tw = task->work;
     lane->flags &= ~(kLaneClimbing | kLaneTripped);
     ++lane->frameCounter;
-    tw->flags &= ~(0x1000 | 0x2000 | 0x8000);
+    tw->flags &= ~(kMayReplace | kMayInterrupt | 0x8000);
     w->turnStep = kTurnStep;
     if (tw->mode != kActStand) TurnToTarget(tw, *w);
     ++w->actionFrames;
     switch (tw->mode) {
     case kActMoveOn: MoveOnAction(tw, *w, *lane); break;
+    case kActPlayA:
+    case kActPlayB:
+    case kActPlayC: PlayAction(tw, *w, *lane); break;
+    case kActUse: UseAction(tw, *w, *lane); break;
+    case kActStop: StopAction(tw, *w, *lane); break;
     case kActAtGoal: AtGoalAction(tw, *w, *lane); break;
     case kActPleased:
     case kActPodium3:
@@ -251,6 +338,8 @@ void EntrantExec(Task* task) {
         tw->position.z += w->velocity.z;
     }
     Ground(tw, *w, *lane);
+    // Touching one of the course's plain objects (a zone) this frame.
+    lane->touchingObject = AL_ClassifyPlainHitObject(tw->collision) == 1 ? 1 : 0;
     RegisterCollision(tw);
     if (w->creature != nullptr && w->creature->work != nullptr) {
         w->creature->work->position = tw->position;
@@ -297,6 +386,17 @@ void AL_RaceSetTargetNoTurn(RaceLane* lane, const Vec3& point) {
 }
 
 Task* AL_RaceLaneCreature(const RaceLane* lane) { return lane->work != nullptr ? lane->work->creature : nullptr; }
+
+Task* AL_RaceLaneTask(const RaceLane* lane) { return lane->work != nullptr ? lane->work->task : nullptr; }
+
+Vec3 AL_RaceCarryPoint(const RaceLane* lane) {
+    // In front of the creature at its chest (the program's own point, for
+    // creatures of the body's size).
+    const TaskWork* tw = lane->taskWork;
+    if (tw == nullptr) return {};
+    const Vec3 f = Facing(tw);
+    return {tw->position.x + f.x * 1.5f, tw->position.y + 2.5f, tw->position.z + f.z * 1.5f};
+}
 
 Vec3 AL_RaceParticipantPosition(const RaceLane* lane) {
     return lane->taskWork != nullptr ? lane->taskWork->position : Vec3{};

@@ -7,6 +7,8 @@
 #include "core/flow/save/save_file.h"
 #include "core/game_random.h"
 #include "core/heap.h"
+#include "core/ids.h"
+#include "core/load/files.h"
 #include "core/level_state.h"
 #include "core/message/fonts.h"
 #include "core/task.h"
@@ -18,6 +20,7 @@
 #include "garden/objects/race_effects.h"
 #include "garden/objects/race_objects.h"
 #include "host/trace.h"
+#include "objects/set_manager.h"
 #include "platform/sound/music.h"
 #include "platform/sound/sound_effects.h"
 #include "player/land/ground_cache.h"
@@ -152,8 +155,7 @@ void ResultsStart(RaceRecord* race) {
     AL_StartCrackers();
     if (race->flags & kRaceRankedWin) {
         Sound(kSoundWin);
-        // pending: AL_RaceShowTrophy()
-        (void)kTrophyPoint;
+        AL_RaceShowTrophy(AL_GetRaceCourse(), kTrophyPoint);
     } else if (AL_GetRaceMode() == 1) {
         Sound(kSoundRankedLoss);
     }
@@ -328,6 +330,13 @@ void AL_RaceExec(RaceRecord* race) {
     AL_RaceCameraExec(&race->camera, race);
     AL_RaceClockDraw(&race->timer);
     AL_RaceRankingDraw(&race->ranking, race->lanes, race->viewedLane);
+    if (!AL_RaceIsShowingResults(race)) {
+        const int32_t lane = race->viewedLane & 7;
+        const Vec3 at = AL_RaceParticipantPosition(&race->lanes[lane]);
+        AL_RaceUpdateMarker(&race->ranking, lane, at);
+        AL_RaceMarkerDraw(&race->ranking, lane + 1, at);
+    }
+    AL_RaceDrawNameLabels(race);
 }
 
 void AL_RaceMain(RaceRecord* race) {
@@ -451,11 +460,13 @@ void AL_RaceLeave(RaceRecord* race) {
 }
 
 void AL_RaceFree(RaceRecord* race) {
+    AL_RaceDropCourseSet();
     if (race == nullptr) return;
     if (CurrentRace == race) CurrentRace = nullptr;
     AL_RaceCoursePathsFree(&race->course);
     AL_UnfreezePlayer();
     AL_RaceSignsFree();
+    AL_RaceTrophyFree();
     AL_RaceFadeForget();
     FreeMemory(race);
 }
@@ -503,8 +514,37 @@ int32_t AL_RaceGetLaneKind(int32_t* out, int32_t lane) {
     return 1;
 }
 
+// The race course's placements belong to the race's own level. A race
+// entered from the entrance keeps the garden's level (a stage change
+// restarts the level it is in), whose list places nothing and which loads
+// no set file: the race brings its level's file and list in itself, and
+// the set manager changes over to them as on an act change.
+namespace {
+bool CourseSetBroughtIn = false;
+}
+
+void AL_RacePlaceCourseSet() {
+    if (CurrentLevel == Level::GardenRace) return;
+    LoadSetFile("4200", 0);
+    MapActSetFiles(Level::GardenRace);
+    SetManagerLevel = Level::GardenRace;
+    SetActChangeRequest = 1;
+    CourseSetBroughtIn = true;
+}
+
+// The stage after the race is the garden level's own again: the file goes,
+// and the manager changes back to the level's (empty) list.
+void AL_RaceDropCourseSet() {
+    if (!CourseSetBroughtIn) return;
+    CourseSetBroughtIn = false;
+    ReleaseSetFile();
+    SetManagerLevel = static_cast<int8_t>(CurrentLevel);
+    SetActChangeRequest = 1;
+}
+
 void AL_BuildRaceStage(Task*) {
     AL_RaceStagePrepare();
+    AL_RacePlaceCourseSet();
     RaceRecord* race = AL_RaceCreate();
     // The course takes the place of the stage's own land, whose buffers
     // would otherwise stay prepared for good.

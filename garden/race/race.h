@@ -260,6 +260,9 @@ int32_t AL_RaceGetLaneKind(int32_t* out, int32_t lane);
 
 // The race stage's build on its task's first run, and its frame.
 void AL_BuildRaceStage(Task* stageTask);
+// Brings in the course's placements when the garden was entered at another level.
+void AL_RacePlaceCourseSet();
+void AL_RaceDropCourseSet();
 void AL_RaceStageFrame();
 
 // ---- lanes.cpp ----
@@ -295,6 +298,8 @@ void AL_RaceWaypointHook(RaceRecord* race);
 // The race course's land (the program's own), made current by the stage.
 struct LandTable;
 LandTable* AL_RaceCourseLand();
+// The texture pairs (u, v) of the course's water strip 0-2 and their count.
+int16_t* AL_RaceWaterUVs(int32_t which, int32_t* pairs);
 
 // ---- errands.cpp ----
 // What a racing lane does for the course's objects: the request a touched
@@ -303,11 +308,17 @@ void AL_RaceNoErrand(RaceLane* lane);
 void AL_RaceObjectRequestStep(RaceLane* lane);
 void AL_RaceReturnPointErrand(RaceLane* lane);
 Vec3 AL_RaceReturnPoint(int32_t laneNumber);
+// The walk to the race object the table gives the lane (its lane flag 0x0400).
+void AL_RaceObjectErrand(RaceLane* lane);
 
 // ---- participants.cpp ----
 int32_t AL_RaceCreateEntrants(RaceRecord* race);
 // The creature a lane's participant carries, or null.
 Task* AL_RaceLaneCreature(const RaceLane* lane);
+// The lane's participant task (the racing body), or null.
+Task* AL_RaceLaneTask(const RaceLane* lane);
+// Where a creature holds an object: before and above its body.
+Vec3 AL_RaceCarryPoint(const RaceLane* lane);
 Vec3 AL_RaceParticipantPosition(const RaceLane* lane);
 float AL_RaceSpeedLimit(RaceLane* lane, int32_t skill, float low, float high);
 int32_t AL_RaceTurnYaw(const Vec3& from, const Vec3& to);
@@ -315,6 +326,7 @@ int32_t AL_RaceSetActionMotionRow(int32_t code);
 
 // ---- race_display.cpp ----
 Vec3 AL_RaceCameraPosition();
+Vec3 AL_RaceCameraTarget();
 void AL_RaceSetCameraState(RaceRecord* race, uint8_t state);
 void AL_RaceCameraExec(RaceCamera* camera, RaceRecord* race);
 void AL_RaceViewControl(RaceRecord* race);
@@ -324,6 +336,9 @@ bool AL_RaceDirectorBusy(const RaceDirector* director);
 void AL_RaceClockTick(RaceTimer* clock);
 void AL_RaceClockDraw(const RaceTimer* clock);
 void AL_RaceRankingDraw(const RaceRanking* ranking, const RaceLane* lanes, int32_t viewedLane);
+// The marker bobbing over the viewed creature: its step and its drawing.
+void AL_RaceUpdateMarker(RaceRanking* ranking, int32_t lane, const Vec3& point);
+void AL_RaceMarkerDraw(const RaceRanking* ranking, int32_t lanePlusOne, const Vec3& point);
 void AL_RaceSignsCreate();
 void AL_RaceSignsFree();
 void AL_RaceSignsClear();
@@ -333,3 +348,9 @@ void AL_RaceShowSign(int32_t sprite);
 void AL_RaceFadeOut(int32_t frames);
 void AL_RaceFadeIn(int32_t frames);
 void AL_RaceFadeForget();
+void AL_RaceShowTrophy(int32_t course, const Vec3& position);
+void AL_RaceTrophyFree();
+// The winner's trophy while it shows, else null.
+Task* AL_RaceTrophyTask();
+// The name labels the view shows this frame (the display step).
+void AL_RaceDrawNameLabels(const RaceRecord* race);

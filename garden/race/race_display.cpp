@@ -3,18 +3,31 @@
 // and the screen fade.
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "core/draw/drawing.h"
+#include "core/draw/model_drawers.h"
+#include "core/draw/stand_in_models.h"
 #include "core/frame.h"
 #include "core/game_random.h"
 #include "core/input/game_input.h"
+#include "core/math/game_math.h"
 #include "core/task.h"
 #include "garden/core/save_file.h"
 #include "garden/core/stages.h"
 #include "garden/race/race.h"
+#include "frontend/hud/hud.h"
 #include "garden/ui/draw_2d.h"
+#include "host/trace.h"
+#include "objects/effects/effect_tasks.h"
+#include "objects/ground_query.h"
+#include "platform/kv/matrix_stack.h"
+#include "platform/kv/model.h"
+#include "player/land/land_math.h"
 #include "platform/kv/controller_ports.h"
+#include "platform/kv/draw_state.h"
 #include "platform/kv/math.h"
+#include "platform/kv/primitives.h"
 #include "platform/sound/sound_effects.h"
 #include "player/camera/camera.h"
 
@@ -159,15 +172,173 @@ void DrawTime(uint8_t minutes, uint8_t seconds, uint8_t frames, float x, float y
     }
 }
 
+// ---- the close-up ----
+
+constexpr uint8_t kCamModeSet = 0x01, kCamMetGround = 0x02, kCamOverride = 0x04;
+constexpr int32_t kCloseUpElevation = 5097, kOrbitStep = 182;
+constexpr float kOrbitRadius = 20.0f;
+const Vec3 kSubPathAView{-464.0f, 35.0f, 63.0f}, kSubPathBView{207.0f, 21.0f, 255.0f};
+
+int32_t WantedOrbit(const RaceCamera& c, const RaceLane& lane) {
+    if (c.flags & kCamOverride) return c.overrideAngle;
+    if (c.flags & kCamMetGround) return 0x8000;
+    switch (c.state) {
+    case kRaceCamCloseUp:
+        return lane.pathKind == kRacePathSubA ? 0x6000 : lane.pathKind == kRacePathSubB ? 0xA000 : 0x8000;
+    case kRaceCamCloseUp8: return 0x8000;
+    default: return 0;
+    }
+}
+
+// The camera keeps out of the land: a floor close under it (or over it)
+// lifts it to 10 above that floor; it then met the ground, and the next
+// frame's orbit swings round behind the creature.
+void KeepAboveGround(RaceCamera& c) {
+    c.flags &= ~kCamMetGround;
+    const float floor = GetGroundHeightAt(Store.position.x, Store.position.y + 30.0f, Store.position.z, nullptr);
+    if (floor <= kNoFloorHeight || Store.position.y - floor >= 20.0f) return;
+    if (Store.position.y < floor + 10.0f) {
+        Store.position.y = floor + 10.0f;
+        c.flags |= kCamMetGround;
+    }
+}
+
+// Close-ups (states 5-8): an orbit of 20 at elevation 5097 around the
+// viewed creature, its angle turning toward the state's own by 182 a
+// frame. A new lane far away, or a new section, first takes the camera to
+// the section's point.
+void CloseUp(RaceCamera& c, RaceRecord* race, const Vec3& seen, const Vec3& look) {
+    const int32_t laneNumber = std::clamp<int32_t>(race->viewedLane, 0, 7);
+    const RaceLane& lane = race->lanes[laneNumber];
+    const int32_t wanted = WantedOrbit(c, lane);
+    const int32_t d = AngleDiff(c.orbitAngle, wanted);
+    c.orbitAngle = std::abs(d) <= kOrbitStep ? wanted : (c.orbitAngle + (d > 0 ? kOrbitStep : -kOrbitStep)) & 0xFFFF;
+    const Vec3 away = land::Sub(Store.position, seen);
+    const bool newLane = c.laneSeen != laneNumber && land::Dot(away, away) > 80.0f * 80.0f;
+    if (newLane || c.section != lane.section) {
+        Store.position = lane.pathKind == kRacePathSubA   ? kSubPathAView
+                         : lane.pathKind == kRacePathSubB ? kSubPathBView
+                                                          : kSectionPoints[std::min<int32_t>(lane.section, 16)];
+        c.positionVelocity = {};
+    }
+    c.laneSeen = static_cast<uint16_t>(laneNumber);
+    c.section = lane.section;
+    const int32_t yaw = (lane.taskWork != nullptr ? lane.taskWork->rotation.y + 16384 : 0) + c.orbitAngle;
+    const float flat = kOrbitRadius * kvCos(kCloseUpElevation);
+    const Vec3 goal{seen.x + kvSin(yaw) * flat, seen.y + kOrbitRadius * kvSin(kCloseUpElevation),
+                    seen.z + kvCos(yaw) * flat};
+    Spring(Store.position, c.positionVelocity, goal);
+    Spring(Store.target, c.targetVelocity, look);
+    KeepAboveGround(c);
+}
+
+// The viewed creature's name over the scene while its label shows (the
+// program's own place: the top middle of the screen).
+void DrawNameLabels(const RaceRecord* race) {
+    if (LogicPassesLeft != 0) return;
+    for (int32_t i = 0; i < kRaceLanes; ++i) {
+        if (!(race->lanes[i].flags & kLaneNameShown)) continue;
+        AL_Begin2DSprites();
+        AL_Draw2DSprite(reinterpret_cast<const char*>(race->entrantDescs[i].name), 320.0f, 80.0f, 16.0f, 16.0f, 0,
+                        0, 0xFFFFFFFF, 0);
+        AL_End2DSprites();
+    }
+}
+
+// The viewed lane's name label, for the frames each view shows it.
+void ShowNameLabel(RaceRecord* race) {
+    for (RaceLane& lane : race->lanes) lane.flags &= ~kLaneNameShown;
+    const uint16_t f = race->cameraFrames;
+    bool shown;
+    switch (race->camera.state) {
+    case kRaceCamIntro:
+    case kRaceCamCloseUp7:
+    case kRaceCamCloseUp8: shown = f < 45; break;
+    case kRaceCamCloseUp: shown = f >= 31 && f <= 107; break;
+    case kRaceCamResults: shown = f < 180; break;
+    default: shown = false; break;
+    }
+    if (shown) race->lanes[std::clamp<int32_t>(race->viewedLane, 0, 7)].flags |= kLaneNameShown;
+}
+
+// ---- the winner's trophy ----
+
+struct Trophy {
+    Task* task;
+    int32_t course;
+    int32_t turnY, turnZ;
+    uint32_t frames;
+};
+Trophy WinnerTrophy{};
+
+ObjectNode* TrophyModel(int32_t course) {
+    // The program's own stand-ins: a cup of each course's colour.
+    static constexpr uint32_t kColours[kRaceCourses] = {0xFFE0C040, 0xFFC0C0D0, 0xFFD08040, 0xFF60C0E0,
+                                                        0xFFE060C0};
+    static ObjectNode* nodes[kRaceCourses] = {};
+    ObjectNode*& node = nodes[std::clamp(course, 0, kRaceCourses - 1)];
+    if (node == nullptr) node = stand_in::BoxNode({{0.0f, 1.0f, 0.0f}, {0.8f, 1.0f, 0.8f}}, kColours[course % 5]);
+    return node;
+}
+
+void TrophyExec(Task* task) {
+    if (WinnerTrophy.task != task) return;
+    Trophy& t = WinnerTrophy;
+    t.turnY = (t.turnY + 364) & 0xFFFF;
+    t.turnZ = (t.turnZ + 546) & 0xFFFF;
+    const Vec3& p = task->work->position;
+    if (++t.frames % 5 == 0) {
+        const Vec3 at{p.x + (Random01() * 2.0f - 1.0f) * 5.0f, p.y + (Random01() * 2.0f - 1.0f) * 5.0f,
+                      p.z + (Random01() * 2.0f - 1.0f) * 5.0f};
+        SpawnSparkle(&at, 0.35f, 0.5f);
+    }
+    if (LogicPassesLeft != 0 || HudHidden != 0) return;
+    SetTexlist(AL_GardenTexList("OBJ_AL_RACE"));
+    kvPushMatrixDup();
+    kvTranslate(nullptr, p.x, p.y + kvCos(t.turnZ), p.z);
+    kvRotateY(nullptr, t.turnY);
+    kvRotateZ(nullptr, t.turnZ);
+    kvScale(nullptr, 2.7f, 2.7f, 2.7f);
+    DrawObjectTree(TrophyModel(t.course));
+    kvPopMatrix1();
+}
+
+void TrophyDestructor(Task* task) {
+    if (WinnerTrophy.task == task) WinnerTrophy = Trophy{};
+}
+
 } // namespace
 
 Vec3 AL_RaceCameraPosition() { return Store.position; }
 
+Vec3 AL_RaceCameraTarget() { return Store.target; }
+
+void AL_RaceShowTrophy(int32_t course, const Vec3& position) {
+    AL_RaceTrophyFree();
+    // It stays until the race frees it: the garden runs at act 0, where a
+    // trophy that left at act 0 would go before it was ever seen.
+    Task* task = CreateTask(kTaskWork, 4, TrophyExec);
+    if (task == nullptr) return;
+    task->destructor = TrophyDestructor;
+    task->work->position = position;
+    WinnerTrophy = {task, course, 0, 0, 0};
+    host::trace::event("garden", "race trophy " + std::to_string(course));
+}
+
+void AL_RaceTrophyFree() {
+    if (WinnerTrophy.task != nullptr && IsTaskLive(WinnerTrophy.task)) FreeTask(WinnerTrophy.task);
+    WinnerTrophy = Trophy{};
+}
+
+Task* AL_RaceTrophyTask() { return WinnerTrophy.task; }
+
+void AL_RaceDrawNameLabels(const RaceRecord* race) { DrawNameLabels(race); }
+
 void AL_RaceSetCameraState(RaceRecord* race, uint8_t state) {
     RaceCamera& c = race->camera;
-    if (c.flags & 0x01) {
+    if (c.flags & kCamModeSet) {
         RestoreCameraMode();
-        c.flags &= ~0x01;
+        c.flags &= ~kCamModeSet;
     }
     c.state = state;
     c.step = 0;
@@ -178,7 +349,7 @@ void AL_RaceCameraExec(RaceCamera* camera, RaceRecord* race) {
     RaceCamera& c = *camera;
     if (c.step == 0) {
         SetCameraModeFunc(AL_CameraFromStoreTarget, 0, 2);
-        c.flags |= 0x01;
+        c.flags |= kCamModeSet;
         c.step = 1;
     }
     const Vec3 seen = ViewedPoint(race);
@@ -208,16 +379,15 @@ void AL_RaceCameraExec(RaceCamera* camera, RaceRecord* race) {
         c.previousState = c.state;
         return;
     }
-    default: {
-        // Close-ups: an orbit of 20 at elevation 5097, behind the creature.
-        const float flat = 20.0f * kvCos(5097);
-        goal = {seen.x - flat, seen.y + 20.0f * kvSin(5097), seen.z};
-        break;
-    }
+    default:
+        CloseUp(c, race, seen, look);
+        c.flags &= ~kCamOverride;
+        c.previousState = c.state;
+        return;
     }
     Spring(Store.position, c.positionVelocity, goal);
     Spring(Store.target, c.targetVelocity, look);
-    c.flags &= ~0x04;
+    c.flags &= ~kCamOverride;
     c.previousState = c.state;
 }
 
@@ -230,16 +400,24 @@ void AL_RaceViewControl(RaceRecord* race) {
         race->viewedLane = static_cast<int8_t>((race->viewedLane + step + kRaceLanes) % kRaceLanes);
         race->cameraFrames = 0;
     };
+    ShowNameLabel(race);
     switch (race->camera.state) {
     case kRaceCamStart:
         if (race->cameraFrames > 138) AL_RaceSetCameraState(race, kRaceCamSection);
         break;
-    case kRaceCamCloseUp:
+    case kRaceCamCloseUp: {
+        // A creature playing with a toy is watched from in front.
+        const RaceLane& viewed = race->lanes[std::clamp<int32_t>(race->viewedLane, 0, 7)];
+        if (viewed.requestMode == 5 && viewed.errandStep != 0) {
+            race->camera.overrideAngle = 0;
+            race->camera.flags |= kCamOverride;
+        }
         if (locked) break;
         if (pressed & 0x80) next(1);
         else if (pressed & 0x40) next(-1);
         else if (pressed & 0x10) AL_RaceSetCameraState(race, kRaceCamSection);
         break;
+    }
     case kRaceCamGoal:
         if (race->cameraFrames > 150) {
             race->viewedLane = race->previousViewedLane;
@@ -275,6 +453,12 @@ bool AL_RaceDirectorBusy(const RaceDirector* director) { return director->state 
 void AL_RaceDirector(RaceDirector* director, RaceRecord* race) {
     RaceDirector& d = *director;
     const bool cheer = (Pressed() & 0x0606) != 0;
+    if (d.state == 1 || d.state == 2) {
+        // Sparkles over the creature the director shows.
+        const Vec3 at = AL_RaceParticipantPosition(&race->lanes[d.targetLane & 7]);
+        const Vec3 p{at.x + (Random01() * 2.0f - 1.0f) * 2.5f, at.y + 2.5f, at.z + (Random01() * 2.0f - 1.0f) * 2.5f};
+        SpawnSparkle(&p, 0.25f, 0.5f);
+    }
     switch (d.state) {
     case 0: {
         if (d.voiceCountdown > 0) --d.voiceCountdown;
@@ -367,6 +551,39 @@ void AL_RaceRankingDraw(const RaceRanking* ranking, const RaceLane* lanes, int32
             DrawRaceSprite(8, 114.0f * ScreenScaleX, y, 24.0f, 16.0f);
         if (lane == viewedLane) DrawRaceSprite(11 + (ranking->frameCounter / 32) % 2, 40.0f * ScreenScaleX, y, 20.0f, 20.0f);
     }
+}
+
+// ---- the marker over the viewed creature ----
+
+void AL_RaceUpdateMarker(RaceRanking* ranking, int32_t lane, const Vec3& point) {
+    const float goal = point.y + 8.0f;
+    if (ranking->markerLane != lane + 1 || ranking->markerStarted == 0) {
+        ranking->markerLane = static_cast<uint8_t>(lane + 1);
+        ranking->markerStarted = 1;
+        ranking->markerHeight = goal;
+        ranking->markerSpeed = 0.0f;
+    }
+    float& speed = ranking->markerSpeed;
+    float& height = ranking->markerHeight;
+    if (std::fabs(speed) < 0.1f) speed += 0.05f * static_cast<float>(static_cast<int32_t>(Random01() * 3.0f) - 1);
+    const float damping = std::fabs(goal - height) < 4.0f ? 0.02f : 0.06f;
+    speed = std::clamp((speed + (goal - height) * 0.15f) * (1.0f - damping), -0.25f, 0.25f);
+    height = std::clamp(height + speed, goal - 5.0f, goal + 5.0f);
+}
+
+void AL_RaceMarkerDraw(const RaceRanking* ranking, int32_t lanePlusOne, const Vec3& point) {
+    if (LogicPassesLeft != 0 || HudHidden != 0 || ranking->markerLane != lanePlusOne) return;
+    // The race pack's picture 13 (the program's own choice of its pictures).
+    static const SpriteFrame* frames = stand_in::NumberedFrames(64, 26);
+    const Sprite s = {{0.0f, 0.0f, 0.0f}, 0.1f, 0.1f, 0, AL_GardenTexList("OBJ_AL_RACE"), frames};
+    const ColorF colour{0.8f, 1.0f, 1.0f, 0.6f};
+    const ColorF before = kvMaterialColor;  // what the scene's other draws go on with
+    kvSetMaterialColor(&colour);
+    kvPushMatrix(nullptr);
+    kvTranslate(nullptr, point.x, ranking->markerHeight, point.z);
+    DrawWorldSprite(&s, 13, kPrimStrip);
+    kvPopMatrix1();
+    kvSetMaterialColor(&before);
 }
 
 // ---- signs ----

@@ -43,6 +43,7 @@ import fields_run
 
 sys.path.insert(0, str(DATAKIT.parent))
 import garden  # noqa: E402
+import garden_race  # noqa: E402
 
 # Up walks him north from his arrival (z 120) past the garden's end at -160.
 WALK = [(1640, 2400, "Up")]
@@ -152,6 +153,21 @@ def race(run, rows, texts, built, shots):
           "confetti after each: %s" % (len(fires), fires[0][0] if fires else None, fires[-1][0] if fires else None,
                                        left, rebuilt, [w[4] for _, w in fires[:8]]))
     check(rebuilt is not None, "the entrance was not built again after the race")
+    # The garden was entered at its first level, whose list places nothing:
+    # the race still brings its course's placements up (the kit's set file
+    # along course 0), the toys only once (course 0 has no lanes for them),
+    # and none of them once the entrance is built again.
+    race_start = states[0][0]
+    spawns = [(f, t) for f, topic, t in rows if topic == "spawn" and f >= race_start]
+    during_race = {t for f, t in spawns if f < rebuilt}
+    names = [name.rstrip() for name in garden_race.KINDS]
+    toys = {n: len([1 for f, t in spawns if t == n]) for n in ("WATERING CAN", "BUGLE", "SCOOP")}
+    print("course kinds spawned in the race: %d of %d; toys made %s; spawns after the entrance again: %s"
+          % (len(during_race & set(names)), len(names), toys, [t for f, t in spawns if f >= rebuilt][:6]))
+    missing = [n for n in ("PALM", "FLAG", "START MARK", "CHEER MOPI", "BOW MOPI", "ISLET") if n not in during_race]
+    check(not missing, "course kinds never spawned in the race entered from the garden: %s" % missing)
+    check(all(n <= 1 for n in toys.values()), "a toy was made again and again: %s" % toys)
+    check(not [f for f, t in spawns if f >= rebuilt], "course objects spawned at the entrance after the race")
     check(len([f for f, _ in fires if f < left]) >= 4, "the crackers did not fire at the results")
     check(all(results_begin <= f < rebuilt for f, _ in fires),
           "a cracker fired before the results (%d) or after the race stage was gone (%d): %s"

@@ -3,12 +3,14 @@
 // list, each kind made where its record puts it, with its parameters.
 #include <cstring>
 #include <map>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "core/flow/stage.h"
 #include "core/ids.h"
+#include "core/load/files.h"
 #include "core/task.h"
 #include "garden/objects/race_objects.h"
 #include "garden/objects/race_set_objects.h"
@@ -20,6 +22,7 @@
 #include "player/land/ground_cache.h"
 #include "player/land/land_table.h"
 #include "player/camera/camera.h"
+#include "player/collision/check_pass.h"
 #include "player/collision/collision_info.h"
 
 namespace {
@@ -59,6 +62,18 @@ protected:
     // The race stage from the start, with the course set file beside it;
     // every kind stands by course 0's start line A, where the camera looks.
     void EnterRaceStage(int32_t course) {
+        WriteCourseSet();
+        // The stage start's land manager, which takes the race course's land.
+        CreateTask(kTaskWork, 1, LandManagerTask);
+        Enter(42);
+        ASSERT_EQ(AL_GetCurrentStage(), kStageRace);
+        // Another course is chosen at the entrance after the first race (the
+        // level stays 42): the race stage is built again for it.
+        if (course != 0) ChooseCourse(course);
+        CreateCameraTask();
+        CreateTask(kTaskWork, kTaskLevelTop, SetManagerTask);
+    }
+    void WriteCourseSet() {
         std::vector<Placed> records;
         for (uint16_t k = 0; k < kKindCount; ++k) {
             Placed p{k, 150.0f - 4.0f * k, 62.0f, -39.0f};
@@ -70,15 +85,6 @@ protected:
         }
         records.push_back({kZone, 100.0f, 62.0f, -30.0f, 0.0f});  // a second zone, of no radius
         Write(std::filesystem::current_path() / "SYSTEM" / "set4200Z.bin", SetFile(records));
-        // The stage start's land manager, which takes the race course's land.
-        CreateTask(kTaskWork, 1, LandManagerTask);
-        Enter(42);
-        ASSERT_EQ(AL_GetCurrentStage(), kStageRace);
-        // Another course is chosen at the entrance after the first race (the
-        // level stays 42): the race stage is built again for it.
-        if (course != 0) ChooseCourse(course);
-        CreateCameraTask();
-        CreateTask(kTaskWork, kTaskLevelTop, SetManagerTask);
     }
     // The entrance's work: a creature in slot 0, the mode and course, the
     // entrants; then the stage change that builds the race again.
@@ -151,14 +157,49 @@ TEST_F(RaceSetObjectsTest, ACoconutFallsOntoTheFloorAndRests) {
 }
 
 // On course 0 the race's object table never opens: each toy frees itself
-// when it asks to enter, and the manager makes it again; nothing enters.
-// The palm beside them is made once and stays.
-TEST_F(RaceSetObjectsTest, OnCourseZeroTheToysFreeThemselves) {
+// when it asks to enter and is not made again (it would flash up every few
+// frames); nothing enters. The palm beside them is made once and stays.
+TEST_F(RaceSetObjectsTest, OnCourseZeroTheToysFreeThemselvesForGood) {
     EnterRaceStage(0);
-    for (int frame = 0; frame < 12; ++frame) RunAllTasks();
-    for (int k : {kWateringCan, kBugle, kScoop}) EXPECT_GE(SpawnCount(k), 2) << "kind " << k;
+    for (int frame = 0; frame < 60; ++frame) RunAllTasks();
+    const auto alive = Alive();
+    for (int k : {kWateringCan, kBugle, kScoop}) {
+        EXPECT_EQ(SpawnCount(k), 1) << "kind " << k;
+        EXPECT_EQ(alive.count(k), 0u) << "kind " << k;
+    }
     EXPECT_EQ(SpawnCount(kPalm), 1);
+    EXPECT_EQ(alive.count(kPalm), 1u);
     EXPECT_EQ(RaceObjects.count, 0);
+}
+
+// A race entered from the entrance keeps the garden's level, whose list
+// places nothing: the course's own placements still come up around it, and
+// the entrance after it places nothing of them.
+TEST_F(RaceSetObjectsTest, ARaceEnteredFromTheGardenPlacesTheCourseAndTakesItAway) {
+    WriteCourseSet();
+    CreateTask(kTaskWork, kTaskLevelTop, SetManagerTask);  // outlives the stage changes, as in play
+    ReleaseSetFile();  // as a level's load starts: nothing of an earlier level stays
+    Enter(Level::GardenFirst);
+    for (int frame = 0; frame < 8; ++frame) RunAllTasks();
+    ASSERT_NE(AL_GetCurrentStage(), kStageRace);
+    EXPECT_EQ(SetStatusCount, 0);
+    CreateTask(kTaskWork, 1, LandManagerTask);
+    ChooseCourse(0);
+    CreateCameraTask();
+    ASSERT_EQ(AL_GetCurrentStage(), kStageRace);
+    ASSERT_EQ(CurrentLevel, Level::GardenFirst);
+    for (int frame = 0; frame < 12; ++frame) RunAllTasks();
+    ASSERT_EQ(SetStatusCount, kKindCount + 1);
+    for (int k : {kPalm, kFlag, kStartMark, kCheerMopi, kZone}) EXPECT_EQ(Alive().count(k), k == kZone ? 2u : 1u)
+        << "kind " << k;
+    AL_ChangeStage(kStageEntrance);
+    RunAllTasks();
+    ReleaseLandTable(Level::GardenRace, 0);
+    Restart();
+    for (int frame = 0; frame < 12; ++frame) RunAllTasks();
+    ASSERT_EQ(AL_GetCurrentStage(), kStageEntrance);
+    EXPECT_TRUE(Alive().empty());
+    EXPECT_EQ(SetManagerLevel, Level::GardenFirst);
 }
 
 // On course 1 the table opens: the toys that ask while it collects enter
@@ -185,6 +226,54 @@ TEST_F(RaceSetObjectsTest, OnCourseOneTheToysEnterTheTableAndTakeTheirLane) {
         ++toys;
     }
     EXPECT_GE(toys, 1);
+}
+
+// On course 1 a creature that likes objects and runs through a zone goes
+// to the race object the table keeps for its lane; a toy it touches there is
+// its to hold: it plays with it (the toy spins in use), puts it away used
+// after the play, and runs on.
+TEST_F(RaceSetObjectsTest, OnCourseOneACreatureRunsThroughAZoneToItsToyAndPlaysWithIt) {
+    // A zone over the whole start, the three toys a little way west of it
+    // across the lanes.
+    Write(std::filesystem::current_path() / "SYSTEM" / "set4200Z.bin",
+          SetFile({{kZone, 150.0f, 62.0f, -39.0f, 60.0f},
+                   {kWateringCan, 110.0f, 64.0f, -10.0f},
+                   {kBugle, 110.0f, 64.0f, -39.0f},
+                   {kScoop, 110.0f, 64.0f, -65.0f}}));
+    CreateTask(kTaskWork, 1, LandManagerTask);
+    Enter(42);
+    ChooseCourse(1);
+    CreateCameraTask();
+    CreateTask(kTaskWork, kTaskLevelTop, SetManagerTask);
+    ResetCollisionLists();
+    std::set<int> toyStates[3];
+    std::set<int> actions;
+    bool sentToObject = false, taken = false;
+    for (int frame = 0; frame < 3000 && CurrentRace != nullptr && CurrentRace->stage < kRaceFinish; ++frame) {
+        RunAllTasks();
+        RunCollisionChecks();
+        UpdateGroundCollisionCache();
+        for (const RaceLane& lane : CurrentRace->lanes) {
+            if (lane.waypointStep == 2) sentToObject = true;
+            if (lane.taskWork != nullptr && lane.requestMode == 5) actions.insert(lane.taskWork->mode);
+        }
+        for (const auto& [kind, task] : Alive()) {
+            if (kind < kWateringCan || kind > kScoop) continue;
+            const auto* toy = static_cast<const RaceToyWork*>(GetDescriptorWork(task));
+            toyStates[kind - kWateringCan].insert(toy->state);
+            if (toy->holder != nullptr) {
+                EXPECT_EQ(AL_RaceFindLaneOfTask(toy->holder), toy->lane);
+                taken = true;
+            }
+        }
+    }
+    EXPECT_TRUE(sentToObject) << "no creature went for its lane's race object";
+    EXPECT_TRUE(taken) << "no toy was taken";
+    int used = 0;
+    for (const auto& states : toyStates) used += states.count(kToyInUse) != 0 && states.count(kToyUsed) != 0;
+    EXPECT_GE(used, 1) << "no toy was played with and put away";
+    // The play actions of the three toys (13-15) while the creature held one.
+    EXPECT_TRUE(actions.count(13) || actions.count(14) || actions.count(15));
 }
 
 } // namespace

@@ -21,6 +21,10 @@
 #include "player/camera/camera.h"
 #include "player/collision/check_pass.h"
 #include "player/collision/collision_info.h"
+#include "player/land/ground_cache.h"
+#include "player/land/land_table.h"
+#include "objects/ground_query.h"
+#include "objects/effects/effect_tasks.h"
 
 namespace {
 
@@ -28,13 +32,15 @@ class RaceTest : public GardenVisitTest {
 protected:
     // The entrance's work: the chosen creature in slot 0, the mode and the
     // course, the entrants set up; then the stage change to the race.
-    void EnterRace(int32_t mode, int32_t course, uint16_t runPoints) {
+    void EnterRace(int32_t mode, int32_t course, uint16_t runPoints, bool land = false) {
         Enter(39);
         chosen_ = &ChooseRacer(mode, course, runPoints);
         AL_ChangeStage(kStageRace);
         RunAllTasks();
         ASSERT_EQ(LevelChangeKind, LevelChange::PauseRestart);
         DestroyTasksExceptTop();
+        // The stage start's land manager, for what falls onto the course.
+        if (land) CreateTask(kTaskWork, 1, LandManagerTask);
         CreateCameraTask();
         StartLevel();
         ASSERT_EQ(AL_GetCurrentStage(), kStageRace);
@@ -111,6 +117,151 @@ TEST_F(RaceTest, TheChosenCreatureWinsCourseZeroAndItsTimeIsStored) {
     EXPECT_EQ(CurrentRace->stage, kRaceResults);
     for (int i = 0; i < 700 && AL_IsChangeRequested() == 0; ++i) RunAllTasks();
     EXPECT_EQ(AL_GetNextStage(), kStageEntrance);
+}
+
+// A ranked race (mode 1) won: the course's trophy turns above the first
+// podium place through the results, with sparkles about it, and goes with
+// the race. A race of mode 0 won shows none.
+TEST_F(RaceTest, ARankedWinShowsTheCoursesTrophyAboveTheFirstPlace) {
+    EnterRace(1, 0, 2000);
+    RunTo(kRaceResults, 4000);
+    ASSERT_EQ(CurrentRace->stage, kRaceResults);
+    ASSERT_TRUE(CurrentRace->flags & kRaceRankedWin);
+    Task* trophy = AL_RaceTrophyTask();
+    ASSERT_NE(trophy, nullptr);
+    EXPECT_EQ(trophy->work->position.x, -84.0f);
+    EXPECT_EQ(trophy->work->position.y, 32.5f);
+    EXPECT_EQ(trophy->work->position.z, 366.0f);
+    // Its sparkles: a new one every fifth frame, within 5 of it.
+    const Vec3 at = trophy->work->position;
+    Task* probe = SpawnSparkle(&at, 0.1f, 0.5f);
+    ASSERT_NE(probe, nullptr);
+    static TaskFunc sparkleExec;
+    static std::set<Task*> near;
+    sparkleExec = probe->exec;
+    near.clear();
+    FreeTask(probe);
+    SetTaskExecHook([](Task* t, TaskFunc exec) {
+        const Vec3 p = t->work != nullptr ? t->work->position : Vec3{};
+        if (exec == sparkleExec && t->work != nullptr && std::fabs(p.x + 84.0f) <= 5.0f && std::fabs(p.y - 32.5f) <= 5.0f &&
+            std::fabs(p.z - 366.0f) <= 5.0f)
+            near.insert(t);
+        exec(t);
+    });
+    for (int i = 0; i < 20; ++i) RunAllTasks();
+    SetTaskExecHook(nullptr);
+    EXPECT_GE(near.size(), 3u);
+    EXPECT_LE(near.size(), 5u);
+    EXPECT_TRUE(IsTaskLive(trophy));
+    AL_RaceFree(CurrentRace);
+    EXPECT_EQ(AL_RaceTrophyTask(), nullptr);
+}
+
+TEST_F(RaceTest, AWinOfModeZeroShowsNoTrophy) {
+    EnterRace(0, 0, 2000);
+    RunTo(kRaceResults, 4000);
+    ASSERT_EQ(CurrentRace->stage, kRaceResults);
+    EXPECT_EQ(AL_RaceTrophyTask(), nullptr);
+}
+
+// Through the intro each creature shown has its name label for the first
+// 45 of its 48 frames; no other lane shows one.
+TEST_F(RaceTest, TheIntroLabelsTheCreatureShownForFortyFiveFrames) {
+    EnterRace(0, 0, 500);
+    int labelled[8] = {};
+    while (CurrentRace->stage == kRaceIntro) {
+        RunAllTasks();
+        for (int i = 0; i < kRaceLanes; ++i) {
+            if (!(CurrentRace->lanes[i].flags & kLaneNameShown)) continue;
+            EXPECT_EQ(i, CurrentRace->viewedLane);
+            ++labelled[i];
+        }
+    }
+    for (int lane = 1; lane < 8; ++lane) EXPECT_EQ(labelled[lane], 45) << lane;
+}
+
+// The marker bobs over the creature shown: within 5 of 8 above it, and
+// restarting just there whenever the view moves to another lane.
+TEST_F(RaceTest, TheMarkerBobsOverTheCreatureShown) {
+    EnterRace(0, 0, 500);
+    int changes = 0, moved = 0;
+    int8_t shown = CurrentRace->viewedLane;
+    float last = CurrentRace->ranking.markerHeight;
+    for (int frame = 0; frame < 900 && CurrentRace->stage <= kRaceRunning; ++frame) {
+        RunAllTasks();
+        const RaceRanking& r = CurrentRace->ranking;
+        const float goal = AL_RaceParticipantPosition(&CurrentRace->lanes[CurrentRace->viewedLane]).y + 8.0f;
+        EXPECT_EQ(r.markerLane, CurrentRace->viewedLane + 1);
+        EXPECT_LE(std::fabs(r.markerHeight - goal), 5.0f) << frame;
+        if (CurrentRace->viewedLane != shown) {
+            EXPECT_LE(std::fabs(r.markerHeight - goal), 0.25f) << frame;
+            shown = CurrentRace->viewedLane;
+            ++changes;
+        } else if (r.markerHeight != last) {
+            ++moved;
+        }
+        last = r.markerHeight;
+    }
+    EXPECT_GE(changes, 7);       // the intro's lanes
+    EXPECT_GT(moved, 100);       // it bobs
+}
+
+// The close-up of the winner at the goal: the camera orbits it 20 away,
+// looking 3 above it, and never sinks within 10 of the course's floor.
+TEST_F(RaceTest, TheGoalCloseUpKeepsTheCameraAboveTheCourse) {
+    EnterRace(0, 0, 2000, true);
+    int closeUps = 0;
+    for (int frame = 0; frame < 4000 && CurrentRace->stage < kRaceResultsStart; ++frame) {
+        RunAllTasks();
+        UpdateGroundCollisionCache();
+        if (CurrentRace->camera.state != kRaceCamGoal) continue;
+        ++closeUps;
+        const Vec3 cam = AL_RaceCameraPosition();
+        const float floor = GetGroundHeightAt(cam.x, cam.y + 30.0f, cam.z, nullptr);
+        if (floor > kNoFloorHeight && cam.y - floor < 20.0f) EXPECT_GE(cam.y, floor + 10.0f - 0.001f) << frame;
+        if (CurrentRace->cameraFrames == 140) {
+            // Settled on its orbit about the creature standing at the goal.
+            const Vec3 seen = AL_RaceParticipantPosition(&CurrentRace->lanes[CurrentRace->viewedLane]);
+            const Vec3 d{cam.x - seen.x, cam.y - seen.y, cam.z - seen.z};
+            if (!(CurrentRace->camera.flags & 0x02))
+                EXPECT_NEAR(std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z), 20.0f, 1.5f);
+            EXPECT_NEAR(AL_RaceCameraTarget().y, seen.y + 3.0f, 0.5f);
+        }
+    }
+    EXPECT_GE(closeUps, 140) << "no goal close-up";
+}
+
+// The course's water runs along its three strips while the course's
+// objects live: 6 a frame on the first, 1 on the others, every pair of a
+// strip by the same step, its first pair kept within 0-255.
+TEST_F(RaceTest, TheCourseWaterRunsAlongItsStrips) {
+    EnterRace(0, 0, 500);
+    ASSERT_NE(AL_RaceCourseObjects(), nullptr);
+    const struct {
+        int32_t pairs, step;
+    } strips[3] = {{72, -6}, {58, -1}, {46, -1}};
+    std::vector<int16_t> start[3];
+    for (int i = 0; i < 3; ++i) {
+        int32_t pairs = 0;
+        const int16_t* uv = AL_RaceWaterUVs(i, &pairs);
+        ASSERT_EQ(pairs, strips[i].pairs) << i;
+        start[i].assign(uv, uv + 2 * pairs);
+    }
+    for (int frame = 1; frame <= 100; ++frame) {
+        RunAllTasks();
+        for (int i = 0; i < 3; ++i) {
+            int32_t pairs = 0;
+            const int16_t* uv = AL_RaceWaterUVs(i, &pairs);
+            ASSERT_GE(uv[1], 0);
+            ASSERT_LE(uv[1], 255);
+            const int moved = uv[1] - start[i][1];
+            EXPECT_EQ(((moved - strips[i].step * frame) % 256 + 256) % 256, 0) << "strip " << i << " frame " << frame;
+            for (int k = 0; k < pairs; ++k) {
+                EXPECT_EQ(uv[2 * k], start[i][2 * k]);
+                EXPECT_EQ(uv[2 * k + 1] - start[i][2 * k + 1], moved);
+            }
+        }
+    }
 }
 
 class RaceRulesTest : public RaceTest {
@@ -378,6 +529,11 @@ TEST_F(RaceTest, CourseZeroHasACarryObjectPerLaneUnderTheCourseParent) {
     for (bool seen : lanes) EXPECT_TRUE(seen);
     EXPECT_EQ(RaceObjects.state, 1);
     EXPECT_EQ(RaceObjects.open, 0);
+    // The sun's flare high over the course, gone with the parent.
+    Task* flare = AL_RaceLensFlare();
+    ASSERT_NE(flare, nullptr);
+    EXPECT_EQ(flare->work->position.y, 633.0f);
+    EXPECT_EQ(flare->work->position.z, 638.0f);
     const struct {
         int32_t argument, result;
     } rows[] = {{5, 0}, {6, 0}, {7, 0}, {0, 1}};
@@ -388,6 +544,8 @@ TEST_F(RaceTest, CourseZeroHasACarryObjectPerLaneUnderTheCourseParent) {
     EXPECT_EQ(AL_RaceCourseObjects(), nullptr);
     RunAllTasks();
     EXPECT_FALSE(IsTaskLive(carries[0]));
+    EXPECT_FALSE(IsTaskLive(flare));
+    EXPECT_EQ(AL_RaceLensFlare(), nullptr);
     EXPECT_EQ(RaceObjects.state, 0);
 }
 
@@ -427,6 +585,58 @@ TEST_F(RaceTest, OnCourseZeroEachCreatureCarriesItsLanesObjectAndPutsItDown) {
     EXPECT_EQ(CurrentRace->lanes[0].requestState, 2);
     EXPECT_EQ(CurrentRace->lanes[0].flags & kLaneTurning, 0);
     EXPECT_LT(CurrentRace->lanes[0].taskWork->position.x, droppedAt[0] - 100.0f);
+}
+
+// On course 4 each lane has a shaking object where it meets it after the
+// start. A creature that runs into its own lane's object asks to use it,
+// shakes it; the food it drops lands, the creature walks to it, stops and
+// eats it, and the food is gone. No creature touches another lane's object.
+TEST_F(RaceTest, OnCourseFourACreatureShakesItsObjectAndEatsTheFoodItDrops) {
+    EnterRace(0, 4, 2000, true);
+    std::vector<Task*> shaking;
+    for (Task* t = AL_RaceCourseObjects()->firstChild; t != nullptr; t = t->next) {
+        if (AL_CallObjectFunc(t, t, 99, 0) == 0 && t->work != nullptr && t->work->position.x == 145.0f)
+            shaking.push_back(t);
+    }
+    ASSERT_EQ(shaking.size(), 8u);
+    ResetCollisionLists();
+    std::set<int> actions;     // lane 0's actions
+    std::set<int> modes;       // lane 0's requested modes, in turn
+    std::set<int> shakeStates[8];
+    Task* food = nullptr;
+    bool foodGone = false;
+    for (int frame = 0; frame < 2400 && !foodGone; ++frame) {
+        RunAllTasks();
+        RunCollisionChecks();
+        UpdateGroundCollisionCache();  // as each of the main loop's passes ends
+        const RaceLane& lane = CurrentRace->lanes[0];
+        actions.insert(lane.taskWork->mode);
+        if (lane.requestMode > 0) modes.insert(lane.requestMode);
+        for (Task* t : shaking) {
+            const auto* w = static_cast<const ShakingObjectWork*>(GetDescriptorWork(t));
+            shakeStates[w->lane].insert(w->state);
+            if (w->participant != nullptr) EXPECT_EQ(AL_RaceFindLaneOfTask(w->participant), w->lane);
+        }
+        // The food: the parent's child with the food's round shape (2.7).
+        for (Task* t = AL_RaceCourseObjects()->firstChild; t != nullptr && food == nullptr; t = t->next) {
+            const CollisionInfo* c = t->work != nullptr ? t->work->collision : nullptr;
+            if (c == nullptr || c->entryCount != 1 || c->entries[0].a != 2.7f) continue;
+            if (static_cast<const FoodWork*>(GetDescriptorWork(t))->lane == 0) food = t;
+        }
+        if (food != nullptr && !IsTaskLive(food)) foodGone = true;
+    }
+    ASSERT_NE(food, nullptr) << "lane 0's object dropped no food";
+    EXPECT_TRUE(foodGone) << "lane 0's food was not eaten";
+    EXPECT_TRUE(shakeStates[0].count(2)) << "lane 0's object never shook";
+    EXPECT_TRUE(shakeStates[0].count(3) || shakeStates[0].count(4)) << "lane 0's object never swayed out";
+    EXPECT_EQ(modes, (std::set<int>{1, 2, 3}));
+    EXPECT_TRUE(actions.count(16)) << "lane 0 never used its object";
+    EXPECT_TRUE(actions.count(17)) << "lane 0 never stopped to eat";
+    // The food lay where it landed, below the object's top, and the
+    // creature came to it.
+    const Vec3 lay = AL_RaceFoodPoint(0);
+    EXPECT_LT(lay.y, 62.7f + 6.0f);
+    EXPECT_GT(lay.y, 60.0f);
 }
 
 // On course 1 the table opens for registrations: three objects give a

@@ -1,0 +1,80 @@
+#!/usr/bin/env python3
+"""The garden's race on course 1 on the data kit, entered as the race run
+enters it (the road up to the first garden, north to the entrance, group 0,
+the kit's child), with course 1 taken from the course list (one step down).
+
+Course 1 opens the race's object table: the kit's three toys by start line
+A enter it and the race gives each its lane. The kit's zone lies across
+every lane off the start: racers that like objects run through it and go
+for the object kept for their lane ("garden race errand LANE object"). A
+racer that reaches its toy takes it ("race errand LANE 5"), plays with it
+("race toy KIND in use, lane LANE") and puts it away used ("race toy KIND
+used"); the race then runs on to its finish. Frames of the race show the
+clock and the ranking strip.
+
+Usage: garden_race_toys_run.py PROGRAM WORK_FOLDER
+"""
+import re
+from pathlib import Path
+
+from e2e_support import check, fresh_kit_run, main, pack_share, read_png, read_trace, run_program
+import garden_race_run as road
+
+COURSE_STEP = road.COURSE - 40  # one step down the course list, to course 1
+RACE_FRAMES = 5000
+SHOT_STEP = 250
+
+
+def test(args):
+    program, work = Path(args[0]), Path(args[1])
+    kit, run = fresh_kit_run(work / "find")
+    road.copy_hotel(kit, run)
+    (run / "input.txt").write_text(road.inputs([]))
+    run_program(program, run, road.FIRST_RUN_FRAMES, [], run / "input.txt", timeout=900, graphics="recording")
+    built = road.first(road.garden_texts(read_trace(run)), "stage built 2")
+    check(built is not None, "he never reached the entrance")
+    print("the entrance is built at frame %d" % built)
+
+    kit, run = fresh_kit_run(work / "race")
+    road.copy_hotel(kit, run)
+    keys = [(built + road.GROUP, "X"), (built + road.CHOICE, "X"), (built + COURSE_STEP, "Down"),
+            (built + road.COURSE, "X"), (built + road.GATE, "X")]
+    (run / "input.txt").write_text(road.inputs(keys, walk_end=built - 5))
+    end = built + road.GATE + RACE_FRAMES
+    shots = list(range(built + road.GATE + 500, end, SHOT_STEP))
+    run_program(program, run, end, shots, run / "input.txt", timeout=2400)
+    texts = road.garden_texts(read_trace(run))
+    check(road.first(texts, "stage built 2") == built, "the second run built the entrance elsewhere")
+    check(road.first(texts, "stage change 2 -> 1") is not None, "the race stage was not asked for: %s" % texts[-8:])
+    records = [t for f, t in texts if t.startswith("race record ")]
+    check(records and records[0].startswith("race record 1 "), "the race is not on course 1: %s" % records[:2])
+
+    states = [(f, int(t.split()[1])) for f, t in texts if t.startswith("race ") and t.split()[1].isdigit()]
+    print("race states: %s" % states)
+    check([s for _, s in states][:3] == [0, 2, 3], "the race did not start: %s" % states)
+    running = next(f for f, s in states if s == 3)
+    to_objects = sorted({int(t.split()[2]) for f, t in texts if re.fullmatch(r"race errand \d object", t)})
+    holds = [(f, int(t.split()[2])) for f, t in texts if re.fullmatch(r"race errand \d 5", t)]
+    in_use = [(f, t) for f, t in texts if t.startswith("race toy ") and " in use, lane " in t]
+    used = [(f, t) for f, t in texts if t.startswith("race toy ") and t.endswith(" used")]
+    print("lanes sent to their race object: %s; toys taken (frame, lane): %s; in use: %s; used: %s"
+          % (to_objects, holds, in_use, used))
+    check(to_objects, "no racer ran through the zone to its lane's object")
+    check(holds and all(f >= running for f, _ in holds), "no racer took a toy in the race")
+    check(in_use and used, "no toy was played with and put away")
+    lanes_in_use = {int(t.rsplit(" ", 1)[1]) for _, t in in_use}
+    check(lanes_in_use <= {lane for _, lane in holds}, "a toy was played with by a lane that never took one")
+    check(all(f > next(g for g, _ in in_use) for f, _ in used), "a toy was put away before it was played with")
+
+    during = [f for f in shots if f >= running + 100]
+    check(during, "no frame saved in the race")
+    picture = read_png(run / ("frame-%06d.png" % during[0]))[2]
+    height, width = len(picture), len(picture[0])
+    strip = pack_share(picture, range(height // 5, 4 * height // 5), "OBJ_AL_RACE", columns=range(0, width // 5))
+    print("frame %d: the ranking strip's share %.3f" % (during[0], strip))
+    check(strip > 0.02, "the ranking strip does not show in frame %d" % during[0])
+    print("PASS: course 1: racers ran through the zone to their lanes' toys, played with them and put them away")
+
+
+if __name__ == "__main__":
+    main(test)
