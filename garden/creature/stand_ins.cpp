@@ -490,3 +490,21 @@ Model* AL_GetPropModel() {
     static Model* stick = stand_in::Box({{0, 1.5f, 0}, {0.2f, 1.5f, 0.2f}}, 0xFFC08040, 1);
     return stick;
 }
+
+Model* AL_GetAnimalPartModel(int32_t table, int32_t animal, int32_t slot) {
+    constexpr int32_t kAnimals = 15;
+    if (table < 0 || table > 1 || animal < 0 || animal >= kAnimals || slot < 0 || slot >= kAnimalPartSlots)
+        return nullptr;
+    // A child's parts are smaller than a grown creature's.
+    static const auto models = [] {
+        std::array<std::array<std::array<Model*, kAnimalPartSlots>, kAnimals>, 2> m{};
+        for (int32_t t = 0; t < 2; ++t) {
+            const float size = t == 0 ? 0.3f : 0.45f;
+            for (int32_t a = 0; a < kAnimals; ++a)
+                for (int32_t k = 0; k < kAnimalPartSlots; ++k)
+                    m[t][a][k] = stand_in::Box({{0, 0, 0}, {size, size, size}}, hueColour(a, kAnimals), 1);
+        }
+        return m;
+    }();
+    return models[table][animal][slot];
+}
