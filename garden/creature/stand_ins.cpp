@@ -233,6 +233,11 @@ constexpr TableRow kTellingRows[] = {
     // The nap ends by sitting up (30) and waits for the motion to hold.
     {30, kMotionSit, 3, 1, N, -40, 0, 10, 0.15f},
     {242, kMotionSit, 3, 1, N, -40, 0, 10, 0.2f},
+    // Absorbing ends and the spout sprays on a held last frame; the
+    // courtship's dance runs past frame 20, where the two hop apart.
+    {207, kMotionStand, 3, 0, N, -40, 0, 13, 0.15f},
+    {222, kMotionStand, 3, 0, N, -40, 0, 13, 0.15f},
+    {471, kMotionWalk, 0, 0, N, -40, 0, 25, 0.3f},
 };
 
 std::array<GardenMotionEntry, kMopiMotionRows> BuildTable() {

@@ -352,7 +352,7 @@ TEST_F(EatingTest, ACreatureTakesTheAnimalFromThePlayersHandAndAbsorbsIt) {
     EXPECT_GT(AL_TaskDistance(c, animal), 3.0f);
 }
 
-TEST_F(AnimalTest, AnAbsorbedKindShiftsTheBodyItsOwnWayAndLendsOnlyItsOwnParts) {
+TEST_F(EatingTest, AnAbsorbedKindShiftsTheBodyItsOwnWayAndLendsOnlyItsOwnParts) {
     EnterWith({{2, -1, {0, 0, 0}, 0}, {5, -1, {0, 0, 0}, 0}});
     struct Case {
         int32_t kind;

@@ -79,12 +79,17 @@ TEST_F(CourtshipTest, AVisitorWalksUpDancesAndLaysAnEggOfBothGenesUnlessNoRecord
         AL_SetBehavior(visitor, AL_BehaviorMate);
         const int eggsBefore = AL_GetWorldEntryCount(kWorldKindEgg);
         int frames = 0;
-        float closest = 1e9f;
+        float closest = 1e9f, layDistance = -1.0f;
         while ((AL_GetCurrentBehavior(visitor) == AL_BehaviorMate || AL_GetCurrentBehavior(host) == AL_BehaviorBreedAlone) &&
                frames < 3000) {
             Touching();
             ++frames;
             closest = std::min(closest, AL_TaskDistance(host, visitor));
+            if (layDistance < 0.0f && AL_GetWorldEntryCount(kWorldKindEgg) > eggsBefore) {
+                const Vec3 e = AL_GetWorldEntry(kWorldKindEgg, 0)->work->position;
+                const Vec3& v = visitor->work->position;
+                layDistance = std::hypot(e.x - v.x, e.z - v.z);
+            }
         }
         ASSERT_LT(frames, 3000);
         EXPECT_LT(closest, 6.0f);
@@ -109,7 +114,9 @@ TEST_F(CourtshipTest, AVisitorWalksUpDancesAndLaysAnEggOfBothGenesUnlessNoRecord
                 EXPECT_TRUE(g.traits[k][0] == 1 || g.traits[k][0] == 2) << k;
                 EXPECT_TRUE(g.traits[k][1] == 3 || g.traits[k][1] == 4) << k;
             }
-            EXPECT_LT(AL_TaskDistance(egg, visitor), 8.0f);
+            // Laid two before the visitor as it hops back (a frame's hop
+            // away).
+            EXPECT_NEAR(layDistance, 2.0f, 1.0f);
         }
         DestroyAllTasks();
         MopiMainEpilog();

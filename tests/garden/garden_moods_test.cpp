@@ -107,10 +107,13 @@ TEST_F(MoodsTest, AfraidItRunsOffDirectlyAwayFromThePlayerUntilFiftyAway) {
 TEST_F(MoodsTest, AngryItChargesThePlayerAndThreatensHimOnceWithinFive) {
     EnterWith({});
     for (int n = 0; n < 30; ++n) Frame();
-    Task* c = BeforeThePlayer(9.0f);
+    Task* c = BeforeThePlayer(8.0f);
     ASSERT_NE(c, nullptr);
-    for (int n = 0; n < 30; ++n) Frame();
-    c->work->rotation.y = AL_GetPlayerYaw(c, 0) + 32768;   // facing away
+    for (int n = 0; n < 5; ++n) Frame();
+    ASSERT_LT(FromPlayer(c), 9.5f);
+    // Facing 40 degrees aside of him (a turn further round would carry it
+    // past 10 away as it turns, and it would sulk instead).
+    c->work->rotation.y = AL_GetPlayerYaw(c, 0) + 7282;
     AL_SetEmotion(c, kEmotionAnger, 150);
     AL_SetBehavior(c, AL_BehaviorCharge);
     int frames = 0;

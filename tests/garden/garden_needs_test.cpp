@@ -162,7 +162,8 @@ TEST_F(NeedsTest, AtAThirstyTreesSpotItCoolsOffAndOneThatKnowsTheSpoutWatersTheT
         const Vec3 t = tree->work->position;
         c->work->position = {t.x + 12.0f, t.y + 2.0f, t.z};
         if (spout) AL_SetToyFlag(c, 11);
-        for (int n = 0; n < 30; ++n) Touching();
+        // The tree's thirst shows at its first ageing, 102 frames in.
+        for (int n = 0; n < 110; ++n) Touching();
         ASSERT_NE(AL_GetTreeWork(tree)->thirsty, 0u);
         AL_SetEmotion(c, kNeedThirsty, 1000);
         for (int n = 0; n < 40 && AL_GetCurrentBehavior(c) != AL_BehaviorGoToShade; ++n) {
@@ -186,7 +187,8 @@ TEST_F(NeedsTest, AtAThirstyTreesSpotItCoolsOffAndOneThatKnowsTheSpoutWatersTheT
         EXPECT_EQ(sprayed, spout);
         // Cooled, its THIRSTY is up by 2000 (its needs drift a little).
         EXPECT_NEAR(AL_GetEmotion(c, kNeedThirsty) - thirsty, 2000, 200);
-        // The spray fills the tree.
+        // The spray fills the tree as it next looks at what touched it.
+        for (int n = 0; n < 3; ++n) Touching();
         if (spout) EXPECT_EQ(AL_GetTreeWork(tree)->water, 10000);
         else EXPECT_LT(AL_GetTreeWork(tree)->water, 6000);
         DestroyAllTasks();
