@@ -434,7 +434,11 @@ bool characterCalls() {
 
 bool checkPlayerCall(Task* c) {
     if (!characterCalls() || !(AL_GetPlayerDistanceSq(c, 0) < 10000.0f)) return false;
-    if (recordOf(c)->characters[AL_GardenCharacterIndex()].affection > 50) AL_SetBehavior(c, AL_BehaviorComeToPlayer);
+    if (recordOf(c)->characters[AL_GardenCharacterIndex()].affection > 50) {
+        if (AL_GetCurrentBehavior(c) != AL_BehaviorComeToPlayer && host::trace::enabled())
+            host::trace::event("garden", "come " + std::to_string(slotOf(c)));
+        AL_SetBehavior(c, AL_BehaviorComeToPlayer);
+    }
     return true;
 }
 
