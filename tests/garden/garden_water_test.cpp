@@ -21,8 +21,6 @@ TEST_F(WaterTest, TheStrokeFollowsThreeTimesTheSwimStat) {
     // step neither lands it nor finds a point to start over at.
     child->work->position = {40.0f, 50.0f, 0.0f};
     Frame();
-    // Not thirsty enough to start over at a wall it may still touch.
-    AL_SetEmotion(child, kNeedThirsty, 500);
     struct Case {
         uint16_t points;   // three times this is the stat the start reads
         bool webbed;       // a swimmer's flag: the third stroke now and then
@@ -37,6 +35,9 @@ TEST_F(WaterTest, TheStrokeFollowsThreeTimesTheSwimStat) {
         else AL_ClearAnimalFlag(child, 2);
         std::set<MopiBehavior> seen;
         for (int n = 0; n < 80; ++n) {
+            // Thirsty enough to look for water, not enough to start over at
+            // a wall it may still touch (a paddle swallows water: 6000 less).
+            AL_SetEmotion(child, kNeedThirsty, 500);
             AL_SetBehavior(child, AL_BehaviorSwimStart);
             AL_BehaviorSwimStart(child);
             seen.insert(AL_GetCurrentBehavior(child));
