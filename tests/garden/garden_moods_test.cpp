@@ -8,6 +8,7 @@
 
 #include "core/math/game_math.h"
 #include "creature_fixture.h"
+#include "garden/creature/held.h"
 #include "garden/creature/movement.h"
 #include "garden/creature/emotions.h"
 #include "garden/creature/moods.h"
@@ -95,12 +96,14 @@ TEST_F(MoodsTest, AfraidItRunsOffDirectlyAwayFromThePlayerUntilFiftyAway) {
     const Vec3& at = c->work->position;
     EXPECT_NEAR(std::hypot(t.x - at.x, t.z - at.z), 10.0f, 1.0f);
     EXPECT_LT(AngleAbsDiff(AL_YawToward(at, t), AL_GetPlayerYaw(c, 0) + 32768), 1024u);
+    // A stumble now and then rests it a while before it runs on.
     int frames = 0;
-    while (AL_GetCurrentBehavior(c) == AL_BehaviorFlee && frames < 1100) {
+    while ((AL_GetCurrentBehavior(c) == AL_BehaviorFlee || AL_GetCurrentBehavior(c) == AL_BehaviorFollowRest) &&
+           frames < 3000) {
         Frame();
         ++frames;
     }
-    EXPECT_LE(frames, 1000);
+    EXPECT_LT(frames, 3000);
     EXPECT_GE(FromPlayer(c), 40.0f) << start;
 }
 
