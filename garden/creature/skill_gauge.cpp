@@ -265,6 +265,9 @@ void AL_SkillGaugeExec(Task* gauge) {
     if (g->soundLock > 0) --g->soundLock;
     countRows(g);
     advance(g);
+    // Drawn from its own frame: the task lists draw by themselves only
+    // while the game is paused.
+    if (gauge->display != nullptr) gauge->display(gauge);
 }
 
 void AL_SkillGaugeDisplay(Task* gauge) {

@@ -12,7 +12,8 @@ never write one).
    the child is fond of him (the kit's affection 80), so it comes ("garden
    come SLOT") and follows him up, wherever it ate. Beside him it goes for
    the fruit by his arrival; he turns to it and lifts it (Z; "garden held
-   SLOT", a frame of it in his hands), runs a few steps and throws it (S;
+   SLOT", a frame of it in his hands with its skill gauge, "garden gauge
+   SLOT", on the left of the screen), runs a few steps and throws it (S;
    "garden thrown SLOT").
 2. An egg of the file hatches by its time ("garden hatch RECORD", its
    6000 to 11340 passes lying still, two passes a drawn frame); a second
@@ -30,7 +31,7 @@ import shutil
 import sys
 from pathlib import Path
 
-from e2e_support import DATAKIT, check, fresh_kit_run, main, read_trace, run_program
+from e2e_support import DATAKIT, check, fresh_kit_run, main, read_png, read_trace, run_program
 import fields_run
 from garden_creatures_run import fruit_of_kind
 
@@ -43,6 +44,9 @@ FRAMES = 13400
 CARRY = [(1650, 1700, ("Up",)), (3150, 3154, ("S",)), (3560, 3563, ("Up", "Left")), (3566, 3580, ("Z",)),
          (3620, 3670, ("Up",)), (3650, 3654, ("S",))]
 CARRIED_SHOT = 3600
+# The gauge's panel stands about (120, 216), over the black sky left of
+# him: its rows of bars and pips.
+GAUGE_ROWS, GAUGE_COLUMNS = range(100, 200), range(40, 200)
 WALK_OUT = (13000, 13300)
 AGAIN_FRAMES = 1800
 HATCH_EARLIEST, HATCH_LATEST = 6000, 11340
@@ -138,6 +142,11 @@ def test(args):
     kind, meal_end = check_meal(rows, events)
     lifted = check_carry(events, child_slot(events), meal_end)
     check(lifted < CARRIED_SHOT < lifted + 90, "frame %d is not while he carries the child (%d)" % (CARRIED_SHOT, lifted))
+    check((lifted, "gauge %d" % child_slot(events)) in events, "no skill gauge opened for the child as he lifted it")
+    picture = read_png(run / ("frame-%06d.png" % CARRIED_SHOT))[2]
+    lit = sum(1 for y in GAUGE_ROWS for x in GAUGE_COLUMNS if sum(picture[y][x]) > 30)
+    check(lit >= 1000, "the skill gauge is not on the screen while he carries the child: %d pixels" % lit)
+    print("frame %d: %d pixels of the gauge's panel" % (CARRIED_SHOT, lit))
     hatched = hatches(events, built)
     hatch_frame, hatched_record = hatched[0]
     check(record(before, hatched_record)[:2] == (1, 4), "record %d was not an egg of the first garden: %s"
