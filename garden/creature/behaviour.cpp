@@ -16,6 +16,7 @@
 #include "core/task.h"
 #include "garden/core/main_task.h"
 #include "garden/core/world_registry.h"
+#include "garden/creature/courtship.h"
 #include "garden/creature/eating.h"
 #include "garden/creature/emotions.h"
 #include "garden/creature/evolution.h"
@@ -34,6 +35,8 @@
 #include "garden/creature/motion.h"
 #include "garden/creature/movement.h"
 #include "garden/creature/needs.h"
+#include "garden/creature/water.h"
+#include "garden/items/fruit_hats.h"
 #include "host/trace.h"
 #include "player/collision/hit_queries.h"
 #include "player/player_slots.h"
@@ -43,7 +46,7 @@ namespace {
 // Countdowns the selection reads.
 constexpr uint16_t kCountdownCompanyGreet = 2, kCountdownCompanyNear = 0, kCountdownToys = 8,
                    kCountdownFood = 14, kCountdownDrowsy = 15;
-constexpr uint16_t kInWaterThisStay = 0x0001, kBelowSurface = 0x0004;
+constexpr uint16_t kInWaterThisStay = kMopiInWaterThisStay, kBelowSurface = kMopiBelowSurface;
 constexpr float kGate = 1.0f;
 constexpr int32_t kBoredom = 2000;
 
@@ -118,8 +121,13 @@ void scoreHunger(Task* c, float* best) {
     if (b.countdowns[kCountdownFood] != 0 || Random01() >= 0.6f) {
         Task* fruit = AL_GetNearestSeenFruit(c);
         if (fruit == nullptr || AL_IsLinkedElsewhere(fruit, c)) return;
-        if (win(best, rnd(0.99f * ramp(v, 5000)), "AL_BehaviorGoEatFruit", AL_BehaviorGoEatFruit))
-            AL_SetMoveTarget(c, fruit->work->position);
+        // A fruit in the player's hands is begged for.
+        const bool playerHolds = (fruit->work->flags & kItemHeldFlag) != 0;
+        if (!win(best, rnd(0.99f * ramp(v, 5000)), playerHolds ? "AL_BehaviorBegApproach" : "AL_BehaviorGoEatFruit",
+                 playerHolds ? AL_BehaviorBegApproach : AL_BehaviorGoEatFruit))
+            return;
+        if (playerHolds) Chosen.then[0] = AL_BehaviorBeg;
+        else AL_SetMoveTarget(c, fruit->work->position);
         return;
     }
     win(best, rnd(0.85f * ramp(v, 5500)), "AL_BehaviorHungry", AL_BehaviorHungry);
@@ -246,8 +254,8 @@ void scoreFear(Task* c, float* best) {
     if (AL_GetSeenPlayer(c) == nullptr) {
         win(best, 1.0f - 0.3f * static_cast<float>(aggressive + 100) * 0.005f, "AL_BehaviorCower", AL_BehaviorCower);
     } else if (recordOf(c)->characters[AL_GardenCharacterIndex()].relation > 75) {
-        // pending: AL_BehaviorFlee()
-        win(best, rnd(0.99f * AL_ScoreAboveThreshold200(fear, 75)), "AL_BehaviorCower", AL_BehaviorCower);
+        if (win(best, rnd(0.99f * AL_ScoreAboveThreshold200(fear, 75)), "AL_BehaviorCower", AL_BehaviorCower))
+            Chosen.then[0] = AL_BehaviorFlee;
     }
 }
 
@@ -283,8 +291,8 @@ void scoreAnger(Task* c, float* best) {
     if (!disliked) {
         win(best, 1.0f - 0.3f * static_cast<float>(100 - aggressive) * 0.005f, "AL_BehaviorSulk", AL_BehaviorSulk);
     } else if (aggressive > 30 && Random01() < 0.7f) {
-        // pending: AL_BehaviorCharge()
-        win(best, rnd(0.99f * AL_ScoreAboveThreshold200(anger, 80)), "AL_BehaviorSulk", AL_BehaviorSulk);
+        if (win(best, rnd(0.99f * AL_ScoreAboveThreshold200(anger, 80)), "AL_BehaviorSulk", AL_BehaviorSulk))
+            Chosen.then[0] = AL_BehaviorCharge;
     } else if (aggressive > -50) {
         win(best, rnd(0.99f * AL_ScoreAboveThreshold200(anger, 80)), "AL_BehaviorDislike", AL_BehaviorDislike);
     }
@@ -295,8 +303,7 @@ void scoreSpot174(Task* c, float* best) {
     Task* spot = touched(c, 174);
     const int32_t v = emotion(c, kNeedThirsty);
     if (spot == nullptr || v >= 5000) return;
-    // pending: AL_BehaviorGoToShade()
-    if (win(best, rnd(0.891f * static_cast<float>(5000 - v) / 5000.0f), "AL_BehaviorGoToShade"))
+    if (win(best, rnd(0.891f * static_cast<float>(5000 - v) / 5000.0f), "AL_BehaviorGoToShade", AL_BehaviorGoToShade))
         AL_SetWorldTarget(c, spot);
 }
 
@@ -321,6 +328,7 @@ void scoreCompany(Task* c, float* best) {
         } else if (affection < -60 && AL_TypeIsGroup1(r->type) && ch.relationWords[0] > 100 &&
                    emotion(c, kTraitAggressive) > 30 && win(best, score, "AL_BehaviorSulk", AL_BehaviorSulk)) {
             AL_AddEmotion(c, kEmotionAnger, 200);
+            Chosen.then[0] = AL_BehaviorCharge;
         }
     }
 }
@@ -328,8 +336,7 @@ void scoreCompany(Task* c, float* best) {
 void scoreMating(Task* c, float* best) {
     const MopiRecord* r = recordOf(c);
     if (r->type >= 20 || touched(c, 171) == nullptr || emotion(c, kNeedBreed) <= 5000) return;
-    // pending: AL_BehaviorMate()
-    win(best, rnd(0.99f * 0.88f), "AL_BehaviorMate");
+    win(best, rnd(0.99f * 0.88f), "AL_BehaviorMate", AL_BehaviorMate);
 }
 
 void scoreBreedAlone(Task* c, float* best) {
@@ -340,8 +347,7 @@ void scoreBreedAlone(Task* c, float* best) {
         AL_SetEmotion(c, kNeedBreed, 0);
         return;
     }
-    // pending: AL_BehaviorBreedAlone()
-    if (isStill(c)) win(best, 1.0f, "AL_BehaviorSitDown", AL_BehaviorSitDown);
+    if (isStill(c) && win(best, 1.0f, "AL_BehaviorSitDown", AL_BehaviorSitDown)) Chosen.then[0] = AL_BehaviorBreedAlone;
 }
 
 void scoreDeath(Task* c, float* best) {
@@ -428,7 +434,11 @@ bool characterCalls() {
 
 bool checkPlayerCall(Task* c) {
     if (!characterCalls() || !(AL_GetPlayerDistanceSq(c, 0) < 10000.0f)) return false;
-    if (recordOf(c)->characters[AL_GardenCharacterIndex()].affection > 50) AL_SetBehavior(c, AL_BehaviorComeToPlayer);
+    if (recordOf(c)->characters[AL_GardenCharacterIndex()].affection > 50) {
+        if (AL_GetCurrentBehavior(c) != AL_BehaviorComeToPlayer && host::trace::enabled())
+            host::trace::event("garden", "come " + std::to_string(slotOf(c)));
+        AL_SetBehavior(c, AL_BehaviorComeToPlayer);
+    }
     return true;
 }
 
@@ -461,7 +471,7 @@ int32_t AL_CheckWater(Task* c) {
         return 0;
     }
     if (!(b.flags & kInWaterThisStay)) {
-        // pending: AL_BehaviorSwimStart()
+        AL_SetBehavior(c, AL_BehaviorSwimStart);
         b.flags |= kInWaterThisStay;
     }
     if (m != nullptr && m->velocity.y < 0.0f) m->velocity.y *= 0.1f;
@@ -480,8 +490,7 @@ void AL_CheckBehaviorInterrupts(Task* c) {
         const bool eating = current == AL_BehaviorEat;
         fired |= !eating && checkTouch(c, 147, AL_BehaviorApproachHat);
         fired |= !eating && checkTouch(c, 131, AL_BehaviorApproachFruit);
-        // pending: AL_BehaviorApproachAnimal()
-        fired |= checkTouch(c, 135, nullptr);
+        fired |= checkTouch(c, 135, AL_BehaviorApproachAnimal, AL_BehaviorAbsorbAnimal);
     }
     const bool pickedUp = AL_CheckPickedUp(c) != 0;
     if (!pickedUp) fired |= AL_CheckPetted(c) != 0;

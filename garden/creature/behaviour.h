@@ -10,6 +10,10 @@ struct PerceptionEntry;
 struct PerceptionList;
 struct Task;
 
+// Behaviour flags the water check keeps: put into the swim this stay, and
+// below the surface this frame.
+constexpr uint16_t kMopiInWaterThisStay = 0x0001, kMopiBelowSurface = 0x0004;
+
 MopiBehaviorState* AL_ResetBehaviorTimer(Task* creature);
 void AL_TickBehaviorCooldowns(Task* creature);
 uint32_t AL_GetBehaviorCooldown(Task* creature, uint16_t index);

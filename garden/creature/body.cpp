@@ -440,10 +440,38 @@ int32_t AL_ChangeMopiType(Task* creature, int32_t type) {
 
 // ---- animal parts (the part models are garden data; the stand-in has none) ----
 
+namespace {
+
+// The body nodes a part sits on and their model slots (-1: one node).
+struct PartNodes {
+    int32_t nodes[2];
+    int32_t slots[2];
+};
+constexpr PartNodes kPartNodes[kMopiBodyParts] = {
+    {{kNodeArmL, kNodeArmR}, {0, 1}},   {{kNodeEarL, kNodeEarR}, {2, 3}},   {{29, -1}, {4, -1}},
+    {{kNodeHornL, kNodeHornR}, {5, 6}}, {{kNodeLegL, kNodeLegR}, {7, 8}},   {{kNodeTail, -1}, {9, -1}},
+    {{kNodeWingL, kNodeWingR}, {10, 11}}, {{kNodeTongue, -1}, {12, -1}},
+};
+
+} // namespace
+
+int32_t AL_AnimalPartModelExists(int32_t animal, int32_t part, bool child) {
+    if (part < 0 || part >= kMopiBodyParts) return 0;
+    return AL_GetAnimalPartModel(child ? 0 : 1, animal, kPartNodes[part].slots[0]) != nullptr ? 1 : 0;
+}
+
 void AL_SetAnimalPart(Task* creature, int32_t part, int32_t kind) {
     if (part < 0 || part >= kMopiBodyParts) return;
-    AL_GetMopiRecord(creature)->animalParts[part] =
-        kind < 0 || kind >= 15 ? kNoPart : static_cast<uint8_t>(kind);
+    MopiWork* w = AL_GetMopiWork(creature);
+    const bool none = kind < 0 || kind >= 15;
+    w->record->animalParts[part] = none ? kNoPart : static_cast<uint8_t>(kind);
+    if (w->body == nullptr) return;
+    const int32_t table = w->record->type == 2 ? 0 : 1;
+    for (int32_t i = 0; i < 2; ++i) {
+        const PartNodes& p = kPartNodes[part];
+        if (p.nodes[i] < 0) continue;
+        w->body->nodes[p.nodes[i]].animalPart = none ? nullptr : AL_GetAnimalPartModel(table, kind, p.slots[i]);
+    }
 }
 void AL_ClearAnimalPart(Task* creature, int32_t part) { AL_SetAnimalPart(creature, part, -1); }
 

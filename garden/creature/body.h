@@ -81,6 +81,9 @@ void AL_LerpAngles32(const int32_t from[3], const int32_t to[3], float t, int32_
 
 void AL_SetAnimalPart(Task* creature, int32_t part, int32_t kind);
 void AL_ClearAnimalPart(Task* creature, int32_t part);
+// 1 when the animal's table (children's or the others') has a model for
+// the body part.
+int32_t AL_AnimalPartModelExists(int32_t animal, int32_t part, bool child);
 void AL_ApplyAnimalParts(Task* creature);
 void AL_ResetAnimalParts(Task* creature);
 void AL_SetupMopiRecord(Task* creature);

@@ -7,6 +7,7 @@
 #include "core/game_random.h"
 #include "garden/core/save_file.h"
 #include "garden/creature/mopi_record.h"
+#include "garden/creature/mopi_task.h"
 #include "platform/kv/timer.h"
 
 namespace {
@@ -303,4 +304,12 @@ void AL_RaiseGradeForType(MopiGene* gene, MopiRecord* record) {
         ++alleles[1];
     }
     ++grade;
+}
+
+void AL_BreedGene(Task* creatureA, Task* creatureB, MopiGene* child) {
+    const MopiRecord* a = AL_GetMopiRecord(creatureA);
+    const MopiRecord* b = AL_GetMopiRecord(creatureB);
+    if (a == nullptr || b == nullptr) return;
+    const MopiGene geneA = a->gene, geneB = b->gene;
+    AL_InheritGene(&geneA, &geneB, child);
 }

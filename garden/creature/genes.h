@@ -5,6 +5,8 @@
 // generator scaled to [0, 1).
 #include <cstdint>
 
+struct Task;
+
 struct MopiEmotionBlock;
 struct MopiGene;
 struct MopiRecord;
@@ -23,6 +25,8 @@ void AL_InitNewMopiRecord(MopiGene* gene);
 // Each allele of the child from one of its parent's two, A's allele 0 and
 // B's allele 1.
 void AL_InheritGene(const MopiGene* parentA, const MopiGene* parentB, MopiGene* child);
+// The child of two creatures' genes, A's first.
+void AL_BreedGene(Task* creatureA, Task* creatureB, MopiGene* child);
 void AL_GeneFromTransferRecord(MopiGene* gene, const MopiTransferRecord& received);
 void AL_ConvertTransferRecord(MopiGene* gene, const MopiTransferRecord& source);
 

@@ -1,8 +1,13 @@
 #include "garden/creature/moods.h"
 
+#include <cmath>
+
 #include "core/game_random.h"
+#include "core/math/game_math.h"
 #include "core/task.h"
+#include "garden/core/world_registry.h"
 #include "garden/creature/behaviour.h"
+#include "garden/creature/held.h"
 #include "garden/creature/emotions.h"
 #include "garden/creature/face.h"
 #include "garden/creature/mopi_record.h"
@@ -244,5 +249,85 @@ int32_t AL_BehaviorCheer(Task* c) {
         return kBehaviorContinue;
     }
     b.subState = 0;
+    return kBehaviorContinue;
+}
+
+// ---- fleeing and charging ----
+
+namespace {
+
+constexpr int32_t kLandArea = 1;
+
+float groundSpeed(Task* c) {
+    const GardenMoveWork* m = AL_GetMoveWork(c);
+    return m != nullptr ? std::hypot(m->velocity.x, m->velocity.z) : 0.0f;
+}
+
+Vec3 tenAlong(const Vec3& from, int32_t yaw) { return {from.x + kvSin(yaw) * 10.0f, from.y, from.z + kvSin(yaw + 16384) * 10.0f}; }
+
+} // namespace
+
+void AL_PickFleeTarget(Task* c) {
+    const Vec3& at = c->work->position;
+    const int32_t ground = AL_GetGroundCellAttr(&at);
+    const int32_t away = AL_GetPlayerYaw(c, 0) + 32768;
+    Vec3 target = tenAlong(at, away);
+    if (AL_GetGroundCellAttr(&target) != ground) {
+        target = tenAlong(at, away + (pick(0.5f) ? 16384 : -16384));
+        if (AL_GetGroundCellAttr(&target) != ground) AL_RandomPointInArea(ground != 0 ? ground : kLandArea, &target);
+    }
+    AL_SetMoveTarget(c, target);
+}
+
+int32_t AL_BehaviorFlee(Task* c) {
+    MopiBehaviorState& b = state(c);
+    if (b.subState == 0) {
+        pose(c, pick(0.5f) ? 106 : 118, 10, 1, 8);
+        AL_PickFleeTarget(c);
+    }
+    if (AL_TakeNeedUpdateFlag(c)) AL_AddEmotion(c, kNeedTire, 900);
+    if (b.framesRun >= 1000) return kBehaviorFinished;
+    if (b.framesRun % 100 == 0 && b.framesRun != 0 && pick(0.03f)) {
+        AL_SetBehavior(c, AL_BehaviorFollowRest);
+        return kBehaviorContinue;
+    }
+    if (AL_HorizontalDistanceToTargetSq(c) < 64.0f) {
+        if (playerDistanceSq(c) >= 2500.0f) return kBehaviorFinished;
+        AL_PickFleeTarget(c);
+    }
+    AL_TurnToTarget(c, 288);
+    if (grounded(c)) AL_SetVelocityByAngle(c, c->work->rotation.y, 0.08f);
+    AL_SetMotionRate(c, groundSpeed(c) * 8.0f);
+    return kBehaviorContinue;
+}
+
+int32_t AL_BehaviorThreatA(Task* c) { return untilMotionEnds(c, 444, 10, sulkyMouth(c)); }
+int32_t AL_BehaviorThreatB(Task* c) { return untilMotionEnds(c, 454, 10, sulkyMouth(c)); }
+int32_t AL_BehaviorThreatC(Task* c) { return untilMotionEnds(c, 446, 10, sulkyMouth(c)); }
+int32_t AL_BehaviorThreatD(Task* c) { return untilMotionEnds(c, 448, 10, sulkyMouth(c)); }
+
+int32_t AL_BehaviorCharge(Task* c) {
+    MopiBehaviorState& b = state(c);
+    if (b.subState == 0) {
+        pose(c, 128, 10, 10, sulkyMouth(c));
+        b.timerA = b.timerB = 0;
+    }
+    if (AL_GetEmotion(c, kEmotionAnger) < 10 || b.framesRun >= 1000) return kBehaviorFinished;
+    AL_TakeNeedUpdateFlag(c);
+    const float d = playerDistanceSq(c);
+    if (d < 25.0f) {
+        AL_AddEmotion(c, kEmotionAnger, -10);
+        const float r = Random01();
+        AL_SetBehavior(c, r < 0.35f ? AL_BehaviorThreatA : r < 0.7f ? AL_BehaviorThreatD
+                                                        : r < 0.9f ? AL_BehaviorThreatB : AL_BehaviorThreatC);
+        AL_PushBehavior(c, AL_BehaviorCharge);
+        return kBehaviorContinue;
+    }
+    if (d >= 100.0f) {
+        AL_SetBehavior(c, AL_BehaviorSulk);
+        return kBehaviorContinue;
+    }
+    AL_TurnToPlayer(c, 0, 288);
+    if (grounded(c)) AL_SetVelocityByAngle(c, c->work->rotation.y, 0.055f);
     return kBehaviorContinue;
 }

@@ -1,7 +1,7 @@
 #pragma once
 // What a creature's feelings make it do: sorrow, joy, pain, fear, sulking
 // and dislike, and its company with the player (greeting, counting the
-// meeting, coming up to him and cheering).
+// meeting, coming up to him and cheering), and running from or charging him.
 #include <cstdint>
 
 struct Task;
@@ -15,6 +15,17 @@ int32_t AL_BehaviorPain(Task* creature);
 int32_t AL_BehaviorCower(Task* creature);
 int32_t AL_BehaviorSulk(Task* creature);
 int32_t AL_BehaviorDislike(Task* creature);
+// Fear and anger toward the player: running off from him, charging him
+// with a threat whenever it reaches him.
+int32_t AL_BehaviorFlee(Task* creature);
+int32_t AL_BehaviorCharge(Task* creature);
+int32_t AL_BehaviorThreatA(Task* creature);
+int32_t AL_BehaviorThreatB(Task* creature);
+int32_t AL_BehaviorThreatC(Task* creature);
+int32_t AL_BehaviorThreatD(Task* creature);
+// 10 away from player 0 on ground like the creature's own (else to one
+// side, else anywhere of that ground); the movement target.
+void AL_PickFleeTarget(Task* creature);
 int32_t AL_BehaviorGreet(Task* creature);
 int32_t AL_BehaviorCountMeeting(Task* creature);
 int32_t AL_BehaviorApproachPlayer(Task* creature);

@@ -11,10 +11,13 @@
 #include "garden/creature/eating.h"
 #include "garden/creature/face.h"
 #include "garden/creature/held.h"
+#include "garden/creature/knowledge.h"
+#include "garden/creature/markers.h"
 #include "garden/creature/mopi_record.h"
 #include "garden/creature/mopi_task.h"
 #include "garden/creature/motion.h"
 #include "garden/creature/movement.h"
+#include "garden/creature/water.h"
 #include "platform/sound/sound_effects.h"
 #include "player/collision/collision_info.h"
 
@@ -23,7 +26,7 @@ namespace {
 constexpr float kWalkAccel = 0.055f, kCrawlAccel = 0.038f;
 constexpr int32_t kCrawlBelow = 150, kWalkBelow = 2000, kRunFrom = 4000;
 constexpr uint16_t kCountdownFood = 14;
-constexpr int32_t kWaterArea = 9, kEdgeClass = 204;
+constexpr int32_t kWaterArea = 9, kEdgeClass = 204, kShoreClass = 203, kStatFly = 1;
 
 MopiBehaviorState& state(Task* c) { return AL_GetMopiWork(c)->behaviour; }
 int32_t timer(int32_t from, int32_t to) { return from + static_cast<int32_t>(Random01() * static_cast<float>(to - from + 1)); }
@@ -54,8 +57,12 @@ int32_t walkStep(Task* c) {
     GardenMoveWork* m = AL_GetMoveWork(c);
     MopiWork* w = AL_GetMopiWork(c);
     if (m != nullptr && (m->state & kMoveTouchingWall)) {
-        // pending: AL_BehaviorClimbOut()
-        AL_SetBehavior(c, AL_BehaviorLookAroundA);
+        if (AL_GetHitTask(c, 1, kShoreClass) != nullptr) {
+            AL_SetBehavior(c, AL_BehaviorClimbOut);
+            c->work->position.y += 0.1f;
+        } else {
+            AL_SetBehavior(c, AL_BehaviorLookAroundA);
+        }
         return kBehaviorContinue;
     }
     uint16_t& steps = w->behaviour.subState2;
@@ -74,8 +81,11 @@ int32_t walkStep(Task* c) {
     if (m != nullptr && !onGround(c) && m->probes.hits[kAxisYBelow].found &&
         c->work->position.y - m->probes.hits[kAxisYBelow].coordinate >= 2.0f) {
         m->velocity.y += 0.55f;
-        // pending: AL_BehaviorJumpOut()
-        AL_SetBehavior(c, AL_BehaviorHop);
+        // Off a height: a strong flier glides down now and then, unless it
+        // would land in the water.
+        const bool intoWater = AL_GetGroundCellAttr(&m->target) == kWaterArea;
+        const bool glides = !intoWater && AL_GetStatTimes3(c, kStatFly) >= 400 && Random01() >= 0.6f;
+        AL_SetBehavior(c, glides ? AL_BehaviorJumpOut : AL_BehaviorHop);
         return kBehaviorContinue;
     }
     if (AL_TakeNeedUpdateFlag(c)) {
@@ -247,5 +257,143 @@ int32_t AL_BehaviorStarving(Task* c) {
     }
     if (b.timerA-- > 0) return kBehaviorContinue;
     quiet(c);
+    return kBehaviorFinished;
+}
+
+// ---- begging ----
+
+namespace {
+
+// Mouth 3 or 2 at random, unless the creature's own mouth is 1.
+void begFace(Task* c) {
+    AL_SetEyesKind(c, 4);
+    if (AL_GetDefaultMouth(c) != 1) AL_SetMouthKind(c, Random01() < 0.5f ? 3 : 2);
+}
+
+} // namespace
+
+int32_t AL_BehaviorBegApproach(Task* c) {
+    MopiBehaviorState& b = state(c);
+    if (b.subState == 0) {
+        AL_SetMotionBlend(c, 118, 10);
+        begFace(c);
+        b.subState = 1;
+    }
+    if (b.framesRun >= 1000 || AL_GetPlayerDistanceSq(c, 0) < 100.0f) return kBehaviorFinished;
+    AL_TurnToPlayer(c, 0, 288);
+    if (onGround(c)) AL_SetVelocityByAngle(c, c->work->rotation.y, kWalkAccel);
+    return kBehaviorContinue;
+}
+
+int32_t AL_BehaviorBeg(Task* c) {
+    MopiBehaviorState& b = state(c);
+    if (b.subState == 0) {
+        AL_SetMotionBlend(c, 401, 25);
+        begFace(c);
+        b.timerA = timer(180, 300);
+        b.subState = 1;
+    }
+    return b.timerA-- > 0 ? kBehaviorContinue : kBehaviorFinished;
+}
+
+// ---- the cool spot ----
+
+namespace {
+
+constexpr int32_t kSpoutSkill = 11;
+constexpr uint8_t kWateringClass = 173;
+
+void coolPose(Task* c, uint32_t motion, int32_t from, int32_t to) {
+    AL_SetMotionBlend(c, motion, 15);
+    state(c).timerA = timer(from, to);
+}
+
+} // namespace
+
+int32_t AL_BehaviorGoToShade(Task* c) {
+    MopiBehaviorState& b = state(c);
+    if (b.subState == 0) {
+        AL_SetMotionBlend(c, 100, 15);
+        AL_SetEyesKind(c, 0);
+        AL_SetExpression(c, 1, 300);
+        b.timerC = timer(1800, 1920);
+        b.subState = 1;
+    }
+    if (--b.timerC <= 0) return kBehaviorFinished;
+    AL_TurnToWorldTarget(c, 640);
+    const float d = AL_GetWorldTargetDistance(c);
+    if (d >= 0.0f && d < 4.0f) {
+        AL_SetBehavior(c, AL_BehaviorCoolOff);
+        return kBehaviorContinue;
+    }
+    if (onGround(c)) AL_SetVelocityByAngle(c, c->work->rotation.y, kWalkAccel * 0.8f);
+    AL_SetMotionRate(c, groundSpeed(c) * 18.0f);
+    return kBehaviorContinue;
+}
+
+// It cools down in the spot; one that knows the spout backs off, fills
+// up and sprays the trees.
+int32_t AL_BehaviorCoolOff(Task* c) {
+    MopiBehaviorState& b = state(c);
+    switch (b.subState) {
+    case 0:
+        coolPose(c, 1, 60, 120);
+        AL_SetCollisionEntry1Attr70(c);
+        b.subState = 1;
+        return kBehaviorContinue;
+    case 1:
+        if (b.timerA-- > 0) return kBehaviorContinue;
+        coolPose(c, 13, 60, 100);
+        AL_SetExpression(c, 1, 120);
+        AL_SetEyesKind(c, 4);
+        b.subState = 2;
+        return kBehaviorContinue;
+    case 2:
+        if (b.timerA-- > 0) return kBehaviorContinue;
+        if (!AL_TestToyFlag(c, kSpoutSkill)) {
+            AL_AddEmotion(c, kNeedThirsty, 2000);
+            return kBehaviorFinished;
+        }
+        AL_SetMotionBlend(c, 100, 15);
+        b.timerA = 150;
+        b.subState = 3;
+        return kBehaviorContinue;
+    case 3:
+        AL_MoveByAngle(c, c->work->rotation.y, -0.015f);
+        AL_TurnToWorldTarget(c, 512);
+        if (b.timerA-- > 0) return kBehaviorContinue;
+        coolPose(c, 238, 240, 340);
+        b.subState = 4;
+        return kBehaviorContinue;
+    case 4:
+        if (b.timerA-- > 0) return kBehaviorContinue;
+        AL_SetMotionBlend(c, 240, 15);
+        b.subState = 5;
+        return kBehaviorContinue;
+    default:
+        if (!AL_IsMotionEnd(c)) return kBehaviorContinue;
+        AL_AddEmotion(c, kNeedThirsty, 2000);
+        AL_SetBehavior(c, AL_BehaviorSpout);
+        return kBehaviorContinue;
+    }
+}
+
+int32_t AL_BehaviorSpout(Task* c) {
+    MopiBehaviorState& b = state(c);
+    if (b.subState == 0) {
+        AL_SetMotionBlend(c, 222, 15);
+        AL_SetCollisionEntry1Attr70(c);
+        b.subState = 1;
+        return kBehaviorContinue;
+    }
+    if (!AL_IsMotionHold(c)) return kBehaviorContinue;
+    if (b.subState == 1) {
+        AL_SetMotionBlend(c, 222, 15);
+        b.subState = 2;
+        return kBehaviorContinue;
+    }
+    const Vec3& p = c->work->position;
+    const int32_t h = c->work->rotation.y;
+    AL_CreateHitProbeAt(kWateringClass, {p.x + kvSin(h) * 4.0f, p.y, p.z + kvSin(h + 16384) * 4.0f}, 5.0f, 10);
     return kBehaviorFinished;
 }

@@ -18,5 +18,10 @@ int32_t AL_BehaviorGoToWater(Task* creature);
 int32_t AL_BehaviorRest(Task* creature);
 int32_t AL_BehaviorHungry(Task* creature);
 int32_t AL_BehaviorStarving(Task* creature);
+int32_t AL_BehaviorBegApproach(Task* creature);
+int32_t AL_BehaviorBeg(Task* creature);
+int32_t AL_BehaviorGoToShade(Task* creature);
+int32_t AL_BehaviorCoolOff(Task* creature);
+int32_t AL_BehaviorSpout(Task* creature);
 // The hunger candidate's quiet time after a hunger behaviour.
 uint32_t AL_HungerQuietFrames(int32_t hunger, float r);

@@ -93,14 +93,14 @@ void runStates(Task* gauge, SkillGaugeWork* g) {
 // the scene is drawn.
 void track(SkillGaugeWork* g) {
     if (g->state != kGaugeShown && g->state != kGaugeKept) return;
-    if (++g->trackingFrames > kTrackFrames && (g->screenPoint.z >= 0.0f || g->screenPoint.x > 640.0f)) close(g);
+    if (++g->trackingFrames > kTrackFrames && (g->screenPoint.z <= 0.0f || g->screenPoint.x > 640.0f)) close(g);
     if (g->trackingReset == 1) {
         g->targetX = kHomeX;
         g->trackingFrames = g->trackingReset = 0;
     }
 }
 
-// The creature's point on the screen and its depth in the view (negative
+// The creature's point on the screen and its depth in the view (positive
 // in front of the camera), under the scene's view.
 void project(SkillGaugeWork* g) {
     if (g->creature == nullptr || g->creature->work == nullptr) return;
@@ -220,7 +220,7 @@ void AL_OpenSkillGauge(Task* creature) {
     g->y = g->targetY = kHomeY;
     g->creature = creature;
     g->record = AL_GetMopiRecord(creature);
-    g->screenPoint = {kHomeX, kHomeY, -1.0f};
+    g->screenPoint = {kHomeX, kHomeY, 1.0f};
     for (int32_t k = 0; k < kSkillGaugeRows; ++k)
         g->rows[k] = {g->record->statLevel[k], static_cast<int8_t>(AL_RecordPips(g->record, k)),
                       g->record->statPoints[k], 0, 0};
@@ -265,6 +265,9 @@ void AL_SkillGaugeExec(Task* gauge) {
     if (g->soundLock > 0) --g->soundLock;
     countRows(g);
     advance(g);
+    // Drawn from its own frame: the task lists draw by themselves only
+    // while the game is paused.
+    if (gauge->display != nullptr) gauge->display(gauge);
 }
 
 void AL_SkillGaugeDisplay(Task* gauge) {

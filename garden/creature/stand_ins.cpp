@@ -233,6 +233,11 @@ constexpr TableRow kTellingRows[] = {
     // The nap ends by sitting up (30) and waits for the motion to hold.
     {30, kMotionSit, 3, 1, N, -40, 0, 10, 0.15f},
     {242, kMotionSit, 3, 1, N, -40, 0, 10, 0.2f},
+    // Absorbing ends and the spout sprays on a held last frame; the
+    // courtship's dance runs past frame 20, where the two hop apart.
+    {207, kMotionStand, 3, 0, N, -40, 0, 13, 0.15f},
+    {222, kMotionStand, 3, 0, N, -40, 0, 13, 0.15f},
+    {471, kMotionWalk, 0, 0, N, -40, 0, 25, 0.3f},
 };
 
 std::array<GardenMotionEntry, kMopiMotionRows> BuildTable() {
@@ -489,4 +494,22 @@ Model* AL_GetBubbleModel() {
 Model* AL_GetPropModel() {
     static Model* stick = stand_in::Box({{0, 1.5f, 0}, {0.2f, 1.5f, 0.2f}}, 0xFFC08040, 1);
     return stick;
+}
+
+Model* AL_GetAnimalPartModel(int32_t table, int32_t animal, int32_t slot) {
+    constexpr int32_t kAnimals = 15;
+    if (table < 0 || table > 1 || animal < 0 || animal >= kAnimals || slot < 0 || slot >= kAnimalPartSlots)
+        return nullptr;
+    // A child's parts are smaller than a grown creature's.
+    static const auto models = [] {
+        std::array<std::array<std::array<Model*, kAnimalPartSlots>, kAnimals>, 2> m{};
+        for (int32_t t = 0; t < 2; ++t) {
+            const float size = t == 0 ? 0.3f : 0.45f;
+            for (int32_t a = 0; a < kAnimals; ++a)
+                for (int32_t k = 0; k < kAnimalPartSlots; ++k)
+                    m[t][a][k] = stand_in::Box({{0, 0, 0}, {size, size, size}}, hueColour(a, kAnimals), 1);
+        }
+        return m;
+    }();
+    return models[table][animal][slot];
 }

@@ -108,6 +108,13 @@ void AL_DrawSkillGaugeStandIn(int32_t sprite, float x, float y, float alpha);
 // boxes in a colour of its own each, 3 high about the creature's middle.
 Model* AL_GetCocoonModel(int32_t kind);
 
+// The parts animals lend a creature's body, by table (0 children, 1 every
+// other type), animal 0-14 and model slot 0-12 (null outside): a small box
+// in the animal's own colour on every slot, until the garden data gives
+// the real tables.
+constexpr int32_t kAnimalPartSlots = 13;
+Model* AL_GetAnimalPartModel(int32_t table, int32_t animal, int32_t slot);
+
 // The ground pictures: a thin 4 x 4 square, one colour per picture kind
 // (0-16), at the alpha of its strokes (0-3).
 Model* AL_GetPictureModel(int32_t kind, int32_t strokes);

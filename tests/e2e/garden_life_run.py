@@ -7,9 +7,14 @@ never write one).
 
 1. The kit's hungry child (HUNGER 9000) goes for a fruit and eats it: its
    "garden eat SLOT KIND BITES" lines count down to 0; it looks at the
-   fruit (sound 935) and bites (1175 or 1176). (Its skill gauge opens only
-   when it takes a fruit out of the player's hand, or he lifts it; the
-   run cannot steer him to it.)
+   fruit (sound 935) and bites (1175 or 1176).
+1a. He walks a few steps into the garden and, once it has eaten, calls (S):
+   the child is fond of him (the kit's affection 80), so it comes ("garden
+   come SLOT") and follows him up, wherever it ate. Beside him it goes for
+   the fruit by his arrival; he turns to it and lifts it (Z; "garden held
+   SLOT", a frame of it in his hands with its skill gauge, "garden gauge
+   SLOT", on the left of the screen), runs a few steps and throws it (S;
+   "garden thrown SLOT").
 2. An egg of the file hatches by its time ("garden hatch RECORD", its
    6000 to 11340 passes lying still, two passes a drawn frame); a second
    play traces the same hatch. (The eggs lie at creature start points out
@@ -26,7 +31,7 @@ import shutil
 import sys
 from pathlib import Path
 
-from e2e_support import DATAKIT, check, fresh_kit_run, main, read_trace, run_program
+from e2e_support import DATAKIT, check, fresh_kit_run, main, read_png, read_trace, run_program
 import fields_run
 from garden_creatures_run import fruit_of_kind
 
@@ -34,6 +39,14 @@ sys.path.insert(0, str(DATAKIT.parent))
 import garden  # noqa: E402
 
 FRAMES = 13400
+# Into the garden (Up), the call, the turn to the child beside him (Up and
+# Left a moment), the lift (Z), the run and the throw (S).
+CARRY = [(1650, 1700, ("Up",)), (3150, 3154, ("S",)), (3560, 3563, ("Up", "Left")), (3566, 3580, ("Z",)),
+         (3620, 3670, ("Up",)), (3650, 3654, ("S",))]
+CARRIED_SHOT = 3600
+# The gauge's panel stands about (120, 216), over the black sky left of
+# him: its rows of bars and pips.
+GAUGE_ROWS, GAUGE_COLUMNS = range(100, 200), range(40, 200)
 WALK_OUT = (13000, 13300)
 AGAIN_FRAMES = 1800
 HATCH_EARLIEST, HATCH_LATEST = 6000, 11340
@@ -43,8 +56,11 @@ def garden_lines(rows):
     return [(frame, text) for frame, topic, text in rows if topic == "garden"]
 
 
-def play(program, run, frames, shots, walk=True):
+def play(program, run, frames, shots, walk=True, carry=True):
     lines = fields_run.saved_story_lines()
+    if carry:
+        for start, end, keys in CARRY:
+            lines += ["%d key %s down" % (start, k) for k in keys] + ["%d key %s up" % (end, k) for k in keys]
     if walk:
         lines += ["%d key Down down" % WALK_OUT[0], "%d key Down up" % WALK_OUT[1]]
     (run / "input.txt").write_text("\n".join(lines) + "\n")
@@ -82,7 +98,19 @@ def check_meal(rows, events):
     check(said and bit, "no sound 935 (%s) or 1175/1176 (%s) over the meal %d-%d" % (said, bit, first, last))
     print("the child (slot %d) ate fruit %d: bites %s from %d to %d; sounds 935 at %s, bites at %s"
           % (slot, kind, bites, first, last, said[:2], bit[:3]))
-    return kind
+    return kind, last
+
+
+def check_carry(events, slot, meal_end):
+    """The called child comes, is lifted after its meal and thrown."""
+    def at(word):
+        return [f for f, t in events if t == "%s %d" % (word, slot)]
+    come, held, thrown = at("come"), at("held"), at("thrown")
+    check(come and come[0] > meal_end, "the child did not come when he called after its meal: %s" % come)
+    check(held and held[0] > come[0], "he did not lift the child after calling it: %s" % held)
+    check(thrown and thrown[0] > held[0], "he did not throw the child he held: %s" % thrown)
+    print("the child came at %d, was lifted at %d and thrown at %d" % (come[0], held[0], thrown[0]))
+    return held[0]
 
 
 def hatches(events, built):
@@ -107,20 +135,28 @@ def test(args):
 
     fresh_files()
     before = (saves / garden.SAVE_NAME).read_bytes()
-    rows = play(program, run, FRAMES, [], walk=False)
+    rows = play(program, run, FRAMES, [CARRIED_SHOT], walk=False)
     events = garden_lines(rows)
     built = next((f for f, t in events if t == "stage built 4"), None)
     check(built is not None and any(t == "file read" for _, t in events), "the garden did not read its file")
-    kind = check_meal(rows, events)
+    kind, meal_end = check_meal(rows, events)
+    lifted = check_carry(events, child_slot(events), meal_end)
+    check(lifted < CARRIED_SHOT < lifted + 90, "frame %d is not while he carries the child (%d)" % (CARRIED_SHOT, lifted))
+    check((lifted, "gauge %d" % child_slot(events)) in events, "no skill gauge opened for the child as he lifted it")
+    picture = read_png(run / ("frame-%06d.png" % CARRIED_SHOT))[2]
+    lit = sum(1 for y in GAUGE_ROWS for x in GAUGE_COLUMNS if sum(picture[y][x]) > 30)
+    check(lit >= 1000, "the skill gauge is not on the screen while he carries the child: %d pixels" % lit)
+    print("frame %d: %d pixels of the gauge's panel" % (CARRIED_SHOT, lit))
     hatched = hatches(events, built)
     hatch_frame, hatched_record = hatched[0]
     check(record(before, hatched_record)[:2] == (1, 4), "record %d was not an egg of the first garden: %s"
           % (hatched_record, record(before, hatched_record)))
     print("record %d hatched at %d (%d frames in)" % (hatched_record, hatch_frame, hatch_frame - built))
 
-    # The same play again, and out of the garden at the end.
+    # The same day again without the call, and out of the garden at the end
+    # (the egg keeps its time).
     fresh_files()
-    rows = play(program, run, FRAMES, [])
+    rows = play(program, run, FRAMES, [], carry=False)
     events = garden_lines(rows)
     check(hatches(events, built)[0] == (hatch_frame, hatched_record), "the second play hatched otherwise: %s"
           % hatches(events, built))
@@ -136,7 +172,7 @@ def test(args):
           % (fruit_of_kind(after, kind), kind, whole - 1))
 
     # 4. The files as the game left them.
-    rows = play(program, run, AGAIN_FRAMES, [], walk=False)
+    rows = play(program, run, AGAIN_FRAMES, [], walk=False, carry=False)
     events = garden_lines(rows)
     check(any(t == "file read" for _, t in events), "the second start did not read the garden file")
     made = [int(t.split()[2]) for _, t in events if t.startswith("creature ")]

@@ -12,6 +12,8 @@
 #include "garden/creature/mopi_task.h"
 #include "garden_fixture.h"
 #include "player/camera/camera.h"
+#include "player/collision/check_pass.h"
+#include "player/collision/collision_info.h"
 #include "player/land/ground_cache.h"
 #include "player/land/land_table.h"
 
@@ -74,6 +76,18 @@ protected:
         RunAllTasks();
         UpdateGroundCollisionCache();
     }
+    // A frame as the main loop runs it, with the collision pass, so that
+    // what touches what is known to the next frame. The visit's own frames
+    // run no pass: what they listed is dropped before the first.
+    void Touching() {
+        if (!touchingRun_) ResetCollisionLists();
+        touchingRun_ = true;
+        RunAllTasks();
+        ClearNearbyTargetLists();
+        RunCollisionChecks();
+        UpdateGroundCollisionCache();
+    }
+    bool touchingRun_ = false;
     static std::vector<Task*> Creatures() {
         std::vector<Task*> out;
         for (int n = 0; n < AL_GetWorldEntryCount(kWorldKindCreature); ++n) out.push_back(AL_GetWorldEntry(0, n));

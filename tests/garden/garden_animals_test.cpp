@@ -10,6 +10,8 @@
 #include "garden/core/world_registry.h"
 #include "garden/creature/behaviour.h"
 #include "garden/creature/eating.h"
+#include "garden/creature/knowledge.h"
+#include "garden/creature/touch.h"
 #include "garden/creature/emotions.h"
 #include "garden/creature/mopi_record.h"
 #include "garden/creature/mopi_task.h"
@@ -306,6 +308,78 @@ TEST_F(EatingTest, AnAnimalTakenFromThePlayerByACreatureAndLetGoIsUsedUp) {
     for (int n = 0; n < 120; ++n) Frame();
     EXPECT_FALSE(entryOn(animal, 0));
     EXPECT_TRUE(entryOn(animal, 1));
+}
+
+// The player holds an animal out; a creature before him that touches it
+// takes it from his hand and absorbs it: the animal is flung off, used up,
+// and the creature has its flag, a shift toward it and some affection.
+TEST_F(EatingTest, ACreatureTakesTheAnimalFromThePlayersHandAndAbsorbsIt) {
+    EnterWith({}, NoItems);
+    for (int n = 0; n < 30; ++n) Touching();
+    const TaskWork* p = PlayerTasks[0]->work;
+    const Vec3 ahead{p->position.x + 5.0f * kvCos(p->rotation.y), p->position.y + 1.0f,
+                     p->position.z + 5.0f * kvSin(p->rotation.y)};
+    Task* c = Standing(ahead);
+    const Vec3 still{0, 0, 0};
+    const Vec3 by{p->position.x, p->position.y + 2.0f, p->position.z};
+    Task* animal = AL_CreateAnimal(6, &by, 0, &still, AL_FindFreeSavedItemSlot(kWorldAnimal));
+    ASSERT_NE(animal, nullptr);
+    GardenAnimalWork* a = AL_GetAnimalWork(animal);
+    RequestPlayerAction37(0, animal);
+    for (int n = 0; n < 5 && a->state != kAnimalHeldByPlayer; ++n) Touching();
+    ASSERT_EQ(a->state, kAnimalHeldByPlayer);
+    MopiRecord* r = AL_GetMopiRecord(c);
+    const float runPower = r->bodyValues[0];
+    const int32_t affection = r->characters[AL_GardenCharacterIndex()].affection;
+    int frames = 0;
+    while (AL_GetCurrentBehavior(c) != AL_BehaviorAbsorbAnimal && frames < 300) {
+        Touching();
+        ++frames;
+    }
+    ASSERT_LT(frames, 300);
+    while (AL_GetCurrentBehavior(c) == AL_BehaviorAbsorbAnimal && frames < 1200) {
+        Touching();
+        ++frames;
+    }
+    ASSERT_LT(frames, 1200);
+    EXPECT_NE(a->usedUp, 0u);
+    EXPECT_TRUE(AL_TestAnimalFlag(c, 6));
+    // A runner's kind (6-8) pulls a child toward run by 0.1.
+    EXPECT_NEAR(r->bodyValues[0], runPower - 0.1f, 1e-4f);
+    EXPECT_EQ(r->characters[AL_GardenCharacterIndex()].affection, affection + 1);
+    // Flung off, it lands clear of the creature.
+    for (int n = 0; n < 60; ++n) Touching();
+    EXPECT_GT(AL_TaskDistance(c, animal), 3.0f);
+}
+
+TEST_F(EatingTest, AnAbsorbedKindShiftsTheBodyItsOwnWayAndLendsOnlyItsOwnParts) {
+    EnterWith({{2, -1, {0, 0, 0}, 0}, {5, -1, {0, 0, 0}, 0}});
+    struct Case {
+        int32_t kind;
+        int axis;        // body value 0 run-power, 1 swim-fly
+        float sign;
+    };
+    for (Task* c : Creatures()) {
+        const float s = AL_GetMopiRecord(c)->type == 2 ? 0.1f : 0.05f;
+        for (const Case& k : {Case{0, 1, -1}, Case{2, 1, -1}, Case{3, 1, 1}, Case{5, 1, 1}, Case{6, 0, -1},
+                              Case{8, 0, -1}, Case{9, 0, 1}, Case{11, 0, 1}}) {
+            SCOPED_TRACE(k.kind);
+            MopiRecord* r = AL_GetMopiRecord(c);
+            r->bodyValues[0] = r->bodyValues[1] = 0.0f;
+            AL_AbsorbAnimalKind(c, k.kind);
+            EXPECT_NEAR(r->bodyValues[k.axis], k.sign * s, 1e-5f);
+            EXPECT_EQ(r->bodyValues[1 - k.axis], 0.0f);
+            EXPECT_TRUE(AL_TestAnimalFlag(c, k.kind));
+            for (uint8_t part : r->animalParts) EXPECT_TRUE(part == kNoPart || part <= k.kind);
+        }
+        // The last three shift one of the four ways by the same step.
+        for (int n = 0; n < 8; ++n) {
+            MopiRecord* r = AL_GetMopiRecord(c);
+            r->bodyValues[0] = r->bodyValues[1] = 0.0f;
+            AL_AbsorbAnimalKind(c, 12 + n % 3);
+            EXPECT_NEAR(std::fabs(r->bodyValues[0]) + std::fabs(r->bodyValues[1]), s, 1e-5f);
+        }
+    }
 }
 
 } // namespace

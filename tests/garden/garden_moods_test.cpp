@@ -1,8 +1,15 @@
 // A creature's moods: a sad cycle wears SORROW down by 10 and ends below
 // 10; the approach to the player ends at once, easing LONELY by 6000, when
 // PLEASURE is already above 180; a meeting counted raises the meeting count
-// and takes a third off the first relation word (kept even).
+// and takes a third off the first relation word (kept even). Afraid of the
+// player it runs off directly away from him; angry it charges him and
+// threatens him once it reaches him.
+#include <cmath>
+
+#include "core/math/game_math.h"
 #include "creature_fixture.h"
+#include "garden/creature/held.h"
+#include "garden/creature/movement.h"
 #include "garden/creature/emotions.h"
 #include "garden/creature/moods.h"
 
@@ -62,6 +69,73 @@ TEST_F(MoodsTest, ACountedMeetingRaisesTheCountAndTakesAThirdOffTheFirstWord) {
         EXPECT_EQ(ch.relationWords[0], k.firstAfter) << k.first;
         EXPECT_EQ(ch.relationWords[1], k.countAfter) << k.count;
     }
+}
+
+// A creature `distance` before the player, on his line of sight.
+Task* BeforeThePlayer(float distance) {
+    const TaskWork* p = PlayerTasks[0]->work;
+    const Vec3 at{p->position.x + distance * kvCos(p->rotation.y), p->position.y + 1.0f,
+                  p->position.z + distance * kvSin(p->rotation.y)};
+    return CreateMopi(nullptr, 0, nullptr, &at, 0);
+}
+
+float FromPlayer(Task* c) { return std::sqrt(AL_GetPlayerDistanceSq(c, 0)); }
+
+TEST_F(MoodsTest, AfraidItRunsOffDirectlyAwayFromThePlayerUntilFiftyAway) {
+    EnterWith({});
+    for (int n = 0; n < 30; ++n) Frame();
+    Task* c = BeforeThePlayer(8.0f);
+    ASSERT_NE(c, nullptr);
+    for (int n = 0; n < 30; ++n) Frame();
+    const float start = FromPlayer(c);
+    AL_SetBehavior(c, AL_BehaviorFlee);
+    Frame();
+    // Its point lies 10 off, directly away from him (the ground there is the
+    // garden's floor as under it).
+    const Vec3 t = AL_GetMoveWork(c)->target;
+    const Vec3& at = c->work->position;
+    EXPECT_NEAR(std::hypot(t.x - at.x, t.z - at.z), 10.0f, 1.0f);
+    EXPECT_LT(AngleAbsDiff(AL_YawToward(at, t), AL_GetPlayerYaw(c, 0) + 32768), 1024u);
+    // A stumble now and then rests it a while before it runs on.
+    int frames = 0;
+    while ((AL_GetCurrentBehavior(c) == AL_BehaviorFlee || AL_GetCurrentBehavior(c) == AL_BehaviorFollowRest) &&
+           frames < 3000) {
+        Frame();
+        ++frames;
+    }
+    EXPECT_LT(frames, 3000);
+    EXPECT_GE(FromPlayer(c), 40.0f) << start;
+}
+
+TEST_F(MoodsTest, AngryItChargesThePlayerAndThreatensHimOnceWithinFive) {
+    EnterWith({});
+    for (int n = 0; n < 30; ++n) Frame();
+    Task* c = BeforeThePlayer(8.0f);
+    ASSERT_NE(c, nullptr);
+    for (int n = 0; n < 5; ++n) Frame();
+    ASSERT_LT(FromPlayer(c), 9.5f);
+    // Facing 40 degrees aside of him (a turn further round would carry it
+    // past 10 away as it turns, and it would sulk instead).
+    c->work->rotation.y = AL_GetPlayerYaw(c, 0) + 7282;
+    AL_SetEmotion(c, kEmotionAnger, 150);
+    AL_SetBehavior(c, AL_BehaviorCharge);
+    int frames = 0;
+    while (AL_GetCurrentBehavior(c) == AL_BehaviorCharge && frames < 1000) {
+        Frame();
+        ++frames;
+    }
+    ASSERT_LT(frames, 1000);
+    // Turned to him and came within 5: a threat, then the charge again.
+    EXPECT_LT(AngleAbsDiff(c->work->rotation.y, AL_GetPlayerYaw(c, 0)), 2048u);
+    EXPECT_LT(FromPlayer(c), 5.5f);
+    const MopiBehavior now = AL_GetCurrentBehavior(c);
+    EXPECT_TRUE(now == AL_BehaviorThreatA || now == AL_BehaviorThreatB || now == AL_BehaviorThreatC ||
+                now == AL_BehaviorThreatD);
+    const MopiWork* w = AL_GetMopiWork(c);
+    ASSERT_GT(w->queueCount, 1);
+    EXPECT_EQ(w->routines[w->queueIndex + 1], AL_BehaviorCharge);
+    // ANGER eased by 10 as it reached him.
+    EXPECT_LE(AL_GetEmotion(c, kEmotionAnger), 140);
 }
 
 } // namespace

@@ -11,6 +11,9 @@
 #include "garden/creature/motion.h"
 #include "garden/creature/movement.h"
 #include "garden/creature/needs.h"
+#include "garden/core/save_file.h"
+#include "garden/creature/knowledge.h"
+#include "garden/items/fruit_trees.h"
 
 namespace {
 
@@ -128,6 +131,71 @@ TEST_F(NeedsTest, StarvingItWaitsFourToSevenSecondsAndQuietsItsHunger) {
     EXPECT_GE(frames, 240);
     EXPECT_LE(frames, 442);
     EXPECT_GE(AL_GetBehaviorCooldown(child, 14), 1200u - 1);
+}
+
+// A thirsty tree (its water byte 50: 5000 left) in the first garden and
+// nothing else lying about.
+void ThirstyTree(MopiSaveFile& f) {
+    for (SavedItemEntry& e : f.fruit) e = SavedItemEntry{-1, -1, 0, 0, 0, 0, 0};
+    for (SavedItemEntry& e : f.hats) e = SavedItemEntry{-1, -1, 0, 0, 0, 0, 0};
+    for (SavedItemEntry& e : f.animals) e = SavedItemEntry{-1, -1, 0, 0, 0, 0, 0};
+    f.trees[0] = GardenTreeRecord{1, kTreeGrown, 60, 50, {10, -15, 45}, 0x7F};
+}
+
+Task* FirstTree() {
+    for (int n = 0; n < AL_GetWorldEntryCount(kWorldKindTree); ++n) {
+        Task* t = AL_GetWorldEntry(kWorldKindTree, n);
+        if (AL_GetTreeWork(t)->saved == &AL_GetSaveBuffer()->trees[0]) return t;
+    }
+    return nullptr;
+}
+
+// Within the thirsty tree's spot a creature goes to the tree and cools off
+// there; one that knows the spout backs off and waters the tree.
+TEST_F(NeedsTest, AtAThirstyTreesSpotItCoolsOffAndOneThatKnowsTheSpoutWatersTheTree) {
+    for (const bool spout : {false, true}) {
+        SCOPED_TRACE(spout);
+        EnterWith({{5, -1, {0, 0, 0}, 0}}, ThirstyTree);
+        Task* tree = FirstTree();
+        ASSERT_NE(tree, nullptr);
+        Task* c = Creatures().at(0);
+        const Vec3 t = tree->work->position;
+        c->work->position = {t.x + 12.0f, t.y + 2.0f, t.z};
+        if (spout) AL_SetToyFlag(c, 11);
+        // The tree's thirst shows at its first ageing, 102 frames in.
+        for (int n = 0; n < 110; ++n) Touching();
+        ASSERT_NE(AL_GetTreeWork(tree)->thirsty, 0u);
+        AL_SetEmotion(c, kNeedThirsty, 1000);
+        for (int n = 0; n < 40 && AL_GetCurrentBehavior(c) != AL_BehaviorGoToShade; ++n) {
+            AL_SelectBehavior(c);
+            Touching();
+        }
+        ASSERT_EQ(AL_GetCurrentBehavior(c), AL_BehaviorGoToShade);
+        const int32_t thirsty = AL_GetEmotion(c, kNeedThirsty);
+        float nearest = 1e9f;
+        bool cooled = false, sprayed = false;
+        for (int n = 0; n < 3000; ++n) {
+            Touching();
+            nearest = std::min(nearest, AL_TaskDistance(c, tree));
+            const MopiBehavior now = AL_GetCurrentBehavior(c);
+            cooled |= now == AL_BehaviorCoolOff;
+            sprayed |= now == AL_BehaviorSpout;
+            if (cooled && now != AL_BehaviorCoolOff && now != AL_BehaviorSpout) break;
+        }
+        ASSERT_TRUE(cooled);
+        EXPECT_LT(nearest, 4.5f);
+        EXPECT_EQ(sprayed, spout);
+        // Cooled, its THIRSTY is up by 2000 (its needs drift a little).
+        EXPECT_NEAR(AL_GetEmotion(c, kNeedThirsty) - thirsty, 2000, 200);
+        // The spray fills the tree as it next looks at what touched it.
+        for (int n = 0; n < 3; ++n) Touching();
+        if (spout) EXPECT_EQ(AL_GetTreeWork(tree)->water, 10000);
+        else EXPECT_LT(AL_GetTreeWork(tree)->water, 6000);
+        DestroyAllTasks();
+        MopiMainEpilog();
+        ResetCollisionLists();
+        touchingRun_ = false;
+    }
 }
 
 } // namespace

@@ -4,13 +4,28 @@
 // goes with the creature it shows.
 #include <vector>
 
+#include "core/math/game_math.h"
 #include "creature_fixture.h"
 #include "garden/creature/skill_gauge.h"
 #include "platform/sound/music.h"
 
 namespace {
 
-using SkillGaugeTest = CreatureTest;
+class SkillGaugeTest : public CreatureTest {
+protected:
+    // The gauge follows a creature the camera sees (one out of view takes
+    // its gauge with it): the first creature, 15 before the player, kept
+    // standing there.
+    Task* InView(float ahead = 15.0f) {
+        Task* c = Creatures().at(0);
+        const TaskWork* p = PlayerTasks[0]->work;
+        c->work->position = {p->position.x + ahead * kvCos(p->rotation.y), p->position.y + 1.0f,
+                             p->position.z + ahead * kvSin(p->rotation.y)};
+        AL_SetBehavior(c, CountingRoutine);
+        Frame();
+        return c;
+    }
+};
 
 TEST_F(SkillGaugeTest, OpeningForAnotherCreatureClosesTheFirstOnesPanel) {
     EnterWith({{2, -1, {0, 0, 0}, 0}, {5, -1, {0, 0, 0}, 0.5f}});
@@ -36,9 +51,28 @@ TEST_F(SkillGaugeTest, OpeningForAnotherCreatureClosesTheFirstOnesPanel) {
     EXPECT_EQ(AL_GetSkillGauge(), second);
 }
 
+// The camera trails the player: a creature before him stays in view and
+// keeps its gauge; one far behind him (behind the camera) loses it once
+// the gauge has been shown 100 frames.
+TEST_F(SkillGaugeTest, AGaugeStaysWhileItsCreatureIsInViewAndClosesOnceItIsBehindTheCamera) {
+    for (const float ahead : {15.0f, -80.0f}) {
+        SCOPED_TRACE(ahead);
+        EnterWith({{2, -1, {0, 0, 0}, 0}});
+        Task* child = InView(ahead);
+        AL_OpenSkillGaugeInGarden(child);
+        Task* gauge = AL_GetSkillGauge();
+        for (int n = 0; n < 200; ++n) Frame();
+        ASSERT_NE(gauge, nullptr);
+        // A closed gauge is no longer the current one (and soon frees itself).
+        EXPECT_EQ(AL_GetSkillGauge() == gauge, ahead > 0.0f);
+        DestroyAllTasks();
+        MopiMainEpilog();
+    }
+}
+
 TEST_F(SkillGaugeTest, AKeptGaugeClosesByItselfAfterThreeHundredFrames) {
     EnterWith({{2, -1, {0, 0, 0}, 0}});
-    Task* child = Creatures().at(0);
+    Task* child = InView();
     AL_OpenSkillGaugeInGarden(child);
     Task* gauge = AL_GetSkillGauge();
     for (int n = 0; n < 30; ++n) Frame();
@@ -54,7 +88,7 @@ TEST_F(SkillGaugeTest, AKeptGaugeClosesByItselfAfterThreeHundredFrames) {
 
 TEST_F(SkillGaugeTest, TwoLevelsGainedShowTwoLevelUpsElevenAdvancesApartWithOneJingle) {
     EnterWith({{2, -1, {0, 0, 0}, 0}});
-    Task* child = Creatures().at(0);
+    Task* child = InView();
     MopiRecord* r = AL_GetMopiRecord(child);
     r->statLevel[1] = 3;
     r->statProgress[1] = 14;   // one pip

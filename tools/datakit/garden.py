@@ -152,11 +152,14 @@ def _record(kind, garden, away=0, name=None, expressed=0, creature=None):
 # and a need or two that give its choices something to weigh.
 LIFE_AT, BODY_AT, GROWTH_AT, EYE_AT, MOUTH_AT = 138, 168, 192, 209, 210
 BALL_AT, HAT_AT, MEDAL_AT = 211, 213, 215
+# The record's affection for Zibex (the first character record): the
+# hungry child is fond of him, so it comes when he calls.
+AFFECTION_AT = 1276
 SKILLS_AT = {"art": 352, "dances": 353, "songs": 354, "instruments": 355}
 NEEDS_AT = 292 + 16   # SLEEPY, SLPDPTH, HUNGER, BREED, TEDIOUS, LONELY, TIRE, ...
 NEED_INDEX = {"SLEEPY": 0, "HUNGER": 2, "TEDIOUS": 4, "LONELY": 5, "TIRE": 6}
 CREATURES = {
-    "KITCHLD": dict(body=(0.0, 0.0, 0.0), growth=0.0, eye=0, mouth=1, needs={"HUNGER": 9000}),
+    "KITCHLD": dict(body=(0.0, 0.0, 0.0), growth=0.0, eye=0, mouth=1, needs={"HUNGER": 9000}, fond=80),
     "KITADLT": dict(body=(0.0, 0.0, 0.0), growth=0.5, eye=2, mouth=2, needs={"TIRE": 9500}, hat=3),
     "KITHALF": dict(body=(0.0, 0.0, 0.5), growth=0.0, eye=1, mouth=3, needs={"SLEEPY": 7000}, ball=1),
     "KITHERO": dict(body=(1.0, 0.0, 1.0), growth=1.0, eye=3, mouth=4, needs={"TEDIOUS": 9000}, medal=11,
@@ -177,6 +180,7 @@ def _creature(r, c):
     r[HAT_AT] = c.get("hat", 0)
     r[MEDAL_AT] = c.get("medal", 0)
     r[BALL_AT] = c.get("ball", 0)
+    struct.pack_into("<b", r, AFFECTION_AT, c.get("fond", 0))
     for need, value in c["needs"].items():
         struct.pack_into("<H", r, NEEDS_AT + 2 * NEED_INDEX[need], value)
     # The bored hero has learnt to draw (art 2), a dance, two songs and an
