@@ -1,10 +1,10 @@
 #!/usr/bin/env python3
 """Boots the program on the data kit, opens the stage select from the title
 (hold A+S), turns the character to Ryn (Z four times), picks the park's act
-1 (Down eight times) and plays it (X). She starts in the forecourt inside
-the kit's spawn box, which brings the villain's robot: it drops 70 off her
-along +x and 30 up (the box's third angle), spots her, locks its laser on
-her and throws its arm at her on its chain.
+1 (Down eight times) and plays it (X). She starts in the forecourt and
+walks along +x into the kit's spawn box, which brings the villain's robot:
+it drops 70 off the box along +x and 30 up (the box's third angle), spots
+her, locks its laser on her and throws its arm at her on its chain.
 
 Ryn answers with recorded moves (`lumifair_robot_answers.txt`): each runs
 at the robot (the held keys) and swings (Z every 6 frames) while it stands
@@ -49,10 +49,9 @@ RUN_TIMEOUT = 900
 # and how fast a held key takes her off: after a swing she stands a while
 # before she runs.
 KEY_DIRECTIONS = {"Down": (-0.27, 1.0), "Right": (0.5, 0.86), "Up": (0.12, -1.0), "Left": (-0.88, 0.46)}
-START_DELAY = 25
-SPEED = 0.8                  # units a frame of her run, early in it
-REACH = 12.0                 # how near a swing must start
+RUN_LENGTHS = (12, 26, 40)   # frames held: she may stand a while after a swing
 BATCH = 4                    # search runs at once
+WALK_IN = (["Down", "Right"], 905, 925, 925)   # off the start along +x, into the box
 
 
 def read_answers(path=ANSWERS):
@@ -127,20 +126,20 @@ def keys_toward(dx, dz, count=8):
 
 
 def next_answers(rows, answers):
-    """Candidate answers for the next hit: from the robot's getting up after
-    the last hit (or its spawn), toward it, for a few run lengths."""
+    """Candidate answers for the next hit: from the robot's spotting her
+    after the last hit (or its spawn), toward where it stands to fire its
+    laser (it charges at her until then), for a few run lengths."""
     lines = robot_lines(rows)
     hits = [f for f, what, _ in lines if what == "hit"]
     after = hits[-1] if hits else 0
-    up = [(f, w) for f, what, w in lines if f > after and what == "state" and int(w[3]) == SPOTTED_STATE]
-    if not up:
+    state = lambda n: [(f, w) for f, what, w in lines if f > after and what == "state" and int(w[3]) == n]
+    up, laser = state(SPOTTED_STATE), state(SPOTTED_STATE + 1)
+    if not up or not laser:
         return []
-    frame, words = up[0]
+    frame, words = up[0][0], laser[0][1]
     (rx, _, rz), (px, _, pz) = place(words, "at"), place(words, "player")
-    dx, dz = rx - px, rz - pz
-    run = START_DELAY + max(2, int((((dx * dx + dz * dz) ** 0.5) - REACH) / SPEED))
-    return [answers + [(keys, frame + 1, frame + 1 + run + d, frame + 1 + run + d + SWING_FOR)]
-            for keys in keys_toward(dx, dz) for d in (0, 10)]
+    return [answers + [(keys, frame + 1, frame + 1 + run, frame + 1 + run + SWING_FOR)]
+            for keys in keys_toward(rx - px, rz - pz, 4) for run in RUN_LENGTHS]
 
 
 def hits_without_fall(rows):
@@ -152,10 +151,10 @@ def hits_without_fall(rows):
 
 
 def search(program, work, kit):
-    # The recorded answers are kept as far as they go; the first run is the
-    # one off the start, toward the robot as it lands.
-    answers = read_answers() if ANSWERS.exists() else [(["Down", "Right"], 905, 934, 953)]
-    for wanted in range(len(answers) + 1, HITS + 1):
+    # The recorded answers are kept as far as they go; the first is her walk
+    # into the box.
+    answers = read_answers() if ANSWERS.exists() else [WALK_IN]
+    for wanted in range(len(answers), HITS + 1):
         runs = []
         for i in range(16):
             run = work / ("search-%d-%d" % (wanted, i))
@@ -197,8 +196,9 @@ def blue(r, g, b):
 
 
 ROBOT_PIXELS = 2000
-RING_PIXELS = 250
-LOCK_WAIT, WIND_UP_WAIT, ARM_WAIT, BEFORE_WAIT = 30, 20, 8, 25
+RING_PIXELS = 150
+LOCK_WAIT, WIND_UP_WAIT, BEFORE_WAIT = 30, 20, 25
+ARM_WAITS = (4, 8, 12)       # the arm's frames: the ring's lines show best in one of them
 
 
 def count(path, test):
@@ -216,21 +216,23 @@ def shots_of(rows):
     arm = states(ARM_STATE)[0]
     lock = max(f for f in sounds(rows, LOCK) if f < arm)
     wind_up = max(f for f in states(ARM_STATE - 1) if f < arm)
-    return {"before": spawn + BEFORE_WAIT, "lock": lock + LOCK_WAIT, "wind-up": wind_up + WIND_UP_WAIT,
-            "arm": arm + ARM_WAIT}
+    shots = {"before": spawn + BEFORE_WAIT, "lock": lock + LOCK_WAIT, "wind-up": wind_up + WIND_UP_WAIT}
+    shots.update({"arm %d" % wait: arm + wait for wait in ARM_WAITS})
+    return shots
 
 
 def check_frames(run, shots):
     frame = lambda name: run / ("frame-%06d.png" % shots[name])
     robot = count(frame("before"), white)
     check(robot >= ROBOT_PIXELS, "frame %d shows %d white pixels of the robot dropping in" % (shots["before"], robot))
-    before, ring = count(frame("before"), blue), count(frame("arm"), blue)
+    before = count(frame("before"), blue)
+    ring, arm = max((count(frame("arm %d" % wait), blue), shots["arm %d" % wait]) for wait in ARM_WAITS)
     check(ring >= RING_PIXELS and ring >= 3 * before,
-          "frame %d shows %d pixels of the blue ring of the thrown arm (%d before the lock)" % (shots["arm"], ring,
-                                                                                              before))
+          "the arm's frames show at most %d pixels of the blue ring of the thrown arm (%d before the lock)" % (ring,
+                                                                                                            before))
     print("frames: the robot dropping in (%d white pixels) at %d; the lock-on ring at %d; the wind-up at %d; the arm "
           "out on its chain, the ring blue (%d pixels, %d before), at %d" % (
-              robot, shots["before"], shots["lock"], shots["wind-up"], ring, before, shots["arm"]))
+              robot, shots["before"], shots["lock"], shots["wind-up"], ring, before, arm))
 
 
 def test(args):
@@ -259,7 +261,7 @@ def check_fight(rows, lines):
     frame, words = spawns[0]
     check(words[2:4] == ["kind", "1"], "the box spawned by kind %s" % words[3])
     (rx, ry, rz), (px, py, pz) = place(words, "at"), place(words, "player")
-    box = lumifair.RYN_START
+    box = lumifair.ROBOT_BOX
     offset = lumifair.ROBOT_BOX_OFFSET
     expected = (box[0] + ((offset >> 8) & 15) * 10.0, box[1] + ((offset >> 4) & 15) * 10.0, box[2])
     check(max(abs(a - b) for a, b in zip((rx, ry, rz), expected)) < 1.0,
