@@ -14,6 +14,7 @@
 #include "objects/common/item_boxes.h"
 #include "objects/common/jump_panels.h"
 #include "objects/common/ring_line.h"
+#include "objects/common/robot_trigger.h"
 #include "objects/common/rings.h"
 #include "objects/common/rockets.h"
 #include "objects/common/save_point.h"
@@ -68,7 +69,7 @@ constinit const ObjectListEntry kKinds[] = {
     {kTaskMotionWork | kTaskWork | kTaskExtWork | kTaskSmallWork, 3, kSpawnOwnRange, 4000000.0f, 0, CartMain, "E CART"},
     {kTaskWork, 3, 0, 0.0f, 0, BuyonMain, "E BUYON"},
     {kTaskWork, 3, 0, 0.0f, 0, EnemySaruInit, "E SARU"},
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, nullptr},                // the robot trigger box, not named here
+    {kTaskWork, 3, 0, 0.0f, 0, RobotTriggerMain, nullptr},       // the robot trigger box, not named here
     {kTaskMotionWork | kTaskWork | kTaskExtWork, 3, kSpawnNoRangeTest, 0.0f, 0, CartStopperEntry, "O CART STOPPER"},
     {kTaskWork | kTaskSmallWork, 3, kSpawnOwnRange, 9000000.0f, 0, DashCartPanelMain, "O DASH PANEL 4 CART"},
     {kTaskWork | kTaskSmallWork, 3, kSpawnOwnRange, 9000000.0f, 0, JumpCartPanelMain, "O JUMP PANEL 4 CART"},

@@ -116,6 +116,7 @@ constexpr unsigned Acts(std::initializer_list<int> acts) {
     for (int a : acts) bits |= 1u << a;
     return bits;
 }
+constexpr const char* kUnnamedKind = "(unnamed)";
 constexpr const char* kSpaceTunnelOnly = "the space tunnel runs only in the cart ride's act 0: frees itself elsewhere";
 struct Undrawn {
     const char* name;
@@ -228,6 +229,8 @@ const Undrawn kDrawsNothing[] = {
     {"O BUBBLES", "its bubbles start only between a bed and a water surface; the park holds no water", Level::Lumifair},
     {"O CANDLE 1", "runs and draws only in the hall of mirrors (act 2)", Level::Lumifair, Acts({0, 1})},
     {"O CANDLE 2", "runs and draws only in the hall of mirrors (act 2)", Level::Lumifair, Acts({0, 1})},
+    {kUnnamedKind, "the park's robot box: an invisible box that spawns, hides or deletes the robot companion",
+     Level::Lumifair},
     {"O SHUTTER", "exists only in the cart ride's act 0: frees itself at its set-up elsewhere", Level::Lumifair,
      Acts({1, 2})},
     {"O ARCH 1", kSpaceTunnelOnly, Level::Lumifair, Acts({1, 2})},
@@ -901,7 +904,8 @@ void PlayKinds(int level, int act, const ObjectList& list, int onlyKind, host::i
     }
     const std::vector<Placement> kit = KitRecords(*stems, act);
     for (uint32_t k = 0; k < list.count; ++k) {
-        const ObjectListEntry& e = list.entries[k];
+        ObjectListEntry e = list.entries[k];
+        if (e.name == nullptr) e.name = kUnnamedKind; // a row the list holds without a name
         if (e.main == nullptr || (onlyKind >= 0 && static_cast<int>(k) != onlyKind)) continue;
         const Pending* crashing = FindPending(level, act, e.name);
         if (crashing != nullptr && crashing->crashes) {

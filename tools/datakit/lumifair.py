@@ -144,7 +144,24 @@ def act1_records():
     ex, _, ez = TRACK_END
     out += [record("O RING", ex + 60.0 * i, PARK_Y + 10.0, ez) for i in range(2, 6)]
     out.append(record("O RELEASE BOX", *CAPSULE))
-    return out
+    return out + robot_box_records()
+
+
+# Ryn meets the villain's robot in act 1. She has no start row in the park:
+# she starts at the forecourt's origin. A spawn box (type 2, the low byte of
+# its first angle) stands 30 along +x from there, off the rail that leads to
+# the hall's door, so a run to the door passes it by and a run along +x
+# brings the robot. Its third angle places the robot off the box: bits 12-15
+# the direction (0: +x), 8-11 the distance and 4-7 the height, in tens; a
+# box read without it would drop the robot 50 over her head instead.
+ROBOT_BOX = (30.0, 0.0, 0.0)
+ROBOT_BOX_SPAWN = 2
+ROBOT_BOX_OFFSET = (0 << 12) | (7 << 8) | (3 << 4)   # 70 along +x, 30 up
+ROBOT_BOX_SIZE = (4.0, 4.0, 4.0)                     # half sizes 20 each way
+
+
+def robot_box_records():
+    return [record(None, *ROBOT_BOX, rotation=(ROBOT_BOX_SPAWN, 0, ROBOT_BOX_OFFSET), parameters=ROBOT_BOX_SIZE)]
 
 
 def act2_records():

@@ -3,6 +3,7 @@
 // land collision, and its display.
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "bosses/robots/companion/companion.h"
 #include "bosses/robots/companion/companion_local.h"
@@ -18,6 +19,7 @@
 #include "core/task.h"
 #include "events/event_runtime.h"
 #include "events/player_control.h"
+#include "host/trace.h"
 #include "objects/common/object_helpers.h"
 #include "objects/effects/sprite_spawners.h"
 #include "objects/ground_query.h"
@@ -50,6 +52,19 @@ const CollisionEntry kRobotShapes[2] = {
 };
 
 void RequestMotion(uint16_t m) { Graxrob.motion.requested = m; }
+
+// A line of the robot's for the trace: what happened, where it and player 0 stand.
+void TraceRobot(const TaskWork* tw, const char* what) {
+    if (!host::trace::enabled()) return;
+    const TaskWork* p = PlayerTaskWorks[0];
+    const Vec3 player = p != nullptr ? p->position : Vec3{};
+    char text[160];
+    std::snprintf(text, sizeof text, "graxrob %s mode %d damage %.1f at %.0f %.0f %.0f player %.0f %.0f %.0f", what,
+                  tw->mode, static_cast<double>(Graxrob.damage), static_cast<double>(tw->position.x),
+                  static_cast<double>(tw->position.y), static_cast<double>(tw->position.z),
+                  static_cast<double>(player.x), static_cast<double>(player.y), static_cast<double>(player.z));
+    host::trace::event("boss", text);
+}
 
 void StopRobotSounds(TaskWork* tw) { StopSoundByOwner(tw); }
 
@@ -104,6 +119,7 @@ void KnockBack(Task* task) {
     }
     Graxrob.damage = std::min(1.0f, Graxrob.damage + 0.2f);
     RobotSound(tw, 811);
+    TraceRobot(tw, "hit");
 }
 
 bool HitReactionApplies(const TaskWork* tw) {
@@ -154,6 +170,7 @@ void Smoke(const TaskWork* tw) {
                   tw->position.z + (Random01() - 0.5f) * 10.0f};
     const Vec3 v{Random01() - 0.5f, 0.5f, Random01() - 0.5f};
     SpawnSpriteFxRise(&at, &v, 0.005f);
+    TraceRobot(tw, "smoke");
 }
 
 void TurnHeading(TaskWork* tw) {
@@ -206,6 +223,9 @@ Task* CreateGraxrob(const GraxrobSpawnRecord* record) {
     Graxrob.groundTestOff = (CurrentLevel == Level::Lumifair && (CurrentAct == 1 || CurrentAct == 2)) ? 1 : 0;
     StartByKind(task->work, *record);
     StartRumbleTimed(0, 8);
+    char what[32];
+    std::snprintf(what, sizeof what, "spawn kind %d", static_cast<int>(record->kind));
+    TraceRobot(task->work, what);
     return task;
 }
 
@@ -417,7 +437,9 @@ void GraxrobExec(Task* task) {
     }
     if (IsEventRunning()) return;
     if (HitReactionApplies(tw)) KnockBack(task);
+    const int8_t before = tw->mode;
     if (RunGraxrobState(task)) return;
+    if (tw->mode != before) TraceRobot(tw, "state");
     TurnHeading(tw);
     UpdateCollisionRadius(tw);
     RegisterCollision(tw);
