@@ -445,6 +445,54 @@ TEST_F(CoilraxFightTest, OnlySpikedSegmentsBounceAndEachOncePerSixtyPasses) {
     for (Task* s : strikes) FreeTask(s);
 }
 
+// A bolt aims where the player will be ten passes on while his run keeps him
+// on the panels, else where he stands; one whose mark has no panel under it
+// is gone at once, and the sweep's bolts land no farther than 300 along the
+// pit from where they leave. The bolt lands its fifteenth pass after it
+// leaves, so a runner is five passes' way past its mark.
+TEST_F(CoilraxFightTest, BoltsLeadARunnerOnThePanelsAndVanishOverThePit) {
+    StartFight();
+    struct Case {
+        int kind;
+        Vec3 from, player, velocity;
+        bool fires;
+        Vec3 mark;
+    };
+    const Case cases[] = {
+        // Running along the walkway: led ten passes.
+        {0, {100.0f, 60.0f, 0.0f}, {260.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 2.0f}, true, {260.0f, 15.0f, 20.0f}},
+        {1, {60.0f, 80.0f, 0.0f}, {-250.0f, 0.0f, 100.0f}, {0.0f, 0.0f, -3.0f}, true, {-250.0f, 15.0f, 70.0f}},
+        // Twenty passes on he would be off the inner edge: aimed where he is.
+        {0, {100.0f, 60.0f, 0.0f}, {260.0f, 0.0f, 0.0f}, {-3.0f, 0.0f, 0.0f}, true, {260.0f, 15.0f, 0.0f}},
+        // ... or past the walkway's end.
+        {0, {100.0f, 60.0f, 0.0f}, {260.0f, 0.0f, 470.0f}, {0.0f, 0.0f, 1.0f}, true, {260.0f, 15.0f, 470.0f}},
+        // Over the pit: no panel under the mark.
+        {0, {100.0f, 60.0f, 0.0f}, {150.0f, 40.0f, 0.0f}, {0.0f, 0.0f, 0.0f}, false, {}},
+        // The sweep's bolt: no lead, the mark kept within 300 of its start.
+        {2, {260.0f, 70.0f, -100.0f}, {260.0f, 0.0f, 420.0f}, {0.0f, 0.0f, 2.0f}, true, {260.0f, 15.0f, 200.0f}},
+    };
+    for (const Case& c : cases) {
+        player->position = c.player;
+        PlayerMotion(PlayerMotionWorks[0])->velocity = c.velocity;
+        Task* bolt = CreateCoilraxBolt(c.kind, &c.from);
+        ASSERT_NE(bolt, nullptr);
+        CoilraxBoltExec(bolt);
+        const std::vector<Task*> live = TasksOf(CoilraxBoltExec, 2);
+        const bool fired = std::find(live.begin(), live.end(), bolt) != live.end();
+        ASSERT_EQ(fired, c.fires) << "kind " << c.kind << " at " << c.player.x << " " << c.player.z;
+        if (!fired) continue;
+        const CoilraxWork* w = CoilraxWorkOf(bolt);
+        EXPECT_NEAR(w->goal.x, c.mark.x, 1e-3f) << c.kind;
+        EXPECT_NEAR(w->goal.y, c.mark.y, 1e-3f) << c.kind;
+        EXPECT_NEAR(w->goal.z, c.mark.z, 1e-3f) << c.kind;
+        // Its tip reaches the mark on its fifteenth pass, where it turns.
+        for (int i = 0; i < 15; ++i) CoilraxBoltExec(bolt);
+        EXPECT_NEAR(w->point.x, c.mark.x, 1e-2f);
+        EXPECT_NEAR(w->point.z, c.mark.z, 1e-2f);
+        FreeTask(bolt);
+    }
+}
+
 // A second hit flash ends at once while one runs, without touching the light.
 TEST_F(CoilraxFightTest, ASecondHitFlashEndsAtOnceWhileOneRuns) {
     StartFight();

@@ -20,10 +20,22 @@ and how long it is held, when he jumps and when he steers back); with
 ZX_COILRAX_SEARCH=1 (or no answers file) it searches anew and leaves what
 it found in the run folder as answers.txt.
 
+From the third phase on the fight opens each phase with a swim along the
+pit whose spiked segments fire bolts at Zibex from the tops of their leaps;
+by then he has no rings left to lose. A bolt aims where he will be ten
+passes on (his position plus ten times his velocity) and lands fifteen
+passes after it leaves, so a runner is five passes' way past its landing
+and one who stands is struck. At each such swim ("boss Coilrax state 2")
+he runs along his walkway through both leaps' volleys, one way and then
+back, the stick also a little toward the pit: pushed sideways alone, the
+camera's lag turns the run toward the walkway's outer edge and he falls.
+A volley may still catch him when his run slows; the rings over the
+walkway's panels give him back one to lose. The answers file keeps these
+runs as "run FRAME X Y FRAMES" lines.
+
 Passes when the trace shows the cockpit struck once per blast, the
-machine's points going down by one a strike from 7 to 5, with Zibex alive
-until past the second strike's throw (the next phase's bolt still takes his
-last life: he has no rings left by then).
+machine's points going down by one a strike from 7 to 3 (the fourth phase's
+blast), with Zibex alive until past the last strike's throw.
 
 Usage: coilrax_strikes_run.py PROGRAM WORK_FOLDER
 """
@@ -43,10 +55,14 @@ LENGTHS = (14, 8, 22, 30)      # frames of the stick at the cockpit before the j
 EARLY = (14, 20, 26, 32)       # frames before the cockpit that the stick is pushed toward it
 LATE = ((44, 70), (36, 62), (44, 60), (52, 78))  # frames of the stick, frame of the jump
 BACKS = (-4, -12, -20, 6, 14)  # frames after the homing attack that the stick steers back (or on)
+NEAR = ((30, 14), (25, 18))  # a later start and the frames of the stick, from near the edge
 BACK = 40                      # frames of the stick back
 TO_COCKPIT = 1000      # frames from a strike to past the next cockpit's coming out
 AFTER_STRIKE = 330     # frames from a cockpit's coming out to past its strike and the knock-back
-STRIKES = 2            # the first two blasts: the next phase's bolt still takes Zibex's last life
+STRIKES = 4            # the blasts of the first four phases
+DODGE_AFTER = 2        # the swims after this many strikes are run through
+# A swim's volleys, from its start: (frames to the run, its frames, the stick).
+DODGES = ((41, 50, (0, 24000)), (153, 45, (2 * CENTRE, 24000)))
 TOGETHER = 3
 
 
@@ -92,11 +108,14 @@ def stick_lines(frame, xy):
     return ["%d pad 0 axis x %d" % (frame, xy[0]), "%d pad 0 axis y %d" % (frame, xy[1])]
 
 
-def script(turns):
+def script(turns, runs=()):
     """The opening's script, and at each cockpit the stick held toward it
     from `start` frames after it came out for `hold` frames, the jump at
-    `jump` frames after it and the homing attack."""
+    `jump` frames after it and the homing attack; each run holds the stick
+    at (x, y) from `frame` for `length` frames."""
     lines = opening.script_text().splitlines()
+    for frame, x, y, length in runs:
+        lines += stick_lines(frame, (x, y)) + stick_lines(frame + length, (CENTRE, CENTRE))
     for cockpit, x, y, start, hold, jump, back in turns:
         lines += stick_lines(cockpit + start, (x, y)) + stick_lines(cockpit + start + hold, (CENTRE, CENTRE))
         press(lines, cockpit + jump, "X")
@@ -110,16 +129,46 @@ def script(turns):
     return "\n".join(sorted(lines, key=lambda e: int(e.split()[0]) if e[0].isdigit() else -1)) + "\n"
 
 
-def play(program, run, turns, frames):
-    return play_script(program, run, script(turns), frames, (), opening.RUN_TIMEOUT)
+def swims(rows, after):
+    return [frame for frame, topic, text in rows
+            if topic == "boss" and text.startswith("Coilrax state 2 ") and frame > after]
+
+
+def dodges(swim):
+    return [(swim + at, xy[0], xy[1], length) for at, length, xy in DODGES]
+
+
+def play(program, run, turns, frames, runs=()):
+    return play_script(program, run, script(turns, runs), frames, (), opening.RUN_TIMEOUT)
+
+
+def write_answers(path, turns, runs):
+    path.write_text("".join("%d %d %d %d %d %d %d\n" % turn for turn in turns) +
+                    "".join("run %d %d %d %d\n" % r for r in runs))
+
+
+def read_answers(path):
+    turns, runs = [], []
+    for line in path.read_text().splitlines():
+        words = line.split()
+        if words[0] == "run":
+            runs.append(tuple(int(v) for v in words[1:]))
+        else:
+            turns.append(tuple(int(v) for v in words))
+    return turns, runs
 
 
 def search(program, run):
     rows = play_script(program, run, opening.script_text(), opening.FRAMES, (), opening.RUN_TIMEOUT)
-    found, after = [], 0
+    found, runs, after = [], [], 0
     for k in range(STRIKES):
         if k > 0:
-            rows = play(program, run, found, after + TO_COCKPIT)
+            rows = play(program, run, found, after + TO_COCKPIT, runs)
+            swim = swims(rows, after)
+            if k >= DODGE_AFTER and swim:
+                # The swim that opens the phase comes before its blast.
+                runs += dodges(swim[0])
+                rows = play(program, run, found, after + TO_COCKPIT, runs)
         out = places(rows, after)
         check(out, "no cockpit came out after %d: %s" % (after, opening.head_lines(rows)[-6:]))
         cockpit, at, player, camera = out[0]
@@ -128,16 +177,18 @@ def search(program, run):
         tries = [found + [(cockpit, 0, CENTRE, after_out, 14, after_out + 14, 0)]]
         # After the first point the mouth stays open only a moment before the
         # head swims off across the pit: Zibex runs to the walkway's inner
-        # edge and jumps once it is over, steering back to the walkway after
-        # the strike, or is in the air as it comes out.
+        # edge and jumps once it is over, steering on across the pit after
+        # the strike (or back to his walkway), or is in the air as it comes
+        # out. Landed near the inner edge he sets off later.
         tries += [found + [(cockpit, x, y, 5, hold, jump, back)] for hold, jump in LATE for back in BACKS]
+        tries += [found + [(cockpit, x, y, start, hold, 70, -4)] for start, hold in NEAR]
         tries += [found + [(cockpit, x, y, after_out, hold, after_out + hold, 0)] for hold in LENGTHS]
         tries += [found + [(cockpit, x, y, -early, 12, -2, 0)] for early in EARLY]
 
         def one(i):
             folder = run.parent / ("try%d" % i)
             prepare_run_folder(folder, run / "SYSTEM")
-            return play(program, folder, tries[i], cockpit + AFTER_STRIKE)
+            return play(program, folder, tries[i], cockpit + AFTER_STRIKE, runs)
         # Side by side, a few at a time, until one strikes.
         good = []
         with ThreadPoolExecutor(max_workers=TOGETHER) as pool:
@@ -151,24 +202,26 @@ def search(program, run):
         check(good, "no turn at the cockpit of %d struck it" % cockpit)
         found, rows = good[0]
         after = strikes(rows, cockpit)[0][0]
-        (run / "answers.txt").write_text("".join("%d %d %d %d %d %d %d\n" % turn for turn in found))
-    return found
+        write_answers(run / "answers.txt", found, runs)
+    return found, runs
 
 
 def test(args):
     program, work = Path(args[0]), Path(args[1])
     _, run = fresh_kit_run(work)
     searching = bool(os.environ.get("ZX_COILRAX_SEARCH")) or not ANSWERS.exists()
-    turns = search(program, run) if searching else [
-        tuple(int(v) for v in line.split()) for line in ANSWERS.read_text().splitlines()]
-    rows = play(program, run, turns, turns[-1][0] + AFTER_STRIKE)
+    turns, runs = search(program, run) if searching else read_answers(ANSWERS)
+    rows = play(program, run, turns, turns[-1][0] + AFTER_STRIKE, runs)
     struck = strikes(rows)
     check([p for _, p in struck] == [6.0 - k for k in range(len(turns))],
           "the cockpits were not struck once each (turns %s%s): %s" % (
               turns, "" if searching else " of %s; ZX_COILRAX_SEARCH=1 finds new ones" % ANSWERS.name, struck))
     check(not restarts(rows), "Zibex lost a life: the stage began again at %s" % restarts(rows))
-    print("PASS: Zibex strikes the cockpit at %s (points %s), each after it came out at %s" % (
-        [f for f, _ in struck], [p for _, p in struck], [turn[0] for turn in turns]))
+    dodged = [frame for frame, topic, text in rows
+              if topic == "boss" and text.startswith("Coilrax segment bolt ") and frame > struck[DODGE_AFTER - 1][0]]
+    print("PASS: Zibex strikes the cockpit at %s (points %s), each after it came out at %s; "
+          "the swims' segment bolts fly at %s" % (
+              [f for f, _ in struck], [p for _, p in struck], [turn[0] for turn in turns], dodged))
 
 
 if __name__ == "__main__":

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "bosses/common/life_gauge.h"
 #include "core/draw/drawing.h"
 #include "core/draw/model_drawers.h"
 #include "core/draw/stage_lights.h"
@@ -74,6 +75,7 @@ bool AimBolt(TaskWork* tw, CoilraxWork* w) {
     tw->rotation.y = CoilraxYawOf(w->velocity.x, w->velocity.z);
     tw->rotation.x = CoilraxPitchOf(w->velocity);
     w->point = tw->position;
+    TraceBossPlace(w->kind == 0 ? "Coilrax segment bolt" : "Coilrax bolt", target.x, target.y, target.z);
     if (w->kind != 1) CreateCoilraxEffect(CoilraxBoltFlashExec, tw->position);
     PlaySound3D(kBoltSound, tw, 0, 0, 120);
     return true;
