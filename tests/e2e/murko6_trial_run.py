@@ -18,7 +18,6 @@ landing, where the fight ends: no stage starts after it.
 
 Usage: murko6_trial_run.py PROGRAM WORK_FOLDER
 """
-import struct
 import sys
 from pathlib import Path
 
@@ -27,38 +26,29 @@ from e2e_support import (DATAKIT, check, check_stage_started, first_frame, fresh
 
 import murko6_frog_run
 import murko6_run
+import zero_trial_run
 
 sys.path.insert(0, str(DATAKIT.parent))
-import gamefiles  # noqa: E402
 import menus  # noqa: E402
 
 GUB, GUB_PLAYABLE_FLAG, GUB_BOSS_ROW = 7, 70, 18
 # The menus as Ryn's trial run takes them, with a fourth turn right for
-# Gub's face (each turn slides for some 20 frames).
-SKIP, TITLE, PICK_FILE, LOAD_FILE = 450, 650, 740, 820
-TRIAL_ITEM, CHOOSE_TRIAL, SUB_GAMES_ITEM, CHOOSE_SUB_GAMES = 900, 920, 960, 980
-TURNS_RIGHT, CHOOSE_FACE, CHOOSE_ROW, YES = (1150, 1190, 1230, 1270), 1330, 1740, 1780
-MENU_KEYS = ((SKIP, "Return"), (TITLE, "Return"), (PICK_FILE, "X"), (LOAD_FILE, "X"), (TRIAL_ITEM, "Down"),
-             (CHOOSE_TRIAL, "X"), (SUB_GAMES_ITEM, "Down"), (CHOOSE_SUB_GAMES, "X")) + tuple(
-    (frame, "Right") for frame in TURNS_RIGHT) + ((CHOOSE_FACE, "X"), (CHOOSE_ROW, "X"), (YES, "X"))
+# Gub's face: the keys from the face on come one turn (40 frames) later.
+TURN = 40
+TURNS_RIGHT = zero_trial_run.TURNS_RIGHT + (zero_trial_run.TURNS_RIGHT[-1] + TURN,)
+MENU_KEYS = tuple((frame, key) for frame, key in zero_trial_run.MENU_KEYS if frame < TURNS_RIGHT[0]) + tuple(
+    (frame, "Right") for frame in TURNS_RIGHT) + tuple(
+    (frame + TURN, key) for frame, key in zero_trial_run.MENU_KEYS if frame > TURNS_RIGHT[-2])
 RESULT_PACK = "SCORE_BOSS"
 ANSWERS = Path(__file__).with_name("murko6_trial_answers.txt")
 AFTER = 400   # frames from the last key to past the landing and the result's load
 
 
-def save_record():
-    """The kit's progress save with Gub playable and his boss row open."""
-    r = bytearray(menus.progress_record())
-    r[menus.EVENT_FLAGS + GUB_PLAYABLE_FLAG // 8] |= 1 << (GUB_PLAYABLE_FLAG % 8)
-    r[menus.STAGE_CLEAR_COUNTS + 43 * GUB + GUB_BOSS_ROW] = 1
-    r[0:4] = struct.pack("<I", gamefiles.crc16_x25(r[4:]))
-    return bytes(r)
-
-
 def test(args):
     program, work = Path(args[0]), Path(args[1])
     _, run = fresh_kit_run(work)
-    (run / "SAVEDATA" / menus.PROGRESS_SAVE).write_bytes(save_record())
+    (run / "SAVEDATA" / menus.PROGRESS_SAVE).write_bytes(
+        zero_trial_run.trial_save(GUB, GUB_PLAYABLE_FLAG, GUB_BOSS_ROW))
     lines = []
     for frame, key in MENU_KEYS:
         press(lines, frame, key)
