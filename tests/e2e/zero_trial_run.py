@@ -94,13 +94,19 @@ JUMP_SAFE = 100
 WINDOW = 700         # frames each search run plays past the move it answers
 
 
-def save_record():
-    """The kit's progress save with Ryn playable and her boss row open."""
+def trial_save(character, playable_flag, boss_row):
+    """The kit's progress save with a character playable (its event flag)
+    and its boss row (a level) open."""
     r = bytearray(menus.progress_record())
-    r[menus.EVENT_FLAGS + RYN_PLAYABLE_FLAG // 8] |= 1 << (RYN_PLAYABLE_FLAG % 8)
-    r[menus.STAGE_CLEAR_COUNTS + 43 * RYN + RYN_BOSS_ROW] = 1
+    r[menus.EVENT_FLAGS + playable_flag // 8] |= 1 << (playable_flag % 8)
+    r[menus.STAGE_CLEAR_COUNTS + 43 * character + boss_row] = 1
     r[0:4] = struct.pack("<I", gamefiles.crc16_x25(r[4:]))
     return bytes(r)
+
+
+def save_record():
+    """The kit's progress save with Ryn playable and her boss row open."""
+    return trial_save(RYN, RYN_PLAYABLE_FLAG, RYN_BOSS_ROW)
 
 
 def menu_lines():
