@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "event_fixture.h"
-#include "support/kit_event.h"
+#include "events/scripts/stand_in_scenes.h"
 #include "core/flow/story/story.h"
 #include "core/heap.h"
 #include "host/trace.h"
