@@ -253,19 +253,12 @@ TEST_F(KitEventTest, SkippingTheActorsSceneFreesEveryKind) {
 
 namespace {
 
-using evtest::EventTest;
-
 // The story's scenes as the program's table holds them once the start-up
 // has put them in.
-class StoryStandInSceneTest : public EventTest {
+class StoryStandInSceneTest : public KitEventTest {
 protected:
     void SetUp() override {
-        EventTest::SetUp();
-        player = CreateTask(kTaskWork, 1, NullFunction);
-        player->work->position = {10.0f, 0.0f, -5.0f};
-        PlayerTasks[0] = player;
-        PlayerTaskWorks[0] = player->work;
-        CameraCtrl = {};
+        KitEventTest::SetUp();
         InstallStandInScenes();
     }
 
@@ -289,8 +282,6 @@ protected:
         EXPECT_NE(IsControlEnabled(), 0) << "event " << n;
         return cameraTaken;
     }
-
-    Task* player = nullptr;
 };
 
 TEST_F(StoryStandInSceneTest, TheOpeningSceneIsTheActorsScene) {
