@@ -445,7 +445,7 @@ void StoryLineEventMain(int32_t mode) {
         EV_DisableControl();
         EV_SetRunning();
         StartTheWalk(EV_GetPlayer(0));
-        SayTheLineUntilTheWalkEnds();
+        EV_WaitPathQueue(KitEvent.actor);
         break;
     case EventMode::CleanUp:
         FreeTaskRef(&KitEvent.actor);

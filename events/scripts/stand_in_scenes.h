@@ -81,7 +81,7 @@ void InstallKitEffectsEvent();
 
 // The story's scenes this program plays: Zibex's opening scene is the
 // actors scene, the scene as he arrives for his second the walk scene, and
-// the one that closes his second the line scene.
+// the one that closes his second the walker scene.
 constexpr int32_t kZibexOpeningEvent = 1;
 constexpr int32_t kZibexSecondArrivalEvent = 3;
 constexpr int32_t kZibexSecondEndEvent = 6;
@@ -89,8 +89,8 @@ constexpr int32_t kZibexSecondEndEvent = 6;
 // field's place at its end.
 extern const EventHeader StoryWalkEventHeader;
 void StoryWalkEventMain(int32_t mode);
-// The line scene: the walker crosses by the player while the walk scene's
-// line shows; the field's camera stays with the player.
+// The walker scene: the walk scene's walker crosses by the player; the
+// field's camera stays with him and no window opens.
 extern const EventHeader StoryLineEventHeader;
 void StoryLineEventMain(int32_t mode);
 // Binds the scenes' packs and puts each into the event table at its story

@@ -13,7 +13,7 @@ with one input script on the fixed clock, run twice:
   walks him into the scene change to the beach: its act 0 and act 1 run
   into the clear character, the result screen counts and the story brings
   him back to act 4 by the beach's return point, where the scene's closing
-  scene (a walker and a line) plays and the scene goes on (Torvy's unlock,
+  scene (a walker crossing by him) plays and the scene goes on (Torvy's unlock,
   the gardens opened) and ends. From there he
   walks past the props to the hotel cabin, which takes him up to the first
   garden (its file read): he waits there while the kit's hungry child eats
@@ -252,14 +252,15 @@ def check_road(rows):
     check(back is not None and back > beach_result, "the beach's clear did not lead back to act 4: %s" % seen)
     scene1 = [text for frame, text in story if SCENE1_FIELD <= frame]
     check(scene1[:len(SCENE1_STEPS)] == SCENE1_STEPS, "the second scene's steps: %s" % scene1)
-    # Its arrival scene plays to its end before the walk, its closing scene
-    # as he is back from the beach; each shows the walk scene's line.
+    # Its arrival scene plays to its end before the walk and shows the walk
+    # scene's line; its closing scene plays as he is back from the beach.
     events = [(frame, text) for frame, topic, text in rows if topic == "event" and frame > SCENE1_FIELD]
-    for number, start, end in ((3, SCENE1_FIELD, WALK_FROM), (6, back, CABIN_WALK[0][1])):
+    for number, start, end, steps in ((3, SCENE1_FIELD, WALK_FROM, ["start", "message", "end"]),
+                                      (6, back, CABIN_WALK[0][1], ["start", "end"])):
         played = [(frame, text) for frame, text in events if text.split()[-1] == str(number) or
                   (text.startswith("message") and frame > start)]
-        check([text.split()[0] for _, text in played[:3]] == ["start", "message", "end"]
-              and start < played[0][0] and played[2][0] < end,
+        check([text.split()[0] for _, text in played[:len(steps)]] == steps
+              and start < played[0][0] and played[len(steps) - 1][0] < end,
               "scene %d did not play from its start to its end between %d and %d: %s" % (number, start, end, played))
     return hits, fight_result, beach, beach_result, back
 
