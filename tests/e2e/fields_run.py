@@ -300,7 +300,9 @@ def journey(program, kit, work):
     script.write_text("\n".join(lines) + "\n")
     shots = [ACT4_SHOT, RESULT_SHOT, field + RETURN_SHOT_AFTER, told + ANNOUNCEMENT_SHOT_AFTER,
              told + MAP_SHOT_AFTER]
-    run_program(program, run, told + MAP_SHOT_AFTER + 20, sorted(set(shots)), script, timeout=900)
+    # Frames are saved by drawn frame, whose count falls behind the game's
+    # after a scene: the run goes on a little past the last one.
+    run_program(program, run, told + MAP_SHOT_AFTER + 60, sorted(set(shots)), script, timeout=900)
     rows = read_trace(run)
     again, stages = returns(rows)
     check(again == [field], "the drawn run came back to Vellgrove act 4 at %s, the undrawn one at %d: %s"
