@@ -6,6 +6,7 @@
 #include "events/event_tables.h"
 #include "events/objects/actors/actor_binding.h"
 #include "events/objects/effects/effect_models.h"
+#include "events/scripts/stand_in_scenes.h"
 #include "fields/field_tables.h"
 #include "fields/orlumbra/orlumbra_models.h"
 #include "fields/past/past_models.h"
@@ -31,4 +32,6 @@ void InstallGameBinding() {
     RegisterSpriteFxBinding();
     RegisterEventActorBinding();
     RegisterEventEffectBinding();
+    // The scenes go in once the models and packs they use are bound.
+    RegisterStandInSceneBinding();
 }

@@ -388,7 +388,9 @@ def check_ended_by_quit(run, quit, within, frames):
     """The program ended by itself within `within` frames of the quit's
     confirm (the trace's last frame, graphics lines too), far from the frame
     limit that would close it too."""
-    last = int((run / "trace.txt").read_text().splitlines()[-1].split(" ", 1)[0])
+    # After a scene the graphics lines' frame numbers fall behind the other
+    # lines': the latest frame of any line counts.
+    last = max(int(line.split(" ", 1)[0]) for line in (run / "trace.txt").read_text().splitlines())
     check(quit <= last <= quit + within,
           "the program's last frame was %d, not the main menu's quit at %d (frame limit %d)" % (last, quit, frames))
 

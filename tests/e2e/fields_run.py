@@ -3,9 +3,10 @@
 
 A new file first, from start-up: the menus' "Create New File", adventure
 and Zibex's story, which starts in Vellgrove act 3 at its entrance 0, at his
-first scene's first step; that scene sends him on to the water fight
-(level 15) and ends. Passes when the trace shows the field's stage line and
-story line, then level 15's stage line and the story at his second scene.
+first scene's first step; its opening scene plays, and the first scene
+sends him on to the water fight (level 15) and ends. Passes when the trace
+shows the field's stage line and story line, the opening scene's start and
+end, then level 15's stage line and the story at his second scene.
 
 Then the journey, from the kit's save of his second scene (Vellgrove act 4,
 entrance 1, waiting for the beach's clear) through the file select and the
@@ -84,8 +85,11 @@ FRAMES = CONFIRM + PLAY + 20
 
 # The story's field is up from frame 1350 (playthrough.FIELD); its first
 # scene sends Zibex on to the water fight within a few frames.
-NEW_FILE_FRAMES = playthrough.FIELD + 200
-WATER_FIGHT_WITHIN = 90
+# The first scene's opening scene (event 1) plays to its end, some 190
+# frames, before the scene sends him on.
+NEW_FILE_FRAMES = playthrough.FIELD + 320
+OPENING_EVENT = 1
+WATER_FIGHT_WITHIN = 260
 
 # ---- the journey ----
 
@@ -106,10 +110,11 @@ RESULT_SHOT = SCENE1_FIELD + 970
 # frames on.
 RETURN_BY = SCENE1_FIELD + 1650
 RETURN_SHOT_AFTER = 60
-# The announcement's sound (12) opens its box; its line is up 30 frames on,
-# and the box closes itself 60 frames after it opened.
+# The announcement's sound (12) opens its box once the scene that closes his
+# second scene has ended; its line is up 10 frames on, and after a scene
+# the box closes itself about 20 frames after it opened.
 ANNOUNCEMENT_SOUND = "start 12 "
-ANNOUNCEMENT_SHOT_AFTER = 30
+ANNOUNCEMENT_SHOT_AFTER = 10
 PANEL_TOP, PANEL_BOTTOM = 380, 440
 PAUSE_AFTER, MAP_DOWNS, MAP_CONFIRM, MAP_SHOT_AFTER = 150, (170, 180, 190), 210, 240
 FIELD_MUSIC = 76
@@ -234,6 +239,10 @@ def new_file(program, kit, work):
           % (WATER_FIGHT_WITHIN, start, stages))
     check(any(text == "character 0 scene 1 step -1" and frame < water for frame, text in story),
           "the first scene did not end before level 15: %s" % story)
+    scene = [(frame, text) for frame, topic, text in rows if topic == "event"]
+    check([text for _, text in scene[:2]] == ["start %d" % OPENING_EVENT, "end %d" % OPENING_EVENT]
+          and start < scene[0][0] and scene[1][0] < water,
+          "the opening scene did not play from start to end between the field and level 15: %s" % scene)
     return start, water
 
 
@@ -279,16 +288,21 @@ def journey(program, kit, work):
     # The same walk drawn, and in the field again the announcement and the pause menu's map.
     run = journey_folder(kit, work, "journey")
     lines = journey_lines()
+    # The scene that closes his second scene plays before the announcement;
+    # the pause menu is opened after both (Return during the scene would
+    # skip it).
     lines.append("# back in the field (frame %d), the announcement over (%d): its pause menu's map" % (field, told))
-    press(lines, field + PAUSE_AFTER, "Return")
+    press(lines, told + PAUSE_AFTER, "Return")
     for after in MAP_DOWNS:
-        press(lines, field + after, "Down")
-    press(lines, field + MAP_CONFIRM, "X")
+        press(lines, told + after, "Down")
+    press(lines, told + MAP_CONFIRM, "X")
     script = run / "input.txt"
     script.write_text("\n".join(lines) + "\n")
     shots = [ACT4_SHOT, RESULT_SHOT, field + RETURN_SHOT_AFTER, told + ANNOUNCEMENT_SHOT_AFTER,
-             field + MAP_SHOT_AFTER]
-    run_program(program, run, field + MAP_SHOT_AFTER + 20, sorted(set(shots)), script, timeout=900)
+             told + MAP_SHOT_AFTER]
+    # Frames are saved by drawn frame, whose count falls behind the game's
+    # after a scene: the run goes on a little past the last one.
+    run_program(program, run, told + MAP_SHOT_AFTER + 60, sorted(set(shots)), script, timeout=900)
     rows = read_trace(run)
     again, stages = returns(rows)
     check(again == [field], "the drawn run came back to Vellgrove act 4 at %s, the undrawn one at %d: %s"
@@ -360,7 +374,7 @@ def check_journey(run, rows, field, told):
           "%.0f bright against the floor's %.0f" % (shot, white, above, panel, floor))
     # The map: its pictures fill the screen, and the marker's picture (the
     # first of "map_icon") shows where the return point lies on the map.
-    shot = field + MAP_SHOT_AFTER
+    shot = told + MAP_SHOT_AFTER
     picture = read_png(run / ("frame-%06d.png" % shot))[2]
     x, _, z = RETURN_POINT
     a, b, c, d = MAP_ROW

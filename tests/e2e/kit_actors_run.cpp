@@ -32,7 +32,7 @@
 #include "platform/kv/model.h"
 #include "player/player_move_steps.h"
 #include "player/player_slots.h"
-#include "support/kit_event.h"
+#include "events/scripts/stand_in_scenes.h"
 
 namespace {
 

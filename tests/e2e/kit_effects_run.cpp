@@ -3,6 +3,6 @@
 //
 //     kit_effects_run       (the environment as for the game program)
 #include "e2e/story_event_run.h"
-#include "support/kit_event.h"
+#include "events/scripts/stand_in_scenes.h"
 
 int main() { return story_event_run::Run(kKitEffectsEventNumber, "kit effects", InstallKitEffectsEvent); }

@@ -76,7 +76,7 @@
 #include "objects/object_movement.h"
 #include "platform/kv/math.h"
 #include "events/event_runtime.h"
-#include "support/kit_event.h"
+#include "events/scripts/stand_in_scenes.h"
 #include "frontend/hud/counters.h"
 #include "frontend/hud/hud.h"
 #include "frontend/screens/screens.h"

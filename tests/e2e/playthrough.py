@@ -36,7 +36,11 @@ import textures  # noqa: E402
 # The menus, as menus_run.py takes them with the kit's saves in the folder.
 SKIP, START, DOWN, UP, CREATE, ADVENTURE, CHOOSE, ANSWER = 450, 650, 710, (735, 745), 760, 850, 970, 1010
 FIELD = 1350              # Zibex's story field starts
-FIGHT = 1405              # its first scene sends the new file on to the first fight
+# His opening scene starts there; the skip button half-way ends it, and the
+# first scene sends the new file on to the first fight. The skipped scene
+# puts everything after it this much later.
+OPENING_SKIP, AFTER_OPENING = 1450, 85
+FIGHT = 1405 + AFTER_OPENING
 # The pause menu's quit, from a field's start: the menu, down twice to
 # "quit", confirmed, and "yes"; the menus' title follows.
 PAUSE_AFTER, QUIT_DOWNS, QUIT_CONFIRM, QUIT_YES, MENUS_AFTER = 110, (130, 140), 150, 180, 202
@@ -58,10 +62,10 @@ RUN_AFTER, RUN_FOR = 112, 220
 RYN_PLACES = 4
 HAMMER_START_AFTER, CHOICE_MOVE_AFTER, CHOICE_DECIDE_AFTER = 45, 1486, 1506
 
-FIELD2 = 2739             # the field after the beach's result screen
+FIELD2 = 2739 + AFTER_OPENING  # the field after the beach's result screen
 MENUS2 = FIELD2 + MENUS_AFTER
 STAGE2 = MENUS2 + READY_AFTER + STAGE_AFTER
-FIELD3 = 4896             # the field after the hammer game's end choice
+FIELD3 = 4896 + AFTER_OPENING  # the field after the hammer game's end choice
 MENUS3 = FIELD3 + MENUS_AFTER
 # The main menu's quit, from the menus' title: Start (the title takes it once
 # the stage select's buttons would be taken), then the list's cursor down past
@@ -136,6 +140,7 @@ def script_text():
         press(lines, frame, "Up")
     for frame in (CREATE, ADVENTURE, CHOOSE, ANSWER):
         press(lines, frame, "X")
+    press(lines, OPENING_SKIP, "Return")
     lines.append("# back to the menus; the beach's act 2 with Zibex, run into the clear")
     quit_fight(lines, FIGHT)
     stage_select(lines, MENUS1, BEACH_ACT2_DOWNS, 0)

@@ -4,14 +4,17 @@ with one input script on the fixed clock, run twice:
 
   the menus: a new file, adventure and Zibex's story. His first field
   (Vellgrove act 3, entrance 0) starts his first scene, whose opening event
-  is not one the program holds (it counts as seen at once), and the scene
-  sends him on to the first water fight: the run steps, jumps and homes in
-  on the creature until it melts for the last time; its result screen
-  counts. The clear leads to the field of his second scene (act 4, entrance
-  1), where up held walks him into the scene change to the beach: its act 0
-  and act 1 run into the clear character, the result screen counts and the
-  story brings him back to act 4 by the beach's return point, where the
-  scene goes on (Torvy's unlock, the gardens opened) and ends. From there he
+  is the program's actors scene: the event actors gather about him, and the
+  skip button, pressed half-way, ends it. The scene sends him on to the
+  first water fight: the run steps, jumps and homes in on the creature
+  until it melts for the last time; its result screen counts. The clear
+  leads to the field of his second scene (act 4, entrance 1), where its
+  arrival scene (the program's walk scene) plays to its end; then up held
+  walks him into the scene change to the beach: its act 0 and act 1 run
+  into the clear character, the result screen counts and the story brings
+  him back to act 4 by the beach's return point, where the scene's closing
+  scene (a walker crossing by him) plays and the scene goes on (Torvy's unlock,
+  the gardens opened) and ends. From there he
   walks past the props to the hotel cabin, which takes him up to the first
   garden (its file read): he waits there while the kit's hungry child eats
   a fruit and an egg of the file hatches, walks north into the entrance
@@ -23,12 +26,14 @@ with one input script on the fixed clock, run twice:
   the beach's return point. The field's pause menu's quit leads to the
   menus' title, Start to the main menu and its "quit" ends the program.
 
-Passes when the trace shows the game modes in that order, the fields,
-stage and fight entered at their entrances, each clear and its result
-screen, the story's steps, the garden's meal, hatch, race and leave, the
+Passes when the trace shows the game modes in that order, the opening
+scene's start with its packs, its skip and its end soon after, the two
+scenes of act 4 from start to end, the fields, stage and fight entered at
+their entrances, each clear and its result screen, the story's steps, the garden's meal, hatch, race and leave, the
 beach's second start and its quit without a result; when
 both saves are new, whole and checked (the game's file and the garden's,
-which keeps the hatched child); when the saved frames show the field (the
+which keeps the hatched child); when the saved frames show the opening
+scene with every event actor in its colour, the field (the
 sky and the kit's pad), the fight with its gauge and the creature, its
 result, the beach in play with the HUD and its result, the garden's floor,
 the race's strip and clock, the pad by the return point and the title; and
@@ -40,9 +45,11 @@ Usage: story_run.py PROGRAM WORK_FOLDER
 import sys
 from pathlib import Path
 
-from e2e_support import (DATAKIT, check, check_ended_by_quit, check_one_new_save, check_runs_alike, first_frame,
-                         fresh_kit_run, main, modes, near, pack_share, play_with_kit_saves, press, read_png)
+from e2e_support import (DATAKIT, check, check_ended_by_quit, check_one_new_save, check_runs_alike, colour_counts,
+                         first_frame, fresh_kit_run, main, modes, near, pack_share, pixels_near, play_with_kit_saves,
+                         press, read_png)
 import fields_run
+import kit_actors
 import murko0_run
 import playthrough
 
@@ -54,29 +61,43 @@ import textures  # noqa: E402
 # ---- the script, frame by frame (the fixed clock makes every run alike) ----
 
 # The menus as the playthrough takes them: Zibex's first field is up at 1354
-# and his first scene sends him on to the water fight at once.
-FIRST_FIELD, FIGHT = 1354, 1412
+# and his opening scene starts in it at OPENING; the skip button, pressed
+# half-way through the scene, ends it a few frames later, and the first
+# scene sends him on to the water fight.
+FIRST_FIELD, OPENING, OPENING_SKIP = 1354, 1358, 1450
+SKIP_WITHIN = 15
+# What each scene adds to the road: the skipped opening before the fight,
+# the scene as he arrives for his second scene before he can walk, the one
+# that closes his second scene before the walk to the hotel cabin.
+AFTER_OPENING, AFTER_ARRIVAL, AFTER_SECOND_END = 85, 220, 282
+FIGHT = 1412 + AFTER_OPENING
 # The fight: from a little after the creature starts to walk, every 50
 # frames a step toward it, a jump and the homing attack; the last attack
 # starts before its result screen.
-ATTACK_FROM, ATTACK_TO = 1579, 2460
-# The clear leads to act 4 at entrance 1; up held from 80 frames on walks
-# him into the scene change to the beach and through its two acts.
-SCENE1_FIELD = 2797
-WALK_FROM, WALK_TO = SCENE1_FIELD + 80, SCENE1_FIELD + 980
+ATTACK_FROM, ATTACK_TO = 1579 + AFTER_OPENING, 2460 + AFTER_OPENING
+# The clear leads to act 4 at entrance 1, where the arrival scene plays; up
+# held from 80 frames after it walks him into the scene change to the beach
+# and through its two acts. The scene's camera hands back to the field's
+# turned from where it stood, so left is held with up until the beach starts.
+SCENE1_FIELD = 2797 + AFTER_OPENING
+ARRIVED = SCENE1_FIELD + AFTER_ARRIVAL
+WALK_FROM, WALK_TO = ARRIVED + 80, ARRIVED + 980
+ASIDE_TO = WALK_FROM + 63
+# From the beach on, every frame comes this much later.
+LATER = AFTER_OPENING + AFTER_ARRIVAL + AFTER_SECOND_END
 # Back by the beach's return point the unlock is announced and the scene
 # ends; then the walk to the hotel cabin: up and right together turn him
 # toward the cabin, up alone walks him past the props' row (between the
 # Rushvane cabin and the clock), right alone carries him across to the
 # hotel cabin's doorway, and up and left together walk him in while its
 # doors open. He stands on its inner spot until it takes him up.
-CABIN_WALK = [(("Up", "Right"), 4060, 4088), (("Up",), 4088, 4116), (("Right",), 4120, 4135),
-              (("Up", "Left"), 4150, 4250)]
-GARDEN = 4281
+CABIN_WALK = [(keys, start + LATER, end + LATER) for keys, start, end in [
+    (("Up", "Right"), 4060, 4088), (("Up",), 4088, 4116), (("Right",), 4120, 4135), (("Up", "Left"), 4150, 4250)]]
+GARDEN = 4281 + LATER
 # In the garden he stands while the hungry child eats (from about 6800) and
-# an egg of the file hatches (about 9220); then up walks him north out of
+# an egg of the file hatches (about 9220, before the scenes came in); then up walks him north out of
 # it into the entrance hall, built at HALL; he stops as it is built.
-HALL_WALK_FROM, HALL = 9300, 9476
+HALL_WALK_FROM, HALL = 9300 + LATER, 9477 + LATER
 HALL_WALK_TO = HALL - 5
 # The hall's lists as the race run takes them: the group, the creature, the
 # course, the gate.
@@ -84,21 +105,21 @@ HALL_KEYS = (200, 500, 800, 1000)
 # After the race the hall is built again at HALL_AGAIN: Z twice leaves its
 # list for the first garden; a step aside (Left), then up walks him out of
 # the garden's south end, and stops once he has left it.
-HALL_AGAIN = 12711
+HALL_AGAIN = 12713 + LATER
 BACK_AFTER = (200, 230)
 LEAVE_FROM = HALL_AGAIN + 400
 SIDE_STEP = 12
-LEAVE_TO = 13210
-# Back in act 4 (entrance 4, from 13234): down walks him into act 4's scene
+LEAVE_TO = 13211 + LATER
+# Back in act 4 (entrance 4, from GARDEN_RETURN): down walks him into act 4's scene
 # change to the beach, which starts again at BEACH_AGAIN; its pause menu's
 # quit (a stage's menu holds one entry more than a field's before "quit",
 # as a fight's) leads back to act 4 by the beach's return point.
-GARDEN_RETURN = 13234
-BEACH_AGAIN_WALK = (13300, 13340)
-BEACH_AGAIN = 13346
+GARDEN_RETURN = 13236 + LATER
+BEACH_AGAIN_WALK = (13301 + LATER, 13341 + LATER)
+BEACH_AGAIN = 13347 + LATER
 # Then the field's pause menu's quit to the menus' title, and the main
 # menu's quit (as the playthrough takes them).
-LAST_FIELD = 13675
+LAST_FIELD = 13676 + LATER
 MENUS = LAST_FIELD + playthrough.MENUS_AFTER
 QUIT = MENUS + playthrough.MAIN_MENU_AFTER + playthrough.QUIT_ITEM_CONFIRM
 FRAMES = QUIT + 300
@@ -106,16 +127,17 @@ QUIT_WITHIN = 30
 
 # ---- saved frames ----
 
-FIELD_SHOT = SCENE1_FIELD + 90          # act 4 in play, up held: the sky above, the pad below
-BOSS_SHOT = 1569                        # the creature walks in, the gauge full
-BOSS_RESULT_SHOT = 2557                 # the fight's result screen
-STAGE_SHOT = 3087                       # the beach in play, the HUD's digits
-STAGE_RESULT_SHOT = 3659                # the beach's result screen
+FIELD_SHOT = SCENE1_FIELD + 5          # act 4 as the arrival scene starts: the sky above, the pad below
+SCENE_SHOT = OPENING_SKIP - 10          # the opening scene: the event actors about him
+BOSS_SHOT = 1569 + AFTER_OPENING                  # the creature walks in, the gauge full
+BOSS_RESULT_SHOT = 2557 + AFTER_OPENING         # the fight's result screen
+STAGE_SHOT = 3087 + AFTER_OPENING + AFTER_ARRIVAL         # the beach in play, the HUD's digits
+STAGE_RESULT_SHOT = 3659 + AFTER_OPENING + AFTER_ARRIVAL         # the beach's result screen
 GARDEN_SHOT = GARDEN + 100              # the first garden's floor
-RACE_SHOT = 11197                       # the race running: its strip and clock
+RACE_SHOT = 11198 + LATER         # the race running: its strip and clock
 RETURN_SHOT = LAST_FIELD + 60           # back by the beach's return point: the kit's pad under him
 TITLE_SHOT = MENUS + 100                # the menus' title at the end
-SHOTS = [BOSS_SHOT, BOSS_RESULT_SHOT, FIELD_SHOT, STAGE_SHOT, STAGE_RESULT_SHOT, GARDEN_SHOT, RACE_SHOT, RETURN_SHOT,
+SHOTS = [SCENE_SHOT, BOSS_SHOT, BOSS_RESULT_SHOT, FIELD_SHOT, STAGE_SHOT, STAGE_RESULT_SHOT, GARDEN_SHOT, RACE_SHOT, RETURN_SHOT,
          TITLE_SHOT]
 
 MODE_ORDER = ["Start", "FirstLogo", "Logo", "Movie", "EnterMenus", "Menus", "StorySummary", "StoryField",
@@ -136,6 +158,8 @@ def hold(lines, keys, start, end):
 
 def script_text():
     lines = fields_run.new_story_lines()
+    lines.append("# the opening scene: the skip button half-way")
+    press(lines, OPENING_SKIP, "Return")
     lines.append("# the first water fight: step, jump and home in, every 50 frames")
     murko0_run.attack(lines, ATTACK_FROM, ATTACK_TO)
     lines.append("# act 4: up into the beach and through it to the clear")
@@ -191,8 +215,16 @@ def check_road(rows):
           "the story did not start in 26-3 at entrance 0 on frame %d: %s" % (FIRST_FIELD, seen[:3]))
     check(first_frame(rows, "music", "track %d " % FIELD_MUSIC, FIRST_FIELD) is not None, "no field music")
     story = [(frame, text) for frame, topic, text in rows if topic == "story"]
-    check(story[:3] == [(FIRST_FIELD, "character 0 scene 0 step 0"), (FIRST_FIELD + 3, "character 0 scene 0 step 1"),
-                        (FIRST_FIELD + 4, "character 0 scene 1 step -1")],
+    # The opening scene starts at once, is skipped by the press half-way and
+    # ends soon after; only then does the first scene end.
+    scene = [(frame, text) for frame, topic, text in rows if topic == "event" and text.split()[-1] == "1"]
+    check([text for _, text in scene] == ["start 1", "skip 1", "end 1"] and scene[0][0] == OPENING
+          and OPENING_SKIP < scene[1][0] <= OPENING_SKIP + SKIP_WITHIN and scene[2][0] - scene[1][0] <= SKIP_WITHIN,
+          "the opening scene did not start at %d and end soon after the skip at %d: %s" % (OPENING, OPENING_SKIP, scene))
+    loads = {text for frame, topic, text in rows if topic == "load" and frame == OPENING}
+    check(set(kit_actors.PACKS) <= loads, "the opening scene did not load %s" % sorted(set(kit_actors.PACKS) - loads))
+    check(story[:3] == [(FIRST_FIELD, "character 0 scene 0 step 0"), (OPENING, "character 0 scene 0 step 1"),
+                        (scene[2][0] + 1, "character 0 scene 1 step -1")],
           "the first scene's steps: %s" % story[:3])
 
     # The fight: its packs, the creature hit down to 0 points, its result.
@@ -220,6 +252,16 @@ def check_road(rows):
     check(back is not None and back > beach_result, "the beach's clear did not lead back to act 4: %s" % seen)
     scene1 = [text for frame, text in story if SCENE1_FIELD <= frame]
     check(scene1[:len(SCENE1_STEPS)] == SCENE1_STEPS, "the second scene's steps: %s" % scene1)
+    # Its arrival scene plays to its end before the walk and shows the walk
+    # scene's line; its closing scene plays as he is back from the beach.
+    events = [(frame, text) for frame, topic, text in rows if topic == "event" and frame > SCENE1_FIELD]
+    for number, start, end, steps in ((3, SCENE1_FIELD, WALK_FROM, ["start", "message", "end"]),
+                                      (6, back, CABIN_WALK[0][1], ["start", "end"])):
+        played = [(frame, text) for frame, text in events if text.split()[-1] == str(number) or
+                  (text.startswith("message") and frame > start)]
+        check([text.split()[0] for _, text in played[:len(steps)]] == steps
+              and start < played[0][0] and played[len(steps) - 1][0] < end,
+              "scene %d did not play from its start to its end between %d and %d: %s" % (number, start, end, played))
     return hits, fight_result, beach, beach_result, back
 
 
@@ -285,6 +327,12 @@ def check_frames(run):
     """What each saved frame shows; returns the numbers for the report."""
     pictures = {shot: read_png(run / ("frame-%06d.png" % shot))[2] for shot in SHOTS}
     seen = {}
+    # The opening scene before its skip: every event actor about him in its
+    # stand-in colour.
+    counts = colour_counts(run / ("frame-%06d.png" % SCENE_SHOT))
+    seen["scene"] = {kind: pixels_near(counts, colour) for kind, colour in kit_actors.COLOURS.items()}
+    few = {kind: n for kind, n in seen["scene"].items() if n < kit_actors.LEAST_PIXELS.get(kind, 200)}
+    check(not few, "the opening scene (frame %d) shows too little of %s" % (SCENE_SHOT, few))
     p = pictures[FIELD_SHOT]
     seen["field"] = (fields_run.sky_share(p), fields_run.pad_share(p))
     check(seen["field"][0] > 0.5 and seen["field"][1] > 0.3, "act 4 (frame %d): %.2f sky, %.2f pad" %

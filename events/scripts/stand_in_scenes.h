@@ -1,8 +1,13 @@
 #pragma once
-// The data kit's own scene, started from the kit's test stage: the camera
-// glides to a new view and watches an actor walk a path while a voiced line
-// shows in the message window. Not part of the game: the tests and the kit's
-// stage runner put its header into the event table at kKitEventNumber.
+// The scenes compiled into the program, standing in for the story's scene
+// scripts the way the stand-in models stand in for missing models: they
+// play with the event actors and effects and the packs the program binds.
+// At start-up each goes into the event table at the numbers of the story
+// steps that call it (InstallStandInScenes); the tests also put them at
+// numbers of their own.
+//
+// The walk scene: the camera glides to a new view and watches an actor walk
+// a path while a voiced line shows in the message window.
 #include <cstdint>
 
 #include "platform/kv/math.h"
@@ -73,3 +78,23 @@ void KitEffectsEventMain(int32_t mode);
 // Puts the scene and its texture lists into the event table (after the
 // start-up has bound the stand-ins).
 void InstallKitEffectsEvent();
+
+// The story's scenes this program plays: Zibex's opening scene is the
+// actors scene, the scene as he arrives for his second the walk scene, and
+// the one that closes his second the walker scene.
+constexpr int32_t kZibexOpeningEvent = 1;
+constexpr int32_t kZibexSecondArrivalEvent = 3;
+constexpr int32_t kZibexSecondEndEvent = 6;
+// The walk scene as the story plays it: the camera goes back to the
+// field's place at its end.
+extern const EventHeader StoryWalkEventHeader;
+void StoryWalkEventMain(int32_t mode);
+// The walker scene: the walk scene's walker crosses by the player; the
+// field's camera stays with him and no window opens.
+extern const EventHeader StoryLineEventHeader;
+void StoryLineEventMain(int32_t mode);
+// Binds the scenes' packs and puts each into the event table at its story
+// numbers; a start-up stand-in binder.
+void InstallStandInScenes();
+// Registers InstallStandInScenes with the start-up binding.
+void RegisterStandInSceneBinding();

@@ -1,9 +1,11 @@
-#include "support/kit_event.h"
+#include "events/scripts/stand_in_scenes.h"
 
 #include <iterator>
 
 #include "core/bind/bound_exports.h"
 #include "core/bind/program_data.h"
+#include "core/bind/slot_binding.h"
+#include "core/draw/scene_state.h"
 #include "core/task.h"
 #include "events/event_api.h"
 #include "events/objects/effects/effect_models.h"
@@ -36,22 +38,36 @@ Task* TakeTheScene() {
 
 } // namespace
 
+namespace {
+
+// The walker starts along its path from the player's feet.
+Vec3 StartTheWalk(Task* player) {
+    const Vec3 at = player && player->work ? player->work->position : Vec3{0.0f, 0.0f, 0.0f};
+    EV_CreateEffect(&KitEvent.actor, at.x, at.y, at.z, 0, 0, 0);
+    EV_SetGroundFlags(KitEvent.actor, 0);
+    EV_MoveAlongPath(KitEvent.actor, &kWalkPath, kWalkSpeed, kControlPathRelative);
+    return at;
+}
+
+// The voiced line shows while the walker goes on; the walk outlasts the
+// 1.5-second line.
+void SayTheLineUntilTheWalkEnds() {
+    EV_PlayVoiceAfter(kKitEventVoice);
+    EV_MsgShowTimed(90, KitEventText);
+    EV_WaitPathQueue(KitEvent.actor);
+    EV_MsgClose();
+}
+
+} // namespace
+
 void KitEventMain(int32_t mode) {
     switch (mode) {
     case EventMode::Load: KitEvent = {}; break;
     case EventMode::Play: {
-        Task* player = TakeTheScene();
-        const Vec3 at = player && player->work ? player->work->position : Vec3{0.0f, 0.0f, 0.0f};
-        EV_CreateEffect(&KitEvent.actor, at.x, at.y, at.z, 0, 0, 0);
-        EV_SetGroundFlags(KitEvent.actor, 0);
-        EV_MoveAlongPath(KitEvent.actor, &kWalkPath, kWalkSpeed, kControlPathRelative);
+        const Vec3 at = StartTheWalk(TakeTheScene());
         EV_CameraMoveA(EventCurve::Cosine, 60, at.x - 30.0f, at.y + 25.0f, at.z + 60.0f);
         EV_CameraLookAtTask(EventCurve::Linear, 30, KitEvent.actor, 0.0f, 5.0f, 0.0f, 0);
-        EV_PlayVoiceAfter(kKitEventVoice);
-        EV_MsgShowTimed(90, KitEventText);
-        // The walk outlasts the 1.5-second line.
-        EV_WaitPathQueue(KitEvent.actor);
-        EV_MsgClose();
+        SayTheLineUntilTheWalkEnds();
         break;
     }
     case EventMode::CleanUp:
@@ -391,3 +407,63 @@ void InstallKitEffectsEvent() {
     KitEffectsPacks[n] = {nullptr, nullptr};
     EventTable[kKitEffectsEventNumber] = &KitEffectsEventHeader;
 }
+
+// ---- the story's scenes ----
+
+namespace {
+
+// Where the field's camera stood as the scene began.
+struct FieldCameraPlace {
+    Vec3 position;
+    int32_t angles[3];
+};
+FieldCameraPlace StoryWalkCamera;
+
+} // namespace
+
+// The walk scene in the story's field: at its end the camera goes back to
+// where the field's camera stood, so the field's camera follows on from
+// its own place and the pad turns the player as it did before the scene.
+void StoryWalkEventMain(int32_t mode) {
+    FieldCameraPlace& c = StoryWalkCamera;
+    if (mode == EventMode::Play && CameraView != nullptr)
+        c = {CameraView->position, {CameraView->rotation.x, CameraView->rotation.y, CameraView->rotation.z}};
+    KitEventMain(mode);
+    if (mode != EventMode::Play) return;
+    EV_CameraLookOff();
+    EV_CameraMoveA(EventCurve::Linear, 0, c.position.x, c.position.y, c.position.z);
+    EV_CameraMoveB(EventCurve::Linear, 0, c.angles[0], c.angles[1], c.angles[2]);
+    EV_Wait(1);
+}
+
+const EventHeader StoryWalkEventHeader = {StoryWalkEventMain, nullptr};
+
+void StoryLineEventMain(int32_t mode) {
+    switch (mode) {
+    case EventMode::Load: KitEvent = {}; break;
+    case EventMode::Play:
+        EV_DisableControl();
+        EV_SetRunning();
+        StartTheWalk(EV_GetPlayer(0));
+        EV_WaitPathQueue(KitEvent.actor);
+        break;
+    case EventMode::CleanUp:
+        FreeTaskRef(&KitEvent.actor);
+        EV_EnableControl();
+        break;
+    default: break;
+    }
+}
+
+const EventHeader StoryLineEventHeader = {StoryLineEventMain, nullptr};
+
+void InstallStandInScenes() {
+    InstallKitActorsEvent();
+    InstallKitEffectsEvent();
+    EventTable[kKitEventNumber] = &KitEventHeader;
+    EventTable[kZibexOpeningEvent] = &KitActorsEventHeader;
+    EventTable[kZibexSecondArrivalEvent] = &StoryWalkEventHeader;
+    EventTable[kZibexSecondEndEvent] = &StoryLineEventHeader;
+}
+
+void RegisterStandInSceneBinding() { RegisterSlotBinder(SlotSource::StandIn, InstallStandInScenes); }
