@@ -3,6 +3,7 @@
 // 0 one carry object per lane that the lane's creature brings back; on
 // course 4 one shaking object per lane that drops food the creature eats.
 #include <cstdint>
+#include <string>
 
 #include "core/draw/drawing.h"
 #include "core/draw/stand_in_models.h"
@@ -10,6 +11,7 @@
 #include "core/frame.h"
 #include "core/task.h"
 #include "core/work.h"
+#include "host/trace.h"
 #include "garden/core/save_file.h"
 #include "garden/core/stages.h"
 #include "garden/objects/race_objects.h"
@@ -437,6 +439,7 @@ int32_t AL_RaceFoodFunc(Task* object, Task*, int32_t argument) {
     case kEaten:
         if (w->state != kFoodEaten) return 0;
         w->participant = nullptr;  // eaten: nothing left to release
+        host::trace::event("garden", "race food " + std::to_string(w->lane) + " eaten");
         FreeTask(object);
         return 1;
     default: return 0;

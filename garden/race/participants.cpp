@@ -34,6 +34,7 @@ struct RaceEntrantWork {
     int32_t turnStep;
     uint16_t actionFrames;
     int32_t lastMotion;
+    int8_t pending[3];  // increments waiting for the three condition counters
     RaceEntrantDesc* descriptor;
     Task* task;
     Task* creature;
@@ -52,9 +53,10 @@ constexpr uint8_t kBodyCollision = 9;
 constexpr uint16_t kCollisionFlag40 = 0x40;
 
 // Actions (TaskWork mode) and their groups.
-enum RaceAction : int8_t { kActStand = 0, kActMoveOn = 2, kActAtGoal = 12, kActPlayA = 13, kActPlayB = 14,
+enum RaceAction : int8_t { kActStand = 0, kActMoveOn = 2, kActWalk = 3, kActTrip = 4, kActTired = 5,
+                           kActUpset = 6, kActSulk = 7, kActStrain = 11, kActAtGoal = 12, kActPlayA = 13, kActPlayB = 14,
                            kActPlayC = 15, kActUse = 16, kActStop = 17, kActPleased = 20, kActPodium3 = 21,
-                           kActPodium5 = 22 };
+                           kActPodium5 = 22, kActHop = 18 };
 constexpr uint32_t kMayInterrupt = 0x2000, kMayReplace = 0x1000;
 constexpr uint8_t kGroupRun = 0, kGroupStand = 4, kGroupFinished = 5;
 
@@ -72,6 +74,8 @@ void SetAction(TaskWork* tw, RaceEntrantWork& w, int8_t action) {
     tw->mode = action;
     tw->subMode = 0;
     w.actionFrames = 0;
+    // A new action runs its first frame before anything may replace it.
+    tw->flags &= ~(kMayInterrupt | kMayReplace);
 }
 
 void ShowMotion(RaceEntrantWork& w, int32_t code) {
@@ -97,6 +101,32 @@ void Limit(RaceEntrantWork& w, float limit) {
 // The body's facing: the creature shown on it turns a quarter further.
 Vec3 Facing(const TaskWork* tw) { return {kvSin(tw->rotation.y + 16384), 0.0f, kvCos(tw->rotation.y + 16384)}; }
 
+bool IsViewed(const RaceLane& lane) {
+    int32_t viewed = -1;
+    return AL_RaceGetCurrentLane(&viewed) != 0 && viewed == lane.laneNumber;
+}
+
+void Sound(int32_t n) { PlaySound(n, nullptr, 0, 0); }
+
+void AtLeast(int8_t& pending, int8_t n) { pending = std::max(pending, n); }
+
+// How hard the ground climbs under the body: the frame's rise, eased by
+// power; 0 on the level or downhill.
+float Uphill(const RaceEntrantWork& w, const RaceLane& lane) {
+    const int32_t power = w.descriptor != nullptr ? w.descriptor->power : 0;
+    return std::max(std::min(lane.rise * 10.0f, 0.5f) - static_cast<float>(power) * 0.000025f, 0.0f);
+}
+
+// Drives the body along its facing, slowed on the way up a slope, and
+// keeps it to the limit.
+void Drive(TaskWork* tw, RaceEntrantWork& w, const RaceLane& lane, float limit) {
+    const Vec3 f = Facing(tw);
+    const float drive = 0.023f * (1.0f - Uphill(w, lane));
+    w.velocity.x += f.x * drive;
+    w.velocity.z += f.z * drive;
+    Limit(w, limit);
+}
+
 void StandAction(TaskWork* tw, RaceEntrantWork& w, RaceLane& lane) {
     Brake(w, 0.95f);
     ShowMotion(w, 155);
@@ -120,15 +150,102 @@ void MoveOnAction(TaskWork* tw, RaceEntrantWork& w, RaceLane& lane) {
         lane.gaitCode = static_cast<uint8_t>(code);
         limit = AL_RaceSpeedLimit(&lane, d->run, 0.1f, 0.38f);
     }
-    const Vec3 f = Facing(tw);
-    w.acceleration.x += f.x * 0.023f;
-    w.acceleration.z += f.z * 0.023f;
-    w.velocity.x += w.acceleration.x;
-    w.velocity.z += w.acceleration.z;
-    w.acceleration = {};
-    Limit(w, limit);
+    Drive(tw, w, lane, limit);
     lane.actionGroup = kGroupRun;
     tw->flags |= kMayInterrupt | kMayReplace;
+    AtLeast(w.pending[0], 1);
+    AtLeast(w.pending[2], Uphill(w, lane) > 0.0f ? 2 : 1);
+    if (w.actionFrames % 120 == 0) lane.voiceCue = Random01() < 0.5f ? 1 : 5;
+    // A long run may end in a stumble, the more likely the further back.
+    if (w.actionFrames > 300 && Random01() * 100.0f < static_cast<float>(15 - 2 * lane.place)) {
+        SetAction(tw, w, kActTrip);
+        return;
+    }
+    if (w.actionFrames <= 60 || d == nullptr) return;
+    RaceEntrantDesc& c = *w.descriptor;
+    if (c.condition1 >= 200) {
+        c.condition1 = 0;
+        SetAction(tw, w, kActTired);
+    } else if (c.condition3 >= 200) {
+        c.condition3 = 0;
+        SetAction(tw, w, c.personalityB > 0 ? kActUpset : kActSulk);
+    }
+}
+
+// Walking while told to wait ahead: slower, with drag.
+void WalkAction(TaskWork* tw, RaceEntrantWork& w, RaceLane& lane) {
+    ShowMotion(w, 0);
+    const Vec3 f = Facing(tw);
+    const float drive = 0.023f * (1.0f - Uphill(w, lane));
+    w.velocity.x += f.x * drive - w.velocity.x * 0.07f;
+    w.velocity.z += f.z * drive - w.velocity.z * 0.07f;
+    w.motionSpeed = HorizontalSpeed(w) * 0.5f;
+    if (w.actionFrames % 72 == 0) lane.voiceCue = 1;
+    lane.actionGroup = kGroupRun;
+    tw->flags |= kMayInterrupt;
+    if (w.actionFrames >= 120) tw->flags |= kMayReplace;
+}
+
+// Tripping: down and braking, maybe a rest sitting, then up again.
+void TripAction(TaskWork* tw, RaceEntrantWork& w, RaceLane& lane) {
+    constexpr uint8_t kSitting = 1;
+    const uint16_t f = w.actionFrames;
+    lane.flags |= kLaneTripped;
+    lane.actionGroup = kGroupRun;
+    if (tw->subMode == kSitting) {
+        ShowMotion(w, 62);
+        w.pending[2] = -3;
+        if (f % 64 == 0) lane.voiceCue = 13;
+        if (f >= 180) tw->subMode = 2;
+        return;
+    }
+    ShowMotion(w, IsChild(w) ? 46 : 1);
+    Brake(w, 1.0f - 0.03f * (1.0f - std::clamp(lane.rise * -10.0f, -1.0f, 1.0f)));
+    if (f == 1 && IsViewed(lane)) Sound(610);
+    AtLeast(w.pending[2], 3);
+    if (f == 30) lane.voiceCue = 15;
+    const int32_t personalityB = w.descriptor != nullptr ? w.descriptor->personalityB : 0;
+    if (f == 60 && tw->subMode == 0 && Uphill(w, lane) < 0.15f &&
+        personalityB + static_cast<int32_t>(Random01() * 100.0f) < 100) {
+        tw->subMode = kSitting;
+        return;
+    }
+    if (f > 60) {
+        w.acceleration.y += 0.065f;
+        tw->flags |= kMayReplace;
+    }
+}
+
+// The reactions of a full condition counter: a while of its pose, then on.
+void ReactAction(TaskWork* tw, RaceEntrantWork& w, RaceLane& lane) {
+    static constexpr int32_t kMotion[3] = {78, 63, 84};
+    ShowMotion(w, kMotion[tw->mode - kActTired]);
+    Brake(w, 0.9f);
+    if (w.actionFrames == 1 && tw->mode != kActSulk) Sound(tw->mode == kActTired ? 893 : 889);
+    lane.actionGroup = kGroupRun;
+    // How long a reaction lasts is the program's own: two seconds.
+    if (w.actionFrames >= 120) tw->flags |= kMayReplace;
+}
+
+// Straining under a carried load: the gait and the limit by power; it
+// holds until the lane is told to run on.
+void StrainAction(TaskWork* tw, RaceEntrantWork& w, RaceLane& lane) {
+    const int32_t power = w.descriptor != nullptr ? w.descriptor->power : 0;
+    // Which of the three gaits by power is the program's own choice.
+    ShowMotion(w, power < 5001 ? 159 : power < 7501 ? 128 : 160);
+    Drive(tw, w, lane, AL_RaceSpeedLimit(&lane, power, 0.1f, 0.25f));
+    if (w.actionFrames % 120 == 1) lane.voiceCue = power > 5000 ? 7 : 5;
+    lane.actionGroup = kGroupRun;
+    tw->flags |= kMayInterrupt;
+    if (AL_RaceConsumeRequest(&lane, kRequestStart)) tw->flags |= kMayReplace;
+}
+
+// A hop on the spot.
+void HopAction(TaskWork* tw, RaceEntrantWork& w, RaceLane& lane) {
+    ShowMotion(w, w.actionFrames < 30 ? 0 : 4);
+    if (w.actionFrames == 1) Sound(1170);
+    lane.actionGroup = kGroupRun;
+    if (w.actionFrames >= 60) tw->flags |= kMayReplace;
 }
 
 void AtGoalAction(TaskWork*, RaceEntrantWork& w, RaceLane& lane) {
@@ -142,8 +259,6 @@ void PodiumAction(TaskWork* tw, RaceEntrantWork& w, RaceLane& lane) {
     ShowMotion(w, tw->mode == kActPodium3 ? 82 : tw->mode == kActPodium5 ? 83 : 11);
     lane.actionGroup = kGroupFinished;
 }
-
-void Sound(int32_t n) { PlaySound(n, nullptr, 0, 0); }
 
 // Playing with a held toy (actions 13-15): a first pose, then the toy's own
 // play; a cheer or the call to run on ends it.
@@ -217,8 +332,20 @@ int8_t PodiumActionOfPlace(int32_t place) {
     return place == 0 ? kActAtGoal : place <= 2 ? kActPleased : place <= 4 ? kActPodium3 : kActPodium5;
 }
 
+// What a runner that may change takes next: a trip when asked, a walk
+// while waiting ahead, a strain under a load; children do neither of the
+// last two and run on.
+int8_t RunningChoice(RaceEntrantWork& w, RaceLane& lane) {
+    if (AL_RaceConsumeRequest(&lane, kRequestTrip)) return kActTrip;
+    if (!IsChild(w)) {
+        if (AL_RaceConsumeRequest(&lane, kRequestWaitAhead)) return kActWalk;
+        if (AL_RaceConsumeRequest(&lane, kRequestStrain)) return kActStrain;
+    }
+    return kActMoveOn;
+}
+
 void SelectAction(TaskWork* tw, RaceEntrantWork& w, RaceLane& lane) {
-    if ((tw->mode == kActMoveOn || IsObjectAction(tw->mode)) && (tw->flags & kMayInterrupt) &&
+    if ((lane.actionGroup == kGroupRun || IsObjectAction(tw->mode)) && (tw->flags & kMayInterrupt) &&
         TakeObjectRequest(tw, w, lane))
         return;
     if (IsObjectAction(tw->mode) && (AL_RaceConsumeRequest(&lane, kRequestStart) ||
@@ -232,10 +359,29 @@ void SelectAction(TaskWork* tw, RaceEntrantWork& w, RaceLane& lane) {
         w.velocity.x = w.velocity.z = 0.0f;
         const int8_t pose = PodiumActionOfPlace(lane.place);
         if (tw->mode != pose) SetAction(tw, w, pose);
-    } else if (AL_RaceConsumeRequest(&lane, kRequestWaitAhead) || AL_RaceConsumeRequest(&lane, kRequestWait)) {
+    } else if (lane.actionGroup == kGroupRun && (tw->flags & kMayReplace)) {
+        // Running on is kept without a restart; any other choice starts over.
+        const int8_t next = RunningChoice(w, lane);
+        if (next != kActMoveOn || tw->mode != kActMoveOn) SetAction(tw, w, next);
+    } else if (AL_RaceConsumeRequest(&lane, kRequestWait)) {
         if (tw->mode == kActMoveOn) SetAction(tw, w, kActStand);
     } else if (AL_RaceConsumeRequest(&lane, kRequestStart) || AL_RaceConsumeRequest(&lane, kRequestGo)) {
         if (tw->mode == kActStand) SetAction(tw, w, kActMoveOn);
+    }
+}
+
+// The condition counters take their pending increments at their own
+// points of every 64 frames, and stop at 200.
+void StepConditions(RaceEntrantWork& w, const RaceLane& lane) {
+    if (w.descriptor == nullptr) return;
+    uint8_t* counters[3] = {&w.descriptor->condition1, &w.descriptor->condition2, &w.descriptor->condition3};
+    static constexpr int32_t kPoints[3][2] = {{0, 30}, {10, 40}, {15, 45}};
+    const int32_t beat = lane.frameCounter % 64;
+    for (int i = 0; i < 3; ++i) {
+        if (w.pending[i] < 0) w.pending[i] = 0;
+        if (beat != kPoints[i][0] && beat != kPoints[i][1]) continue;
+        *counters[i] = static_cast<uint8_t>(std::min(*counters[i] + w.pending[i], 200));
+        w.pending[i] = 0;
     }
 }
 
@@ -315,12 +461,20 @@ void EntrantExec(Task* task) {
     TaskWork* tw = task->work;
     lane->flags &= ~(kLaneClimbing | kLaneTripped);
     ++lane->frameCounter;
+    StepConditions(*w, *lane);
     tw->flags &= ~(kMayReplace | kMayInterrupt | 0x8000);
     w->turnStep = kTurnStep;
     if (tw->mode != kActStand) TurnToTarget(tw, *w);
     ++w->actionFrames;
     switch (tw->mode) {
     case kActMoveOn: MoveOnAction(tw, *w, *lane); break;
+    case kActWalk: WalkAction(tw, *w, *lane); break;
+    case kActTrip: TripAction(tw, *w, *lane); break;
+    case kActTired:
+    case kActUpset:
+    case kActSulk: ReactAction(tw, *w, *lane); break;
+    case kActStrain: StrainAction(tw, *w, *lane); break;
+    case kActHop: HopAction(tw, *w, *lane); break;
     case kActPlayA:
     case kActPlayB:
     case kActPlayC: PlayAction(tw, *w, *lane); break;
@@ -337,6 +491,7 @@ void EntrantExec(Task* task) {
         tw->position.x += w->velocity.x;
         tw->position.z += w->velocity.z;
     }
+    w->acceleration = {};
     Ground(tw, *w, *lane);
     // Touching one of the course's plain objects (a zone) this frame.
     lane->touchingObject = AL_ClassifyPlainHitObject(tw->collision) == 1 ? 1 : 0;

@@ -20,13 +20,15 @@ from pathlib import Path
 from e2e_support import check, fresh_kit_run, main, pack_share, read_png, read_trace, run_program
 import garden_race_run as road
 
-COURSE_STEP = road.COURSE - 40  # one step down the course list, to course 1
 RACE_FRAMES = 5000
 SHOT_STEP = 250
 
 
-def test(args):
-    program, work = Path(args[0]), Path(args[1])
+def race_on_course(program, work, course, race_frames):
+    """Finds the frame the entrance is built on, then plays the road in and
+    takes group 0, the kit's child and the course (that many steps down the
+    course list) into the race; returns the race run's folder, its garden
+    texts and its shot frames."""
     kit, run = fresh_kit_run(work / "find")
     road.copy_hotel(kit, run)
     (run / "input.txt").write_text(road.inputs([]))
@@ -37,17 +39,35 @@ def test(args):
 
     kit, run = fresh_kit_run(work / "race")
     road.copy_hotel(kit, run)
-    keys = [(built + road.GROUP, "X"), (built + road.CHOICE, "X"), (built + COURSE_STEP, "Down"),
-            (built + road.COURSE, "X"), (built + road.GATE, "X")]
+    downs = [(built + road.COURSE - 80 + 15 * k, "Down") for k in range(course)]
+    keys = [(built + road.GROUP, "X"), (built + road.CHOICE, "X")] + downs + [
+        (built + road.COURSE, "X"), (built + road.GATE, "X")]
     (run / "input.txt").write_text(road.inputs(keys, walk_end=built - 5))
-    end = built + road.GATE + RACE_FRAMES
+    end = built + road.GATE + race_frames
     shots = list(range(built + road.GATE + 500, end, SHOT_STEP))
     run_program(program, run, end, shots, run / "input.txt", timeout=2400)
     texts = road.garden_texts(read_trace(run))
     check(road.first(texts, "stage built 2") == built, "the second run built the entrance elsewhere")
     check(road.first(texts, "stage change 2 -> 1") is not None, "the race stage was not asked for: %s" % texts[-8:])
     records = [t for f, t in texts if t.startswith("race record ")]
-    check(records and records[0].startswith("race record 1 "), "the race is not on course 1: %s" % records[:2])
+    check(records and records[0].startswith("race record %d " % course),
+          "the race is not on course %d: %s" % (course, records[:2]))
+    return run, texts, shots
+
+
+def check_strip(run, shots, running):
+    """The first frame saved 100 frames into the race shows the ranking strip."""
+    during = [f for f in shots if f >= running + 100]
+    check(during, "no frame saved in the race")
+    picture = read_png(run / ("frame-%06d.png" % during[0]))[2]
+    height, width = len(picture), len(picture[0])
+    strip = pack_share(picture, range(height // 5, 4 * height // 5), "OBJ_AL_RACE", columns=range(0, width // 5))
+    print("frame %d: the ranking strip's share %.3f" % (during[0], strip))
+    check(strip > 0.02, "the ranking strip does not show in frame %d" % during[0])
+
+
+def test(args):
+    run, texts, shots = race_on_course(Path(args[0]), Path(args[1]), 1, RACE_FRAMES)
 
     states = [(f, int(t.split()[1])) for f, t in texts if t.startswith("race ") and t.split()[1].isdigit()]
     print("race states: %s" % states)
@@ -66,13 +86,7 @@ def test(args):
     check(lanes_in_use <= {lane for _, lane in holds}, "a toy was played with by a lane that never took one")
     check(all(f > next(g for g, _ in in_use) for f, _ in used), "a toy was put away before it was played with")
 
-    during = [f for f in shots if f >= running + 100]
-    check(during, "no frame saved in the race")
-    picture = read_png(run / ("frame-%06d.png" % during[0]))[2]
-    height, width = len(picture), len(picture[0])
-    strip = pack_share(picture, range(height // 5, 4 * height // 5), "OBJ_AL_RACE", columns=range(0, width // 5))
-    print("frame %d: the ranking strip's share %.3f" % (during[0], strip))
-    check(strip > 0.02, "the ranking strip does not show in frame %d" % during[0])
+    check_strip(run, shots, running)
     print("PASS: course 1: racers ran through the zone to their lanes' toys, played with them and put them away")
 
 

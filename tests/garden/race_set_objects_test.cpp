@@ -234,12 +234,13 @@ TEST_F(RaceSetObjectsTest, OnCourseOneTheToysEnterTheTableAndTakeTheirLane) {
 // after the play, and runs on.
 TEST_F(RaceSetObjectsTest, OnCourseOneACreatureRunsThroughAZoneToItsToyAndPlaysWithIt) {
     // A zone over the whole start, the three toys a little way west of it
-    // across the lanes.
+    // across the lanes: near enough for the slowest creature to reach before
+    // its first stumble.
     Write(std::filesystem::current_path() / "SYSTEM" / "set4200Z.bin",
           SetFile({{kZone, 150.0f, 62.0f, -39.0f, 60.0f},
-                   {kWateringCan, 110.0f, 64.0f, -10.0f},
-                   {kBugle, 110.0f, 64.0f, -39.0f},
-                   {kScoop, 110.0f, 64.0f, -65.0f}}));
+                   {kWateringCan, 130.0f, 64.0f, -10.0f},
+                   {kBugle, 130.0f, 64.0f, -39.0f},
+                   {kScoop, 130.0f, 64.0f, -65.0f}}));
     CreateTask(kTaskWork, 1, LandManagerTask);
     Enter(42);
     ChooseCourse(1);

@@ -715,3 +715,81 @@ TEST_F(RaceTest, TheLightBoardStepsItsPatternEveryTenFrames) {
 }
 
 } // namespace
+
+bool IsChildEntrant(const RaceEntrantDesc& d) { return (d.klass & 0x7F) == 0; }
+
+// Told to wait ahead, a grown creature walks, for 120 frames at least; a
+// child never does and runs on.
+TEST_F(RankedRaceTest, GrownCreaturesWalkWhenToldToWaitAheadChildrenRunOn) {
+    RaceRecord& race = *CurrentRace;
+    ASSERT_TRUE(IsChildEntrant(race.entrantDescs[0]));
+    int adults = 0;
+    for (int i = 0; i < 8; ++i) {
+        ASSERT_EQ(race.lanes[i].taskWork->mode, 2) << i;
+        race.lanes[i].state = kLaneToldToWait;  // as the rubber band tells a lane far ahead
+        adults += IsChildEntrant(race.entrantDescs[i]) ? 0 : 1;
+    }
+    ASSERT_GT(adults, 0);
+    int walked[8] = {};
+    for (int frame = 0; frame < 130; ++frame) {
+        RunAllTasks();
+        for (int i = 0; i < 8; ++i) walked[i] += race.lanes[i].taskWork->mode == 3 ? 1 : 0;
+    }
+    for (int i = 0; i < 8; ++i) {
+        if (IsChildEntrant(race.entrantDescs[i])) {
+            EXPECT_EQ(walked[i], 0) << "child lane " << i;
+        } else {
+            EXPECT_GE(walked[i], 120) << "lane " << i;
+        }
+    }
+}
+
+// A ranked race on course 0, lane by lane: grown creatures strain under
+// the object they carry and run on once it is down, children never walk or
+// strain; a runner trips only after 300 frames of running; a full condition
+// counter stops it to react and starts again from 0.
+TEST_F(RankedRaceTest, RunnersStrainTripAndReactByTheirOwnRules) {
+    RaceRecord& race = *CurrentRace;
+    ResetCollisionLists();
+    std::set<int> actions[8];
+    int running[8] = {};
+    int previous[8];
+    for (int i = 0; i < 8; ++i) previous[i] = race.lanes[i].taskWork->mode;
+    int trips = 0, reactions = 0;
+    for (int frame = 0; frame < 4000 && race.stage < kRaceFinish; ++frame) {
+        RunAllTasks();
+        RunCollisionChecks();
+        for (int i = 0; i < 8; ++i) {
+            const RaceEntrantDesc& d = race.entrantDescs[i];
+            const int mode = race.lanes[i].taskWork->mode;
+            actions[i].insert(mode);
+            EXPECT_LE(std::max({d.condition1, d.condition2, d.condition3}), 200);
+            if (mode != previous[i]) {
+                if (mode == 4 && previous[i] == 2) {
+                    EXPECT_GE(running[i], 300) << "lane " << i << " tripped early";
+                    ++trips;
+                }
+                if (mode == 5) EXPECT_EQ(d.condition1, 0) << i;
+                if (mode == 6 || mode == 7) {
+                    EXPECT_EQ(d.condition3, 0) << i;
+                    EXPECT_EQ(mode == 6, d.personalityB > 0) << i;
+                }
+                if (mode == 2 && previous[i] == 11) EXPECT_EQ(race.lanes[i].requestState, 2) << i;
+                reactions += mode >= 5 && mode <= 7 ? 1 : 0;
+                running[i] = 0;
+            }
+            running[i] = mode == 2 ? running[i] + 1 : 0;
+            previous[i] = mode;
+        }
+    }
+    ASSERT_EQ(race.stage, kRaceFinish);
+    for (int i = 0; i < 8; ++i) {
+        if (IsChildEntrant(race.entrantDescs[i])) {
+            EXPECT_FALSE(actions[i].count(3) || actions[i].count(11)) << "child lane " << i;
+        } else {
+            EXPECT_TRUE(actions[i].count(11)) << "lane " << i << " carried without straining";
+        }
+    }
+    EXPECT_GT(trips, 0);
+    EXPECT_GT(reactions, 0);
+}

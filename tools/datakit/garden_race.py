@@ -94,6 +94,9 @@ COURSE_PLACEMENTS = [
 ]
 
 
+COURSE_LEVELS_AT = 8  # the race block's five course levels
+
+
 def course_records():
     return [(KINDS.index(name),) + point + (0, ry, 0) + params for name, point, ry, params in COURSE_PLACEMENTS]
 
@@ -126,6 +129,10 @@ def race_save_image(image):
         return bytes(f)
     at = garden.RECORDS_AT + garden.RECORD_SIZE * i + STAT_POINTS_AT + 2 * STAT_RUN
     struct.pack_into("<H", f, at, CHILD_RUN_POINTS)
+    # Courses 0-3 run once (level 0 rather than -1): the course list then
+    # offers course 4 too.
+    for course in range(4):
+        f[garden.RACE_AT + COURSE_LEVELS_AT + course] = 0
     for at in garden.CHECK_VALUE_BYTES:
         f[garden.CHECK_AT + at] = 0
     f[garden.CHECK_AT + garden.CHECK_LATE_FILLER] = 0
