@@ -6,6 +6,7 @@
 
 #include "core/flow/save/save_file.h"
 #include "core/heap.h"
+#include "core/input/game_input.h"
 #include "core/task.h"
 #include "garden/core/save_file.h"
 #include "host/os/files.h"
@@ -178,7 +179,8 @@ void AL_DestroyLinkTask() {
 void AL_LinkTransferTask(Task*) {
     if (Manager == nullptr || Manager->state == 0) return;
     if (Manager->state == 2) {
-        const PadState* pad = kvGetPadState(0);
+        // The first controller: game port 0, keyboard and pad together.
+        const PadState* pad = GamePortPointers[0];
         if (pad != nullptr && (pad->pressed & 4)) Manager->state = 1;
     }
     if (Manager->state != 1) return;

@@ -245,7 +245,7 @@ void Buy(BlackMarketWork& m) {
         const int32_t price = info != nullptr ? static_cast<int32_t>(info->price) : 0;
         AL_RingCounterAdd(-price);
         host::trace::event("garden", "shop bought " + std::to_string(e.category) + " " + std::to_string(e.index) +
-                                         " for " + std::to_string(price));
+                                         " for " + std::to_string(price) + ", bank " + std::to_string(GetScore()));
         if (!(e.category == kFruitCategory && e.index < kFruitThatStays)) l.subState = kListRemove;
     }
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "core/draw/drawing.h"
 #include "core/frame.h"
@@ -9,6 +10,7 @@
 #include "frontend/hud/counters.h"
 #include "garden/core/stages.h"
 #include "garden/ui/draw_2d.h"
+#include "host/trace.h"
 
 RingCounter GardenRingCounter;
 
@@ -34,6 +36,11 @@ int32_t HighestPlace(uint32_t d) {
     return p;
 }
 
+// "ring counter rolled to N" once a roll reaches what the bank holds.
+void TraceArrival(const RingCounter& c) {
+    if (c.shown == c.target) host::trace::event("garden", "ring counter rolled to " + std::to_string(c.shown));
+}
+
 void RollUp(RingCounter& c, int32_t p) {
     int8_t* n = c.newDigits;
     while (p < kRingCounterDigits - 1 && n[p] == 9) ++p;
@@ -41,6 +48,7 @@ void RollUp(RingCounter& c, int32_t p) {
     c.shown = AL_RingDigitsValue(c.newDigits);
     c.phase = 1;
     c.step = 1;
+    TraceArrival(c);
 }
 
 void RollDown(RingCounter& c, int32_t p) {
@@ -54,6 +62,7 @@ void RollDown(RingCounter& c, int32_t p) {
     c.shown = AL_RingDigitsValue(c.oldDigits);
     c.phase = 2;
     c.step = -1;
+    TraceArrival(c);
 }
 
 } // namespace

@@ -170,6 +170,47 @@ TEST_F(SaveFileTest, WrittenSaveReadsBackFieldByField) {
     EXPECT_EQ(s.target, 0x1D02);
 }
 
+TEST_F(SaveFileTest, TheRingBankReadsBackFromTheFile) {
+    // Banks below and above 16 bits and the cap: each written to a file and
+    // read back after the counter was changed.
+    for (const uint32_t bank : {0u, 5000u, 70000u, 1234567u, 9999999u}) {
+        SCOPED_TRACE(bank);
+        SaveFiles = SaveFileState {};
+        SetScore(bank);
+        SaveFiles.currentName = "ZibexDX03.zbx";
+        ASSERT_EQ(WriteSaveFile(), 0);
+        SetScore(bank == 0 ? 42 : 0);
+        SaveFiles = SaveFileState {};
+        ASSERT_EQ(ScanSaveFiles(), 1);
+        ASSERT_EQ(ReadSaveFile(), 0);
+        LoadProgressFromSave();
+        EXPECT_EQ(GetScore(), bank);
+    }
+    // The bank leaves every neighbouring field as it was.
+    SetScore(9999999);
+    LastLevelCleared = 0x1234;
+    VibrationOption = 1;
+    UpdateSaveBuffer();
+    EXPECT_EQ(u16At(SaveBuffer, SaveOffset::LastLevelCleared), 0x1234);
+    EXPECT_EQ(SaveBuffer.bytes[SaveOffset::VibrationOption], 1);
+    EXPECT_EQ(SaveBuffer.bytes[SaveOffset::LastCharacter], 0);
+    SetScore(0);
+}
+
+TEST_F(SaveFileTest, AHandMadeBankPastTheCapLoadsAsTheCap) {
+    SaveRecord r = NewSaveRecord();
+    r.bytes[SaveOffset::RingBankLow] = 0xFF;
+    r.bytes[SaveOffset::RingBankLow + 1] = 0xFF;
+    r.bytes[SaveOffset::RingBankHigh] = 0xFF; // 16,777,215
+    StoreSaveCrc(&r);
+    writeBytes(saveFile("ZibexDX04.zbx"), r.bytes, kSaveRecordSize);
+    SaveFiles.currentName = "ZibexDX04.zbx";
+    ASSERT_EQ(ReadSaveFile(), 0);
+    LoadProgressFromSave();
+    EXPECT_EQ(GetScore(), 9999999u);
+    SetScore(0);
+}
+
 TEST_F(SaveFileTest, LastCharacterCodes) {
     FinalStorySwitch = 1;
     LifeCount = 6;

@@ -22,11 +22,16 @@ The black market, on the same road in:
    the garden's south-west corner: the market is built ("stage change
    4 -> 7", "stage built 7") and greets him (messages 3, 4 and 5). A first
    run finds the frame it is built on; the others press from there.
-5. The stock is drawn for the first visit ("shop stock new", fruit 5 first
-   among what he may buy). He takes the buy list and asks for fruit 5: its
-   name, its price 120 and its turning model show; the road in banks no
-   rings, so the shop answers with message 20 (too few rings) and the bank
-   stays at 0.
+5. The stock is drawn for the first visit ("shop stock new", fruit 5
+   among what he may buy, after the eggs that ten emblems bring). He takes
+   the buy list, goes down to fruit 5 and asks for it: its name, its price
+   120 and its turning model show; the save banks 5000 rings, so the shop
+   asks (messages 17 and 18) and he answers yes, but the kit's gardens hold
+   16 fruit on the ground and 45 ripe on their trees, past the 40 a garden
+   keeps, so the shop says there is no room (message 23) and takes nothing.
+   He goes back up to the first egg and buys it: the bank falls by the
+   egg's price, the counter rolls down to it (message 19), and the egg
+   leaves the stock.
 6. He backs out of the list and out of the menu: the farewell (8 and 9 for
    a stock drawn anew on this visit, then 15), "shop done", and the first
    garden is built again. Two runs of it alike.
@@ -96,12 +101,17 @@ def one_run(program, work, shots):
 # take him past x -40; W again and Up walks south past z 160.
 MARKET_WALK = [("W", 16), ("Up", 26), ("W", 16), ("Up", 14)]
 # Presses from the market's build: the greeting's two waits, the menu's
-# "buy", fruit 5 asked for, the refusal's wait, then Z out of the list, Z to
-# "leave", Z to take it, and X through the farewell's waits.
-MARKET_KEYS = [(166, "X"), (216, "X"), (276, "X"), (356, "X"), (416, "X"), (476, "Z"), (536, "Z"),
-               (596, "Z"), (700, "X"), (760, "X"), (820, "X"), (880, "X"), (940, "X")]
+# "buy", fruit 5 asked for (after the Downs to it), yes to the question,
+# the no-room wait; Up to the first egg, asked for, yes, the thanks' wait;
+# then Z out of the list, Z to "leave", Z to take it, and X through the
+# farewell's waits.
+MARKET_KEYS = [(166, "X"), (216, "X"), (276, "X"), (356, "X"), (416, "X"), (476, "X"),
+               (536, "X"), (596, "X"), (656, "X"), (716, "Z"), (776, "Z"), (836, "Z"),
+               (940, "X"), (1000, "X"), (1060, "X"), (1120, "X"), (1180, "X")]
+DOWN_FROM, UP_FROM, STEP_APART = 296, 490, 16  # Down to fruit 5, Up back to the first egg
 LIST_SHOT = 356          # the list with fruit 5 under the cursor, its price and its model
-MARKET_FRAMES_AFTER = 1250
+MARKET_FRAMES_AFTER = 1490
+BANK, FIRST_EGG_PRICE = 5000, 400  # the kit's save; the item table's price of egg 2, first in the stock
 DECO_COLOURS = [(0xE0, 0x80, 0x30), (0x30, 0xA0, 0x50)]  # the market's first two decorations
 
 
@@ -137,17 +147,36 @@ def market(program, work):
     built = first(texts, "stage built 7")
     check(built is not None and first(texts, "stage change 4 -> 7") is not None,
           "he never walked into the market: %s" % texts[-8:])
-    keys = [(built + at, key) for at, key in MARKET_KEYS]
+    # Ten emblems: eggs come first; Down to fruit 5 as the stock lists it.
+    found = next((t for f, t in texts if t.startswith("shop stock ") and f >= built), "")
+    entries = found.split()[3:]
+    check("3:5" in entries, "fruit 5 is not in the stock: %s" % found)
+    check(entries[0] == "1:2", "egg 2 is not first in the stock: %s" % found)
+    steps = entries.index("3:5")
+    moves = [(DOWN_FROM + n * STEP_APART, "Down") for n in range(steps)]
+    moves += [(UP_FROM + n * STEP_APART, "Up") for n in range(steps)]
+    keys = sorted((built + at, key) for at, key in MARKET_KEYS + moves)
     frames = built + MARKET_FRAMES_AFTER
     shot = built + LIST_SHOT
     run, texts = market_run(program, work / "market", keys, frames, [shot])
     greeted = [first(texts, "shop message %d" % n, after=built) for n in (3, 4, 5)]
     check(None not in greeted, "no greeting: %s" % texts[-8:])
     stock = next((t for f, t in texts if t.startswith("shop stock ") and f >= built), None)
-    check(stock is not None and stock.startswith("shop stock new 3:5"), "fruit 5 is not first in the stock: %s" % stock)
-    asked = first(texts, "shop message 20", after=built + MARKET_KEYS[3][0])
-    check(asked is not None, "asking for fruit 5 without rings was not refused: %s" % texts[-8:])
-    check(not any(t.startswith("shop bought") for _, t in texts), "something was bought without rings")
+    check(stock == found, "the stock differs from the first visit's: %s" % stock)
+    check(found.startswith("shop stock new 1:"), "ten emblems and no eggs first in the stock: %s" % found)
+    for n in (17, 18):
+        check(first(texts, "shop message %d" % n, after=built + MARKET_KEYS[3][0]) is not None,
+              "fruit 5 was not offered (message %d): %s" % (n, texts[-8:]))
+    refused = first(texts, "shop message 23", after=built + MARKET_KEYS[3][0])
+    check(refused is not None, "fruit 5 was not refused for the gardens' full fruit: %s" % texts[-8:])
+    bought = "shop bought 1 2 for %d, bank %d" % (FIRST_EGG_PRICE, BANK - FIRST_EGG_PRICE)
+    asked = first(texts, bought, after=refused)
+    check(asked is not None, "the first egg was not bought out of the save's bank: %s" % texts[-8:])
+    check(sum(1 for _, t in texts if t.startswith("shop bought")) == 1, "more than the egg was bought")
+    check(first(texts, "shop message 19", after=asked) is not None, "no thanks for the egg")
+    check(first(texts, "shop message 20") is None, "the shop said the bank was short")
+    rolled = first(texts, "ring counter rolled to %d" % (BANK - FIRST_EGG_PRICE), after=asked)
+    check(rolled is not None, "the counter never rolled down to the bank: %s" % texts[-8:])
     for n in (8, 9, 15):
         check(first(texts, "shop message %d" % n, after=asked) is not None, "no farewell message %d" % n)
     done = first(texts, "shop done", after=asked)
@@ -157,7 +186,8 @@ def market(program, work):
     picture = read_png(run / ("frame-%06d.png" % shot))[2]
     for colour in DECO_COLOURS:
         check(share(picture, colour, tolerance=10) > 0.002, "the market's decoration %s does not show" % (colour,))
-    print("market built at %d, refused fruit 5 at %d, left at %d" % (built, asked, done))
+    print("market built at %d, fruit 5 refused at %d, the egg bought at %d, the counter at %d by %d, left at %d"
+          % (built, refused, asked, BANK - FIRST_EGG_PRICE, rolled, done))
     run2, texts2 = market_run(program, work / "market-again", keys, frames, [])
     check(texts2 == texts, "the second market run's garden lines differ from the first's")
 
@@ -190,7 +220,7 @@ def test(args):
     pad = share(picture, PAD_COLOUR, tolerance=6)
     print("frame %d: the pads' colour %.4f" % (shot, pad))
     check(pad > 0.005, "the second garden's pads do not show in frame %d" % shot)
-    print("PASS: the market greets him, lists fruit 5 at 120, refuses it to an empty bank and lets him out to the "
+    print("PASS: the market greets him, lists fruit 5 at 120, refuses it to gardens full of fruit, sells the first egg out of the save's 5000 rings and lets him out to the "
           "first garden; the first garden's pads open with the road in's flags; standing on the pad to the second "
           "garden rings five times and carries him there; two runs alike")
 

@@ -4,7 +4,8 @@ and 91; the going-out room's texts run 0-36, the shop's 0-26, the item names
 reach 105), each text naming its set, language letter and number so a frame
 shows which was read; the garden menus' texture pack;
 and the progress the road in brings to the garden: Zibex may use the gardens
-(event flag 82) and has seen all three (183, 184, 185), so their pads open.
+(event flag 82) and has seen all three (183, 184, 185), so their pads open;
+5000 rings banked for the market and 10 emblems, so it sells eggs.
 """
 import struct
 
@@ -22,6 +23,10 @@ MENU_PACK_TEXTURES = 4
 GARDENS_OPEN = [82]
 GARDENS_SEEN = [183, 184, 185]
 EVENT_FLAGS = 608  # where the game's save record keeps its event flag bits
+RING_BANK = 5000
+RING_BANK_LOW, RING_BANK_HIGH = 606, 603  # u16 bits 0-15, u8 bits 16-23
+EMBLEMS = 10
+EMBLEM_FIELD = 576  # 136 bits, lowest first
 
 
 def message_file(name, language, count):
@@ -43,6 +48,10 @@ def add_progress(record):
     stores its check afterwards."""
     for flag in GARDENS_OPEN + GARDENS_SEEN:
         record[EVENT_FLAGS + flag // 8] |= 1 << (flag % 8)
+    struct.pack_into("<H", record, RING_BANK_LOW, RING_BANK & 0xFFFF)
+    record[RING_BANK_HIGH] = RING_BANK >> 16
+    for bit in range(EMBLEMS):
+        record[EMBLEM_FIELD + bit // 8] |= 1 << (bit % 8)
 
 
 def write(system):

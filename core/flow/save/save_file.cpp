@@ -220,6 +220,11 @@ void SaveProgressToBuffer(SaveRecord* r) {
     std::memcpy(&r->bytes[SaveOffset::MissionBytes], MissionBytes, sizeof MissionBytes);
     put32(r, SaveOffset::EventThreadWord, EventThreadWord);
     r->bytes[SaveOffset::VibrationOption] = VibrationOption;
+    // The ring bank the stages fill and the garden's market spends; capped
+    // at 9,999,999, it fits the record's three spare bytes.
+    const uint32_t bank = GetScore();
+    put16(r, SaveOffset::RingBankLow, static_cast<uint16_t>(bank));
+    r->bytes[SaveOffset::RingBankHigh] = static_cast<uint8_t>(bank >> 16);
 }
 
 void PackStoryStates(SaveRecord* r) {
@@ -255,6 +260,8 @@ void UnpackSaveMiscBytes(const SaveRecord* r) {
     std::memcpy(MissionBytes, &r->bytes[SaveOffset::MissionBytes], sizeof MissionBytes);
     VibrationOption = r->bytes[SaveOffset::VibrationOption];
     EventThreadWord = get32(r, SaveOffset::EventThreadWord);
+    // A bank past the cap (a hand-made file) is brought down to it.
+    SetScore(get16(r, SaveOffset::RingBankLow) | static_cast<uint32_t>(r->bytes[SaveOffset::RingBankHigh]) << 16);
 }
 
 void UpdateSaveBuffer() {

@@ -30,7 +30,9 @@ enum : uint32_t {
     SecondFormLives = 600,
     LastCharacter = 601,    // 0-7, 8 second form, 9 final story
     VibrationOption = 602,
+    RingBankHigh = 603,     // u8: bits 16-23 of the ring bank
     LastLevelCleared = 604, // u16
+    RingBankLow = 606,      // u16: bits 0-15 of the ring bank (at most 9,999,999: 24 bits)
     EventFlags = 608,       // 512 bits
     EventSeenFlags = 672,   // 512 bits
     ProgressBytes = 736,    // 8 bytes
