@@ -86,10 +86,14 @@ LandTable* GardenLand[8];
 
 constexpr uint32_t kLandAttributes = kMatNoLighting;
 
+constexpr int kFloorQuads = 4; // quads along each side of a floor
+
 StageLand& BuildFloors(float half, uint32_t colour, std::initializer_list<Vec3> pads) {
     StageLand& land = Lands.emplace_back();
+    // A square of w x d from its corner at origin; the grid steps one quad.
     auto add = [&](Vec3 origin, float w, float d) {
-        Model* m = land.store.Grid(origin, {w, 0, 0}, {0, 0, d}, 4, 4, 0, kLandAttributes);
+        Model* m = land.store.Grid(origin, {w / kFloorQuads, 0, 0}, {0, 0, d / kFloorQuads}, kFloorQuads,
+                                   kFloorQuads, 0, kLandAttributes);
         m->materials[0].diffuse = colour;
         land.store.AddLand(land.entries, m, kLandSolid | kLandDrawable);
     };
@@ -123,8 +127,9 @@ constexpr const char* kSeaPack = "AL_DX_ETC";
 constexpr float kSeaHalf = 700.0f, kSeaDepth = -2.0f;
 
 void AddSea(StageLand& land) {
-    Model* sea = land.store.Grid({-kSeaHalf, kSeaDepth, -kSeaHalf}, {2 * kSeaHalf, 0, 0}, {0, 0, 2 * kSeaHalf},
-                                 kSeaRows, kSeaColumns, 0, kLandAttributes | kMatTextured);
+    Model* sea = land.store.Grid({-kSeaHalf, kSeaDepth, -kSeaHalf}, {2 * kSeaHalf / kSeaRows, 0, 0},
+                                 {0, 0, 2 * kSeaHalf / kSeaColumns}, kSeaRows, kSeaColumns, 0,
+                                 kLandAttributes | kMatTextured);
     sea->materials[0].diffuse = kSeaColour;
     ModelMesh& mesh = sea->meshes[0];
     const int32_t pairs = 4 * mesh.polygonCount;
