@@ -127,9 +127,8 @@ constexpr const char* kSeaPack = "AL_DX_ETC";
 constexpr float kSeaHalf = 700.0f, kSeaDepth = -2.0f;
 
 void AddSea(StageLand& land) {
-    Model* sea = land.store.Grid({-kSeaHalf, kSeaDepth, -kSeaHalf}, {2 * kSeaHalf / kSeaRows, 0, 0},
-                                 {0, 0, 2 * kSeaHalf / kSeaColumns}, kSeaRows, kSeaColumns, 0,
-                                 kLandAttributes | kMatTextured);
+    Model* sea = land.store.Grid({-kSeaHalf, kSeaDepth, -kSeaHalf}, {2 * kSeaHalf, 0, 0}, {0, 0, 2 * kSeaHalf},
+                                 kSeaRows, kSeaColumns, 0, kLandAttributes | kMatTextured);
     sea->materials[0].diffuse = kSeaColour;
     ModelMesh& mesh = sea->meshes[0];
     const int32_t pairs = 4 * mesh.polygonCount;

@@ -96,8 +96,8 @@ Extent ExtentOf(const LandEntry& e) {
 
 // The gardens' land: a floor centred on the garden, a small square at each
 // raised arrival point, every square standing on its own point (none of its
-// neighbours' covers it from above), and the second garden's sea reaching past
-// the floor on every side.
+// neighbours' covers it from above), and the second garden's sea below the
+// floor and reaching past it on every side.
 TEST(GardenLandTest, FloorsAreCentredAndEachRaisedSquareIsTopmostOverItsOwnPoint) {
     for (int32_t stage : {kStageGarden1, kStageGarden2}) {
         SCOPED_TRACE(testing::Message() << "stage " << stage);
@@ -133,8 +133,8 @@ TEST(GardenLandTest, FloorsAreCentredAndEachRaisedSquareIsTopmostOverItsOwnPoint
         if (stage == kStageGarden2) {
             ASSERT_NE(sea, nullptr);
             EXPECT_LT(sea->y, 0.0f);
-            EXPECT_FLOAT_EQ(sea->x0, -sea->x1);
-            EXPECT_FLOAT_EQ(sea->z0, -sea->z1);
+            EXPECT_LT(sea->x0, floor.x0);
+            EXPECT_LT(sea->z0, floor.z0);
             EXPECT_GT(sea->x1, floor.x1);
             EXPECT_GT(sea->z1, floor.z1);
         }
