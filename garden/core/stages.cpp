@@ -87,10 +87,14 @@ LandTable* GardenLand[8];
 
 constexpr uint32_t kLandAttributes = kMatNoLighting;
 
+constexpr int kFloorQuads = 4; // quads along each side of a floor
+
 StageLand& BuildFloors(float half, uint32_t colour, std::initializer_list<Vec3> pads) {
     StageLand& land = Lands.emplace_back();
+    // A square of w x d from its corner at origin; the grid steps one quad.
     auto add = [&](Vec3 origin, float w, float d) {
-        Model* m = land.store.Grid(origin, {w, 0, 0}, {0, 0, d}, 4, 4, 0, kLandAttributes);
+        Model* m = land.store.Grid(origin, {w / kFloorQuads, 0, 0}, {0, 0, d / kFloorQuads}, kFloorQuads,
+                                   kFloorQuads, 0, kLandAttributes);
         m->materials[0].diffuse = colour;
         land.store.AddLand(land.entries, m, kLandSolid | kLandDrawable);
     };

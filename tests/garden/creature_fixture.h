@@ -4,6 +4,7 @@
 // the level started as the game starts it.
 #include <vector>
 
+#include "core/game_random.h"
 #include "core/task.h"
 #include "garden/core/stages.h"
 #include "garden/core/world_registry.h"
@@ -11,6 +12,7 @@
 #include "garden/creature/mopi_record.h"
 #include "garden/creature/mopi_task.h"
 #include "garden_fixture.h"
+#include "host/os/clock.h"
 #include "player/camera/camera.h"
 #include "player/collision/check_pass.h"
 #include "player/collision/collision_info.h"
@@ -29,6 +31,18 @@ struct Placed {
 
 class CreatureTest : public GardenVisitTest {
 protected:
+    // The garden seeds its random draws from the clock when a visit starts;
+    // a clock that stands still at its start gives every visit the same
+    // draws, as a scripted run on the fixed clock has them.
+    static uint64_t StillCounter() { return 0; }
+    void SetUp() override {
+        host::os::setClockHooks({nullptr, StillCounter, nullptr});
+        GardenVisitTest::SetUp();
+    }
+    void TearDown() override {
+        GardenVisitTest::TearDown();
+        host::os::resetClockHooks();
+    }
     // A garden file whose first records are the given creatures of the first
     // garden, written as the kit writes one, then the visit.
     // `more` adds what else the file holds (items, trees) before it is written.
@@ -52,9 +66,11 @@ protected:
         if (more != nullptr) more(f);
         Write(GardenFile(), CheckedImageBytes());
         f = MopiSaveFile{};
-        // The level's start as the game makes it: the camera, the level
-        // task, the land manager (which makes the garden's land current) and
-        // the players; then frames until the first stage is built.
+        // The level's start as the game makes it: the mode change seeds the
+        // draws, then the camera, the level task, the land manager (which
+        // makes the garden's land current) and the players; then frames
+        // until the first stage is built.
+        crt_srand(kGameRandomSeed);
         SetLevelAndAct(39, 0);
         LoadStageFiles();
         StartGardenLevel();

@@ -2,11 +2,14 @@
 // stage-library slots and the gardens' walk-outs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
 #include "garden/core/main_task.h"
+#include "core/bind/land_records.h"
 #include "garden/core/stages.h"
+#include "platform/kv/model.h"
 
 namespace {
 
@@ -71,6 +74,71 @@ TEST(GardenStageDllTest, FreeingASlotRunsItsReleaseOnceAndAMissingLibraryLeavesN
     EXPECT_EQ(ReleaseRuns, 1);
     AL_LoadStageDll("NoSuchLibrary", 2);
     EXPECT_EQ(AL_IsStageDllLoaded(2), 0);
+}
+
+// The flat extent and height of a land piece, from its model's points.
+struct Extent {
+    float x0 = 1e9f, x1 = -1e9f, z0 = 1e9f, z1 = -1e9f, y = 0;
+    bool Holds(float x, float z) const { return x >= x0 && x <= x1 && z >= z0 && z <= z1; }
+};
+
+Extent ExtentOf(const LandEntry& e) {
+    const Model* m = static_cast<const Model*>(e.object->model);
+    Extent out;
+    for (uint32_t i = 0; i < m->vertexCount; ++i) {
+        const Vec3& p = m->points[i];
+        out.x0 = std::min(out.x0, p.x), out.x1 = std::max(out.x1, p.x);
+        out.z0 = std::min(out.z0, p.z), out.z1 = std::max(out.z1, p.z);
+        out.y = p.y;
+    }
+    return out;
+}
+
+// The gardens' land: a floor centred on the garden, a small square at each
+// raised arrival point, every square standing on its own point (none of its
+// neighbours' covers it from above), and the second garden's sea below the
+// floor and reaching past it on every side.
+TEST(GardenLandTest, FloorsAreCentredAndEachRaisedSquareIsTopmostOverItsOwnPoint) {
+    for (int32_t stage : {kStageGarden1, kStageGarden2}) {
+        SCOPED_TRACE(testing::Message() << "stage " << stage);
+        const LandTable* land = AL_GetStageLand(stage);
+        ASSERT_NE(land, nullptr);
+        std::vector<Extent> solid;
+        const Extent* sea = nullptr;
+        std::vector<Extent> all;
+        for (int i = 0; i < land->entryCount; ++i) all.push_back(ExtentOf(land->entries[i]));
+        for (int i = 0; i < land->entryCount; ++i) {
+            if (land->entries[i].flags & kLandSolid) solid.push_back(all[i]);
+            else sea = &all[i];
+        }
+        ASSERT_GT(solid.size(), 1u);
+        const Extent& floor = solid[0];
+        EXPECT_FLOAT_EQ(floor.y, 0.0f);
+        EXPECT_FLOAT_EQ(floor.x0, -floor.x1);
+        EXPECT_FLOAT_EQ(floor.z0, -floor.z1);
+        // The first garden's exits lie at z -160 and 160, on the floor.
+        if (stage == kStageGarden1) EXPECT_TRUE(floor.Holds(0, 160) && floor.Holds(0, -160));
+        for (size_t k = 1; k < solid.size(); ++k) {
+            const Extent& pad = solid[k];
+            const float x = (pad.x0 + pad.x1) / 2, z = (pad.z0 + pad.z1) / 2;
+            SCOPED_TRACE(testing::Message() << "square at " << x << ", " << pad.y << ", " << z);
+            EXPECT_LT(pad.x1 - pad.x0, 40.0f);
+            EXPECT_FLOAT_EQ(pad.x1 - pad.x0, pad.z1 - pad.z0);
+            EXPECT_TRUE(floor.Holds(x, z));
+            float top = -1e9f;
+            for (const Extent& other : solid)
+                if (other.Holds(x, z)) top = std::max(top, other.y);
+            EXPECT_FLOAT_EQ(top, pad.y);
+        }
+        if (stage == kStageGarden2) {
+            ASSERT_NE(sea, nullptr);
+            EXPECT_LT(sea->y, 0.0f);
+            EXPECT_LT(sea->x0, floor.x0);
+            EXPECT_LT(sea->z0, floor.z0);
+            EXPECT_GT(sea->x1, floor.x1);
+            EXPECT_GT(sea->z1, floor.z1);
+        }
+    }
 }
 
 } // namespace
