@@ -234,6 +234,10 @@ void PodSwoop(TaskWork* tw, CoilraxWork* w) {
         if (!MoveStraightToward(&tw->position, &w->goal, 3.0f)) break;
         w->goal = {p != nullptr ? p->position.x : tw->position.x, 30.0f, p != nullptr ? p->position.z : tw->position.z};
         PlaySound(kSwoopSound, tw, 0, 0);
+        // Where the pod dives from, and where it will hover to be ridden.
+        TraceBossPlace(tw->spareByteB == 0 ? "Coilrax pod 0 dives" : "Coilrax pod 1 dives", tw->position.x,
+                       tw->position.y, tw->position.z);
+        TraceBossPlace("Coilrax pod hovers", w->goal.x, w->goal.y, w->goal.z);
         tw->subMode = 2;
         break;
     case 2:
