@@ -486,7 +486,14 @@ TEST_F(Murko6BombTest, FloorBombBlowsOnTheSlamPass) {
 
 // The suction pulls a lying bomb in front of the boss into its mouth: the
 // boss freezes, and the player's attack on its frost shell takes a point.
+// Only the frozen boss is among the targets the homing jump looks for near
+// an empty-handed player; walking again, it is not.
 TEST_F(Murko6BombTest, SuctionSwallowsALyingBombFreezesAndAStrikeHurts) {
+    auto listed = [&] {
+        for (const NearbyTarget* t = NearbyTargetLists[0].main; t->work != nullptr; ++t)
+            if (t->work == boss) return true;
+        return false;
+    };
     ASSERT_NE(boss, nullptr);
     Task* bomb = LyingBomb();
     ASSERT_NE(bomb, nullptr);
@@ -513,12 +520,19 @@ TEST_F(Murko6BombTest, SuctionSwallowsALyingBombFreezesAndAStrikeHurts) {
     for (int i = 0; i < 200 && !(Work()->body.flagsB & kMurko6FrostShell); ++i) FullPass();
     ASSERT_TRUE(Work()->body.flagsB & kMurko6FrostShell);
     EXPECT_EQ(Work()->body.hitPoints, 4.0f);
+    player->position = {boss->position.x + 60.0f, boss->position.y + 30.0f, boss->position.z};
+    FullPass();
+    EXPECT_TRUE(listed()) << "the frozen boss is a homing target";
+    EXPECT_EQ(Work()->body.hitPoints, 4.0f) << "not struck from 60 away";
     player->position = {boss->position.x + 45.0f, boss->position.y + 30.0f, boss->position.z};
     for (int i = 0; i < 3 && Work()->body.hitPoints == 4.0f; ++i) FullPass();
     EXPECT_EQ(Work()->body.hitPoints, 3.0f);
     EXPECT_FALSE(Work()->body.flagsB & kMurko6FrostShell) << "the shell breaks";
     player->position = {boss->position.x + 150.0f, 747.0f, boss->position.z};
     EXPECT_LT(PassesUntil(kMurko6Walk, 300), 300) << "hurt, then walking again";
+    player->position = {boss->position.x + 60.0f, boss->position.y + 30.0f, boss->position.z};
+    FullPass();
+    EXPECT_FALSE(listed()) << "the walking boss is no homing target for empty hands";
 }
 
 } // namespace
