@@ -84,13 +84,19 @@ void resetSlot(int32_t i) {
     ChannelWork[i] = nullptr;
 }
 
-// A slot for a request: the owner's slot for the same sound (keeping its
-// start-pending bit), or a new one (start pending). -1 when none is free.
+// A slot that has ended (its time ran out or it was stopped) but not yet
+// been freed by the update: it holds nothing a request may carry on.
+bool endedSlot(const SoundEffectSlot& s) { return s.framesLeft == 0 && !(s.flags & kSlotStartPending); }
+
+// A slot for a request: the owner's live slot for the same sound (keeping its
+// start-pending bit), or a new one (start pending). -1 when none is free. A
+// sound its owner stopped and asks for again in the same frame starts anew:
+// carried on in the stopped slot it would neither stop nor start.
 int32_t takeSlot(int32_t sound, const void* owner, int32_t priority, bool reuse, uint32_t* pendingBit) {
-    if (reuse) {
-        const int32_t i = FindSoundSlot(owner, sound);
-        if (i >= 0) {
-            *pendingBit = SoundEffectSlots[i].flags & kSlotStartPending;
+    for (int32_t i = kSoundSlotCount - 2; reuse && i >= 0; --i) {
+        const SoundEffectSlot& s = SoundEffectSlots[i];
+        if (s.owner == owner && s.sound == sound && !endedSlot(s)) {
+            *pendingBit = s.flags & kSlotStartPending;
             return i;
         }
     }

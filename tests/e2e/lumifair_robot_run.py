@@ -17,8 +17,8 @@ Passes when the trace shows the stage starting with the park's packs, the
 robot's spawn (kind 1) at the box's offset from her, the robot spotting her
 (sound 804, its state 16), the lock (818) and the arm (807, state 19), five
 hits (the first with its sound, 811) with the damage going up by 0.2 to 1.0
-and no sixth, and a smoke puff after the fifth and none before; and when saved frames show the robot's figure
-as it drops in (under its constant white material), and the arm out on its
+and no sixth, and a smoke puff after the fifth and none before; and when saved frames show the robot in its
+pack's pictures as the lock closes on her, and the arm out on its
 chain with the lock-on ring gone blue (which a frame before the lock
 lacks); frames of the laser closing on her and of the arm winding up are
 saved beside them.
@@ -184,11 +184,18 @@ def search(program, work, kit):
 
 # ---- the frames ----
 
-# The robot draws under a constant white material; the lock-on ring turns
-# blue when the lock lets go as the arm flies (a frame of the robot dropping
-# in holds few pixels of that blue).
-def white(r, g, b):
-    return min(r, g, b) >= 250
+# The robot's pieces wear the pictures of its pack, "GRAXROB": their dark
+# ground in the pack's colour shows the robot; the lock-on ring turns blue
+# when the lock lets go as the arm flies (a frame of the robot dropping in
+# holds few pixels of that blue).
+import textures  # noqa: E402
+
+_, _DARK = textures.colours_of("GRAXROB")
+GRAXROB_DARK = ((_DARK >> 11) << 3, ((_DARK >> 5) & 63) << 2, (_DARK & 31) << 3)
+
+
+def graxrob(r, g, b):
+    return max(abs(r - GRAXROB_DARK[0]), abs(g - GRAXROB_DARK[1]), abs(b - GRAXROB_DARK[2])) <= 12
 
 
 def blue(r, g, b):
@@ -223,16 +230,16 @@ def shots_of(rows):
 
 def check_frames(run, shots):
     frame = lambda name: run / ("frame-%06d.png" % shots[name])
-    robot = count(frame("before"), white)
-    check(robot >= ROBOT_PIXELS, "frame %d shows %d white pixels of the robot dropping in" % (shots["before"], robot))
+    robot = count(frame("lock"), graxrob)
+    check(robot >= ROBOT_PIXELS, "frame %d shows %d pixels of the robot's pictures" % (shots["lock"], robot))
     before = count(frame("before"), blue)
     ring, arm = max((count(frame("arm %d" % wait), blue), shots["arm %d" % wait]) for wait in ARM_WAITS)
     check(ring >= RING_PIXELS and ring >= 3 * before,
           "the arm's frames show at most %d pixels of the blue ring of the thrown arm (%d before the lock)" % (ring,
                                                                                                             before))
-    print("frames: the robot dropping in (%d white pixels) at %d; the lock-on ring at %d; the wind-up at %d; the arm "
-          "out on its chain, the ring blue (%d pixels, %d before), at %d" % (
-              robot, shots["before"], shots["lock"], shots["wind-up"], ring, before, arm))
+    print("frames: the robot dropping in at %d; the robot in its pictures (%d pixels) and the lock-on ring at %d; "
+          "the wind-up at %d; the arm out on its chain, the ring blue (%d pixels, %d before), at %d" % (
+              shots["before"], robot, shots["lock"], shots["wind-up"], ring, before, arm))
 
 
 def test(args):
@@ -271,9 +278,10 @@ def check_fight(rows, lines):
     hits = [(f, float(w[w.index("damage") + 1])) for f, what, w in lines if what == "hit"]
     check(len(hits) == HITS, "%d hits, not %d: %s" % (len(hits), HITS, hits))
     check([round(d, 1) for _, d in hits] == [0.2, 0.4, 0.6, 0.8, 1.0], "the damage went %s" % hits)
-    # Each hit asks for its sound; whether a voice is free for it depends on
-    # what else plays, so only the first is sure to be heard.
-    check(hits[0][0] in sounds(rows, HIT), "no hit sound (%d) at the first hit" % HIT)
+    # The robot stops its sounds at a hit and asks for the hit sound at once:
+    # it starts anew at every hit, however soon after the last.
+    unheard = [f for f, _ in hits if f not in sounds(rows, HIT)]
+    check(not unheard, "no hit sound (%d) at the hits of frames %s" % (HIT, unheard))
     smoke = [f for f, what, _ in lines if what == "smoke"]
     check(any(f > hits[-1][0] for f in smoke), "no smoke after the fifth hit")
     check(not any(f < hits[-1][0] for f in smoke), "smoke before the fifth hit")

@@ -352,6 +352,31 @@ TEST_F(Effects, StopBeforeStartStillStartsThenEnds) {
     EXPECT_EQ(GetChannelKind(slot), 0);
 }
 
+// A robot stops its sounds when hit and asks for its hit sound in the same
+// frame: the sound starts again from its first sample; asked for again
+// without a stop it carries on where it is.
+TEST_F(Effects, ASoundStoppedAndAskedForAgainStartsAnew) {
+    W.haveCamera = true;
+    int owner = 0;
+    const auto s = samples16(member);
+    const double gain = std::pow(10.0, -1280.0 / 2000.0);
+    const uint32_t heard = 1000;
+    struct Case { const char* what; bool stop; size_t from; };
+    for (const Case c : {Case{"asked again", false, heard}, Case{"stopped, then asked again", true, 0}}) {
+        ASSERT_GE(PlaySoundAtPos(40, &owner, 1, 0, 0, 0, 0), 0);
+        UpdateSound();
+        renderLeft(heard);
+        if (c.stop) StopSoundByOwner(&owner);
+        ASSERT_GE(PlaySoundAtPos(40, &owner, 1, 0, 0, 0, 0), 0) << c.what;
+        UpdateSound();
+        EXPECT_EQ(startedChannels(), 1) << c.what;
+        const auto out = renderLeft(heard);
+        for (size_t i = 0; i < out.size(); ++i) ASSERT_NEAR(out[i], s[c.from + i] * gain, 1.0) << c.what << " " << i;
+        StopAllSounds();
+        UpdateSound();
+    }
+}
+
 // A member played straight on a channel, outside the slots, stops with its
 // bank (the channel would read the released bank otherwise), and only then.
 TEST_F(Effects, AChannelPlayingABankDirectlyStopsWithThatBank) {

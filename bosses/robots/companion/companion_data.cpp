@@ -25,7 +25,10 @@
 #include "player/collision/collision_info.h"
 
 GraxrobDrawing GraxrobData;
-TexList GraxrobTexlist;
+// Room for the 23 pictures of "GRAXROB": a list without room reads none.
+constexpr uint32_t kGraxrobTextures = 23;
+TexListEntry graxrobTextures[kGraxrobTextures];
+TexList GraxrobTexlist{graxrobTextures, kGraxrobTextures};
 
 namespace {
 
