@@ -40,9 +40,9 @@ import sys
 from concurrent.futures import ThreadPoolExecutor
 from pathlib import Path
 
-from e2e_support import (DATAKIT, STAGE_SELECT_READY, boss_lines, check, check_stage_started,
-                         choose_stage_select_entry, first_frame, fresh_kit_run, main, pack_share, play_script, prepare_run_folder,
-                         press, read_png)
+from e2e_support import (DATAKIT, STAGE_SELECT_READY, boss_lines, check, check_stage_started, decode_segments,
+                         encode_segments, first_frame, fresh_kit_run, main, pack_share, play_script,
+                         prepare_run_folder, read_png, restarts_after, segments_script)
 
 sys.path.insert(0, str(DATAKIT.parent))
 import bossmurko  # noqa: E402
@@ -82,30 +82,13 @@ def boss_states(rows):
     return boss_lines(rows, "Q701R")
 
 
-def script(segments):
-    lines = []
-    choose_stage_select_entry(lines, ENTRY, CONFIRM)
-    for i in range(Q702_PRESSES):
-        press(lines, STAGE_SELECT_READY + 4 * ENTRY + 10 + 4 * i, "Z")
-    for key, start, frames in segments:
-        lines += ["%d key %s down" % (start, key), "%d key %s up" % (start + frames, key)]
-    return "\n".join(lines) + "\n"
-
-
 def play(program, run, segments, frames, shots=()):
-    return play_script(program, run, script(segments), frames, shots, RUN_TIMEOUT)
+    return play_script(program, run, segments_script(ENTRY, Q702_PRESSES, segments), frames, shots,
+                       RUN_TIMEOUT)
 
 
 def restarts(rows):
-    return [frame for frame, topic, text in rows if topic == "stage" and frame > CONFIRM][1:]
-
-
-def encode(segments):
-    return " ".join("%s:%d:%d" % s for s in segments) + "\n"
-
-
-def decode(text):
-    return [(key, int(start), int(frames)) for key, start, frames in (word.split(":") for word in text.split())]
+    return restarts_after(rows, CONFIRM)
 
 
 def hits_before_restart(rows):
@@ -140,13 +123,13 @@ def search(program, run, kit, start=None):
     folders = [run.parent / ("try%d" % n) for n in range(SEARCH_RUNS)]
     for folder in folders:
         prepare_run_folder(folder, kit)
-    segments = decode(start.read_text()) if start is not None and start.exists() else []
+    segments = decode_segments(start.read_text()) if start is not None and start.exists() else []
     horizon = max([FIRST_RUN] + [t + frames + FIRST_RUN // 2 for _, t, frames in segments])
     rows = play(program, run, segments, horizon)
     for _ in range(SEARCH_STEPS):
         hits, again = hits_before_restart(rows), restarts(rows)
         if len(hits) >= HITS:
-            (run / "answers.txt").write_text(encode(segments))
+            (run / "answers.txt").write_text(encode_segments(segments))
             return segments
         after = hits[-1] if hits else 0
         lunges = [f for f, state, _ in boss_states(rows) if state == 6 and f > after and (not again or f < again[0])]
@@ -173,11 +156,11 @@ def search(program, run, kit, start=None):
                     if best is None or got > best[0]:
                         best = (got, tried[n])
         check(best[0] > score(rows), "no step after %s did better than %s: %s"
-              % (encode(segments).strip(), score(rows), boss_states(rows)))
+              % (encode_segments(segments).strip(), score(rows), boss_states(rows)))
         segments = best[1]
         horizon = max(start + frames for _, start, frames in segments) + FIRST_RUN // 2
         rows = play(program, run, segments, horizon)
-    check(False, "the fight was not won with %s: %s" % (encode(segments).strip(), boss_states(rows)))
+    check(False, "the fight was not won with %s: %s" % (encode_segments(segments).strip(), boss_states(rows)))
 
 
 def test(args):
@@ -186,7 +169,7 @@ def test(args):
     asked = os.environ.get("ZX_Q701R_SEARCH", "")
     searching = bool(asked) or not ANSWERS.exists()
     start = Path(asked) if asked not in ("", "1") else None
-    segments = search(program, run, kit, start) if searching else decode(ANSWERS.read_text())
+    segments = search(program, run, kit, start) if searching else decode_segments(ANSWERS.read_text())
     hint = "" if searching else " (the segments of %s; ZX_Q701R_SEARCH=1 finds new ones)" % ANSWERS.name
     last = max(start + frames for _, start, frames in segments)
     rows = play(program, run, segments, last + CLEAR_AFTER)
