@@ -18,12 +18,18 @@ struct Piece {
 };
 constexpr Piece kPieces[4] = {{-0.7f, -507.5f, 198.2f}, {135.0f, -385.5f, 128.0f}, {0.7f, -263.9f, 198.2f}, {-134.1f, -386.0f, 128.3f}};
 
-// The floor reaches as far as the pieces do: to the far side of each
-// piece's sphere, on x and on z.
 struct FloorBounds {
     float west, east, north, south;
 };
-constexpr FloorBounds FloorReach() {
+// The fenced floor: 232 round the middle, all the fence (its posts at 190)
+// keeps the fight in.
+constexpr float kFencedReach = 232.0f;
+constexpr float kMiddleZ = -385.89f;
+constexpr FloorBounds kFencedFloor{-kFencedReach, kFencedReach, kMiddleZ - kFencedReach, kMiddleZ + kFencedReach};
+
+// The open floor reaches as far as the pieces do: to the far side of each
+// piece's sphere, on x and on z.
+constexpr FloorBounds PiecesReach() {
     FloorBounds b{kPieces[0].x, kPieces[0].x, kPieces[0].z, kPieces[0].z};
     for (const Piece& p : kPieces) {
         b.west = std::min(b.west, p.x - p.radius);
@@ -37,7 +43,7 @@ constexpr FloorBounds FloorReach() {
 } // namespace
 
 void BuildFloatingArenaEntries(QuadModelStore& store, std::vector<LandEntry>& entries, float floorY,
-                               uint32_t firstFloorPicture) {
+                               uint32_t firstFloorPicture, FloatingArenaFloor floor) {
     entries.reserve(kFloatingArenaEntries);
     std::vector<LandEntry> pieces;
     for (int k = 0; k < 4; ++k) {
@@ -48,7 +54,7 @@ void BuildFloatingArenaEntries(QuadModelStore& store, std::vector<LandEntry>& en
         store.AddLand(pieces, m, kPieceFlags);
     }
     for (const LandEntry& e : pieces) entries.push_back(e);
-    constexpr FloorBounds reach = FloorReach();
+    const FloorBounds reach = floor == FloatingArenaFloor::Open ? PiecesReach() : kFencedFloor;
     const float w = (reach.east - reach.west) / 6.0f, d = (reach.south - reach.north) / 7.0f;
     for (int row = 0; row < 7; ++row) {
         for (int col = 0; col < 6; ++col) {
