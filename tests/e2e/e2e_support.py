@@ -210,6 +210,15 @@ def restarts_after(rows, confirm):
     return [frame for frame, topic, text in rows if topic == "stage" and frame > confirm][1:]
 
 
+def check_result_screen(run, frame, pack, least=0.5):
+    """The saved frame shows the result screen: at least `least` of it in
+    the colours of its back picture `pack`; returns that share."""
+    picture = read_png(run / ("frame-%06d.png" % frame))[2]
+    back = pack_share(picture, range(len(picture)), pack)
+    check(back > least, "frame %d: the result screen is not shown (%.2f of %s's colours)" % (frame, back, pack))
+    return back
+
+
 def play_script(program, run, text, frames, shots=(), timeout=240):
     """Writes `text` as the run's input script, plays it for `frames` frames
     and returns the trace. A run that saves no frame only records its

@@ -21,7 +21,11 @@ before it, a hold where he stands or a step one way (then a tap to face the
 robot and a hold), keeping the one that beats him latest (or hits the robot
 more). ZX_Q701R_SEARCH=FILE goes on from the segments in FILE instead of
 starting anew. It leaves what it found in the run folder as answers.txt,
-to be copied over the recorded ones.
+to be copied over the recorded ones. The recorded segments came from these
+steps going on from a start found by hand up to the third hit (the step
+aside of the first ball, Up, and the step back from the last volley, Down,
+then a tap to face the robot): from scratch the steps reach the third
+lunge but not its hit.
 
 Passes when the trace shows the fight's stage (25-0) starting after the
 choice with the robot's pack and the gauge's, the model file loaded and its
@@ -40,8 +44,8 @@ import sys
 from concurrent.futures import ThreadPoolExecutor
 from pathlib import Path
 
-from e2e_support import (DATAKIT, STAGE_SELECT_READY, boss_lines, check, check_stage_started, decode_segments,
-                         encode_segments, first_frame, fresh_kit_run, main, pack_share, play_script,
+from e2e_support import (DATAKIT, STAGE_SELECT_READY, boss_lines, check, check_result_screen, check_stage_started,
+                         decode_segments, encode_segments, first_frame, fresh_kit_run, main, pack_share, play_script,
                          prepare_run_folder, read_png, restarts_after, segments_script)
 
 sys.path.insert(0, str(DATAKIT.parent))
@@ -208,9 +212,7 @@ def test(args):
     picture = read_png(run / ("frame-%06d.png" % aim))[2]
     gauge_share = pack_share(picture, range(48, 80), GAUGE_PACK, range(600 - 4 * 32 - 24, 600))
     check(gauge_share > 0.2, "frame %d: the life gauge is not shown (%.2f)" % (aim, gauge_share))
-    picture = read_png(run / ("frame-%06d.png" % shown))[2]
-    back = pack_share(picture, range(len(picture)), RESULT_BACK)
-    check(back > 0.5, "frame %d: the result screen is not shown (%.2f of %s's colours)" % (shown, back, RESULT_BACK))
+    back = check_result_screen(run, shown, RESULT_BACK)
     print("PASS: the Q701R fight starts with its packs, %s and track %d; Q-702's segments%s hit it in its lunges at "
           "%s (the fourth beats it) and keep him alive; the result loads at %d; the gauge (%.2f) and the robot show "
           "at frames %d, %d (its dash) and %d (its volley): %s; the result screen at %d (%.2f)"

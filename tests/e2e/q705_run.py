@@ -40,9 +40,9 @@ import os
 import sys
 from pathlib import Path
 
-from e2e_support import (DATAKIT, STAGE_SELECT_READY, boss_lines, check, check_stage_started, decode_segments,
-                         encode_segments, first_frame, fresh_kit_run, main, pack_share, play_script, read_png,
-                         restarts_after, segments_script)
+from e2e_support import (DATAKIT, STAGE_SELECT_READY, boss_lines, check, check_result_screen, check_stage_started,
+                         decode_segments, encode_segments, first_frame, fresh_kit_run, main, pack_share, play_script,
+                         read_png, restarts_after, segments_script)
 
 sys.path.insert(0, str(DATAKIT.parent))
 import bossmurko  # noqa: E402
@@ -177,9 +177,7 @@ def test(args):
     tops = [top_row(read_png(run / ("frame-%06d.png" % frame))[2]) for frame in (before, flying)]
     check(None not in tops and tops[1] < tops[0] - TOP_RISE,
           "frames %d and %d: nothing of the turret rose over it (its highest rows %s)" % (before, flying, tops))
-    picture = read_png(run / ("frame-%06d.png" % result))[2]
-    back = pack_share(picture, range(len(picture)), RESULT_BACK)
-    check(back > 0.5, "frame %d: the result screen is not shown (%.2f of %s's colours)" % (result, back, RESULT_BACK))
+    back = check_result_screen(run, result, RESULT_BACK)
     print("PASS: Steamvault's act 2 starts with the turret and %s, track %d; its fight opens at %d; Q-702's walk and "
           "holds %s destroy the cannons %s in one try; the defeat starts at %d, the creature comes out at %d and the "
           "result loads at %d; the turret (%d pixels) shows at %d, with the gauge (%.2f) and its missiles before the last cannon falls (%d pixels) at %d, the top flies from row %d "
