@@ -24,8 +24,7 @@ starting anew. It leaves what it found in the run folder as answers.txt,
 to be copied over the recorded ones. The recorded segments came from these
 steps going on from a start found by hand up to the third hit (the step
 aside of the first ball, Up, and the step back from the last volley, Down,
-then a tap to face the robot): from scratch the steps reach the third
-lunge but not its hit.
+then a tap to face the robot).
 
 Passes when the trace shows the fight's stage (25-0) starting after the
 choice with the robot's pack and the gauge's, the model file loaded and its
