@@ -22,8 +22,10 @@
 #include "core/heap.h"
 #include "core/ids.h"
 #include "core/load/files.h"
+#include "core/load/texture_packs.h"
 #include "core/math/game_math.h"
 #include "core/task.h"
+#include "objects/ground_query.h"
 #include "events/particle_bursts.h"
 #include "frontend/hud/counters.h"
 #include "objects/common/hints.h"
@@ -32,11 +34,13 @@
 #include "platform/kv/library_heap.h"
 #include "player/collision/check_pass.h"
 #include "player/collision/collision_info.h"
+#include "player/land/land_table.h"
 #include "player/player_effects.h"
 #include "player/player_slots.h"
 #include "player_fixture.h"
 #include "support/test_paths.h"
 #include "support/test_temp_folder.h"
+#include "tests/player/land_fixture.h"
 
 namespace {
 
@@ -501,6 +505,47 @@ TEST_F(Q701RFightTest, ClipLevelsPickTheArenaPieces) {
         const auto* m = static_cast<const Model*>(t->entries[k].object->model);
         for (uint32_t i = 0; i < m->materialCount; ++i) EXPECT_EQ(m->materials[i].attributes & 0x100000u, 0u);
     }
+}
+
+// The arena's four pieces stand round its middle at 681.5: the floor must
+// reach wherever they do (the far side of each piece's sphere), so a player
+// thrown back from the start row, which leaves 120 before the robot, still
+// stands on it.
+TEST(Q701RArena, FloorReachesAsFarAsThePieces) {
+    BindQ701RStageData();
+    ApplyClipLevelToQ701R(0);
+    struct Case {
+        const char* where;
+        float x, z;
+    };
+    // A point 2 inside the far side of each piece's sphere (centre and
+    // radius as the arena's pieces have them), and behind the start row.
+    const Case cases[] = {
+        {"north piece's far side", -0.7f, -507.5f - 198.2f + 2.0f},
+        {"east piece's far side", 135.0f + 128.0f - 2.0f, -385.5f},
+        {"south piece's far side", 0.7f, -263.9f + 198.2f - 2.0f},
+        {"west piece's far side", -134.1f - 128.3f + 2.0f, -386.0f},
+        {"the arena's middle", kCentre.x, kCentre.z},
+    };
+    const StartPositionRecord* start = StartPositionTables[Character::Q702];
+    while (start != nullptr && start->level != kLevelListEnd && (start->level != Level::Q701R || start->act != 0)) ++start;
+    ASSERT_TRUE(start != nullptr && start->level == Level::Q701R) << "Q-702 has a start row in the fight";
+    {
+        LandWorld world;
+        world.Use(LandTableSlots[Level::Q701R * kLandActCount]);
+        for (const Case& c : cases) {
+            world.PlayerAt({c.x, kFloor + 10.0f, c.z});
+            world.Update();
+            EXPECT_NEAR(GetGroundHeightAt(c.x, kFloor + 30.0f, c.z, nullptr), kFloor, 0.5f) << c.where;
+        }
+        // Thrown back from the start row, away from the robot in the middle.
+        const float bx = start->x, bz = start->z + 190.0f;
+        world.PlayerAt({bx, kFloor + 10.0f, bz});
+        world.Update();
+        EXPECT_NEAR(GetGroundHeightAt(bx, kFloor + 30.0f, bz, nullptr), kFloor, 0.5f) << "190 behind the start row";
+    }
+    ClearLandTableSlot(Level::Q701R, 0);
+    StageObjectTexTable[Level::Q701R] = nullptr;
 }
 
 } // namespace

@@ -182,6 +182,43 @@ def lock_on_script(entry, presses, holds, hold):
     return "\n".join(lines) + "\n"
 
 
+def segments_script(entry, presses, segments):
+    """The stage select's road to `entry` with the character `presses`
+    presses of Z pick, then each segment (key, first frame, frames): the
+    key held from that frame for so many frames."""
+    lines = []
+    choose_stage_select_entry(lines, entry, STAGE_SELECT_READY + 4 * entry + 40)
+    for i in range(presses):
+        press(lines, STAGE_SELECT_READY + 4 * entry + 10 + 4 * i, "Z")
+    for key, start, frames in segments:
+        lines += ["%d key %s down" % (start, key), "%d key %s up" % (start + frames, key)]
+    return "\n".join(lines) + "\n"
+
+
+def encode_segments(segments):
+    """Segments as an answers file holds them: "KEY:FRAME:FRAMES" words."""
+    return " ".join("%s:%d:%d" % s for s in segments) + "\n"
+
+
+def decode_segments(text):
+    return [(key, int(start), int(frames)) for key, start, frames in (word.split(":") for word in text.split())]
+
+
+def restarts_after(rows, confirm):
+    """Frames at which the stage started again after its first start past
+    `confirm` (the player was beaten)."""
+    return [frame for frame, topic, text in rows if topic == "stage" and frame > confirm][1:]
+
+
+def check_result_screen(run, frame, pack, least=0.5):
+    """The saved frame shows the result screen: at least `least` of it in
+    the colours of its back picture `pack`; returns that share."""
+    picture = read_png(run / ("frame-%06d.png" % frame))[2]
+    back = pack_share(picture, range(len(picture)), pack)
+    check(back > least, "frame %d: the result screen is not shown (%.2f of %s's colours)" % (frame, back, pack))
+    return back
+
+
 def play_script(program, run, text, frames, shots=(), timeout=240):
     """Writes `text` as the run's input script, plays it for `frames` frames
     and returns the trace. A run that saves no frame only records its

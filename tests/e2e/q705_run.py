@@ -40,9 +40,9 @@ import os
 import sys
 from pathlib import Path
 
-from e2e_support import (DATAKIT, STAGE_SELECT_READY, boss_lines, check, check_stage_started,
-                         choose_stage_select_entry, first_frame, fresh_kit_run, main, pack_share, play_script, press,
-                         read_png)
+from e2e_support import (DATAKIT, STAGE_SELECT_READY, boss_lines, check, check_result_screen, check_stage_started,
+                         decode_segments, encode_segments, first_frame, fresh_kit_run, main, pack_share, play_script,
+                         read_png, restarts_after, segments_script)
 
 sys.path.insert(0, str(DATAKIT.parent))
 import bossmurko  # noqa: E402
@@ -72,18 +72,9 @@ SEARCH_STEPS = 24
 CLEAR_AFTER = 900
 
 
-def script(segments):
-    lines = []
-    choose_stage_select_entry(lines, ENTRY, CONFIRM)
-    for i in range(Q702_PRESSES):
-        press(lines, STAGE_SELECT_READY + 4 * ENTRY + 10 + 4 * i, "Z")
-    for key, start, frames in segments:
-        lines += ["%d key %s down" % (start, key), "%d key %s up" % (start + frames, key)]
-    return "\n".join(lines) + "\n"
-
-
 def play(program, run, segments, frames, shots=()):
-    return play_script(program, run, script(segments), frames, shots, RUN_TIMEOUT)
+    return play_script(program, run, segments_script(ENTRY, Q702_PRESSES, segments), frames, shots,
+                       RUN_TIMEOUT)
 
 
 def cannons_down(rows):
@@ -93,15 +84,7 @@ def cannons_down(rows):
 
 
 def restarts(rows):
-    return [frame for frame, topic, text in rows if topic == "stage" and frame > CONFIRM][1:]
-
-
-def encode(segments):
-    return " ".join("%s:%d:%d" % s for s in segments) + "\n"
-
-
-def decode(text):
-    return [(key, int(start), int(frames)) for key, start, frames in (word.split(":") for word in text.split())]
+    return restarts_after(rows, CONFIRM)
 
 
 def candidates(t):
@@ -130,12 +113,12 @@ def search(program, run, fight):
             score = (len({k for _, k in cannons_down(rows)}), -end)
             if best is None or score > best[0]:
                 best = (score, steps)
-        check(best is not None, "every step after %s ended Q-702's try" % encode(segments).strip())
+        check(best is not None, "every step after %s ended Q-702's try" % encode_segments(segments).strip())
         segments += best[1]
         t = best[1][-1][1] + HOLD + 6
         if best[0][0] == CANNONS:
             break
-    (run / "answers.txt").write_text(encode(segments))
+    (run / "answers.txt").write_text(encode_segments(segments))
     return segments
 
 
@@ -149,7 +132,7 @@ def test(args):
         check(opened, "the turret never opened its fight: %s" % boss_lines(rows, "Q705"))
         segments = search(program, run, opened[0])
     else:
-        segments = decode(ANSWERS.read_text())
+        segments = decode_segments(ANSWERS.read_text())
     rows = play(program, run, segments, segments[-1][1] + CLEAR_AFTER)
     down = cannons_down(rows)
     states = boss_lines(rows, "Q705")
@@ -194,14 +177,12 @@ def test(args):
     tops = [top_row(read_png(run / ("frame-%06d.png" % frame))[2]) for frame in (before, flying)]
     check(None not in tops and tops[1] < tops[0] - TOP_RISE,
           "frames %d and %d: nothing of the turret rose over it (its highest rows %s)" % (before, flying, tops))
-    picture = read_png(run / ("frame-%06d.png" % result))[2]
-    back = pack_share(picture, range(len(picture)), RESULT_BACK)
-    check(back > 0.5, "frame %d: the result screen is not shown (%.2f of %s's colours)" % (result, back, RESULT_BACK))
+    back = check_result_screen(run, result, RESULT_BACK)
     print("PASS: Steamvault's act 2 starts with the turret and %s, track %d; its fight opens at %d; Q-702's walk and "
           "holds %s destroy the cannons %s in one try; the defeat starts at %d, the creature comes out at %d and the "
           "result loads at %d; the turret (%d pixels) shows at %d, with the gauge (%.2f) and its missiles before the last cannon falls (%d pixels) at %d, the top flies from row %d "
           "to row %d between %d and %d, the result (%.2f) at %d"
-          % (OWN_PACK, FIGHT_MUSIC, opened, encode(segments).strip(), down, last, released, clear, turret, shot,
+          % (OWN_PACK, FIGHT_MUSIC, opened, encode_segments(segments).strip(), down, last, released, clear, turret, shot,
              gauge, fighting, fought, tops[0], tops[1], before, flying, back, result))
 
 

@@ -82,7 +82,7 @@ TexList ArenaTerrainTexlist;
 bool Built = false;
 
 void BuildArena() {
-    BuildFloatingArenaEntries(Store, Entries, kFloor, kQ701RArenaCentre.z, 8);
+    BuildFloatingArenaEntries(Store, Entries, kFloor, 8, FloatingArenaFloor::Open);
     ArenaEntriesAll = Entries.data();
     Q701RArenaLandTable = {static_cast<int16_t>(Entries.size()), 0, kArenaTableFlags, 0, 8000.0f, ArenaEntriesAll,
                            nullptr, "Q701R_TIKEI", nullptr, 0};

@@ -101,7 +101,7 @@ void BuildBeacon() {
 }
 
 void BuildArena() {
-    BuildFloatingArenaEntries(Store, Entries, kZeroFloor, kZeroCentreZ, 0);
+    BuildFloatingArenaEntries(Store, Entries, kZeroFloor, 0, FloatingArenaFloor::Fenced);
     ArenaEntriesAll = Entries.data();
     BuildBeacon();
     ArenaTable = {static_cast<int16_t>(Entries.size()), 1, 0xD, 0, 8000.0f, ArenaEntriesAll, &BeaconEntry, "Q701R_TIKEI",
