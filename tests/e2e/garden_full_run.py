@@ -50,10 +50,10 @@ import garden  # noqa: E402
 
 START = 1640          # the first garden is in by then (as the garden's other runs)
 PACE, REST = 8, 60    # frames of a key held, then still: a pace of about 3.5
-NORTH = 3             # paces north first: the tree by the pad to the second garden stays south
+NORTH = 5             # paces north first: he walks east along the pad's north half
 TURN = START + NORTH * (PACE + REST)
 TURN_FRAMES = 16      # of Q: the camera swings round to his west, so Up walks east
-PACES = 50
+PACES = 52            # over the low square west of the pad and up onto the pad's own
 FIRST_PACE = TURN + TURN_FRAMES + 64
 FRAMES = FIRST_PACE + PACES * (PACE + REST) + 300
 PAD_COLOUR = (0x30, 0xC0, 0xC0)
