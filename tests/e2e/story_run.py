@@ -102,24 +102,27 @@ HALL_WALK_TO = HALL - 5
 # The hall's lists as the race run takes them: the group, the creature, the
 # course, the gate.
 HALL_KEYS = (200, 500, 800, 1000)
+# The race's entrants run their errands on the course before the line,
+# which keeps the race this much longer.
+RACE_ERRANDS = 585
 # After the race the hall is built again at HALL_AGAIN: Z twice leaves its
 # list for the first garden; a step aside (Left), then up walks him out of
 # the garden's south end, and stops once he has left it.
-HALL_AGAIN = 12713 + LATER
+HALL_AGAIN = 12713 + LATER + RACE_ERRANDS
 BACK_AFTER = (200, 230)
 LEAVE_FROM = HALL_AGAIN + 400
 SIDE_STEP = 12
-LEAVE_TO = 13211 + LATER
+LEAVE_TO = 13211 + LATER + RACE_ERRANDS
 # Back in act 4 (entrance 4, from GARDEN_RETURN): down walks him into act 4's scene
 # change to the beach, which starts again at BEACH_AGAIN; its pause menu's
 # quit (a stage's menu holds one entry more than a field's before "quit",
 # as a fight's) leads back to act 4 by the beach's return point.
-GARDEN_RETURN = 13236 + LATER
-BEACH_AGAIN_WALK = (13301 + LATER, 13341 + LATER)
-BEACH_AGAIN = 13347 + LATER
+GARDEN_RETURN = 13236 + LATER + RACE_ERRANDS
+BEACH_AGAIN_WALK = (13301 + LATER + RACE_ERRANDS, 13341 + LATER + RACE_ERRANDS)
+BEACH_AGAIN = 13346 + LATER + RACE_ERRANDS
 # Then the field's pause menu's quit to the menus' title, and the main
 # menu's quit (as the playthrough takes them).
-LAST_FIELD = 13676 + LATER
+LAST_FIELD = 13675 + LATER + RACE_ERRANDS
 MENUS = LAST_FIELD + playthrough.MENUS_AFTER
 QUIT = MENUS + playthrough.MAIN_MENU_AFTER + playthrough.QUIT_ITEM_CONFIRM
 FRAMES = QUIT + 300
