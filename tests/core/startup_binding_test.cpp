@@ -20,6 +20,7 @@
 #include "core/level_state.h"
 #include "core/load/texture_packs.h"
 #include "core/settings.h"
+#include "events/event_runtime.h"
 #include "events/event_tables.h"
 #include "fields/field_tables.h"
 #include "objects/common/balloon.h"
@@ -161,6 +162,7 @@ protected:
     void SetUp() override {
         groups_ = TexlistGroupTable;
         std::copy(std::begin(StageObjectTexTable), std::end(StageObjectTexTable), std::begin(stagePacks_));
+        std::copy(std::begin(EventTable), std::end(EventTable), std::begin(scenes_));
     }
     // Tests that share a process start from no libraries, and with the pack
     // tables that start-up pointed into them put back.
@@ -168,10 +170,14 @@ protected:
         FreeDataModules();
         TexlistGroupTable = groups_;
         std::copy(std::begin(stagePacks_), std::end(stagePacks_), std::begin(StageObjectTexTable));
+        // The scenes start-up put in play actors bound from the libraries
+        // just freed: later tests must not start them.
+        std::copy(std::begin(scenes_), std::end(scenes_), std::begin(EventTable));
     }
     TempFolder folder_;
     TexlistGroup** groups_ = nullptr;
     TexPackTableEntry* stagePacks_[kStageObjectLevelCount] = {};
+    const EventHeader* scenes_[kEventCount] = {};
 };
 
 TEST_F(StartupBindingTest, EveryBoundEntryIsFilled) {
