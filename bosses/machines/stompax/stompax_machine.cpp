@@ -194,6 +194,9 @@ void StompaxExec(Task* task) {
     LiftRaisedLegShapes(task);
     UpdateStompaxLegShapeFlags(task);
     RegisterCollision(tw);
+    // Every other frame where the body, the player and the camera stand,
+    // for the runs that steer the player round the machine.
+    if (LogicPassesLeft == 0 && (FrameCount & 1) == 0) TraceStompaxPlace("machine", Points[kPointBody]);
     UpdateStompaxHum();
     StompaxDisplay(task);
     DrawStompaxLegGlows(task);

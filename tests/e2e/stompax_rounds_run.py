@@ -1,0 +1,319 @@
+#!/usr/bin/env python3
+"""The Stompax fight played to its end with Torvy: round after round he
+brings the machine to stamp, breaks every stamped foot with a roll, and
+jumps at the cockpit of the fallen machine; the fifth cockpit hit beats it,
+the stage is cleared and the result screen follows.
+
+The first round is stompax_fell_run.py's (its stompax_answers.txt). Each
+later round starts when the machine, having jumped away, walks again: Torvy
+runs to a point short of its body until it stamps (with 5 or 4 points it
+never comes to him; with 3 or fewer it walks up itself). Each stamped leg's
+foot line gives the foot's place; he runs at it and rolls (Z) at a given
+distance. Once every stamped leg is broken the machine falls; from the
+"lying cockpit" line he runs at the cockpit and jumps (X) at a given
+distance.
+
+He is steered by the machine's trace, which every other frame tells where
+the body, player 0 and the camera stand ("boss Stompax machine at X Y Z
+player X Y Z camera X Z"): the stick, camera-relative, is turned every
+STEER_EVERY frames toward the goal from where the last run put him, and the
+run is played again until the sticks it needs are the ones it was given.
+The distances (short of the body, at the foot, at the cockpit) are tried in
+turn. That search takes many runs, so a run plays what
+stompax_rounds_answers.txt recorded (the events after the first round); with
+ZX_STOMPAX_SEARCH=1 (or no answers file) it searches anew and leaves what it
+found in the run folder as rounds-answers.txt.
+
+Passes when the trace shows five rounds, each with as many stamped legs as
+the machine's points call for (one with 5 or 4, two with 3 or 2, three with
+1), every stamped leg broken after its stamp and before the round's fall,
+one cockpit hit per fall taking the points 5 -> 4 -> 3 -> 2 -> 1 -> 0, no
+point lost without a cockpit hit, the jump away after hits 1-4 and the
+defeat (action 9) after the fifth, then the result screen's load with no
+restart of the stage; and the saved frames show the machine with its gauge,
+a stamp's shock wave, the fallen machine before its last hit and the result
+screen.
+
+Usage: stompax_rounds_run.py PROGRAM WORK_FOLDER
+"""
+import math
+import os
+from pathlib import Path
+
+from e2e_support import check, check_result_screen, first_frame, fresh_kit_run, main, pack_share, play_script, read_png
+
+import stompax_fell_run as fell
+import stompax_run as opening
+
+ANSWERS = Path(__file__).with_name("stompax_rounds_answers.txt")
+CENTRE = fell.CENTRE
+HITS = 5
+JUMP, STAMP, DEFEAT, WALK = 4, 8, 9, 2
+STEER_EVERY = 4
+STEER_TOLERANCE = 1200        # stick units within which a turn counts as the same
+STEER_RUNS = 6
+SHORT_OF_BODY = (45.0, 30.0, 60.0)
+ROLL_AT = (30.0, 22.0, 38.0, 15.0, 46.0, 8.0)
+JUMP_AT = (20.0, 28.0, 12.0, 36.0, 5.0, 44.0)
+APPROACH, STAMP_WAIT, FOOT_RUN, ROLL_HELD, COCKPIT_RUN = 240, 420, 120, 24, 90
+RUN_TIMEOUT = 900
+RESULT_BACK, RESULT_WAIT = "SCORE_BACK", 100
+
+
+def legs_for(points):
+    """The legs a stamp raises with this many points."""
+    return 3 if points <= 1 else 2 if points <= 3 else 1
+
+
+def stick_lines(sticks):
+    out = []
+    for frame, x, y in sticks:
+        out += ["%d pad 0 axis x %d" % (frame, x), "%d pad 0 axis y %d" % (frame, y)]
+    return out
+
+
+def key_lines(frame, key, held=2):
+    return ["%d key %s down" % (frame, key), "%d key %s up" % (frame + held, key)]
+
+
+def flat(a, b):
+    return math.hypot(b[0] - a[0], b[1] - a[1])
+
+
+class Fight:
+    def __init__(self, program, run, first):
+        self.program, self.run, self.first = program, run, first
+
+    def text(self, lines):
+        ordered = sorted(lines, key=lambda line: int(line.split()[0]))
+        return fell.script(self.first) + "\n".join(ordered) + "\n"
+
+    def play(self, lines, frames, shots=()):
+        return play_script(self.program, self.run, self.text(lines), frames, shots, RUN_TIMEOUT)
+
+    def steer(self, lines, start, goal, until, within, hold=0):
+        """Stick lines from frame `start` that run player 0 to goal(body,
+        player) (a flat point) until he is `within` of it, then hold the last
+        stick `hold` frames and centre it; with the frame he got there (None
+        when he did not by `until`)."""
+        sticks = []
+        for _ in range(STEER_RUNS):
+            rows = self.play(lines + stick_lines(sticks), until)
+            places = [(f, at, player, camera) for f, at, player, camera in fell.places(rows, "machine")]
+            fresh, arrived, frame = [], None, start
+            while frame < until:
+                known = [p for p in places if p[0] < frame]
+                if not known:
+                    break
+                _, at, player, camera = known[-1]
+                target = goal(at, player)
+                if flat(player, target) < within:
+                    arrived = frame
+                    last = fresh[-1][1:] if fresh else (CENTRE, CENTRE)
+                    fresh += [(frame, last[0], last[1]), (frame + hold, CENTRE, CENTRE)] if hold else \
+                        [(frame, CENTRE, CENTRE)]
+                    break
+                fresh.append((frame,) + fell.stick(player, camera, target))
+                frame += STEER_EVERY
+            if arrived is None:
+                fresh.append((until, CENTRE, CENTRE))
+            differs = [i for i in range(max(len(fresh), len(sticks)))
+                       if i >= len(fresh) or i >= len(sticks) or fresh[i][0] != sticks[i][0]
+                       or max(abs(fresh[i][1] - sticks[i][1]), abs(fresh[i][2] - sticks[i][2])) > STEER_TOLERANCE]
+            if not differs:
+                return stick_lines(sticks), arrived
+            sticks = sticks[:differs[0]] + fresh[differs[0]:]
+        return stick_lines(sticks), arrived
+
+
+def cockpit_hits(rows):
+    return fell.cockpit_hits(rows)
+
+
+def after(lines, frame):
+    return [line for line in lines if line[0] > frame]
+
+
+def approach(fight, lines, walk):
+    """Lines that bring the machine walking at `walk` to stamp; with the
+    frame of its stamp (action 8)."""
+    for short in SHORT_OF_BODY:
+        def goal(at, player, short=short):
+            d = flat(at, player)
+            if d < 1.0:
+                return at
+            return (at[0] + (player[0] - at[0]) * short / d, at[1] + (player[1] - at[1]) * short / d)
+        sticks, arrived = fight.steer(lines, walk + 1, goal, walk + 1 + APPROACH, 10.0)
+        rows = fight.play(lines + sticks, (arrived or walk + APPROACH) + STAMP_WAIT)
+        stamps = [f for f, state, _ in after(opening.machine_lines(rows), walk) if state == STAMP]
+        if stamps:
+            return lines + sticks, stamps[0]
+    check(False, "no approach from frame %d drew a stamp" % walk)
+
+
+def break_feet(fight, lines, stamp, legs):
+    """Lines that break each of the `legs` legs the stamp at `stamp` raises."""
+    last = stamp
+    for n in range(legs):
+        rows = fight.play(lines, last + FOOT_RUN + 80)
+        feet = after(fell.places(rows, "foot"), stamp)
+        stamped = after(opening.machine_lines(rows, "Stompax stamp"), stamp)
+        check(len(feet) > n and len(stamped) > n, "leg %d of %d of the stamp at %d was not stamped: %s" % (
+            n + 1, legs, stamp, stamped))
+        foot_frame, foot = feet[n][0], feet[n][1]
+        leg = stamped[n][1]
+        start = max(foot_frame, last) + 1
+        for roll in ROLL_AT:
+            sticks, arrived = fight.steer(lines, start, lambda at, player: foot, start + FOOT_RUN, roll, ROLL_HELD)
+            if arrived is None:
+                continue
+            tried = lines + sticks + key_lines(arrived, "Z")
+            rows = fight.play(tried, arrived + 40)
+            broken = [f for f, l, _ in after(fell.broken(rows), foot_frame) if l == leg]
+            if broken:
+                lines, last = tried, broken[0]
+                break
+        else:
+            check(False, "no roll broke leg %d stamped at %d" % (leg, foot_frame))
+    return lines, last
+
+
+def hit_cockpit(fight, lines, broken, points):
+    """Lines that, once the machine lies after the last break at `broken`,
+    hit its cockpit; with the hit's frame."""
+    rows = fight.play(lines, broken + 200)
+    lying = after(fell.places(rows, "lying cockpit"), broken)
+    check(lying, "the machine did not come to rest after the break at %d" % broken)
+    frame, cockpit = lying[0][0], lying[0][1]
+    for jump in JUMP_AT:
+        sticks, arrived = fight.steer(lines, frame + 1, lambda at, player: cockpit, frame + COCKPIT_RUN, jump, 30)
+        if arrived is None:
+            continue
+        tried = lines + sticks + key_lines(arrived, "X")
+        rows = fight.play(tried, arrived + 20)
+        hits = after(cockpit_hits(rows), frame)
+        if hits and hits[0][2] == points - 1:
+            return tried, hits[0][0]
+    check(False, "no jump hit the cockpit lying at %d" % frame)
+
+
+def last_frame(fight, lines):
+    return max([int(line.split()[0]) for line in lines] + [fight.first[-1]])
+
+
+def search(fight, lines):
+    """The rounds after the hits `lines` already score."""
+    rows = fight.play(lines, last_frame(fight, lines) + 300)
+    hits = cockpit_hits(rows)
+    check(hits, "the first round's answers hit no cockpit")
+    hit, points = hits[-1][0], hits[-1][2]
+    while points > 0:
+        rows = fight.play(lines, hit + 400)
+        walks = [f for f, state, _ in after(opening.machine_lines(rows), hit) if state == WALK]
+        check(walks, "the machine did not walk again after the hit at %d" % hit)
+        lines, stamp = approach(fight, lines, walks[0])
+        lines, broken = break_feet(fight, lines, stamp, legs_for(points))
+        lines, hit = hit_cockpit(fight, lines, broken, points)
+        (fight.run / "rounds-answers.txt").write_text("\n".join(sorted(lines, key=lambda l: int(l.split()[0]))) + "\n")
+        print("round with %g points: stamp at %d, broken by %d, cockpit hit at %d" % (points, stamp, broken, hit),
+              flush=True)
+        points -= 1
+    return lines
+
+
+def rounds(rows):
+    """Per fall: (stamp frame, [(frame, leg) stamped], [(frame, leg) broken],
+    fall frame, [(frame, points) cockpit hits before the next stamp])."""
+    stamps = [f for f, state, _ in opening.machine_lines(rows) if state == STAMP]
+    legs = opening.machine_lines(rows, "Stompax stamp")
+    breaks, falls, hits = fell.broken(rows), opening.machine_lines(rows, "Stompax fall"), cockpit_hits(rows)
+    out = []
+    for i, s in enumerate(stamps):
+        end = stamps[i + 1] if i + 1 < len(stamps) else 1 << 30
+        within = lambda lines: [(f, k) for f, k, _ in lines if s <= f < end]  # noqa: E731
+        fell_at = [f for f, _, _ in falls if s <= f < end]
+        if fell_at:
+            out.append((s, within(legs), within(breaks), fell_at[0], [(f, p) for f, _, p in hits if s <= f < end],
+                        [p for f, _, p in legs + breaks + falls if s <= f < end]))
+    return out
+
+
+def test(args):
+    program, work = Path(args[0]), Path(args[1])
+    _, run = fresh_kit_run(work)
+    first = [int(w) for w in fell.ANSWERS.read_text().split()]
+    fight = Fight(program, run, first)
+    searching = bool(os.environ.get("ZX_STOMPAX_SEARCH")) or not ANSWERS.exists()
+    # A search may go on from the rounds an earlier one found (ZX_STOMPAX_FROM names its rounds-answers.txt).
+    known = os.environ.get("ZX_STOMPAX_FROM")
+    lines = read_lines(Path(known)) if known else []
+    lines = search(fight, lines) if searching else read_lines(ANSWERS)
+    hint = "" if searching else " (answers of %s; ZX_STOMPAX_SEARCH=1 finds new ones)" % ANSWERS.name
+    end = max(int(line.split()[0]) for line in lines) + 600
+    rows = fight.play(lines, end)
+    states = opening.machine_lines(rows)
+    played = rounds(rows)
+    check(len(played) == HITS, "the machine fell %d times, not %d%s: %s" % (len(played), HITS, hint, played))
+    points = float(HITS)
+    for stamp, stamped, broken, fall, hits, during in played:
+        legs = legs_for(points)
+        check(len(stamped) == legs, "with %g points the stamp at %d raised %s, not %d legs" % (
+            points, stamp, stamped, legs))
+        for frame, leg in stamped:
+            check([f for f, k in broken if k == leg and frame < f <= fall],
+                  "leg %d stamped at %d was not broken before the fall at %d: %s" % (leg, frame, fall, broken))
+        check(all(p == points for p in during), "the machine lost points before its cockpit was hit: %s" % during)
+        check(len(hits) == 1 and hits[0][0] > fall and hits[0][1] == points - 1,
+              "the fall at %d did not cost one point by one cockpit hit%s: %s" % (fall, hint, hits))
+        then = [s for f, s, _ in states if f > hits[0][0]]
+        expected = DEFEAT if points == 1 else JUMP
+        check(then and then[0] == expected, "after the hit at %d the machine did %s, not action %d" % (
+            hits[0][0], then[:1], expected))
+        points -= 1
+    last_hit = played[-1][4][0][0]
+    clear = first_frame(rows, "load", "SCORE_", last_hit)
+    check(clear is not None, "no result screen after the fifth hit at %d" % last_hit)
+    starts = [f for f, topic, _ in rows if topic == "stage" and f > opening.CONFIRM]
+    check(len(starts) == 1, "the fight restarted: %s" % starts)
+
+    # The machine with its gauge as round two's stamp begins; round five's
+    # last shock wave; the machine lying before its last hit; the result.
+    second, fifth = played[1], played[4]
+    machine_shot = second[0] - 10
+    wave_shot = fifth[1][-1][0] + 6
+    lying = after(fell.places(rows, "lying cockpit"), fifth[3])
+    check(lying, "the machine did not come to rest before its last hit")
+    fallen_shot, result_shot = lying[0][0] + 1, clear + RESULT_WAIT
+    fight.play(lines, result_shot + 1, shots=(machine_shot, wave_shot, fallen_shot, result_shot))
+    picture = read_png(run / ("frame-%06d.png" % machine_shot))[2]
+    gauge = pack_share(picture, range(48, 80), opening.GAUGE_PACK, range(600 - 4 * 32 - 24, 600))
+    machine = pixels(picture, opening.OWN_PACK)
+    check(gauge > 0.2, "frame %d: the life gauge is not shown (%.2f)" % (machine_shot, gauge))
+    check(machine >= opening.MACHINE_PIXELS, "frame %d: the machine is not shown (%d pixels)" % (machine_shot, machine))
+    wave = pixels(read_png(run / ("frame-%06d.png" % wave_shot))[2], opening.OWN_PACK)
+    check(wave >= opening.MACHINE_PIXELS, "frame %d: the machine and its wave are not shown (%d pixels)" % (
+        wave_shot, wave))
+    fallen_picture = read_png(run / ("frame-%06d.png" % fallen_shot))[2]
+    fallen = pixels(fallen_picture, opening.OWN_PACK)
+    floor = pack_share(fallen_picture, range(len(fallen_picture) // 2, len(fallen_picture)), opening.ARENA_PACK)
+    check(fallen >= opening.MACHINE_PIXELS and floor > 0.2, "frame %d: the fallen machine (%d pixels) on the floor "
+          "(%.2f) is not shown" % (fallen_shot, fallen, floor))
+    back = check_result_screen(run, result_shot, RESULT_BACK)
+    print("PASS: five rounds: stamps at %s with %s legs, falls at %s, cockpit hits at %s (points %s); the defeat "
+          "and the result's load at %d; frames %d (machine %d pixels, gauge %.2f), %d (wave, %d pixels), %d (fallen, "
+          "%d pixels, floor %.2f), %d (result %.2f)" % (
+              [r[0] for r in played], [len(r[1]) for r in played], [r[3] for r in played],
+              [r[4][0][0] for r in played], [r[4][0][1] for r in played], clear, machine_shot, machine, gauge,
+              wave_shot, wave, fallen_shot, fallen, floor, result_shot, back))
+
+
+def read_lines(path):
+    return [line for line in path.read_text().splitlines() if line.strip()]
+
+
+def pixels(picture, pack):
+    return round(pack_share(picture, range(len(picture)), pack) * len(picture) * len(picture[0]))
+
+
+if __name__ == "__main__":
+    main(test)
