@@ -35,14 +35,16 @@ namespace {
 // round the section camera points (each path point well below its camera);
 // 78 points and 2805.94 long. Sub-path A leaves it at 400 and rejoins at
 // 800 (41 points, 497.77 long), sub-path B at 1900 and 2100 (46 points,
-// 266.27): each bows out sideways to its length.
+// 266.27): each bows out sideways to its length. Past the far turn the
+// main path dips below the water (8 under its surface at the eighth
+// waypoint), so the racers swim a stretch.
 constexpr int32_t kMainPoints = 78, kSubAPoints = 41, kSubBPoints = 46;
 constexpr float kMainLength = 2805.94f, kSubALength = 497.77f, kSubBLength = 266.27f;
 constexpr float kSubSpans[2][2] = {{400.0f, 800.0f}, {1900.0f, 2100.0f}};
 
 constexpr Vec3 kMainWaypoints[] = {
     {165.0f, 60.5f, -39.0f}, {-131.5f, 63.0f, -39.0f}, {-171.0f, 45.0f, -37.0f}, {-284.0f, 60.0f, 8.0f},
-    {-431.0f, 55.0f, 48.0f}, {-571.0f, 56.0f, 132.0f}, {-487.0f, 45.0f, 182.0f}, {-355.0f, 25.0f, 181.0f},
+    {-431.0f, 55.0f, 48.0f}, {-571.0f, 56.0f, 132.0f}, {-487.0f, 45.0f, 182.0f}, {-355.0f, -8.0f, 181.0f},
     {-303.0f, 40.0f, 86.0f}, {-312.0f, 90.0f, 175.0f}, {-62.0f, 25.0f, 170.5f}, {88.0f, 70.0f, 170.5f},
     {189.0f, 15.0f, 111.0f}, {311.0f, 60.0f, 219.0f}, {290.0f, 10.7f, 240.0f}, {246.0f, 65.0f, 386.0f},
     {145.5f, 20.0f, 297.5f}, {61.0f, 10.0f, 338.0f}, {-54.0f, 10.0f, 388.0f}, {-84.0f, 22.5f, 366.0f}};
@@ -532,7 +534,8 @@ struct WaterStrip {
 };
 
 void BuildWaterStrip(WaterStrip& w, Vec3 origin, Vec3 along, Vec3 across, int32_t pairs) {
-    const int32_t steps = pairs / 2;
+    // Its last pair of points ends the strip.
+    const int32_t steps = std::max(pairs / 2 - 1, 1);
     w.polygons.push_back(static_cast<int16_t>(pairs));
     for (int32_t i = 0; i < pairs; ++i) {
         const float t = static_cast<float>(i / 2) / static_cast<float>(steps);
@@ -558,8 +561,9 @@ void BuildWaterStrip(WaterStrip& w, Vec3 origin, Vec3 along, Vec3 across, int32_
 }
 
 // The course's three stretches of water (the program's own): a pool east
-// of start line A, one by start line B and one below the podium; 72, 58
-// and 46 texture pairs.
+// of start line A, the one the main path dips under past the far turn (its
+// surface at height 0, where racers swim) and one below the podium, just
+// over the road it lies on; 72, 58 and 46 texture pairs.
 WaterStrip Water[3];
 
 } // namespace
@@ -571,42 +575,150 @@ int16_t* AL_RaceWaterUVs(int32_t which, int32_t* pairs) {
     return w.uvs.data();
 }
 
-LandTable* AL_RaceCourseLand() {
-    struct Land {
-        QuadModelStore store;
-        std::vector<LandEntry> entries;
-        LandTable table{};
-    };
-    static Land* land = nullptr;
-    if (land != nullptr) return &land->table;
-    land = new Land;
-    auto add = [&](Vec3 origin, Vec3 along, Vec3 across, uint32_t colour) {
-        Model* m = land->store.Grid(origin, along, across, 1, 1, 0, kMatNoLighting);
-        m->materials[0].diffuse = colour;
-        land->store.AddLand(land->entries, m, kLandSolid | kLandDrawable);
-    };
+namespace {
+
+// A flat quad of the course's land, p(s, t) = origin + s along + t across
+// for s and t in 0..1 (along and across at right angles).
+struct CourseQuad {
+    Vec3 origin, along, across;
+};
+
+struct CourseLand {
+    QuadModelStore store;
+    std::vector<LandEntry> entries;
+    std::vector<CourseQuad> quads;
+    LandTable table{};
+};
+
+// Where the racers glide: the road stops at the main path's first point
+// past this distance and a ramp 45.0 below that edge climbs back to the
+// road three points on.
+constexpr float kChasmFrom = 1245.0f;
+constexpr int32_t kChasmSegments = 3;
+constexpr float kChasmDepth = 45.0f;
+// Where they climb: a wall 9.0 high right across the road on the climb
+// after the water.
+constexpr float kWallAt = 1150.0f, kWallHeight = 9.0f;
+
+void AddQuad(CourseLand& land, Vec3 origin, Vec3 along, Vec3 across, uint32_t colour) {
+    Model* m = land.store.Grid(origin, along, across, 1, 1, 0, kMatNoLighting);
+    m->materials[0].diffuse = colour;
+    land.store.AddLand(land.entries, m, kLandSolid | kLandDrawable);
+    land.quads.push_back({origin, along, across});
+}
+
+// A 60-wide strip of land under a path from a to b.
+void AddRoad(CourseLand& land, Vec3 a, Vec3 b, uint32_t colour) {
+    const Vec3 side = Scale(Unit(Vec3{-(b.z - a.z), 0.0f, b.x - a.x}), 30.0f);
+    AddQuad(land, Sub(a, side), Sub(b, a), Scale(side, 2.0f), colour);
+}
+
+void AddRoads(CourseLand& land) {
+    for (int p = 0; p < 3; ++p) {
+        const RacePath& path = AL_RaceGetPath(p);
+        const uint32_t colour = p == kRacePathMain ? 0xFF9C8C5C : 0xFF7C9C5C;
+        int32_t chasm = path.count;
+        if (p == kRacePathMain) {
+            chasm = 0;
+            while (chasm < path.count && path.points[chasm].distance < kChasmFrom) ++chasm;
+        }
+        for (int32_t i = 0; i + 1 < path.count; ++i) {
+            Vec3 a = path.points[i].position;
+            Vec3 b = path.points[i + 1].position;
+            if (i >= chasm && i < chasm + kChasmSegments && chasm + kChasmSegments < path.count) {
+                const float bottom = path.points[chasm].position.y - kChasmDepth;
+                const float top = path.points[chasm + kChasmSegments].position.y;
+                auto ramp = [&](int32_t k) {
+                    return bottom + (top - bottom) * static_cast<float>(k - chasm) / kChasmSegments;
+                };
+                a.y = ramp(i);
+                b.y = ramp(i + 1);
+            }
+            AddRoad(land, a, b, colour);
+        }
+    }
+}
+
+void AddClimbingWall(CourseLand& land) {
+    const RacePath& main = AL_RaceGetPath(kRacePathMain);
+    const Vec3 at = AL_RacePathPointAt(main, kWallAt);
+    const Vec3 ahead = AL_RacePathPointAt(main, kWallAt + 1.0f);
+    const Vec3 side = Scale(Unit(Vec3{-(ahead.z - at.z), 0.0f, ahead.x - at.x}), 30.0f);
+    AddQuad(land, Add(Sub(at, side), {0.0f, -1.0f, 0.0f}), Scale(side, 2.0f), {0.0f, kWallHeight + 1.0f, 0.0f},
+            0xFF8C6C4C);
+}
+
+// Where a line from `from` along `direction` meets the quad, within
+// `reach`: the distance along the line, or a negative value.
+float QuadHit(const CourseQuad& q, const Vec3& from, const Vec3& direction, float reach) {
+    const Vec3 n = {q.along.y * q.across.z - q.along.z * q.across.y, q.along.z * q.across.x - q.along.x * q.across.z,
+                    q.along.x * q.across.y - q.along.y * q.across.x};
+    const float facing = Dot(n, direction);
+    if (std::fabs(facing) < 1.0e-6f) return -1.0f;
+    const float u = Dot(n, Sub(q.origin, from)) / facing;
+    if (u < 0.0f || u > reach) return -1.0f;
+    const Vec3 h = Sub(Add(from, Scale(direction, u)), q.origin);
+    const float s = Dot(h, q.along) / Dot(q.along, q.along);
+    const float t = Dot(h, q.across) / Dot(q.across, q.across);
+    return s >= 0.0f && s <= 1.0f && t >= 0.0f && t <= 1.0f ? u : -1.0f;
+}
+
+Vec3 QuadNormal(const CourseQuad& q) {
+    return Unit({q.along.y * q.across.z - q.along.z * q.across.y, q.along.z * q.across.x - q.along.x * q.across.z,
+                 q.along.x * q.across.y - q.along.y * q.across.x});
+}
+
+CourseLand& Land();
+
+} // namespace
+
+LandTable* AL_RaceCourseLand() { return &Land().table; }
+
+void AL_RaceQueryCourse(const Vec3& origin, RaceCourseQuery* out) {
+    *out = RaceCourseQuery{};
+    static constexpr Vec3 kSides[4] = {{-1, 0, 0}, {1, 0, 0}, {0, 0, -1}, {0, 0, 1}};
+    constexpr float kDown = 500.0f, kAcross = 5.0f;
+    for (const CourseQuad& q : Land().quads) {
+        const Vec3 n = QuadNormal(q);
+        const float u = QuadHit(q, origin, {0.0f, -1.0f, 0.0f}, kDown);
+        if (u >= 0.0f && std::fabs(n.y) > 0.5f && (!out->groundFound || origin.y - u > out->groundHeight)) {
+            out->groundFound = true;
+            out->groundHeight = origin.y - u;
+        }
+        // Walls are what stands steeper than 60 degrees.
+        if (std::fabs(n.y) >= 0.5f) continue;
+        for (int k = 0; k < 4; ++k) {
+            const float d = QuadHit(q, origin, kSides[k], kAcross);
+            if (d < 0.0f || (out->wallFound[k] && d >= out->wallDistance[k])) continue;
+            out->wallFound[k] = true;
+            out->wallDistance[k] = d;
+            // The side that faces the point.
+            out->wallNormal[k] = Dot(n, kSides[k]) > 0.0f ? Scale(n, -1.0f) : n;
+        }
+    }
+}
+
+namespace {
+
+CourseLand& Land() {
+    static CourseLand* land = nullptr;
+    if (land != nullptr) return *land;
+    land = new CourseLand;
     // Floors under the start lines, the return points and the podium, first:
     // the ground cache takes the table's pieces in order and has room for
     // only so many, and the objects placed on the floors stand on them.
     const Vec3 pads[] = {{160.0f, 60.5f, -39.0f}, {-343.0f, 87.7f, 138.0f}, {287.0f, 10.7f, 231.0f},
                          {-131.5f, 63.0f, -39.0f}, {-66.0f, 12.5f, 360.0f}};
-    for (const Vec3& c : pads) add({c.x - 40.0f, c.y, c.z - 50.0f}, {80.0f, 0, 0}, {0, 0, 100.0f}, 0xFFB0A070);
-    // A 60-wide road under each path, each segment a quad at its heights.
-    for (int p = 0; p < 3; ++p) {
-        const RacePath& path = AL_RaceGetPath(p);
-        for (int32_t i = 0; i + 1 < path.count; ++i) {
-            const Vec3& a = path.points[i].position;
-            const Vec3& b = path.points[i + 1].position;
-            const Vec3 side = Scale(Unit(Vec3{-(b.z - a.z), 0.0f, b.x - a.x}), 30.0f);
-            add(Sub(a, side), Sub(b, a), Scale(side, 2.0f), p == kRacePathMain ? 0xFF9C8C5C : 0xFF7C9C5C);
-        }
-    }
+    for (const Vec3& c : pads)
+        AddQuad(*land, {c.x - 40.0f, c.y, c.z - 50.0f}, {80.0f, 0, 0}, {0, 0, 100.0f}, 0xFFB0A070);
+    AddRoads(*land);
+    AddClimbingWall(*land);
     const struct {
         Vec3 origin, along, across;
         int32_t pairs;
     } kWater[3] = {{{205.0f, 59.0f, -90.0f}, {0, 0, 90.0f}, {25.0f, 0, 0}, 72},
-                   {{-395.0f, 85.0f, 110.0f}, {0, 0, 60.0f}, {20.0f, 0, 0}, 58},
-                   {{-30.0f, 10.0f, 330.0f}, {0, 0, 45.0f}, {18.0f, 0, 0}, 46}};
+                   {{-385.0f, 0.0f, 145.0f}, {0, 0, 65.0f}, {55.0f, 0, 0}, 58},
+                   {{-30.0f, 10.25f, 330.0f}, {0, 0, 45.0f}, {18.0f, 0, 0}, 46}};
     for (int32_t i = 0; i < 3; ++i) {
         BuildWaterStrip(Water[i], kWater[i].origin, kWater[i].along, kWater[i].across, kWater[i].pairs);
         const Model& m = Water[i].model;
@@ -616,8 +728,10 @@ LandTable* AL_RaceCourseLand() {
     land->table.entryCount = static_cast<int16_t>(land->entries.size());
     land->table.distance = 6000.0f;
     land->table.entries = land->entries.data();
-    return &land->table;
+    return *land;
 }
+
+} // namespace
 
 namespace {
 

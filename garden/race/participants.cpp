@@ -3,6 +3,7 @@
 // from the lane's record on it every frame.
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "core/game_random.h"
 #include "core/heap.h"
@@ -15,6 +16,7 @@
 #include "garden/creature/mopi_task.h"
 #include "garden/objects/race_objects.h"
 #include "garden/race/race.h"
+#include "host/trace.h"
 #include "platform/kv/math.h"
 #include "platform/sound/sound_effects.h"
 #include "player/collision/collision_info.h"
@@ -26,7 +28,9 @@ struct RaceEntrantWork {
     uint32_t flags;
     Vec3 savedPosition;
     Vec3 target;
+    uint16_t contact;   // what the last ground step found (kContact* below)
     float groundHeight;
+    float waterHeight;
     float motionSpeed;
     float probeHeight;
     float probeConstants[6];
@@ -53,12 +57,30 @@ constexpr uint8_t kBodyCollision = 9;
 constexpr uint16_t kCollisionFlag40 = 0x40;
 
 // Actions (TaskWork mode) and their groups.
-enum RaceAction : int8_t { kActStand = 0, kActMoveOn = 2, kActWalk = 3, kActTrip = 4, kActTired = 5,
-                           kActUpset = 6, kActSulk = 7, kActStrain = 11, kActAtGoal = 12, kActPlayA = 13, kActPlayB = 14,
-                           kActPlayC = 15, kActUse = 16, kActStop = 17, kActPleased = 20, kActPodium3 = 21,
-                           kActPodium5 = 22, kActHop = 18 };
+enum RaceAction : int8_t { kActStand = 0, kActFloat = 1, kActMoveOn = 2, kActWalk = 3, kActTrip = 4, kActTired = 5,
+                           kActUpset = 6, kActSulk = 7, kActGlide = 8, kActSwim = 9, kActClimb = 10, kActStrain = 11,
+                           kActAtGoal = 12, kActPlayA = 13, kActPlayB = 14, kActPlayC = 15, kActUse = 16, kActStop = 17,
+                           kActHop = 18, kActStruggle = 19, kActPleased = 20, kActPodium3 = 21, kActPodium5 = 22 };
 constexpr uint32_t kMayInterrupt = 0x2000, kMayReplace = 0x1000;
-constexpr uint8_t kGroupRun = 0, kGroupStand = 4, kGroupFinished = 5;
+// Set by the ground step: a wall stands between the body and its target;
+// the ground lies far below and nothing blocks.
+constexpr uint16_t kClimbWanted = 0x4000, kGlideWanted = 0x0200;
+constexpr uint8_t kGroupRun = 0, kGroupGlide = 1, kGroupWater = 2, kGroupClimb = 3, kGroupStand = 4,
+                  kGroupFinished = 5;
+
+// The ground step's findings (the work's contact word): in the water,
+// ground found below, standing on it.
+constexpr uint16_t kContactWater = 0x0400, kContactGround = 0x0800, kContactStanding = 0x0001;
+constexpr float kGravity = 0.05f;
+constexpr float kWaterSurface = 0.0f;
+// Below this height a body over deep water is in it.
+constexpr float kWaterEntry = -0.25f;
+// Water shallower than this over the ground is waded through.
+constexpr float kWadingDepth = 1.0f;
+constexpr float kSwimDepth = 2.5f;
+constexpr float kProbeHeight = 7.0f, kClimbProbeHeight = 3.0f;
+constexpr float kWallReach = 1.5f, kClimbWallReach = 3.0f, kWallGap = 1.35f;
+constexpr float kGlideDrop = 40.0f;
 
 RaceLane* LaneOf(const Task* task) {
     return task != nullptr && task->work != nullptr ? static_cast<RaceLane*>(task->work->objectPtr) : nullptr;
@@ -69,8 +91,13 @@ RaceEntrantWork* WorkOf(const Task* task) {
 }
 
 bool IsChild(const RaceEntrantWork& w) { return w.descriptor == nullptr || (w.descriptor->klass & 0x7F) == 0; }
+bool InWater(const RaceEntrantWork& w) { return (w.contact & kContactWater) != 0; }
+bool Standing(const RaceEntrantWork& w) { return (w.contact & kContactStanding) != 0; }
+
 
 void SetAction(TaskWork* tw, RaceEntrantWork& w, int8_t action) {
+    if (w.lane != nullptr)
+        host::trace::event("garden", "race action " + std::to_string(w.lane->laneNumber) + " " + std::to_string(action));
     tw->mode = action;
     tw->subMode = 0;
     w.actionFrames = 0;
@@ -131,6 +158,10 @@ void StandAction(TaskWork* tw, RaceEntrantWork& w, RaceLane& lane) {
     Brake(w, 0.95f);
     ShowMotion(w, 155);
     lane.actionGroup = kGroupStand;
+    if (InWater(w)) {
+        SetAction(tw, w, kActFloat);
+        return;
+    }
     if (AL_RaceConsumeRequest(&lane, kRequestStart)) {
         SetAction(tw, w, kActMoveOn);
         return;
@@ -248,6 +279,107 @@ void HopAction(TaskWork* tw, RaceEntrantWork& w, RaceLane& lane) {
     if (w.actionFrames >= 60) tw->flags |= kMayReplace;
 }
 
+// The lift that holds a body 2.5 under the water's surface: below that mark
+// it rises by `gain` for each unit it lies too deep; above it, `above`.
+float Lift(const TaskWork* tw, float above, float gain) {
+    const float under = (kWaterSurface - kSwimDepth) - tw->position.y;
+    return under > 0.0f ? kGravity + gain * under : above;
+}
+
+// Floating where it stood in water, held 2.5 under the surface (or over the
+// ground), sinking while more than 3.0 above that mark; standing again
+// once neither water nor ground is there.
+void FloatAction(TaskWork* tw, RaceEntrantWork& w, RaceLane& lane) {
+    ShowMotion(w, 4);
+    w.velocity.x -= w.velocity.x * 0.05f;
+    w.velocity.z -= w.velocity.z * 0.05f;
+    w.velocity.y -= w.velocity.y * 0.01f;
+    lane.actionGroup = kGroupStand;
+    tw->flags |= kMayReplace;
+    if (!(w.contact & (kContactWater | kContactGround))) {
+        SetAction(tw, w, kActStand);
+        return;
+    }
+    const float level = (InWater(w) ? kWaterSurface : w.groundHeight) - kSwimDepth;
+    const float difference = level - tw->position.y;
+    if (difference >= -3.0f) w.acceleration.y += kGravity + 0.001f * difference;
+}
+
+// Gliding off a drop: a jump forward and up, then held up by the fly skill
+// (now and then strongly), steered along the facing; running again after
+// 300 frames if it has not landed first.
+void GlideAction(TaskWork* tw, RaceEntrantWork& w, RaceLane& lane) {
+    const int32_t fly = w.descriptor != nullptr ? w.descriptor->fly : 0;
+    ShowMotion(w, fly < 2000 ? 37 : 14);
+    lane.actionGroup = kGroupGlide;
+    if (w.actionFrames == 1) {
+        const Vec3 f = Facing(tw);
+        w.velocity = {f.x * 1.5f, 0.5f, f.z * 1.5f};
+        Sound(611);
+        return;
+    }
+    const float r = std::floor(Random01() * 1000.0f);
+    w.acceleration.y += r < static_cast<float>(fly) * 0.13f ? 0.045f : AL_RaceSpeedLimit(&lane, fly, 0.0025f, 0.0375f);
+    Drive(tw, w, lane, AL_RaceSpeedLimit(&lane, fly, 0.6f, 1.0f));
+    tw->flags |= kMayInterrupt;
+    if (w.actionFrames >= 300) SetAction(tw, w, kActMoveOn);
+}
+
+// Swimming: held under the surface, driven by the swim skill; a weak
+// swimmer may start to struggle; out of the water onto shallow ground it
+// runs on.
+void SwimAction(TaskWork* tw, RaceEntrantWork& w, RaceLane& lane) {
+    const RaceEntrantDesc* d = w.descriptor;
+    const int32_t swim = d != nullptr ? d->swim : 0;
+    // Swimmers by type have their own stroke; the others by skill.
+    ShowMotion(w, d != nullptr && (d->klass & 0x7F) == 2 ? 100 : swim > 2000 ? 15 : 16);
+    lane.actionGroup = kGroupWater;
+    if (w.actionFrames == 1 && IsViewed(lane)) Sound(632);
+    // The water's drag on the way up and down (the program's own).
+    w.velocity.y *= 0.9f;
+    w.acceleration.y += Lift(tw, 0.047f, 0.003f);
+    Drive(tw, w, lane, AL_RaceSpeedLimit(&lane, swim, 0.13f, 0.29f));
+    tw->flags |= kMayInterrupt;
+    if (!InWater(w) && Standing(w)) {
+        SetAction(tw, w, kActMoveOn);
+        return;
+    }
+    if (swim < 5000 && Random01() * 100.0f < 10.0f - static_cast<float>(swim) * 0.001f)
+        SetAction(tw, w, kActStruggle);
+}
+
+// Struggling in the water: afloat but getting nowhere, until 72 frames
+// have passed or a cheer comes; then swimming again.
+void StruggleAction(TaskWork* tw, RaceEntrantWork& w, RaceLane& lane) {
+    ShowMotion(w, 36);
+    lane.actionGroup = kGroupWater;
+    Brake(w, 0.9f);
+    w.velocity.y *= 0.9f;
+    w.acceleration.y += Lift(tw, 0.047f, 0.003f);
+    if (w.actionFrames >= 72 || (lane.flags & kLaneCheered)) tw->flags |= kMayReplace;
+}
+
+// Climbing a wall in the way: up it at 0.055 a frame, pressed against it
+// by the power skill, with the probes low on the body; over the top (no
+// wall left before the probes) it runs on.
+void ClimbAction(TaskWork* tw, RaceEntrantWork& w, RaceLane& lane) {
+    const int32_t power = w.descriptor != nullptr ? w.descriptor->power : 0;
+    ShowMotion(w, 55);
+    w.probeHeight = kClimbProbeHeight;
+    lane.flags |= kLaneClimbing;
+    lane.actionGroup = kGroupClimb;
+    AtLeast(w.pending[0], 3);
+    AtLeast(w.pending[2], 5);
+    if (!(tw->flags & kClimbWanted)) {
+        SetAction(tw, w, kActMoveOn);
+        return;
+    }
+    // Gravity is taken off again after the action, so the climb is 0.055 a frame.
+    w.velocity.y = 0.055f + kGravity;
+    Drive(tw, w, lane, static_cast<float>(power + 14000) * 0.000007f);
+    tw->flags |= kMayReplace;
+}
+
 void AtGoalAction(TaskWork*, RaceEntrantWork& w, RaceLane& lane) {
     Brake(w, 0.9f);
     ShowMotion(w, w.actionFrames > 120 ? 155 : 11);
@@ -344,6 +476,30 @@ int8_t RunningChoice(RaceEntrantWork& w, RaceLane& lane) {
     return kActMoveOn;
 }
 
+// Where the body is decides for the actions that allow it: a drop to glide
+// from, water to swim in, a wall to climb, ground to land on; -1 leaves it
+// to the requests.
+int8_t MediumChoice(const TaskWork* tw, const RaceEntrantWork& w, const RaceLane& lane) {
+    const bool climb = (tw->flags & kClimbWanted) != 0, glide = (tw->flags & kGlideWanted) != 0;
+    if (tw->flags & kMayInterrupt) {
+        switch (lane.actionGroup) {
+        case kGroupRun: return glide ? kActGlide : InWater(w) ? kActSwim : climb ? kActClimb : -1;
+        case kGroupGlide: return climb ? kActClimb : InWater(w) ? kActSwim : Standing(w) ? kActMoveOn : -1;
+        case kGroupWater: return climb ? kActClimb : -1;
+        default: break;
+        }
+    }
+    if (tw->flags & kMayReplace) {
+        switch (lane.actionGroup) {
+        case kGroupGlide: return kActGlide;
+        case kGroupWater: return kActSwim;
+        case kGroupClimb: return kActClimb;
+        default: break;
+        }
+    }
+    return -1;
+}
+
 void SelectAction(TaskWork* tw, RaceEntrantWork& w, RaceLane& lane) {
     if ((lane.actionGroup == kGroupRun || IsObjectAction(tw->mode)) && (tw->flags & kMayInterrupt) &&
         TakeObjectRequest(tw, w, lane))
@@ -359,6 +515,8 @@ void SelectAction(TaskWork* tw, RaceEntrantWork& w, RaceLane& lane) {
         w.velocity.x = w.velocity.z = 0.0f;
         const int8_t pose = PodiumActionOfPlace(lane.place);
         if (tw->mode != pose) SetAction(tw, w, pose);
+    } else if (const int8_t medium = MediumChoice(tw, w, lane); medium >= 0) {
+        if (medium != tw->mode) SetAction(tw, w, medium);
     } else if (lane.actionGroup == kGroupRun && (tw->flags & kMayReplace)) {
         // Running on is kept without a restart; any other choice starts over.
         const int8_t next = RunningChoice(w, lane);
@@ -371,16 +529,17 @@ void SelectAction(TaskWork* tw, RaceEntrantWork& w, RaceLane& lane) {
 }
 
 // The condition counters take their pending increments at their own
-// points of every 64 frames, and stop at 200.
+// points of every 64 frames, and stay within 0..200. A rest's negative
+// increment lowers its counter (zeroing it first, as the counters once did,
+// left a resting creature's third counter where it was).
 void StepConditions(RaceEntrantWork& w, const RaceLane& lane) {
     if (w.descriptor == nullptr) return;
     uint8_t* counters[3] = {&w.descriptor->condition1, &w.descriptor->condition2, &w.descriptor->condition3};
     static constexpr int32_t kPoints[3][2] = {{0, 30}, {10, 40}, {15, 45}};
     const int32_t beat = lane.frameCounter % 64;
     for (int i = 0; i < 3; ++i) {
-        if (w.pending[i] < 0) w.pending[i] = 0;
         if (beat != kPoints[i][0] && beat != kPoints[i][1]) continue;
-        *counters[i] = static_cast<uint8_t>(std::min(*counters[i] + w.pending[i], 200));
+        *counters[i] = static_cast<uint8_t>(std::clamp(*counters[i] + w.pending[i], 0, 200));
         w.pending[i] = 0;
     }
 }
@@ -390,15 +549,53 @@ void TurnToTarget(TaskWork* tw, const RaceEntrantWork& w) {
                                                        w.turnStep));
 }
 
-// The body keeps to the course's height under it (the course land is ours
-// and follows its paths).
-void Ground(TaskWork* tw, RaceEntrantWork& w, RaceLane& lane) {
+// The height of the course's path nearest the body: where a body strays
+// off the course's land it is held there rather than lost below.
+float PathHeightUnder(const Vec3& p) {
     RaceFoundPath found{};
-    if (CurrentRace == nullptr || !AL_RaceFindPath(&CurrentRace->course, tw->position, &found, true)) return;
-    const Vec3 under = AL_RacePathPointAt(AL_RaceGetPath(found.path), found.distance);
-    lane.rise = under.y - tw->position.y;
-    tw->position.y = under.y;
-    w.velocity.y = 0.0f;
+    if (CurrentRace == nullptr || !AL_RaceFindPath(&CurrentRace->course, p, &found, true)) return p.y;
+    return AL_RacePathPointAt(AL_RaceGetPath(found.path), found.distance).y;
+}
+
+// Keeps the body to the course's land: kept from walls, on the ground (and
+// on it down a slope), or in the water over deep ground; wanting to climb
+// when a wall stands toward its target, to glide when the ground lies far
+// below.
+void Ground(TaskWork* tw, RaceEntrantWork& w, RaceLane& lane, float startHeight) {
+    static constexpr Vec3 kSides[4] = {{-1, 0, 0}, {1, 0, 0}, {0, 0, -1}, {0, 0, 1}};
+    Vec3& p = tw->position;
+    const bool wasStanding = Standing(w);
+    RaceCourseQuery q{};
+    AL_RaceQueryCourse({p.x, p.y + w.probeHeight, p.z}, &q);
+    w.contact = q.groundFound ? kContactGround : 0;
+    w.groundHeight = q.groundFound ? q.groundHeight : PathHeightUnder(p);
+    w.waterHeight = kWaterSurface;
+    tw->flags &= ~(kClimbWanted | kGlideWanted);
+    const float reach = (lane.flags & kLaneClimbing) ? kClimbWallReach : kWallReach;
+    const Vec3 ahead = land::Sub(w.target, p);
+    const float aheadLength = std::sqrt(ahead.x * ahead.x + ahead.z * ahead.z);
+    bool blocked = false;
+    for (int k = 0; k < 4; ++k) {
+        if (!q.wallFound[k] || q.wallDistance[k] >= reach) continue;
+        const float push = kWallGap - q.wallDistance[k];
+        if (push > 0.0f) {
+            p.x += q.wallNormal[k].x * push;
+            p.z += q.wallNormal[k].z * push;
+        }
+        if (aheadLength > 0.0f && (kSides[k].x * ahead.x + kSides[k].z * ahead.z) > 0.5f * aheadLength) blocked = true;
+    }
+    if (blocked) tw->flags |= kClimbWanted;
+    const float ground = w.groundHeight;
+    if (p.y <= ground || (wasStanding && w.velocity.y <= 0.0f && p.y - ground < 1.0f)) {
+        p.y = ground;
+        w.velocity.y = std::max(w.velocity.y, 0.0f);
+        w.contact |= kContactStanding;
+    }
+    if (p.y < kWaterSurface + kWaterEntry && ground < kWaterSurface - kWadingDepth) w.contact |= kContactWater;
+    if (!blocked && !InWater(w) && p.y - ground > kGlideDrop) tw->flags |= kGlideWanted;
+    // Gliding over the last stretch of the course keeps within its banks.
+    if (tw->mode == kActGlide && lane.progress > 2350.0f) p.z = std::clamp(p.z, 190.0f, 400.0f);
+    lane.rise = p.y - startHeight;
 }
 
 void EntrantExec(Task* task);
@@ -464,6 +661,7 @@ void EntrantExec(Task* task) {
     StepConditions(*w, *lane);
     tw->flags &= ~(kMayReplace | kMayInterrupt | 0x8000);
     w->turnStep = kTurnStep;
+    w->probeHeight = kProbeHeight;
     if (tw->mode != kActStand) TurnToTarget(tw, *w);
     ++w->actionFrames;
     switch (tw->mode) {
@@ -474,6 +672,11 @@ void EntrantExec(Task* task) {
     case kActUpset:
     case kActSulk: ReactAction(tw, *w, *lane); break;
     case kActStrain: StrainAction(tw, *w, *lane); break;
+    case kActFloat: FloatAction(tw, *w, *lane); break;
+    case kActGlide: GlideAction(tw, *w, *lane); break;
+    case kActSwim: SwimAction(tw, *w, *lane); break;
+    case kActStruggle: StruggleAction(tw, *w, *lane); break;
+    case kActClimb: ClimbAction(tw, *w, *lane); break;
     case kActHop: HopAction(tw, *w, *lane); break;
     case kActPlayA:
     case kActPlayB:
@@ -487,12 +690,17 @@ void EntrantExec(Task* task) {
     default: StandAction(tw, *w, *lane); break;
     }
     SelectAction(tw, *w, *lane);
+    const float startHeight = tw->position.y;
+    w->velocity.y += w->acceleration.y - kGravity;
+    tw->position.y += w->velocity.y;
     if (!(lane->flags & kLaneTurning)) {
+        w->velocity.x += w->acceleration.x;
+        w->velocity.z += w->acceleration.z;
         tw->position.x += w->velocity.x;
         tw->position.z += w->velocity.z;
     }
     w->acceleration = {};
-    Ground(tw, *w, *lane);
+    Ground(tw, *w, *lane, startHeight);
     // Touching one of the course's plain objects (a zone) this frame.
     lane->touchingObject = AL_ClassifyPlainHitObject(tw->collision) == 1 ? 1 : 0;
     RegisterCollision(tw);

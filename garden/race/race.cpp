@@ -1,5 +1,6 @@
 #include "garden/race/race.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -129,6 +130,12 @@ void RunningFrame(RaceRecord* race) {
     if (race->stageFrames >= kRaceTimeLimit) AL_RaceSetStage(race, kRaceFinish);
 }
 
+// A lane at the goal keeps the race clock's time it got there at.
+void ReachGoal(RaceRecord* race, RaceLane& lane) {
+    lane.state = kLaneReachedGoal;
+    race->finishTimes[lane.laneNumber] = AL_RaceTimeValue(race->timer.minutes, race->timer.seconds, race->timer.frames);
+}
+
 void FinishFrame(RaceRecord* race) {
     const float finish = AL_RaceFinishDistance(AL_GetRaceCourse());
     for (RaceLane& lane : race->lanes) {
@@ -136,7 +143,7 @@ void FinishFrame(RaceRecord* race) {
         if (AL_RaceIsRacing(&lane) && lane.state != kLanePastFinish && lane.progress > finish)
             lane.state = kLanePastFinish;
         if (lane.state == kLanePastFinish && AL_RaceInGoalArea(&race->course, AL_RaceParticipantPosition(&lane)))
-            lane.state = kLaneReachedGoal;
+            ReachGoal(race, lane);
     }
     if (race->stageFrames == 100) AL_RaceFadeOut(36);
     if (race->stageFrames == 110) StopMusic();
@@ -171,9 +178,10 @@ void ResultsStart(RaceRecord* race) {
     for (int32_t place = 0; place < kRaceLanes; ++place) {
         const int32_t lane = AL_RaceRankingGet(&race->ranking, place);
         if (lane < 0) continue;
-        const RaceTimer& t = race->timer;
+        // Each lane's own time at the goal; "-" for one that never got there.
+        const int32_t time = race->finishTimes[lane];
         host::trace::event("garden", "race result " + std::to_string(lane) + " " + std::to_string(place + 1) + " " +
-                                         std::to_string(AL_RaceTimeValue(t.minutes, t.seconds, t.frames)));
+                                         (time >= 0 ? std::to_string(time) : std::string("-")));
     }
     AL_RaceSetStage(race, kRaceResultPass);
 }
@@ -295,6 +303,7 @@ void AL_RacePrepare(RaceRecord* race) {
     race->stageFrames = 0;
     AL_RaceRankingReset(&race->ranking);
     race->timer = RaceTimer{};
+    std::fill(std::begin(race->finishTimes), std::end(race->finishTimes), -1);
     PointClockAtRecord(race);
     AL_RaceSetCameraState(race, kRaceCamSection);
     AL_RaceGoalPointUpdate(&race->course, AL_RaceFinishDistance(AL_GetRaceCourse()));
@@ -426,7 +435,7 @@ void AL_RaceGoalCheck(RaceRecord* race) {
             !AL_RaceInGoalArea(&race->course, AL_RaceParticipantPosition(&lane))) {
             continue;
         }
-        lane.state = kLaneReachedGoal;
+        ReachGoal(race, lane);
         const bool first = lane.place == 0;
         if (first) {
             AL_RaceShowSign(kSignGoal);

@@ -221,6 +221,8 @@ struct RaceRecord {
     uint8_t finishersNeeded;
     uint16_t cameraFrames;
     uint8_t spare;
+    // The race clock's value when each lane reached the goal (-1 not yet).
+    int32_t finishTimes[kRaceLanes];
 };
 
 extern RaceRecord* CurrentRace;
@@ -298,6 +300,17 @@ void AL_RaceWaypointHook(RaceRecord* race);
 // The race course's land (the program's own), made current by the stage.
 struct LandTable;
 LandTable* AL_RaceCourseLand();
+// What the course's land shows about a point: the highest ground straight
+// under it, and the nearest wall within 5.0 along -x, +x, -z, +z (its
+// normal turned toward the point).
+struct RaceCourseQuery {
+    bool groundFound;
+    float groundHeight;
+    bool wallFound[4];
+    float wallDistance[4];
+    Vec3 wallNormal[4];
+};
+void AL_RaceQueryCourse(const Vec3& origin, RaceCourseQuery* out);
 // The texture pairs (u, v) of the course's water strip 0-2 and their count.
 int16_t* AL_RaceWaterUVs(int32_t which, int32_t* pairs);
 

@@ -446,6 +446,117 @@ TEST_F(RaceRulesTest, ObjectRequestsStoreWhatTheirModeSays) {
     EXPECT_EQ(lane.requestMode, -1);
 }
 
+// What the course's land shows under and around a point, as the racers'
+// ground step reads it.
+RaceCourseQuery Probe(const Vec3& p, float height) {
+    RaceCourseQuery q{};
+    AL_RaceQueryCourse({p.x, p.y + height, p.z}, &q);
+    return q;
+}
+
+bool WallWithin(const RaceCourseQuery& q, float reach) {
+    for (int k = 0; k < 4; ++k)
+        if (q.wallFound[k] && q.wallDistance[k] < reach) return true;
+    return false;
+}
+
+// Course 1 past the far turn: the path dips under the water, climbs to a
+// wall across the road and runs off a drop. With the chosen creature slow,
+// the others come that way first: every racer that gets past the dip swam
+// it and past the wall climbed it; racers take to the water only below its
+// surface over deep ground, struggle only while swimming and swim on
+// after, climb only at a wall before them (0.055 a frame), and glide only
+// with the ground more than 40 below. On the way, one that sits down to
+// rest after a trip only lowers its third condition counter.
+TEST_F(RaceTest, OnCourseOneRacersSwimClimbAndGlideWhereTheLandSaysSo) {
+    EnterRace(0, 1, 300);
+    RunTo(kRaceRunning, 500);
+    ASSERT_EQ(CurrentRace->stage, kRaceRunning);
+    RaceRecord& race = *CurrentRace;
+    std::set<int> actions[8];
+    int previous[8];
+    Vec3 before[8];
+    float furthest[8] = {};
+    uint8_t third[8];
+    int sat[8] = {};  // frames seen sitting in a row, up to the last
+    for (int i = 0; i < 8; ++i) {
+        previous[i] = race.lanes[i].taskWork->mode;
+        before[i] = race.lanes[i].taskWork->position;
+        third[i] = race.entrantDescs[i].condition3;
+    }
+    int swims = 0, struggles = 0, climbs = 0, climbFrames = 0, glides = 0, rested = 0;
+    for (int frame = 0; frame < 30000 && race.stage == kRaceRunning; ++frame) {
+        RunAllTasks();
+        for (int i = 0; i < 8; ++i) {
+            const int mode = race.lanes[i].taskWork->mode;
+            const Vec3 p = race.lanes[i].taskWork->position;
+            actions[i].insert(mode);
+            furthest[i] = std::max(furthest[i], race.lanes[i].progress);
+            if (mode != previous[i]) {
+                if (mode == 9 && previous[i] != 19) {
+                    EXPECT_LT(before[i].y, -0.25f) << "lane " << i << " swam above the water";
+                    EXPECT_LT(Probe(before[i], 7.0f).groundHeight, -1.0f) << "lane " << i << " swam in the shallows";
+                    ++swims;
+                }
+                if (mode == 19) {
+                    EXPECT_EQ(previous[i], 9) << "lane " << i << " struggled out of the water";
+                    ++struggles;
+                }
+                if (previous[i] == 19) EXPECT_EQ(mode, 9) << "lane " << i << " did not swim on after struggling";
+                if (mode == 10) {
+                    EXPECT_TRUE(WallWithin(Probe(before[i], 7.0f), 1.5f)) << "lane " << i << " climbed no wall";
+                    ++climbs;
+                }
+                if (mode == 8) {
+                    const RaceCourseQuery q = Probe(before[i], 7.0f);
+                    EXPECT_GT(before[i].y - q.groundHeight, 40.0f) << "lane " << i << " glided over near ground";
+                    ++glides;
+                }
+            } else if (mode == 10 && climbFrames < 40) {
+                EXPECT_NEAR(p.y - before[i].y, 0.055f, 1e-3f) << "lane " << i;
+                ++climbFrames;
+            }
+            if (mode == 9) EXPECT_LT(p.y, 0.0f) << "lane " << i << " swims above the surface";
+            // Sitting down comes after the trip's own rise of the third
+            // counter was handed on; from its second frame on it rests.
+            const uint8_t counter = race.entrantDescs[i].condition3;
+            const bool sitting = mode == 4 && race.lanes[i].taskWork->subMode == 1;
+            if (sitting && sat[i] >= 2 && counter != third[i]) {
+                EXPECT_LT(counter, third[i]) << "lane " << i << " sits and its third counter rises";
+                ++rested;
+            }
+            sat[i] = sitting ? sat[i] + 1 : 0;
+            third[i] = counter;
+            previous[i] = mode;
+            before[i] = p;
+        }
+    }
+    ASSERT_EQ(race.stage, kRaceFinish);
+    int pastTheWall = 0;
+    for (int i = 0; i < 8; ++i) {
+        if (furthest[i] > 1100.0f) EXPECT_TRUE(actions[i].count(9)) << "lane " << i << " never swam";
+        if (furthest[i] > 1170.0f) EXPECT_TRUE(actions[i].count(10)) << "lane " << i << " never climbed";
+        pastTheWall += furthest[i] > 1170.0f ? 1 : 0;
+    }
+    EXPECT_GT(pastTheWall, 1);
+    EXPECT_GT(swims, 0);
+    EXPECT_GT(struggles, 0);
+    EXPECT_GT(climbFrames, 0);
+    EXPECT_GT(glides, 0);
+    EXPECT_GT(rested, 0);
+    // Each lane's own time at the goal: the chosen creature's is the one the
+    // race stopped at; those ahead of it had theirs sooner.
+    const int32_t mine = race.finishTimes[0];
+    ASSERT_GT(race.lanes[0].place, 0);
+    EXPECT_EQ(mine, AL_RaceTimeValue(race.timer.minutes, race.timer.seconds, race.timer.frames));
+    for (int place = 0; place < race.lanes[0].place; ++place) {
+        const int32_t lane = AL_RaceRankingGet(&race.ranking, place);
+        EXPECT_GE(race.finishTimes[lane], 0) << lane;
+        EXPECT_LE(race.finishTimes[lane], mine) << lane;
+        if (place > 0) EXPECT_LE(race.finishTimes[AL_RaceRankingGet(&race.ranking, place - 1)], race.finishTimes[lane]);
+    }
+}
+
 int CountTasks(int32_t level, TaskFunc exec) {
     int n = 0;
     for (Task* t = TaskListHeads[level]; t != nullptr; t = t->next)

@@ -16,7 +16,8 @@ corner and up the program's act-0 road to the act's end point, and beside
 that road every kind of the beach that the game spawns, the sea creature's
 summoners and its kill switch on it; the list's other kinds that the test
 stage's route does not bring within reach stand beside the road before its
-turn. The set files
+turn. Behind the start, off every run's way, a monkey stands on the open
+beach: the enemy whose creature a run catches to take to the garden. The set files
 of acts 1 and 2 place every kind of the beach's object list that the game
 spawns once, beside the act's course (the game's TidemarlCourses, read from its rows): off
 the road, so a run along it meets them without being stopped by them, and a
@@ -154,6 +155,15 @@ CORNER_LEG_BESIDE = 150.0
 # spawn too: it stands where every run begins, behind the start (the first
 # frame looks the other way), away from the fishing pond.
 EMERALD_BEHIND_START = (60.0, 60.0)
+# A monkey on the open beach behind the start, where down on the stick
+# runs a player from the start (toward +x and +z, the first camera's side):
+# the enemy whose creature a run catches there and takes to the garden. It
+# stands off every other run's way, farther than its spawn range (600) from
+# the start, from act 0's road and from the test stage's route along z = 0,
+# and throws nothing (parameter 2 of 1000 or more), so the run that breaks
+# it is not knocked about on the way.
+FREED_MONKEY_BEHIND_START = (640.0, 650.0)
+MONKEY_THROWS_NOTHING = 1000.0
 # The bubbles live in the shallows beside act 0's third leg (the game's
 # animated water strips, over a bed; their place read from its constants):
 # both stand on the bed in the middle of the strip, a third and two thirds
@@ -275,6 +285,8 @@ def act0_records():
     x0, y0, z0 = ACT0_ROAD[0]
     dx, dz = EMERALD_BEHIND_START
     records.append((kind("O EME P"), x0 + dx, y0, z0 + dz, 0, 0, 0, 0.0, 0.0, 0.0))
+    dx, dz = FREED_MONKEY_BEHIND_START
+    records.append((kind("E SARU  "), x0 + dx, y0, z0 + dz, 0, 0, 0, 0.0, MONKEY_THROWS_NOTHING, 0.0))
     return records + corner_leg_records() + shallows_records()
 
 
