@@ -23,6 +23,7 @@
 #include "core/task.h"
 #include "objects/small_work_block.h"
 #include "platform/kv/matrix_stack.h"
+#include "platform/kv/model.h"
 #include "player/camera/camera.h"
 #include "player/collision/check_pass.h"
 #include "player/collision/collision_info.h"
@@ -391,6 +392,24 @@ TEST_F(Murko6FightTest, CollapseRunsTheShockFieldThenReforms) {
     EXPECT_EQ(CurrentMurkoKindRecord->drawHeight, 10.0f);
     EXPECT_FALSE(Work()->body.flagsB & kMurkoArmThrown);
     EXPECT_FALSE(BossMotionStatus & kBossMotionHold) << "the hold ends with the re-form";
+    // Faded back in, the body is whole and blends over what is behind it by
+    // its alpha: factors of zero would draw it black.
+    for (int i = 0; i < 40; ++i) {
+        Work()->body.idleTimer = 500;
+        Pass();
+    }
+    int materials = 0;
+    for (ObjectNode** n = Murko6Drawing.outerNodes; *n != nullptr; ++n) {
+        const auto* model = static_cast<const Model*>((*n)->model);
+        for (uint32_t i = 0; i < model->materialCount; ++i, ++materials) {
+            const uint32_t a = model->materials[i].attributes;
+            EXPECT_EQ(model->materials[i].diffuse >> 24, 0xFFu);
+            ASSERT_TRUE(a & kMatAlphaBlend);
+            EXPECT_EQ((a >> kMatSrcBlendShift) & 7, 4u) << "the source by its alpha";
+            EXPECT_EQ((a >> kMatDstBlendShift) & 7, 5u) << "what is behind by the rest";
+        }
+    }
+    EXPECT_GE(materials, 2);
 }
 
 // The shock field lights the mouth; a drawn pass draws the glow with the
