@@ -193,6 +193,8 @@ constexpr StartPositionRecord kStartPositions0[] = {
     {Level::PerfectMurko, 0, -16.0f, 444.0f, -667.0f, 0xC000},
     // The Coilrax fight: on the right-hand walkway's middle panel, facing the pit.
     {Level::Coilrax, 0, 260.0f, 5.0f, -60.0f, 0x8000},
+    // The Stingrax fight: where Torvy starts it, before the machine.
+    {Level::Stingrax, 0, 863.0f, 100.0f, 760.0f, 0x0000},
     {kLevelListEnd, 0, 0.0f, 0.0f, 0.0f, 0},
 };
 
@@ -391,13 +393,17 @@ constexpr NextFieldRecord kNextFieldEnd = {0, kNextFieldListEnd, 0, 0, 0, 0, 0, 
 // The first water fight has no return point: its clear leads Zibex to the
 // field and entrance of his next scene (act 4, entrance 1).
 constexpr NextFieldRecord kFirstWaterFightToVellgrove = {0, Level::Murko0, Level::VellgroveFirst, 4, 1, 0, 0, 0};
+// The machine over the sea has none either: the scene that sends Zibex and
+// Torvy into it waits for its clear where they left, at Orlumbra's entrance 0.
+constexpr NextFieldRecord kStingraxToOrlumbra = {0, Level::Stingrax, Level::Orlumbra, 0, 0, 0, 0, 0};
 constexpr NextFieldRecord kNextFields0[] = {kBeachToVellgrove,  kLumifairToVellgrove, kRushvaneToVellgrove,
                                             kGusterynToOrlumbra, kCindrelToOrlumbra,  kAeroluneToPier,
                                             kDunmarroToOrlumbra, kFirstFlightToPier,  kSecondFlightToPier,
-                                            kFirstWaterFightToVellgrove, kNextFieldEnd};
+                                            kFirstWaterFightToVellgrove, kStingraxToOrlumbra, kNextFieldEnd};
 constexpr NextFieldRecord kNextFields2[] = {kRushvaneToVellgrove, kGusterynToOrlumbra, kAeroluneToPier,
                                             kDunmarroToOrlumbra,  kBeachToVellgrove,   kCindrelToOrlumbra,
-                                            kFirstFlightToPier,   kSecondFlightToPier, kNextFieldEnd};
+                                            kFirstFlightToPier,   kSecondFlightToPier, kStingraxToOrlumbra,
+                                            kNextFieldEnd};
 // Brakklod's Rushvane sends him back to the first act, by its first entrance.
 constexpr NextFieldRecord kNextFields3[] = {{0, Level::Rushvane, Level::VellgroveFirst, 0, 0, 0, 0, 0},
                                             kCindrelToOrlumbra, kAeroluneToPier, kNextFieldEnd};

@@ -1,6 +1,7 @@
 #include "enemies/creatures/creatures.h"
 
 #include <cmath>
+#include <string>
 
 #include "core/draw/drawing.h"
 #include "core/draw/late_draw.h"
@@ -13,6 +14,7 @@
 #include "core/math/game_math.h"
 #include "core/task.h"
 #include "events/player_control.h"
+#include "host/trace.h"
 #include "objects/common/object_helpers.h"
 #include "objects/common/pickup_queue.h"
 #include "objects/ground_query.h"
@@ -190,7 +192,11 @@ void CreatureCheckCapture(CreatureWork* cw, TaskWork* tw) {
         PlaySound(kSoundCaptured, nullptr, 0, 0);
         if (inBubble(tw)) SpawnCreatureRing(&tw->position, code);
         SpawnCreatureSparkles(&tw->position, code, CreatureFlags(tw) & kCreatureLanded);
-        if (cw->kind < kCreatureKinds) PushPickupIcon(cw->kind);
+        if (cw->kind < kCreatureKinds) {
+            PushPickupIcon(cw->kind);
+            // "<frame> creature caught <kind>": the kind the garden's animal is made of.
+            if (host::trace::enabled()) host::trace::event("creature", "caught " + std::to_string(cw->kind));
+        }
         CreatureFlags(tw) |= kCreatureGone;
     } else if (c->flags & kCollisionSide) {
         addScale(cw->bubbleScale, -0.3f, 0.15f, 0.15f);

@@ -464,6 +464,8 @@ void InstallStandInScenes() {
     EventTable[kZibexOpeningEvent] = &KitActorsEventHeader;
     EventTable[kZibexSecondArrivalEvent] = &StoryWalkEventHeader;
     EventTable[kZibexSecondEndEvent] = &StoryLineEventHeader;
+    EventTable[kZibexOrlumbraArrivalEvent] = &StoryWalkEventHeader;
+    EventTable[kZibexMachineBeatenEvent] = &StoryLineEventHeader;
 }
 
 void RegisterStandInSceneBinding() { RegisterSlotBinder(SlotSource::StandIn, InstallStandInScenes); }

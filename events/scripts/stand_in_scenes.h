@@ -81,10 +81,14 @@ void InstallKitEffectsEvent();
 
 // The story's scenes this program plays: Zibex's opening scene is the
 // actors scene, the scene as he arrives for his second the walk scene, and
-// the one that closes his second the walker scene.
+// the one that closes his second the walker scene. In Orlumbra his arrival
+// by the sea (which sends him over it to the machine) is the walk scene
+// too, and the one that meets him back from the machine the walker scene.
 constexpr int32_t kZibexOpeningEvent = 1;
 constexpr int32_t kZibexSecondArrivalEvent = 3;
 constexpr int32_t kZibexSecondEndEvent = 6;
+constexpr int32_t kZibexOrlumbraArrivalEvent = 7;
+constexpr int32_t kZibexMachineBeatenEvent = 8;
 // The walk scene as the story plays it: the camera goes back to the
 // field's place at its end.
 extern const EventHeader StoryWalkEventHeader;

@@ -86,6 +86,8 @@ int32_t singPose(Task* c) {
 }
 
 int32_t song(Task* c, int32_t level) {
+    // Only levels 1-5 have a song: any other sings nothing and ends.
+    if (level < 1 || level > kSongLevels) return kBehaviorFinished;
     if (markerGone(c, kMarkerSong)) return kBehaviorFinished;
     const int32_t t = singPose(c);
     if (t == 0) return kBehaviorContinue;

@@ -13,8 +13,8 @@ int32_t AL_StartInstrument(Task* creature);
 int32_t AL_StartDancing(Task* creature);
 int32_t AL_StartSinging(Task* creature);
 
-// The song of each level (1-5), each dance and each instrument, the hum
-// and the noise.
+// The song of each level (1-5; any other level sings nothing and ends),
+// each dance and each instrument, the hum and the noise.
 int32_t AL_BehaviorSong(Task* creature, int32_t level);
 int32_t AL_BehaviorPlayA(Task* creature);
 int32_t AL_BehaviorPlayB(Task* creature);

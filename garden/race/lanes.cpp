@@ -648,11 +648,16 @@ void AddClimbingWall(CourseLand& land) {
             0xFF8C6C4C);
 }
 
+Vec3 QuadNormal(const CourseQuad& q) {
+    const Vec3& a = q.along;
+    const Vec3& b = q.across;
+    return Unit({a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x});
+}
+
 // Where a line from `from` along `direction` meets the quad, within
 // `reach`: the distance along the line, or a negative value.
 float QuadHit(const CourseQuad& q, const Vec3& from, const Vec3& direction, float reach) {
-    const Vec3 n = {q.along.y * q.across.z - q.along.z * q.across.y, q.along.z * q.across.x - q.along.x * q.across.z,
-                    q.along.x * q.across.y - q.along.y * q.across.x};
+    const Vec3 n = QuadNormal(q);
     const float facing = Dot(n, direction);
     if (std::fabs(facing) < 1.0e-6f) return -1.0f;
     const float u = Dot(n, Sub(q.origin, from)) / facing;
@@ -661,11 +666,6 @@ float QuadHit(const CourseQuad& q, const Vec3& from, const Vec3& direction, floa
     const float s = Dot(h, q.along) / Dot(q.along, q.along);
     const float t = Dot(h, q.across) / Dot(q.across, q.across);
     return s >= 0.0f && s <= 1.0f && t >= 0.0f && t <= 1.0f ? u : -1.0f;
-}
-
-Vec3 QuadNormal(const CourseQuad& q) {
-    return Unit({q.along.y * q.across.z - q.along.z * q.across.y, q.along.z * q.across.x - q.along.x * q.across.z,
-                 q.along.x * q.across.y - q.along.y * q.across.x});
 }
 
 CourseLand& Land();

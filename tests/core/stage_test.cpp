@@ -8,6 +8,7 @@
 #include "core/draw/stage_lights.h"
 #include "core/flow/game_state.h"
 #include "core/heap.h"
+#include "core/ids.h"
 #include "core/flow/main_loop.h"
 #include "core/flow/save/save_file.h"
 #include "core/flow/story/story.h"
@@ -38,17 +39,22 @@ protected:
         CurrentStoryState = nullptr;
         std::memset(MovieSeenFlags, 0, sizeof MovieSeenFlags);
         ClearPlayerSlotTables();
+        std::memcpy(gameNextFields, NextFieldTables, sizeof gameNextFields);
+        std::memcpy(gameTrials, TrialSequenceTables, sizeof gameTrials);
     }
     void TearDown() override {
         for (TaskFunc& f : LevelTaskTable) f = nullptr;
         for (TaskFunc& f : LevelBgTaskTable) f = nullptr;
-        for (auto& t : NextFieldTables) t = nullptr;
-        for (auto& t : TrialSequenceTables) t = nullptr;
+        // The game's own tables go back for the tests that follow.
+        std::memcpy(NextFieldTables, gameNextFields, sizeof gameNextFields);
+        std::memcpy(TrialSequenceTables, gameTrials, sizeof gameTrials);
         StageSoundHooks = {};
         CurrentStoryState = nullptr;
         ClearSaveRequest();
         ClearPlayerSlotTables();
     }
+    const NextFieldRecord* gameNextFields[kCharacterCount] {};
+    const TrialSequenceRecord* gameTrials[kCharacterCount] {};
 };
 
 TEST_F(StageTest, ActChangesStayWithinTheEightActs) {
@@ -317,6 +323,36 @@ TEST_F(StageTest, PlayersStartAtTheirLevelsStartPosition) {
     EXPECT_EQ(PlayerTaskWorks[0]->position.z, 3.0f);
     EXPECT_EQ(PlayerTaskWorks[0]->rotation.y, 0x1234);
     EXPECT_EQ(FieldReturnPointer, nullptr);
+}
+
+// A fight the story leads a character out of (a row of his next-field
+// table) is one he is sent into: the level start puts him at his own place
+// in it, never at the origin where the arena has no floor.
+TEST_F(StageTest, EveryFightOfABossRowHasItsFightersStart) {
+    int fights = 0;
+    for (int character = 0; character < kCharacterCount; ++character) {
+        for (const NextFieldRecord* r = NextFieldTables[character]; r != nullptr && r->stageLevel != kNextFieldListEnd;
+             ++r) {
+            if (r->stageLevel < Level::BossFirst || r->stageLevel > Level::BossLast) continue;
+            SCOPED_TRACE(::testing::Message() << "character " << character << ", level " << int(r->stageLevel));
+            ++fights;
+            CurrentCharacter = static_cast<uint16_t>(character);
+            CurrentLevel = r->stageLevel;
+            CurrentAct = 0;
+            LoadedAct = 0;
+            ClearRestartPoint();
+            FieldReturnPointer = nullptr;
+            Task* t = CreateTask(kTaskWork, 1, NullFunction);
+            ASSERT_NE(t, nullptr);
+            t->work->objectWord = static_cast<uint32_t>(character) << 8;
+            t->work->position = {1.0f, 2.0f, 3.0f};
+            SetStartPosition(t->work);
+            const Vec3 at = t->work->position;
+            EXPECT_FALSE(at.x == 0.0f && at.y == 0.0f && at.z == 0.0f);
+            DestroyTask(t);
+        }
+    }
+    EXPECT_GE(fights, 3); // the first water fight, and the machine over the sea for two
 }
 
 // Start rows of level 8's acts 1 and 2 for the first character.

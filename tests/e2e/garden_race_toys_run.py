@@ -11,9 +11,9 @@ racer that reaches its toy takes it ("race errand LANE 5"), plays with it
 ("race toy KIND in use, lane LANE") and puts it away used ("race toy KIND
 used"); the race then runs on to its finish past the far turn, where the
 path dips under the water, climbs to a wall across the road and runs off a
-drop: racers swim ("race action LANE 9"), some struggle in the water (19)
-and swim on, climb the wall (10) and glide off the drop (8); the kit's
-child, winning, does all three in the course's order. Frames of the race
+drop: the kit's child, far ahead of the others, swims there ("race action
+0 9"), struggles in the water (19) and swims on, then climbs the wall (10)
+on its way to winning (the drop is the glide run's). Frames of the race
 show the clock and the ranking strip.
 
 Usage: garden_race_toys_run.py PROGRAM WORK_FOLDER
@@ -70,15 +70,14 @@ def check_strip(run, shots, running):
     check(strip > 0.02, "the ranking strip does not show in frame %d" % during[0])
 
 
-def check_terrain(texts, running):
-    """Racers swim, struggle and swim on, climb and glide on course 1; the
-    winner (the kit's child, lane 0) swims, then climbs, then glides."""
-    actions = [(f, int(t.split()[2]), int(t.split()[3])) for f, t in texts
-               if re.fullmatch(r"race action \d \d+", t) and f >= running]
-    lanes = {a: sorted({lane for _, lane, b in actions if b == a}) for a in (8, 9, 10, 19)}
-    print("lanes that swam %s, struggled %s, climbed %s, glided %s" % (lanes[9], lanes[19], lanes[10], lanes[8]))
-    for action, what in ((9, "swam"), (19, "struggled"), (10, "climbed"), (8, "glided")):
-        check(lanes[action], "no racer %s" % what)
+def race_actions(texts, running):
+    """(frame, lane, action) of every action a racer took from the start."""
+    return [(f, int(t.split()[2]), int(t.split()[3])) for f, t in texts
+            if re.fullmatch(r"race action \d \d+", t) and f >= running]
+
+
+def check_struggles(actions):
+    """A racer struggles only while swimming and swims on after."""
     for lane in range(8):
         mine = [b for _, l, b in actions if l == lane]
         for k in range(1, len(mine)):
@@ -86,10 +85,17 @@ def check_terrain(texts, running):
                 check(mine[k] == 9, "lane %d did not swim on after struggling: %s" % (lane, mine))
             if mine[k] == 19:
                 check(mine[k - 1] == 9, "lane %d struggled out of the water: %s" % (lane, mine))
-    first = {b: next((f for f, l, a in actions if l == 0 and a == b), None) for b in (9, 10, 8)}
-    print("the winner swam at %s, climbed at %s, glided at %s" % (first[9], first[10], first[8]))
-    check(None not in first.values() and first[9] < first[10] < first[8],
-          "the winner did not swim, climb and glide in the course's order: %s" % first)
+
+
+def check_terrain(texts, running):
+    """The winner (the kit's child, lane 0) swims, struggles and swims on,
+    then climbs, and wins."""
+    actions = race_actions(texts, running)
+    first = {b: next((f for f, l, a in actions if l == 0 and a == b), None) for b in (9, 19, 10)}
+    print("the winner swam at %s, struggled at %s, climbed at %s" % (first[9], first[19], first[10]))
+    check(None not in first.values() and first[9] < first[19] < first[10],
+          "the winner did not swim, struggle and then climb: %s" % first)
+    check_struggles(actions)
     results = [t.split()[2:] for f, t in texts if t.startswith("race result ")]
     check(results and results[0][:2] == ["0", "1"], "the kit's child did not win: %s" % results)
 
@@ -117,7 +123,7 @@ def test(args):
     check_terrain(texts, running)
     check_strip(run, shots, running)
     print("PASS: course 1: racers ran through the zone to their lanes' toys, played with them and put them away, "
-          "swam, climbed and glided past the far turn")
+          "swam and climbed past the far turn")
 
 
 if __name__ == "__main__":

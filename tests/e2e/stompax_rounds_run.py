@@ -6,7 +6,8 @@ the stage is cleared and the result screen follows.
 
 The first round is stompax_fell_run.py's (its stompax_answers.txt). Each
 later round starts when the machine, having jumped away, walks again: Torvy
-runs to a point short of its body until it stamps (with 5 or 4 points it
+waits for the bombs of its jump to go off (he has no rings left to lose by
+then: a blast kills him), then runs to a point short of its body until it stamps (with 5 or 4 points it
 never comes to him; with 3 or fewer it walks up itself). Each stamped leg's
 foot line gives the foot's place; he runs at it and rolls (Z) at a given
 distance. Once every stamped leg is broken the machine falls; from the
@@ -53,6 +54,9 @@ STEER_EVERY = 4
 STEER_TOLERANCE = 1200        # stick units within which a turn counts as the same
 STEER_RUNS = 6
 SHORT_OF_BODY = (45.0, 30.0, 60.0)
+# Frames he waits before setting off: the bombs the machine dropped in its
+# jump lie on the way and go off by themselves.
+BOMBS_GONE = (110, 0)
 ROLL_AT = (30.0, 22.0, 38.0, 15.0, 46.0, 8.0)
 JUMP_AT = (20.0, 28.0, 12.0, 36.0, 5.0, 44.0)
 APPROACH, STAMP_WAIT, FOOT_RUN, ROLL_HELD, COCKPIT_RUN = 240, 420, 120, 24, 90
@@ -137,14 +141,15 @@ def after(lines, frame):
 def approach(fight, lines, walk):
     """Lines that bring the machine walking at `walk` to stamp; with the
     frame of its stamp (action 8)."""
-    for short in SHORT_OF_BODY:
+    for delay, short in [(d, s) for d in BOMBS_GONE for s in SHORT_OF_BODY]:
         def goal(at, player, short=short):
             d = flat(at, player)
             if d < 1.0:
                 return at
             return (at[0] + (player[0] - at[0]) * short / d, at[1] + (player[1] - at[1]) * short / d)
-        sticks, arrived = fight.steer(lines, walk + 1, goal, walk + 1 + APPROACH, 10.0)
-        rows = fight.play(lines + sticks, (arrived or walk + APPROACH) + STAMP_WAIT)
+        start = walk + 1 + delay
+        sticks, arrived = fight.steer(lines, start, goal, start + APPROACH, 10.0)
+        rows = fight.play(lines + sticks, (arrived or start + APPROACH) + STAMP_WAIT)
         stamps = [f for f, state, _ in after(opening.machine_lines(rows), walk) if state == STAMP]
         if stamps:
             return lines + sticks, stamps[0]

@@ -123,4 +123,20 @@ TEST_F(NextFieldTest, TheFirstWaterFightLeadsZibexToHisNextScene) {
     EXPECT_EQ(CurrentStoryState->entrance, next.entrance);
 }
 
+// The machine over the sea has none either: Zibex (his third scene) and
+// Torvy (his second) are sent into it from Orlumbra, where the scene waits
+// for the clear; the clear brings each back to that scene's place.
+TEST_F(NextFieldTest, TheMachineOverTheSeaLeadsBackToTheSceneThatSentThemIntoIt) {
+    const int cases[][2] = {{Character::Zibex, 2}, {Character::Torvy, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "character " << c[0]);
+        const SequenceRecord& scene = GetStoryTable(c[0])[c[1]];
+        StartAfterClear(c[0], Level::Stingrax);
+        EXPECT_EQ(NextLevel, scene.level);
+        EXPECT_EQ(NextAct, scene.act);
+        EXPECT_EQ(GetEntrance(), scene.entrance);
+        EXPECT_EQ(CurrentStoryState->resumePoint, scene.level << 8 | scene.act);
+    }
+}
+
 } // namespace

@@ -94,6 +94,19 @@ TEST_F(PerformancesTest, SingingChoosesTheLevelByTheCountOfSongsAndTheNoiseByAli
     EXPECT_EQ(AL_GetMopiWork(c)->marker, nullptr);
 }
 
+// Songs have levels 1-5: a song asked for at any other level has no sounds
+// to choose among, so it sings nothing and ends on its first frame, where a
+// song of a level starts its pose and goes on.
+TEST_F(PerformancesTest, ASongOutsideLevelsOneToFiveSingsNothingAndEnds) {
+    EnterWith({{2, -1, {0, 0, 0}, 0}});
+    Task* c = Creatures().at(0);
+    for (int32_t level = -1; level <= kSongLevels + 1; ++level) {
+        AL_SetBehavior(c, AL_BehaviorThink);
+        const bool sung = level >= 1 && level <= kSongLevels;
+        EXPECT_EQ(AL_BehaviorSong(c, level), sung ? kBehaviorContinue : kBehaviorFinished) << level;
+    }
+}
+
 TEST_F(PerformancesTest, AnOlderMarkerEndingLeavesTheNewerOneWithItsOwner) {
     EnterWith({{2, -1, {0, 0, 0}, 0}});
     Task* c = Creatures().at(0);

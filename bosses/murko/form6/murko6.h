@@ -213,6 +213,7 @@ struct Murko6BombBlock {
     int16_t flightPasses;
     int32_t frostPatches;
     float frame;
+    uint8_t lifted;             // 1 once the player has lifted it (for a trace reader)
 };
 constexpr int kMurko6BombMotions = 6;
 struct Murko6BombMotion {

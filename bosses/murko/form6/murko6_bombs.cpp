@@ -454,6 +454,10 @@ void Murko6BombFlight(Task* task) {
     const TaskWork* boss = CurrentBossWork;
     if (b == nullptr) return;
     if ((tw->flags & kHeld) && p != nullptr) tw->rotation.y = 0x4000 - p->rotation.y;
+    if ((tw->flags & kHeld) && !b->lifted) {
+        b->lifted = 1;
+        TraceBomb("lifted", tw);
+    }
     if (tw->mode == kBombCarried) {
         ++b->flightPasses;
         if (tw->flags & kObjectOnGround) {
