@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """The Coilrax fight from the stage select with Zibex, as coilrax_run.py
-opens it, on to the second blast's strike. At the first blast the head
+opens it, on to the result screen. At the first blast the head
 rises beside the walkway and its cockpit comes out: Zibex turns toward the
 pit, jumps and homes in on it (X, X) as in coilrax_run.py. After a point
 the mouth stays open only a moment before the head swims out over the pit
@@ -33,9 +33,28 @@ A volley may still catch him when his run slows; the rings over the
 walkway's panels give him back one to lose. The answers file keeps these
 runs as "run FRAME X Y FRAMES" lines.
 
+From the fourth phase's blast on, the cockpit shows only in the crawl:
+the head climbs onto the walkway's far end, its pods drop beside it and it
+crawls toward Zibex with the cockpit under its snout, sending the pods to
+hover over him. He steps to the walkway's middle (the pods pass on both
+sides of him there) and faces the head, lets the pods come back, and
+jumps, the button held, as the cockpit reaches him, then homes in. A
+strike in the crawl ends the phase: the fifth phase's circle breaks the
+other walkway's panels (sound 502, their pieces falling into the sea), and
+each later phase bursts up through his walkway and crawls again. At the
+last point the head rolls over and its pods swing round it: he picks up
+the ring over his panel before the last crawl so that their blow costs
+him the ring, not his life. The answers file keeps these as "run" lines
+(the stick) and "jump FRAME FRAMES" lines (the button held so long); a
+search finds only the blasts' strikes.
+
 Passes when the trace shows the cockpit struck once per blast, the
 machine's points going down by one a strike from 7 to 3 (the fourth phase's
-blast), with Zibex alive until past the last strike's throw.
+blast), with Zibex alive until past the last strike's throw; with the
+crawls' answers, on through the three crawl strikes to 0 points, the
+panels breaking (502) after the fourth strike, the defeat and the result
+screen, Zibex alive to the end, and frames showing the falling pieces and
+the result screen.
 
 Usage: coilrax_strikes_run.py PROGRAM WORK_FOLDER
 """
@@ -45,7 +64,8 @@ import sys
 from concurrent.futures import ThreadPoolExecutor
 from pathlib import Path
 
-from e2e_support import check, fresh_kit_run, main, play_script, prepare_run_folder, press
+from e2e_support import (check, first_frame, fresh_kit_run, main, pack_share, play_script, prepare_run_folder, press,
+                          read_png)
 
 import coilrax_run as opening
 
@@ -64,6 +84,9 @@ DODGE_AFTER = 2        # the swims after this many strikes are run through
 # A swim's volleys, from its start: (frames to the run, its frames, the stick).
 DODGES = ((41, 50, (0, 24000)), (153, 45, (2 * CENTRE, 24000)))
 TOGETHER = 3
+BREAK_SOUND, DEFEAT = 502, 10
+TO_RESULT = 700        # frames from the last strike to past the result screen's load
+RESULT_PACK, RESULT_WAIT = "SCORE_BACK", 100
 
 
 def cockpits(rows, after=0):
@@ -108,7 +131,7 @@ def stick_lines(frame, xy):
     return ["%d pad 0 axis x %d" % (frame, xy[0]), "%d pad 0 axis y %d" % (frame, xy[1])]
 
 
-def script(turns, runs=()):
+def script(turns, runs=(), jumps=()):
     """The opening's script, and at each cockpit the stick held toward it
     from `start` frames after it came out for `hold` frames, the jump at
     `jump` frames after it and the homing attack; each run holds the stick
@@ -116,6 +139,8 @@ def script(turns, runs=()):
     lines = opening.script_text().splitlines()
     for frame, x, y, length in runs:
         lines += stick_lines(frame, (x, y)) + stick_lines(frame + length, (CENTRE, CENTRE))
+    for frame, length in jumps:
+        lines += ["%d key X down" % frame, "%d key X up" % (frame + length)]
     for cockpit, x, y, start, hold, jump, back in turns:
         lines += stick_lines(cockpit + start, (x, y)) + stick_lines(cockpit + start + hold, (CENTRE, CENTRE))
         press(lines, cockpit + jump, "X")
@@ -138,8 +163,8 @@ def dodges(swim):
     return [(swim + at, xy[0], xy[1], length) for at, length, xy in DODGES]
 
 
-def play(program, run, turns, frames, runs=()):
-    return play_script(program, run, script(turns, runs), frames, (), opening.RUN_TIMEOUT)
+def play(program, run, turns, frames, runs=(), jumps=(), shots=()):
+    return play_script(program, run, script(turns, runs, jumps), frames, shots, 2 * opening.RUN_TIMEOUT)
 
 
 def write_answers(path, turns, runs):
@@ -148,14 +173,16 @@ def write_answers(path, turns, runs):
 
 
 def read_answers(path):
-    turns, runs = [], []
+    turns, runs, jumps = [], [], []
     for line in path.read_text().splitlines():
         words = line.split()
         if words[0] == "run":
             runs.append(tuple(int(v) for v in words[1:]))
+        elif words[0] == "jump":
+            jumps.append(tuple(int(v) for v in words[1:]))
         else:
             turns.append(tuple(int(v) for v in words))
-    return turns, runs
+    return turns, runs, jumps
 
 
 def search(program, run):
@@ -206,22 +233,55 @@ def search(program, run):
     return found, runs
 
 
+def crawl_end(rows, struck):
+    """Checks the fight after the blasts: the panels' breaking, the defeat and
+    the result screen; returns (first break, defeat, result)."""
+    check(not restarts(rows), "Zibex lost a life: the stage began again at %s" % restarts(rows))
+    breaks = [frame for frame, topic, text in rows
+              if topic == "sound" and text.startswith("start %d " % BREAK_SOUND) and frame > struck[STRIKES - 1][0]]
+    check(breaks, "no panel broke (sound %d) after the blasts" % BREAK_SOUND)
+    defeat = first_frame(rows, "boss", "Coilrax state %d " % DEFEAT, struck[-1][0])
+    check(defeat is not None, "the machine was not defeated after its last point")
+    result = first_frame(rows, "load", RESULT_PACK, defeat)
+    check(result is not None, "no result screen (%s) was loaded after the defeat at %d" % (RESULT_PACK, defeat))
+    return breaks, defeat, result
+
+
 def test(args):
     program, work = Path(args[0]), Path(args[1])
     _, run = fresh_kit_run(work)
     searching = bool(os.environ.get("ZX_COILRAX_SEARCH")) or not ANSWERS.exists()
-    turns, runs = search(program, run) if searching else read_answers(ANSWERS)
-    rows = play(program, run, turns, turns[-1][0] + AFTER_STRIKE, runs)
+    turns, runs, jumps = (search(program, run) + ([],)) if searching else read_answers(ANSWERS)
+    # Each crawl's strike is one held jump; the homing attack's press after it is short.
+    crawls = sum(1 for _, length in jumps if length > 2)
+    frames = (max(frame for frame, _ in jumps) if jumps else turns[-1][0]) + (TO_RESULT if jumps else AFTER_STRIKE)
+    rows = play(program, run, turns, frames, runs, jumps)
     struck = strikes(rows)
-    check([p for _, p in struck] == [6.0 - k for k in range(len(turns))],
+    check([p for _, p in struck] == [6.0 - k for k in range(len(turns) + crawls)],
           "the cockpits were not struck once each (turns %s%s): %s" % (
               turns, "" if searching else " of %s; ZX_COILRAX_SEARCH=1 finds new ones" % ANSWERS.name, struck))
     check(not restarts(rows), "Zibex lost a life: the stage began again at %s" % restarts(rows))
     dodged = [frame for frame, topic, text in rows
               if topic == "boss" and text.startswith("Coilrax segment bolt ") and frame > struck[DODGE_AFTER - 1][0]]
-    print("PASS: Zibex strikes the cockpit at %s (points %s), each after it came out at %s; "
+    print("PASS: Zibex strikes the cockpit at %s (points %s), each blast's after it came out at %s; "
           "the swims' segment bolts fly at %s" % (
               [f for f, _ in struck], [p for _, p in struck], [turn[0] for turn in turns], dodged))
+    if not crawls:
+        return
+    breaks, defeat, result = crawl_end(rows, struck)
+    # The pieces of the first broken panels falling into the sea; the result.
+    falling, after = breaks[0] + 8, result + RESULT_WAIT
+    play(program, run, turns, after + 1, runs, jumps, (falling, after))
+    pieces = read_png(run / ("frame-%06d.png" % falling))[2]
+    panels = pack_share(pieces, range(len(pieces)), opening.PANEL_PACK)
+    check(panels > 0.02, "frame %d: no panel is shown (%.3f)" % (falling, panels))
+    result_picture = read_png(run / ("frame-%06d.png" % after))[2]
+    back = pack_share(result_picture, range(len(result_picture)), RESULT_PACK)
+    check(back > 0.5, "frame %d: the result screen is not shown (%.2f of %s's colours)" % (after, back, RESULT_PACK))
+    print("PASS: the crawls' strikes at %s take the machine to 0; panels break at %s (frame %d, %.3f of the "
+          "panels' colours), the machine is defeated at %d and the result screen loads at %d (%.2f at %d), "
+          "Zibex alive throughout" % ([f for f, _ in struck[len(turns):]], breaks[:8], falling, panels, defeat,
+                                      result, back, after))
 
 
 if __name__ == "__main__":
