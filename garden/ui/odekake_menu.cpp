@@ -1,6 +1,7 @@
 #include "garden/ui/odekake_menu.h"
 
 #include <cstring>
+#include <string>
 
 #include "core/heap.h"
 #include "core/input/game_input.h"
@@ -13,6 +14,7 @@
 #include "garden/ui/dialog_windows.h"
 #include "garden/ui/odekake_widgets.h"
 #include "garden/ui/save_dialogs.h"
+#include "host/trace.h"
 #include "platform/kv/controller_ports.h"
 #include "platform/sound/music.h"
 #include "platform/sound/sound_effects.h"
@@ -293,6 +295,7 @@ void NameScreen(OdekakeMenu& m) {
     }
     AL_NameEntryInput(*e, Pressed());
     if (!e->active) {
+        host::trace::event("garden", "name result " + std::to_string(e->result));
         AL_OdekakeSetNextScreen(kOdekakeMain);
         AL_OdekakeChangeScreen();
     }
@@ -716,6 +719,7 @@ void AL_OdekakeChangeScreen() {
     if (m->screenCleanup != nullptr) m->screenCleanup();
     m->previousScreen = m->screen;
     m->screen = m->nextScreen;
+    host::trace::event("garden", "going-out screen " + std::to_string(m->screen));
     m->step = m->stepTimer = m->spare = 0;
     m->busy = m->closing = 0;
     m->column = 0;

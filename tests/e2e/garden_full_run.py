@@ -36,6 +36,20 @@ The black market, on the same road in:
    a stock drawn anew on this visit, then 15), "shop done", and the first
    garden is built again. Two runs of it alike.
 
+The transfer machine, on the same road in:
+7. The kit's hungry child eats, comes when he calls and is lifted (as in
+   the garden's day); he carries it north, swings the camera east, runs
+   east, jumps the low block and turns north under the machine, then
+   jumps onto its plate: the machine lends the child ("machine state 5")
+   and the going-out room is built ("stage change 4 -> 3").
+8. The room's main screen offers the name: X takes it ("going-out screen
+   3"); on the name screen Z takes the name's last letter away, Right
+   twice and X write "A" in its place, Left twice and Up reach "end" and X
+   takes the new name ("name result 1", back on screen 0); Z twice leaves.
+9. The first garden is built again and the machine opens and lets the
+   child out with its jump ("machine returned a creature"). A frame of the
+   name screen shows its panel and grid; two runs alike.
+
 Usage: garden_full_run.py PROGRAM WORK_FOLDER
 """
 import shutil
@@ -192,8 +206,70 @@ def market(program, work):
     check(texts2 == texts, "the second market run's garden lines differ from the first's")
 
 
+# The child lifted as in the garden's day, then the way to the machine:
+# north, the camera east, east, a jump over the low block, north under
+# the machine and a jump onto its plate.
+MACHINE_WALK = [(1650, "Up", 50), (3150, "S", 4), (3560, "Up", 3), (3560, "Left", 3), (3566, "Z", 14),
+                (3600, "Up", 40), (3660, "Q", 16), (3720, "Up", 45), (3800, "Up", 26), (3802, "X", 10),
+                (3860, "Left", 18), (3920, "Left", 12), (3921, "X", 10)]
+# Presses from the room's build: "name"; on the name screen the last letter
+# out, Right twice to "A", written, Left twice and Up to "end", taken; Z
+# twice out of the room.
+ROOM_KEYS = [(150, "X"), (320, "Z"), (340, "Right"), (360, "Right"), (380, "X"), (400, "Left"), (420, "Left"),
+             (440, "Up"), (460, "X"), (600, "Z"), (640, "Z")]
+ROOM_FRAMES_AFTER = 800
+NAME_SHOT = 452          # the name screen with "A" written
+NAME_PANEL = (16, 32, 64)
+
+
+def machine_run(program, work, room, shots, frames=None):
+    """With `room` None no key reaches the room and the run ends at `frames`."""
+    kit, run = fresh_kit_run(work)
+    copy_hotel(kit, run)
+    lines = fields_run.saved_story_lines()
+    for frame, key, n in MACHINE_WALK:
+        lines += ["%d key %s down" % (frame, key), "%d key %s up" % (frame + n, key)]
+    if room is not None:
+        lines += ["%d key %s down\n%d key %s up" % (room + at, key, room + at + 2, key) for at, key in ROOM_KEYS]
+        frames = room + ROOM_FRAMES_AFTER
+    rows = [line for text in lines for line in text.split("\n")]
+    rows.sort(key=lambda line: int(line.split()[0]) if line[:1].isdigit() else -1)
+    (run / "input.txt").write_text("\n".join(rows) + "\n")
+    run_program(program, run, frames, shots, run / "input.txt", timeout=2400)
+    return run, garden_texts(read_trace(run))
+
+
+def machine(program, work):
+    _, texts = machine_run(program, work / "machine-find", None, [], frames=4000)
+    check(first(texts, "held 0") is not None, "he never lifted the child: %s" % texts[-8:])
+    lent = first(texts, "machine state 5")
+    room = first(texts, "stage built 3", after=lent or 0)
+    check(lent is not None and first(texts, "stage change 4 -> 3") is not None and room is not None,
+          "he never carried the child onto the machine: %s" % texts[-8:])
+    shot = room + NAME_SHOT
+    run, texts = machine_run(program, work / "machine", room, [shot])
+    named = first(texts, "going-out screen 3", after=room)
+    check(named is not None, "the main screen did not open the name screen: %s" % texts[-8:])
+    taken = first(texts, "name result 1", after=named)
+    check(taken is not None, "the name screen did not take a new name: %s" % texts[-8:])
+    check(first(texts, "going-out screen 0", after=taken) is not None, "no main screen after the name")
+    back = first(texts, "stage change 3 -> 4", after=taken)
+    built = first(texts, "stage built 4", after=back or 0)
+    check(back is not None and built is not None, "he never left the room for the garden: %s" % texts[-8:])
+    out = first(texts, "machine returned a creature", after=built)
+    check(out is not None, "the machine did not let the child out: %s" % texts[-8:])
+    picture = read_png(run / ("frame-%06d.png" % shot))[2]
+    panel = share(picture, NAME_PANEL, tolerance=6)
+    check(named < shot < taken and panel > 0.05, "frame %d shows no name screen's panel (%.4f)" % (shot, panel))
+    print("lent at %d, the room built at %d, the name screen at %d, the name taken at %d, back at %d, the child out "
+          "at %d; frame %d: the panel %.4f" % (lent, room, named, taken, built, out, shot, panel))
+    _, texts2 = machine_run(program, work / "machine-again", room, [])
+    check(texts2 == texts, "the second machine run's garden lines differ from the first's")
+
+
 def test(args):
     program, work = Path(args[0]), Path(args[1])
+    machine(program, work)
     market(program, work)
     run, texts = one_run(program, work / "first", [])
     built = first(texts, "stage built 4")
