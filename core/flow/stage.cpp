@@ -412,7 +412,12 @@ constexpr NextFieldRecord kNextFields6[] = {kBeachToVellgrove, kGusterynToOrlumb
 constexpr NextFieldRecord kNextFields7[] = {kBeachToVellgrove, kLumifairToVellgrove, kNextFieldEnd};
 const NextFieldRecord* NextFieldTables[kCharacterCount] = {kNextFields0, nullptr,      kNextFields2, kNextFields3,
                                                            nullptr,      kNextFields5, kNextFields6, kNextFields7};
-const TrialSequenceRecord* TrialSequenceTables[kCharacterCount];
+// The fights of a character's boss row in trial play, in order. Q-702's row
+// fights the first Q-701 fight, then Q701R. Rows still to be built get
+// theirs with their fights.
+constexpr TrialSequenceRecord kTrialSequence6[] = {{Level::Q701, 0}, {Level::Q701R, 0}, {kLevelListEnd, 0}};
+const TrialSequenceRecord* TrialSequenceTables[kCharacterCount] = {nullptr, nullptr, nullptr,         nullptr,
+                                                                   nullptr, nullptr, kTrialSequence6, nullptr};
 
 int16_t LoadedLevel, LoadedAct;
 Task* LevelTask;

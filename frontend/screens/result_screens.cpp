@@ -5,6 +5,7 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <string>
 
 #include "core/draw/drawing.h"
 #include "core/draw/sprites.h"
@@ -21,6 +22,7 @@
 #include "frontend/progress/emblems.h"
 #include "frontend/screens/result.h"
 #include "frontend/screens/result_parts.h"
+#include "host/trace.h"
 #include "platform/sound/music.h"
 #include "stages/hammer/hammer.h"
 #include "stages/lumitrack/lumitrack.h"
@@ -288,6 +290,12 @@ void ShowBossResult(Task* t) {
         SetUpScreen(t, "SCORE_BOSS", &ScoreBossTexlist);
         if (BossFightIndex < kBossTimeEntries) {
             BossTimeTable[BossFightIndex] = {StageTimer.minutes, StageTimer.seconds, StageTimer.frames};
+            if (host::trace::enabled()) {
+                host::trace::event("result", "boss fight " + std::to_string(BossFightIndex) + " time " +
+                                                 std::to_string(StageTimer.minutes) + ":" +
+                                                 std::to_string(StageTimer.seconds) + ":" +
+                                                 std::to_string(StageTimer.frames));
+            }
             ++BossFightIndex;
         }
         GoTo(Boss::Countdown, 180);

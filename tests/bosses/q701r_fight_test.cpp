@@ -548,4 +548,28 @@ TEST(Q701RArena, FloorReachesAsFarAsThePieces) {
     StageObjectTexTable[Level::Q701R] = nullptr;
 }
 
+// Q-702's boss row in trial play: the trial menu starts it at the first
+// Q-701 fight; clearing that fight leads to Q701R, whose clear ends the row.
+TEST(Q702BossRow, TheFirstQ701FightLeadsToQ701RWhoseClearEndsTheRow) {
+    const uint16_t character = CurrentCharacter;
+    const int16_t level = CurrentLevel;
+    CurrentCharacter = Character::Q702;
+    struct Case {
+        int16_t level;
+        int32_t found;
+        int16_t nextLevel, nextAct;
+    };
+    const Case cases[] = {{Level::Q701, 1, Level::Q701R, 0}, {Level::Q701R, 0, -1, -1}};
+    for (const Case& c : cases) {
+        CurrentLevel = c.level;
+        NextLevel = -1;
+        NextAct = -1;
+        EXPECT_EQ(SetNextTrialLevel(), c.found) << c.level;
+        EXPECT_EQ(NextLevel, c.nextLevel) << c.level;
+        EXPECT_EQ(NextAct, c.nextAct) << c.level;
+    }
+    CurrentCharacter = character;
+    CurrentLevel = level;
+}
+
 } // namespace

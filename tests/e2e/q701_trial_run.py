@@ -15,9 +15,10 @@ The holds are those q701_trial_answers.txt recorded; with ZX_ROBOT_SEARCH=1
 Passes when the trace shows the trial starting level 24, the robot's lines
 from its opening (0) to its defeat (7) with its points 3 down to 0, and the
 boss trial's result screen "SCORE_BOSS" loaded after the defeat, where the
-run ends: no stage starts after it (the first fight of a series notes its
-time and leaves the screen after a countdown, drawing no rows; the run
-reads no pictures).
+run ends: the first fight of a series notes its time and leaves the screen
+after a countdown, drawing no rows, and the only stage that may start
+before the run ends is the row's second fight, Q701R (25-0), after that
+countdown (q702_trial_run.py plays it; this run reads no pictures).
 
 Usage: q701_trial_run.py PROGRAM WORK_FOLDER
 """
@@ -39,7 +40,8 @@ Q702, Q702_PLAYABLE_FLAG, Q702_BOSS_ROW = 6, 69, 25
 SKIP, TITLE, PICK_FILE, LOAD_FILE = 450, 650, 740, 820
 TRIAL_ITEM, CHOOSE_TRIAL, SUB_GAMES_ITEM, CHOOSE_SUB_GAMES = 900, 920, 960, 980
 TURN_LEFT, CHOOSE_FACE, CHOOSE_ROW, YES = 1150, 1200, 1700, 1740
-FIGHT_LEVEL, RESULT_PACK = "24-0", "SCORE_BOSS"
+FIGHT_LEVEL, NEXT_LEVEL, RESULT_PACK = "24-0", "25-0 ", "SCORE_BOSS"
+COUNTDOWN = 90  # the boss result's 180-pass wait before it leaves, at two passes a frame
 POINTS = [3.0, 2.0, 1.0, 0.0]
 # The fight's stage starts some 50 frames after the "yes"; the robot's
 # opening ends some 150 frames on.
@@ -95,10 +97,12 @@ def test(args):
     result = first_frame(rows, "load", RESULT_PACK, defeat[0])
     check(result is not None, "no %s after the defeat at frame %d" % (RESULT_PACK, defeat[0]))
     # The first fight of a series notes its time and leaves the screen after
-    # a countdown, drawing no rows of its own: no stage starts again before
-    # the run ends.
-    later = [text for frame, topic, text in rows if topic == "stage" and frame > result]
-    check(not later, "a stage started again after the boss result: %s" % later)
+    # a countdown, drawing no rows of its own; then the row goes on to its
+    # second fight.
+    later = [(frame, text) for frame, topic, text in rows if topic == "stage" and frame > result]
+    check(all(text.startswith(NEXT_LEVEL) and frame >= result + COUNTDOWN for frame, text in later),
+          "a stage other than the row's next fight, or within the result's countdown, started after the boss "
+          "result at %d: %s" % (result, later))
     print("PASS: the trial's boss row of Q-702 started the first Q-701 fight at frame %d; the holds %s strike the "
           "robot at %s; it is beaten at %d and %s loads at %d"
           % (stage, holds, [f for f, s, _ in states if s == ROBOT.hit], defeat[0], RESULT_PACK, result))

@@ -40,6 +40,7 @@ Usage: q701r_run.py PROGRAM WORK_FOLDER
 """
 import os
 import sys
+from collections import namedtuple
 from concurrent.futures import ThreadPoolExecutor
 from pathlib import Path
 
@@ -90,22 +91,29 @@ def play(program, run, segments, frames, shots=()):
                        RUN_TIMEOUT)
 
 
-def restarts(rows):
-    return restarts_after(rows, CONFIRM)
+# The way to the fight a search plays: `play` (program, folder, segments,
+# frames) -> trace; the fight's stage starts first after frame `confirm`;
+# the first try plays to frame `first_run`.
+Road = namedtuple("Road", "play confirm first_run")
+STAGE_SELECT = Road(play, CONFIRM, FIRST_RUN)
 
 
-def hits_before_restart(rows):
+def restarts(rows, confirm=CONFIRM):
+    return restarts_after(rows, confirm)
+
+
+def hits_before_restart(rows, confirm=CONFIRM):
     """Frames of the hits (states 9 and 10) Q-702 lands before his first
     restart, if any."""
-    again = restarts(rows)
+    again = restarts(rows, confirm)
     end = again[0] if again else float("inf")
     return [frame for frame, state, _ in boss_states(rows) if state in (9, 10) and frame < end]
 
 
-def score(rows):
+def score(rows, confirm=CONFIRM):
     """More hits first, then a later beating (none is the best)."""
-    again = restarts(rows)
-    return (len(hits_before_restart(rows)), again[0] if again else float("inf"))
+    again = restarts(rows, confirm)
+    return (len(hits_before_restart(rows, confirm)), again[0] if again else float("inf"))
 
 
 def steps_before(blow):
@@ -120,17 +128,18 @@ def steps_before(blow):
             yield [(key, t, STEP + 20)]
 
 
-def search(program, run, kit, start=None):
+def search(program, run, kit, start=None, road=STAGE_SELECT, prepare=prepare_run_folder):
     """Segments that win the fight, found one step at a time (see above)
-    from those of the file `start` when it is given."""
+    from those of the file `start` when it is given, on the way `road`;
+    `prepare` (folder, kit) readies each try's run folder."""
     folders = [run.parent / ("try%d" % n) for n in range(SEARCH_RUNS)]
     for folder in folders:
-        prepare_run_folder(folder, kit)
+        prepare(folder, kit)
     segments = decode_segments(start.read_text()) if start is not None and start.exists() else []
-    horizon = max([FIRST_RUN] + [t + frames + FIRST_RUN // 2 for _, t, frames in segments])
-    rows = play(program, run, segments, horizon)
+    horizon = max([road.first_run] + [t + frames + FIRST_RUN // 2 for _, t, frames in segments])
+    rows = road.play(program, run, segments, horizon)
     for _ in range(SEARCH_STEPS):
-        hits, again = hits_before_restart(rows), restarts(rows)
+        hits, again = hits_before_restart(rows, road.confirm), restarts(rows, road.confirm)
         if len(hits) >= HITS:
             (run / "answers.txt").write_text(encode_segments(segments))
             return segments
@@ -144,13 +153,13 @@ def search(program, run, kit, start=None):
         if not tries:
             horizon += 1500
             check(horizon < 30000, "the robot never lunged again: %s" % boss_states(rows))
-            rows = play(program, run, segments, horizon)
+            rows = road.play(program, run, segments, horizon)
             continue
         tried = [sorted(segments + steps, key=lambda s: s[1]) for steps in tries]
 
         def attempt(n):
             last = max(start + frames for _, start, frames in tried[n])
-            return score(play(program, folders[n % SEARCH_RUNS], tried[n], last + TRY_FRAMES)), n
+            return score(road.play(program, folders[n % SEARCH_RUNS], tried[n], last + TRY_FRAMES), road.confirm), n
 
         best = None
         for first in range(0, len(tried), SEARCH_RUNS):
@@ -158,11 +167,11 @@ def search(program, run, kit, start=None):
                 for got, n in pool.map(attempt, range(first, min(first + SEARCH_RUNS, len(tried)))):
                     if best is None or got > best[0]:
                         best = (got, tried[n])
-        check(best[0] > score(rows), "no step after %s did better than %s: %s"
-              % (encode_segments(segments).strip(), score(rows), boss_states(rows)))
+        check(best[0] > score(rows, road.confirm), "no step after %s did better than %s: %s"
+              % (encode_segments(segments).strip(), score(rows, road.confirm), boss_states(rows)))
         segments = best[1]
         horizon = max(start + frames for _, start, frames in segments) + FIRST_RUN // 2
-        rows = play(program, run, segments, horizon)
+        rows = road.play(program, run, segments, horizon)
     check(False, "the fight was not won with %s: %s" % (encode_segments(segments).strip(), boss_states(rows)))
 
 
