@@ -104,7 +104,7 @@ HALL_WALK_TO = HALL - 5
 HALL_KEYS = (200, 500, 800, 1000)
 # The race's entrants run their errands on the course before the line,
 # which keeps the race this much longer.
-RACE_ERRANDS = 585
+RACE_ERRANDS = 568
 # After the race the hall is built again at HALL_AGAIN: Z twice leaves its
 # list for the first garden; a step aside (Left), then up walks him out of
 # the garden's south end, and stops once he has left it.
@@ -119,10 +119,11 @@ LEAVE_TO = 13211 + LATER + RACE_ERRANDS
 # as a fight's) leads back to act 4 by the beach's return point.
 GARDEN_RETURN = 13236 + LATER + RACE_ERRANDS
 BEACH_AGAIN_WALK = (13301 + LATER + RACE_ERRANDS, 13341 + LATER + RACE_ERRANDS)
-BEACH_AGAIN = 13346 + LATER + RACE_ERRANDS
+# After the race the beach starts a frame later on the same walk, and all that follows.
+BEACH_AGAIN = 13347 + LATER + RACE_ERRANDS
 # Then the field's pause menu's quit to the menus' title, and the main
 # menu's quit (as the playthrough takes them).
-LAST_FIELD = 13675 + LATER + RACE_ERRANDS
+LAST_FIELD = 13676 + LATER + RACE_ERRANDS
 MENUS = LAST_FIELD + playthrough.MENUS_AFTER
 QUIT = MENUS + playthrough.MAIN_MENU_AFTER + playthrough.QUIT_ITEM_CONFIRM
 FRAMES = QUIT + 300
