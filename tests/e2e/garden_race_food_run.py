@@ -24,10 +24,7 @@ RACE_FRAMES = 4000
 def test(args):
     run, texts, shots = toys.race_on_course(Path(args[0]), Path(args[1]), 4, RACE_FRAMES)
 
-    states = [(f, int(t.split()[1])) for f, t in texts if t.startswith("race ") and t.split()[1].isdigit()]
-    print("race states: %s" % states)
-    check([s for _, s in states][:3] == [0, 2, 3], "the race did not start: %s" % states)
-    running = next(f for f, s in states if s == 3)
+    running = toys.race_running(texts)
     uses = [(f, int(t.split()[2])) for f, t in texts if re.fullmatch(r"race errand \d 1", t)]
     to_food = [(f, int(t.split()[2])) for f, t in texts if re.fullmatch(r"race errand \d 3", t)]
     eaten = [(f, int(t.split()[2])) for f, t in texts if re.fullmatch(r"race food \d eaten", t)]

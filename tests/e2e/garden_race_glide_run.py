@@ -21,10 +21,7 @@ RACE_FRAMES = 1800
 def test(args):
     run, texts, shots = toys.race_on_course(Path(args[0]), Path(args[1]), 2, RACE_FRAMES)
 
-    states = [(f, int(t.split()[1])) for f, t in texts if t.startswith("race ") and t.split()[1].isdigit()]
-    print("race states: %s" % states)
-    check([s for _, s in states][:3] == [0, 2, 3], "the race did not start: %s" % states)
-    running = next(f for f, s in states if s == 3)
+    running = toys.race_running(texts)
     actions = toys.race_actions(texts, running)
     glides = [(f, lane) for f, lane, a in actions if a == 8]
     print("glides (frame, lane): %s" % glides)

@@ -59,6 +59,14 @@ def race_on_course(program, work, course, race_frames):
     return run, texts, shots
 
 
+def race_running(texts):
+    """The frame the race starts running (state 3), once it went 0, 2, 3."""
+    states = [(f, int(t.split()[1])) for f, t in texts if t.startswith("race ") and t.split()[1].isdigit()]
+    print("race states: %s" % states)
+    check([s for _, s in states][:3] == [0, 2, 3], "the race did not start: %s" % states)
+    return next(f for f, s in states if s == 3)
+
+
 def check_strip(run, shots, running):
     """The first frame saved 100 frames into the race shows the ranking strip."""
     during = [f for f in shots if f >= running + 100]
@@ -103,10 +111,7 @@ def check_terrain(texts, running):
 def test(args):
     run, texts, shots = race_on_course(Path(args[0]), Path(args[1]), 1, RACE_FRAMES)
 
-    states = [(f, int(t.split()[1])) for f, t in texts if t.startswith("race ") and t.split()[1].isdigit()]
-    print("race states: %s" % states)
-    check([s for _, s in states][:3] == [0, 2, 3], "the race did not start: %s" % states)
-    running = next(f for f, s in states if s == 3)
+    running = race_running(texts)
     to_objects = sorted({int(t.split()[2]) for f, t in texts if re.fullmatch(r"race errand \d object", t)})
     holds = [(f, int(t.split()[2])) for f, t in texts if re.fullmatch(r"race errand \d 5", t)]
     in_use = [(f, t) for f, t in texts if t.startswith("race toy ") and " in use, lane " in t]
