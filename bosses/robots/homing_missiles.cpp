@@ -62,6 +62,7 @@ void DrawHomingMissile(const TaskWork* tw, TexList* texlist, ObjectNode* tree, M
         SaveDrawControl();
         kvSetDrawControl(20);
         SetMaterial(0.0f, 1.0f, 1.0f, 1.0f);
+        SaveAttrMasks();
         SetAttrMaskBits(~0x200000u, 0x2000000);
     }
     kvPushMatrix(nullptr);
@@ -73,7 +74,7 @@ void DrawHomingMissile(const TaskWork* tw, TexList* texlist, ObjectNode* tree, M
     DrawMotion(tree, motion, frame);
     kvPopMatrix1();
     if (flash) {
-        SetAttrMaskBits(0xFFFFFFFF, 0);
+        RestoreAttrMasks();
         RestoreDrawControl();
         ResetMaterial();
     }

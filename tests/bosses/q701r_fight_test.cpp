@@ -31,6 +31,7 @@
 #include "objects/common/hints.h"
 #include "objects/common/target_marker.h"
 #include "objects/small_work_block.h"
+#include "platform/kv/draw_state.h"
 #include "platform/kv/library_heap.h"
 #include "player/collision/check_pass.h"
 #include "player/collision/collision_info.h"
@@ -460,6 +461,37 @@ TEST_F(Q701RFightTest, CameraStaysBackForMissilesAndTurnsInTheLunge) {
     const int32_t before = Q701RCameraState.yaw;
     Q701RFollowCamera();
     EXPECT_GE(std::abs(AngleDiff(before, Q701RCameraState.yaw)), 182);
+}
+
+// Whatever the fight draws (the sky, the dash's afterimages, the lunge's
+// shield and hand afterimages, a shock-wave dome) sets the material masks
+// for its own models only: after every pass they are as the stage had
+// them, or the arena's floor and pieces would take the additive ghosts'
+// blend and show black.
+TEST_F(Q701RFightTest, ItsDrawingLeavesTheMaterialMasksAsTheStageHadThem) {
+    StartFight({kCentre.x, kFloor, kCentre.z + 120.0f});
+    CreateLevelBgTask(); // the sky, as the stage start makes it
+    const uint32_t andMask = kvAttrAndMask, orMask = kvAttrOrMask;
+    bool ghosts = false, shield = false, hands = false;
+    int i = 0;
+    for (; i < 6000 && !(ghosts && shield && hands && State() == kQ701RHover); ++i) {
+        Pass();
+        ghosts |= W().bodyGhosts > 0;
+        hands |= W().handGhosts0 > 0 || W().handGhosts1 > 0;
+        shield |= Q701RShield.alpha > 0.0f;
+        ASSERT_EQ(kvAttrAndMask, andMask) << "pass " << i << " in state " << State();
+        ASSERT_EQ(kvAttrOrMask, orMask) << "pass " << i << " in state " << State();
+    }
+    ASSERT_LT(i, 6000) << "the dash and a lunge were drawn: " << ghosts << shield << hands;
+    static Vec3 ground{kCentre.x, kCentre.y, kCentre.z + 60.0f};
+    const Q701RShockWaveParams p = {&ground, 3, 0, 180, 110.0f, 91, 0, 80, 180, 220, 50.0f};
+    Task* dome = CreateQ701RShockWave(&p);
+    ASSERT_NE(dome, nullptr);
+    for (int f = 0; f < 40; ++f) {
+        Q701RShockWaveExec(dome);
+        ASSERT_EQ(kvAttrAndMask, andMask) << "dome frame " << f;
+        ASSERT_EQ(kvAttrOrMask, orMask) << "dome frame " << f;
+    }
 }
 
 // The clip levels: 0 and 1 use entries 4-49 (the second set of pieces), 2

@@ -333,6 +333,7 @@ void Q701RShockWaveDisplay(Task* task) {
     SaveDrawControl();
     kvSetDrawControl(20);
     SetMaterial(1.0f, d->brightness, d->brightness, d->brightness);
+    SaveAttrMasks();
     SetAttrMaskBits(0xFFFFFFFF, 0x2000000);
     const Vec3& at = *d->params.position;
     kvTranslate(nullptr, at.x, at.y, at.z);
@@ -341,7 +342,7 @@ void Q701RShockWaveDisplay(Task* task) {
     LateDrawObjectCulledDefault(dome, 4);
     kvScale(nullptr, 1.0f, -1.0f, 1.0f);
     LateDrawObjectCulledDefault(dome, 4);
-    SetAttrMaskBits(0xFFFFFFFF, 0);
+    RestoreAttrMasks();
     RestoreDrawControl();
     kvPopMatrix1();
     ResetMaterial();

@@ -284,12 +284,13 @@ void DrawQ701RShield() {
     if (s.alpha == 0.0f || LogicPassesLeft != 0 || s.object == nullptr) return;
     SaveDrawControl();
     kvSetDrawControl(20);
+    SaveAttrMasks();
     SetAttrMaskBits(0x3FFFFFF, 0x86000000);
     SetMaterial(s.alpha * 0.5f, 1.0f, 1.0f, 1.0f);
     SetTexlist(&Q701RTexList);
     LateDrawObjectCulledDefault(s.object, 4);
     ResetMaterial();
-    SetAttrMaskBits(0xFFFFFFFF, 0);
+    RestoreAttrMasks();
     RestoreDrawControl();
 }
 

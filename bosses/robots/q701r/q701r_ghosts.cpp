@@ -121,6 +121,7 @@ void DrawQ701RBodyGhosts(const Task* boss, const Action* action) {
     const int32_t n = w->bodyGhosts > 4 ? 4 : w->bodyGhosts;
     SaveDrawControl();
     kvSetDrawControl(28);
+    SaveAttrMasks();
     SetAttrMaskBits(0x9999999, 0x24100000);
     SetTexlist(&Q701RTexList);
     kvSetNodeDrawCallback(Q701RGhostNodeCallback);
@@ -129,7 +130,7 @@ void DrawQ701RBodyGhosts(const Task* boss, const Action* action) {
                            Q701RGhostAlpha[4 - n + k]);
     }
     kvSetNodeDrawCallback(nullptr);
-    SetAttrMaskBits(0xFFFFFFFF, 0);
+    RestoreAttrMasks();
     RestoreDrawControl();
 }
 
@@ -139,6 +140,7 @@ void DrawQ701RHandGhosts(int32_t hand, int32_t count) {
     const Q701RHandRing& r = Q701RHandRings[hand];
     SaveDrawControl();
     kvSetDrawControl(28);
+    SaveAttrMasks();
     SetAttrMaskBits(0x9999999, 0x24100000);
     SetTexlist(&Q701RTexList);
     for (int32_t k = 0; k < n; ++k) {
@@ -152,7 +154,7 @@ void DrawQ701RHandGhosts(int32_t hand, int32_t count) {
         LateDrawObjectCulledDefault(&Q701RHandRootNode[hand], 1);
         kvPopMatrix1();
     }
-    SetAttrMaskBits(0xFFFFFFFF, 0);
+    RestoreAttrMasks();
     RestoreDrawControl();
     ResetMaterial();
 }
@@ -164,12 +166,13 @@ void DrawQ701RFadingGhost(Task* task) {
     if (g == nullptr) return;
     SaveDrawControl();
     kvSetDrawControl(28);
+    SaveAttrMasks();
     SetAttrMaskBits(0xFFFFFFFF, 0x100000);
     SetTexlist(&Q701RTexList);
     kvSetNodeDrawCallback(Q701RGhostNodeCallback);
     DrawQ701RGhostPose(g->entry, g->action, g->scale, g->alpha);
     kvSetNodeDrawCallback(nullptr);
-    SetAttrMaskBits(0xFFFFFFFF, 0);
+    RestoreAttrMasks();
     RestoreDrawControl();
 }
 

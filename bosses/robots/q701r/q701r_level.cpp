@@ -216,6 +216,7 @@ void DrawQ701RSky() {
     SetViewNearFar(FogEmulationRangeB[0], FogEmulationRangeB[1]);
     SaveDrawControl();
     kvSetDrawControl((kvDrawControl & ~64u) | 20u);
+    SaveAttrMasks();
     SetAttrMaskBits(0, 0x2000000);
     FogOff();
     SetTexlist(&Q701RBgTexList);
@@ -226,7 +227,7 @@ void DrawQ701RSky() {
     DrawObject(SkyNode);
     kvPopMatrix1();
     FogOn();
-    SetAttrMaskBits(0xFFFFFFFF, 0);
+    RestoreAttrMasks();
     RestoreDrawControl();
     ResetMaterial();
     SetViewNearFar(FogEmulationRangeA[0], FogEmulationRangeA[1]);

@@ -130,6 +130,7 @@ void DrawZeroBlast(Task* task) {
     SaveDrawControl();
     kvSetDrawControl(20);
     SetMaterial(b->alpha, 1.0f, 1.0f, 1.0f);
+    SaveAttrMasks();
     SetAttrMaskBits(0x3FFFFFF, 0x86000000);
     const Vec3& p = *b->params.position;
     kvPushMatrix(nullptr);
@@ -146,7 +147,7 @@ void DrawZeroBlast(Task* task) {
     DrawBlastRings(*b, 1.0f);
     DrawBlastRings(*b, -1.0f);
     kvPopMatrix1();
-    SetAttrMaskBits(0xFFFFFFFF, 0);
+    RestoreAttrMasks();
     RestoreDrawControl();
     ResetMaterial();
 }

@@ -223,6 +223,7 @@ void DrawZeroSky() {
     SetViewNearFar(FogEmulationRangeB[0], FogEmulationRangeB[1]);
     SaveDrawControl();
     kvSetDrawControl((kvDrawControl & ~64u) | 20u);
+    SaveAttrMasks();
     SetAttrMaskBits(0, 0x2000000);
     FogOff();
     SetTexlist(&ZeroArenaTexList);
@@ -232,7 +233,7 @@ void DrawZeroSky() {
     DrawObjectCulled(SkyNode, 1.0f);
     kvPopMatrix1();
     FogOn();
-    SetAttrMaskBits(0xFFFFFFFF, 0);
+    RestoreAttrMasks();
     RestoreDrawControl();
     SetViewNearFar(FogEmulationRangeA[0], FogEmulationRangeA[1]);
     ResetMaterial();
