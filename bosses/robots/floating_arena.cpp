@@ -8,6 +8,10 @@
 namespace {
 
 constexpr uint32_t kLandAttributes = kMatTextured | kMatNoLighting;
+// The pieces are see-through: over what lies behind them by their alpha.
+constexpr uint32_t kSourceAlpha = 4, kInverseSourceAlpha = 5;
+constexpr uint32_t kPieceAttributes =
+    kLandAttributes | kMatAlphaBlend | kSourceAlpha << kMatSrcBlendShift | kInverseSourceAlpha << kMatDstBlendShift;
 constexpr float kPieceHeight = 681.5f;
 constexpr uint32_t kPieceFlags = 0xA0000001;
 constexpr uint32_t kSecondPieceFlags = 0xA0040001;
@@ -50,7 +54,7 @@ void BuildFloatingArenaEntries(QuadModelStore& store, std::vector<LandEntry>& en
         const Piece& p = kPieces[k];
         const float half = p.radius * 0.6f;
         Model* m = store.Grid({p.x - half, kPieceHeight, p.z - half}, {half, 0.0f, 0.0f}, {0.0f, 0.0f, half}, 2, 2,
-                              4 + static_cast<uint32_t>(k), kLandAttributes | kMatAlphaBlend);
+                              4 + static_cast<uint32_t>(k), kPieceAttributes);
         store.AddLand(pieces, m, kPieceFlags);
     }
     for (const LandEntry& e : pieces) entries.push_back(e);

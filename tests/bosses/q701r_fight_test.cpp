@@ -530,6 +530,17 @@ TEST_F(Q701RFightTest, ClipLevelsPickTheArenaPieces) {
     EXPECT_EQ(t->entryCount, 46);
     EXPECT_EQ(t->entries[42].flags, 0xA0040001u);
     EXPECT_NE(t->entries[0].flags, 0xA0000001u);
+    // Blended, they lie over what is behind them by their alpha: blend
+    // factors of zero would draw them black.
+    for (int k = 42; k < 46; ++k) {
+        const auto* m = static_cast<const Model*>(t->entries[k].object->model);
+        for (uint32_t i = 0; i < m->materialCount; ++i) {
+            const uint32_t a = m->materials[i].attributes;
+            EXPECT_NE(a & kMatAlphaBlend, 0u);
+            EXPECT_EQ((a >> kMatSrcBlendShift) & 7u, 4u) << "source alpha";
+            EXPECT_EQ((a >> kMatDstBlendShift) & 7u, 5u) << "inverse source alpha";
+        }
+    }
     ApplyClipLevelToQ701R(2);
     EXPECT_EQ(t->entryCount, 46);
     EXPECT_EQ(t->entries[0].flags, 0xA0000001u);

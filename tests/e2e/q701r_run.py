@@ -62,8 +62,9 @@ HOLD = 21             # frames the attack is held: the sweep marks the robot
 RUN_TIMEOUT = 900
 BOSS_PIXELS = 300
 # While missiles live the camera stands 150 behind the player: the robot
-# shows smaller on the volley's frame.
-VOLLEY_PIXELS = 150
+# shows smaller on the volley's frame, and lit, so fewer of its pixels keep
+# its pictures' own colours.
+VOLLEY_PIXELS = 60
 ANSWERS = Path(__file__).with_name("q701r_answers.txt")
 # The search: frames after a lunge's start at which a hold is tried; a
 # beaten player's restart comes some 90 frames after the blow, and the
