@@ -55,6 +55,9 @@ PASSES_PER_FRAME = 2
 # the total, in frames.
 COUNTDOWN_FRAMES, CAPTIONS, ROW, TOTAL = (p // PASSES_PER_FRAME for p in (180, 60, 30, 60))
 TOTAL_SHOWN = COUNTDOWN_FRAMES + CAPTIONS + 2 * ROW + TOTAL + 10
+# The captions of the two rows and of the total: pictures of the result's
+# pack, each some 24 pixels square at least.
+CAPTION_PIXELS = 3 * 24 * 24
 # From the total to the trial's end back in the menus.
 LEAVE_AFTER = 700
 
@@ -164,7 +167,7 @@ def test(args):
     expected = reckoned_record([left for _, _, left in notes])
     check(best == expected, "the save keeps %d frames as the row's best, not the total %d of %s"
           % (best, expected, [left for _, _, left in notes]))
-    back_to_menus = [frame for frame, name in modes(rows) if frame > notes[1][0]]
+    back_to_menus = [(frame, name) for frame, name in modes(rows) if frame > notes[1][0]]
     check(back_to_menus and back_to_menus[0][1] != "Trial" and not stages_after(rows, notes[1][0]),
           "the trial did not end in the menus after the total: %s" % modes(rows)[-4:])
 
@@ -172,13 +175,13 @@ def test(args):
     play(program, run, holds, segments, shown + 1, shots=(shown,))
     back = check_result_screen(run, shown, RESULT_BACK)
     picture = read_png(run / ("frame-%06d.png" % shown))[2]
-    captions = pack_share(picture, range(len(picture)), RESULT_PACK)
-    check(captions > 0.01, "frame %d: the row's captions are not shown (%.3f of %s's colours)"
+    captions = round(pack_share(picture, range(len(picture)), RESULT_PACK) * len(picture) * len(picture[0]))
+    check(captions >= CAPTION_PIXELS, "frame %d: the row's captions are not shown (%d pixels of %s's colours)"
           % (shown, captions, RESULT_PACK))
     print("PASS: Q-702's boss row started the first Q-701 fight at frame %d (beaten at %d) and, after its %s at %d, "
           "the Q701R fight at %d; his segments%s hit it at %s, beaten at %d; the result noted %s and %s loaded again "
           "at %d; the save keeps the total %d frames (%d:%02d:%02d); the total's frame %d shows the result (%.2f) "
-          "and the captions (%.3f)"
+          "and the captions (%d pixels)"
           % (first_stage, q701_defeat, RESULT_PACK, results[0], second_stage, hint, [f for f, _ in hits], beaten,
              notes, RESULT_PACK, results[1], best, best // 3600, best % 3600 // 60, best % 60, shown, back, captions))
 
