@@ -227,6 +227,8 @@ constexpr StartPositionRecord kStartPositions3[] = {
     {Level::Vinecrypt, 1, 0.0f, 16.0f, 0.0f, 0x4000},
     // Brakklod's second water fight, where the first character starts it.
     {Level::Murko2, 0, 0.0f, 3.0f, 45.0f, 0xC000},
+    // His fight with the fourth form, on the first character's pad.
+    {Level::Murko4, 0, 30.7546f, 32.0f, 68.2962f, 0x8000},
     // Brakklod fights the sixth form in act 1, where the first character stands.
     {Level::Murko6, 1, 0.0f, 747.0f, -235.0f, 0xC000},
     {kLevelListEnd, 0, 0.0f, 0.0f, 0.0f, 0},
@@ -412,12 +414,21 @@ constexpr NextFieldRecord kNextFields6[] = {kBeachToVellgrove, kGusterynToOrlumb
 constexpr NextFieldRecord kNextFields7[] = {kBeachToVellgrove, kLumifairToVellgrove, kNextFieldEnd};
 const NextFieldRecord* NextFieldTables[kCharacterCount] = {kNextFields0, nullptr,      kNextFields2, kNextFields3,
                                                            nullptr,      kNextFields5, kNextFields6, kNextFields7};
-// The fights of a character's boss row in trial play, in order. Q-702's row
-// fights the first Q-701 fight, then Q701R. Rows still to be built get
-// theirs with their fights.
+// The fights of a character's boss row in trial play, in the order of the
+// character's story: Zibex meets the first water fight, the machine over the
+// sea, the fourth and sixth forms and Coilrax; Torvy the machine over the
+// sea, the fourth form and Stompax; Brakklod the second and fourth forms and
+// the sixth in its act 1; Q-702 the first Q-701 fight, then Q701R. Ryn's
+// and Gub's rows are one fight each and need no table.
+constexpr TrialSequenceRecord kTrialSequence0[] = {{Level::Murko0, 0}, {Level::Stingrax, 0}, {Level::Murko4, 0},
+                                                   {Level::Murko6, 0}, {Level::Coilrax, 0},  {kLevelListEnd, 0}};
+constexpr TrialSequenceRecord kTrialSequence2[] = {
+    {Level::Stingrax, 0}, {Level::Murko4, 0}, {Level::Stompax, 0}, {kLevelListEnd, 0}};
+constexpr TrialSequenceRecord kTrialSequence3[] = {
+    {Level::Murko2, 0}, {Level::Murko4, 0}, {Level::Murko6, 1}, {kLevelListEnd, 0}};
 constexpr TrialSequenceRecord kTrialSequence6[] = {{Level::Q701, 0}, {Level::Q701R, 0}, {kLevelListEnd, 0}};
-const TrialSequenceRecord* TrialSequenceTables[kCharacterCount] = {nullptr, nullptr, nullptr,         nullptr,
-                                                                   nullptr, nullptr, kTrialSequence6, nullptr};
+const TrialSequenceRecord* TrialSequenceTables[kCharacterCount] = {
+    kTrialSequence0, nullptr, kTrialSequence2, kTrialSequence3, nullptr, nullptr, kTrialSequence6, nullptr};
 
 int16_t LoadedLevel, LoadedAct;
 Task* LevelTask;

@@ -10,9 +10,10 @@ creature, a jump and the homing attack every 50 frames.
 
 Passes when the trace shows the trial starting level 15, the creature hit
 down to 0 points and the boss trial's result screen "SCORE_BOSS" loaded
-after the last hit, where the run ends: no stage starts after it (the first
-fight of a series notes its time and leaves the screen after a countdown,
-drawing no rows; the run reads no pictures).
+after the last hit; the first fight of a series notes its time and leaves
+the screen after a countdown, drawing no rows, and the row goes on to its
+second fight, the machine over the sea (20-0), the only stage that starts
+after it (the run reads no pictures).
 
 Usage: murko0_trial_run.py PROGRAM WORK_FOLDER
 """
@@ -37,9 +38,10 @@ CHOOSE_FACE, CHOOSE_ROW, YES = 1200, 1700, 1740
 # The fight's stage starts some 50 frames after the "yes" and the creature
 # walks some 150 frames later; the attacks begin a little after.
 ATTACK_FROM = 1955
-FRAMES = 3000
-FIGHT_LEVEL = "15-0"
+FRAMES = 3300
+FIGHT_LEVEL, NEXT_LEVEL = "15-0", "20-0 "
 RESULT_PACK = "SCORE_BOSS"
+COUNTDOWN = 90  # the boss result's 180-pass wait before it leaves, at two passes a frame
 
 
 def script_text():
@@ -70,11 +72,15 @@ def test(args):
     result = first_frame(rows, "load", RESULT_PACK, hits[-1][0])
     check(result is not None, "no %s after the last hit at frame %d" % (RESULT_PACK, hits[-1][0]))
     # The first fight of the series draws no rows of its own: the screen
-    # notes the fight's time and leaves after its countdown.
-    later = [text for frame, topic, text in rows if topic == "stage" and frame > result]
-    check(not later, "a stage started again after the boss result: %s" % later)
-    print("PASS: the trial's boss row started the first water fight at frame %d, hits at frames %s, %s at %d"
-          % (stage, [f for f, _ in hits], RESULT_PACK, result))
+    # notes the fight's time and leaves after its countdown, and the row
+    # goes on to its second fight.
+    later = [(frame, text) for frame, topic, text in rows if topic == "stage" and frame > result]
+    check(later and all(text.startswith(NEXT_LEVEL) and frame >= result + COUNTDOWN for frame, text in later),
+          "the row did not go on to %s alone, after the boss result's countdown from %d: %s"
+          % (NEXT_LEVEL.strip(), result, later))
+    print("PASS: the trial's boss row started the first water fight at frame %d, hits at frames %s, %s at %d; "
+          "the row goes on to %s at %d" % (stage, [f for f, _ in hits], RESULT_PACK, result, NEXT_LEVEL.strip(),
+                                           later[0][0]))
 
 
 if __name__ == "__main__":

@@ -15,9 +15,10 @@ stingrax_hits_run.py does.
 
 Passes when the trace shows the trial starting level 20, three hits taking
 the machine from 3 points to 0, its defeat and clear, and the boss trial's
-result screen "SCORE_BOSS" loaded after it, where the run ends: no stage
-starts after it (the first fight of a series notes its time and leaves the
-screen after a countdown).
+result screen "SCORE_BOSS" loaded after it; the first fight of a series
+notes its time and leaves the screen after a countdown, and the row goes on
+to its second fight, the fourth water fight (17-0), the only stage that
+starts after it.
 
 Usage: stingrax_trial_run.py PROGRAM WORK_FOLDER
 """
@@ -40,7 +41,8 @@ TORVY, TORVY_BOSS_ROW = 2, 21
 SKIP, TITLE, PICK_FILE, LOAD_FILE = 450, 650, 740, 820
 TRIAL_ITEM, CHOOSE_TRIAL, SUB_GAMES_ITEM, CHOOSE_SUB_GAMES = 900, 920, 960, 980
 TURN_RIGHT, CHOOSE_FACE, CHOOSE_ROW, YES = 1150, 1200, 1700, 1740
-FIGHT_LEVEL, RESULT_PACK = "20-0", "SCORE_BOSS"
+FIGHT_LEVEL, NEXT_LEVEL, RESULT_PACK = "20-0", "17-0 ", "SCORE_BOSS"
+COUNTDOWN = 90  # the boss result's 180-pass wait before it leaves, at two passes a frame
 OPENING_FRAMES = 2300
 ANSWERS = Path(__file__).with_name("stingrax_trial_answers.txt")
 
@@ -96,10 +98,13 @@ def test(args):
     check(clear is not None, "the machine was not cleared after its last hit")
     result = first_frame(rows, "load", RESULT_PACK, clear)
     check(result is not None, "no %s after the clear at frame %d" % (RESULT_PACK, clear))
-    later = [text for frame, topic, text in rows if topic == "stage" and frame > result]
-    check(not later, "a stage started again after the boss result: %s" % later)
+    later = [(frame, text) for frame, topic, text in rows if topic == "stage" and frame > result]
+    check(later and all(text.startswith(NEXT_LEVEL) and frame >= result + COUNTDOWN for frame, text in later),
+          "the row did not go on to %s alone, after the boss result's countdown from %d: %s"
+          % (NEXT_LEVEL.strip(), result, later))
     print("PASS: the trial's boss row of Torvy started the Stingrax fight at frame %d; Torvy strikes it at %s; it "
-          "clears at %d and %s loads at %d" % (stage, [f for f, _ in struck], clear, RESULT_PACK, result))
+          "clears at %d and %s loads at %d; the row goes on to %s at %d"
+          % (stage, [f for f, _ in struck], clear, RESULT_PACK, result, NEXT_LEVEL.strip(), later[0][0]))
 
 
 if __name__ == "__main__":

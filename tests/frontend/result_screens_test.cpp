@@ -3,8 +3,11 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "core/flow/story/story_state.h"
+#include "frontend/menus/menus.h"
 #include "frontend/progress/emblems.h"
 #include "result_fixture.h"
 
@@ -67,6 +70,61 @@ TEST_F(BossTrial, FirstFightsLeaveAtOnceAndTheLastStoresTheTotalAmongTheBest) {
     EXPECT_GT(passes, 180 + 270);
     EXPECT_EQ(LevelChangeKind, 1);
     EXPECT_EQ(Times(kZibexBossTimes), (std::vector<uint8_t> {3, 47, 8, 4, 0, 0, 5, 0, 0}));
+}
+
+// Each character's boss row from the sub-game list, as the trial plays it:
+// the list's boss starts the first fight of the series, each cleared fight's
+// result leaves without rows while the row goes on to the next fight, and
+// the last fight, the list's own boss, is the one whose result draws the
+// rows and the total. The rows follow the stories: Zibex's five fights,
+// Torvy's three, Brakklod's three ending in the sixth form's act 1, Q-702's
+// two, and Ryn's and Gub's single fights.
+TEST_F(BossTrial, EachBossRowGoesOnFightByFightToTheTotalOnTheListsBoss) {
+    struct Row {
+        uint8_t menuIndex;
+        uint16_t character;
+        uint16_t choice; // the sub-game list's boss entry: level, act << 8
+        std::vector<std::pair<int, int>> fights;
+    };
+    const Row rows[] = {
+        {0,
+         Character::Zibex,
+         Level::Coilrax,
+         {{Level::Murko0, 0}, {Level::Stingrax, 0}, {Level::Murko4, 0}, {Level::Murko6, 0}, {Level::Coilrax, 0}}},
+        {1, Character::Torvy, Level::Stompax, {{Level::Stingrax, 0}, {Level::Murko4, 0}, {Level::Stompax, 0}}},
+        {2, Character::Brakklod, Level::Murko6 | 1 << 8, {{Level::Murko2, 0}, {Level::Murko4, 0}, {Level::Murko6, 1}}},
+        {5, Character::Q702, Level::Q701R, {{Level::Q701, 0}, {Level::Q701R, 0}}},
+        {3, Character::Ryn, Level::Zero, {{Level::Zero, 0}}},
+        {4, Character::Gub, Level::Murko6, {{Level::Murko6, 0}}},
+    };
+    for (const Row& row : rows) {
+        ModeSelectState.characterIndex = row.menuIndex;
+        ModeSelectState.menuKind = MenuKind::Trial;
+        ModeSelectState.trialKind = TrialKind::SubGames;
+        MenuLevelSelection = row.choice;
+        ApplyMenuChoice();
+        ASSERT_EQ(CurrentCharacter, row.character);
+        ResetRingsAndCounter();
+        ClearBossTimeTable();
+        std::vector<std::pair<int, int>> played;
+        bool goesOn = true;
+        while (goesOn && played.size() < 8) {
+            played.emplace_back(CurrentLevel, CurrentAct);
+            int32_t rowPasses = 0;
+            LevelChangeKind = 0;
+            SetTime(0, 30, 0);
+            RunResult(CreateResultTask(), [&](int32_t) {
+                if (Result.mode >= 3 && Result.mode <= 5) ++rowPasses;
+            });
+            EXPECT_EQ(LevelChangeKind, 1) << row.character << " fight " << played.size();
+            goesOn = SetNextTrialLevel() != 0;
+            // Rows and total only once the row has no fight left.
+            EXPECT_EQ(rowPasses > 0, !goesOn) << row.character << " fight " << played.size();
+            if (goesOn) SetLevelAndAct(static_cast<uint8_t>(NextLevel), static_cast<uint8_t>(NextAct));
+        }
+        EXPECT_EQ(played, row.fights) << "character " << row.character;
+        EXPECT_EQ(played.back(), std::make_pair(row.choice & 0xFF, row.choice >> 8)) << "character " << row.character;
+    }
 }
 
 TEST_F(BossTrial, ATotalWorseThanTheThirdChangesNothingAndQ702KeepsTheLargest) {
