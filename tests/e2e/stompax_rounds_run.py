@@ -55,8 +55,14 @@ STEER_TOLERANCE = 1200        # stick units within which a turn counts as the sa
 STEER_RUNS = 6
 SHORT_OF_BODY = (45.0, 30.0, 60.0)
 # Frames he waits before setting off: the bombs the machine dropped in its
-# jump lie on the way and go off by themselves.
-BOMBS_GONE = (110, 0)
+# jump lie on the way and go off by themselves, their blasts lasting 70.
+BOMBS_GONE = (190, 150, 110, 0)
+# A hit costs Torvy his rings (his cry, sound 1249); with none left it kills
+# him. A round's steps are kept only when he comes through them unhurt; a
+# stamp's shock wave is jumped over (X held DODGE_HELD frames this many
+# frames after the stamp), when standing by it hurts him.
+HURT_SOUND = 1249
+DODGE_AFTER, DODGE_HELD = (-6, 0, 4, -10), 8
 ROLL_AT = (30.0, 22.0, 38.0, 15.0, 46.0, 8.0)
 JUMP_AT = (20.0, 28.0, 12.0, 36.0, 5.0, 44.0)
 APPROACH, STAMP_WAIT, FOOT_RUN, ROLL_HELD, COCKPIT_RUN = 240, 420, 120, 24, 90
@@ -134,13 +140,19 @@ def cockpit_hits(rows):
     return fell.cockpit_hits(rows)
 
 
+def hurts(rows, since, until=1 << 30):
+    """The frames in (since, until] at which Torvy was hit."""
+    cry = "start %d " % HURT_SOUND
+    return [f for f, topic, text in rows if topic == "sound" and text.startswith(cry) and since < f <= until]
+
+
 def after(lines, frame):
     return [line for line in lines if line[0] > frame]
 
 
-def approach(fight, lines, walk):
-    """Lines that bring the machine walking at `walk` to stamp; with the
-    frame of its stamp (action 8)."""
+def approach(fight, lines, hit, walk):
+    """Lines that bring the machine walking at `walk` to stamp, Torvy unhurt
+    since the hit at `hit`; with the frame of its stamp (action 8)."""
     for delay, short in [(d, s) for d in BOMBS_GONE for s in SHORT_OF_BODY]:
         def goal(at, player, short=short):
             d = flat(at, player)
@@ -151,7 +163,7 @@ def approach(fight, lines, walk):
         sticks, arrived = fight.steer(lines, start, goal, start + APPROACH, 10.0)
         rows = fight.play(lines + sticks, (arrived or start + APPROACH) + STAMP_WAIT)
         stamps = [f for f, state, _ in after(opening.machine_lines(rows), walk) if state == STAMP]
-        if stamps:
+        if stamps and not hurts(rows, hit, stamps[0]):
             return lines + sticks, stamps[0]
     check(False, "no approach from frame %d drew a stamp" % walk)
 
@@ -168,6 +180,7 @@ def break_feet(fight, lines, stamp, legs):
         foot_frame, foot = feet[n][0], feet[n][1]
         leg = stamped[n][1]
         start = max(foot_frame, last) + 1
+        lines = dodge_wave(fight, lines, foot_frame, start)
         for roll in ROLL_AT:
             sticks, arrived = fight.steer(lines, start, lambda at, player: foot, start + FOOT_RUN, roll, ROLL_HELD)
             if arrived is None:
@@ -175,12 +188,25 @@ def break_feet(fight, lines, stamp, legs):
             tried = lines + sticks + key_lines(arrived, "Z")
             rows = fight.play(tried, arrived + 40)
             broken = [f for f, l, _ in after(fell.broken(rows), foot_frame) if l == leg]
-            if broken:
+            if broken and not hurts(rows, last, broken[0]):
                 lines, last = tried, broken[0]
                 break
         else:
             check(False, "no roll broke leg %d stamped at %d" % (leg, foot_frame))
     return lines, last
+
+
+def dodge_wave(fight, lines, stamp, start):
+    """`lines`, or with a jump over the shock wave of the stamp at `stamp`
+    when standing by it (up to `start` and the wave's end) hurts Torvy."""
+    rows = fight.play(lines, max(start, stamp + 40))
+    if not hurts(rows, stamp - 1):
+        return lines
+    for wait in DODGE_AFTER:
+        tried = lines + key_lines(stamp + wait, "X", DODGE_HELD)
+        if not hurts(fight.play(tried, max(start, stamp + 40)), stamp - 1):
+            return tried
+    check(False, "no jump dodged the shock wave of the stamp at %d" % stamp)
 
 
 def hit_cockpit(fight, lines, broken, points):
@@ -197,7 +223,7 @@ def hit_cockpit(fight, lines, broken, points):
         tried = lines + sticks + key_lines(arrived, "X")
         rows = fight.play(tried, arrived + 20)
         hits = after(cockpit_hits(rows), frame)
-        if hits and hits[0][2] == points - 1:
+        if hits and hits[0][2] == points - 1 and not hurts(rows, broken, hits[0][0]):
             return tried, hits[0][0]
     check(False, "no jump hit the cockpit lying at %d" % frame)
 
@@ -216,7 +242,7 @@ def search(fight, lines):
         rows = fight.play(lines, hit + 400)
         walks = [f for f, state, _ in after(opening.machine_lines(rows), hit) if state == WALK]
         check(walks, "the machine did not walk again after the hit at %d" % hit)
-        lines, stamp = approach(fight, lines, walks[0])
+        lines, stamp = approach(fight, lines, hit, walks[0])
         lines, broken = break_feet(fight, lines, stamp, legs_for(points))
         lines, hit = hit_cockpit(fight, lines, broken, points)
         (fight.run / "rounds-answers.txt").write_text("\n".join(sorted(lines, key=lambda l: int(l.split()[0]))) + "\n")
