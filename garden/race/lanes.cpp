@@ -17,6 +17,7 @@
 #include "platform/kv/model.h"
 
 #include "garden/core/save_file.h"
+#include "platform/kv/random.h"
 #include "player/land/land_math.h"
 #include "player/land/land_table.h"
 #include "stages/common/quad_models.h"
@@ -204,7 +205,7 @@ void StateStep(RaceLane& lane) {
         lane.actionRequest = kRequestPodium;
         lane.state = kLaneOnPodium;
         if (lane.taskWork != nullptr) lane.taskWork->position = AL_RacePodiumPosition(lane.place + 1);
-        // pending: AL_RaceSetMoveParams()
+        AL_RaceResetFace(&lane);
         break;
     case kLaneOnPodium: lane.actionRequest = kRequestPodium; break;
     case kLanePlacing:
@@ -245,6 +246,64 @@ void SectionStep(RaceLane& lane) {
 }
 
 void PathStep(RaceLane& lane, const RaceCoursePaths* paths);
+
+// ---- the splash ----
+
+// The splash's particles draw from the library's noise rather than the
+// game's random numbers: a splash never changes how a race goes.
+int32_t NoiseBelow(int32_t n) { return static_cast<int32_t>(kvRandom() % static_cast<uint32_t>(n)); }
+int32_t NoiseAngle(int32_t spread) { return NoiseBelow(2 * spread + 1) - spread; }
+
+constexpr uint16_t kSplashStart = 9;  // frames a particle waits, triggered, before it flies
+constexpr int32_t kSplashSpread = 1820;
+constexpr float kSplashGravity = 0.1f, kSplashDrag = 0.0005f;
+
+// A vector turned by `yaw` about y, then by `pitch` about x.
+Vec3 TurnedAbout(const Vec3& v, int32_t yaw, int32_t pitch) {
+    const float sy = kvSin(yaw), cy = kvCos(yaw), sp = kvSin(pitch), cp = kvCos(pitch);
+    const float x = v.x * cy + v.z * sy, z = v.z * cy - v.x * sy;
+    return {x, v.y * cp - z * sp, v.y * sp + z * cp};
+}
+
+// A particle waits with a fresh delay (its age, 0-7) while nothing triggers
+// it; triggered, its age runs on, and at 9 it leaves from the point with
+// the velocity turned a little either way; it flies until its animation
+// has looped, then waits again.
+void SplashParticleUpdate(RaceSplashParticle* p, const Vec3* at, const Vec3* velocity) {
+    if (p->state == kSplashWaiting) {
+        if (!(p->flags & kSplashTriggered)) {
+            p->age = static_cast<uint16_t>(NoiseBelow(8));
+        } else if (p->age >= kSplashStart) {
+            p->state = kSplashFlying;
+            p->age = 0;
+        }
+    }
+    if (p->state != kSplashFlying) return;
+    if (p->age == 0) {
+        p->position = *at;
+        p->velocity = TurnedAbout(*velocity, NoiseAngle(kSplashSpread), NoiseAngle(kSplashSpread));
+        p->frame = 0;
+        p->frameTimer = 0;
+        p->flags &= static_cast<uint8_t>(~kSplashLooped);
+    } else if (p->flags & kSplashLooped) {
+        p->age = static_cast<uint16_t>(NoiseBelow(8));
+        p->state = kSplashWaiting;
+        return;
+    }
+    p->velocity.y -= kSplashGravity;
+    p->velocity = Scale(p->velocity, 1.0f - kSplashDrag);
+    p->position = Add(p->position, p->velocity);
+}
+
+void SplashInit(RaceSplash& s) {
+    // 3 particles, 8 pictures at one a logic frame, scale 0.2.
+    s = RaceSplash{};
+    s.particleCount = 3;
+    s.frameCount = 8;
+    s.framesPerFrame = 1;
+    s.scale = 0.2f;
+    s.update = SplashParticleUpdate;
+}
 
 } // namespace
 
@@ -390,12 +449,31 @@ void AL_RaceLaneReset(RaceLane* lane, int32_t laneNumber) {
     lane->requestState = 0;
     lane->requestObject = nullptr;
     lane->requestKind = lane->requestMode = -1;
-    // The lane's splash: 3 particles, 8 frames at one a logic frame, scale 0.2.
-    lane->splash = RaceSplash{};
-    lane->splash.particleCount = 3;
-    lane->splash.frameCount = 8;
-    lane->splash.framesPerFrame = 1;
-    lane->splash.scale = 0.2f;
+    SplashInit(lane->splash);
+}
+
+void AL_RaceSplashStep(RaceSplash* splash, const Vec3& at, const Vec3& velocity) {
+    for (int32_t i = 0; i < splash->particleCount && i < 5; ++i) {
+        RaceSplashParticle& p = splash->particles[i];
+        if (p.state == 2 || p.state == 3) {
+            if (++p.frameTimer >= splash->framesPerFrame) {
+                p.frameTimer = 0;
+                if (++p.frame >= splash->frameCount) {
+                    p.frame = 0;
+                    p.flags |= kSplashLooped;
+                }
+            }
+        }
+        if (splash->update != nullptr) splash->update(&p, &at, &velocity);
+        ++p.age;
+        p.flags &= 0x0F;
+    }
+}
+
+void AL_RaceMarkSplash(RaceLane* lane, const Vec3& at, const Vec3& velocity) {
+    lane->flags |= kLaneSplashDrawn;
+    for (RaceSplashParticle& p : lane->splash.particles) p.flags |= kSplashTriggered;
+    AL_RaceSplashStep(&lane->splash, at, velocity);
 }
 
 void AL_RaceCheer(RaceLane* lane) {
@@ -440,6 +518,10 @@ void AL_RaceLaneUpdate(RaceRecord* race, RaceLane* lane, const RaceCoursePaths* 
     MoodStep(*lane);
     SectionStep(*lane);
     PathStep(*lane, paths);
+    // Stepped here unless the water action stepped it this frame.
+    if (lane->flags & kLaneSplashDrawn) lane->flags &= ~kLaneSplashDrawn;
+    else AL_RaceSplashStep(&lane->splash, {}, {});
+    AL_RaceSplashDraw(&lane->splash);
 }
 
 // ---- ranking ----
@@ -578,9 +660,10 @@ int16_t* AL_RaceWaterUVs(int32_t which, int32_t* pairs) {
 namespace {
 
 // A flat quad of the course's land, p(s, t) = origin + s along + t across
-// for s and t in 0..1 (along and across at right angles).
+// for s and t in 0..1 (along and across at right angles), with its normal.
 struct CourseQuad {
     Vec3 origin, along, across;
+    Vec3 normal;
 };
 
 struct CourseLand {
@@ -604,7 +687,9 @@ void AddQuad(CourseLand& land, Vec3 origin, Vec3 along, Vec3 across, uint32_t co
     Model* m = land.store.Grid(origin, along, across, 1, 1, 0, kMatNoLighting);
     m->materials[0].diffuse = colour;
     land.store.AddLand(land.entries, m, kLandSolid | kLandDrawable);
-    land.quads.push_back({origin, along, across});
+    const Vec3 normal = Unit({along.y * across.z - along.z * across.y, along.z * across.x - along.x * across.z,
+                              along.x * across.y - along.y * across.x});
+    land.quads.push_back({origin, along, across, normal});
 }
 
 // A 60-wide strip of land under a path from a to b.
@@ -648,16 +733,11 @@ void AddClimbingWall(CourseLand& land) {
             0xFF8C6C4C);
 }
 
-Vec3 QuadNormal(const CourseQuad& q) {
-    const Vec3& a = q.along;
-    const Vec3& b = q.across;
-    return Unit({a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x});
-}
 
 // Where a line from `from` along `direction` meets the quad, within
 // `reach`: the distance along the line, or a negative value.
 float QuadHit(const CourseQuad& q, const Vec3& from, const Vec3& direction, float reach) {
-    const Vec3 n = QuadNormal(q);
+    const Vec3& n = q.normal;
     const float facing = Dot(n, direction);
     if (std::fabs(facing) < 1.0e-6f) return -1.0f;
     const float u = Dot(n, Sub(q.origin, from)) / facing;
@@ -679,7 +759,7 @@ void AL_RaceQueryCourse(const Vec3& origin, RaceCourseQuery* out) {
     static constexpr Vec3 kSides[4] = {{-1, 0, 0}, {1, 0, 0}, {0, 0, -1}, {0, 0, 1}};
     constexpr float kDown = 500.0f, kAcross = 5.0f;
     for (const CourseQuad& q : Land().quads) {
-        const Vec3 n = QuadNormal(q);
+        const Vec3& n = q.normal;
         const float u = QuadHit(q, origin, {0.0f, -1.0f, 0.0f}, kDown);
         if (u >= 0.0f && std::fabs(n.y) > 0.5f && (!out->groundFound || origin.y - u > out->groundHeight)) {
             out->groundFound = true;

@@ -17,7 +17,11 @@
 #include "garden/objects/race_objects.h"
 #include "garden/race/race.h"
 #include "host/trace.h"
+#include "objects/effects/effect_tasks.h"
+#include "objects/effects/sprite_spawners.h"
 #include "platform/kv/math.h"
+#include "platform/kv/model.h"
+#include "platform/kv/random.h"
 #include "platform/sound/sound_effects.h"
 #include "player/collision/collision_info.h"
 #include "player/land/land_math.h"
@@ -34,7 +38,11 @@ struct RaceEntrantWork {
     float motionSpeed;
     float probeHeight;
     float probeConstants[6];
-    int32_t mouth, mouthTimer, eyePair, eyeTimer;
+    // The face: the eye pair and mouth shown, their timers (-1 held), the
+    // lids, and the face the personality gives, to which they return.
+    RaceFace face;
+    int32_t mouthTimer, eyeTimer;
+    RaceFace ownFace;
     int32_t turnStep;
     uint16_t actionFrames;
     int32_t lastMotion;
@@ -136,6 +144,54 @@ bool IsViewed(const RaceLane& lane) {
 void Sound(int32_t n) { PlaySound(n, nullptr, 0, 0); }
 
 void AtLeast(int8_t& pending, int8_t n) { pending = std::max(pending, n); }
+
+// ---- the face ----
+
+// The eye pairs of the poses, and the first mouth picture.
+constexpr int16_t kEyePairs[7][2] = {{174, 174}, {174, 175}, {174, 178}, {174, 179},
+                                     {176, 177}, {180, 181}, {174, 182}};
+constexpr int16_t kFirstMouth = 164;
+constexpr int32_t kPoseSwim = 1, kPoseGlide = 2, kPoseObject = 3, kPoseGoal = 1;
+constexpr int32_t kMouthGoal = 2;
+
+// The face of each personality: A, B and C each below -35, -35..34 or
+// above 34 (0, 1, 2), the row 9 A + 3 B + C. Its eye pose keeps clear of
+// those the actions show (1-3); low spirits (A below -35) lower the lids.
+constexpr int8_t kOwnPoses[27] = {4, 4, 6, 4, 0, 6, 0, 0, 6, 4, 0, 0, 0, 0, 0, 0, 0, 5, 0, 0, 5, 0, 5, 5, 5, 5, 5};
+constexpr int8_t kOwnMouths[27] = {3, 3, 7, 3, 0, 7, 0, 0, 4, 3, 0, 0, 0, 0, 0, 0, 1, 1, 0, 1, 1, 1, 1, 5, 1, 5, 5};
+constexpr int32_t kLoweredLids[2] = {-8192, -16384};
+
+int32_t PersonalityClass(int32_t value) { return value < -35 ? 0 : value <= 34 ? 1 : 2; }
+
+// The creature on the racing body shows the face: the pair on its two eyes,
+// the mouth on its mouth's first picture.
+void ShowFace(const RaceEntrantWork& w) {
+    if (w.creature == nullptr || w.creature->work == nullptr) return;
+    MopiFace& f = AL_GetMopiWork(w.creature)->face;
+    for (int k = 0; k < 2; ++k) {
+        Model* m = f.eyeModels[k];
+        if (m != nullptr && m->materialCount > 0) m->materials[0].texture = static_cast<uint32_t>(w.face.eyes[k]);
+    }
+    Model* mouth = f.mouthModel;
+    if (mouth != nullptr && mouth->materialCount > 0) mouth->materials[0].texture = static_cast<uint32_t>(w.face.mouth);
+}
+
+// The timers count down; at 0 the personality's eyes or mouth return.
+void StepFace(RaceEntrantWork& w) {
+    if (w.eyeTimer > 0 && --w.eyeTimer == 0) {
+        w.face.eyes[0] = w.ownFace.eyes[0];
+        w.face.eyes[1] = w.ownFace.eyes[1];
+        w.eyeTimer = -1;
+    }
+    if (w.mouthTimer > 0 && --w.mouthTimer == 0) w.face.mouth = w.ownFace.mouth;
+}
+
+void ResetFace(RaceEntrantWork& w) {
+    w.face = w.ownFace;
+    w.mouthTimer = 0;
+    w.eyeTimer = -1;
+    ShowFace(w);
+}
 
 // How hard the ground climbs under the body: the frame's rise, eased by
 // power; 0 on the level or downhill.
@@ -311,6 +367,7 @@ void FloatAction(TaskWork* tw, RaceEntrantWork& w, RaceLane& lane) {
 void GlideAction(TaskWork* tw, RaceEntrantWork& w, RaceLane& lane) {
     const int32_t fly = w.descriptor != nullptr ? w.descriptor->fly : 0;
     ShowMotion(w, fly < 2000 ? 37 : 14);
+    AL_RaceSetMoveParams(&w, kPoseGlide, 2);
     lane.actionGroup = kGroupGlide;
     if (w.actionFrames == 1) {
         const Vec3 f = Facing(tw);
@@ -325,6 +382,54 @@ void GlideAction(TaskWork* tw, RaceEntrantWork& w, RaceLane& lane) {
     if (w.actionFrames >= 300) SetAction(tw, w, kActMoveOn);
 }
 
+// ---- the water's effects ----
+
+// Drawn from the library's noise: effects never change how a race goes.
+float Noise01() { return static_cast<float>(kvRandom() % 32768u) / 32768.0f; }
+
+// Bubbles may come once a stroke: the swimmer's stroke (the program's own
+// length) loops every 16 frames.
+constexpr float kBubbleChance = 0.15f;
+constexpr uint16_t kSwimStroke = 16;
+
+Vec3 OnSurface(const TaskWork* tw) { return {tw->position.x, kWaterSurface, tw->position.z}; }
+
+// Into the water: a splash of drops as big as the fall was fast (at most
+// 3), and two rings spreading on the surface.
+void EnterWater(const TaskWork* tw, const RaceEntrantWork& w) {
+    const Vec3 at = OnSurface(tw);
+    const float fall = std::max(-w.velocity.y, 0.0f);
+    const float size = std::min(fall * 10.0f, 3.0f);
+    if (size > 0.0f) {
+        for (int k = 0; k < 12; ++k) {
+            const Vec3 v{(Noise01() - 0.5f) * 0.6f, 0.2f + size * 0.15f * Noise01(), (Noise01() - 0.5f) * 0.6f};
+            SpawnSpriteFxTumble(&at, &v, size);
+        }
+    }
+    // The rings: a wide quick one and a small slow one (the program's own).
+    static constexpr ShockRingParams kRings[2] = {{0.06f, 0, 2.5f}, {0.03f, 0, 1.5f}};
+    SpawnShockRing(&at, &kRings[0], 0.3f);
+    SpawnShockRing(&at, &kRings[1], 0.1f);
+}
+
+// The lane's splash where the body breaks the surface, thrown up and a
+// little along with the body.
+void Splash(const TaskWork* tw, const RaceEntrantWork& w, RaceLane& lane) {
+    AL_RaceMarkSplash(&lane, OnSurface(tw), {w.velocity.x * 0.5f, 0.6f, w.velocity.z * 0.5f});
+}
+
+// A few bubbles from the swimmer's head, rising to the surface.
+void Bubbles(const TaskWork* tw) {
+    static const SpriteFxParams kBubble = {0.25f, 0.0f, 0.19f, 0.1f, 0.006f, {}, {}, 0.8f, 0.7f, 0.9f, 1.0f};
+    for (int k = 0; k < 3; ++k) {
+        SpriteFxParams b = kBubble;
+        b.position = {tw->position.x + (Noise01() - 0.5f), tw->position.y + 1.0f + 0.3f * static_cast<float>(k),
+                      tw->position.z + (Noise01() - 0.5f)};
+        b.velocity = {0.0f, 0.02f, 0.0f};
+        SpawnSpriteFxRiseFromDesc(&b);
+    }
+}
+
 // Swimming: held under the surface, driven by the swim skill; a weak
 // swimmer may start to struggle; out of the water onto shallow ground it
 // runs on.
@@ -333,8 +438,15 @@ void SwimAction(TaskWork* tw, RaceEntrantWork& w, RaceLane& lane) {
     const int32_t swim = d != nullptr ? d->swim : 0;
     // Swimmers by type have their own stroke; the others by skill.
     ShowMotion(w, d != nullptr && (d->klass & 0x7F) == 2 ? 100 : swim > 2000 ? 15 : 16);
+    AL_RaceSetMoveParams(&w, kPoseSwim, 2);
     lane.actionGroup = kGroupWater;
-    if (w.actionFrames == 1 && IsViewed(lane)) Sound(632);
+    if (w.actionFrames == 1) {
+        EnterWater(tw, w);
+        host::trace::event("garden", "race water " + std::to_string(lane.laneNumber));
+        if (IsViewed(lane)) Sound(632);
+    }
+    Splash(tw, w, lane);
+    if (w.actionFrames % kSwimStroke == 0 && Noise01() < kBubbleChance) Bubbles(tw);
     // The water's drag on the way up and down (the program's own).
     w.velocity.y *= 0.9f;
     w.acceleration.y += Lift(tw, 0.047f, 0.003f);
@@ -353,6 +465,7 @@ void SwimAction(TaskWork* tw, RaceEntrantWork& w, RaceLane& lane) {
 void StruggleAction(TaskWork* tw, RaceEntrantWork& w, RaceLane& lane) {
     ShowMotion(w, 36);
     lane.actionGroup = kGroupWater;
+    Splash(tw, w, lane);
     Brake(w, 0.9f);
     w.velocity.y *= 0.9f;
     w.acceleration.y += Lift(tw, 0.047f, 0.003f);
@@ -382,6 +495,10 @@ void ClimbAction(TaskWork* tw, RaceEntrantWork& w, RaceLane& lane) {
 
 void AtGoalAction(TaskWork*, RaceEntrantWork& w, RaceLane& lane) {
     Brake(w, 0.9f);
+    if (w.actionFrames == 1) {
+        AL_RaceSetMouth(&w, kMouthGoal, -1);
+        AL_RaceSetMoveParams(&w, kPoseGoal, -1);
+    }
     ShowMotion(w, w.actionFrames > 120 ? 155 : 11);
     lane.actionGroup = kGroupFinished;
 }
@@ -403,6 +520,7 @@ void PlayAction(TaskWork* tw, RaceEntrantWork& w, RaceLane& lane) {
     if (f == 1) {
         lane.voiceCue = 9;
         Sound(601);
+        AL_RaceSetMoveParams(&w, kPoseObject, 35);
     }
     if (f < 60) {
         ShowMotion(w, 20);
@@ -426,7 +544,10 @@ void PlayAction(TaskWork* tw, RaceEntrantWork& w, RaceLane& lane) {
 void UseAction(TaskWork* tw, RaceEntrantWork& w, RaceLane& lane) {
     Brake(w, 0.9f);
     ShowMotion(w, 52);
-    if (w.actionFrames == 1) Sound(1132);
+    if (w.actionFrames == 1) {
+        Sound(1132);
+        AL_RaceSetMoveParams(&w, kPoseObject, 35);
+    }
     lane.actionGroup = kGroupFinished;
     tw->flags |= kMayInterrupt;
     if (w.actionFrames >= 120) SetAction(tw, w, kActMoveOn);
@@ -625,7 +746,6 @@ void EntrantInit(Task* task) {
     w->probeHeight = 5.0f;
     const float probes[6] = {15.0f, 15.0f, -3.0f, 0.23f, 1.6f, 1.0f};
     std::copy(std::begin(probes), std::end(probes), w->probeConstants);
-    w->eyeTimer = -1;
     w->savedPosition = tw->position;
     w->target = tw->position;
     w->turnStep = kTurnStep;
@@ -635,6 +755,8 @@ void EntrantInit(Task* task) {
     w->lane = lane;
     AL_RaceLaneAttach(lane, tw, w);
     const RaceEntrantDesc& d = *w->descriptor;
+    w->ownFace = AL_RacePersonalityFace(d.personalityA, d.personalityB, d.personalityC);
+    ResetFace(*w);
     const int32_t r = static_cast<int32_t>(std::floor(Random01() * 100.0f));
     if (d.personalityC + r < 70 && d.swim * 0.01f + static_cast<float>(r) < 100.0f) lane->flags |= kLaneAvoidsA;
     const int32_t r2 = static_cast<int32_t>(std::floor(Random01() * 100.0f));
@@ -647,6 +769,7 @@ void EntrantInit(Task* task) {
                        kMopiGroundRequery | 0x10000u | kMopiParamUpdate);
         mw->flags |= kMopiLightMode;
     }
+    ShowFace(*w);
     task->exec = EntrantExec;
     task->destructor = EntrantFree;
 }
@@ -657,6 +780,7 @@ void EntrantExec(Task* task) {
     if (lane == nullptr || w == nullptr) return;
     TaskWork* tw = task->work;
     lane->flags &= ~(kLaneClimbing | kLaneTripped);
+    StepFace(*w);
     ++lane->frameCounter;
     StepConditions(*w, *lane);
     tw->flags &= ~(kMayReplace | kMayInterrupt | 0x8000);
@@ -708,6 +832,7 @@ void EntrantExec(Task* task) {
         w->creature->work->position = tw->position;
         w->creature->work->rotation.y = tw->rotation.y + 16384;
     }
+    ShowFace(*w);
 }
 
 // Placing (lane states 14 and 15): on the start line of its lane, facing
@@ -772,6 +897,44 @@ float AL_RaceSpeedLimit(RaceLane* lane, int32_t skill, float low, float high) {
     lane->flags &= ~kLaneCheered;
     const bool slow = (lane->flags & kLaneClimbing) || (lane->progress > 1250.0f && lane->progress < 1340.0f);
     return slow ? 0.75f : 0.9f;
+}
+
+void AL_RaceSetMoveParams(RaceEntrantWork* work, int32_t pose, int32_t frames) {
+    if (work == nullptr) return;
+    const int16_t* pair = kEyePairs[std::clamp(pose, 0, 6)];
+    work->face.eyes[0] = pair[0];
+    work->face.eyes[1] = pair[1];
+    work->eyeTimer = frames;
+}
+
+void AL_RaceSetMouth(RaceEntrantWork* work, int32_t mouth, int32_t frames) {
+    if (work == nullptr) return;
+    work->face.mouth = static_cast<int16_t>(kFirstMouth + std::clamp(mouth, 0, 7));
+    work->mouthTimer = frames;
+}
+
+void AL_RaceResetFace(RaceLane* lane) {
+    if (lane->work != nullptr) ResetFace(*lane->work);
+}
+
+bool AL_RaceLaneFace(const RaceLane* lane, RaceFace* out) {
+    if (lane->work == nullptr) return false;
+    *out = lane->work->face;
+    return true;
+}
+
+RaceFace AL_RacePersonalityFace(int32_t a, int32_t b, int32_t c) {
+    const int32_t a3 = PersonalityClass(a);
+    const int32_t row = a3 * 9 + PersonalityClass(b) * 3 + PersonalityClass(c);
+    RaceFace f{};
+    f.eyes[0] = kEyePairs[kOwnPoses[row]][0];
+    f.eyes[1] = kEyePairs[kOwnPoses[row]][1];
+    f.mouth = static_cast<int16_t>(kFirstMouth + kOwnMouths[row]);
+    if (a3 == 0) {
+        f.eyelids[0] = kLoweredLids[0];
+        f.eyelids[1] = kLoweredLids[1];
+    }
+    return f;
 }
 
 int32_t AL_RaceSetActionMotionRow(int32_t code) {

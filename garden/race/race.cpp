@@ -211,7 +211,7 @@ void TheEmblem(RaceRecord* race) {
 
 void Results(RaceRecord* race) {
     if (race->stageFrames <= 2) {
-        // pending: AL_RaceSetMoveParams()
+        for (RaceLane& lane : race->lanes) AL_RaceResetFace(&lane);
     }
     if (race->stageFrames <= 540) return;
     AL_RaceSignsClear();

@@ -15,8 +15,10 @@
 #include "garden/race/entrants.h"
 #include "platform/kv/math.h"
 
+struct SpriteFrame;
 struct Task;
 struct TaskWork;
+struct TexList;
 struct RaceEntrantWork;
 struct RaceRecord;
 
@@ -55,12 +57,17 @@ struct RaceSplashParticle {
     uint16_t age;
     uint8_t spare[2];
 };
+// Particle states and flags.
+constexpr uint8_t kSplashWaiting = 0, kSplashFlying = 2;
+constexpr uint8_t kSplashLooped = 0x01, kSplashTriggered = 0x10;
 struct RaceSplash {
     RaceSplashParticle particles[5];
-    const void* texlist;
-    const void* sprite;
+    TexList* texlist;
+    const SpriteFrame* sprite;
     float scale;
-    void (*update)(RaceSplashParticle*);
+    // Runs for each particle at every step with the point and the velocity
+    // the step was given.
+    void (*update)(RaceSplashParticle*, const Vec3* at, const Vec3* velocity);
     uint16_t framesPerFrame;
     uint8_t frameCount;
     uint8_t particleCount;
@@ -283,6 +290,11 @@ void AL_RaceLaneReset(RaceLane* lane, int32_t laneNumber);
 void AL_RaceSetTarget(RaceLane* lane, const Vec3& point);
 void AL_RaceSetTargetNoTurn(RaceLane* lane, const Vec3& point);
 void AL_RaceCheer(RaceLane* lane);
+// The water action's splash: every particle triggered, the splash stepped
+// with the point and velocity the particles leave with, and only drawn by
+// the lane's own step this frame.
+void AL_RaceMarkSplash(RaceLane* lane, const Vec3& at, const Vec3& velocity);
+void AL_RaceSplashStep(RaceSplash* splash, const Vec3& at, const Vec3& velocity);
 int32_t AL_IsObjectHoldable(const RaceLane* lane);
 int32_t AL_SetHoldState(RaceLane* lane, int32_t mode, Task* object, int32_t kind);
 void AL_RaceCoursePathsInit(RaceCoursePaths* paths, int32_t course, float finishDistance);
@@ -336,6 +348,23 @@ Vec3 AL_RaceParticipantPosition(const RaceLane* lane);
 float AL_RaceSpeedLimit(RaceLane* lane, int32_t skill, float low, float high);
 int32_t AL_RaceTurnYaw(const Vec3& from, const Vec3& to);
 int32_t AL_RaceSetActionMotionRow(int32_t code);
+// The racer's face, shown on its creature: the eye pair of a pose (0-6)
+// for `frames` frames (-1: until changed), a mouth (0-7) likewise; after
+// their frames each goes back to the face its personality gives. A reset
+// puts both back at once.
+void AL_RaceSetMoveParams(RaceEntrantWork* work, int32_t pose, int32_t frames);
+void AL_RaceSetMouth(RaceEntrantWork* work, int32_t mouth, int32_t frames);
+void AL_RaceResetFace(RaceLane* lane);
+// The eye pair's two pictures and the mouth's of the face a lane's racer
+// shows now; false without a racer.
+struct RaceFace {
+    int16_t eyes[2];
+    int16_t mouth;
+    int32_t eyelids[2];
+};
+bool AL_RaceLaneFace(const RaceLane* lane, RaceFace* out);
+// The face a personality gives (A, B and C -100..99).
+RaceFace AL_RacePersonalityFace(int32_t a, int32_t b, int32_t c);
 
 // ---- race_display.cpp ----
 Vec3 AL_RaceCameraPosition();
@@ -367,3 +396,7 @@ void AL_RaceTrophyFree();
 Task* AL_RaceTrophyTask();
 // The name labels the view shows this frame (the display step).
 void AL_RaceDrawNameLabels(const RaceRecord* race);
+// A lane's splash: its flying particles as sprites of the race's pictures.
+void AL_RaceSplashDraw(const RaceSplash* splash);
+// The first of the race pictures the splash animates through.
+constexpr int32_t kRaceSplashPicture = 26;

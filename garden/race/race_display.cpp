@@ -586,6 +586,26 @@ void AL_RaceMarkerDraw(const RaceRanking* ranking, int32_t lanePlusOne, const Ve
     kvSetMaterialColor(&before);
 }
 
+// ---- the lanes' splashes ----
+
+void AL_RaceSplashDraw(const RaceSplash* splash) {
+    if (LogicPassesLeft != 0 || HudHidden != 0) return;
+    // The race pack's pictures from kRaceSplashPicture on, one for each of
+    // the splash's animation frames.
+    static const SpriteFrame* frames = stand_in::NumberedFrames(16, kRaceSplashPicture + 8);
+    TexList* list = splash->texlist != nullptr ? splash->texlist : AL_GardenTexList("OBJ_AL_RACE");
+    const Sprite s = {{0.0f, 0.0f, 0.0f}, splash->scale, splash->scale, 0, list,
+                      splash->sprite != nullptr ? splash->sprite : frames};
+    for (int32_t i = 0; i < splash->particleCount && i < 5; ++i) {
+        const RaceSplashParticle& p = splash->particles[i];
+        if (p.state != 1 && p.state != kSplashFlying) continue;
+        kvPushMatrix(nullptr);
+        kvTranslate(nullptr, p.position.x, p.position.y, p.position.z);
+        DrawWorldSprite(&s, kRaceSplashPicture + std::min<int32_t>(p.frame, 7), kPrimOnScreen | kPrimSpriteAlpha);
+        kvPopMatrix1();
+    }
+}
+
 // ---- signs ----
 
 void AL_RaceSignsCreate() { Signs = Sign{}; }

@@ -28,19 +28,15 @@ RACE_FRAMES = 5000
 SHOT_STEP = 250
 
 
-def race_on_course(program, work, course, race_frames):
-    """Finds the frame the entrance is built on, then plays the road in and
-    takes group 0, the kit's child and the course (that many steps down the
-    course list) into the race; returns the race run's folder, its garden
-    texts and its shot frames."""
-    kit, run = fresh_kit_run(work / "find")
-    road.copy_hotel(kit, run)
-    (run / "input.txt").write_text(road.inputs([]))
-    run_program(program, run, road.FIRST_RUN_FRAMES, [], run / "input.txt", timeout=900, graphics="recording")
-    built = road.first(road.garden_texts(read_trace(run)), "stage built 2")
-    check(built is not None, "he never reached the entrance")
-    print("the entrance is built at frame %d" % built)
-
+def race_on_course(program, work, course, race_frames, shots_of=None, built=None):
+    """Finds the frame the entrance is built on (unless given), then plays
+    the road in and takes group 0, the kit's child and the course (that many
+    steps down the course list) into the race; returns the race run's
+    folder, its garden texts and its shot frames. `shots_of` (the entrance's
+    frame -> the frames to save) replaces the race's every 250 frames; an
+    empty list of them runs without drawing."""
+    if built is None:
+        built = entrance_frame(program, work)
     kit, run = fresh_kit_run(work / "race")
     road.copy_hotel(kit, run)
     downs = [(built + road.COURSE - 80 + 15 * k, "Down") for k in range(course)]
@@ -48,8 +44,8 @@ def race_on_course(program, work, course, race_frames):
         (built + road.COURSE, "X"), (built + road.GATE, "X")]
     (run / "input.txt").write_text(road.inputs(keys, walk_end=built - 5))
     end = built + road.GATE + race_frames
-    shots = list(range(built + road.GATE + 500, end, SHOT_STEP))
-    run_program(program, run, end, shots, run / "input.txt", timeout=2400)
+    shots = list(range(built + road.GATE + 500, end, SHOT_STEP)) if shots_of is None else shots_of(built)
+    run_program(program, run, end, shots, run / "input.txt", timeout=2400, graphics=None if shots else "recording")
     texts = road.garden_texts(read_trace(run))
     check(road.first(texts, "stage built 2") == built, "the second run built the entrance elsewhere")
     check(road.first(texts, "stage change 2 -> 1") is not None, "the race stage was not asked for: %s" % texts[-8:])
@@ -57,6 +53,18 @@ def race_on_course(program, work, course, race_frames):
     check(records and records[0].startswith("race record %d " % course),
           "the race is not on course %d: %s" % (course, records[:2]))
     return run, texts, shots
+
+
+def entrance_frame(program, work):
+    """The frame the entrance is built on, on the road in."""
+    kit, run = fresh_kit_run(work / "find")
+    road.copy_hotel(kit, run)
+    (run / "input.txt").write_text(road.inputs([]))
+    run_program(program, run, road.FIRST_RUN_FRAMES, [], run / "input.txt", timeout=900, graphics="recording")
+    built = road.first(road.garden_texts(read_trace(run)), "stage built 2")
+    check(built is not None, "he never reached the entrance")
+    print("the entrance is built at frame %d" % built)
+    return built
 
 
 def race_running(texts):

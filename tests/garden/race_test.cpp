@@ -25,6 +25,10 @@
 #include "player/land/land_table.h"
 #include "objects/ground_query.h"
 #include "objects/effects/effect_tasks.h"
+#include "objects/effects/sprite_spawners.h"
+#include "core/draw/sprites.h"
+#include "objects/object_system.h"
+#include "platform/kv/random.h"
 
 namespace {
 
@@ -903,4 +907,197 @@ TEST_F(RankedRaceTest, RunnersStrainTripAndReactByTheirOwnRules) {
     }
     EXPECT_GT(trips, 0);
     EXPECT_GT(reactions, 0);
+}
+
+// ---- the splash, the water's effects and the face ----
+
+// The angle between two vectors, in 65536ths of a turn.
+static float AngleBetween(const Vec3& a, const Vec3& b) {
+    const float la = std::sqrt(a.x * a.x + a.y * a.y + a.z * a.z), lb = std::sqrt(b.x * b.x + b.y * b.y + b.z * b.z);
+    const float c = (a.x * b.x + a.y * b.y + a.z * b.z) / (la * lb);
+    return std::acos(std::min(1.0f, std::max(-1.0f, c))) * 65536.0f / 6.2831853f;
+}
+
+// A lane's splash: untriggered, its particles only wait; triggered every
+// frame, each leaves within 2-9 frames from the point given, its velocity
+// the one given turned by at most 1820 either way in both angles, then
+// falls by 0.1 a frame (with a drag of 0.0005) for the eight frames of its
+// animation, and waits again; untriggered, it never leaves again.
+TEST(RaceSplashTest, ParticlesFlyFromTheWaterOnlyWhileItIsStirred) {
+    RaceLane lane{};
+    AL_RaceLaneReset(&lane, 3);
+    RaceSplash& s = lane.splash;
+    ASSERT_EQ(s.particleCount, 3);
+    for (int frame = 0; frame < 40; ++frame) {
+        AL_RaceSplashStep(&s, {1, 2, 3}, {0, 1, 0});
+        for (int i = 0; i < 3; ++i) ASSERT_EQ(s.particles[i].state, kSplashWaiting) << frame;
+    }
+    const Vec3 at{10.0f, 0.0f, -4.0f}, given{0.3f, 0.6f, -0.2f};
+    const float speed = std::sqrt(0.3f * 0.3f + 0.6f * 0.6f + 0.2f * 0.2f);
+    int left[3] = {-1, -1, -1};
+    Vec3 last[3], lastVelocity[3];
+    for (int frame = 1; frame <= 40; ++frame) {
+        AL_RaceMarkSplash(&lane, at, given);
+        EXPECT_TRUE(lane.flags & kLaneSplashDrawn);
+        for (int i = 0; i < 3; ++i) {
+            const RaceSplashParticle& p = s.particles[i];
+            if (left[i] < 0 && p.state == kSplashFlying) {
+                left[i] = frame;
+                // Its first step: placed, turned, fallen once, moved once.
+                const Vec3 start{p.velocity.x / (1 - 0.0005f), p.velocity.y / (1 - 0.0005f) + 0.1f,
+                                 p.velocity.z / (1 - 0.0005f)};
+                EXPECT_NEAR(std::sqrt(start.x * start.x + start.y * start.y + start.z * start.z), speed, 1e-4f);
+                EXPECT_LE(AngleBetween(start, given), 1820.0f * 1.415f) << i;
+                EXPECT_NEAR(p.position.x, at.x + p.velocity.x, 1e-4f);
+                EXPECT_NEAR(p.position.y, at.y + p.velocity.y, 1e-4f);
+                EXPECT_NEAR(p.position.z, at.z + p.velocity.z, 1e-4f);
+            } else if (left[i] > 0 && frame - left[i] < 8) {
+                ASSERT_EQ(p.state, kSplashFlying) << i << " at " << frame;
+                EXPECT_EQ(p.frame, frame - left[i]);
+                EXPECT_NEAR(p.velocity.y, (lastVelocity[i].y - 0.1f) * (1 - 0.0005f), 1e-4f);
+                EXPECT_NEAR(p.position.y, last[i].y + p.velocity.y, 1e-4f);
+            } else if (left[i] > 0 && frame - left[i] == 8) {
+                EXPECT_EQ(p.state, kSplashWaiting) << i << ": its animation looped";
+            }
+            last[i] = p.position;
+            lastVelocity[i] = p.velocity;
+        }
+    }
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_GE(left[i], 2) << i;
+        EXPECT_LE(left[i], 9) << i;
+    }
+    for (int frame = 0; frame < 40; ++frame) {
+        AL_RaceSplashStep(&s, at, given);
+        for (int i = 0; i < 3; ++i) {
+            if (frame >= 8) EXPECT_EQ(s.particles[i].state, kSplashWaiting) << i;
+        }
+    }
+}
+
+// The faces a racer's creature shows: its personality's at the start;
+// the winner's mouth 2 (picture 166) and eye pose 1 (174, 175) at the goal;
+// everyone's own again on the podium.
+TEST_F(RaceTest, ACreatureShowsItsPersonalitysFaceAndTheGoalsOnWinning) {
+    EnterRace(0, 0, 2000);
+    RaceRecord& race = *CurrentRace;
+    auto shown = [&](int lane) {
+        const Task* creature = AL_RaceLaneCreature(&race.lanes[lane]);
+        RaceFace f{};
+        if (creature == nullptr) return f;
+        MopiFace& face = AL_GetMopiWork(const_cast<Task*>(creature))->face;
+        for (int k = 0; k < 2; ++k)
+            f.eyes[k] = face.eyeModels[k] ? static_cast<int16_t>(face.eyeModels[k]->materials[0].texture) : -1;
+        f.mouth = face.mouthModel ? static_cast<int16_t>(face.mouthModel->materials[0].texture) : -1;
+        return f;
+    };
+    auto own = [&](int lane) {
+        const RaceEntrantDesc& d = race.entrantDescs[lane];
+        return AL_RacePersonalityFace(d.personalityA, d.personalityB, d.personalityC);
+    };
+    RunAllTasks();
+    for (int lane = 0; lane < 8; ++lane) {
+        ASSERT_NE(AL_RaceLaneCreature(&race.lanes[lane]), nullptr) << lane;
+        const RaceFace mine = own(lane), seen = shown(lane);
+        EXPECT_EQ(seen.eyes[0], mine.eyes[0]) << lane;
+        EXPECT_EQ(seen.eyes[1], mine.eyes[1]) << lane;
+        EXPECT_EQ(seen.mouth, mine.mouth) << lane;
+        EXPECT_GE(mine.mouth, 164);
+        EXPECT_LE(mine.mouth, 171);
+    }
+    RunTo(kRaceFinish, 4000);
+    ASSERT_EQ(race.stage, kRaceFinish);
+    const int winner = AL_RaceRankingGet(&race.ranking, 0);
+    for (int i = 0; i < 5; ++i) RunAllTasks();
+    const RaceFace goal = shown(winner);
+    EXPECT_EQ(goal.eyes[0], 174);
+    EXPECT_EQ(goal.eyes[1], 175);
+    EXPECT_EQ(goal.mouth, 166);
+    RunTo(kRaceResults, 400);
+    ASSERT_EQ(race.stage, kRaceResults);
+    RunAllTasks();
+    for (int lane = 0; lane < 8; ++lane) {
+        EXPECT_EQ(race.lanes[lane].state, kLaneOnPodium) << lane;
+        const RaceFace mine = own(lane), seen = shown(lane);
+        EXPECT_EQ(seen.eyes[1], mine.eyes[1]) << lane;
+        EXPECT_EQ(seen.mouth, mine.mouth) << lane;
+    }
+}
+
+// Into the water on course 1: the racer's entry leaves two rings on the
+// surface; while it swims its splash flies from the surface straight above
+// it and its creature shows eye pose 1 (174, 175), now and then bubbles
+// rise from it; two frames out of the water its own eyes are back.
+TEST_F(RaceTest, ASwimmerSplashesRingsTheWaterAndShowsItsSwimmingFace) {
+    EnterRace(0, 1, 300);
+    // The stage start's sprite groups, in which the bubbles rise; the
+    // garden's noise, which the clock seeds, seeded the same every run.
+    InitSpritePool(SpritePool, kSpritePoolSize);
+    CreateStageSpriteGroups();
+    kvSetRandomSeed(0x2468ACE1u);
+    RunTo(kRaceRunning, 500);
+    ASSERT_EQ(CurrentRace->stage, kRaceRunning);
+    RaceRecord& race = *CurrentRace;
+    auto rings = [] {
+        std::set<Task*> out;
+        for (Task* t = TaskListHeads[6]; t != nullptr; t = t->next)
+            if (t->exec == ShockRingExec) out.insert(t);
+        return out;
+    };
+    int previous[8], enteredAt[8], outAt[8];
+    for (int i = 0; i < 8; ++i) previous[i] = race.lanes[i].taskWork->mode;
+    std::fill(std::begin(enteredAt), std::end(enteredAt), -1);
+    std::fill(std::begin(outAt), std::end(outAt), -1);
+    int entries = 0, swimFrames = 0, splashes = 0, outs = 0, bubbles = 0;
+    for (int frame = 0; frame < 30000 && race.stage == kRaceRunning; ++frame) {
+        const std::set<Task*> before = rings();
+        RunAllTasks();
+        int fresh = 0;
+        for (Task* t : rings()) fresh += before.count(t) ? 0 : 1;
+        SpriteGroup* rise = SpriteFxGroupEntries[kFxRise].group;
+        bubbles = std::max(bubbles, rise != nullptr ? rise->count : 0);
+        for (int i = 0; i < 8; ++i) {
+            RaceLane& lane = race.lanes[i];
+            const int mode = lane.taskWork->mode;
+            RaceFace face{};
+            ASSERT_TRUE(AL_RaceLaneFace(&lane, &face));
+            // The frame after the change to swimming is its first.
+            if (enteredAt[i] >= 0 && frame == enteredAt[i] + 1) {
+                EXPECT_GE(fresh, 2) << "lane " << i << " went in without rings";
+                ++entries;
+            }
+            if (mode == 9 && previous[i] != 9 && previous[i] != 19) enteredAt[i] = frame;
+            if ((mode == 9 || mode == 19) && previous[i] == mode) {
+                ++swimFrames;
+                for (const RaceSplashParticle& p : lane.splash.particles) {
+                    if (p.state != kSplashFlying || p.frame != 0) continue;
+                    // Its first frame out: one step from the surface over the body.
+                    EXPECT_NEAR(p.position.x, lane.taskWork->position.x, 1.5f) << i;
+                    EXPECT_NEAR(p.position.z, lane.taskWork->position.z, 1.5f) << i;
+                    EXPECT_GT(p.position.y, 0.0f) << i;
+                    EXPECT_LT(p.position.y, 1.0f) << i;
+                    ++splashes;
+                }
+                if (mode == 9) {
+                    EXPECT_EQ(face.eyes[0], 174) << i;
+                    EXPECT_EQ(face.eyes[1], 175) << i;
+                }
+            } else if (previous[i] == 9 && mode != 19) {
+                outAt[i] = frame;
+            }
+            if (outAt[i] >= 0 && frame - outAt[i] == 2 && mode != 9 && mode != 19 && mode != 8) {
+                const RaceEntrantDesc& d = race.entrantDescs[i];
+                const RaceFace mine = AL_RacePersonalityFace(d.personalityA, d.personalityB, d.personalityC);
+                EXPECT_EQ(face.eyes[0], mine.eyes[0]) << i;
+                EXPECT_EQ(face.eyes[1], mine.eyes[1]) << i;
+                ++outs;
+            }
+            previous[i] = mode;
+        }
+    }
+    EXPECT_GE(entries, 2);
+    EXPECT_GT(swimFrames, 100);
+    EXPECT_GT(splashes, 10);
+    EXPECT_GE(outs, 2);
+    EXPECT_GT(bubbles, 0);
 }

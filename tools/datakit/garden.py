@@ -19,7 +19,7 @@ INDEX_BASE = 0x003C0000
 # pictures are numbered (its cells hold the name font and the digits), so a
 # cell taken from the wrong place shows its number.
 PACKS = {
-    "AL_DX_PARTS_TEX": 16, "AL_BODY": 143, "AL_jewel": 8, "AL_ICON": 58, "AL_EYE": 16, "AL_MOUTH": 16,
+    "AL_DX_PARTS_TEX": 16, "AL_BODY": 143, "AL_jewel": 8, "AL_ICON": 58, "AL_EYE": 183, "AL_MOUTH": 172,
     "AL_TEX_COMMON": 7, "AL_DX_ETC": 8, "AL_OBJECT": 16, "AL_TOY": 221, "AL_DX_OBJ_CMN": 8,
     "al_dx_tex_xybutton": 2, "al_garden00vg_2d": 8, "Garden00VGObj": 8, "OBJ_AL_RACE": 16,
     "MopiBlackmarketObj": 8,
@@ -30,8 +30,10 @@ ANIMAL_PACKS = ["GOMA", "PEN", "RAKO", "KUJA", "TUBA", "OUM", "BANB", "USA", "WA
                 "MOGU", "KOAR", "SUKA"]
 PACKS.update({name: 2 for name in ANIMAL_PACKS})
 # The face and body packs are numbered too: a frame tells which eye, mouth
-# or symbol a creature shows. The symbol pack holds the symbols, the balls,
-# the hero ring's 35 views (7-41) and the glowing ball's 16 frames (42-57).
+# or symbol a creature shows. The eye and mouth packs run on to the race's
+# faces (the racers' eye pairs 174-182, their mouths 164-171). The symbol
+# pack holds the symbols, the balls, the hero ring's 35 views (7-41) and
+# the glowing ball's 16 frames (42-57).
 LABELLED = {"AL_TEX_COMMON", "AL_EYE", "AL_MOUTH", "AL_ICON", "AL_BODY"}
 
 # Palette files in the order the game loads them.

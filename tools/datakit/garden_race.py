@@ -8,8 +8,9 @@ the race message set, and the kit child's race skills.
 - "MopiDX_Message_Race" holds 20 messages in each language ("<set>
   <language letter> <n>", as the garden's other sets read), enough for
   every help text and ticker line the entrance shows (0-16).
-- "OBJ_AL_RACE" with 26 numbered pictures (the race's digits, labels,
-  pointer and signs), and the results' music, track 17.
+- "OBJ_AL_RACE" with 34 numbered pictures (the race's digits, labels,
+  pointer and signs, then the eight of a lane's splash, 26-33), and the
+  results' music, track 17.
 - The garden's bank of slot 1 ("GARDEN_BANK01", which the race stage
   plays from) runs to member 98, its first 48 members as before, so the
   race's sounds 690 (the start) and 605 and 691-698 (the director's calls),
@@ -36,9 +37,10 @@ INDEX_BASE = 0x00690000
 
 # The race's pictures: 0-9 digits (and lane icons), 10 the clock's
 # separator, 7 and 8 the clock's labels, 11-12 the pointer, 20-23 the
-# start, goal, result and level-up signs; each labelled with its number.
+# start, goal, result and level-up signs, 26-33 the splash's animation;
+# each labelled with its number.
 RACE_PACK = "OBJ_AL_RACE"
-RACE_PICTURES = 26
+RACE_PICTURES = 34
 RACE_MUSIC = 17
 
 ENTRANCE_PACKS = {

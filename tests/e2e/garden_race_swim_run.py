@@ -1,0 +1,64 @@
+#!/usr/bin/env python3
+"""The garden's race on course 1 on the data kit, entered as the toys run
+enters it, watched where the kit's child (lane 0, the racer the camera
+follows) takes to the water past the far turn.
+
+A first race, not drawn, finds where the child goes into the water ("race
+water 0": its splash of drops and two rings on the surface) and how long
+it swims; a second, the same race, saves a frame before that and frames
+while it swims: the child's splash (the race pack's splash pictures) shows
+about it in the middle of the picture where before it did not.
+
+Usage: garden_race_swim_run.py PROGRAM WORK_FOLDER
+"""
+import re
+from pathlib import Path
+
+from e2e_support import check, main, pack_share, read_png
+import garden_race_run as road
+import garden_race_toys_run as toys
+
+RACE_FRAMES = 5000
+BEFORE = 40               # frames before the child goes in
+WHILE = (4, 8, 16, 32)    # frames after
+
+
+def centre_share(run, frame):
+    picture = read_png(run / ("frame-%06d.png" % frame))[2]
+    height, width = len(picture), len(picture[0])
+    return pack_share(picture, range(height // 5, 3 * height // 4), "OBJ_AL_RACE",
+                      columns=range(width // 4, 3 * width // 4))
+
+
+def test(args):
+    program, work = Path(args[0]), Path(args[1])
+    built = toys.entrance_frame(program, work)
+    _, texts, _ = toys.race_on_course(program, work / "trace", 1, RACE_FRAMES, shots_of=lambda b: [], built=built)
+    running = toys.race_running(texts)
+    waters = [(f, int(t.split()[2])) for f, t in texts if re.fullmatch(r"race water \d", t)]
+    print("into the water (frame, lane): %s" % waters[:12])
+    check(waters and all(f > running for f, _ in waters), "no racer went into the water in the race")
+    actions = toys.race_actions(texts, running)
+    for f, lane in waters:
+        before = [a for g, l, a in actions if l == lane and g < f]
+        check(before and before[-1] in (9, 19), "lane %d splashed in without swimming" % lane)
+    went_in = next((f for f, lane in waters if lane == 0), None)
+    check(went_in is not None, "the kit's child never went into the water")
+    out = next((g for g, l, a in actions if l == 0 and g > went_in and a not in (9, 19)), None)
+    check(out is not None and out - went_in > WHILE[-1], "the child swam only until %s" % out)
+
+    shots = [went_in - BEFORE] + [went_in + d for d in WHILE]
+    run, again, _ = toys.race_on_course(program, work / "shots", 1, went_in + WHILE[-1] + 5 - built - road.GATE,
+                                        shots_of=lambda b: shots, built=built)
+    check(next((f for f, t in again if t == "race water 0"), None) == went_in,
+          "the drawn race went another way")
+    dry = centre_share(run, shots[0])
+    wet = [centre_share(run, f) for f in shots[1:]]
+    print("the race pack's share about the child: %.4f dry (frame %d), swimming %s" %
+          (dry, shots[0], ", ".join("%.4f" % w for w in wet)))
+    check(max(wet) > dry + 0.002, "no splash shows about the swimming child")
+    print("PASS: the kit's child went into the water at %d with its rings and splashed while it swam" % went_in)
+
+
+if __name__ == "__main__":
+    main(test)
