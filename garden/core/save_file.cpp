@@ -263,7 +263,14 @@ void RecordFields(IO& io, size_t at, Record& m) {
     io.field(at + 354, m.knowledge.songs);
     io.field(at + 355, m.knowledge.instruments);
     io.field(at + 356, m.knowledge.toys);
-    io.field(at + 358, m.knowledge.rest);
+    io.field(at + 358, m.knowledge.unnamed6);
+    for (int i = 0; i < kMopiMirroredCharacters; ++i) {
+        const size_t c = at + 364 + 12 * static_cast<size_t>(i);
+        io.field(c, m.knowledge.mirrors[i].affection);
+        io.field(c + 1, m.knowledge.mirrors[i].relation);
+        io.field(c + 2, m.knowledge.mirrors[i].unnamed2);
+    }
+    io.field(at + 400, m.knowledge.rest);
     GeneFields(io, at + 1080, m.gene);
     io.field(at + 1244, m.partMarker);
     io.field(at + 1248, m.animalFlags);

@@ -235,11 +235,10 @@ void AL_ChangeCharacterAffection(Task* creature, int32_t delta) {
     }
     if (c.relationWords[1] != 65535) ++c.relationWords[1];
     c.relationWords[0] = static_cast<uint16_t>(c.relationWords[0] / 3 * 2);
-    if (index <= 2) {
-        // The knowledge block mirrors characters 0-2 at record bytes 364, 376 and 388.
-        uint8_t* mirror = &r->knowledge.rest[364 - 358 + 12 * index];
-        mirror[0] = static_cast<uint8_t>(c.affection);
-        mirror[1] = c.relation;
+    if (index < kMopiMirroredCharacters) {
+        MopiAffectionMirror& mirror = r->knowledge.mirrors[index];
+        mirror.affection = c.affection;
+        mirror.relation = c.relation;
     }
 }
 

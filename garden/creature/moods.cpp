@@ -111,6 +111,15 @@ void AL_CountCharacterMeeting(Task* c) {
     ch.relationWords[0] = static_cast<uint16_t>((2 * ch.relationWords[0] / 3) & ~1u);
 }
 
+void AL_RestoreCharacterRecord(Task* c) {
+    MopiRecord* r = AL_GetMopiRecord(c);
+    const int32_t index = AL_GardenCharacterIndex();
+    if (index >= kMopiMirroredCharacters) return;
+    const MopiAffectionMirror& mirror = r->knowledge.mirrors[index];
+    r->characters[index].affection = mirror.affection;
+    r->characters[index].relation = mirror.relation;
+}
+
 int32_t AL_BehaviorSorrow(Task* c) {
     const bool deep = AL_GetEmotion(c, kEmotionSorrow) >= 121;
     AL_SetBehavior(c, pick(0.5f) ? AL_BehaviorSorrowB : (deep ? AL_BehaviorSorrowC : AL_BehaviorSorrowA));

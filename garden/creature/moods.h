@@ -32,3 +32,6 @@ int32_t AL_BehaviorApproachPlayer(Task* creature);
 int32_t AL_BehaviorCheer(Task* creature);
 // relation word 2 +1 (up to 65535); relation word 1 := 2/3 of itself, even.
 void AL_CountCharacterMeeting(Task* creature);
+// At creation: for garden characters 0-2 the record's affection pair
+// comes back from the knowledge block's mirror of it; 3-5 keep theirs.
+void AL_RestoreCharacterRecord(Task* creature);

@@ -60,6 +60,16 @@ static_assert(sizeof(MopiEmotionBlock) == 60);
 static_assert(offsetof(MopiEmotionBlock, needs) == 16 && offsetof(MopiEmotionBlock, traits) == 38 &&
               offsetof(MopiEmotionBlock, preferences) == 51 && offsetof(MopiEmotionBlock, conditions) == 54);
 
+// The knowledge block's copy of one character record's affection pair,
+// which the creature takes back into the record when it is made.
+struct MopiAffectionMirror {
+    int8_t affection;     // -100..100
+    uint8_t relation;     // 0-200
+    uint8_t unnamed2[10];
+};
+static_assert(sizeof(MopiAffectionMirror) == 12);
+constexpr int kMopiMirroredCharacters = 3;
+
 // Skills and memories.
 struct MopiKnowledge {
     uint8_t art;          // bits ART 1..5
@@ -67,9 +77,12 @@ struct MopiKnowledge {
     uint8_t songs;
     uint8_t instruments;
     uint16_t toys;        // bits 0-11
-    uint8_t rest[722];    // byte 364 on: the character records' affection mirrors and more
+    uint8_t unnamed6[6];
+    MopiAffectionMirror mirrors[kMopiMirroredCharacters];  // character records 0-2, record bytes 364, 376, 388
+    uint8_t rest[680];
 };
 static_assert(sizeof(MopiKnowledge) == 728);
+static_assert(offsetof(MopiKnowledge, mirrors) == 364 - 352 && offsetof(MopiKnowledge, rest) == 400 - 352);
 
 // One per garden character index (Torvy 1, Brakklod 2, Ryn 3, Q-702 4, Gub 5, others 0).
 struct MopiCharacterRecord {

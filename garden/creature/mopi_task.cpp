@@ -21,6 +21,7 @@
 #include "garden/creature/face.h"
 #include "garden/creature/genes.h"
 #include "garden/creature/mopi_record.h"
+#include "garden/creature/moods.h"
 #include "garden/creature/movement.h"
 #include "garden/creature/skill_gauge.h"
 #include "host/trace.h"
@@ -79,6 +80,7 @@ void setUpRecord(Task* task, MopiWork* w, const MopiCompactRecord* compact) {
         std::memset(r->animalParts, kNoPart, sizeof r->animalParts);
         r->partMarker = kNoPart;
     }
+    AL_RestoreCharacterRecord(task);
     const int32_t stage = AL_GetCurrentStage();
     if (IsGardenProper(stage)) r->garden = static_cast<uint8_t>(stage);
     if (compact != nullptr) AL_MopiRecordFromSave(r, *compact);

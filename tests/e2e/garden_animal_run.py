@@ -11,7 +11,17 @@ garden_life_run takes it):
    homing attack break it, and the creature it sets free drifts toward him
    in its bubble and lands; down and right walk him into it and it is
    caught ("creature caught KIND", its sound 28), one of the beach's kinds.
-3. The pause menu's quit takes him back to the field.
+3. The pause menu's quit takes him back to the field by the beach's return
+   point, north of the hotel cabin behind the row of still props.
+4. He walks back into the hotel cabin: east along the field's floor past
+   the column of chairs, then, the camera turned (Q) so that up leads
+   south, down the gap in the prop row where only drawn props stand; he
+   stops short of the cabin, steps east before its doorway and, the camera
+   turned again, walks in onto its inner spot. It takes him up to the first
+   garden, which makes none of the file's animals while a creature's catch
+   is queued: the pickup receiver pops the caught creature's animal out of
+   him ("garden animal KIND", the caught kind), and the frame after shows
+   the animal's own pack, which the frame before it does not.
 
 Usage: garden_animal_run.py PROGRAM WORK_FOLDER
 """
@@ -19,7 +29,7 @@ import shutil
 import sys
 from pathlib import Path
 
-from e2e_support import DATAKIT, check, fresh_kit_run, main, read_trace, run_program
+from e2e_support import DATAKIT, check, fresh_kit_run, main, pack_share, read_png, read_trace, run_program
 import fields_run
 import playthrough
 
@@ -39,7 +49,19 @@ WALK_TO_IT, TURN = (2120, 2145), (2122, 2140)
 # The pause menu's quit once it is caught; the field again at FIELD.
 PAUSE = 2170
 FIELD = 2303
-FRAMES = 2400
+# The walk back to the hotel cabin, (keys, from, to): up a little, right
+# to stand east of the chairs' column, Q to turn the camera, up down the
+# gap in the props (let go to stop short of the cabin), right to stand
+# before its doorway, Q again, up onto the inner spot.
+CABIN_WALK = [(("Up",), 2330, 2352), (("Right",), 2352, 2380), (("Q",), 2405, 2415), (("Up",), 2420, 2466),
+              (("Right",), 2490, 2507), (("Q",), 2516, 2524), (("Up",), 2530, 2556)]
+# The cabin takes him up: the first garden is built again at GARDEN_AGAIN,
+# and the receiver pops the animal out within its 17 passes.
+GARDEN_AGAIN = 2640
+POP_WITHIN = 10
+# The saved frames just before the animal shows and as it flies off him.
+BEFORE_POP, POPPED = 2641, 2644
+FRAMES = 2650
 # The creatures the beach sets free (its row of the creature table): one of
 # its three common kinds or its rarer one.
 BEACH_KINDS = {0, 1, 2, 7, 13}
@@ -61,7 +83,37 @@ def script_text():
     hold(lines, ["Right"], *TURN)
     lines.append("# the pause menu's quit")
     playthrough.quit_fight(lines, PAUSE - playthrough.FIGHT_PAUSE_AFTER)
+    lines.append("# back into the hotel cabin")
+    for keys, start, end in CABIN_WALK:
+        hold(lines, keys, start, end)
     return "\n".join(lines) + "\n"
+
+
+def check_popped_out(run, rows, kind):
+    """The garden built again after the field, the caught kind's animal made
+    just after it, and the frames before and after."""
+    events = [(frame, text) for frame, topic, text in rows if topic == "garden"]
+    built = [f for f, t in events if t == "stage built 4" and f > FIELD]
+    check(built == [GARDEN_AGAIN], "the cabin did not take him back to the first garden at %d: %s"
+          % (GARDEN_AGAIN, built))
+    animals = [(f, int(t.split()[1])) for f, t in events if t.startswith("animal ") and f >= GARDEN_AGAIN]
+    check(len(animals) == 1 and animals[0][1] == kind and animals[0][0] - GARDEN_AGAIN <= POP_WITHIN,
+          "the garden made the animals %s, not the caught kind %d within %d frames of its build"
+          % (animals, kind, POP_WITHIN))
+    pack = garden_animal_pack(kind)
+    shares = []
+    for frame in (BEFORE_POP, POPPED):
+        _, height, picture = read_png(run / ("frame-%06d.png" % frame))
+        shares.append(pack_share(picture, range(height), pack))
+    check(shares[0] == 0 and shares[1] > 0, "the animal's pack %s covers %s of the frames %d and %d"
+          % (pack, shares, BEFORE_POP, POPPED))
+    return animals[0][0], shares[1]
+
+
+def garden_animal_pack(kind):
+    """The texture pack of an animal kind, by the game's table of names."""
+    import cpp_tables
+    return cpp_tables.table(cpp_tables.source("garden/items/animals.cpp"), "kPackNames")[kind]
 
 
 def test(args):
@@ -71,10 +123,10 @@ def test(args):
     for f in hotel.iterdir():
         shutil.copyfile(f, run / "SAVEDATA" / f.name)
     (run / "input.txt").write_text(script_text())
-    run_program(program, run, FRAMES, [], run / "input.txt", timeout=1200, graphics="recording")
+    run_program(program, run, FRAMES, [BEFORE_POP, POPPED], run / "input.txt", timeout=1200)
     rows = read_trace(run)
     events = [(frame, text) for frame, topic, text in rows if topic == "garden"]
-    built = [f for f, t in events if t == "stage built 4"]
+    built = [f for f, t in events if t == "stage built 4" and f < FIELD]
     check(built == [GARDEN], "the first garden was built at %s, not at %d" % (built, GARDEN))
     left = [f for f, t in events if t == "leave for level 26 act 4"]
     check(left and GARDEN < left[0] < BEACH, "he did not walk out of the garden before the beach: %s" % left)
@@ -91,7 +143,10 @@ def test(args):
     check(back == [FIELD], "the beach's quit did not lead back to the field at %d: %s" % (FIELD, back))
     print("the monkey spawned at %d, its creature of kind %d was caught at %d; back in the field at %d"
           % (monkeys[0], caught[0][1], caught[0][0], back[0]))
-    print("PASS: the kit's monkey behind the beach's start breaks and its creature is caught")
+    popped, share = check_popped_out(run, rows, caught[0][1])
+    print("back in the first garden at %d, the animal of kind %d popped out at %d (its pack %.4f of frame %d)"
+          % (GARDEN_AGAIN, caught[0][1], popped, share, POPPED))
+    print("PASS: the kit's monkey behind the beach's start breaks, its creature is caught and pops out in the garden")
 
 
 if __name__ == "__main__":

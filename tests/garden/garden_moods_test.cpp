@@ -3,9 +3,12 @@
 // PLEASURE is already above 180; a meeting counted raises the meeting count
 // and takes a third off the first relation word (kept even). Afraid of the
 // player it runs off directly away from him; angry it charges him and
-// threatens him once it reaches him.
+// threatens him once it reaches him. Made while Zibex, Torvy or Brakklod
+// plays, it takes that character's affection pair back from its knowledge
+// block's copy, which a change of affection keeps up to date.
 #include <cmath>
 
+#include "core/ids.h"
 #include "core/math/game_math.h"
 #include "creature_fixture.h"
 #include "garden/creature/held.h"
@@ -69,6 +72,78 @@ TEST_F(MoodsTest, ACountedMeetingRaisesTheCountAndTakesAThirdOffTheFirstWord) {
         EXPECT_EQ(ch.relationWords[0], k.firstAfter) << k.first;
         EXPECT_EQ(ch.relationWords[1], k.countAfter) << k.count;
     }
+}
+
+// The file's first record carries its own affection pair for each of the six
+// garden characters and, in its knowledge block, another pair for 0-2.
+constexpr int8_t kRecordAffection[kMopiCharacters] = {11, -12, 13, 14, -15, 16};
+constexpr int8_t kMirrorAffection[kMopiMirroredCharacters] = {-70, 65, 90};
+constexpr uint8_t kRecordRelation = 20, kMirrorRelation = 150;
+
+void TwoAffectionPairs(MopiSaveFile& f) {
+    MopiSaveRecord& r = f.records[0];
+    for (int i = 0; i < kMopiCharacters; ++i) {
+        r.characters[i].affection = kRecordAffection[i];
+        r.characters[i].relation = static_cast<uint8_t>(kRecordRelation + i);
+    }
+    for (int i = 0; i < kMopiMirroredCharacters; ++i) {
+        r.knowledge.mirrors[i].affection = kMirrorAffection[i];
+        r.knowledge.mirrors[i].relation = static_cast<uint8_t>(kMirrorRelation + i);
+    }
+}
+
+TEST_F(MoodsTest, MadeForTheFirstThreeCharactersItTakesBackTheMirroredAffection) {
+    struct Case {
+        uint16_t character;
+        int index;  // its garden character index
+    };
+    for (const Case& k : {Case{Character::Zibex, 0}, Case{Character::Torvy, 1}, Case{Character::Brakklod, 2},
+                          Case{Character::Ryn, 3}, Case{Character::Q702, 4}, Case{Character::Gub, 5}}) {
+        SetCurrentCharacterOnly(k.character);
+        EnterWith({{2, -1, {0, 0, 0}, 0}}, TwoAffectionPairs);
+        ASSERT_EQ(Creatures().size(), 1u) << k.index;
+        const MopiRecord* r = AL_GetMopiRecord(Creatures()[0]);
+        for (int i = 0; i < kMopiCharacters; ++i) {
+            const bool restored = i == k.index && i < kMopiMirroredCharacters;
+            EXPECT_EQ(r->characters[i].affection, restored ? kMirrorAffection[i] : kRecordAffection[i])
+                << "playing " << k.index << ", record " << i;
+            EXPECT_EQ(r->characters[i].relation, restored ? kMirrorRelation + i : kRecordRelation + i)
+                << "playing " << k.index << ", record " << i;
+        }
+        DestroyAllTasks();
+        MopiMainEpilog();
+    }
+    SetCurrentCharacterOnly(Character::Zibex);
+}
+
+// Affection won in one visit is still there when the creature is made again
+// from its slot: the change goes to the record and its mirror alike, and
+// the mirror reaches the file at the knowledge block's bytes.
+void CloseToZibex(MopiSaveFile& f) {
+    f.records[0].characters[0].relation = 100;
+    f.records[0].knowledge.mirrors[0].relation = 100;
+}
+
+TEST_F(MoodsTest, AffectionWonIsKeptWhenTheCreatureIsMadeAgainAndInTheFile) {
+    EnterWith({{2, -1, {0, 0, 0}, 0}}, CloseToZibex);
+    Task* child = Creatures().at(0);
+    MopiSaveRecord* slot = &AL_GetSaveBuffer()->records[0];
+    ASSERT_EQ(AL_GetMopiRecord(child), slot);
+    AL_ChangeAffection(child, 30, 0);
+    AL_ChangeAffection(child, -5, 0);
+    // Kindness and calm at 0: the raise takes 10 + 10 off the relation; the
+    // fall leaves it.
+    EXPECT_EQ(slot->characters[0].affection, 25);
+    EXPECT_EQ(slot->characters[0].relation, 80);
+    const std::vector<uint8_t> bytes = CheckedImageBytes();
+    const size_t mirror = 2072 + 364;  // the first record's copy of character 0's pair
+    EXPECT_EQ(static_cast<int8_t>(bytes[mirror]), 25);
+    EXPECT_EQ(bytes[mirror + 1], 80);
+    FreeTask(child);
+    Task* again = CreateMopi(slot, 0, nullptr, nullptr, 0);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(AL_GetMopiRecord(again)->characters[0].affection, 25);
+    EXPECT_EQ(AL_GetMopiRecord(again)->characters[0].relation, 80);
 }
 
 // A creature `distance` before the player, on his line of sight.

@@ -155,8 +155,10 @@ def _record(kind, garden, away=0, name=None, expressed=0, creature=None):
 LIFE_AT, BODY_AT, GROWTH_AT, EYE_AT, MOUTH_AT = 138, 168, 192, 209, 210
 BALL_AT, HAT_AT, MEDAL_AT = 211, 213, 215
 # The record's affection for Zibex (the first character record): the
-# hungry child is fond of him, so it comes when he calls.
-AFFECTION_AT = 1276
+# hungry child is fond of him, so it comes when he calls. The knowledge
+# block keeps a copy of it, which a creature takes back into the record
+# when it is made, so both carry it.
+AFFECTION_AT, AFFECTION_MIRROR_AT = 1276, 364
 SKILLS_AT = {"art": 352, "dances": 353, "songs": 354, "instruments": 355}
 NEEDS_AT = 292 + 16   # SLEEPY, SLPDPTH, HUNGER, BREED, TEDIOUS, LONELY, TIRE, ...
 NEED_INDEX = {"SLEEPY": 0, "HUNGER": 2, "TEDIOUS": 4, "LONELY": 5, "TIRE": 6}
@@ -182,7 +184,8 @@ def _creature(r, c):
     r[HAT_AT] = c.get("hat", 0)
     r[MEDAL_AT] = c.get("medal", 0)
     r[BALL_AT] = c.get("ball", 0)
-    struct.pack_into("<b", r, AFFECTION_AT, c.get("fond", 0))
+    for at in (AFFECTION_AT, AFFECTION_MIRROR_AT):
+        struct.pack_into("<b", r, at, c.get("fond", 0))
     for need, value in c["needs"].items():
         struct.pack_into("<H", r, NEEDS_AT + 2 * NEED_INDEX[need], value)
     # The bored hero has learnt to draw (art 2), a dance, two songs and an
