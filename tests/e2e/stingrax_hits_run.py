@@ -247,13 +247,20 @@ def search(program, run):
     return lines
 
 
+def recorded_or_found(program, run, answers, search_variable):
+    """Plays the lines `answers` recorded past the result, or those a search
+    finds when `search_variable` is set or nothing is recorded; (whether it
+    searched, the lines, the trace)."""
+    searching = bool(os.environ.get(search_variable)) or not answers.exists()
+    lines = search(program, run) if searching else answers.read_text().splitlines()
+    last = max(int(e.split()[0]) for e in lines)
+    return searching, lines, play(program, run, lines, last + TO_RESULT)
+
+
 def test(args):
     program, work = Path(args[0]), Path(args[1])
     _, run = fresh_kit_run(work)
-    searching = bool(os.environ.get("ZX_STINGRAX_SEARCH")) or not ANSWERS.exists()
-    lines = search(program, run) if searching else ANSWERS.read_text().splitlines()
-    last = max(int(e.split()[0]) for e in lines)
-    rows = play(program, run, lines, last + TO_RESULT)
+    searching, lines, rows = recorded_or_found(program, run, ANSWERS, "ZX_STINGRAX_SEARCH")
     struck = hits(rows)
     crashes = [f for f, _, _, _ in places(rows, "crashed")]
     check([p for _, p in struck] == [2.0, 1.0, 0.0], "three hits did not take the machine to 0 (answers%s): %s" % (

@@ -22,7 +22,6 @@ starts after it.
 
 Usage: stingrax_trial_run.py PROGRAM WORK_FOLDER
 """
-import os
 import struct
 import sys
 import types
@@ -83,10 +82,7 @@ def test(args):
     program, work = Path(args[0]), Path(args[1])
     _, run = fresh_kit_run(work)
     (run / "SAVEDATA" / menus.PROGRESS_SAVE).write_bytes(save_record())
-    searching = bool(os.environ.get("ZX_STINGRAX_SEARCH")) or not ANSWERS.exists()
-    lines = fight.search(program, run) if searching else ANSWERS.read_text().splitlines()
-    last = max(int(e.split()[0]) for e in lines)
-    rows = fight.play(program, run, lines, last + fight.TO_RESULT)
+    searching, _, rows = fight.recorded_or_found(program, run, ANSWERS, "ZX_STINGRAX_SEARCH")
     trial = [frame for frame, name in modes(rows) if name == "Trial"]
     check(trial, "the trial never started: %s" % modes(rows))
     stage = first_frame(rows, "stage", FIGHT_LEVEL, trial[0])
