@@ -56,13 +56,14 @@ STEER_RUNS = 6
 SHORT_OF_BODY = (45.0, 30.0, 60.0)
 # Frames he waits before setting off: the bombs the machine dropped in its
 # jump lie on the way and go off by themselves, their blasts lasting 70.
-BOMBS_GONE = (190, 150, 110, 0)
+BOMBS_GONE = (0, 110, 150, 190)
 # A hit costs Torvy his rings (his cry, sound 1249); with none left it kills
 # him. A round's steps are kept only when he comes through them unhurt; a
-# stamp's shock wave is jumped over (X held DODGE_HELD frames this many
-# frames after the stamp), when standing by it hurts him.
+# stamp's shock wave (about 16 frames) is jumped over (X held DODGE_HELD
+# frames this many frames after the stamp) when standing by it hurts him.
 HURT_SOUND = 1249
-DODGE_AFTER, DODGE_HELD = (-6, 0, 4, -10), 8
+DODGE_AFTER, DODGE_HELD = (0, 4, -4, 8), 8
+WAVE_FRAMES = 18
 ROLL_AT = (30.0, 22.0, 38.0, 15.0, 46.0, 8.0)
 JUMP_AT = (20.0, 28.0, 12.0, 36.0, 5.0, 44.0)
 APPROACH, STAMP_WAIT, FOOT_RUN, ROLL_HELD, COCKPIT_RUN = 240, 420, 120, 24, 90
@@ -180,33 +181,43 @@ def break_feet(fight, lines, stamp, legs):
         foot_frame, foot = feet[n][0], feet[n][1]
         leg = stamped[n][1]
         start = max(foot_frame, last) + 1
-        lines = dodge_wave(fight, lines, foot_frame, start)
-        for roll in ROLL_AT:
-            sticks, arrived = fight.steer(lines, start, lambda at, player: foot, start + FOOT_RUN, roll, ROLL_HELD)
-            if arrived is None:
-                continue
-            tried = lines + sticks + key_lines(arrived, "Z")
-            rows = fight.play(tried, arrived + 40)
-            broken = [f for f, l, _ in after(fell.broken(rows), foot_frame) if l == leg]
-            if broken and not hurts(rows, last, broken[0]):
-                lines, last = tried, broken[0]
+        for ways, run_from in dodges(fight, lines, foot_frame, start):
+            done = roll_into(fight, ways, foot, leg, run_from, foot_frame, last)
+            if done:
+                lines, last = done
                 break
         else:
             check(False, "no roll broke leg %d stamped at %d" % (leg, foot_frame))
     return lines, last
 
 
-def dodge_wave(fight, lines, stamp, start):
-    """`lines`, or with a jump over the shock wave of the stamp at `stamp`
-    when standing by it (up to `start` and the wave's end) hurts Torvy."""
-    rows = fight.play(lines, max(start, stamp + 40))
-    if not hurts(rows, stamp - 1):
-        return lines
-    for wait in DODGE_AFTER:
-        tried = lines + key_lines(stamp + wait, "X", DODGE_HELD)
-        if not hurts(fight.play(tried, max(start, stamp + 40)), stamp - 1):
-            return tried
-    check(False, "no jump dodged the shock wave of the stamp at %d" % stamp)
+def roll_into(fight, lines, foot, leg, start, stamped, last):
+    """Lines that run Torvy from `start` at the stamped foot and roll into it,
+    unhurt since `last`; with the frame the leg broke (None when no roll
+    distance does)."""
+    for roll in ROLL_AT:
+        sticks, arrived = fight.steer(lines, start, lambda at, player: foot, start + FOOT_RUN, roll, ROLL_HELD)
+        if arrived is None:
+            continue
+        tried = lines + sticks + key_lines(arrived, "Z")
+        rows = fight.play(tried, arrived + 40)
+        broken = [f for f, l, _ in after(fell.broken(rows), stamped) if l == leg]
+        if broken and not hurts(rows, last, broken[0]):
+            return tried, broken[0]
+    return None
+
+
+def dodges(fight, lines, stamp, start):
+    """With the frame he may set off from `start`: `lines` when standing by
+    the stamp at `stamp` (up to the wave's end) leaves Torvy unhurt; else
+    those lines with each jump over its shock wave that does, setting off
+    once the wave is gone."""
+    end = max(start, stamp + 40)
+    if not hurts(fight.play(lines, end), stamp - 1):
+        return [(lines, start)]
+    jumps = [lines + key_lines(stamp + wait, "X", DODGE_HELD) for wait in DODGE_AFTER]
+    return [(tried, max(start, stamp + WAVE_FRAMES)) for tried in jumps
+            if not hurts(fight.play(tried, end), stamp - 1)]
 
 
 def hit_cockpit(fight, lines, broken, points):
