@@ -359,6 +359,8 @@ void AL_HintReaderTask(Task* task) {
         break;
     default: break;
     }
+    // The reader draws itself in play; its display also serves paused frames.
+    HintReaderDisp(task);
 }
 
 int32_t AL_IsHintReaderDone(const Task* task) {
