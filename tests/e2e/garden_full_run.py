@@ -59,6 +59,12 @@ The transfer machine, on the same road in:
    takes the race-group list and the first creature, whose card names it
    as the name screen wrote it.
 
+The hint box, on the same road in:
+11. He walks north and then west up to the first garden's own hint box
+   from its front: it wakes (sound 14); the action button (S) opens the
+   hint reader, whose list of topics draws in play, each title white over
+   its black shadow.
+
 Usage: garden_full_run.py PROGRAM WORK_FOLDER
 """
 import shutil
@@ -367,8 +373,38 @@ def name_read_back(program, work, written):
           "the child's new name was not read back as %s: %s" % (name_codes(NEW_NAME), card))
 
 
+# North from his arrival, then west to the hint box's front (east of it);
+# the action button once it has woken; the list drawn 40 frames on.
+HINT_WALK = [(1650, "Up", 105), (1770, "Left", 22)]
+HINT_TALK, HINT_SHOT = 1830, 1870
+# The list's six rows: titles centred on x 320, 44 apart from y 136.
+HINT_ROWS = [(136 + 44 * row, 136 + 44 * row + 24) for row in range(6)]
+WHITE, BLACK = (255, 255, 255), (0, 0, 0)
+
+
+def hint(program, work):
+    kit, run = fresh_kit_run(work / "hint")
+    copy_hotel(kit, run)
+    lines = fields_run.saved_story_lines()
+    lines += ["%d key %s down\n%d key %s up" % (f, key, f + n, key) for f, key, n in HINT_WALK]
+    lines += ["%d key S down\n%d key S up" % (HINT_TALK, HINT_TALK + 2)]
+    (run / "input.txt").write_text("\n".join(lines) + "\n")
+    run_program(program, run, HINT_SHOT + 10, [HINT_SHOT], run / "input.txt", timeout=1200)
+    rows = read_trace(run)
+    woke = [f for f, topic, text in rows if topic == "sound" and text.startswith("start 14 ")]
+    check(woke and woke[0] < HINT_TALK, "the hint box did not wake before the talk: %s" % woke)
+    picture = read_png(run / ("frame-%06d.png" % HINT_SHOT))[2]
+    band = [picture[y][120:520] for top, bottom in HINT_ROWS for y in range(top, bottom)]
+    white, black = share(band, WHITE, tolerance=8), share(band, BLACK, tolerance=8)
+    print("the hint box woke at %d; frame %d: the list's rows %.3f white, %.3f black" % (woke[0], HINT_SHOT, white,
+                                                                                          black))
+    # Titles as letters, not as bars of their shadow.
+    check(white > 0.08 and black < 0.6, "frame %d shows no titles in the hint reader's list" % HINT_SHOT)
+
+
 def test(args):
     program, work = Path(args[0]), Path(args[1])
+    hint(program, work)
     machine(program, work)
     market(program, work)
     run, texts = one_run(program, work / "first", [])
