@@ -432,9 +432,10 @@ def test(args):
     pad = share(picture, PAD_COLOUR, tolerance=6)
     print("frame %d: the pads' colour %.4f" % (shot, pad))
     check(pad > 0.005, "the second garden's pads do not show in frame %d" % shot)
-    print("PASS: the market greets him, lists fruit 5 at 120, refuses it to gardens full of fruit, sells the first egg out of the save's 5000 rings and lets him out to the "
-          "first garden; the first garden's pads open with the road in's flags; standing on the pad to the second "
-          "garden rings five times and carries him there; two runs alike")
+    print("PASS: the hint box opens the hint reader, its titles drawn; the child is named on the machine and the "
+          "new name read back from the file he left; the market sells fruit 5 for 120 out of the save's 5000 rings, "
+          "keeps it in stock, and the file he left places it; the first garden's pads open with the road in's flags; "
+          "standing on the pad to the second garden rings five times and carries him there; two runs alike")
 
 
 if __name__ == "__main__":
