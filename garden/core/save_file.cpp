@@ -5,6 +5,7 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <type_traits>
 
 #include "core/game_random.h"
@@ -16,6 +17,7 @@
 #include "garden/items/fruit_hats.h"
 #include "garden/items/fruit_trees.h"
 #include "garden/core/world_registry.h"
+#include "host/trace.h"
 #include "objects/common/pickup_queue.h"
 #include "platform/kv/random.h"
 #include "platform/kv/timer.h"
@@ -654,6 +656,8 @@ void AL_CreateGardenItems() {
     for (int32_t t = 0; t < 5; ++t) {
         AL_CreateItemKind5(&kTreePlaces[g - kStageGarden1][t], &AL_GetSaveBuffer()->trees[(g - kStageGarden1) * 5 + t]);
     }
+    // The fruit kinds made from the saved list, in its order.
+    std::string placed;
     for (int32_t kind : {kWorldAnimal, kWorldFruit, kWorldHat}) {
         const auto heading = static_cast<int32_t>(Random01() * 360.0f * 65536.0f * (1.0f / 360.0f));
         if (kind == kWorldAnimal && GetPickupCount() >= 1) {
@@ -682,8 +686,10 @@ void AL_CreateGardenItems() {
             if (kind == kWorldAnimal) AL_CreateAnimal(e.kind, &at, heading, &still, &e);
             if (kind == kWorldFruit) AL_CreateItemKind3(e.kind, &at, heading, nullptr, &e);
             if (kind == kWorldHat) AL_CreateItemKind9(e.kind, &at, heading, nullptr, &e);
+            if (kind == kWorldFruit) placed += " " + std::to_string(e.kind);
         }
     }
+    host::trace::event("garden", "fruit placed" + placed);
 }
 
 void AL_CreateCarriedItem() {

@@ -53,3 +53,11 @@ void AL_MopiRecordFromSave(MopiRecord* record, const MopiCompactRecord& c) {
 
 int32_t AL_TypeIsGroup0(int32_t type) { return InGroup(type, 6) ? 1 : 0; }
 int32_t AL_TypeIsGroup1(int32_t type) { return InGroup(type, 7) ? 1 : 0; }
+
+std::string AL_NameCodes(const MopiRecord& record) {
+    std::string codes;
+    for (size_t i = 0; i < sizeof record.name - 1 && record.name[i] != 0; ++i) {
+        codes += (codes.empty() ? "" : " ") + std::to_string(record.name[i]);
+    }
+    return codes;
+}

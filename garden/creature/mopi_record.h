@@ -7,6 +7,7 @@
 // (211), the head costume (213), the body costume (214) and the medal (215).
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 // The creature's gene: for each inheritable quality a pair of alleles, one
 // from each parent (allele 0, then allele 1).
@@ -197,3 +198,6 @@ void AL_MopiRecordFromSave(MopiRecord* record, const MopiCompactRecord& compact)
 // types (7, 10, ...).
 int32_t AL_TypeIsGroup0(int32_t type);
 int32_t AL_TypeIsGroup1(int32_t type);
+// The record's name as its name-font codes, space-separated, up to the
+// first 0: how the garden's trace shows a name.
+std::string AL_NameCodes(const MopiRecord& record);

@@ -552,6 +552,8 @@ void BestTimeExec(Task* task) {
             AL_FormatBestTime(AL_GetRecordSlot(0), EntranceManager->listCursor, shown);
             host::trace::event("garden", "entrance best time " + std::to_string(EntranceManager->listCursor) + " " +
                                              shown);
+            if (const MopiSaveRecord* shownRecord = AL_GetRecordSlot(0))
+                host::trace::event("garden", "entrance card name " + AL_NameCodes(*shownRecord));
         }
     }
     if (LogicPassesLeft != 0) return;

@@ -296,6 +296,10 @@ void DrawPage(const HintReader& r) {
 void HintReaderDisp(Task* task) {
     const HintReader* r = ReaderOf(task);
     if (r == nullptr || LogicPassesLeft != 0) return;
+    // The glyphs and plates blend by their alpha over the scene, whatever
+    // blending the scene's last model left.
+    SetBlendMode(0, 8);
+    SetBlendMode(1, 6);
     if (r->listShown) DrawList(*r);
     if (r->state == kHintReading && !r->closed) DrawPage(*r);
 }
@@ -359,6 +363,8 @@ void AL_HintReaderTask(Task* task) {
         break;
     default: break;
     }
+    // The reader draws itself in play; its display also serves paused frames.
+    HintReaderDisp(task);
 }
 
 int32_t AL_IsHintReaderDone(const Task* task) {

@@ -275,6 +275,7 @@ OdekakeNameEntry* OpenNameEntry(OdekakeMenu& m) {
         }
     }
     e->cursor = e->length;
+    if (e->record != nullptr) host::trace::event("garden", "name screen opens on " + AL_NameCodes(*e->record));
     e->active = 1;
     e->buttonRow = 2;
     e->gridRow = 7;

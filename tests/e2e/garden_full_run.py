@@ -26,15 +26,19 @@ The black market, on the same road in:
    among what he may buy, after the eggs that ten emblems bring). He takes
    the buy list, goes down to fruit 5 and asks for it: its name, its price
    120 and its turning model show; the save banks 5000 rings, so the shop
-   asks (messages 17 and 18) and he answers yes, but the kit's gardens hold
-   16 fruit on the ground and 45 ripe on their trees, past the 40 a garden
-   keeps, so the shop says there is no room (message 23) and takes nothing.
-   He goes back up to the first egg and buys it: the bank falls by the
-   egg's price, the counter rolls down to it (message 19), and the egg
-   leaves the stock.
+   asks (messages 17 and 18) and he answers yes: the first garden's 16
+   fruit and 15 ripe on its trees are under the 40 a garden keeps, so the
+   bank falls by 120, the counter rolls down to it (message 19) and the
+   fruit is his. Fruit 5 stays in the stock: the cursor is still on it and
+   asking again asks again, but now his hands are full (messages 21, 22)
+   and nothing more is sold.
 6. He backs out of the list and out of the menu: the farewell (8 and 9 for
    a stock drawn anew on this visit, then 15), "shop done", and the first
-   garden is built again. Two runs of it alike.
+   garden is built again with the fruit in his hands. He walks east and
+   out of the garden's south side: the garden writes its file on leaving,
+   its fruit list holding the bought fruit 5. The game started again on
+   that file places one fruit 5 more than the kit's file did. Two runs of
+   the market alike.
 
 The transfer machine, on the same road in:
 7. The kit's hungry child eats, comes when he calls and is lifted (as in
@@ -49,11 +53,23 @@ The transfer machine, on the same road in:
 9. The first garden is built again and the machine opens and lets the
    child out with its jump ("machine returned a creature"). A frame of the
    name screen shows its panel and grid; two runs alike.
+10. He walks off the machine's pad (Down) and out of the garden's south
+   side: the garden writes its file on leaving. The game started again on
+   that file reads the new name back: he walks north into the entrance,
+   takes the race-group list and the first creature, whose card names it
+   as the name screen wrote it.
+
+The hint box, on the same road in:
+11. He walks north and then west up to the first garden's own hint box
+   from its front: it wakes (sound 14); the action button (S) opens the
+   hint reader, whose list of topics draws in play, each title white over
+   its black shadow.
 
 Usage: garden_full_run.py PROGRAM WORK_FOLDER
 """
 import shutil
 import sys
+from collections import Counter
 from pathlib import Path
 
 from e2e_support import DATAKIT, check, fresh_kit_run, main, read_png, read_trace, run_program
@@ -64,6 +80,7 @@ import garden  # noqa: E402
 
 START = 1640          # the first garden is in by then (as the garden's other runs)
 PACE, REST = 8, 60    # frames of a key held, then still: a pace of about 3.5
+LEAVE_FRAMES = 600   # from a walk out of the first garden: the file written
 NORTH = 5             # paces north first: he walks east along the pad's north half
 TURN = START + NORTH * (PACE + REST)
 TURN_FRAMES = 16      # of Q: the camera swings round to his west, so Up walks east
@@ -116,20 +133,24 @@ def one_run(program, work, shots):
 MARKET_WALK = [("W", 16), ("Up", 26), ("W", 16), ("Up", 14)]
 # Presses from the market's build: the greeting's two waits, the menu's
 # "buy", fruit 5 asked for (after the Downs to it), yes to the question,
-# the no-room wait; Up to the first egg, asked for, yes, the thanks' wait;
+# the thanks' wait; fruit 5 asked for again, yes, the full hands' wait;
 # then Z out of the list, Z to "leave", Z to take it, and X through the
 # farewell's waits.
 MARKET_KEYS = [(166, "X"), (216, "X"), (276, "X"), (356, "X"), (416, "X"), (476, "X"),
                (536, "X"), (596, "X"), (656, "X"), (716, "Z"), (776, "Z"), (836, "Z"),
                (940, "X"), (1000, "X"), (1060, "X"), (1120, "X"), (1180, "X")]
-DOWN_FROM, UP_FROM, STEP_APART = 296, 490, 16  # Down to fruit 5, Up back to the first egg
+DOWN_FROM, STEP_APART = 296, 16  # Down to fruit 5
 LIST_SHOT = 356          # the list with fruit 5 under the cursor, its price and its model
+# From the first garden built again after the market: he stands east of
+# the door's corner with the camera to his north-west, so Down walks him
+# south-east past the garden's end at z 160.
+LEAVE_WALK = [(40, "Down", 100)]
 MARKET_FRAMES_AFTER = 1490
-BANK, FIRST_EGG_PRICE = 5000, 400  # the kit's save; the item table's price of egg 2, first in the stock
+BANK, FRUIT_5_PRICE = 5000, 120  # the kit's save; the item table's price of fruit 5
 DECO_COLOURS = [(0xE0, 0x80, 0x30), (0x30, 0xA0, 0x50)]  # the market's first two decorations
 
 
-def market_inputs(keys):
+def market_inputs(keys, holds=()):
     lines = fields_run.saved_story_lines()
     f = START
     for key, n in MARKET_WALK:
@@ -141,18 +162,25 @@ def market_inputs(keys):
             lines += ["%d key %s down" % (f, key), "%d key %s up" % (f + PACE, key)]
             f += PACE + REST
     lines += ["%d key %s down\n%d key %s up" % (frame, key, frame + 2, key) for frame, key in keys]
+    lines += ["%d key %s down\n%d key %s up" % (frame, key, frame + n, key) for frame, key, n in holds]
     rows = [line for text in lines for line in text.split("\n")]
     rows.sort(key=lambda line: int(line.split()[0]) if line[:1].isdigit() else -1)
     return "\n".join(rows) + "\n", f
 
 
-def market_run(program, work, keys, frames, shots, graphics=None):
+def market_run(program, work, keys, frames, shots, graphics=None, holds=()):
     kit, run = fresh_kit_run(work)
     copy_hotel(kit, run)
-    text, _ = market_inputs(keys)
+    text, _ = market_inputs(keys, holds)
     (run / "input.txt").write_text(text)
     run_program(program, run, frames, shots, run / "input.txt", timeout=2400, graphics=graphics)
     return run, garden_texts(read_trace(run))
+
+
+def placed_fruit(texts):
+    line = next((t for f, t in texts if t.startswith("fruit placed")), None)
+    check(line is not None, "the first garden placed no fruit: %s" % texts[:8])
+    return line.split()[2:]
 
 
 def market(program, work):
@@ -161,6 +189,7 @@ def market(program, work):
     built = first(texts, "stage built 7")
     check(built is not None and first(texts, "stage change 4 -> 7") is not None,
           "he never walked into the market: %s" % texts[-8:])
+    kit_fruit = placed_fruit(texts)
     # Ten emblems: eggs come first; Down to fruit 5 as the stock lists it.
     found = next((t for f, t in texts if t.startswith("shop stock ") and f >= built), "")
     entries = found.split()[3:]
@@ -168,11 +197,11 @@ def market(program, work):
     check(entries[0] == "1:2", "egg 2 is not first in the stock: %s" % found)
     steps = entries.index("3:5")
     moves = [(DOWN_FROM + n * STEP_APART, "Down") for n in range(steps)]
-    moves += [(UP_FROM + n * STEP_APART, "Up") for n in range(steps)]
     keys = sorted((built + at, key) for at, key in MARKET_KEYS + moves)
-    frames = built + MARKET_FRAMES_AFTER
+    holds = [(built + MARKET_FRAMES_AFTER + at, key, n) for at, key, n in LEAVE_WALK]
+    frames = built + MARKET_FRAMES_AFTER + LEAVE_FRAMES
     shot = built + LIST_SHOT
-    run, texts = market_run(program, work / "market", keys, frames, [shot])
+    run, texts = market_run(program, work / "market", keys, frames, [shot], holds=holds)
     greeted = [first(texts, "shop message %d" % n, after=built) for n in (3, 4, 5)]
     check(None not in greeted, "no greeting: %s" % texts[-8:])
     stock = next((t for f, t in texts if t.startswith("shop stock ") and f >= built), None)
@@ -181,29 +210,53 @@ def market(program, work):
     for n in (17, 18):
         check(first(texts, "shop message %d" % n, after=built + MARKET_KEYS[3][0]) is not None,
               "fruit 5 was not offered (message %d): %s" % (n, texts[-8:]))
-    refused = first(texts, "shop message 23", after=built + MARKET_KEYS[3][0])
-    check(refused is not None, "fruit 5 was not refused for the gardens' full fruit: %s" % texts[-8:])
-    bought = "shop bought 1 2 for %d, bank %d" % (FIRST_EGG_PRICE, BANK - FIRST_EGG_PRICE)
-    asked = first(texts, bought, after=refused)
-    check(asked is not None, "the first egg was not bought out of the save's bank: %s" % texts[-8:])
-    check(sum(1 for _, t in texts if t.startswith("shop bought")) == 1, "more than the egg was bought")
-    check(first(texts, "shop message 19", after=asked) is not None, "no thanks for the egg")
+    check(first(texts, "shop message 23") is None, "the shop found no room for fruit 5")
+    bought = "shop bought 3 5 for %d, bank %d" % (FRUIT_5_PRICE, BANK - FRUIT_5_PRICE)
+    asked = first(texts, bought, after=built)
+    check(asked is not None, "fruit 5 was not bought out of the save's bank: %s" % texts[-8:])
+    check(first(texts, "shop message 19", after=asked) is not None, "no thanks for the fruit")
     check(first(texts, "shop message 20") is None, "the shop said the bank was short")
-    rolled = first(texts, "ring counter rolled to %d" % (BANK - FIRST_EGG_PRICE), after=asked)
+    rolled = first(texts, "ring counter rolled to %d" % (BANK - FRUIT_5_PRICE), after=asked)
     check(rolled is not None, "the counter never rolled down to the bank: %s" % texts[-8:])
+    # Fruit 5 stayed under the cursor: asked again, the shop asks again and
+    # finds his hands full.
+    again = first(texts, "shop message 17", after=asked)
+    full = first(texts, "shop message 22", after=again or asked)
+    check(again is not None and full is not None and first(texts, "shop message 21", after=again) is not None,
+          "fruit 5 was not offered again to full hands: %s" % texts[-8:])
+    check(sum(1 for _, t in texts if t.startswith("shop bought")) == 1, "more than fruit 5 was bought")
     for n in (8, 9, 15):
         check(first(texts, "shop message %d" % n, after=asked) is not None, "no farewell message %d" % n)
     done = first(texts, "shop done", after=asked)
     check(done is not None and first(texts, "stage change 7 -> 4", after=done) is not None,
           "the shop never let him out: %s" % texts[-8:])
     check(first(texts, "stage built 4", after=done) is not None, "the first garden was not built again")
+    left = first(texts, "leave for level 26 act 4", after=done)
+    written = run / "SAVEDATA" / garden.SAVE_NAME
+    check(left is not None and first(texts, "file written", after=left) is not None,
+          "he did not walk out of the first garden with the fruit: %s" % texts[-8:])
+    check(garden.check_holds(written.read_bytes()), "the garden file written on leaving does not hold its check")
     picture = read_png(run / ("frame-%06d.png" % shot))[2]
     for colour in DECO_COLOURS:
         check(share(picture, colour, tolerance=10) > 0.002, "the market's decoration %s does not show" % (colour,))
-    print("market built at %d, fruit 5 refused at %d, the egg bought at %d, the counter at %d by %d, left at %d"
-          % (built, refused, asked, BANK - FIRST_EGG_PRICE, rolled, done))
-    run2, texts2 = market_run(program, work / "market-again", keys, frames, [])
+    print("market built at %d, fruit 5 bought at %d, the counter at %d by %d, asked again to full hands at %d, "
+          "left at %d, out of the garden at %d" % (built, asked, BANK - FRUIT_5_PRICE, rolled, full, done, left))
+    run2, texts2 = market_run(program, work / "market-again", keys, frames, [], holds=holds)
     check(texts2 == texts, "the second market run's garden lines differ from the first's")
+    # The game again on the file he left: the first garden places the kit's
+    # fruit and the bought one.
+    kit, run = fresh_kit_run(work / "market-read-back")
+    copy_hotel(kit, run)
+    shutil.copyfile(written, run / "SAVEDATA" / garden.SAVE_NAME)
+    (run / "input.txt").write_text("\n".join(fields_run.saved_story_lines()) + "\n")
+    run_program(program, run, START + 60, [], run / "input.txt", timeout=1200, graphics="recording")
+    read = placed_fruit(garden_texts(read_trace(run)))
+    # The kit's fruit less those eaten to the core on the visit, and fruit 5.
+    eaten = [t.split()[2] for f, t in texts if t.startswith("eat ") and t.split()[3] == "0"]
+    kept = Counter(kit_fruit) - Counter(eaten) + Counter(["5"])
+    print("fruit placed from the kit's file: %s; eaten: %s; from the file he left: %s"
+          % (" ".join(kit_fruit), " ".join(eaten), " ".join(read)))
+    check(Counter(read) == kept, "the bought fruit 5 was not read back: %s, the kit's %s" % (read, kit_fruit))
 
 
 # The child lifted as in the garden's day, then the way to the machine:
@@ -217,9 +270,24 @@ MACHINE_WALK = [(1650, "Up", 50), (3150, "S", 4), (3560, "Up", 3), (3560, "Left"
 # twice out of the room.
 ROOM_KEYS = [(150, "X"), (320, "Z"), (340, "Right"), (360, "Right"), (380, "X"), (400, "Left"), (420, "Left"),
              (440, "Up"), (460, "X"), (600, "Z"), (640, "Z")]
-ROOM_FRAMES_AFTER = 800
+ROOM_FRAMES_AFTER = 1000
 NAME_SHOT = 452          # the name screen with "A" written
 NAME_PANEL = (16, 32, 64)
+# From the room's build: back in the garden on the machine's pad, Down
+# walks him off it to the south-east and out past z 160.
+OUT_WALK = (762, 180)
+# The kit's child and the name the room's keys write: its last letter out, "A" in.
+KIT_NAME, NEW_NAME = garden.CHILD_NAME, garden.CHILD_NAME[:-1] + "A"
+# The game again on the file he left: Up walks him north into the entrance;
+# from its build, the group list's and the creature choice's confirms.
+ENTRANCE_WALK = (1650, 160)
+ENTRANCE_KEYS = [(200, "X"), (500, "X")]
+ENTRANCE_FRAMES_AFTER = 700
+
+
+def name_codes(name):
+    """A name as the trace shows it: its name-font codes."""
+    return " ".join(str(c) for c in garden.name_bytes(name)[:len(name)])
 
 
 def machine_run(program, work, room, shots, frames=None):
@@ -231,6 +299,8 @@ def machine_run(program, work, room, shots, frames=None):
         lines += ["%d key %s down" % (frame, key), "%d key %s up" % (frame + n, key)]
     if room is not None:
         lines += ["%d key %s down\n%d key %s up" % (room + at, key, room + at + 2, key) for at, key in ROOM_KEYS]
+        at, n = OUT_WALK
+        lines += ["%d key Down down\n%d key Down up" % (room + at, room + at + n)]
         frames = room + ROOM_FRAMES_AFTER
     rows = [line for text in lines for line in text.split("\n")]
     rows.sort(key=lambda line: int(line.split()[0]) if line[:1].isdigit() else -1)
@@ -261,14 +331,80 @@ def machine(program, work):
     picture = read_png(run / ("frame-%06d.png" % shot))[2]
     panel = share(picture, NAME_PANEL, tolerance=6)
     check(named < shot < taken and panel > 0.05, "frame %d shows no name screen's panel (%.4f)" % (shot, panel))
+    opened = first(texts, "name screen opens on " + name_codes(KIT_NAME), after=named)
+    check(opened is not None, "the name screen did not open on the kit child's name: %s" % texts[-8:])
+    left = first(texts, "leave for level 26 act 4", after=out)
+    check(left is not None and first(texts, "file written", after=left) is not None,
+          "he did not walk out of the first garden after the machine: %s" % texts[-8:])
     print("lent at %d, the room built at %d, the name screen at %d, the name taken at %d, back at %d, the child out "
-          "at %d; frame %d: the panel %.4f" % (lent, room, named, taken, built, out, shot, panel))
+          "at %d, out of the garden at %d; frame %d: the panel %.4f" % (lent, room, named, taken, built, out, left,
+                                                                        shot, panel))
     _, texts2 = machine_run(program, work / "machine-again", room, [])
     check(texts2 == texts, "the second machine run's garden lines differ from the first's")
+    name_read_back(program, work, run / "SAVEDATA" / garden.SAVE_NAME)
+
+
+def entrance_run(program, work, written, keys, frames):
+    kit, run = fresh_kit_run(work)
+    copy_hotel(kit, run)
+    shutil.copyfile(written, run / "SAVEDATA" / garden.SAVE_NAME)
+    lines = fields_run.saved_story_lines()
+    at, n = ENTRANCE_WALK
+    lines += ["%d key Up down" % at, "%d key Up up" % (at + n)]
+    lines += ["%d key %s down\n%d key %s up" % (frame, key, frame + 2, key) for frame, key in keys]
+    rows = [line for text in lines for line in text.split("\n")]
+    rows.sort(key=lambda line: int(line.split()[0]) if line[:1].isdigit() else -1)
+    (run / "input.txt").write_text("\n".join(rows) + "\n")
+    run_program(program, run, frames, [], run / "input.txt", timeout=1200, graphics="recording")
+    return garden_texts(read_trace(run))
+
+
+def name_read_back(program, work, written):
+    check(garden.check_holds(written.read_bytes()), "the garden file written on leaving does not hold its check")
+    texts = entrance_run(program, work / "name-find", written, [], ENTRANCE_WALK[0] + 400)
+    built = first(texts, "stage built 2")
+    check(built is not None, "the game again on his file: he never reached the entrance: %s" % texts[-8:])
+    keys = [(built + at, key) for at, key in ENTRANCE_KEYS]
+    texts = entrance_run(program, work / "name-read-back", written, keys, built + ENTRANCE_FRAMES_AFTER)
+    card = [t for f, t in texts if t.startswith("entrance card name ")]
+    print("the game again on his file: the entrance built at %d, the card's name %s (%s written)"
+          % (built, card[:1], NEW_NAME))
+    check(card and card[0] == "entrance card name " + name_codes(NEW_NAME),
+          "the child's new name was not read back as %s: %s" % (name_codes(NEW_NAME), card))
+
+
+# North from his arrival, then west to the hint box's front (east of it);
+# the action button once it has woken; the list drawn 40 frames on.
+HINT_WALK = [(1650, "Up", 105), (1770, "Left", 22)]
+HINT_TALK, HINT_SHOT = 1830, 1870
+# The list's six rows: titles centred on x 320, 44 apart from y 136.
+HINT_ROWS = [(136 + 44 * row, 136 + 44 * row + 24) for row in range(6)]
+WHITE, BLACK = (255, 255, 255), (0, 0, 0)
+
+
+def hint(program, work):
+    kit, run = fresh_kit_run(work / "hint")
+    copy_hotel(kit, run)
+    lines = fields_run.saved_story_lines()
+    lines += ["%d key %s down\n%d key %s up" % (f, key, f + n, key) for f, key, n in HINT_WALK]
+    lines += ["%d key S down\n%d key S up" % (HINT_TALK, HINT_TALK + 2)]
+    (run / "input.txt").write_text("\n".join(lines) + "\n")
+    run_program(program, run, HINT_SHOT + 10, [HINT_SHOT], run / "input.txt", timeout=1200)
+    rows = read_trace(run)
+    woke = [f for f, topic, text in rows if topic == "sound" and text.startswith("start 14 ")]
+    check(woke and woke[0] < HINT_TALK, "the hint box did not wake before the talk: %s" % woke)
+    picture = read_png(run / ("frame-%06d.png" % HINT_SHOT))[2]
+    band = [picture[y][120:520] for top, bottom in HINT_ROWS for y in range(top, bottom)]
+    white, black = share(band, WHITE, tolerance=8), share(band, BLACK, tolerance=8)
+    print("the hint box woke at %d; frame %d: the list's rows %.3f white, %.3f black" % (woke[0], HINT_SHOT, white,
+                                                                                          black))
+    # Titles as letters, not as bars of their shadow.
+    check(white > 0.08 and black < 0.6, "frame %d shows no titles in the hint reader's list" % HINT_SHOT)
 
 
 def test(args):
     program, work = Path(args[0]), Path(args[1])
+    hint(program, work)
     machine(program, work)
     market(program, work)
     run, texts = one_run(program, work / "first", [])
@@ -296,9 +432,10 @@ def test(args):
     pad = share(picture, PAD_COLOUR, tolerance=6)
     print("frame %d: the pads' colour %.4f" % (shot, pad))
     check(pad > 0.005, "the second garden's pads do not show in frame %d" % shot)
-    print("PASS: the market greets him, lists fruit 5 at 120, refuses it to gardens full of fruit, sells the first egg out of the save's 5000 rings and lets him out to the "
-          "first garden; the first garden's pads open with the road in's flags; standing on the pad to the second "
-          "garden rings five times and carries him there; two runs alike")
+    print("PASS: the hint box opens the hint reader, its titles drawn; the child is named on the machine and the "
+          "new name read back from the file he left; the market sells fruit 5 for 120 out of the save's 5000 rings, "
+          "keeps it in stock, and the file he left places it; the first garden's pads open with the road in's flags; "
+          "standing on the pad to the second garden rings five times and carries him there; two runs alike")
 
 
 if __name__ == "__main__":

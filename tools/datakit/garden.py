@@ -73,6 +73,8 @@ CHECK_EARLY_FILLERS = (0, 2, 5)
 CHECK_LATE_FILLER = 7
 TREES_AT, FRUIT_AT, HATS_AT, ANIMALS_AT, RACE_AT = 28, 148, 948, 1428, 1628
 SHOP_COUNT_AT = 1988
+TREES_PER_GARDEN = 5
+RIPE_FRUIT, GREEN_FRUIT = (60, 70, 80), (20, 30, 40)
 
 # What the kit's garden holds besides the six starting eggs: a named child
 # and an adult in the first garden, fruit near its start points, a hat, two
@@ -131,7 +133,9 @@ def _item(kind, garden, bites, position):
 FREE_ITEM = struct.pack("<hhHHfff", -1, -1, 0, 0, 0.0, 0.0, 0.0)
 
 
-def _name(text):
+def name_bytes(text):
+    """A creature's name as its record holds it: seven name-font codes (95
+    a blank) and a 0."""
     return bytes(95 if c == " " else ord(c) - 32 for c in text.ljust(7)) + b"\0"
 
 
@@ -141,7 +145,7 @@ def _record(kind, garden, away=0, name=None, expressed=0, creature=None):
     r[129] = garden
     r[132] = away & 0xFF
     if name is not None:
-        r[18:26] = _name(name)
+        r[18:26] = name_bytes(name)
     r[1080] = expressed
     if creature is not None:
         _creature(r, creature)
@@ -199,8 +203,12 @@ def save_image():
     f = bytearray(SAVE_SIZE)
     struct.pack_into("<III", f, 0, 0x4B495447, 0x00C0FFEE, 0)
     for t in range(15):
-        # A grown tree whose three fruits are ripe (sizes above 40).
-        f[TREES_AT + 8 * t:TREES_AT + 8 * t + 8] = bytes((8, 3, 60, 112, 60, 70, 80, 0))
+        # A grown tree: the first garden's five hold three ripe fruits (sizes
+        # above 40), the other gardens' ten three green ones, so that the
+        # first garden's 16 fruit and 15 ripe on its trees stay under the 40
+        # fruit the gardens keep and the market still sells fruit.
+        sizes = RIPE_FRUIT if t < TREES_PER_GARDEN else GREEN_FRUIT
+        f[TREES_AT + 8 * t:TREES_AT + 8 * t + 8] = bytes((8, 3, 60, 112) + sizes + (0,))
     for i in range(40):
         entry = _item(*FRUIT[i]) if i < len(FRUIT) else FREE_ITEM
         f[FRUIT_AT + 20 * i:FRUIT_AT + 20 * i + 20] = entry

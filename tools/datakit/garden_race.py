@@ -114,7 +114,7 @@ def race_message_file(language):
 
 
 def _child_index(image):
-    name = garden._name(garden.CHILD_NAME)
+    name = garden.name_bytes(garden.CHILD_NAME)
     for i in range(24):
         at = garden.RECORDS_AT + garden.RECORD_SIZE * i
         if image[at + 18:at + 26] == name:
