@@ -19,6 +19,7 @@
 #include "core/heap.h"
 #include "core/ids.h"
 #include "core/level_state.h"
+#include "core/math/game_math.h"
 #include "core/task.h"
 #include "objects/small_work_block.h"
 #include "platform/kv/matrix_stack.h"
@@ -154,6 +155,41 @@ TEST_F(Murko6FightTest, WanderedTooFarLeapsBackToTheCentreAtOnce) {
     const float dx = boss->position.x - kCentre.x, dz = boss->position.z - kCentre.z;
     EXPECT_LT(std::sqrt(dx * dx + dz * dz), 0.1f * std::fabs(from.x - kCentre.x)) << "from " << from.x;
     EXPECT_NEAR(boss->position.y, 744.0f, 0.01f);
+}
+
+// The mouth is on the side the boss faces: walking at a player at any
+// bearing, and collapsed too; the suction's cone starts there.
+TEST_F(Murko6FightTest, TheMouthIsOnTheSideTheBossFaces) {
+    TaskWork* player = AddTestPlayer({0.0f, 747.0f, -235.0f});
+    TaskWork* boss = StartToWalk();
+    ASSERT_NE(boss, nullptr);
+    auto faceAndCheck = [&](int32_t bearing, float reach, float height) {
+        for (int i = 0; i < 300; ++i) {
+            boss->position = kCentre;
+            player->position = {boss->position.x + kvCos(bearing) * 120.0f, 747.0f,
+                                boss->position.z + kvSin(bearing) * 120.0f};
+            Work()->body.idleTimer = 500;
+            Pass();
+        }
+        const Vec3 mouth = Murko6MouthPoint();
+        const float dx = mouth.x - boss->position.x, dz = mouth.z - boss->position.z;
+        EXPECT_NEAR(std::hypot(dx, dz), reach, 3.0f) << bearing;
+        EXPECT_LT(AngleAbsDiff(Bearing(dx, dz), bearing), 1000) << bearing << ": the mouth is at " << Bearing(dx, dz);
+        EXPECT_NEAR(mouth.y - boss->position.y, height, 3.0f) << bearing;
+    };
+    for (int32_t bearing : {0, 0x2000, 0x4000, 0x8000, -0x4000, -0x6000}) faceAndCheck(bearing, 28.0f, 25.0f);
+    // Collapsed, in its shock field: the low mouth, still in front.
+    RequestBossAction(kMurko6Collapse);
+    BossFollowUpAction = kMurko6Walk;
+    for (int i = 0; i < 400 && !(Work()->body.flagsB & kMurko6Collapsed); ++i) Pass();
+    ASSERT_TRUE(Work()->body.flagsB & kMurko6Collapsed);
+    Pass();
+    const int32_t facing = boss->rotation.y;
+    const Vec3 mouth = Murko6MouthPoint();
+    const float dx = mouth.x - boss->position.x, dz = mouth.z - boss->position.z;
+    EXPECT_NEAR(std::hypot(dx, dz), 30.0f, 3.0f);
+    EXPECT_LT(AngleAbsDiff(Bearing(dx, dz), facing), 1000);
+    EXPECT_NEAR(mouth.y - boss->position.y, 14.0f, 3.0f);
 }
 
 // The cone of the suction: under 250 away and within 60 degrees of the
