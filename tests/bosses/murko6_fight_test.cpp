@@ -19,6 +19,7 @@
 #include "core/heap.h"
 #include "core/ids.h"
 #include "core/level_state.h"
+#include "core/math/game_math.h"
 #include "core/task.h"
 #include "objects/small_work_block.h"
 #include "platform/kv/matrix_stack.h"
@@ -59,6 +60,30 @@ protected:
         Pass();
         EXPECT_LT(PassesUntil(kMurko6Walk, 3000), 3000);
         return Boss();
+    }
+    // The walking boss held at the centre while the player stands 120 away
+    // on `bearing`, until it has turned to him.
+    void FaceBearing(TaskWork* player, int32_t bearing) {
+        TaskWork* boss = Boss();
+        for (int i = 0; i < 300; ++i) {
+            boss->position = kCentre;
+            player->position = {boss->position.x + kvCos(bearing) * 120.0f, 747.0f,
+                                boss->position.z + kvSin(bearing) * 120.0f};
+            Work()->body.idleTimer = 500;
+            Pass();
+        }
+    }
+    // Where `point` lies from the boss: its horizontal reach, its bearing and
+    // its height over the boss's feet.
+    struct Offset {
+        float reach;
+        int32_t bearing;
+        float height;
+    };
+    static Offset OffsetFromBoss(const Vec3& point) {
+        const TaskWork* boss = Boss();
+        const float dx = point.x - boss->position.x, dz = point.z - boss->position.z;
+        return {std::hypot(dx, dz), Bearing(dx, dz), point.y - boss->position.y};
     }
 };
 
@@ -154,6 +179,48 @@ TEST_F(Murko6FightTest, WanderedTooFarLeapsBackToTheCentreAtOnce) {
     const float dx = boss->position.x - kCentre.x, dz = boss->position.z - kCentre.z;
     EXPECT_LT(std::sqrt(dx * dx + dz * dz), 0.1f * std::fabs(from.x - kCentre.x)) << "from " << from.x;
     EXPECT_NEAR(boss->position.y, 744.0f, 0.01f);
+}
+
+// The mouth is on the side the boss faces: walking at a player at any
+// bearing, and collapsed too, with the frog's place low in front under it;
+// the suction's cone starts there.
+TEST_F(Murko6FightTest, TheMouthIsOnTheSideTheBossFaces) {
+    TaskWork* player = AddTestPlayer({0.0f, 747.0f, -235.0f});
+    TaskWork* boss = StartToWalk();
+    ASSERT_NE(boss, nullptr);
+    auto check = [](const Offset& at, int32_t facing, float reach, float height, const char* what) {
+        EXPECT_NEAR(at.reach, reach, 3.0f) << what << " facing " << facing;
+        EXPECT_LT(AngleAbsDiff(at.bearing, facing), 1000) << what << " facing " << facing << " is at " << at.bearing;
+        EXPECT_NEAR(at.height, height, 3.0f) << what << " facing " << facing;
+    };
+    for (int32_t bearing : {0, 0x2000, 0x4000, 0x8000, -0x4000, -0x6000}) {
+        FaceBearing(player, bearing);
+        check(OffsetFromBoss(Murko6MouthPoint()), bearing, 28.0f, 25.0f, "the mouth");
+    }
+    // Collapsed, in its shock field: the low mouth, still in front.
+    RequestBossAction(kMurko6Collapse);
+    BossFollowUpAction = kMurko6Walk;
+    for (int i = 0; i < 400 && !(Work()->body.flagsB & kMurko6Collapsed); ++i) Pass();
+    ASSERT_TRUE(Work()->body.flagsB & kMurko6Collapsed);
+    Pass();
+    check(OffsetFromBoss(Murko6MouthPoint()), boss->rotation.y, 30.0f, 14.0f, "the collapsed mouth");
+    check(OffsetFromBoss(MurkoPartPoints[kMurko6FrogPoint].position), boss->rotation.y, 24.0f, 4.0f,
+          "the collapsed frog's place");
+}
+
+// Gub's frog sits where the boss faces him, in whichever way it turns.
+TEST_F(Murko6FightTest, GubsFrogSitsInFrontOfTheBoss) {
+    CurrentCharacter = Character::Gub;
+    TaskWork* player = AddTestPlayer({0.0f, 747.0f, -235.0f});
+    ASSERT_NE(StartToWalk(), nullptr);
+    ASSERT_NE(Murko6Fight.frog, nullptr);
+    for (int32_t bearing : {0x1000, 0x5000, -0x3000, 0x7000}) {
+        FaceBearing(player, bearing);
+        const Offset frog = OffsetFromBoss(Murko6Fight.frog->work->position);
+        EXPECT_NEAR(frog.reach, 24.0f, 3.0f) << bearing;
+        EXPECT_LT(AngleAbsDiff(frog.bearing, bearing), 1000) << bearing << ": the frog is at " << frog.bearing;
+        EXPECT_NEAR(frog.height, 4.0f, 3.0f) << bearing;
+    }
 }
 
 // The cone of the suction: under 250 away and within 60 degrees of the

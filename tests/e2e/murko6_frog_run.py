@@ -2,10 +2,11 @@
 """Boots the program on the data kit, opens the stage select, picks the sixth
 water fight with Gub (as murko6_run.py does) and plays the keys of
 murko6_frog_answers.txt, found by playing: he runs round the creature
-(Left) until the frog inside it has woken, turns toward it (Down), readies
-the rod (Z held), pushes the aim marker out under the walking creature
-(Down, then a touch of Right) and casts (Z released). The lure comes down
-by the frog, which takes it.
+(Left), then away from it (Down) while the frog inside it wakes, turns back
+toward it (Up and Right), readies the rod (Z held), pushes the aim marker
+out to the frog low under the walking creature's mouth (Up and Right, then
+a touch of Right) and casts (Z released). The lure comes down low enough to
+pass under the mouth, by the frog, which takes it.
 
 Passes when the trace shows the fight's stage (18-0) starting once after the
 choice with its packs and every kind placed, the frog's lines while it is

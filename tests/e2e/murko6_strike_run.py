@@ -1,13 +1,12 @@
 #!/usr/bin/env python3
 """Boots the program on the data kit, opens the stage select, picks the sixth
-water fight with Zibex (as murko6_run.py does) and plays the keys of
-murko6_strike_answers.txt, found by playing: he runs round the creature
-and knocks the villain's bombs loose (as murko6_bombs_run.py does) until
-one he carries is caught in the creature's suction and swallowed; then he
-runs at the frozen creature (Up) and jumps and jumps again in the air (X
-every 8 frames), which sends him homing onto the frozen shell: a frozen
-creature is among the targets the homing jump looks for, and the strike
-is the spinning jump's.
+water fight with Zibex (as murko6_run.py does) and plays the stick and keys
+of murko6_strike_answers.txt, found by playing: he runs at the villain's
+bombs hopping after him and jumps at them, and one he knocks loose flies
+into the mouth of the walking creature and is swallowed; then he runs at
+the frozen creature and jumps and jumps again in the air, which sends him
+homing onto the frozen shell: a frozen creature is among the targets the
+homing jump looks for, and the strike is the spinning jump's.
 
 Passes when the trace shows the fight's stage (18-0) starting once after
 the choice with its packs and every kind placed, a bomb swallowed and the
@@ -29,7 +28,7 @@ ANSWERS = Path(__file__).with_name("murko6_strike_answers.txt")
 FROZEN, WALK = 12, 2
 FULL, AFTER_HIT = 4, 3
 FROZEN_PASSES = 300
-FRAMES = 2990
+FRAMES = 1720
 
 
 def boss_hp(rows, after):
@@ -61,7 +60,7 @@ def test(args):
     check(after and after[0][1] == WALK and after[0][2] == AFTER_HIT and after[0][0] < frozen + FROZEN_PASSES,
           "the frozen creature was not struck before it thawed: %s" % after[:3])
     struck = after[0][0]
-    shell, result = frozen + 25, struck + 4
+    shell, result = frozen + 45, struck + 4
     run_program(program, run, result + 1, [shell, result], script, timeout=murko6_run.RUN_TIMEOUT)
     picture = read_png(run / ("frame-%06d.png" % shell))[2]
     gauge = pack_share(picture, murko6_run.GAUGE_ROWS, murko6_run.GAUGE_PACK, columns=murko6_run.GAUGE_COLUMNS)

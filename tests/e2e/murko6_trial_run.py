@@ -7,9 +7,10 @@ loaded), the main menu's trial item, the trial menu's second item (the
 sub-games), Gub's face (four turns right of Zibex's), his list's one open
 row (his boss row, which starts the fight directly) and its "yes". Then the
 fight on the keys of murko6_trial_answers.txt, found by playing as those of
-his stage select run (murko6_frog_run.py): he runs round the creature,
-readies the rod as the frog inside has woken, pushes the aim marker out
-under the creature and casts; the frog takes the lure and is landed.
+his stage select run (murko6_frog_run.py): he runs round the creature
+and away from it, turns back, readies the rod as the frog inside wakes,
+pushes the aim marker out to the frog under the creature's mouth and casts;
+the frog takes the lure and is landed.
 
 Passes when the trace shows the trial starting level 18 with the fight's
 packs and every kind placed, the frog hooked (state 2) and landed (state 3)

@@ -50,17 +50,19 @@ uint8_t Murko6SlamLanded = 0;
 float Murko6MouthOpen = 0.0f;
 
 // Part points of the standing body, over the kind's draw height (10) above
-// its feet: the mouth (on the collapsed list's place 0 too) 25 up at the
-// front, where the suction reaches a player on the floor; the mouth; the
-// head; and the frog's place low in front, 4 above the floor.
+// its feet, in the body's frame, whose +z is the way it faces (the frame is
+// turned a quarter turn less than the yaw): the mouth (on the collapsed
+// list's place 0 too) 25 up at the front, where the suction reaches a player
+// on the floor; the mouth; the head; and the frog's place low in front,
+// under the mouth, 4 above the floor.
 const MurkoPartPointList Murko6PartPoints[] = {
-    {0, 0, {28.0f, 15.0f, 0.0f}}, {0, 0, {28.0f, 15.0f, 0.0f}}, {0, 1, {0.0f, 52.0f, 0.0f}},
-    {0, 0, {24.0f, -6.0f, 0.0f}}, {-1, 0, {0.0f, 0.0f, 0.0f}},
+    {0, 0, {0.0f, 15.0f, 28.0f}}, {0, 0, {0.0f, 15.0f, 28.0f}}, {0, 1, {0.0f, 52.0f, 0.0f}},
+    {0, 0, {0.0f, -6.0f, 24.0f}}, {-1, 0, {0.0f, 0.0f, 0.0f}},
 };
 // The collapsed form (draw height 2): its mouth low at the front.
 const MurkoPartPointList Murko6CollapsedPoints[] = {
-    {0, 0, {30.0f, 12.0f, 0.0f}}, {0, 0, {30.0f, 12.0f, 0.0f}}, {0, 1, {0.0f, 18.0f, 0.0f}},
-    {0, 0, {24.0f, 2.0f, 0.0f}},  {-1, 0, {0.0f, 0.0f, 0.0f}},
+    {0, 0, {0.0f, 12.0f, 30.0f}}, {0, 0, {0.0f, 12.0f, 30.0f}}, {0, 1, {0.0f, 18.0f, 0.0f}},
+    {0, 0, {0.0f, 2.0f, 24.0f}},  {-1, 0, {0.0f, 0.0f, 0.0f}},
 };
 static_assert(std::size(Murko6PartPoints) - 1 <= kMurkoPartPointCount);
 
