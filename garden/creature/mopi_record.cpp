@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 
 #include "garden/core/main_task.h"
 #include "garden/creature/genes.h"

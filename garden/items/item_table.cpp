@@ -1,6 +1,7 @@
 #include "garden/items/item_table.h"
 
 #include <array>
+#include <cstddef>
 
 namespace {
 

@@ -4,6 +4,7 @@
 // an object thrown into the barrel from 300 or more away destroys one, and
 // that ends the act a second later.
 #include <cmath>
+#include <initializer_list>
 
 #include "core/frame.h"
 #include "core/game_random.h"

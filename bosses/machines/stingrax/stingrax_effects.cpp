@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 
 #include "bosses/machines/stingrax/stingrax.h"
 #include "core/draw/drawing.h"

@@ -3,6 +3,7 @@
 // the player in front with the creature beyond him and swings aside when a
 // wall of the arena stands behind the player.
 #include <cmath>
+#include <initializer_list>
 
 #include "bosses/murko/form4/murko4.h"
 #include "bosses/murko/murko_players.h"
