@@ -5,6 +5,8 @@
 // stairways drawn near and far, the tree that falls once, the altar's large
 // gem and the small coloured gems, and the invisible scene changes between
 // the acts (fields/past/scenery.cpp).
+#include <cstdint>
+
 struct Task;
 
 void PastPalmMain(Task* task);

@@ -1,5 +1,6 @@
 // The two flights on their rails: the cue frames, the change of the second
 // flight, the boss rail and the hand-over to the result screen.
+#include <cmath>
 #include <utility>
 #include <vector>
 

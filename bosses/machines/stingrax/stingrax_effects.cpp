@@ -2,6 +2,7 @@
 // dive, the smoke after the last hit, the crash's dust, burst and flying
 // chunks, the defeat and the machine's break-up.
 #include <algorithm>
+#include <functional>
 #include <cmath>
 #include <cstring>
 #include <functional>
