@@ -168,6 +168,10 @@ void KeepPointInCircle(Task* task);
 Task* CreateNodePulseTask(ObjectNode* node);
 void NodePulseExec(Task* task);
 void SetNodeListAlpha(ObjectNode** list, float alpha);
+// Sets the blending of the materials of a null-ended node list that a fade
+// steps: the source by its alpha over what is behind it by the rest, so the
+// list shows through while it fades and is whole at full alpha.
+void BlendNodeListByAlpha(ObjectNode** list);
 Task* CreateMurkoChildTask(Task* parent, ObjectNode** list, float from, float to, int passes);
 void SetMurkoDrawState();
 // The later forms pass a strength; the light itself is the same for all.

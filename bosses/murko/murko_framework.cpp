@@ -381,6 +381,18 @@ void SetNodeListAlpha(ObjectNode** list, float alpha) {
     }
 }
 
+void BlendNodeListByAlpha(ObjectNode** list) {
+    constexpr uint32_t kFactors = 7u << kMatSrcBlendShift | 7u << kMatDstBlendShift;
+    constexpr uint32_t kOverBehind = 4u << kMatSrcBlendShift | 5u << kMatDstBlendShift;
+    if (list == nullptr) return;
+    for (; *list != nullptr; ++list) {
+        auto* model = static_cast<Model*>((*list)->model);
+        if (model == nullptr) continue;
+        for (uint32_t i = 0; i < model->materialCount; ++i)
+            model->materials[i].attributes = (model->materials[i].attributes & ~kFactors) | kOverBehind;
+    }
+}
+
 Task* CreateMurkoChildTask(Task* parent, ObjectNode** list, float from, float to, int passes) {
     if (parent == nullptr) return nullptr;
     Task* t = CreateChildTask(kTaskMotionWork | kTaskWork, NodeFadeExec, parent);

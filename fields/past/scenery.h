@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 // The past village's scenery: palms and trees, the ferns and cycads that
 // shake when touched, the snake, the well, the broken tree and door, the
 // stairways drawn near and far, the tree that falls once, the altar's large

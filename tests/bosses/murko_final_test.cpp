@@ -287,6 +287,36 @@ TEST_F(PerfectMurkoTest, ASlowRideKnocksThePlayerBackAndMovesTheBossOn) {
     EXPECT_FLOAT_EQ(CurrentPerfectMurkoBody()->hitPoints, 6.0f);
 }
 
+// The trunk's and the head's materials blend the source by its alpha over
+// what is behind by the rest; factors of zero would draw them black.
+void ExpectFadedBodyBlends(uint32_t alpha, const char* when) {
+    int materials = 0;
+    for (ObjectNode* const* n = PerfectMurkoData.fadeSet; *n != nullptr; ++n) {
+        const auto* model = static_cast<const Model*>((*n)->model);
+        for (uint32_t i = 0; i < model->materialCount; ++i, ++materials) {
+            const uint32_t a = model->materials[i].attributes;
+            EXPECT_EQ(model->materials[i].diffuse >> 24, alpha) << when;
+            ASSERT_TRUE(a & kMatAlphaBlend) << when;
+            EXPECT_EQ((a >> kMatSrcBlendShift) & 7, 4u) << when << ": the source by its alpha";
+            EXPECT_EQ((a >> kMatDstBlendShift) & 7, 5u) << when << ": what is behind by the rest";
+        }
+    }
+    EXPECT_EQ(materials, 2) << when;
+}
+
+TEST_F(PerfectMurkoTest, TheBodyFadesThroughWhatIsBehindItNotToBlack) {
+    StartFight();
+    ExpectFadedBodyBlends(0xFF, "at the start of the fight");
+    Ride(12.0f);
+    player->position.y = 10.0f;
+    ASSERT_TRUE(UntilMode(kDirSinking, 10));
+    Passes(60);
+    const uint32_t alpha = static_cast<const Model*>(PerfectMurkoData.fadeSet[0]->model)->materials[0].diffuse >> 24;
+    EXPECT_GT(alpha, 0x40u) << "half way through the sink";
+    EXPECT_LT(alpha, 0xC0u) << "half way through the sink";
+    ExpectFadedBodyBlends(alpha, "sinking");
+}
+
 TEST_F(PerfectMurkoTest, ALauncherArmsOnlyAtItsOwnPosition) {
     StartFight();
     ASSERT_TRUE(UntilMode(kDirFight));

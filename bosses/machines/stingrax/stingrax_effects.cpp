@@ -5,6 +5,7 @@
 #include <functional>
 #include <cmath>
 #include <cstring>
+#include <functional>
 
 #include "bosses/machines/stingrax/stingrax.h"
 #include "core/draw/drawing.h"

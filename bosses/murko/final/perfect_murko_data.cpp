@@ -176,6 +176,8 @@ void BuildBody() {
     d.fadeSet[0] = list[0];
     d.fadeSet[1] = list[kBeamNode];
     d.fadeSet[2] = nullptr;
+    // The trunk and the head fade in and out through their alpha.
+    BlendNodeListByAlpha(d.fadeSet);
     d.extraMesh = NodeAt(box_models::Box(180.0f, 40.0f, 180.0f, kExtra), {0.0f, -20.0f, 0.0f});
     BuildMorph();
     // Motions 0-10: idle 0 loops; the roars 2 and 3; missiles 4 into 5 (held

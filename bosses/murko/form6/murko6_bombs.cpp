@@ -77,6 +77,29 @@ void SetEntry(TaskWork* tw, int i, bool on) {
         c->entries[i].flags |= kEntryDisabled;
 }
 
+// A number for each bomb the fight makes, for telling them apart in the
+// trace; a freed bomb's work is forgotten, so a new bomb on it gets its own.
+struct BombNumbers {
+    const TaskWork* works[kMurko6MaxBombs * 2] = {};
+    int numbers[kMurko6MaxBombs * 2] = {};
+    int made = 0;
+};
+BombNumbers bombNumbers;
+
+int BombNumber(const TaskWork* tw, bool forget = false) {
+    BombNumbers& n = bombNumbers;
+    for (int i = 0; i < kMurko6MaxBombs * 2; ++i) {
+        if (n.works[i] != tw) continue;
+        if (forget) n.works[i] = nullptr;
+        return n.numbers[i];
+    }
+    if (forget) return 0;
+    const int slot = n.made % (kMurko6MaxBombs * 2);
+    n.works[slot] = tw;
+    n.numbers[slot] = ++n.made;
+    return n.made;
+}
+
 // For a trace reader: what became of a bomb, where, and where the player
 // and the creature were then.
 void TraceBomb(const char* what, const TaskWork* tw) {
@@ -85,11 +108,12 @@ void TraceBomb(const char* what, const TaskWork* tw) {
     const TaskWork* boss = CurrentBossWork;
     const Vec3 pp = p != nullptr ? p->position : Vec3{};
     const Vec3 bp = boss != nullptr ? boss->position : Vec3{};
-    char text[160];
-    std::snprintf(text, sizeof text, "murko6bomb %s at %.1f %.1f %.1f player %.1f %.1f %.1f boss %.1f %.1f", what,
+    char text[200];
+    std::snprintf(text, sizeof text, "murko6bomb %s at %.1f %.1f %.1f player %.1f %.1f %.1f boss %.1f %.1f state %d bomb %d", what,
                   static_cast<double>(tw->position.x), static_cast<double>(tw->position.y),
                   static_cast<double>(tw->position.z), static_cast<double>(pp.x), static_cast<double>(pp.y),
-                  static_cast<double>(pp.z), static_cast<double>(bp.x), static_cast<double>(bp.z));
+                  static_cast<double>(pp.z), static_cast<double>(bp.x), static_cast<double>(bp.z), static_cast<int>(tw->mode),
+                  BombNumber(tw));
     host::trace::event("boss", text);
 }
 
@@ -244,6 +268,7 @@ void Finish(Task* task) {
         FreeTask(task);
         return;
     }
+    if (host::trace::frame() % 4 == 0) TraceBomb(tw->mode == kBombLying && (tw->flags & kHeld) ? "held" : "place", tw);
     DrawMurko6Bomb(task);
     DrawDropShadow(tw, 0.7f);
     RunChildTasks(task);
@@ -558,6 +583,7 @@ void DrawMurko6Bomb(Task* task) {
 
 void Murko6BombDestructor(Task* task) {
     StopSoundsBoundToWork(task->work);
+    BombNumber(task->work, true);
     const int8_t slot = Murko6BombSlot(task->work);
     if (slot >= 0 && slot < kMurko6MaxBombs && Murko6Fight.slots[slot].bomb == task) Murko6Fight.slots[slot].bomb = nullptr;
     Murko6BombCount = static_cast<int16_t>(std::max(Murko6BombCount - 1, 0));

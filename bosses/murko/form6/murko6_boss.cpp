@@ -4,6 +4,7 @@
 // fishes out the frog that lives inside it.
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <iterator>
 
 #include "bosses/common/boss_actions.h"
@@ -13,6 +14,7 @@
 #include "bosses/murko/murko_players.h"
 #include "core/draw/drawing.h"
 #include "core/draw/model_drawers.h"
+#include "core/draw/scene_state.h"
 #include "core/draw/stage_lights.h"
 #include "core/flow/game_state.h"
 #include "core/flow/stage.h"
@@ -27,6 +29,7 @@
 #include "core/task.h"
 #include "enemies/misc/boss_title.h"
 #include "events/event_runtime.h"
+#include "host/trace.h"
 #include "objects/common/object_helpers.h"
 #include "objects/ground_query.h"
 #include "objects/node_matrices.h"
@@ -199,6 +202,23 @@ void GubTouchCheck(TaskWork* tw) {
     if (!Murko6Busy() && tw->mode != kMurko6Lunge) RequestBossAction(kMurko6Lunge);
 }
 
+// For a trace reader, every 4th pass of the fight: where the creature
+// stands, which way it faces and its motion; where player 0 is, his mode and
+// whether he holds something; the camera; and his rings.
+void TracePlace(const TaskWork* tw, const MurkoBodyWork* b, const TaskWork* p) {
+    if (!host::trace::enabled() || MurkoIntroPending || (b->passCounter & 3) != 0 || p == nullptr) return;
+    const Vec3 eye = CameraView != nullptr ? CameraView->position : Vec3{};
+    char text[224];
+    std::snprintf(text, sizeof text, "murko6 at %.1f %.1f %.1f yaw %d motion %d player %.1f %.1f %.1f mode %d holds %d "
+                  "camera %.1f %.1f rings %d", static_cast<double>(tw->position.x), static_cast<double>(tw->position.y),
+                  static_cast<double>(tw->position.z), static_cast<int>(tw->rotation.y & 0xFFFF),
+                  static_cast<int>(b->motion.current), static_cast<double>(p->position.x),
+                  static_cast<double>(p->position.y), static_cast<double>(p->position.z), static_cast<int>(p->mode),
+                  (p->flags & 0x0800) ? 1 : 0, static_cast<double>(eye.x), static_cast<double>(eye.z),
+                  static_cast<int>(RingCount));
+    host::trace::event("boss", text);
+}
+
 } // namespace
 
 Murko6BodyWork* Murko6Work(Task* task) {
@@ -256,6 +276,7 @@ void Murko6BossExec(Task* task) {
     DrawMurko6Boss(task);
     PlaceMurko6Collision(task);
     b->shadow = std::max(GetGroundHeightAt(tw->position.x, tw->position.y + 4.0f, tw->position.z, nullptr), kMurko6Floor);
+    TracePlace(tw, b, p);
     ++b->passCounter;
     BossHitPoints = b->hitPoints;
     if (p != nullptr && DistanceSquared3(&tw->position, &p->position) < 60.0f * 60.0f)
@@ -317,6 +338,11 @@ bool Murko6IdleTimer(Task* task) {
     if (w == nullptr || tw->mode != kMurko6Walk || BossNextAction != kMurko6Walk) return false;
     if (--w->body.idleTimer > 0) return false;
     w->body.idleTimer = static_cast<int16_t>(480 + static_cast<int>(Random01() * 480.0f));
+    if (host::trace::enabled()) {
+        char text[48];
+        std::snprintf(text, sizeof text, "murko6 idle %d", static_cast<int>(w->body.idleTimer));
+        host::trace::event("boss", text);
+    }
     return true;
 }
 

@@ -83,17 +83,6 @@ void SetRow(MotionTableEntry* table, ObjectNode* body, int m, uint16_t frames, i
     table[m] = {box_models::StillAction(body, frames), 2, mode, next, 1.0f, 1.0f};
 }
 
-// The bodies fade in and out through their nodes' alpha, which also turns
-// on their materials' blending: each blends over what is behind it by its
-// alpha.
-void BlendByAlpha(ObjectNode* node) {
-    constexpr uint32_t kFactors = 7u << kMatSrcBlendShift | 7u << kMatDstBlendShift;
-    constexpr uint32_t kOverBehind = 4u << kMatSrcBlendShift | 5u << kMatDstBlendShift;
-    auto* m = static_cast<Model*>(node->model);
-    for (uint32_t i = 0; i < m->materialCount; ++i)
-        m->materials[i].attributes = (m->materials[i].attributes & ~kFactors) | kOverBehind;
-}
-
 void BuildBody() {
     Murko6Drawn& d = Murko6Drawing;
     ObjectNode* head = NodeAt(box_models::Box(22.0f, 20.0f, 22.0f, kHead), {0.0f, 50.0f, 0.0f});
@@ -106,7 +95,10 @@ void BuildBody() {
     d.pointer = NodeAt(box_models::Box(0.5f, 2.0f, 2.0f, kPointer), {0.5f, -1.0f, 0.0f});
     outer = {d.body, head, nullptr};
     inner = {d.collapse, nullptr};
-    for (ObjectNode* node : {d.body, head, d.collapse}) BlendByAlpha(node);
+    // The bodies fade in and out through their nodes' alpha, which also
+    // turns on their materials' blending.
+    ObjectNode* faded[] = {d.body, head, d.collapse, nullptr};
+    BlendNodeListByAlpha(faded);
     d.outerNodes = outer.data();
     d.innerNodes = inner.data();
     FillTable(d.motions, d.body);
