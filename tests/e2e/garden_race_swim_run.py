@@ -40,8 +40,10 @@ def test(args):
     check(waters and all(f > running for f, _ in waters), "no racer went into the water in the race")
     actions = toys.race_actions(texts, running)
     for f, lane in waters:
-        before = [a for g, l, a in actions if l == lane and g < f]
-        check(before and before[-1] in (9, 19), "lane %d splashed in without swimming" % lane)
+        # Its rings come on its first frame in the water, one after it took
+        # to swimming or the same.
+        check(any(a == 9 for g, l, a in actions if l == lane and f - 1 <= g <= f),
+              "lane %d splashed in at %d without swimming" % (lane, f))
     went_in = next((f for f, lane in waters if lane == 0), None)
     check(went_in is not None, "the kit's child never went into the water")
     out = next((g for g, l, a in actions if l == 0 and g > went_in and a not in (9, 19)), None)
