@@ -384,7 +384,7 @@ void GlideAction(TaskWork* tw, RaceEntrantWork& w, RaceLane& lane) {
 
 // ---- the water's effects ----
 
-// Drawn from the library's noise: effects never change how a race goes.
+// Where the effects' own pieces go is drawn from the library's noise.
 float Noise01() { return static_cast<float>(kvRandom() % 32768u) / 32768.0f; }
 
 // Bubbles may come once a stroke: the swimmer's stroke (the program's own
@@ -446,7 +446,9 @@ void SwimAction(TaskWork* tw, RaceEntrantWork& w, RaceLane& lane) {
         if (IsViewed(lane)) Sound(632);
     }
     Splash(tw, w, lane);
-    if (w.actionFrames % kSwimStroke == 0 && Noise01() < kBubbleChance) Bubbles(tw);
+    // The chance from the game's numbers: the bubbles' sprites draw from them
+    // too, so a race runs the same way each time it is run alike.
+    if (w.actionFrames % kSwimStroke == 0 && Random01() < kBubbleChance) Bubbles(tw);
     // The water's drag on the way up and down (the program's own).
     w.velocity.y *= 0.9f;
     w.acceleration.y += Lift(tw, 0.047f, 0.003f);

@@ -596,6 +596,10 @@ void AL_RaceSplashDraw(const RaceSplash* splash) {
     TexList* list = splash->texlist != nullptr ? splash->texlist : AL_GardenTexList("OBJ_AL_RACE");
     const Sprite s = {{0.0f, 0.0f, 0.0f}, splash->scale, splash->scale, 0, list,
                       splash->sprite != nullptr ? splash->sprite : frames};
+    // The pictures as they are: white material, put back after.
+    const ColorF white{1.0f, 1.0f, 1.0f, 1.0f};
+    const ColorF before = kvMaterialColor;
+    kvSetMaterialColor(&white);
     for (int32_t i = 0; i < splash->particleCount && i < 5; ++i) {
         const RaceSplashParticle& p = splash->particles[i];
         if (p.state != 1 && p.state != kSplashFlying) continue;
@@ -604,6 +608,7 @@ void AL_RaceSplashDraw(const RaceSplash* splash) {
         DrawWorldSprite(&s, kRaceSplashPicture + std::min<int32_t>(p.frame, 7), kPrimOnScreen | kPrimSpriteAlpha);
         kvPopMatrix1();
     }
+    kvSetMaterialColor(&before);
 }
 
 // ---- signs ----

@@ -6,15 +6,15 @@ follows) takes to the water past the far turn.
 A first race, not drawn, finds where the child goes into the water ("race
 water 0": its splash of drops and two rings on the surface) and how long
 it swims; a second, the same race, saves a frame before that and frames
-while it swims: the child's splash (the race pack's splash pictures) shows
-about it in the middle of the picture where before it did not.
+while it swims: the rings (the kit's ring, a white plate) spread about it
+in the middle of the picture where before there was none.
 
 Usage: garden_race_swim_run.py PROGRAM WORK_FOLDER
 """
 import re
 from pathlib import Path
 
-from e2e_support import check, main, pack_share, read_png
+from e2e_support import check, main, read_png
 import garden_race_run as road
 import garden_race_toys_run as toys
 
@@ -23,11 +23,12 @@ BEFORE = 40               # frames before the child goes in
 WHILE = (4, 8, 16, 32)    # frames after
 
 
-def centre_share(run, frame):
+def centre_white(run, frame):
+    """The share of near-white pixels in the middle of a saved frame."""
     picture = read_png(run / ("frame-%06d.png" % frame))[2]
     height, width = len(picture), len(picture[0])
-    return pack_share(picture, range(height // 5, 3 * height // 4), "OBJ_AL_RACE",
-                      columns=range(width // 4, 3 * width // 4))
+    pixels = [picture[y][x] for y in range(height // 5, 3 * height // 4) for x in range(width // 4, 3 * width // 4)]
+    return sum(1 for p in pixels if min(p[:3]) > 235) / len(pixels)
 
 
 def test(args):
@@ -40,8 +41,10 @@ def test(args):
     check(waters and all(f > running for f, _ in waters), "no racer went into the water in the race")
     actions = toys.race_actions(texts, running)
     for f, lane in waters:
-        before = [a for g, l, a in actions if l == lane and g < f]
-        check(before and before[-1] in (9, 19), "lane %d splashed in without swimming" % lane)
+        # Its rings come on its first frame in the water, one after it took
+        # to swimming or the same.
+        check(any(a == 9 for g, l, a in actions if l == lane and f - 1 <= g <= f),
+              "lane %d splashed in at %d without swimming" % (lane, f))
     went_in = next((f for f, lane in waters if lane == 0), None)
     check(went_in is not None, "the kit's child never went into the water")
     out = next((g for g, l, a in actions if l == 0 and g > went_in and a not in (9, 19)), None)
@@ -52,12 +55,13 @@ def test(args):
                                         shots_of=lambda b: shots, built=built)
     check(next((f for f, t in again if t == "race water 0"), None) == went_in,
           "the drawn race went another way")
-    dry = centre_share(run, shots[0])
-    wet = [centre_share(run, f) for f in shots[1:]]
-    print("the race pack's share about the child: %.4f dry (frame %d), swimming %s" %
+    dry = centre_white(run, shots[0])
+    wet = [centre_white(run, f) for f in shots[1:]]
+    print("white about the child: %.4f dry (frame %d), in the water %s" %
           (dry, shots[0], ", ".join("%.4f" % w for w in wet)))
-    check(max(wet) > dry + 0.002, "no splash shows about the swimming child")
-    print("PASS: the kit's child went into the water at %d with its rings and splashed while it swam" % went_in)
+    check(dry < 0.01, "something white about the child before it went in")
+    check(all(b > a for a, b in zip(wet, wet[1:])) and wet[0] > 0.05, "no rings spread about the child")
+    print("PASS: the kit's child went into the water at %d and its rings spread about it" % went_in)
 
 
 if __name__ == "__main__":

@@ -28,7 +28,6 @@
 #include "objects/effects/sprite_spawners.h"
 #include "core/draw/sprites.h"
 #include "objects/object_system.h"
-#include "platform/kv/random.h"
 
 namespace {
 
@@ -1030,11 +1029,9 @@ TEST_F(RaceTest, ACreatureShowsItsPersonalitysFaceAndTheGoalsOnWinning) {
 // rise from it; two frames out of the water its own eyes are back.
 TEST_F(RaceTest, ASwimmerSplashesRingsTheWaterAndShowsItsSwimmingFace) {
     EnterRace(0, 1, 300);
-    // The stage start's sprite groups, in which the bubbles rise; the
-    // garden's noise, which the clock seeds, seeded the same every run.
+    // The stage start's sprite groups, in which the bubbles rise.
     InitSpritePool(SpritePool, kSpritePoolSize);
     CreateStageSpriteGroups();
-    kvSetRandomSeed(0x2468ACE1u);
     RunTo(kRaceRunning, 500);
     ASSERT_EQ(CurrentRace->stage, kRaceRunning);
     RaceRecord& race = *CurrentRace;
