@@ -21,22 +21,24 @@ with one input script on the fixed clock, run twice:
   hall, takes the race group, the first creature of the grid and the
   course; the race runs to its results and back at the hall he leaves its
   list for the garden and walks out of it: the garden writes its file and
-  he is back in act 4. Down walks him into act 4's scene change: the beach
-  starts a second time, and its pause menu's quit leads back to act 4 by
-  the beach's return point. The field's pause menu's quit leads to the
-  menus' title, Start to the main menu and its "quit" ends the program.
+  he is back in act 4. Up walks him into the scene change to act 1's
+  station, where the city's train takes him to Orlumbra's pad; there he
+  lifts the Dor Arizo, puts it down by its lock, the Glacimor door opens and
+  he walks through it into the ice stage, whose pause menu's quit leads
+  back to Orlumbra. The field's pause menu's quit leads to the menus'
+  title, Start to the main menu and its "quit" ends the program.
 
 Passes when the trace shows the game modes in that order, the opening
 scene's start with its packs, its skip and its end soon after, the two
 scenes of act 4 from start to end, the fields, stage and fight entered at
 their entrances, each clear and its result screen, the story's steps, the garden's meal, hatch, race and leave, the
-beach's second start and its quit without a result; when
+train to Orlumbra, the key, the open door, the ice stage's start and its quit without a result; when
 both saves are new, whole and checked (the game's file and the garden's,
 which keeps the hatched child); when the saved frames show the opening
 scene with every event actor in its colour, the field (the
 sky and the kit's pad), the fight with its gauge and the creature, its
 result, the beach in play with the HUD and its result, the garden's floor,
-the race's strip and clock, the pad by the return point and the title; and
+the race's strip and clock, Orlumbra's pad, the ice stage in play with the HUD and the title; and
 when the two runs leave the same trace,
 the same frames and the same sound, byte for byte.
 
@@ -51,11 +53,13 @@ from e2e_support import (DATAKIT, check, check_ended_by_quit, check_one_new_save
 import fields_run
 import kit_actors
 import murko0_run
+import orlumbra_run
 import playthrough
 
 sys.path.insert(0, str(DATAKIT.parent))
 import bossmurko  # noqa: E402
 import garden  # noqa: E402
+import glacimor  # noqa: E402
 import textures  # noqa: E402
 
 # ---- the script, frame by frame (the fixed clock makes every run alike) ----
@@ -113,17 +117,26 @@ BACK_AFTER = (200, 230)
 LEAVE_FROM = HALL_AGAIN + 400
 SIDE_STEP = 12
 LEAVE_TO = 13211 + LATER + RACE_ERRANDS
-# Back in act 4 (entrance 4, from GARDEN_RETURN): down walks him into act 4's scene
-# change to the beach, which starts again at BEACH_AGAIN; its pause menu's
-# quit (a stage's menu holds one entry more than a field's before "quit",
-# as a fight's) leads back to act 4 by the beach's return point.
+# Back in act 4 (entrance 4, from GARDEN_RETURN): up walks him along the
+# field's ground into the scene change to act 1's station, where the city's
+# train stands round him; its doors shut on him and it takes him to
+# Orlumbra's pad (act 0, entrance 0) at ORLUMBRA.
 GARDEN_RETURN = 13236 + LATER + RACE_ERRANDS
-BEACH_AGAIN_WALK = (13301 + LATER + RACE_ERRANDS, 13341 + LATER + RACE_ERRANDS)
-# After the race the beach starts a frame later on the same walk, and all that follows.
-BEACH_AGAIN = 13347 + LATER + RACE_ERRANDS
+STATION_WALK = (GARDEN_RETURN + 65, GARDEN_RETURN + 110)
+ORLUMBRA = GARDEN_RETURN + 236
+# On the pad the key as the Orlumbra run takes it: the grab lifts the Dor
+# Arizo, a few steps take it toward its lock, the action button puts it
+# down; the lock seats it and the Glacimor door opens, and up walks him
+# through the door into the coded entrance to the ice stage, which starts
+# at ICE; its pause menu's quit (a stage's menu holds one entry more than a
+# field's before "quit", as a fight's) leads back to Orlumbra.
+KEY_WALK = (ORLUMBRA + orlumbra_run.WALK_AT, ORLUMBRA + orlumbra_run.WALK_AT + orlumbra_run.WALK_FRAMES)
+DOOR_WALK = (ORLUMBRA + 404, ORLUMBRA + 524)
+ICE_AFTER, LAST_FIELD_AFTER = 462, 791
+ICE = ORLUMBRA + ICE_AFTER
 # Then the field's pause menu's quit to the menus' title, and the main
 # menu's quit (as the playthrough takes them).
-LAST_FIELD = 13676 + LATER + RACE_ERRANDS
+LAST_FIELD = ORLUMBRA + LAST_FIELD_AFTER
 MENUS = LAST_FIELD + playthrough.MENUS_AFTER
 QUIT = MENUS + playthrough.MAIN_MENU_AFTER + playthrough.QUIT_ITEM_CONFIRM
 FRAMES = QUIT + 300
@@ -139,10 +152,11 @@ STAGE_SHOT = 3087 + AFTER_OPENING + AFTER_ARRIVAL         # the beach in play, t
 STAGE_RESULT_SHOT = 3659 + AFTER_OPENING + AFTER_ARRIVAL         # the beach's result screen
 GARDEN_SHOT = GARDEN + 100              # the first garden's floor
 RACE_SHOT = 11198 + LATER         # the race running: its strip and clock
-RETURN_SHOT = LAST_FIELD + 60           # back by the beach's return point: the kit's pad under him
+ORLUMBRA_SHOT = ORLUMBRA + 64           # Orlumbra's pad, the key in his hands
+ICE_SHOT = ICE + 40                     # the ice stage in play, the HUD's digits
 TITLE_SHOT = MENUS + 100                # the menus' title at the end
-SHOTS = [SCENE_SHOT, BOSS_SHOT, BOSS_RESULT_SHOT, FIELD_SHOT, STAGE_SHOT, STAGE_RESULT_SHOT, GARDEN_SHOT, RACE_SHOT, RETURN_SHOT,
-         TITLE_SHOT]
+SHOTS = [SCENE_SHOT, BOSS_SHOT, BOSS_RESULT_SHOT, FIELD_SHOT, STAGE_SHOT, STAGE_RESULT_SHOT, GARDEN_SHOT, RACE_SHOT, ORLUMBRA_SHOT,
+         ICE_SHOT, TITLE_SHOT]
 
 MODE_ORDER = ["Start", "FirstLogo", "Logo", "Movie", "EnterMenus", "Menus", "StorySummary", "StoryField",
               "StoryStage", "StoryField", "StoryStage", "StoryField", "StoryStage", "StoryField", "EnterMenus", "Menus"]
@@ -153,6 +167,8 @@ BEACH_PACKS = ["OBJ_BEACH", "BEACH01", "BEACH02"]
 SCENE1_STEPS = ["character 0 scene 1 step 0", "character 0 scene 1 step 1", "character 0 scene 1 step 2",
                 "character 0 scene 1 step 3", "character 0 scene 1 step 4", "character 0 scene 2 step -1"]
 HUD_ROWS, HUD_COLUMNS = range(34, 70), range(40, 200)
+TRAIN_SOUND = 523
+ICE_PACK = list(glacimor.LAND_PACKS)[0]
 PANEL_ROWS = range(80, 400)
 
 
@@ -180,10 +196,15 @@ def script_text():
         press(lines, HALL_AGAIN + after, "Z")
     hold(lines, ["Left"], LEAVE_FROM, LEAVE_FROM + SIDE_STEP)
     hold(lines, ["Up"], LEAVE_FROM + SIDE_STEP + 2, LEAVE_TO)
-    lines.append("# act 4 again: into the beach a second time, and its pause menu's quit")
-    hold(lines, ["Down"], *BEACH_AGAIN_WALK)
-    playthrough.quit_fight(lines, BEACH_AGAIN + 5)
-    lines.append("# back in act 4: the pause menu's quit, then the main menu's")
+    lines.append("# act 4 again: up to the station, the train to Orlumbra")
+    hold(lines, ["Up"], *STATION_WALK)
+    lines.append("# Orlumbra's pad: the key to its lock, through the open door into the ice stage, its pause menu's quit")
+    press(lines, ORLUMBRA + orlumbra_run.LIFT_AT, "Z")
+    hold(lines, ["Up"], *KEY_WALK)
+    press(lines, ORLUMBRA + orlumbra_run.PUT_DOWN_AT, "S")
+    hold(lines, ["Up"], *DOOR_WALK)
+    playthrough.quit_fight(lines, ICE + 5)
+    lines.append("# back in Orlumbra: the pause menu's quit, then the main menu's")
     playthrough.quit_field(lines, LAST_FIELD)
     press(lines, MENUS + playthrough.MAIN_MENU_AFTER, "Return")
     for after in playthrough.QUIT_ITEM_DOWNS:
@@ -296,17 +317,27 @@ def check_garden(rows):
 
 
 def check_second_entrance(rows):
-    """The beach entered again from act 4 after the garden, left by its
-    pause menu's quit for act 4 without a clear."""
+    """From act 4 after the garden, the train to Orlumbra, the key to its
+    lock and the open Glacimor door, the ice stage entered through it and
+    left by its pause menu's quit for Orlumbra without a clear."""
     check(first_frame(rows, "stage", "26-4 entrance 4", GARDEN_RETURN) == GARDEN_RETURN + 4,
           "the garden did not hand over to act 4 at entrance 4 on frame %d: %s" % (GARDEN_RETURN + 4, stages(rows)))
-    again = first_frame(rows, "stage", "1-0 entrance 0", GARDEN_RETURN)
-    check(again == BEACH_AGAIN, "the beach did not start again at %d: %s" % (BEACH_AGAIN, stages(rows)))
-    back = first_frame(rows, "stage", "26-4 ", again)
-    check(back == LAST_FIELD + 4, "the beach's quit did not lead back to act 4 at %d: %s" % (LAST_FIELD + 4,
-                                                                                           stages(rows)))
-    check(first_frame(rows, "load", "SCORE_ACT", again) is None, "the beach left by its quit showed a result")
-    return again, back
+    train = first_frame(rows, "sound", "start %d " % TRAIN_SOUND, STATION_WALK[0])
+    check(train is not None and train < ORLUMBRA, "the city's train did not leave the station: %s" % stages(rows))
+    check(first_frame(rows, "stage", "33-0 entrance 0", GARDEN_RETURN) == ORLUMBRA,
+          "the train did not bring him to Orlumbra's pad at %d: %s" % (ORLUMBRA, stages(rows)))
+    door = ORLUMBRA
+    for step in ("key 0 carried", "key 0 dropped at its lock", "key 0 seated in its lock", "Glacimor door open"):
+        door = first_frame(rows, "field", step, door)
+        check(door is not None and door < DOOR_WALK[0], "on Orlumbra's pad no '%s' before the walk to the door" % step)
+    ice = first_frame(rows, "stage", "8-0 entrance 0", ORLUMBRA)
+    check(ice == ICE, "the walk through the door did not start the ice stage at %d: %s" % (ICE, stages(rows)))
+    check(first_frame(rows, "load", ICE_PACK, ORLUMBRA) is not None, "the ice stage did not load %s" % ICE_PACK)
+    back = first_frame(rows, "stage", "33-0 ", ice)
+    check(back == LAST_FIELD + 4, "the ice stage's quit did not lead back to Orlumbra at %d: %s" % (LAST_FIELD + 4,
+                                                                                                  stages(rows)))
+    check(first_frame(rows, "load", "SCORE_ACT", ice) is None, "the ice stage left by its quit showed a result")
+    return train, door, ice, back
 
 
 def check_saves(run, kit, hatched):
@@ -371,9 +402,13 @@ def check_frames(run):
           % ((RACE_SHOT,) + seen["race"]))
     lit = sum(1 for row in pictures[TITLE_SHOT] for q in row if sum(q) > 96) / (640 * 480)
     check(lit > 0.3, "the menus' title (frame %d) is mostly dark (%.2f lit)" % (TITLE_SHOT, lit))
-    seen["return"] = fields_run.pad_share(pictures[RETURN_SHOT])
-    check(seen["return"] > 0.3, "back by the return point (frame %d): %.2f of the ground on the kit's pad"
-          % (RETURN_SHOT, seen["return"]))
+    seen["orlumbra"] = fields_run.pad_share(pictures[ORLUMBRA_SHOT])
+    check(seen["orlumbra"] > 0.3, "Orlumbra's pad (frame %d): %.2f of the ground on the kit's pad"
+          % (ORLUMBRA_SHOT, seen["orlumbra"]))
+    p = pictures[ICE_SHOT]
+    seen["ice"] = (share_in(p, HUD_ROWS, HUD_COLUMNS, textures.DIGIT_PAPER), pack_share(p, range(240, 480), ICE_PACK))
+    check(seen["ice"][0] > 0.2 and seen["ice"][1] > 0.2, "the ice stage (frame %d): the HUD's digits %.2f, the land "
+          "%.2f" % ((ICE_SHOT,) + seen["ice"]))
     return seen
 
 
@@ -385,19 +420,20 @@ def test(args):
     rows = traces[0]
     hits, fight_result, beach, beach_result, back = check_road(rows)
     (hatch_frame, hatched), place, left, out = check_garden(rows)
-    again, back_again = check_second_entrance(rows)
+    train, door, ice, back_again = check_second_entrance(rows)
     saved = check_saves(runs[0], kit, hatched)
     check_ended_by_quit(runs[0], QUIT, QUIT_WITHIN, FRAMES)
     seen = check_frames(runs[0])
     check_runs_alike(runs, traces, SHOTS)
     print("the fight: hits at %s, its result at %d; the beach from %d, its result at %d, back in act 4 at %d; the "
           "garden at %d, record %d hatched at %d, the race placed the creature %d and left at %d, the garden left "
-          "at %d; the beach again at %d, quit to act 4 at %d; saved %s" % (
-              [f for f, _ in hits], fight_result, beach, beach_result, back, GARDEN, hatched, hatch_frame, place, left,
-              out, again, back_again, saved))
+          "at %d; the train at %d, the Glacimor door open at %d, the ice stage from %d, quit to Orlumbra at %d; "
+          "saved %s" % ([f for f, _ in hits], fight_result, beach, beach_result, back, GARDEN, hatched, hatch_frame,
+                        place, left, out, train, door, ice, back_again, saved))
     print("frames: %s" % {k: v for k, v in seen.items()})
     print("PASS: a new file's story went from its first field through the water fight, the beach, the garden's "
-          "meal, hatch and race and the beach's second start to the main menu's quit, twice alike")
+          "meal, hatch and race, the train to Orlumbra and the ice stage through its door to the main menu's quit, "
+          "twice alike")
 
 
 if __name__ == "__main__":

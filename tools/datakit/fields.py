@@ -76,6 +76,12 @@ JOURNEY = [
     # camera starts as in act 3, behind him toward +x and +z.
     ("VG04", 4, 1, (-0.7071, -0.7071), BEACH, 0, 0),
 ]
+# Legs on the field's own ground, which lay no walk floor: after the garden
+# the hotel cabin lets him out at act 4's entrance 4, where up held walks him
+# along (-0.7071, -0.7071) into a box that takes him to act 1's entrance 3,
+# the station, where the city's train stands.
+STATION = 3
+GROUND_LEGS = [("VG04", 4, 4, (-0.7071, -0.7071), VELLGROVE, STATION, 1)]
 EXIT_AHEAD = 80.0
 # The box's three parameters: its half sizes are (parameter + 2) x 5, so 25
 # each way, from 10 below its base to 40 above.
@@ -105,7 +111,7 @@ def journey_records(stem):
     """The set records of a stem's legs: the exit box across each."""
     scene_change = object_lists.kinds("vellgrove", "kVellgroveKinds", folder="fields").index("SCENE CHANGE")
     records = []
-    for leg_stem, act, number, heading, level, to_number, to_act in JOURNEY:
+    for leg_stem, act, number, heading, level, to_number, to_act in JOURNEY + GROUND_LEGS:
         if leg_stem != stem:
             continue
         x, y, z = ahead(entrance(act, number), heading, EXIT_AHEAD)

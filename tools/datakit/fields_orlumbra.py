@@ -11,8 +11,9 @@ a door on its rails. Act 0 also lays out, beside the train on the far side
 from the raft, the Dor Arizo (key kind 0) with its lock between it and the
 Glacimor door, a second key (the Vevi Rorez) with no lock of its kind, the
 kill switch, a green gem and the master gem; and on the pad round entrance 0
-(where the stage select starts the field) a second Dor Arizo right ahead of
-the player with a lock of its kind and a Glacimor door further along, and
+(where the stage select and the city's train start the field) a second Dor
+Arizo right ahead of the player with a lock of its kind, a Glacimor door
+further along and, in its doorway, the coded entrance to the ice stage, and
 beside that walk the statue, the heap of rocks, both dig places, a monkey
 cage, the big bed, the egg stand and an ambient sound. Act 2 places the sand
 over the entrance by entrance 3.
@@ -85,6 +86,10 @@ GEM_COLOUR = 2.0
 ACT0_ENTRANCE0 = (-9.0, 213.0, 1200.0)
 START_HEADING = (-0.3827, -0.9239)
 WALK_KEY_AHEAD, WALK_LOCK_AHEAD, WALK_DOOR_AHEAD = 5.0, 42.0, 85.0
+# In the doorway, coded entrance 1 takes Zibex on to the ice stage: a
+# narrow cylinder just before the door's plane, WALK_GLACIMOR_AHEAD along the
+# walk, which only a player who walks on from the lock to the open door meets.
+CODE_GLACIMOR, WALK_GLACIMOR_AHEAD, GLACIMOR_RADIUS = 1, 77.0, 10.0
 # The lock and the door face back along the walk (their yaw is the start's).
 START_YAW = 36864 - 65536  # as the set record's signed angle
 
@@ -278,7 +283,9 @@ def set_records(act):
                 record("O VUVODU ZEDOZAD", MASTER_GEM)]
         walk = [record("O HANDY KEY", ahead(WALK_KEY_AHEAD, 2.0)),
                 record("O LOCK", ahead(WALK_LOCK_AHEAD), ry=START_YAW),
-                record("O GLACIMOR DOOR", ahead(WALK_DOOR_AHEAD), ry=START_YAW)]
+                record("O GLACIMOR DOOR", ahead(WALK_DOOR_AHEAD), ry=START_YAW),
+                record("O SCENECHG", ahead(WALK_GLACIMOR_AHEAD), rx=CODE_GLACIMOR,
+                       params=(GLACIMOR_RADIUS, CODE_HALF_HEIGHT, 0.0))]
         beside = [record(name, at, rx=rx, params=params) for name, at, rx, params in BESIDE_THE_WALK]
         return [record("O TRAIN", TRAIN), record("O IKADA", RAFT),
                 record("O SCENECHG", ACT0_ENTRANCE1, rx=CODE_ACT2, params=(CODE_RADIUS, CODE_HALF_HEIGHT, 0.0))] + \
@@ -429,8 +436,35 @@ def action(src, k, node):
     return src.once(("ol action", k), make)
 
 
+# The Glacimor door's frame (object 23): the door draws it and stands it as
+# land at the door's own place, not at its node's, so it is a threshold plate
+# flat on the floor across the opening, over which a player walks once the
+# two wings (objects 25 and 26, each 21 across from the middle, their boxes
+# the door's own) have slid apart. Each wing's node stands where the closed
+# wing's box does.
+DOOR_FRAME_OBJECT, DOOR_WINGS = 23, (25, 26)
+DOOR_OPENING_HALF, DOOR_HEIGHT, DOOR_DEPTH_HALF, THRESHOLD_HALF = 42.5, 48.5, 4.0, 0.05
+DOOR_FRAME_COLOUR, DOOR_WING_COLOUR = 0xFF5A6E8C, 0xFFB8E0F0
+
+
+def door_frame(src):
+    return src.once("ol door frame", lambda: src.node(
+        src.box_model((DOOR_OPENING_HALF, THRESHOLD_HALF, DOOR_DEPTH_HALF), DOOR_FRAME_COLOUR), name="ol_door_frame"))
+
+
+def door_wing(src, k):
+    sign = -1.0 if k == DOOR_WINGS[0] else 1.0
+    return src.once(("ol door wing", k), lambda: src.node(
+        src.box_model((DOOR_OPENING_HALF / 2.0, DOOR_HEIGHT / 2.0, 2.0), DOOR_WING_COLOUR),
+        position=(sign * DOOR_OPENING_HALF / 2.0, DOOR_HEIGHT / 2.0, 2.625), name="ol_door_wing%d" % k))
+
+
 def element(src, export, k):
     """The C expression of an element this field's objects walk, or None."""
+    if export == "___DOZ02_OBJECTS" and k == DOOR_FRAME_OBJECT:
+        return "&" + door_frame(src)
+    if export == "___DOZ02_OBJECTS" and k in DOOR_WINGS:
+        return "&" + door_wing(src, k)
     if export == "___DOZ02_OBJECTS" and k == CAR_OBJECT:
         return "&" + car(src)
     if export == "___DOZ02_OBJECTS" and k == LAMPS_OBJECT:
