@@ -19,6 +19,7 @@
 #include "garden/core/save_file.h"
 #include "garden/ui/save_dialogs.h"
 #include "garden/ui/text.h"
+#include "host/os/clock.h"
 #include "player/player_slots.h"
 #include "support/fresh_game.h"
 #include "support/test_temp_folder.h"
@@ -26,6 +27,10 @@
 class GardenTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        // The garden seeds the game's random numbers from the clock as a
+        // visit starts; on the virtual clock every run of a test draws the
+        // same numbers.
+        host::os::useVirtualClockForTest(true);
         StartFreshGame();
         folder_.enter();
         MopiMainEpilog(); // no stage from an earlier test
@@ -37,6 +42,7 @@ protected:
         std::error_code ec;
         std::filesystem::permissions(folder_.path() / "SAVEDATA", std::filesystem::perms::owner_all,
                                      std::filesystem::perm_options::replace, ec);
+        host::os::useVirtualClockForTest(false);
     }
 
     // Runs frames until the flag is clear (at most `frames`); the count run.
