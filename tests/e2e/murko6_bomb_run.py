@@ -1,24 +1,34 @@
 #!/usr/bin/env python3
 """Boots the program on the data kit, opens the stage select, picks the sixth
 water fight with Zibex (as murko6_run.py does) and plays the stick and keys
-of murko6_bomb_answers.txt, found by playing: he runs round the arena's edge
-away from the creature's first suction, jumps at a bomb the villain's
-vehicle dropped as it hops up to him, which knocks it loose, runs to where
-it lies and lifts it (Z); carrying it he runs off a slam's landing point and
-jumps its shock ring, then keeps out of the walking creature's reach but
-inside its suction's, which draws him into its mouth with the bomb: the
-creature swallows it and freezes, and he runs at the frozen shell, jumps
-and jumps again in the air, homing onto it. With ZX_MURKO6_SEARCH=1 (or no
-answers file) it searches anew and leaves what it found in the run folder
-as bomb-answers.txt.
+of murko6_bomb_answers.txt, found by playing, through the whole fight. In
+the first round he runs round the arena's edge away from the creature's
+first suction, jumps at a bomb the villain's vehicle dropped as it hops up
+to him, which knocks it loose, runs to where it lies and lifts it (Z);
+carrying it he runs off a slam's landing point and jumps its shock ring,
+then keeps out of the walking creature's reach but inside its suction's,
+which draws him into its mouth with the bomb: the creature swallows it and
+freezes, and he runs at the frozen shell, jumps and jumps again in the air,
+homing onto it. Each later round starts from the strike: he lifts a bomb
+(one the strike's jumps knocked loose, or one that hops up to him), keeps
+with it out of the creature's reach and inside its suction's through the
+attack between two suctions (dodging slams as in the first round), and
+strikes the shell it freezes into, until it has no hit points left.
+
+With ZX_MURKO6_SEARCH=1 (or no answers file) it searches the rounds after
+those the answers file keeps, one at a time (ZX_MURKO6_SEARCH=new starts
+from the first), and leaves what it found in the run folder as
+bomb-answers.txt.
 
 Passes when the trace shows the fight's stage (18-0) starting once after
-the choice with its packs and every kind placed, a bomb lifted ("murko6bomb
-lifted"), Zibex holding it as the next suction (state 5) draws, that bomb
-swallowed and the creature frozen (12) at once at its full 4 hit points,
-and a strike taking it to 3 before the frozen spell ends. A frame of the
-suction shows the creature and its life gauge, a frame of the frozen shell
-the gauge.
+the choice with its packs and every kind placed, and the creature frozen
+(12) once at each of its hit points 4, 3, 2 and 1, each time at once as a
+bomb is swallowed that Zibex lifted ("murko6bomb lifted") and held as the
+suction (state 5) before drew him in, and struck before the frozen spell
+ends: back to walking (2) a point down, and after the last strike defeated
+(16) at 0; then the result screen's packs load. A frame of the first
+suction shows the creature and its life gauge, frames of the first and the
+last frozen shell the gauge, and a frame of the result its back picture.
 
 Usage: murko6_bomb_run.py PROGRAM WORK_FOLDER
 """
@@ -26,7 +36,8 @@ import math
 import os
 from pathlib import Path
 
-from e2e_support import check, check_stage_started, fresh_kit_run, main, pack_share, play_script, read_png
+from e2e_support import (check, check_result_screen, check_stage_started, first_frame, fresh_kit_run, main, pack_share,
+                          play_script, read_png)
 
 import murko6_run
 import murko6_strike_run
@@ -35,13 +46,22 @@ ANSWERS = Path(__file__).with_name("murko6_bomb_answers.txt")
 CENTRE = 32767
 ARENA = (0.0, -385.0)
 FLOOR = 744.0
-WALK, SUCTION, FROZEN = 2, 5, 12
+WALK, SUCTION, SLAM, FROZEN, DEFEATED = 2, 5, 6, 12, 16
+# The attacks between two suctions: the roar, the leaping slams and the
+# collapse that a leap home leads into.
+ATTACKS = (3, SLAM, 10)
 HIT_POINTS = 4
+RESULT_PACK, RESULT_BACK = "SCORE_RESULT", "SCORE_BACK"
+RESULT_WAIT = 150    # frames from the result's packs to its frame
+RESULT_AFTER = 600   # frames played past the last key: the defeat's 180 and the clear
+# The rounds the kept answers play (each freezes and strikes the creature
+# once); the defeat and the result are checked once they play all four.
+ROUNDS = 1
 RUN_TIMEOUT = 900
 STEER_EVERY, STEER_RUNS, STEER_TOLERANCE = 4, 8, 1500
 # Carrying a bomb, Zibex keeps this far from the walking creature: out of
 # its reach, inside its suction's.
-NEAREST, FARTHEST = 120.0, 200.0
+NEAREST, FARTHEST = 140.0, 205.0
 
 
 def places(rows):
@@ -166,9 +186,35 @@ def bearing_degrees(point):
     return math.degrees(math.atan2(point[1] - ARENA[1], point[0] - ARENA[0])) % 360.0
 
 
-def away_from(creature, radius=190.0):
-    """The point of the arena's edge across its centre from the creature."""
-    return arena_point(bearing_degrees(creature) + 180.0, radius)
+def away_from(player, creature, radius=190.0):
+    """A point to run to from the creature: away from it, or turned to one
+    side or the other, whichever, put back onto a circle of `radius` about
+    the arena's centre, lies farthest from it: at the edge he runs along it
+    round the creature rather than stand against the edge."""
+    dx, dz = player[0] - creature[0], player[1] - creature[1]
+    n = math.hypot(dx, dz) or 1.0
+    best = None
+    for turn in (0.0, 40.0, -40.0, 80.0, -80.0):
+        a = math.atan2(dz / n, dx / n) + math.radians(turn)
+        x, z = player[0] + 100.0 * math.cos(a), player[1] + 100.0 * math.sin(a)
+        r = math.hypot(x - ARENA[0], z - ARENA[1])
+        if r > radius:
+            x, z = ARENA[0] + (x - ARENA[0]) * radius / r, ARENA[1] + (z - ARENA[1]) * radius / r
+        if best is None or flat((x, z), creature) > flat(best, creature) + 1.0:
+            best = (x, z)
+    return best
+
+
+def in_reach(place):
+    """The stick that keeps Zibex out of the creature's reach but inside its
+    suction's."""
+    player = (place[4][0], place[4][2])
+    d = flat(place[1], player)
+    if d < NEAREST:
+        return stick(player, place[7], away_from(player, place[1]))
+    if d > FARTHEST:
+        return stick(player, place[7], place[1])
+    return (CENTRE, CENTRE)
 
 
 def round_about(final, radius=185.0):
@@ -209,7 +255,7 @@ class Search:
 
     def dodge_slam(self, slam):
         """Off the slam's landing point once the creature takes off, then a
-        jump over its shock ring."""
+        jump over its shock ring; with the frame it landed."""
         rows = self.play(slam + 200)
         flying = [p for p in places(rows) if p[0] > slam and p[3] == 7]
         check(flying, "the slam at %d never took off" % slam)
@@ -225,9 +271,22 @@ class Search:
             rows = self.play(jump + 80, key_lines(jump, "X"))
             if not [p for p in places(rows) if jump - 10 < p[0] < jump + 80 and p[5] == 16]:
                 self.lines += key_lines(jump, "X")
-                return
+                return land[0]
         check(False, "no jump cleared the shock ring of the slam landing at %d" % land[0])
 
+    def dodge_slams(self, slam):
+        """Every slam of the leaping slams starting at `slam` dodged; with
+        the frame the creature walks again."""
+        landed = self.dodge_slam(slam)
+        while True:
+            rows = self.play(landed + 400)
+            walk = [f for f, state, _ in states(rows, slam + 1) if state != SLAM]
+            again = [p for p in places(rows) if landed + 10 < p[0] and p[3] == 7]
+            if again and (not walk or again[0][0] < walk[0]):
+                landed = self.dodge_slam(landed + 10)
+                continue
+            check(walk, "the slams from %d never ended" % slam)
+            return walk[0]
 
     def take_bomb(self, start, until):
         """A jump as a bomb hops up to Zibex, which knocks it loose; with
@@ -268,15 +327,7 @@ class Search:
     def deliver(self, lifted, until):
         """Carries the bomb to within reach of the creature's suction and
         waits there; with the frame it freezes."""
-        def decide(place, rows, frame):
-            player = (place[4][0], place[4][2])
-            d = flat(place[1], player)
-            if d < NEAREST:
-                return stick(player, place[7], away_from(place[1]))
-            if d > FARTHEST:
-                return stick(player, place[7], place[1])
-            return (CENTRE, CENTRE)
-        sticks, _ = self.fight.drive(self.lines, lifted + 2, until, decide)
+        sticks, _ = self.fight.drive(self.lines, lifted + 2, until, lambda place, rows, frame: in_reach(place))
         rows = self.play(until, sticks)
         frozen = [f for f, state, _ in states(rows, lifted) if state == FROZEN]
         swallowed = after(bomb_lines(rows, "swallowed"), lifted)
@@ -286,6 +337,19 @@ class Search:
             self.lines += stick_lines([(frozen[0], CENTRE, CENTRE)])
             return frozen[0]
         return None
+
+    def keep_in_reach(self, start, until, until_walk=False):
+        """Carrying a bomb, keeps out of the creature's reach and inside its
+        suction's until it starts an attack (or, `until_walk`, until it
+        walks again); with that frame."""
+        def decide(place, rows, frame):
+            state = state_before(rows, frame, start - 8)
+            if (state == WALK) == until_walk and state is not None:
+                return None
+            return in_reach(place)
+        sticks, done = self.fight.drive(self.lines, start, until, decide)
+        self.lines += sticks
+        return done
 
     def strike(self, frozen, points):
         """Runs at the frozen creature, jumps, and jumps again in the air,
@@ -303,13 +367,40 @@ class Search:
         return None
 
 
-def search(fight):
-    """The first round: Zibex runs round the edge away from the creature's
-    first suction, knocks loose a bomb that hops up to him and lifts it,
-    carries it past a slam (off its landing point, over its shock ring),
-    keeps within the suction's reach and out of the creature's, and strikes
-    it once it is frozen."""
-    s = Search(fight)
+def state_before(rows, frame, since):
+    seen = [state for f, state, _ in states(rows, since) if f < frame]
+    return seen[-1] if seen else None
+
+
+def keep_away(until):
+    """A drive round the arena's edge to the side across the centre from
+    the creature (standing still while it stands in the middle), done once
+    until(rows, frame) holds."""
+    def decide(place, rows, frame):
+        if until(rows, frame):
+            return None
+        if flat(place[1], ARENA) < 30.0:
+            return (CENTRE, CENTRE)
+        return round_about(bearing_degrees(place[1]) + 180.0)(place, rows, frame)
+    return decide
+
+
+def last_strike(rows):
+    """(frame, hit points) of the last strike the creature took, or (None,
+    its full points)."""
+    out, points = (None, float(HIT_POINTS)), float(HIT_POINTS)
+    for f, _, hp in states(rows, murko6_run.CONFIRM):
+        if hp < points:
+            out, points = (f, hp), hp
+    return out
+
+
+def first_round(s):
+    """Zibex runs round the edge away from the creature's first suction,
+    knocks loose a bomb that hops up to him and lifts it, carries it past a
+    slam (off its landing point, over its shock ring), keeps within the
+    suction's reach and out of the creature's, and strikes it once it is
+    frozen; with the strike's frame."""
     rows = s.play(murko6_run.CONFIRM + 500)
     walk = [f for f, state, _ in states(rows, murko6_run.CONFIRM) if state == WALK]
     check(walk, "the creature never walked")
@@ -323,7 +414,7 @@ def search(fight):
     check(lifted, "Zibex did not lift the bomb lying at %s" % (taken[1],))
     s.save("bomb lifted at %d" % lifted)
     rows = s.play(lifted + 600)
-    slams = [f for f, state, _ in states(rows, lifted) if state == 6]
+    slams = [f for f, state, _ in states(rows, lifted) if state == SLAM]
     if slams:
         s.dodge_slam(slams[0])
         s.save("the slam at %d dodged" % slams[0])
@@ -333,6 +424,81 @@ def search(fight):
     hit = s.strike(frozen, float(HIT_POINTS))
     check(hit, "no strike hurt the creature frozen at %d" % frozen)
     s.save("struck at %d" % hit)
+    return hit
+
+
+def hold_lines(key, start, end=None):
+    return ["%d key %s down" % (start, key)] + ([] if end is None else ["%d key %s up" % (end, key)])
+
+
+def next_state(rows, after, wanted):
+    found = [(f, state) for f, state, _ in states(rows, after + 1) if wanted(state)]
+    return found[0] if found else (None, None)
+
+
+def lost_life(rows):
+    return len([f for f, topic, text in rows if topic == "stage" and text.startswith("18-")]) > 1
+
+
+def next_round(s, hit, points):
+    """From the strike at `hit` that left the creature `points`: Zibex lifts
+    the bomb his strike knocked loose (or one he knocks loose as it hops up
+    to him), keeps with it out of the walking creature's reach but inside
+    its suction's, dodges its slams, and once the suction starts lets it
+    draw him in; then he strikes the frozen shell; with the strike's
+    frame."""
+    rows = s.play(hit + 400)
+    start, _ = next_state(rows, hit - 1, lambda state: state == WALK)
+    check(start, "the creature struck at %d never walked again" % hit)
+    knocked = [b for b in bomb_lines(rows, "lies") if hit - 40 < b[0] < hit + 120]
+    if knocked:
+        lifted = s.lift(knocked[0][0], (knocked[0][2][0], knocked[0][2][2]), knocked[0][4])
+    else:
+        taken = s.take_bomb(start, start + 400)
+        check(taken, "no bomb came near enough to knock loose after %d" % start)
+        lifted = s.lift(*taken)
+    check(lifted, "Zibex did not lift a bomb after the strike at %d" % hit)
+    s.save("bomb lifted at %d" % lifted)
+    frame = lifted + 2
+    while True:
+        done = s.keep_in_reach(frame, frame + 1500)
+        check(done, "the creature walking from %d never attacked" % frame)
+        rows = s.play(done + 400)
+        check(not lost_life(rows), "Zibex lost his life keeping away from the creature from %d" % frame)
+        attack, kind = next_state(rows, done - 8, lambda state: state != WALK)
+        check(attack, "no attack after %d" % done)
+        if kind == SUCTION:
+            frozen, _ = next_state(rows, attack, lambda state: state == FROZEN)
+            check(frozen and after(bomb_lines(rows, "swallowed"), attack),
+                  "the suction from %d swallowed no bomb" % attack)
+            break
+        if kind == SLAM:
+            frame = s.dodge_slams(attack)
+        else:
+            frame = s.keep_in_reach(attack + 2, attack + 1500, until_walk=True)
+            check(frame, "the creature's attack from %d never ended" % attack)
+        s.save("the attack from %d over at %d" % (attack, frame))
+    s.save("frozen at %d" % frozen)
+    struck = s.strike(frozen, points)
+    check(struck, "no strike hurt the creature frozen at %d" % frozen)
+    s.save("struck at %d" % struck)
+    return struck
+
+
+def search(fight, kept):
+    """The rounds one after another from the kept ones (`kept`, the lines
+    of the rounds found before), until the creature has no hit points."""
+    s = Search(fight)
+    s.lines = list(kept)
+    if not kept:
+        first_round(s)
+    while True:
+        end = max(int(line.split()[0]) for line in s.lines)
+        hit, points = last_strike(s.play(end + 400))
+        if points <= 0:
+            break
+        check(hit, "the kept rounds struck nothing")
+        next_round(s, hit, points)
     return sorted(s.lines, key=lambda line: int(line.split()[0]))
 
 
@@ -340,50 +506,78 @@ def read_lines(path):
     return [line for line in path.read_text().splitlines() if line and not line.startswith("#")]
 
 
+def check_round(rows, frozen, points, lifted, hint):
+    """The round whose bomb froze the creature at `frozen` with `points`:
+    that bomb was lifted, Zibex held it as the suction before drew, it was
+    swallowed as the creature froze, and a strike took a point before the
+    frozen spell ended; with the suction's frame and the strike's."""
+    swallowed = [b for b in bomb_lines(rows, "swallowed") if frozen - 1 <= b[0] <= frozen]
+    check(swallowed, "no bomb was swallowed as the creature froze at %d%s" % (frozen, hint))
+    number = swallowed[0][4]
+    check([b for b in lifted if b[4] == number and b[0] < frozen],
+          "the bomb %d swallowed at %d was never lifted%s" % (number, frozen, hint))
+    sucking = [f for f, state, _ in states(rows, murko6_run.CONFIRM) if state == SUCTION and f < frozen]
+    check(sucking, "no suction before the creature froze at %d%s" % (frozen, hint))
+    holding = [p for p in places(rows) if sucking[-1] <= p[0] < frozen and p[3] == 12]
+    check(holding and holding[0][6] == 1, "Zibex did not hold the bomb as the suction at %d drew: %s" % (sucking[-1], holding[:1]))
+    after_it = [s for s in states(rows, frozen + 1)]
+    ends = DEFEATED if points == 1 else WALK
+    check(after_it and after_it[0][2] == points - 1 and after_it[0][1] == ends,
+          "the creature frozen at %d with %d hit points was not struck before it thawed%s: %s"
+          % (frozen, points, hint, after_it[:3]))
+    return sucking[-1], after_it[0][0]
+
+
 def test(args):
     program, work = Path(args[0]), Path(args[1])
     _, run = fresh_kit_run(work)
     fight = Fight(program, run)
-    searching = bool(os.environ.get("ZX_MURKO6_SEARCH")) or not ANSWERS.exists()
-    lines = search(fight) if searching else read_lines(ANSWERS)
-    hint = "" if searching else " (answers of %s; ZX_MURKO6_SEARCH=1 finds new ones)" % ANSWERS.name
-    end = max(int(line.split()[0]) for line in lines) + 60
+    asked = os.environ.get("ZX_MURKO6_SEARCH", "")
+    searching = bool(asked) or not ANSWERS.exists()
+    kept = read_lines(ANSWERS) if ANSWERS.exists() and asked != "new" else []
+    lines = search(fight, kept) if searching else kept
+    hint = "" if searching else " (answers of %s; ZX_MURKO6_SEARCH=1 finds the rounds after them)" % ANSWERS.name
+    rounds_played = HIT_POINTS if searching else ROUNDS
+    won = rounds_played == HIT_POINTS
+    end = max(int(line.split()[0]) for line in lines) + (RESULT_AFTER if won else 60)
     rows = fight.play(lines, end)
     stage = check_stage_started(rows, murko6_run.CONFIRM, "18-0", murko6_run.PACKS, murko6_run.bossmurko6.KINDS)
-    starts = [frame for frame, topic, text in rows if topic == "stage" and frame >= stage]
+    starts = [frame for frame, topic, text in rows if topic == "stage" and frame >= stage and text.startswith("18-")]
     check(len(starts) == 1, "Zibex lost his life: the stage started again at %s%s" % (starts[1:], hint))
     lifted = bomb_lines(rows, "lifted")
-    check(lifted, "Zibex never lifted a bomb%s" % hint)
-    seen = states(rows, lifted[0][0])
-    sucking = [f for f, state, _ in seen if state == SUCTION]
-    check(sucking, "no suction after the bomb was lifted at %d%s" % (lifted[0][0], hint))
-    holding = [p for p in places(rows) if sucking[0] <= p[0] and p[3] == 12]
-    check(holding and holding[0][6] == 1, "Zibex did not hold the bomb as the suction drew: %s" % holding[:1])
-    swallowed = [b for b in bomb_lines(rows, "swallowed") if b[0] > sucking[0] and b[4] == lifted[0][4]]
-    check(swallowed, "the carried bomb %d was not swallowed%s" % (lifted[0][4], hint))
-    after_swallow = [s for s in seen if s[0] >= swallowed[0][0]]
-    check(after_swallow and after_swallow[0][1] == FROZEN and after_swallow[0][0] <= swallowed[0][0] + 1
-          and after_swallow[0][2] == HIT_POINTS, "the swallowed bomb did not freeze the creature: %s" % after_swallow[:3])
-    frozen = after_swallow[0][0]
-    struck = [s for s in seen if s[0] > frozen]
-    check(struck and struck[0][2] == HIT_POINTS - 1 and struck[0][0] < frozen + 165,
-          "the frozen creature was not struck before it thawed%s: %s" % (hint, struck[:3]))
+    frozen = [(f, hp) for f, state, hp in states(rows, stage) if state == FROZEN]
+    check([hp for _, hp in frozen] == [float(HIT_POINTS - i) for i in range(rounds_played)],
+          "the creature was not frozen once at each of its hit points from %d to %d: %s%s"
+          % (HIT_POINTS, HIT_POINTS - rounds_played + 1, frozen, hint))
+    rounds = [check_round(rows, f, int(hp), lifted, hint) for f, hp in frozen]
+    result = None
+    if won:
+        defeat = rounds[-1][1]
+        result = first_frame(rows, "load", RESULT_PACK, defeat)
+        check(result is not None, "no result screen after the defeat at %d%s" % (defeat, hint))
     # The creature drawing him in, with its gauge; the frozen shell, whose
-    # frost hides the body's colours, with the gauge.
-    drawing, shell = sucking[0] + 34, frozen + 33
-    fight.play(lines, shell + 1, shots=(drawing, shell))
+    # frost hides the body's colours, with the gauge, in the first round and
+    # the last; the result.
+    drawing, shell, last_shell = rounds[0][0] + 34, frozen[0][0] + 33, frozen[-1][0] + 33
+    shown = result + RESULT_WAIT if won else None
+    fight.play(lines, (shown or last_shell) + 1, shots=tuple(sorted({drawing, shell, last_shell} | ({shown} if won else set()))))
     shares = []
-    for frame in (drawing, shell):
+    for frame in (drawing, shell, last_shell):
         picture = read_png(run / ("frame-%06d.png" % frame))[2]
         shares.append((pack_share(picture, range(len(picture)), murko6_run.BODY_PACK),
                        pack_share(picture, murko6_run.GAUGE_ROWS, murko6_run.GAUGE_PACK, columns=murko6_run.GAUGE_COLUMNS)))
         check(shares[-1][1] > 0.1, "frame %d: no life gauge (%.3f)" % (frame, shares[-1][1]))
     check(shares[0][0] > 0.02, "frame %d: the creature is not shown (%.3f)" % (drawing, shares[0][0]))
-    print("PASS: Zibex lifted bomb %d at %d, held it as the suction drew at %d; swallowed at %d, the creature "
-          "frozen at %d with %d hit points and struck to %g at %d; frames %d (creature %.2f, gauge %.2f) and %d "
-          "(frozen shell, gauge %.2f) saved"
-          % (lifted[0][4], lifted[0][0], sucking[0], swallowed[0][0], frozen, HIT_POINTS, struck[0][2], struck[0][0],
-             drawing, shares[0][0], shares[0][1], shell, shares[1][1]))
+    ending = "the answers end there"
+    if won:
+        back = check_result_screen(run, shown, RESULT_BACK)
+        ending = "defeated at %d, the result at %d; frame %d (result, %.2f) saved" % (rounds[-1][1], result, shown, back)
+    print("PASS: Zibex carried bombs %s (lifted at %s) into the suctions at %s; the creature froze at %s with %s hit "
+          "points and was struck each time before it thawed, to %d; %s; frames %d (creature %.2f, gauge %.2f), %d and "
+          "%d (frozen shells, gauges %.2f, %.2f) saved"
+          % ([b[4] for b in lifted], [b[0] for b in lifted], [r[0] for r in rounds], [f for f, _ in frozen],
+             [int(hp) for _, hp in frozen], HIT_POINTS - rounds_played, ending, drawing, shares[0][0], shares[0][1],
+             shell, last_shell, shares[1][1], shares[2][1]))
 
 
 if __name__ == "__main__":
