@@ -588,6 +588,9 @@ void AL_RaceMarkerDraw(const RaceRanking* ranking, int32_t lanePlusOne, const Ve
 
 // ---- the lanes' splashes ----
 
+// The blend factors of a picture drawn over the scene by its alpha.
+constexpr uint32_t kBlendSourceAlpha = 8, kBlendInverseSourceAlpha = 6;
+
 void AL_RaceSplashDraw(const RaceSplash* splash) {
     if (LogicPassesLeft != 0 || HudHidden != 0) return;
     // The race pack's pictures from kRaceSplashPicture on, one for each of
@@ -596,10 +599,15 @@ void AL_RaceSplashDraw(const RaceSplash* splash) {
     TexList* list = splash->texlist != nullptr ? splash->texlist : AL_GardenTexList("OBJ_AL_RACE");
     const Sprite s = {{0.0f, 0.0f, 0.0f}, splash->scale, splash->scale, 0, list,
                       splash->sprite != nullptr ? splash->sprite : frames};
-    // The pictures as they are: white material, put back after.
+    // The pictures as they are: white material, put back after. The
+    // sprites draw at once, so they blend by their own alpha, whatever the
+    // device was left with by the last draw (drawn by that, they came out
+    // as black squares).
     const ColorF white{1.0f, 1.0f, 1.0f, 1.0f};
     const ColorF before = kvMaterialColor;
     kvSetMaterialColor(&white);
+    SetBlendMode(0, kBlendSourceAlpha);
+    SetBlendMode(1, kBlendInverseSourceAlpha);
     for (int32_t i = 0; i < splash->particleCount && i < 5; ++i) {
         const RaceSplashParticle& p = splash->particles[i];
         if (p.state != 1 && p.state != kSplashFlying) continue;

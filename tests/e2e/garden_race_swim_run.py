@@ -6,8 +6,12 @@ follows) takes to the water past the far turn.
 A first race, not drawn, finds where the child goes into the water ("race
 water 0": its splash of drops and two rings on the surface) and how long
 it swims; a second, the same race, saves a frame before that and frames
-while it swims: the rings (the kit's ring, a white plate) spread about it
-in the middle of the picture where before there was none.
+while it swims: the rings (the kit's ring, a band of white plates, added
+over the ground) spread about it in the middle of the picture where
+before there was none. They are rings: open in the middle, where the
+child swims with its lane's splash (the race pack's numbered pictures),
+not a filled white square, and nothing black there (a splash drawn with
+whatever blend the device was left with came out as black squares).
 
 Usage: garden_race_swim_run.py PROGRAM WORK_FOLDER
 """
@@ -23,12 +27,29 @@ BEFORE = 40               # frames before the child goes in
 WHILE = (4, 8, 16, 32)    # frames after
 
 
-def centre_white(run, frame):
-    """The share of near-white pixels in the middle of a saved frame."""
+# What the middle third of the rings' box may hold at most of white (a
+# filled plate is white there) and of black; what the whole box may hold of
+# white (a filled plate fills it).
+MIDDLE_WHITE, MIDDLE_BLACK, BOX_WHITE = 0.3, 0.1, 0.5
+
+
+def white_about_child(run, frame):
+    """The share of near-white pixels in the middle of a saved frame, the
+    box round them and the share of it they fill, and in the middle third of
+    that box the shares of white and of black pixels."""
     picture = read_png(run / ("frame-%06d.png" % frame))[2]
     height, width = len(picture), len(picture[0])
-    pixels = [picture[y][x] for y in range(height // 5, 3 * height // 4) for x in range(width // 4, 3 * width // 4)]
-    return sum(1 for p in pixels if min(p[:3]) > 235) / len(pixels)
+    area = [(x, y) for y in range(height // 5, 3 * height // 4) for x in range(width // 4, 3 * width // 4)]
+    white = [(x, y) for x, y in area if min(picture[y][x][:3]) > 235]
+    if not white:
+        return 0.0, None, 0.0, 0.0, 0.0
+    x0, x1 = min(x for x, _ in white), max(x for x, _ in white)
+    y0, y1 = min(y for _, y in white), max(y for _, y in white)
+    middle = [picture[y][x] for y in range(y0 + (y1 - y0) // 3, y1 - (y1 - y0) // 3 + 1)
+              for x in range(x0 + (x1 - x0) // 3, x1 - (x1 - x0) // 3 + 1)]
+    return (len(white) / len(area), (x0, y0, x1, y1), len(white) / ((x1 - x0 + 1) * (y1 - y0 + 1)),
+            sum(1 for p in middle if min(p[:3]) > 235) / len(middle),
+            sum(1 for p in middle if max(p[:3]) < 24) / len(middle))
 
 
 def test(args):
@@ -55,12 +76,22 @@ def test(args):
                                         shots_of=lambda b: shots, built=built)
     check(next((f for f, t in again if t == "race water 0"), None) == went_in,
           "the drawn race went another way")
-    dry = centre_white(run, shots[0])
-    wet = [centre_white(run, f) for f in shots[1:]]
-    print("white about the child: %.4f dry (frame %d), in the water %s" %
-          (dry, shots[0], ", ".join("%.4f" % w for w in wet)))
+    dry = white_about_child(run, shots[0])[0]
     check(dry < 0.01, "something white about the child before it went in")
-    check(all(b > a for a, b in zip(wet, wet[1:])) and wet[0] > 0.05, "no rings spread about the child")
+    print("white about the child: %.4f dry (frame %d)" % (dry, shots[0]))
+    widths = []
+    for f in shots[1:]:
+        share, box, box_white, middle_white, middle_black = white_about_child(run, f)
+        print("frame %d: white %.4f, the box %s %.3f white, its middle %.3f white, %.3f black"
+              % (f, share, box, box_white, middle_white, middle_black))
+        check(share > 0.02 and box is not None, "no rings about the child in frame %d" % f)
+        widths.append(box[2] - box[0])
+        check(box_white < BOX_WHITE and middle_white < MIDDLE_WHITE,
+              "frame %d: the rings are a filled white square (%.2f of their box, %.2f of its middle white)"
+              % (f, box_white, middle_white))
+        check(middle_black < MIDDLE_BLACK, "frame %d: black about the child in the rings (%.2f)" % (f, middle_black))
+    # The rings spread: their box widens while they stay in the picture.
+    check(widths[0] < widths[1] < widths[2], "the rings did not spread: %s" % widths)
     print("PASS: the kit's child went into the water at %d and its rings spread about it" % went_in)
 
 

@@ -13,6 +13,7 @@ shapes.course_pieces. The character library also carries the common objects
 (rings, save points, springs, effects) as ___COMMON_OBJECTS and
 ___COMMON_TEXLISTS.
 """
+import math
 import shutil
 import subprocess
 import tempfile
@@ -97,6 +98,22 @@ Cam camera = {{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}};
 CAct cameraAction = {&camera, &stillMotion};
 """
 
+# The shock ring: a flat band of small plates round a circle of 5.5 (as
+# wide as the plate it was), open in the middle, so that the ring the game
+# scales and adds over the ground shows as a ring, not a filled square. The
+# root, which places the others, is an empty point at the centre.
+SHOCK_RING_PLATES, SHOCK_RING_RADIUS, SHOCK_RING_PLATE = 32, 5.5, (0.55, 0.1, 0.55)
+
+
+def _shock_ring_nodes():
+    return [((0.0, 0.0, 0.0), (0, 0, 0))] + [
+        (SHOCK_RING_PLATE, (round(SHOCK_RING_RADIUS * math.cos(2 * math.pi * k / SHOCK_RING_PLATES), 4), 0,
+                            round(SHOCK_RING_RADIUS * math.sin(2 * math.pi * k / SHOCK_RING_PLATES), 4)))
+        for k in range(SHOCK_RING_PLATES)]
+
+
+SHOCK_RING_NODES = _shock_ring_nodes()
+
 # Kinds of the character library's common objects, in element order of
 # ___COMMON_OBJECTS: (name, nodes, colour), each node a box (half sizes,
 # position), the first node the root and the others its children, placed
@@ -121,7 +138,7 @@ COMMON_OBJECTS = [
     ("item box body 2", [((5.0, 5.0, 5.0), (0, 0, 0))], 0xFF50C0F0),
     ("item box body 3", [((5.0, 5.0, 5.0), (0, 0, 0))], 0xFFF0F050),
     ("item box icon", [((3.0, 3.0, 0.4), (0, 0, 0))], 0xFFFFFFFF),
-    ("shock ring", [((6.0, 0.5, 6.0), (0, 0, 0))], 0xFFC8C8FF),
+    ("shock ring", SHOCK_RING_NODES, 0xFFC8C8FF),
     ("burst piece", [((1.0, 1.0, 1.0), (0, 0, 0))], 0xFFFF8C28),
     ("burst piece 2", [((0.8, 0.8, 0.8), (0, 0, 0))], 0xFFFFC828),
     ("barrier shell", [((6.0, 6.0, 6.0), (0, 0, 0))], 0x8050A0FF),
