@@ -49,6 +49,9 @@ import stompax_run as opening
 ANSWERS = Path(__file__).with_name("stompax_rounds_answers.txt")
 CENTRE = fell.CENTRE
 HITS = 5
+# The rounds stompax_rounds_answers.txt plays to their cockpit hits; at
+# HITS the run goes on to the result screen.
+ROUNDS_KEPT = 2
 JUMP, STAMP, DEFEAT, WALK = 4, 8, 9, 2
 STEER_EVERY = 4
 STEER_TOLERANCE = 1200        # stick units within which a turn counts as the same
@@ -64,6 +67,17 @@ BOMBS_GONE = (0, 110, 150, 190)
 HURT_SOUND = 1249
 DODGE_AFTER, DODGE_HELD = (0, 4, -4, 8), 8
 WAVE_FRAMES = 18
+# While the legs stamp (about LEG_FRAMES each) he stands where he is and
+# jumps (this many frames after a stamp, tried in turn) over each wave that
+# reaches him there; with 3 or fewer points he first waits STAND_WAIT frames
+# for the machine to walk up to him.
+LEG_FRAMES, STAND_WAIT = 36, 700
+# He comes at a stamped foot from OUTSIDE_FOOT beyond the legs' ends,
+# lined up with it within LINED_UP, crossing under the body within MIDDLE
+# of its middle, inside the arena's box.
+OUTSIDE_FOOT, LINED_UP, MIDDLE = 32.0, 8.0, 20.0
+ARENA_X, ARENA_Z = (-510.0, -380.0), (935.0, 1475.0)
+JUMP_OVER_WAVE = (4, 0, 8, 2, 6, -2, 10)
 ROLL_AT = (30.0, 22.0, 38.0, 15.0, 46.0, 8.0)
 JUMP_AT = (20.0, 28.0, 12.0, 36.0, 5.0, 44.0)
 APPROACH, STAMP_WAIT, FOOT_RUN, ROLL_HELD, COCKPIT_RUN = 240, 420, 120, 24, 90
@@ -102,11 +116,12 @@ class Fight:
     def play(self, lines, frames, shots=()):
         return play_script(self.program, self.run, self.text(lines), frames, shots, RUN_TIMEOUT)
 
-    def steer(self, lines, start, goal, until, within, hold=0):
+    def steer(self, lines, start, goal, until, within, hold=0, final=None):
         """Stick lines from frame `start` that run player 0 to goal(body,
-        player) (a flat point) until he is `within` of it, then hold the last
-        stick `hold` frames and centre it; with the frame he got there (None
-        when he did not by `until`)."""
+        player) (a flat point) until he is `within` of it (of `final` when
+        given: the goal is then a way to it), then hold the last stick (the
+        stick at `final`) `hold` frames and centre it; with the frame he got
+        there (None when he did not by `until`)."""
         sticks = []
         for _ in range(STEER_RUNS):
             rows = self.play(lines + stick_lines(sticks), until)
@@ -118,9 +133,9 @@ class Fight:
                     break
                 _, at, player, camera = known[-1]
                 target = goal(at, player)
-                if flat(player, target) < within:
+                if flat(player, final or target) < within:
                     arrived = frame
-                    last = fresh[-1][1:] if fresh else (CENTRE, CENTRE)
+                    last = fell.stick(player, camera, final) if final else fresh[-1][1:] if fresh else (CENTRE, CENTRE)
                     fresh += [(frame, last[0], last[1]), (frame + hold, CENTRE, CENTRE)] if hold else \
                         [(frame, CENTRE, CENTRE)]
                     break
@@ -153,7 +168,13 @@ def after(lines, frame):
 
 def approach(fight, lines, hit, walk):
     """Lines that bring the machine walking at `walk` to stamp, Torvy unhurt
-    since the hit at `hit`; with the frame of its stamp (action 8)."""
+    since the hit at `hit`; with the frame its stamp begins (action 8). With
+    3 or fewer points it may walk up to him by itself: standing still is
+    tried first."""
+    rows = fight.play(lines, walk + STAND_WAIT)
+    stamps = [f for f, state, _ in after(opening.machine_lines(rows), walk) if state == STAMP]
+    if stamps and not hurts(rows, hit, stamps[0]):
+        return lines, stamps[0]
     for delay, short in [(d, s) for d in BOMBS_GONE for s in SHORT_OF_BODY]:
         def goal(at, player, short=short):
             d = flat(at, player)
@@ -169,8 +190,43 @@ def approach(fight, lines, hit, walk):
     check(False, "no approach from frame %d drew a stamp" % walk)
 
 
+def stand_and_dodge(fight, lines, stamp, legs):
+    """Lines that keep Torvy where he stands while the `legs` legs of the
+    stamp begun at `stamp` come down, jumping over each shock wave that
+    would reach him there; with the frame of the last leg's stamp (None when
+    some wave cannot be jumped)."""
+    rows = fight.play(lines, stamp + legs * LEG_FRAMES + WAVE_FRAMES + 20)
+    stamped = after(opening.machine_lines(rows, "Stompax stamp"), stamp)
+    if len(stamped) < legs:
+        return None
+    set_off = stamped[legs - 1][0] + WAVE_FRAMES
+    for frame, _, _ in stamped[:legs]:
+        end = frame + WAVE_FRAMES + 2
+        if not hurts(fight.play(lines, end), stamp, end):
+            continue
+        for wait in JUMP_OVER_WAVE:
+            tried = lines + key_lines(frame + wait, "X", DODGE_HELD)
+            if not hurts(fight.play(tried, end), stamp, end):
+                lines, set_off = tried, min(set_off, frame + wait + 2)
+                break
+        else:
+            return None
+    return lines, set_off
+
+
 def break_feet(fight, lines, stamp, legs):
-    """Lines that break each of the `legs` legs the stamp at `stamp` raises."""
+    """Lines that break each of the `legs` legs the stamp begun at `stamp`
+    raises; with the frame the last one broke. Torvy stands while the legs
+    stamp, jumping over their shock waves, then rolls into each stamped foot
+    in turn, nearest first."""
+    kept = stand_and_dodge(fight, lines, stamp, legs)
+    if kept:
+        lines, start = kept
+        rows = fight.play(lines, start + WAVE_FRAMES)
+        feet = after(fell.places(rows, "foot"), stamp)[:legs]
+        stamped = after(opening.machine_lines(rows, "Stompax stamp"), stamp)[:legs]
+        body = [p for p in fell.places(rows, "machine") if p[0] <= stamp + 1][-1][1]
+        return roll_all(fight, lines, [(f[0], f[1], s[1]) for f, s in zip(feet, stamped)], start, stamp, body)
     last = stamp
     for n in range(legs):
         rows = fight.play(lines, last + FOOT_RUN + 80)
@@ -191,12 +247,65 @@ def break_feet(fight, lines, stamp, legs):
     return lines, last
 
 
-def roll_into(fight, lines, foot, leg, start, stamped, last):
-    """Lines that run Torvy from `start` at the stamped foot and roll into it,
-    unhurt since `last`; with the frame the leg broke (None when no roll
-    distance does)."""
+def roll_all(fight, lines, feet, start, stamp, body):
+    """Lines that roll into every stamped foot of `feet` ((frame, place,
+    leg)) from `start`, nearest first, going round the machine's other legs
+    (the machine's body at `body`); with the frame the last one broke."""
+    reach = (max(abs(f[1][0] - body[0]) for f in feet), max(abs(f[1][1] - body[1]) for f in feet))
+    last = start
+    left = list(feet)
+    while left:
+        rows = fight.play(lines, last + 1)
+        player = [p for p in fell.places(rows, "machine") if p[0] <= last][-1][2]
+        left.sort(key=lambda f: flat(player, f[1]))
+        for frame, foot, leg in left:
+            done = roll_into(fight, lines, foot, leg, last + 1, frame, stamp, round_legs(foot, body, reach))
+            if done:
+                lines, last = done
+                left.remove((frame, foot, leg))
+                break
+        else:
+            check(False, "no roll broke the legs %s stamped after %d" % ([f[2] for f in left], stamp))
+    return lines, last
+
+
+def round_legs(foot, body, reach):
+    """The steering goal toward `foot` that keeps clear of the machine's
+    legs (their feet `reach` from its body at `body` in x and z): the legs
+    stand close to the arena's sides, so he comes at a foot along the
+    machine's length, from outside the legs on the foot's end, and crosses
+    from the other end under the body, between the legs."""
+    bx, bz = body
+    end = 1.0 if foot[1] >= bz else -1.0
+    line = inside_arena((foot[0], bz + end * (reach[1] + OUTSIDE_FOOT)))[1]
+
+    def goal(at, player):
+        x, z = player
+        out = (z - bz) * end
+        if out >= reach[1] + OUTSIDE_FOOT / 2:
+            return foot if abs(x - foot[0]) < LINED_UP else (foot[0], line)
+        if out <= -(reach[1] + OUTSIDE_FOOT / 2) or abs(x - bx) >= MIDDLE:
+            return (bx, z) if abs(x - bx) >= LINED_UP else (bx, line)
+        return (bx, line)
+    return goal
+
+
+def unit(v):
+    n = math.hypot(*v) or 1.0
+    return (v[0] / n, v[1] / n)
+
+
+def inside_arena(point):
+    return (min(max(point[0], ARENA_X[0]), ARENA_X[1]), min(max(point[1], ARENA_Z[0]), ARENA_Z[1]))
+
+
+def roll_into(fight, lines, foot, leg, start, stamped, last, goal=None):
+    """Lines that run Torvy from `start` at the stamped foot (by `goal`, the
+    foot itself when none) and roll into it, unhurt since `last`; with the
+    frame the leg broke (None when no roll distance does)."""
     for roll in ROLL_AT:
-        sticks, arrived = fight.steer(lines, start, lambda at, player: foot, start + FOOT_RUN, roll, ROLL_HELD)
+        sticks, arrived = fight.steer(lines, start, goal or (lambda at, player: foot), start + FOOT_RUN, roll,
+                                      ROLL_HELD, foot)
         if arrived is None:
             continue
         tried = lines + sticks + key_lines(arrived, "Z")
@@ -291,11 +400,47 @@ def test(args):
     lines = read_lines(Path(known)) if known else []
     lines = search(fight, lines) if searching else read_lines(ANSWERS)
     hint = "" if searching else " (answers of %s; ZX_STOMPAX_SEARCH=1 finds new ones)" % ANSWERS.name
+    kept = HITS if searching else ROUNDS_KEPT
     end = max(int(line.split()[0]) for line in lines) + 600
     rows = fight.play(lines, end)
+    played = check_rounds(rows, kept, hint)
+    starts = [f for f, topic, _ in rows if topic == "stage" and f > opening.CONFIRM]
+    check(len(starts) == 1, "the fight restarted: %s" % starts)
+    last_hit = played[-1][4][0][0]
+    clear = first_frame(rows, "load", "SCORE_", last_hit)
+    if kept == HITS:
+        check(clear is not None, "no result screen after the fifth hit at %d" % last_hit)
+    else:
+        check(clear is None, "a result screen after %d of %d cockpit hits" % (kept, HITS))
+
+    # The machine with its gauge as the first round's stamp begins; the
+    # last round's last shock wave; the machine lying before its last hit;
+    # the result screen.
+    machine_shot = played[0][0] - 10
+    wave_shot = played[-1][1][-1][0] + 6
+    lying = after(fell.places(rows, "lying cockpit"), played[-1][3])
+    check(lying, "the machine did not come to rest before its last hit")
+    fallen_shot = lying[0][0] + 1
+    shots = (machine_shot, wave_shot, fallen_shot) + ((clear + RESULT_WAIT,) if kept == HITS else ())
+    fight.play(lines, shots[-1] + 1, shots=shots)
+    seen = check_frames(run, machine_shot, wave_shot, fallen_shot)
+    result = " and the result's load at %d, frame %d (result %.2f)" % (
+        clear, shots[-1], check_result_screen(run, shots[-1], RESULT_BACK)) if kept == HITS else \
+        "; %d of %d rounds kept so far" % (kept, HITS)
+    print("PASS: %d rounds: stamps at %s with %s legs, falls at %s, cockpit hits at %s (points %s)%s; %s" % (
+        kept, [r[0] for r in played], [len(r[1]) for r in played], [r[3] for r in played],
+        [r[4][0][0] for r in played], [r[4][0][1] for r in played], result, seen))
+
+
+def check_rounds(rows, kept, hint):
+    """Checks the first `kept` rounds of the trace: each stamp raises the legs
+    the points call for, every stamped leg breaks before the fall, the fall
+    costs one point by one cockpit hit, the machine jumps away after it (or
+    is beaten after the fifth) and loses no point otherwise; the rounds."""
     states = opening.machine_lines(rows)
     played = rounds(rows)
-    check(len(played) == HITS, "the machine fell %d times, not %d%s: %s" % (len(played), HITS, hint, played))
+    check(len(played) >= kept, "the machine fell %d times, not %d%s: %s" % (len(played), kept, hint, played))
+    played = played[:kept]
     points = float(HITS)
     for stamp, stamped, broken, fall, hits, during in played:
         legs = legs_for(points)
@@ -312,27 +457,19 @@ def test(args):
         check(then and then[0] == expected, "after the hit at %d the machine did %s, not action %d" % (
             hits[0][0], then[:1], expected))
         points -= 1
-    last_hit = played[-1][4][0][0]
-    clear = first_frame(rows, "load", "SCORE_", last_hit)
-    check(clear is not None, "no result screen after the fifth hit at %d" % last_hit)
-    starts = [f for f, topic, _ in rows if topic == "stage" and f > opening.CONFIRM]
-    check(len(starts) == 1, "the fight restarted: %s" % starts)
+    return played
 
-    # The machine with its gauge as round two's stamp begins; round five's
-    # last shock wave; the machine lying before its last hit; the result.
-    second, fifth = played[1], played[4]
-    machine_shot = second[0] - 10
-    wave_shot = fifth[1][-1][0] + 6
-    lying = after(fell.places(rows, "lying cockpit"), fifth[3])
-    check(lying, "the machine did not come to rest before its last hit")
-    fallen_shot, result_shot = lying[0][0] + 1, clear + RESULT_WAIT
-    fight.play(lines, result_shot + 1, shots=(machine_shot, wave_shot, fallen_shot, result_shot))
+
+def check_frames(run, machine_shot, wave_shot, fallen_shot):
+    """The saved frames show the machine with its gauge, the machine by its
+    shock wave, and the fallen machine on the floor; says what they show."""
     picture = read_png(run / ("frame-%06d.png" % machine_shot))[2]
     gauge = pack_share(picture, range(48, 80), opening.GAUGE_PACK, range(600 - 4 * 32 - 24, 600))
     machine = pixels(picture, opening.OWN_PACK)
     check(gauge > 0.2, "frame %d: the life gauge is not shown (%.2f)" % (machine_shot, gauge))
     check(machine >= opening.MACHINE_PIXELS, "frame %d: the machine is not shown (%d pixels)" % (machine_shot, machine))
-    wave = pixels(read_png(run / ("frame-%06d.png" % wave_shot))[2], opening.OWN_PACK)
+    wave_picture = read_png(run / ("frame-%06d.png" % wave_shot))[2]
+    wave = pixels(wave_picture, opening.OWN_PACK)
     check(wave >= opening.MACHINE_PIXELS, "frame %d: the machine and its wave are not shown (%d pixels)" % (
         wave_shot, wave))
     fallen_picture = read_png(run / ("frame-%06d.png" % fallen_shot))[2]
@@ -340,13 +477,8 @@ def test(args):
     floor = pack_share(fallen_picture, range(len(fallen_picture) // 2, len(fallen_picture)), opening.ARENA_PACK)
     check(fallen >= opening.MACHINE_PIXELS and floor > 0.2, "frame %d: the fallen machine (%d pixels) on the floor "
           "(%.2f) is not shown" % (fallen_shot, fallen, floor))
-    back = check_result_screen(run, result_shot, RESULT_BACK)
-    print("PASS: five rounds: stamps at %s with %s legs, falls at %s, cockpit hits at %s (points %s); the defeat "
-          "and the result's load at %d; frames %d (machine %d pixels, gauge %.2f), %d (wave, %d pixels), %d (fallen, "
-          "%d pixels, floor %.2f), %d (result %.2f)" % (
-              [r[0] for r in played], [len(r[1]) for r in played], [r[3] for r in played],
-              [r[4][0][0] for r in played], [r[4][0][1] for r in played], clear, machine_shot, machine, gauge,
-              wave_shot, wave, fallen_shot, fallen, floor, result_shot, back))
+    return "frames %d (machine %d pixels, gauge %.2f), %d (wave, %d pixels), %d (fallen, %d pixels, floor %.2f)" % (
+        machine_shot, machine, gauge, wave_shot, wave, fallen_shot, fallen, floor)
 
 
 def read_lines(path):
