@@ -21,7 +21,8 @@ to the first garden, which reads the kit's garden file).
    and 1378, the goal's 1379, the kit's child first past the goal ("garden
    race result 0 1 TIME"), then the leave and the entrance built again.
    Frames: the race running (the clock and the ranking strip in the race
-   pack's numbered pictures) and the results.
+   pack's numbered pictures), the result sign as the results begin, and
+   the results.
 
 6. Back at the entrance he leaves its list (Z twice: the cursor to the
    list's back entry, then taken) for the first garden and walks south out
@@ -73,6 +74,9 @@ def gate_width(run, frame):
     return max(xs) - min(xs) + 1 if xs else 0
 RACE_FRAMES = 2700  # from the gate's confirm: intro, about 1100 running, finish, results, leave
 SHOT_STEP = 100
+# Frames closer together where the results begin (from the gate's confirm):
+# the result sign shows in the middle of the screen for about 40 frames.
+SIGN_SHOTS, SIGN_SHOT_STEP = (900, 1300), 10
 
 
 def garden_texts(rows):
@@ -116,7 +120,8 @@ def test(args):
     (run / "input.txt").write_text(inputs(keys, walk_end=built - 5))
     card = built + CARD_SHOT
     dolly = [built + d for d in DOLLY_SHOTS]
-    race_shots = list(range(built + GATE + 500, built + GATE + RACE_FRAMES, SHOT_STEP))
+    race_shots = sorted(set(range(built + GATE + 500, built + GATE + RACE_FRAMES, SHOT_STEP)) |
+                        set(range(built + GATE + SIGN_SHOTS[0], built + GATE + SIGN_SHOTS[1], SIGN_SHOT_STEP)))
     run_program(program, run, built + GATE + RACE_FRAMES, dolly + [card] + race_shots, run / "input.txt",
                 timeout=2400)
     rows = read_trace(run)
@@ -219,6 +224,17 @@ def race(run, rows, texts, built, shots):
     after = [f for f in shots if results_at + 50 <= f < left]
     check(during and after, "no saved frame in the race (%d-%d) or its results (%d-%d)" % (running, finish,
                                                                                           results_at, left))
+    # The winner is the kit's child: the result sign (the race pack's picture
+    # 22, 240 x 80 in the middle) shows as the results begin, for 80 logic
+    # passes (two a frame).
+    signs = [f for f in shots if results_begin + 5 <= f <= results_begin + 25]
+    check(signs, "no saved frame as the results begin (%d)" % results_begin)
+    picture = read_png(run / ("frame-%06d.png" % signs[0]))[2]
+    height, width = len(picture), len(picture[0])
+    sign = pack_share(picture, range(height // 2 - 30, height // 2 + 30), "OBJ_AL_RACE",
+                      columns=range(width // 2 - 100, width // 2 + 100))
+    print("frame %d (the results begin): the result sign's share %.3f" % (signs[0], sign))
+    check(sign > 0.5, "the result sign does not show in frame %d" % signs[0])
     for frame, what in ((during[0], "the race running"), (after[0], "the results")):
         picture = read_png(run / ("frame-%06d.png" % frame))[2]
         height, width = len(picture), len(picture[0])
