@@ -26,7 +26,8 @@ FRAMES = 1700
 SHOTS = list(range(1100, 1700, 100))
 
 # The stand-ins' colours (garden/objects/race_set_objects.cpp), for the kinds
-# that draw a model of their own: a frame of the intro shows them.
+# that draw a model of their own, and the kit's ring: a frame of the intro
+# shows them.
 STAND_IN_COLOURS = {
     "PALM": (0x80, 0x60, 0x40),
     "ISLET": (0xD8, 0xC0, 0x80),
@@ -37,6 +38,9 @@ STAND_IN_COLOURS = {
     "BOW MOPI": (0x80, 0xD0, 0xFF),
     "COCONUT": (0x70, 0x48, 0x20),
     "PURPLE FLOWER": (0x90, 0x40, 0xC0),
+    "START MARK": (0xF0, 0xF0, 0xF0),  # the line across the road; the HUD's white is brighter
+    "BUTTERFLY": (0xFF, 0xE0, 0x40),   # its wings
+    "RING   ": (0xF0, 0xC8, 0x28),     # the kit's common ring
 }
 # What a frame must hold of a colour to count it as drawn.
 LEAST_PIXELS = 12

@@ -3,21 +3,26 @@
 player's files (as the garden's creature run: the hotel cabin takes Zibex up
 to the first garden, which reads the kit's garden file).
 
-1. He walks north out of the first garden past z -160: the garden changes
-   to the entrance (stage 2), which starts music 115 and the camera's dolly
-   through the hall.
+1. He walks north out of the first garden (level 39, act 0) past z -160:
+   the garden changes to the entrance (stage 2), which starts music 115 and
+   the camera's dolly through the hall: the gate widens in the picture from
+   a frame past the screen's fade-in to the dolly's end, and stays as wide
+   once the dolly has stopped (the card's frame).
 2. The race-group list: group 0 (the kit's file opens groups 0 and 2, of
    which the list shows 0), accepted.
 3. The creature choice: the kit's child stands first in the first garden's
    grid and is taken; a frame shows the card with it and the grid of the
-   garden's creatures.
+   garden's creatures, and the course list's best-time card shows its name.
 4. The course list: course 0, accepted; the gate opens, the race entrants
    are set up, and a confirm past the gate's wait starts the race stage
    (stage 1).
-5. The race: its states 0, 2, 3, 4, 5, 6 and 8 in order, the kit's child
-   first past the goal ("garden race result 0 1 TIME"), then the leave and
-   the entrance built again. Frames: the race running (the clock and the
-   ranking strip in the race pack's numbered pictures) and the results.
+5. The race on course 0 (its record read as it starts), with its music
+   19: its states 0, 2, 3, 4, 5, 6 and 8 in order, the start's sounds 690
+   and 1378, the goal's 1379, the kit's child first past the goal ("garden
+   race result 0 1 TIME"), then the leave and the entrance built again.
+   Frames: the race running (the clock and the ranking strip in the race
+   pack's numbered pictures), the result sign as the results begin, and
+   the results.
 
 6. Back at the entrance he leaves its list (Z twice: the cursor to the
    list's back entry, then taken) for the first garden and walks south out
@@ -38,7 +43,7 @@ import shutil
 import sys
 from pathlib import Path
 
-from e2e_support import DATAKIT, check, fresh_kit_run, main, pack_share, read_png, read_trace, run_program
+from e2e_support import DATAKIT, check, fresh_kit_run, main, near, pack_share, read_png, read_trace, run_program
 import fields_run
 
 sys.path.insert(0, str(DATAKIT.parent))
@@ -51,8 +56,27 @@ FIRST_RUN_FRAMES = 2500
 # Offsets from the entrance's build: the group list is in by then, the
 # choice, the course list, the gate's wait.
 GROUP, CHOICE, CARD_SHOT, COURSE, GATE = 200, 500, 400, 800, 1000
+# The dolly runs from z 5 to -11 at 0.05 a frame: frames of the hall past
+# the screen's fade-in (the dolly at 2) and where it stops (from the
+# entrance's build).
+DOLLY_SHOTS = (60, 330)
+# The gate's wings (their colour in garden/objects/entrance.cpp) at z -80,
+# 82 and then 69 from the camera: they show wider at the dolly's end, at
+# least this much.
+GATE_COLOUR, GATE_GROWTH = (0xB0, 0x80, 0x40), 1.08
+
+
+def gate_width(run, frame):
+    """How wide the gate's wings show in a saved frame, in pixels (0 when
+    they do not show)."""
+    picture = read_png(run / ("frame-%06d.png" % frame))[2]
+    xs = [x for row in picture for x, p in enumerate(row) if near(p, GATE_COLOUR, 3)]
+    return max(xs) - min(xs) + 1 if xs else 0
 RACE_FRAMES = 2700  # from the gate's confirm: intro, about 1100 running, finish, results, leave
 SHOT_STEP = 100
+# Frames closer together where the results begin (from the gate's confirm):
+# the result sign shows in the middle of the screen for about 40 frames.
+SIGN_SHOTS, SIGN_SHOT_STEP = (900, 1300), 10
 
 
 def garden_texts(rows):
@@ -95,11 +119,21 @@ def test(args):
     # He stops walking as the entrance is built: a held Up would move its cursor.
     (run / "input.txt").write_text(inputs(keys, walk_end=built - 5))
     card = built + CARD_SHOT
-    race_shots = list(range(built + GATE + 500, built + GATE + RACE_FRAMES, SHOT_STEP))
-    run_program(program, run, built + GATE + RACE_FRAMES, [card] + race_shots, run / "input.txt", timeout=2400)
+    dolly = [built + d for d in DOLLY_SHOTS]
+    race_shots = sorted(set(range(built + GATE + 500, built + GATE + RACE_FRAMES, SHOT_STEP)) |
+                        set(range(built + GATE + SIGN_SHOTS[0], built + GATE + SIGN_SHOTS[1], SIGN_SHOT_STEP)))
+    run_program(program, run, built + GATE + RACE_FRAMES, dolly + [card] + race_shots, run / "input.txt",
+                timeout=2400)
     rows = read_trace(run)
     texts = garden_texts(rows)
     check(first(texts, "stage built 2") == built, "the second run built the entrance elsewhere: %s" % texts[-12:])
+    garden_at = [f for f, topic, text in rows if topic == "stage" and text.startswith("39-0 ") and f < built]
+    check(garden_at, "he did not come to the entrance from the first garden, 39-0")
+    gate = [gate_width(run, f) for f in dolly + [card]]
+    print("the hall's gate: %d pixels wide at frame %d, %d at %d, %d at %d" % (gate[0], dolly[0], gate[1], dolly[1],
+                                                                              gate[2], card))
+    check(gate[0] > 0 and gate[1] >= gate[0] * GATE_GROWTH, "the camera did not dolly into the hall")
+    check(gate[2] == gate[1], "the camera did not stop at the dolly's end")
     music = [f for f, topic, text in rows if topic == "music" and "115" in text and f >= built - 5]
     check(music, "no music 115 at the entrance")
     states = [t for f, t in texts if t.startswith("entrance state")]
@@ -107,6 +141,9 @@ def test(args):
     for state in (3, 12, 18, 22):
         check("entrance state %d" % state in states, "the entrance never reached state %d: %s" % (state, states))
     check(first(texts, "race entrants set up, mode 0") is not None, "the race entrants were not set up in mode 0")
+    names = [t for f, t in texts if t.startswith("entrance card name ")]
+    child = " ".join(str(c) for c in garden.name_bytes(garden.CHILD_NAME)[:7])
+    check(names and names[0] == "entrance card name " + child, "the card does not show the kit's child: %s" % names)
     check(first(texts, "entrance gate opens") is not None, "the gate did not open")
     check(first(texts, "stage change 2 -> 1") is not None, "the race stage was not asked for: %s" % texts[-8:])
 
@@ -136,9 +173,16 @@ def race(run, rows, texts, built, shots):
     left = first(texts, "race leave")
     check(left is not None, "the race never left")
     results_begin = next(f for f, s in states if s == 5)
+    race_start = states[0][0]
+    course = next((f for f, t in texts if t.startswith("race record ") and f >= race_start), None)
+    check(course == race_start and first(texts, "race record 0 0", after=race_start) == race_start,
+          "the race is not on course 0 (with no record yet)")
+    track = [f for f, topic, text in rows if topic == "music" and text.startswith("track 19 ") and "playing" in text]
+    check(track and race_start - 5 <= track[0] <= race_start + 5, "the race stage's music 19 did not start")
     started = {text.split()[1] for f, topic, text in rows if topic == "sound" and text.startswith("start ")}
     print("race sounds heard: %s" % sorted(n for n in started if n in ("605", "690", "1378", "1379", "1380", "1381")))
-    check("690" in started, "the start's sound 690 was not heard")
+    for sound, what in (("690", "the start's sound"), ("1378", "the start's call"), ("1379", "the goal's call")):
+        check(sound in started, "%s %s was not heard" % (what, sound))
     reached = next(f for f, s in states if s == 4)
     music = [f for f, topic, text in rows if topic == "music" and "17" in text.replace(",", " ").split()
              and reached <= f < left]
@@ -157,7 +201,6 @@ def race(run, rows, texts, built, shots):
     # the race still brings its course's placements up (the kit's set file
     # along course 0), the toys only once (course 0 has no lanes for them),
     # and none of them once the entrance is built again.
-    race_start = states[0][0]
     spawns = [(f, t) for f, topic, t in rows if topic == "spawn" and f >= race_start]
     during_race = {t for f, t in spawns if f < rebuilt}
     names = [name.rstrip() for name in garden_race.KINDS]
@@ -181,6 +224,17 @@ def race(run, rows, texts, built, shots):
     after = [f for f in shots if results_at + 50 <= f < left]
     check(during and after, "no saved frame in the race (%d-%d) or its results (%d-%d)" % (running, finish,
                                                                                           results_at, left))
+    # The winner is the kit's child: the result sign (the race pack's picture
+    # 22, 240 x 80 in the middle) shows as the results begin, for 80 logic
+    # passes (two a frame).
+    signs = [f for f in shots if results_begin + 5 <= f <= results_begin + 25]
+    check(signs, "no saved frame as the results begin (%d)" % results_begin)
+    picture = read_png(run / ("frame-%06d.png" % signs[0]))[2]
+    height, width = len(picture), len(picture[0])
+    sign = pack_share(picture, range(height // 2 - 30, height // 2 + 30), "OBJ_AL_RACE",
+                      columns=range(width // 2 - 100, width // 2 + 100))
+    print("frame %d (the results begin): the result sign's share %.3f" % (signs[0], sign))
+    check(sign > 0.5, "the result sign does not show in frame %d" % signs[0])
     for frame, what in ((during[0], "the race running"), (after[0], "the results")):
         picture = read_png(run / ("frame-%06d.png" % frame))[2]
         height, width = len(picture), len(picture[0])

@@ -9,8 +9,8 @@ the race message set, and the kit child's race skills.
   <language letter> <n>", as the garden's other sets read), enough for
   every help text and ticker line the entrance shows (0-16).
 - "OBJ_AL_RACE" with 34 numbered pictures (the race's digits, labels,
-  pointer and signs, then the eight of a lane's splash, 26-33), and the
-  results' music, track 17.
+  pointer and signs, then the eight of a lane's splash, 26-33), the race
+  stage's music, track 19, and the results', track 17.
 - The garden's bank of slot 1 ("GARDEN_BANK01", which the race stage
   plays from) runs to member 98, its first 48 members as before, so the
   race's sounds 690 (the start) and 605 and 691-698 (the director's calls),
@@ -42,6 +42,8 @@ INDEX_BASE = 0x00690000
 RACE_PACK = "OBJ_AL_RACE"
 RACE_PICTURES = 34
 RACE_MUSIC = 17
+# The race stage's own music, started as the stage is built.
+RUNNING_MUSIC = 19
 
 ENTRANCE_PACKS = {
     "AL_TEX_ENT_COMMON_EN": 18, "AL_TEX_ENT_COMMON_FR": 18, "AL_TEX_ENT_COMMON_JP": 18,
@@ -159,9 +161,10 @@ def write(system):
     import music
     folder = system / "SoundData" / "BGM" / "WMA"
     folder.mkdir(parents=True, exist_ok=True)
-    track = folder / (music.stem(RACE_MUSIC) + ".wma")
-    if not track.exists():
-        media.tone(track, music.pitch(RACE_MUSIC), music.SECONDS)
+    for number in (RACE_MUSIC, RUNNING_MUSIC):
+        track = folder / (music.stem(number) + ".wma")
+        if not track.exists():
+            media.tone(track, music.pitch(number), music.SECONDS)
     import sounds
     bank_folder = system / "SoundData" / "SE"
     bank_folder.mkdir(parents=True, exist_ok=True)

@@ -17,6 +17,7 @@ import shapes
 
 SIDE = 32
 PIXEL_RGB565 = 1
+PIXEL_ARGB4444 = 2
 DATA_RECTANGLE = 9
 # Global indexes of the kit's textures start here; each pack has room for
 # TEXTURES_PER_PACK of them.
@@ -107,6 +108,8 @@ TITLE_CARDS = list(TITLE_CARD_LEVELS)
 # DIGIT_TEXTURES in order, each showing its digit.
 SINGLE_TEXTURES = ["kit_tex%02d" % i for i in range(20)]
 DIGIT_TEXTURES = SINGLE_TEXTURES[6:16]
+# The common flare list's one texture: a glow with its own alpha.
+FLARE_TEXTURE = SINGLE_TEXTURES[16]
 
 # The kit's 5 x 7 digits, one string of five columns per row.
 DIGITS_5X7 = {
@@ -197,9 +200,25 @@ def gbix(index):
     return chunk(b"GBIX", struct.pack("<II", index, 0))
 
 
+def glow_image():
+    """A round glow in ARGB 4444: warm white, its alpha falling from the
+    middle to nothing at the edge, so that a flare drawn by its alpha shows
+    as a soft disc rather than a square."""
+    texels = []
+    centre = (SIDE - 1) / 2
+    for y in range(SIDE):
+        for x in range(SIDE):
+            r = ((x - centre) ** 2 + (y - centre) ** 2) ** 0.5 / (SIDE / 2)
+            alpha = round(15 * max(0.0, 1.0 - r) ** 1.5)
+            texels.append(alpha << 12 | 15 << 8 | 15 << 4 | 12)
+    return struct.pack("<%dH" % len(texels), *texels)
+
+
 def pvr_file(name, global_index):
     if name in DIGIT_TEXTURES:
         return gbix(global_index) + pvrt(digit_image(DIGIT_TEXTURES.index(name)))
+    if name == FLARE_TEXTURE:
+        return gbix(global_index) + pvrt(glow_image(), PIXEL_ARGB4444)
     return gbix(global_index) + pvrt(image(name, 0))
 
 
