@@ -222,7 +222,7 @@ def break_feet(fight, lines, stamp, legs):
     kept = stand_and_dodge(fight, lines, stamp, legs)
     if kept:
         lines, start = kept
-        rows = fight.play(lines, start + WAVE_FRAMES)
+        rows = fight.play(lines, stamp + legs * LEG_FRAMES + WAVE_FRAMES + 20)
         feet = after(fell.places(rows, "foot"), stamp)[:legs]
         stamped = after(opening.machine_lines(rows, "Stompax stamp"), stamp)[:legs]
         body = [p for p in fell.places(rows, "machine") if p[0] <= stamp + 1][-1][1]
@@ -249,7 +249,7 @@ def break_feet(fight, lines, stamp, legs):
 
 def roll_all(fight, lines, feet, start, stamp, body):
     """Lines that roll into every stamped foot of `feet` ((frame, place,
-    leg)) from `start`, nearest first, going round the machine's other legs
+    leg)) from `start`, those stamped by then first, nearest first, going round the machine's other legs
     (the machine's body at `body`); with the frame the last one broke."""
     reach = (max(abs(f[1][0] - body[0]) for f in feet), max(abs(f[1][1] - body[1]) for f in feet))
     last = start
@@ -257,7 +257,7 @@ def roll_all(fight, lines, feet, start, stamp, body):
     while left:
         rows = fight.play(lines, last + 1)
         player = [p for p in fell.places(rows, "machine") if p[0] <= last][-1][2]
-        left.sort(key=lambda f: flat(player, f[1]))
+        left.sort(key=lambda f, player=player: (f[0] > last, flat(player, f[1])))
         for frame, foot, leg in left:
             done = roll_into(fight, lines, foot, leg, last + 1, frame, stamp, round_legs(foot, body, reach))
             if done:
