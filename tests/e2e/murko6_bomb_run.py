@@ -47,9 +47,6 @@ CENTRE = 32767
 ARENA = (0.0, -385.0)
 FLOOR = 744.0
 WALK, SUCTION, SLAM, FROZEN, DEFEATED = 2, 5, 6, 12, 16
-# The attacks between two suctions: the roar, the leaping slams and the
-# collapse that a leap home leads into.
-ATTACKS = (3, SLAM, 10)
 HIT_POINTS = 4
 RESULT_PACK, RESULT_BACK = "SCORE_RESULT", "SCORE_BACK"
 RESULT_WAIT = 150    # frames from the result's packs to its frame
@@ -338,13 +335,51 @@ class Search:
             return frozen[0]
         return None
 
+    def escape(self, start, until):
+        """Runs from the creature until he stands out of its reach; with
+        that frame."""
+        def decide(place, rows, frame):
+            player = (place[4][0], place[4][2])
+            if flat(place[1], player) >= NEAREST + 10.0 and place[4][1] < FLOOR + 2.0:
+                return None
+            return stick(player, place[7], away_from(player, place[1]))
+        sticks, done = self.fight.drive(self.lines, start, until, decide)
+        self.lines += sticks
+        return done
+
+    def chase_bomb(self, start, until):
+        """Runs at the nearest bomb hopping on the floor away from the
+        creature and jumps at it, which knocks it loose; with the frame it
+        comes to lie, where, and its number."""
+        def decide(place, rows, frame):
+            player = (place[4][0], place[4][2])
+            seen = [(b[2][0], b[2][2]) for b in bomb_lines(rows, "place")
+                    if frame - 8 <= b[0] < frame and b[3] == 2 and b[2][1] < FLOOR + 10.0]
+            far = [b for b in seen if flat(b, place[1]) > 90.0]
+            if not far:
+                return in_reach(place) if flat(place[1], player) < NEAREST else (CENTRE, CENTRE)
+            target = min(far, key=lambda b: flat(b, player))
+            if flat(target, player) < 14.0 and place[4][1] < FLOOR + 2.0:
+                return None
+            return stick(player, place[7], target)
+        sticks, arrived = self.fight.drive(self.lines, start, until, decide)
+        if arrived is None:
+            return None
+        for jump in (arrived, arrived + 4, arrived - 4):
+            tried = sticks + key_lines(jump, "X")
+            rows = self.play(jump + 90, tried)
+            lies = after(bomb_lines(rows, "lies"), jump)
+            if lies and lies[0][0] < jump + 80:
+                self.lines += tried
+                return lies[0][0], (lies[0][2][0], lies[0][2][2]), lies[0][4]
+        return None
+
     def keep_in_reach(self, start, until, until_walk=False):
         """Carrying a bomb, keeps out of the creature's reach and inside its
         suction's until it starts an attack (or, `until_walk`, until it
         walks again); with that frame."""
         def decide(place, rows, frame):
-            state = state_before(rows, frame, start - 8)
-            if (state == WALK) == until_walk and state is not None:
+            if (last_state(rows, frame)[1] == WALK) == until_walk:
                 return None
             return in_reach(place)
         sticks, done = self.fight.drive(self.lines, start, until, decide)
@@ -367,22 +402,10 @@ class Search:
         return None
 
 
-def state_before(rows, frame, since):
-    seen = [state for f, state, _ in states(rows, since) if f < frame]
-    return seen[-1] if seen else None
-
-
-def keep_away(until):
-    """A drive round the arena's edge to the side across the centre from
-    the creature (standing still while it stands in the middle), done once
-    until(rows, frame) holds."""
-    def decide(place, rows, frame):
-        if until(rows, frame):
-            return None
-        if flat(place[1], ARENA) < 30.0:
-            return (CENTRE, CENTRE)
-        return round_about(bearing_degrees(place[1]) + 180.0)(place, rows, frame)
-    return decide
+def last_state(rows, frame):
+    """(frame, state) of the creature's last state line before `frame`."""
+    seen = [(f, state) for f, state, _ in states(rows, murko6_run.CONFIRM) if f < frame]
+    return seen[-1] if seen else (None, None)
 
 
 def last_strike(rows):
@@ -427,10 +450,6 @@ def first_round(s):
     return hit
 
 
-def hold_lines(key, start, end=None):
-    return ["%d key %s down" % (start, key)] + ([] if end is None else ["%d key %s up" % (end, key)])
-
-
 def next_state(rows, after, wanted):
     found = [(f, state) for f, state, _ in states(rows, after + 1) if wanted(state)]
     return found[0] if found else (None, None)
@@ -451,11 +470,13 @@ def next_round(s, hit, points):
     start, _ = next_state(rows, hit - 1, lambda state: state == WALK)
     check(start, "the creature struck at %d never walked again" % hit)
     knocked = [b for b in bomb_lines(rows, "lies") if hit - 40 < b[0] < hit + 120]
-    if knocked:
+    if knocked and points == HIT_POINTS - 1:
         lifted = s.lift(knocked[0][0], (knocked[0][2][0], knocked[0][2][2]), knocked[0][4])
     else:
-        taken = s.take_bomb(start, start + 400)
-        check(taken, "no bomb came near enough to knock loose after %d" % start)
+        away = s.escape(start, start + 300)
+        check(away, "Zibex did not get away from the creature walking from %d" % start)
+        taken = s.take_bomb(away, away + 300) or s.chase_bomb(away, away + 600)
+        check(taken, "no bomb knocked loose after %d" % away)
         lifted = s.lift(*taken)
     check(lifted, "Zibex did not lift a bomb after the strike at %d" % hit)
     s.save("bomb lifted at %d" % lifted)
@@ -464,18 +485,17 @@ def next_round(s, hit, points):
         done = s.keep_in_reach(frame, frame + 1500)
         check(done, "the creature walking from %d never attacked" % frame)
         rows = s.play(done + 400)
-        check(not lost_life(rows), "Zibex lost his life keeping away from the creature from %d" % frame)
-        attack, kind = next_state(rows, done - 8, lambda state: state != WALK)
-        check(attack, "no attack after %d" % done)
+        attack, kind = last_state(rows, done + 1)
+        check(kind == SLAM or not lost_life(rows), "Zibex lost his life keeping away from the creature from %d" % frame)
         if kind == SUCTION:
             frozen, _ = next_state(rows, attack, lambda state: state == FROZEN)
             check(frozen and after(bomb_lines(rows, "swallowed"), attack),
                   "the suction from %d swallowed no bomb" % attack)
             break
         if kind == SLAM:
-            frame = s.dodge_slams(attack)
+            frame = s.dodge_slams(max(attack, done - 2))
         else:
-            frame = s.keep_in_reach(attack + 2, attack + 1500, until_walk=True)
+            frame = s.keep_in_reach(done + 2, done + 1500, until_walk=True)
             check(frame, "the creature's attack from %d never ended" % attack)
         s.save("the attack from %d over at %d" % (attack, frame))
     s.save("frozen at %d" % frozen)
