@@ -73,9 +73,9 @@ WAVE_FRAMES = 18
 # for the machine to walk up to him.
 LEG_FRAMES, STAND_WAIT = 36, 700
 # He comes at a stamped foot from OUTSIDE_FOOT beyond the legs' ends,
-# lined up with it within LINED_UP, crossing under the body within MIDDLE
-# of its middle, inside the arena's box.
-OUTSIDE_FOOT, LINED_UP, MIDDLE = 32.0, 8.0, 20.0
+# lined up with it within LINED_UP, crossing under the body along its
+# middle, inside the arena's box.
+OUTSIDE_FOOT, LINED_UP = 32.0, 8.0
 ARENA_X, ARENA_Z = (-510.0, -380.0), (935.0, 1475.0)
 JUMP_OVER_WAVE = (4, 0, 8, 2, 6, -2, 10)
 ROLL_AT = (30.0, 22.0, 38.0, 15.0, 46.0, 8.0)
@@ -284,9 +284,11 @@ def round_legs(foot, body, reach):
         out = (z - bz) * end
         if out >= reach[1] + OUTSIDE_FOOT / 2:
             return foot if abs(x - foot[0]) < LINED_UP else (foot[0], line)
-        if out <= -(reach[1] + OUTSIDE_FOOT / 2) or abs(x - bx) >= MIDDLE:
-            return (bx, z) if abs(x - bx) >= LINED_UP else (bx, line)
-        return (bx, line)
+        if abs(x - bx) < LINED_UP:
+            return (bx, line)
+        # To the middle along his own end's line, clear of the legs.
+        own = inside_arena((x, bz + (1.0 if z >= bz else -1.0) * (reach[1] + OUTSIDE_FOOT)))[1]
+        return (x, own) if abs(z - own) >= LINED_UP else (bx, own)
     return goal
 
 
