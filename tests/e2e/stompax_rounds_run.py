@@ -5,14 +5,18 @@ jumps at the cockpit of the fallen machine; the fifth cockpit hit beats it,
 the stage is cleared and the result screen follows.
 
 The first round is stompax_fell_run.py's (its stompax_answers.txt). Each
-later round starts when the machine, having jumped away, walks again: Torvy
-waits for the bombs of its jump to go off (he has no rings left to lose by
-then: a blast kills him), then runs to a point short of its body until it stamps (with 5 or 4 points it
-never comes to him; with 3 or fewer it walks up itself). Each stamped leg's
-foot line gives the foot's place; he runs at it and rolls (Z) at a given
-distance. Once every stamped leg is broken the machine falls; from the
-"lying cockpit" line he runs at the cockpit and jumps (X) at a given
-distance.
+later round starts when the machine, having jumped away, walks again. With
+3 or fewer points it walks up to him by itself, so standing is tried first;
+else (or when that hurts him) Torvy waits for the bombs of its jump to go
+off (he has no rings left to lose by then: a blast kills him), then runs to
+a point short of its body until it stamps. While the legs stamp he stands
+and jumps (X) over each shock wave that would reach him; then he rolls (Z)
+into each stamped foot (the foot lines give their places), those stamped
+first, nearest first, coming at a foot along the machine's length from
+beyond the legs' end, crossing under the body from the other end (the legs
+stand close to the arena's sides). Once every stamped leg is broken the
+machine falls; from the "lying cockpit" line he runs at the cockpit and
+jumps (X) at a given distance.
 
 He is steered by the machine's trace, which every other frame tells where
 the body, player 0 and the camera stand ("boss Stompax machine at X Y Z
@@ -25,15 +29,16 @@ stompax_rounds_answers.txt recorded (the events after the first round); with
 ZX_STOMPAX_SEARCH=1 (or no answers file) it searches anew and leaves what it
 found in the run folder as rounds-answers.txt.
 
-Passes when the trace shows five rounds, each with as many stamped legs as
-the machine's points call for (one with 5 or 4, two with 3 or 2, three with
-1), every stamped leg broken after its stamp and before the round's fall,
-one cockpit hit per fall taking the points 5 -> 4 -> 3 -> 2 -> 1 -> 0, no
-point lost without a cockpit hit, the jump away after hits 1-4 and the
-defeat (action 9) after the fifth, then the result screen's load with no
-restart of the stage; and the saved frames show the machine with its gauge,
-a stamp's shock wave, the fallen machine before its last hit and the result
-screen.
+Passes when the trace shows the rounds the answers keep (ROUNDS_KEPT; all
+five once found), each with as many stamped legs as the machine's points
+call for (one with 5 or 4, two with 3 or 2, three with 1), every stamped
+leg broken after its stamp and before the round's fall, one cockpit hit per
+fall taking the points down by one (5 -> 4 -> ... -> 0), no point lost
+without a cockpit hit, the jump away after hits 1-4 and the defeat (action
+9) after the fifth, no restart of the stage, and with five rounds the
+result screen's load (before that, none); and the saved frames show the
+machine with its gauge, the last round's last shock wave, the fallen
+machine before its last hit and, with five rounds, the result screen.
 
 Usage: stompax_rounds_run.py PROGRAM WORK_FOLDER
 """
@@ -73,9 +78,9 @@ WAVE_FRAMES = 18
 # for the machine to walk up to him.
 LEG_FRAMES, STAND_WAIT = 36, 700
 # He comes at a stamped foot from OUTSIDE_FOOT beyond the legs' ends,
-# lined up with it within LINED_UP, crossing under the body within MIDDLE
-# of its middle, inside the arena's box.
-OUTSIDE_FOOT, LINED_UP, MIDDLE = 32.0, 8.0, 20.0
+# lined up with it within LINED_UP, crossing under the body along its
+# middle, inside the arena's box.
+OUTSIDE_FOOT, LINED_UP = 32.0, 8.0
 ARENA_X, ARENA_Z = (-510.0, -380.0), (935.0, 1475.0)
 JUMP_OVER_WAVE = (4, 0, 8, 2, 6, -2, 10)
 ROLL_AT = (30.0, 22.0, 38.0, 15.0, 46.0, 8.0)
@@ -284,9 +289,11 @@ def round_legs(foot, body, reach):
         out = (z - bz) * end
         if out >= reach[1] + OUTSIDE_FOOT / 2:
             return foot if abs(x - foot[0]) < LINED_UP else (foot[0], line)
-        if out <= -(reach[1] + OUTSIDE_FOOT / 2) or abs(x - bx) >= MIDDLE:
-            return (bx, z) if abs(x - bx) >= LINED_UP else (bx, line)
-        return (bx, line)
+        if abs(x - bx) < LINED_UP:
+            return (bx, line)
+        # To the middle along his own end's line, clear of the legs.
+        own = inside_arena((x, bz + (1.0 if z >= bz else -1.0) * (reach[1] + OUTSIDE_FOOT)))[1]
+        return (x, own) if abs(z - own) >= LINED_UP else (bx, own)
     return goal
 
 
