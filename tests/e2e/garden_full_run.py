@@ -72,7 +72,7 @@ import sys
 from collections import Counter
 from pathlib import Path
 
-from e2e_support import DATAKIT, check, fresh_kit_run, main, read_png, read_trace, run_program
+from e2e_support import DATAKIT, check, fresh_kit_run, main, pack_share, read_png, read_trace, run_program
 import fields_run
 from garden_race_run import BACK_AFTER, CHOICE, COURSE, GATE, GROUP, check_race_frames, time_text
 
@@ -381,6 +381,7 @@ HINT_TALK, HINT_SHOT = 1830, 1870
 # The list's six rows: titles centred on x 320, 44 apart from y 136.
 HINT_ROWS = [(136 + 44 * row, 136 + 44 * row + 24) for row in range(6)]
 WHITE, BLACK = (255, 255, 255), (0, 0, 0)
+HINT_PACK = "al_garden00vg_2d"
 
 
 def hint(program, work):
@@ -401,6 +402,12 @@ def hint(program, work):
                                                                                           black))
     # Titles as letters, not as bars of their shadow.
     check(white > 0.08 and black < 0.6, "frame %d shows no titles in the hint reader's list" % HINT_SHOT)
+    # Each row's plate behind its title (the list's middle 160 units), in
+    # the pictures of the first garden's 2D pack.
+    plates = pack_share(picture, [y for top, bottom in HINT_ROWS for y in range(top, bottom)], HINT_PACK,
+                        columns=range(242, 398))
+    print("frame %d: the row plates' share of the pack's colours %.3f" % (HINT_SHOT, plates))
+    check(plates > 0.2, "frame %d shows no plates behind the hint reader's rows" % HINT_SHOT)
 
 
 # The whole visit in one play from the title, on the kit's progress save.
