@@ -42,8 +42,9 @@ constexpr float kMarkerShifts[3] = {kPageLeft + 16.0f, kPageLeft + 136.0f, kPage
 constexpr float kChoiceY = 240.0f + 148.0f, kMarkerDrop = 56.0f;
 constexpr const char* kChoiceWords[3] = {"BACK", "NEXT", "EXIT"};
 constexpr uint32_t kTitleFlags = 1 | 4 | 8;  // centred, shrunk to fit, scaled alike
+constexpr const char* kHintPack = "al_garden00vg_2d";
 
-// The hint screen's plates in the garden menu pack (screen units on the
+// The hint screen's plates in its pack (screen units on the
 // 640 x 480 layout, texture in 1/4096): a row's plate about the list's
 // centre, the two scroll arrows, and the three pieces of the choice marker
 // (moved under the chosen word). Texture 1 is a plain plate, 2 the cursor's.
@@ -244,8 +245,10 @@ void DrawTitleRow(const char* title, float y) {
     }
 }
 
+// The hint screen's plates are in the first garden's own 2D pack, which the
+// garden loads with its others (the hint box stands in that garden).
 bool BindHintTexlist() {
-    TexList* list = AL_GardenTexList("al_stg_kinder_ad_tex");
+    TexList* list = AL_GardenTexList(kHintPack);
     if (list == nullptr || IsTexlistNotLoaded(list)) return false;
     SetTexlist(list);
     return true;

@@ -72,8 +72,9 @@ import sys
 from collections import Counter
 from pathlib import Path
 
-from e2e_support import DATAKIT, check, fresh_kit_run, main, read_png, read_trace, run_program
+from e2e_support import DATAKIT, check, fresh_kit_run, main, pack_share, read_png, read_trace, run_program
 import fields_run
+from garden_race_run import BACK_AFTER, CHOICE, COURSE, GATE, GROUP, check_race_frames, time_text
 
 sys.path.insert(0, str(DATAKIT.parent))
 import garden  # noqa: E402
@@ -380,6 +381,7 @@ HINT_TALK, HINT_SHOT = 1830, 1870
 # The list's six rows: titles centred on x 320, 44 apart from y 136.
 HINT_ROWS = [(136 + 44 * row, 136 + 44 * row + 24) for row in range(6)]
 WHITE, BLACK = (255, 255, 255), (0, 0, 0)
+HINT_PACK = "al_garden00vg_2d"
 
 
 def hint(program, work):
@@ -400,10 +402,205 @@ def hint(program, work):
                                                                                           black))
     # Titles as letters, not as bars of their shadow.
     check(white > 0.08 and black < 0.6, "frame %d shows no titles in the hint reader's list" % HINT_SHOT)
+    # Each row's plate behind its title (the list's middle 160 units), in
+    # the pictures of the first garden's 2D pack.
+    plates = pack_share(picture, [y for top, bottom in HINT_ROWS for y in range(top, bottom)], HINT_PACK,
+                        columns=range(242, 398))
+    print("frame %d: the row plates' share of the pack's colours %.3f" % (HINT_SHOT, plates))
+    check(plates > 0.2, "frame %d shows no plates behind the hint reader's rows" % HINT_SHOT)
+
+
+# The whole visit in one play from the title, on the kit's progress save.
+# The keys are timed from the stage builds of the play as it runs on the
+# fixed clock; each build is checked where the keys expect it, so a change
+# that moves one says which leg of the walk needs timing again.
+VISIT_ROOM, VISIT_BACK, VISIT_SECOND, VISIT_HOME = 3958, 4630, 5131, 5433
+VISIT_ENTRANCE, VISIT_ENTRANCE_AGAIN, VISIT_MARKET, VISIT_LAST = 5781, 8090, 8681, 9833
+# Back out of the machine he stands on its pad's square: Down walks him
+# south-east, the camera turned a little (Q) Down walks him south between
+# the squares of the garden's two pads, and he stops beside the one to the
+# second garden.
+VISIT_PAD_WALK = [(4860, "Down", 27), (4920, "Q", 5), (4960, "Down", 52)]
+# The second garden puts him on a raised square: the camera turned back a
+# touch (W), a running jump drops him into the gap before the pad's square
+# and a second one lands him on the pad home.
+VISIT_SECOND_WALK = [(5200, "Down", 6), (5220, "W", 2), (5250, "Down", 10), (5252, "X", 8), (5300, "Down", 14),
+                     (5300, "X", 10)]
+# Home beside the pads: the camera turned (W) so Up walks west along z 106,
+# then turned again (Q) so Up walks north past the garden's end at z -160.
+VISIT_ENTRANCE_WALK = [(5460, "W", 8), (5500, "Up", 52), (5600, "Q", 16), (5650, "Up", 110)]
+# From the entrance after the race (he arrives at its north door facing
+# south): Q so Up walks west to x -50, W so Up walks south through the
+# market's door.
+VISIT_MARKET_WALK = [(8420, "Q", 16), (8460, "Up", 45), (8530, "W", 16), (8570, "Up", 82)]
+# Back from the market he waits for an egg to hatch (its timer starts with
+# the garden's build: 3000 to 5670 frames) and walks out south.
+VISIT_HATCH_EARLIEST, VISIT_HATCH_LATEST = 3000, 5670
+VISIT_LEAVE = (13900, "Down", 100)
+VISIT_FRAMES = 14300
+# Frames: the name screen, the race running, its results, the shop's list
+# with fruit 5. (The child eats and the eggs lie out of the camera's view.)
+VISIT_RACE_SHOT, VISIT_RESULTS_SHOT = 7300, 7900
+
+
+def visit_keys(stock_steps):
+    room, entrance, again, market = VISIT_ROOM, VISIT_ENTRANCE, VISIT_ENTRANCE_AGAIN, VISIT_MARKET
+    keys = list(MACHINE_WALK) + [(room + at, key, 2) for at, key in ROOM_KEYS]
+    keys += VISIT_PAD_WALK + VISIT_SECOND_WALK + VISIT_ENTRANCE_WALK
+    keys += [(entrance + at, "X", 2) for at in (GROUP, CHOICE, COURSE, GATE)]
+    keys += [(again + BACK_AFTER, "Z", 2), (again + BACK_AFTER + 30, "Z", 2)]
+    keys += VISIT_MARKET_WALK + [(market + at, key, 2) for at, key in MARKET_KEYS]
+    keys += [(market + DOWN_FROM + n * STEP_APART, "Down", 2) for n in range(stock_steps)]
+    keys += [VISIT_LEAVE]
+    lines = fields_run.saved_story_lines()
+    lines += ["%d key %s down\n%d key %s up" % (f, key, f + n, key) for f, key, n in keys]
+    rows = [line for text in lines for line in text.split("\n")]
+    rows.sort(key=lambda line: int(line.split()[0]) if line[:1].isdigit() else -1)
+    return "\n".join(rows) + "\n"
+
+
+def visit_run(program, work, shots, stock_steps=2):
+    kit, run = fresh_kit_run(work)
+    copy_hotel(kit, run)
+    (run / "input.txt").write_text(visit_keys(stock_steps))
+    run_program(program, run, VISIT_FRAMES, shots, run / "input.txt", timeout=3000,
+                graphics=None if shots else "recording")
+    return run, garden_texts(read_trace(run))
+
+
+def check_builds(texts):
+    """Each stage built where the walk's keys expect it."""
+    builds = [(VISIT_ROOM, 3), (VISIT_BACK, 4), (VISIT_SECOND, 5), (VISIT_HOME, 4), (VISIT_ENTRANCE, 2),
+              (VISIT_ENTRANCE_AGAIN, 2), (VISIT_MARKET, 7), (VISIT_LAST, 4)]
+    seen = [(f, int(t.split()[2])) for f, t in texts if t.startswith("stage built ")]
+    for frame, stage in builds:
+        check((frame, stage) in seen, "stage %d was not built at frame %d, where the visit's keys expect it: %s"
+              % (stage, frame, seen))
+
+
+def check_visit_pads(texts):
+    stood = first(texts, "transporter to 5 stood on", after=VISIT_BACK)
+    went = first(texts, "transporter to 5", after=stood or VISIT_BACK)
+    check(stood is not None and went is not None and first(texts, "stage change 4 -> 5", after=went) is not None,
+          "he did not stand on the pad to the second garden after the machine: %s" % texts[-8:])
+    home = first(texts, "transporter to 4", after=VISIT_SECOND)
+    check(first(texts, "transporter to 4 stood on", after=VISIT_SECOND) is not None and home is not None
+          and first(texts, "stage change 5 -> 4", after=home) is not None,
+          "the second garden's pad did not carry him home")
+    return went, home
+
+
+def check_visit_race(texts, run):
+    states = [(f, int(t.split()[1])) for f, t in texts if t.startswith("race ") and t.split()[1].isdigit()]
+    check([s for _, s in states][:7] == [0, 2, 3, 4, 5, 6, 8], "the race's states ran %s" % states)
+    running, finish, results_at = (next(f for f, s in states if s == n) for n in (3, 4, 8))
+    results = [t.split()[2:] for f, t in texts if t.startswith("race result ")]
+    check(results and results[0][:2] == ["0", "1"], "the kit's child did not win course 0: %s" % results)
+    left = first(texts, "race leave")
+    check(left is not None and left < VISIT_ENTRANCE_AGAIN, "the race did not leave for the entrance")
+    check(running < VISIT_RACE_SHOT < finish and results_at < VISIT_RESULTS_SHOT < left,
+          "frames %d and %d are not in the race (%d-%d) and its results (%d-%d)"
+          % (VISIT_RACE_SHOT, VISIT_RESULTS_SHOT, running, finish, results_at, left))
+    check_race_frames(run, [(VISIT_RACE_SHOT, "the race running"), (VISIT_RESULTS_SHOT, "the results")])
+    return int(results[0][2])
+
+
+def check_visit_market(texts, run):
+    stock = next((t for f, t in texts if t.startswith("shop stock ") and f >= VISIT_MARKET), "")
+    entries = stock.split()[3:]
+    check("3:5" in entries, "fruit 5 is not in the stock: %s" % stock)
+    bought = first(texts, "shop bought 3 5 for %d, bank %d" % (FRUIT_5_PRICE, BANK - FRUIT_5_PRICE), after=VISIT_MARKET)
+    check(bought is not None, "fruit 5 was not bought out of the save's bank: %s" % texts[-8:])
+    check(first(texts, "ring counter rolled to %d" % (BANK - FRUIT_5_PRICE), after=bought) is not None,
+          "the counter never rolled down by %d" % FRUIT_5_PRICE)
+    check(sum(1 for _, t in texts if t.startswith("shop bought")) == 1, "more than fruit 5 was bought")
+    check(first(texts, "shop done", after=bought) is not None, "the shop never let him out")
+    picture = read_png(run / ("frame-%06d.png" % (VISIT_MARKET + LIST_SHOT)))[2]
+    for colour in DECO_COLOURS:
+        check(share(picture, colour, tolerance=10) > 0.002, "the market's decoration %s does not show" % (colour,))
+    return entries.index("3:5"), bought
+
+
+def check_visit_name(texts, run):
+    named = first(texts, "going-out screen 3", after=VISIT_ROOM)
+    taken = first(texts, "name result 1", after=named or VISIT_ROOM)
+    check(named is not None and taken is not None, "the name screen did not take a new name: %s" % texts[-8:])
+    check(first(texts, "machine returned a creature", after=VISIT_BACK) is not None,
+          "the machine did not let the child out")
+    shot = VISIT_ROOM + NAME_SHOT
+    panel = share(read_png(run / ("frame-%06d.png" % shot))[2], NAME_PANEL, tolerance=6)
+    check(named < shot < taken and panel > 0.05, "frame %d shows no name screen's panel (%.4f)" % (shot, panel))
+    return named, taken
+
+
+def check_visit_child(texts):
+    """The kit's child eats, is lifted and lent to the machine."""
+    slot = [int(t.split()[1]) for f, t in texts if t.startswith("creature ")][0]
+    bites = [int(t.split()[3]) for f, t in texts if t.startswith("eat %d " % slot) and f < VISIT_ROOM]
+    check(bites[:4] == [3, 2, 1, 0], "the child's bites before the machine: %s" % bites)
+    eaten = [f for f, t in texts if t.startswith("eat %d " % slot)]
+    held = first(texts, "held %d" % slot)
+    lent = first(texts, "machine state 5", after=held or 0)
+    check(held is not None and lent is not None and lent < VISIT_ROOM, "he did not carry the child onto the machine")
+    return eaten[3], held, lent
+
+
+def visit(program, work):
+    run, texts = visit_run(program, work / "visit",
+                                 [VISIT_ROOM + NAME_SHOT, VISIT_RACE_SHOT, VISIT_RESULTS_SHOT, VISIT_MARKET + LIST_SHOT])
+    check_builds(texts)
+    meal, held, lent = check_visit_child(texts)
+    named, taken = check_visit_name(texts, run)
+    went, home = check_visit_pads(texts)
+    won = check_visit_race(texts, run)
+    steps, bought = check_visit_market(texts, run)
+    hatched = [(f, t) for f, t in texts if t.startswith("hatch ")]
+    check(hatched and VISIT_HATCH_EARLIEST <= hatched[0][0] - VISIT_LAST <= VISIT_HATCH_LATEST + 2,
+          "no egg hatched in the last stay in the garden: %s" % hatched)
+    check(hatched[0][0] < VISIT_LEAVE[0], "the egg hatched after he left: %s" % hatched)
+    left = first(texts, "leave for level 26 act 4", after=hatched[0][0])
+    check(left is not None and first(texts, "file written", after=left) is not None,
+          "he did not walk out of the garden at the end: %s" % texts[-8:])
+    written = run / "SAVEDATA" / garden.SAVE_NAME
+    check(garden.check_holds(written.read_bytes()), "the garden file written on leaving does not hold its check")
+    print("the visit: the meal ended at %d, the child lifted at %d and lent at %d; the name screen at %d, the name "
+          "taken at %d; the pad to the second garden at %d and home at %d; the race won in %d; fruit 5 bought at %d; "
+          "%s; out of the garden at %d" % (meal, held, lent, named, taken, went, home, won, bought,
+                                           ", ".join("%s at %d" % (t, f) for f, t in hatched), left))
+    _, texts2 = visit_run(program, work / "visit-again", [], steps)
+    check(texts2 == texts, "the second visit's garden lines differ from the first's")
+    kit_fruit = placed_fruit(texts)
+    eaten = [t.split()[2] for f, t in texts if t.startswith("eat ") and t.split()[3] == "0"]
+    visit_read_back(program, work, written, won, Counter(kit_fruit) - Counter(eaten) + Counter(["5"]))
+
+
+def visit_read_back(program, work, written, won, fruit):
+    texts = entrance_run(program, work / "visit-find", written, [], ENTRANCE_WALK[0] + 400)
+    built = first(texts, "stage built 2")
+    check(built is not None, "the game again on his file: he never reached the entrance: %s" % texts[-8:])
+    read = placed_fruit(texts)
+    check(Counter(read) == fruit, "the fruit read back %s, not the visit's %s" % (read, sorted(fruit.elements())))
+    # The hatched child took the egg's record, the first of the file, so the
+    # grid shows it first: Right moves the cursor on to the named child.
+    keys = [(built + at, key) for at, key in ENTRANCE_KEYS + [(ENTRANCE_KEYS[1][0] - 20, "Right")]]
+    texts = entrance_run(program, work / "visit-read-back", written, sorted(keys), built + ENTRANCE_FRAMES_AFTER)
+    card = [t for f, t in texts if t.startswith("entrance card name ")]
+    best = [t for f, t in texts if t.startswith("entrance best time 0 ")]
+    print("the game again on the visit's file: fruit placed %s; %s; %s" % (" ".join(read), card[:1], best[:1]))
+    check(card and card[0] == "entrance card name " + name_codes(NEW_NAME),
+          "the child's new name was not read back as %s: %s" % (name_codes(NEW_NAME), card))
+    check(best and best[0] == "entrance best time 0 " + time_text(won),
+          "the child's best time %d was not read back: %s" % (won, best))
 
 
 def test(args):
     program, work = Path(args[0]), Path(args[1])
+    if args[2:] == ["visit"]:
+        visit(program, work)
+        print("PASS: one visit from the title: the child eats, is lent on the machine and named, comes back out; the "
+              "pad to the second garden and home; the race on course 0 won; fruit 5 bought; an egg hatches; the "
+              "file he leaves reads back the name, the best time and the fruit; two visits alike")
+        return
     hint(program, work)
     machine(program, work)
     market(program, work)

@@ -235,14 +235,19 @@ def race(run, rows, texts, built, shots):
                       columns=range(width // 2 - 100, width // 2 + 100))
     print("frame %d (the results begin): the result sign's share %.3f" % (signs[0], sign))
     check(sign > 0.5, "the result sign does not show in frame %d" % signs[0])
-    for frame, what in ((during[0], "the race running"), (after[0], "the results")):
+    check_race_frames(run, [(during[0], "the race running"), (after[0], "the results")])
+    return won
+
+
+def check_race_frames(run, frames):
+    """The ranking strip and the clock show in each saved frame."""
+    for frame, what in frames:
         picture = read_png(run / ("frame-%06d.png" % frame))[2]
         height, width = len(picture), len(picture[0])
         strip = pack_share(picture, range(height // 5, 4 * height // 5), "OBJ_AL_RACE", columns=range(0, width // 5))
         clock = pack_share(picture, range(4 * height // 5, height), "OBJ_AL_RACE")
         print("frame %d (%s): the ranking strip's share %.3f, the clock's %.3f" % (frame, what, strip, clock))
         check(strip > 0.02 and clock > 0.01, "%s: the strip or the clock does not show in frame %d" % (what, frame))
-    return won
 
 
 # From the entrance built again after the race: Z twice on its list, then
