@@ -18,6 +18,7 @@
 
 #include "garden/core/save_file.h"
 #include "platform/kv/random.h"
+#include "platform/kv/texture_manager.h"
 #include "player/land/land_math.h"
 #include "player/land/land_table.h"
 #include "stages/common/quad_models.h"
@@ -605,6 +606,9 @@ namespace {
 
 // A strip of water: `pairs` points zig-zagging along `along` across
 // `across`, one texture pair (u, v) a point, its v running along the strip.
+// Its node stands at the strip's middle, its points about it: the queue
+// sorts the water by where its node stands, which keeps it behind what
+// floats on it (a racer's rings) wherever the camera looks from.
 struct WaterStrip {
     std::vector<Vec3> points;
     std::vector<int16_t> polygons;
@@ -615,18 +619,27 @@ struct WaterStrip {
     ObjectNode node{};
 };
 
+// The water's look: the white picture of the course's pack under a
+// translucent blue, blended by its alpha.
+constexpr uint32_t kWaterColour = 0xC03070C0u;
+constexpr uint32_t kWaterAttributes =
+    kMatNoLighting | kMatTextured | kMatAlphaBlend | 4u << kMatSrcBlendShift | 5u << kMatDstBlendShift;
+constexpr uint32_t kWaterPicture = 0;
+
 void BuildWaterStrip(WaterStrip& w, Vec3 origin, Vec3 along, Vec3 across, int32_t pairs) {
+    const Vec3 middle = Add(Add(origin, Scale(along, 0.5f)), Scale(across, 0.5f));
+    const Vec3 start = Sub(origin, middle);
     // Its last pair of points ends the strip.
     const int32_t steps = std::max(pairs / 2 - 1, 1);
     w.polygons.push_back(static_cast<int16_t>(pairs));
     for (int32_t i = 0; i < pairs; ++i) {
         const float t = static_cast<float>(i / 2) / static_cast<float>(steps);
-        w.points.push_back(Add(Add(origin, Scale(along, t)), Scale(across, static_cast<float>(i % 2))));
+        w.points.push_back(Add(Add(start, Scale(along, t)), Scale(across, static_cast<float>(i % 2))));
         w.polygons.push_back(static_cast<int16_t>(i));
         w.uvs.push_back(static_cast<int16_t>((i % 2) * 255));
         w.uvs.push_back(static_cast<int16_t>((i / 2 * 16) % 256));
     }
-    w.material = {0xC03070C0u, 0, 0.0f, 0, kMatNoLighting | kMatAlphaBlend};
+    w.material = {kWaterColour, 0, 0.0f, kWaterPicture, kWaterAttributes};
     w.mesh.typeMaterial = static_cast<uint16_t>(kMeshStrips << 14);
     w.mesh.polygonCount = 1;
     w.mesh.polygons = w.polygons.data();
@@ -637,9 +650,9 @@ void BuildWaterStrip(WaterStrip& w, Vec3 origin, Vec3 along, Vec3 across, int32_
     w.model.meshCount = 1;
     w.model.materials = &w.material;
     w.model.materialCount = 1;
-    w.model.center = Add(Add(origin, Scale(along, 0.5f)), Scale(across, 0.5f));
+    w.model.center = {0.0f, 0.0f, 0.0f};
     w.model.radius = Length(Scale(Add(along, across), 0.5f));
-    w.node = ObjectNode{0, &w.model, {0, 0, 0}, {0, 0, 0}, {1, 1, 1}, nullptr, nullptr};
+    w.node = ObjectNode{0, &w.model, middle, {0, 0, 0}, {1, 1, 1}, nullptr, nullptr};
 }
 
 // The course's three stretches of water (the program's own): a pool east
@@ -666,8 +679,12 @@ struct CourseQuad {
     Vec3 normal;
 };
 
+// The course land's own pack: its first picture is the water's.
+constexpr const char* kCoursePack = "AL_RACE_COURSE";
+
 struct CourseLand {
     QuadModelStore store;
+    TexList texlist{};
     std::vector<LandEntry> entries;
     std::vector<CourseQuad> quads;
     LandTable table{};
@@ -801,10 +818,15 @@ CourseLand& Land() {
                    {{-30.0f, 10.25f, 330.0f}, {0, 0, 45.0f}, {18.0f, 0, 0}, 46}};
     for (int32_t i = 0; i < 3; ++i) {
         BuildWaterStrip(Water[i], kWater[i].origin, kWater[i].along, kWater[i].across, kWater[i].pairs);
-        const Model& m = Water[i].model;
-        land->entries.push_back(LandEntry{m.center.x, m.center.y, m.center.z, m.radius, 0, 0, &Water[i].node, 0,
-                                          kLandDrawable});
+        const ObjectNode& n = Water[i].node;
+        land->entries.push_back(LandEntry{n.position.x, n.position.y, n.position.z, Water[i].model.radius, 0, 0,
+                                          &Water[i].node, 0, kLandWater | kLandDrawable});
     }
+    // The land loads the course's pack into a list of its own while it is
+    // current, and draws its pieces in order with that list.
+    land->table.tableFlags = kLandTablePack;
+    land->table.texPackName = kCoursePack;
+    land->table.texlist = &land->texlist;
     land->table.entryCount = static_cast<int16_t>(land->entries.size());
     land->table.distance = 6000.0f;
     land->table.entries = land->entries.data();

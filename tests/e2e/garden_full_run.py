@@ -414,8 +414,11 @@ def hint(program, work):
 # The keys are timed from the stage builds of the play as it runs on the
 # fixed clock; each build is checked where the keys expect it, so a change
 # that moves one says which leg of the walk needs timing again.
+# (The race course's land loads its pack in a frame of its own, which the
+# next frame makes up with a second logic pass: the hall comes back a frame
+# sooner than the race's frames alone say.)
 VISIT_ROOM, VISIT_BACK, VISIT_SECOND, VISIT_HOME = 3958, 4630, 5131, 5433
-VISIT_ENTRANCE, VISIT_ENTRANCE_AGAIN, VISIT_MARKET, VISIT_LAST = 5781, 8090, 8681, 9833
+VISIT_ENTRANCE, VISIT_ENTRANCE_AGAIN, VISIT_MARKET, VISIT_LAST = 5781, 8089, 8681, 9833
 # Back out of the machine he stands on its pad's square: Down walks him
 # south-east, the camera turned a little (Q) Down walks him south between
 # the squares of the garden's two pads, and he stops beside the one to the

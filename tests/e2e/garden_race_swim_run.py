@@ -11,7 +11,9 @@ over the ground) spread about it in the middle of the picture where
 before there was none. They are rings: open in the middle, where the
 child swims with its lane's splash (the race pack's numbered pictures),
 not a filled white square, and nothing black there (a splash drawn with
-whatever blend the device was left with came out as black squares).
+whatever blend the device was left with came out as black squares). The
+water shows about the child as it swims, the course's translucent blue,
+and the rings stay white over it: the queue draws the water before them.
 
 Usage: garden_race_swim_run.py PROGRAM WORK_FOLDER
 """
@@ -31,6 +33,18 @@ WHILE = (4, 8, 16, 32)    # frames after
 # filled plate is white there) and of black; what the whole box may hold of
 # white (a filled plate fills it).
 MIDDLE_WHITE, MIDDLE_BLACK, BOX_WHITE = 0.3, 0.1, 0.5
+# The least share of the water's blue in the middle of a frame while the
+# child swims.
+WATER_BLUE = 0.1
+
+
+def water_about_child(run, frame):
+    """The share of the water's blue (blue well above red and green) in the
+    middle of a saved frame."""
+    picture = read_png(run / ("frame-%06d.png" % frame))[2]
+    height, width = len(picture), len(picture[0])
+    area = [picture[y][x] for y in range(height // 5, 3 * height // 4) for x in range(width // 4, 3 * width // 4)]
+    return sum(1 for p in area if p[2] > p[0] + 60 and p[2] > p[1] + 30) / len(area)
 
 
 def white_about_child(run, frame):
@@ -85,6 +99,9 @@ def test(args):
         print("frame %d: white %.4f, the box %s %.3f white, its middle %.3f white, %.3f black"
               % (f, share, box, box_white, middle_white, middle_black))
         check(share > 0.02 and box is not None, "no rings about the child in frame %d" % f)
+        water = water_about_child(run, f)
+        print("frame %d: the water's blue %.3f" % (f, water))
+        check(water > WATER_BLUE, "frame %d: no water about the swimming child (%.3f)" % (f, water))
         widths.append(box[2] - box[0])
         check(box_white < BOX_WHITE and middle_white < MIDDLE_WHITE,
               "frame %d: the rings are a filled white square (%.2f of their box, %.2f of its middle white)"

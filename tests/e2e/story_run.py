@@ -109,19 +109,24 @@ HALL_KEYS = (200, 500, 800, 1000)
 # The race's entrants run their errands on the course before the line,
 # which keeps the race this much longer.
 RACE_ERRANDS = 568
+# The course's land loads its pack in the frame after the race stage is
+# built, and the frame after that makes up the load's time with a second
+# logic pass: from then on the play runs a frame earlier.
+COURSE_PACK_LOAD = 1
+AFTER_RACE = LATER + RACE_ERRANDS - COURSE_PACK_LOAD
 # After the race the hall is built again at HALL_AGAIN: Z twice leaves its
 # list for the first garden; a step aside (Left), then up walks him out of
 # the garden's south end, and stops once he has left it.
-HALL_AGAIN = 12713 + LATER + RACE_ERRANDS
+HALL_AGAIN = 12713 + AFTER_RACE
 BACK_AFTER = (200, 230)
 LEAVE_FROM = HALL_AGAIN + 400
 SIDE_STEP = 12
-LEAVE_TO = 13211 + LATER + RACE_ERRANDS
+LEAVE_TO = 13211 + AFTER_RACE
 # Back in act 4 (entrance 4, from GARDEN_RETURN): up walks him along the
 # field's ground into the scene change to act 1's station, where the city's
 # train stands round him; its doors shut on him and it takes him to
 # Orlumbra's pad (act 0, entrance 0) at ORLUMBRA.
-GARDEN_RETURN = 13236 + LATER + RACE_ERRANDS
+GARDEN_RETURN = 13236 + AFTER_RACE
 STATION_WALK = (GARDEN_RETURN + 65, GARDEN_RETURN + 110)
 ORLUMBRA = GARDEN_RETURN + 236
 # On the pad the key as the Orlumbra run takes it: the grab lifts the Dor

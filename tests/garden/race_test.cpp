@@ -8,6 +8,9 @@
 #include <utility>
 #include <vector>
 
+#include "core/draw/drawing.h"
+#include "core/draw/late_draw.h"
+#include "core/draw/stand_in_models.h"
 #include "core/task.h"
 #include "garden/creature/mopi_record.h"
 #include "garden/creature/mopi_task.h"
@@ -18,10 +21,12 @@
 #include "garden_fixture.h"
 #include "race_fixture.h"
 #include "platform/kv/math.h"
+#include "platform/kv/matrix_stack.h"
 #include "player/camera/camera.h"
 #include "player/collision/check_pass.h"
 #include "player/collision/collision_info.h"
 #include "player/land/ground_cache.h"
+#include "player/land/land_math.h"
 #include "player/land/land_table.h"
 #include "objects/ground_query.h"
 #include "objects/effects/effect_tasks.h"
@@ -265,6 +270,79 @@ TEST_F(RaceTest, TheCourseWaterRunsAlongItsStrips) {
             }
         }
     }
+}
+
+// A racer's rings float on the course's water: wherever the camera looks
+// at them from, over any part of any strip, the queue draws the water first
+// and the rings over it (the water sorts 48 behind them in the same band of
+// the queue, and no point of a strip lies that far from its middle).
+TEST_F(RaceTest, TheRingsOnTheCourseWaterDrawOverIt) {
+    EnterRace(0, 1, 500, true);
+    ASSERT_EQ(LandManager.current, AL_RaceCourseLand());
+    ObjectNode* const bound = ShockRingObject;
+    ShockRingObject = stand_in::BoxNode(stand_in::Sphere({0, 0, 0}, 1.0f), 0xFFFFFFFF);
+    const Model* ring = static_cast<const Model*>(ShockRingObject->model);
+    InitLateDraw();
+    SetNearFarPlanes(-1.0f, -3000.0f);
+    const ShockRingParams params = {0.5f, 0, 8.0f};
+    const LandTable* course = AL_RaceCourseLand();
+    int strips = 0;
+    for (int16_t i = 0; i < course->entryCount; ++i) {
+        LandEntry* water = &course->entries[i];
+        if (!(water->flags & kLandWater)) continue;
+        ++strips;
+        const ObjectNode* node = water->object;
+        const Model* m = static_cast<const Model*>(node->model);
+        Vec3 low = m->points[0], high = m->points[0];
+        for (uint32_t k = 1; k < m->vertexCount; ++k) {
+            low = {std::min(low.x, m->points[k].x), 0.0f, std::min(low.z, m->points[k].z)};
+            high = {std::max(high.x, m->points[k].x), 0.0f, std::max(high.z, m->points[k].z)};
+        }
+        const Vec3 spots[] = {{low.x, 0, low.z}, {low.x, 0, high.z}, {high.x, 0, low.z}, {high.x, 0, high.z}, {}};
+        for (const Vec3& spot : spots) {
+            const Vec3 at = land::Add(node->position, spot);
+            for (Angle turn : {0, 0x4000, 0x8000, 0xC000}) {
+                // The view turned by `turn`, 20 short of the rings and 9 above.
+                Matrix view;
+                kvLoadIdentity(&view);
+                kvRotateY(&view, turn);
+                Vec3 ahead{};
+                for (Vec3 d : {Vec3{0, 0, 1}, Vec3{0, 0, -1}, Vec3{1, 0, 0}, Vec3{-1, 0, 0}}) {
+                    Vec3 seen;
+                    kvTransformVector(&view, &d, &seen);
+                    if (seen.z > 0.5f) ahead = d;
+                }
+                const Vec3 eye = land::Add(land::Sub(at, land::Scale(ahead, 20.0f)), {0.0f, 9.0f, 0.0f});
+                kvTranslate(&view, -eye.x, -eye.y, -eye.z);
+                kvSetMatrix(nullptr, &view);
+                ResetLateDraw();
+                LandDrawEntries.count = 1;
+                LandDrawEntries.entries[0] = water;
+                DrawLandList();
+                Task* t = SpawnShockRing(&at, &params, 2.0f);
+                ASSERT_NE(t, nullptr);
+                ShockRingExec(t);
+                DestroyTask(t);
+                int order = 0, waterAt = -1, firstRing = -1, rings = 0;
+                for (int32_t b = 0; b < kLateBucketCount; ++b) {
+                    for (const LateDrawEntry* e = LateBucketFirst(b); e; e = e->next, ++order) {
+                        if ((e->kind & kLateKindMask) != kLateModel) continue;
+                        const Model* queued = static_cast<const LateModelEntry*>(e)->model;
+                        if (queued == m) waterAt = order;
+                        if (queued == ring && rings++ == 0) firstRing = order;
+                    }
+                }
+                const std::string where = "strip " + std::to_string(strips) + " at (" + std::to_string(at.x) + ", " +
+                                          std::to_string(at.z) + ") seen turned " + std::to_string(turn);
+                ASSERT_GE(waterAt, 0) << where;
+                ASSERT_GT(rings, 0) << where;
+                EXPECT_LT(waterAt, firstRing) << where;
+            }
+        }
+    }
+    EXPECT_EQ(strips, 3);
+    ResetLateDraw();
+    ShockRingObject = bound;
 }
 
 class RaceRulesTest : public RaceTest {

@@ -17,6 +17,9 @@ the race message set, and the kit child's race skills.
   members 5 and 90-98 of slot 1, play and show in the trace.
 - The garden's bank of slot 7 ("GARDEN_BANK07"), the race's calls 1374-1382
   as its members 0-8: the start's 1378 and the goal's 1379 show in the trace.
+- "AL_RACE_COURSE", the race course land's own pack: one white picture, the
+  water's, which the water's translucent blue colours; read as another
+  pack's numbered picture the water shows digits.
 - The kit child ("KITCHLD" in the first garden) gets 2000 run points, so it
   enters the race stronger than mode 0's copies of it.
 - The race stage's set file ("set4200Z.bin", every character's) places each
@@ -49,6 +52,15 @@ ENTRANCE_PACKS = {
     "AL_TEX_ENT_COMMON_EN": 18, "AL_TEX_ENT_COMMON_FR": 18, "AL_TEX_ENT_COMMON_JP": 18,
     "AL_ENT_CHAR_E_TEX": 8, "AL_ENT_TITLE_E_TEX": 8, "AL_ENT_CHAR_J_TEX": 8, "AL_ENT_TITLE_J_TEX": 8,
 }
+
+# The course land's pack: its picture 0 is the water's, plain white.
+COURSE_PACK = "AL_RACE_COURSE"
+COURSE_PICTURES = 1
+
+
+def course_picture(k, side):
+    return textures.PIXEL_RGB565, struct.pack("<H", 0xFFFF) * (side * side)
+
 
 RACE_MESSAGES = "MopiDX_Message_Race"
 RACE_MESSAGE_COUNT = 20
@@ -155,6 +167,9 @@ def write(system):
     (system / textures.pack_file_name(RACE_PACK)).write_bytes(
         textures.pvm_file(RACE_PACK, index, RACE_PICTURES, labelled=True))
     index += RACE_PICTURES
+    (system / textures.pack_file_name(COURSE_PACK)).write_bytes(
+        textures.pvm_file(COURSE_PACK, index, COURSE_PICTURES, painter=course_picture))
+    index += COURSE_PICTURES
     for letter in garden.LANGUAGES:
         (system / ("%s_%s.bin" % (RACE_MESSAGES, letter))).write_bytes(race_message_file(letter))
     import media
@@ -181,7 +196,8 @@ def write(system):
 
 def check(system, problems):
     import check as kit_check
-    kit_check.check_named_packs(system, dict(ENTRANCE_PACKS, **{RACE_PACK: RACE_PICTURES}), problems)
+    kit_check.check_named_packs(system, dict(ENTRANCE_PACKS, **{RACE_PACK: RACE_PICTURES, COURSE_PACK: COURSE_PICTURES}),
+                                problems)
     for letter in garden.LANGUAGES:
         path = system / ("%s_%s.bin" % (RACE_MESSAGES, letter))
         if not path.is_file() or path.read_bytes() != race_message_file(letter):
