@@ -325,7 +325,9 @@ void OtherStageExec(Task* task) {
         AL_CreateWorldRegistryTask();
         switch (stage) {
         case kStageRace:
-            LoadGroupPacks({"OBJ_AL_RACE", "AL_TOY"});
+            // Besides the race's own packs, the common pack: its name font
+            // writes the viewed creature's name over the race's views.
+            LoadGroupPacks({"OBJ_AL_RACE", "AL_TOY", "AL_TEX_COMMON"});
             AL_BuildRaceStage(task);
             task->destructor = RaceStageRelease;
             StartMiniGameSound(19, 10);

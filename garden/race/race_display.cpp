@@ -233,9 +233,10 @@ void CloseUp(RaceCamera& c, RaceRecord* race, const Vec3& seen, const Vec3& look
 }
 
 // The viewed creature's name over the scene while its label shows (the
-// program's own place: the top middle of the screen).
+// program's own place: the top middle of the screen), in the name font of
+// the garden's common pack; without that pack there is no label.
 void DrawNameLabels(const RaceRecord* race) {
-    if (LogicPassesLeft != 0) return;
+    if (LogicPassesLeft != 0 || IsTexlistNotLoaded(AL_GardenTexList("AL_TEX_COMMON"))) return;
     for (int32_t i = 0; i < kRaceLanes; ++i) {
         if (!(race->lanes[i].flags & kLaneNameShown)) continue;
         AL_Begin2DSprites();

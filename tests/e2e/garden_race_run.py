@@ -235,8 +235,22 @@ def race(run, rows, texts, built, shots):
                       columns=range(width // 2 - 100, width // 2 + 100))
     print("frame %d (the results begin): the result sign's share %.3f" % (signs[0], sign))
     check(sign > 0.5, "the result sign does not show in frame %d" % signs[0])
+    # Over it, in the top middle, the winner's name label: seven cells of the
+    # name font in the common pack's pictures, never in the race pack's (a
+    # font drawn from a list the race had not loaded came out as a bar of
+    # whatever picture was bound last).
+    label_rows, label_columns = range(LABEL_TOP, LABEL_TOP + 16), range(width // 2 - 52, width // 2 + 52)
+    label = pack_share(picture, label_rows, "AL_TEX_COMMON", columns=label_columns)
+    stray = pack_share(picture, label_rows, "OBJ_AL_RACE", columns=label_columns)
+    print("frame %d: the name label's share %.3f in the common pack's colours, %.3f in the race pack's"
+          % (signs[0], label, stray))
+    check(label > 0.5 and stray < 0.1, "the winner's name label does not show in frame %d" % signs[0])
     check_race_frames(run, [(during[0], "the race running"), (after[0], "the results")])
     return won
+
+
+# The name label's cells are 16 high from here (centred on y 80).
+LABEL_TOP = 72
 
 
 def check_race_frames(run, frames):
