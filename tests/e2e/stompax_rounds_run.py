@@ -57,7 +57,7 @@ CENTRE = fell.CENTRE
 HITS = 5
 # The rounds stompax_rounds_answers.txt plays to their cockpit hits; at
 # HITS the run goes on to the result screen.
-ROUNDS_KEPT = 3
+ROUNDS_KEPT = 4
 # With fewer than all five kept, the run goes this far past the answers' last
 # event: Torvy, left standing after the last kept hit, falls to the next
 # round's shells some 270 frames on.
