@@ -30,15 +30,16 @@ ZX_STOMPAX_SEARCH=1 (or no answers file) it searches anew and leaves what it
 found in the run folder as rounds-answers.txt.
 
 Passes when the trace shows the rounds the answers keep (ROUNDS_KEPT; all
-five once found), each with as many stamped legs as the machine's points
-call for (one with 5 or 4, two with 3 or 2, three with 1), every stamped
-leg broken after its stamp and before the round's fall, one cockpit hit per
-fall taking the points down by one (5 -> 4 -> ... -> 0), no point lost
-without a cockpit hit, the jump away after hits 1-4 and the defeat (action
-9) after the fifth, no restart of the stage, and with five rounds the
-result screen's load (before that, none); and the saved frames show the
-machine with its gauge, the last round's last shock wave, the fallen
-machine before its last hit and, with five rounds, the result screen.
+five once found; with fewer, played PARTIAL_AFTER frames past their end),
+each with as many stamped legs as the machine's points call for (one with 5
+or 4, two with 3 or 2, three with 1), every stamped leg broken after its
+stamp and before the round's fall, one cockpit hit per fall taking the
+points down by one (5 -> 4 -> ... -> 0), no point lost without a cockpit
+hit, the jump away after hits 1-4 and the defeat (action 9) after the
+fifth, no restart of the stage, and with five rounds the result screen's
+load (before that, none); and the saved frames show the machine with its
+gauge, the last round's last shock wave, the machine lying after its first
+fall and, with five rounds, the result screen.
 
 Usage: stompax_rounds_run.py PROGRAM WORK_FOLDER
 """
@@ -56,7 +57,11 @@ CENTRE = fell.CENTRE
 HITS = 5
 # The rounds stompax_rounds_answers.txt plays to their cockpit hits; at
 # HITS the run goes on to the result screen.
-ROUNDS_KEPT = 2
+ROUNDS_KEPT = 4
+# With fewer than all five kept, the run goes this far past the answers' last
+# event: Torvy, left standing after the last kept hit, falls to the next
+# round's shells some 270 frames on.
+PARTIAL_AFTER = 250
 JUMP, STAMP, DEFEAT, WALK = 4, 8, 9, 2
 STEER_EVERY = 4
 STEER_TOLERANCE = 1200        # stick units within which a turn counts as the same
@@ -408,7 +413,7 @@ def test(args):
     lines = search(fight, lines) if searching else read_lines(ANSWERS)
     hint = "" if searching else " (answers of %s; ZX_STOMPAX_SEARCH=1 finds new ones)" % ANSWERS.name
     kept = HITS if searching else ROUNDS_KEPT
-    end = max(int(line.split()[0]) for line in lines) + 600
+    end = max(int(line.split()[0]) for line in lines) + (600 if kept == HITS else PARTIAL_AFTER)
     rows = fight.play(lines, end)
     played = check_rounds(rows, kept, hint)
     starts = [f for f, topic, _ in rows if topic == "stage" and f > opening.CONFIRM]
@@ -421,15 +426,16 @@ def test(args):
         check(clear is None, "a result screen after %d of %d cockpit hits" % (kept, HITS))
 
     # The machine with its gauge as the first round's stamp begins; the
-    # last round's last shock wave; the machine lying before its last hit;
-    # the result screen.
+    # last round's last shock wave; the machine lying after the first fall
+    # (later, with Torvy beside it, the camera may stand in its body); the
+    # result screen.
     machine_shot = played[0][0] - 10
     wave_shot = played[-1][1][-1][0] + 6
-    lying = after(fell.places(rows, "lying cockpit"), played[-1][3])
-    check(lying, "the machine did not come to rest before its last hit")
+    lying = after(fell.places(rows, "lying cockpit"), played[0][3])
+    check(lying, "the machine did not come to rest after its first fall")
     fallen_shot = lying[0][0] + 1
     shots = (machine_shot, wave_shot, fallen_shot) + ((clear + RESULT_WAIT,) if kept == HITS else ())
-    fight.play(lines, shots[-1] + 1, shots=shots)
+    fight.play(lines, max(shots) + 1, shots=shots)
     seen = check_frames(run, machine_shot, wave_shot, fallen_shot)
     result = " and the result's load at %d, frame %d (result %.2f)" % (
         clear, shots[-1], check_result_screen(run, shots[-1], RESULT_BACK)) if kept == HITS else \
