@@ -384,6 +384,20 @@ WHITE, BLACK = (255, 255, 255), (0, 0, 0)
 HINT_PACK = "al_garden00vg_2d"
 
 
+def check_hint_list(picture, frame):
+    """The reader's list of topics: white titles over their black shadow,
+    each row on a plate from the first garden's 2D pack."""
+    band = [picture[y][120:520] for top, bottom in HINT_ROWS for y in range(top, bottom)]
+    white, black = share(band, WHITE, tolerance=8), share(band, BLACK, tolerance=8)
+    plates = pack_share(picture, [y for top, bottom in HINT_ROWS for y in range(top, bottom)], HINT_PACK,
+                        columns=range(242, 398))
+    print("frame %d: the list's rows %.3f white, %.3f black; the row plates' share of the pack's colours %.3f"
+          % (frame, white, black, plates))
+    # Titles as letters, not as bars of their shadow.
+    check(white > 0.08 and black < 0.6, "frame %d shows no titles in the hint reader's list" % frame)
+    check(plates > 0.2, "frame %d shows no plates behind the hint reader's rows" % frame)
+
+
 def hint(program, work):
     kit, run = fresh_kit_run(work / "hint")
     copy_hotel(kit, run)
@@ -395,19 +409,8 @@ def hint(program, work):
     rows = read_trace(run)
     woke = [f for f, topic, text in rows if topic == "sound" and text.startswith("start 14 ")]
     check(woke and woke[0] < HINT_TALK, "the hint box did not wake before the talk: %s" % woke)
-    picture = read_png(run / ("frame-%06d.png" % HINT_SHOT))[2]
-    band = [picture[y][120:520] for top, bottom in HINT_ROWS for y in range(top, bottom)]
-    white, black = share(band, WHITE, tolerance=8), share(band, BLACK, tolerance=8)
-    print("the hint box woke at %d; frame %d: the list's rows %.3f white, %.3f black" % (woke[0], HINT_SHOT, white,
-                                                                                          black))
-    # Titles as letters, not as bars of their shadow.
-    check(white > 0.08 and black < 0.6, "frame %d shows no titles in the hint reader's list" % HINT_SHOT)
-    # Each row's plate behind its title (the list's middle 160 units), in
-    # the pictures of the first garden's 2D pack.
-    plates = pack_share(picture, [y for top, bottom in HINT_ROWS for y in range(top, bottom)], HINT_PACK,
-                        columns=range(242, 398))
-    print("frame %d: the row plates' share of the pack's colours %.3f" % (HINT_SHOT, plates))
-    check(plates > 0.2, "frame %d shows no plates behind the hint reader's rows" % HINT_SHOT)
+    print("the hint box woke at %d" % woke[0])
+    check_hint_list(read_png(run / ("frame-%06d.png" % HINT_SHOT))[2], HINT_SHOT)
 
 
 # The whole visit in one play from the title, on the kit's progress save.
@@ -436,10 +439,20 @@ VISIT_ENTRANCE_WALK = [(5460, "W", 8), (5500, "Up", 52), (5600, "Q", 16), (5650,
 # south): Q so Up walks west to x -50, W so Up walks south through the
 # market's door.
 VISIT_MARKET_WALK = [(8420, "Q", 16), (8460, "Up", 45), (8530, "W", 16), (8570, "Up", 82)]
-# Back from the market he waits for an egg to hatch (its timer starts with
-# the garden's build: 3000 to 5670 frames) and walks out south.
+# Back from the market he stands by his arrival point: the camera turned a
+# touch (W), Up walks him north-west to the front of the hint box, which
+# wakes (sound 14); the action button (S) opens the reader and X reads the
+# first topic; Z past the page's wait, Z off the page, Z to the list's exit
+# and Z out, and the box wakes to him again (timed from the garden's build).
+VISIT_HINT_KEYS = [(10, "W", 3), (30, "Up", 44), (200, "S", 2), (250, "X", 2), (350, "Z", 2), (380, "Z", 2),
+                   (410, "Z", 2), (440, "Z", 2)]
+VISIT_HINT_LIST_SHOT, VISIT_HINT_PAGE_SHOT = 240, 335
+PAGE_BOX = (range(70, 410), range(100, 540))  # the page's window
+# He waits there for an egg to hatch (its timer starts with the garden's
+# build: 3000 to 5670 frames); the camera swung to his north (W), Up walks
+# him south out of the garden.
 VISIT_HATCH_EARLIEST, VISIT_HATCH_LATEST = 3000, 5670
-VISIT_LEAVE = (13900, "Down", 100)
+VISIT_LEAVE = [(13850, "W", 36), (13930, "Up", 130)]
 VISIT_FRAMES = 14300
 # Frames: the name screen, the race running, its results, the shop's list
 # with fruit 5. (The child eats and the eggs lie out of the camera's view.)
@@ -454,7 +467,8 @@ def visit_keys(stock_steps):
     keys += [(again + BACK_AFTER, "Z", 2), (again + BACK_AFTER + 30, "Z", 2)]
     keys += VISIT_MARKET_WALK + [(market + at, key, 2) for at, key in MARKET_KEYS]
     keys += [(market + DOWN_FROM + n * STEP_APART, "Down", 2) for n in range(stock_steps)]
-    keys += [VISIT_LEAVE]
+    keys += [(VISIT_LAST + at, key, n) for at, key, n in VISIT_HINT_KEYS]
+    keys += VISIT_LEAVE
     lines = fields_run.saved_story_lines()
     lines += ["%d key %s down\n%d key %s up" % (f, key, f + n, key) for f, key, n in keys]
     rows = [line for text in lines for line in text.split("\n")]
@@ -548,19 +562,41 @@ def check_visit_child(texts):
     return eaten[3], held, lent
 
 
+def check_visit_hint(run):
+    """The hint box wakes before the talk, the reader's list and a page
+    draw, and the talk ends with the box awake again."""
+    talk, out = VISIT_LAST + VISIT_HINT_KEYS[2][0], VISIT_LAST + VISIT_HINT_KEYS[-1][0]
+    woke = [f for f, topic, text in read_trace(run) if topic == "sound" and text.startswith("start 14 ")]
+    check([f for f in woke if VISIT_LAST < f < talk], "the hint box did not wake before the talk: %s" % woke)
+    check([f for f in woke if out <= f < out + 10], "the talk did not end at the list's exit: %s" % woke)
+    list_shot, page_shot = VISIT_LAST + VISIT_HINT_LIST_SHOT, VISIT_LAST + VISIT_HINT_PAGE_SHOT
+    check_hint_list(read_png(run / ("frame-%06d.png" % list_shot))[2], list_shot)
+    # The page: a window over most of the screen, in two colours of its
+    # own, not the sky.
+    picture = read_png(run / ("frame-%06d.png" % page_shot))[2]
+    rows, columns = PAGE_BOX
+    counts = Counter(picture[y][x] for y in rows for x in columns)
+    top = counts.most_common(2)
+    window = sum(n for _, n in top) / (len(rows) * len(columns))
+    print("frame %d: the page's two colours %s cover %.3f of its window" % (page_shot, [c for c, _ in top], window))
+    check(window > 0.6 and BLACK not in [c for c, _ in top], "frame %d shows no page of the hint reader" % page_shot)
+
+
 def visit(program, work):
     run, texts = visit_run(program, work / "visit",
-                                 [VISIT_ROOM + NAME_SHOT, VISIT_RACE_SHOT, VISIT_RESULTS_SHOT, VISIT_MARKET + LIST_SHOT])
+                           [VISIT_ROOM + NAME_SHOT, VISIT_RACE_SHOT, VISIT_RESULTS_SHOT, VISIT_MARKET + LIST_SHOT,
+                            VISIT_LAST + VISIT_HINT_LIST_SHOT, VISIT_LAST + VISIT_HINT_PAGE_SHOT])
     check_builds(texts)
     meal, held, lent = check_visit_child(texts)
     named, taken = check_visit_name(texts, run)
     went, home = check_visit_pads(texts)
     won = check_visit_race(texts, run)
     steps, bought = check_visit_market(texts, run)
+    check_visit_hint(run)
     hatched = [(f, t) for f, t in texts if t.startswith("hatch ")]
     check(hatched and VISIT_HATCH_EARLIEST <= hatched[0][0] - VISIT_LAST <= VISIT_HATCH_LATEST + 2,
           "no egg hatched in the last stay in the garden: %s" % hatched)
-    check(hatched[0][0] < VISIT_LEAVE[0], "the egg hatched after he left: %s" % hatched)
+    check(hatched[0][0] < VISIT_LEAVE[0][0], "the egg hatched after he left: %s" % hatched)
     left = first(texts, "leave for level 26 act 4", after=hatched[0][0])
     check(left is not None and first(texts, "file written", after=left) is not None,
           "he did not walk out of the garden at the end: %s" % texts[-8:])
@@ -601,8 +637,8 @@ def test(args):
     if args[2:] == ["visit"]:
         visit(program, work)
         print("PASS: one visit from the title: the child eats, is lent on the machine and named, comes back out; the "
-              "pad to the second garden and home; the race on course 0 won; fruit 5 bought; an egg hatches; the "
-              "file he leaves reads back the name, the best time and the fruit; two visits alike")
+              "pad to the second garden and home; the race on course 0 won; fruit 5 bought; a hint read at the hint "
+              "box; an egg hatches; the file he leaves reads back the name, the best time and the fruit; two visits alike")
         return
     hint(program, work)
     machine(program, work)
