@@ -18,7 +18,9 @@ strikes the shell it freezes into, until it has no hit points left.
 With ZX_MURKO6_SEARCH=1 (or no answers file) it searches the rounds after
 those the answers file keeps, one at a time (ZX_MURKO6_SEARCH=new starts
 from the first), and leaves what it found in the run folder as
-bomb-answers.txt.
+bomb-answers.txt. A round takes hundreds of runs of the whole fight: given
+the release build as PROGRAM, which plays the same, the search is several
+times faster.
 
 Passes when the trace shows the fight's stage (18-0) starting once after
 the choice with its packs and every kind placed, and the creature frozen
@@ -53,12 +55,18 @@ RESULT_WAIT = 150    # frames from the result's packs to its frame
 RESULT_AFTER = 600   # frames played past the last key: the defeat's 180 and the clear
 # The rounds the kept answers play (each freezes and strikes the creature
 # once); the defeat and the result are checked once they play all four.
-ROUNDS = 3
+ROUNDS = 4
 RUN_TIMEOUT = 900
-STEER_EVERY, STEER_RUNS, STEER_TOLERANCE = 4, 8, 1500
+STEER_EVERY, STEER_RUNS, STEER_TOLERANCE = 4, 120, 3000
 # Carrying a bomb, Zibex keeps this far from the walking creature: out of
 # its reach, inside its suction's.
 NEAREST, FARTHEST = 140.0, 205.0
+# Frames of an attack before Zibex answers it, and from the last strike to
+# the defeat (the shattered shell's 180 and the strike's own).
+ATTACK_START, DEFEAT_WAIT = 30, 220
+# Running from it, he heads this far ahead, never farther than INSIDE from
+# the arena's centre.
+AHEAD, INSIDE = 60.0, 170.0
 
 
 def places(rows):
@@ -156,6 +164,10 @@ class Fight:
             if not differs:
                 break
             sticks = sticks[:differs[0]] + fresh[differs[0]:]
+            if differs[0] < len(sticks):
+                print("  the drive from %d differs from %d" % (start, sticks[differs[0]][0]), flush=True)
+        else:
+            print("the drive from %d did not settle in %d runs" % (start, STEER_RUNS), flush=True)
         return stick_lines(sticks), done
 
     def steer(self, lines, start, goal, until, within):
@@ -183,23 +195,22 @@ def bearing_degrees(point):
     return math.degrees(math.atan2(point[1] - ARENA[1], point[0] - ARENA[0])) % 360.0
 
 
-def away_from(player, creature, radius=190.0):
-    """A point to run to from the creature: away from it, or turned to one
-    side or the other, whichever, put back onto a circle of `radius` about
-    the arena's centre, lies farthest from it: at the edge he runs along it
-    round the creature rather than stand against the edge."""
+def away_from(player, creature):
+    """A point to run to from the creature: a little ahead of him, away from
+    it or turned to one side or the other, whichever of those still inside
+    the arena lies farthest from it: at the edge he runs along it round the
+    creature rather than stand against the edge."""
     dx, dz = player[0] - creature[0], player[1] - creature[1]
     n = math.hypot(dx, dz) or 1.0
     best = None
-    for turn in (0.0, 40.0, -40.0, 80.0, -80.0):
+    for turn in (0.0, 30.0, -30.0, 60.0, -60.0, 90.0, -90.0, 120.0, -120.0):
         a = math.atan2(dz / n, dx / n) + math.radians(turn)
-        x, z = player[0] + 100.0 * math.cos(a), player[1] + 100.0 * math.sin(a)
-        r = math.hypot(x - ARENA[0], z - ARENA[1])
-        if r > radius:
-            x, z = ARENA[0] + (x - ARENA[0]) * radius / r, ARENA[1] + (z - ARENA[1]) * radius / r
-        if best is None or flat((x, z), creature) > flat(best, creature) + 1.0:
-            best = (x, z)
-    return best
+        point = (player[0] + AHEAD * math.cos(a), player[1] + AHEAD * math.sin(a))
+        if flat(point, ARENA) > INSIDE:
+            continue
+        if best is None or flat(point, creature) > flat(best, creature) + 1.0:
+            best = point
+    return best or ARENA
 
 
 def in_reach(place):
@@ -394,7 +405,9 @@ class Search:
             if arrived is None:
                 continue
             tried = sticks + key_lines(arrived, "X") + key_lines(arrived + 12, "X")
-            rows = self.play(arrived + 120, tried)
+            # The last point shatters the shell, and the creature is only
+            # defeated once the shards have flown.
+            rows = self.play(arrived + 120 + (DEFEAT_WAIT if points == 1 else 0), tried)
             lost = [(f, hp) for f, state, hp in states(rows, frozen + 1) if hp < points]
             if lost and lost[0][1] == points - 1:
                 self.lines += tried
@@ -486,7 +499,10 @@ def next_round(s, hit, points):
         check(done, "the creature walking from %d never attacked" % frame)
         rows = s.play(done + 400)
         attack, kind = last_state(rows, done + 1)
-        check(kind == SLAM or not lost_life(rows), "Zibex lost his life keeping away from the creature from %d" % frame)
+        # Standing still, he may well be caught later in the attack; that is
+        # the dodge's to answer, and it is checked once the attack is over.
+        check(not lost_life([r for r in rows if r[0] <= done + ATTACK_START]),
+              "Zibex lost his life keeping away from the creature from %d" % frame)
         if kind == SUCTION:
             frozen, _ = next_state(rows, attack, lambda state: state == FROZEN)
             check(frozen and after(bomb_lines(rows, "swallowed"), attack),
@@ -497,6 +513,7 @@ def next_round(s, hit, points):
         else:
             frame = s.keep_in_reach(done + 2, done + 1500, until_walk=True)
             check(frame, "the creature's attack from %d never ended" % attack)
+        check(not lost_life(s.play(frame + 2)), "Zibex lost his life in the attack from %d" % attack)
         s.save("the attack from %d over at %d" % (attack, frame))
     s.save("frozen at %d" % frozen)
     struck = s.strike(frozen, points)
