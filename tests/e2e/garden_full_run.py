@@ -447,14 +447,14 @@ VISIT_HINT_LIST_SHOT, VISIT_HINT_PAGE_SHOT = 240, 335
 PAGE_BOX = (range(70, 410), range(100, 540))  # the page's window
 # Then he walks to the square the first garden's eggs lie on: the camera
 # turned (W), Up walks him south-east; turned west (W), Up walks him east
-# until he stands below the square's west side; turned north (Q), it looks
-# south past him at the eggs. He waits there for one to hatch (its timer
-# starts with the garden's build: 3000 to 5670 frames) and Up walks him
-# south out of the garden.
-VISIT_EGG_WALK = [(10320, "W", 36), (10360, "Up", 47), (10460, "W", 9), (10500, "Up", 36), (10600, "Q", 16)]
+# until he stands below the square's west side; turned north-west (Q), it
+# looks past him at the eggs. He waits there for one to hatch (its timer
+# starts with the garden's build: 3000 to 5670 frames); turned north (Q),
+# Up walks him south out of the garden.
+VISIT_EGG_WALK = [(10320, "W", 36), (10360, "Up", 47), (10460, "W", 9), (10500, "Up", 36), (10600, "Q", 10)]
 VISIT_HATCH_EARLIEST, VISIT_HATCH_LATEST = 3000, 5670
 VISIT_HATCH_SHOT = 13880
-VISIT_LEAVE = [(13930, "Up", 120)]
+VISIT_LEAVE = [(13895, "Q", 6), (13930, "Up", 120)]
 VISIT_FRAMES = 14300
 # While the child eats its first meal he turns the camera (W) so that it
 # looks past him at the child, and back (Q) before he calls it.
@@ -673,7 +673,8 @@ def test(args):
         visit(program, work)
         print("PASS: one visit from the title: the child eats, is lent on the machine and named, comes back out; the "
               "pad to the second garden and home; the race on course 0 won; fruit 5 bought; a hint read at the hint "
-              "box; an egg hatches; frames of the child's meal and of the hatch show them; the file he leaves reads back the name, the best time and the fruit; two visits alike")
+              "box; an egg hatches; frames of the child's meal and of the hatch show them; the file he leaves "
+              "reads back the name, the best time and the fruit; two visits alike")
         return
     hint(program, work)
     machine(program, work)
