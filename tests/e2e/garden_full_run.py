@@ -448,27 +448,41 @@ VISIT_HINT_KEYS = [(10, "W", 3), (30, "Up", 44), (200, "S", 2), (250, "X", 2), (
                    (410, "Z", 2), (440, "Z", 2)]
 VISIT_HINT_LIST_SHOT, VISIT_HINT_PAGE_SHOT = 240, 335
 PAGE_BOX = (range(70, 410), range(100, 540))  # the page's window
-# He waits there for an egg to hatch (its timer starts with the garden's
-# build: 3000 to 5670 frames); the camera swung to his north (W), Up walks
-# him south out of the garden.
+# Then he walks to the square the first garden's eggs lie on: the camera
+# turned (W), Up walks him south-east; turned west (W), Up walks him east
+# until he stands below the square's west side; turned north-west (Q), it
+# looks past him at the eggs. He waits there for one to hatch (its timer
+# starts with the garden's build: 3000 to 5670 frames); turned north (Q),
+# Up walks him south out of the garden.
+VISIT_EGG_WALK = [(10320, "W", 36), (10360, "Up", 47), (10460, "W", 9), (10500, "Up", 36), (10600, "Q", 10)]
 VISIT_HATCH_EARLIEST, VISIT_HATCH_LATEST = 3000, 5670
-VISIT_LEAVE = [(13850, "W", 36), (13930, "Up", 130)]
+VISIT_HATCH_SHOT = 13880
+VISIT_LEAVE = [(13895, "Q", 6), (13930, "Up", 120)]
 VISIT_FRAMES = 14300
+# While the child eats its first meal he turns the camera (W) so that it
+# looks past him at the child, and back (Q) before he calls it.
+VISIT_MEAL_LOOK = [(1800, "W", 20), (3000, "Q", 20)]
+VISIT_MEAL_SHOT = 2300
+MEAL_ROWS = range(200, 300)  # about the horizon, where the child eats some 70 away
+# The kit's creatures and the child out of the egg in their stand-in
+# colour; the kit's eggs (creation code 0) in the first egg colour.
+CHILD_COLOUR, EGG_COLOUR = (0, 205, 255), (255, 0, 0)
+HATCH_FRAMES = 47  # the shell's cracking: 15 motion frames at 0.16 a pass, two passes a frame
 # Frames: the name screen, the race running, its results, the shop's list
-# with fruit 5. (The child eats and the eggs lie out of the camera's view.)
+# with fruit 5.
 VISIT_RACE_SHOT, VISIT_RESULTS_SHOT = 7300, 7900
 
 
 def visit_keys(stock_steps):
     room, entrance, again, market = VISIT_ROOM, VISIT_ENTRANCE, VISIT_ENTRANCE_AGAIN, VISIT_MARKET
-    keys = list(MACHINE_WALK) + [(room + at, key, 2) for at, key in ROOM_KEYS]
+    keys = list(MACHINE_WALK) + VISIT_MEAL_LOOK + [(room + at, key, 2) for at, key in ROOM_KEYS]
     keys += VISIT_PAD_WALK + VISIT_SECOND_WALK + VISIT_ENTRANCE_WALK
     keys += [(entrance + at, "X", 2) for at in (GROUP, CHOICE, COURSE, GATE)]
     keys += [(again + BACK_AFTER, "Z", 2), (again + BACK_AFTER + 30, "Z", 2)]
     keys += VISIT_MARKET_WALK + [(market + at, key, 2) for at, key in MARKET_KEYS]
     keys += [(market + DOWN_FROM + n * STEP_APART, "Down", 2) for n in range(stock_steps)]
     keys += [(VISIT_LAST + at, key, n) for at, key, n in VISIT_HINT_KEYS]
-    keys += VISIT_LEAVE
+    keys += VISIT_EGG_WALK + VISIT_LEAVE
     lines = fields_run.saved_story_lines()
     lines += ["%d key %s down\n%d key %s up" % (f, key, f + n, key) for f, key, n in keys]
     rows = [line for text in lines for line in text.split("\n")]
@@ -582,10 +596,33 @@ def check_visit_hint(run):
     check(window > 0.6 and BLACK not in [c for c, _ in top], "frame %d shows no page of the hint reader" % page_shot)
 
 
+def check_visit_sights(run, texts, hatched):
+    """The frames of the child's first meal and of the egg hatching show
+    them: the meal's frame between two bites, the child in its colour in
+    the left part of the picture about the horizon, where the turned camera
+    sees it; the
+    hatch's frame while the shell cracks, the egg's colour and the child
+    coming out of it."""
+    slot = [int(t.split()[1]) for f, t in texts if t.startswith("creature ")][0]
+    bites = [f for f, t in texts if t.startswith("eat %d " % slot)]
+    check(bites[0] < VISIT_MEAL_SHOT < bites[3], "frame %d is not in the child's meal (%s)" % (VISIT_MEAL_SHOT, bites))
+    meal = read_png(run / ("frame-%06d.png" % VISIT_MEAL_SHOT))[2]
+    child = share([row[:280] for row in meal[MEAL_ROWS.start:MEAL_ROWS.stop]], CHILD_COLOUR, tolerance=30)
+    check(hatched <= VISIT_HATCH_SHOT < hatched + HATCH_FRAMES,
+          "frame %d is not in the hatch (%d-%d)" % (VISIT_HATCH_SHOT, hatched, hatched + HATCH_FRAMES))
+    picture = read_png(run / ("frame-%06d.png" % VISIT_HATCH_SHOT))[2]
+    egg, newborn = share(picture, EGG_COLOUR, tolerance=10), share(picture, CHILD_COLOUR, tolerance=30)
+    print("frame %d: the eating child's colour %.4f; frame %d: the egg's %.4f, the newborn's %.4f"
+          % (VISIT_MEAL_SHOT, child, VISIT_HATCH_SHOT, egg, newborn))
+    check(child > 0.003, "frame %d does not show the child eating" % VISIT_MEAL_SHOT)
+    check(egg > 0.005 and newborn > 0.001, "frame %d does not show the egg hatching" % VISIT_HATCH_SHOT)
+
+
 def visit(program, work):
     run, texts = visit_run(program, work / "visit",
                            [VISIT_ROOM + NAME_SHOT, VISIT_RACE_SHOT, VISIT_RESULTS_SHOT, VISIT_MARKET + LIST_SHOT,
-                            VISIT_LAST + VISIT_HINT_LIST_SHOT, VISIT_LAST + VISIT_HINT_PAGE_SHOT])
+                            VISIT_LAST + VISIT_HINT_LIST_SHOT, VISIT_LAST + VISIT_HINT_PAGE_SHOT, VISIT_MEAL_SHOT,
+                            VISIT_HATCH_SHOT])
     check_builds(texts)
     meal, held, lent = check_visit_child(texts)
     named, taken = check_visit_name(texts, run)
@@ -597,6 +634,7 @@ def visit(program, work):
     check(hatched and VISIT_HATCH_EARLIEST <= hatched[0][0] - VISIT_LAST <= VISIT_HATCH_LATEST + 2,
           "no egg hatched in the last stay in the garden: %s" % hatched)
     check(hatched[0][0] < VISIT_LEAVE[0][0], "the egg hatched after he left: %s" % hatched)
+    check_visit_sights(run, texts, hatched[0][0])
     left = first(texts, "leave for level 26 act 4", after=hatched[0][0])
     check(left is not None and first(texts, "file written", after=left) is not None,
           "he did not walk out of the garden at the end: %s" % texts[-8:])
@@ -638,7 +676,8 @@ def test(args):
         visit(program, work)
         print("PASS: one visit from the title: the child eats, is lent on the machine and named, comes back out; the "
               "pad to the second garden and home; the race on course 0 won; fruit 5 bought; a hint read at the hint "
-              "box; an egg hatches; the file he leaves reads back the name, the best time and the fruit; two visits alike")
+              "box; an egg hatches; frames of the child's meal and of the hatch show them; the file he leaves "
+              "reads back the name, the best time and the fruit; two visits alike")
         return
     hint(program, work)
     machine(program, work)
