@@ -456,7 +456,7 @@ PAGE_BOX = (range(70, 410), range(100, 540))  # the page's window
 # Up walks him south out of the garden.
 VISIT_EGG_WALK = [(10320, "W", 36), (10360, "Up", 47), (10460, "W", 9), (10500, "Up", 36), (10600, "Q", 10)]
 VISIT_HATCH_EARLIEST, VISIT_HATCH_LATEST = 3000, 5670
-VISIT_HATCH_SHOT = 13880
+VISIT_HATCH_SHOT = 13830
 VISIT_LEAVE = [(13895, "Q", 6), (13930, "Up", 120)]
 VISIT_FRAMES = 14300
 # While the child eats its first meal he turns the camera (W) so that it
