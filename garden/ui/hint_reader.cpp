@@ -277,8 +277,12 @@ void DrawList(const HintReader& r) {
 void DrawPage(const HintReader& r) {
     const GardenPanel frame{kPageLeft, kPageTop, kWindowDepth + 0.01f, kWhite, 640.0f - 2.0f * kPageLeft,
                             480.0f - 2.0f * kPageTop, 0, 0, 0, 0.0f, {}, {}, 0, nullptr};
+    // The page's frame is the hint screen's own, like its plates: left to
+    // the menus' pack it would draw with whatever that list last held (the
+    // market releases it when the player walks out).
+    const GardenFrameStyle style{frame.x, frame.y, 1.0f, 1.0f, AL_GardenTexList(kHintPack), nullptr};
     AL_SetMaterialARGB(kWhite);
-    AL_DrawFrameBox(nullptr, &frame, 0.0f, frame.depth);
+    AL_DrawFrameBox(&style, &frame, 0.0f, frame.depth);
     for (GardenMessageWindow* w : {r.titleShadow, r.title, r.body}) AL_MsgWinDisp(w);
     if (r.pageState != 3) return;
     for (int32_t k = 0; k < 3; ++k) {

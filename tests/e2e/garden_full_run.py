@@ -586,14 +586,18 @@ def check_visit_hint(run):
     list_shot, page_shot = VISIT_LAST + VISIT_HINT_LIST_SHOT, VISIT_LAST + VISIT_HINT_PAGE_SHOT
     check_hint_list(read_png(run / ("frame-%06d.png" % list_shot))[2], list_shot)
     # The page: a window over most of the screen, in two colours of its
-    # own, not the sky.
+    # own, not the sky, and those of the hint screen's pack, as its list
+    # plates are.
     picture = read_png(run / ("frame-%06d.png" % page_shot))[2]
     rows, columns = PAGE_BOX
     counts = Counter(picture[y][x] for y in rows for x in columns)
     top = counts.most_common(2)
     window = sum(n for _, n in top) / (len(rows) * len(columns))
-    print("frame %d: the page's two colours %s cover %.3f of its window" % (page_shot, [c for c, _ in top], window))
+    own = pack_share(picture, rows, HINT_PACK, columns=columns)
+    print("frame %d: the page's two colours %s cover %.3f of its window, %.3f in the hint pack's colours"
+          % (page_shot, [c for c, _ in top], window, own))
     check(window > 0.6 and BLACK not in [c for c, _ in top], "frame %d shows no page of the hint reader" % page_shot)
+    check(own > 0.6, "frame %d draws the hint reader's page outside the hint screen's pack" % page_shot)
 
 
 def check_visit_sights(run, texts, hatched):

@@ -2,6 +2,8 @@
 // of topics with its cursor, the pages of a topic, stepping between topics
 // and leaving, through the first controller's presses.
 #include <cstring>
+#include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -12,8 +14,13 @@
 #include "garden_fixture.h"
 #include "garden_message_file.h"
 #include "core/input/game_input.h"
+#include "garden/ui/text.h"
 #include "platform/kv/controller_ports.h"
+#include "platform/kv/file_system.h"
+#include "platform/kv/texture_manager.h"
+#include "platform/kv_texture_fixtures.h"
 #include "platform/sound/sound_effects.h"
+#include "support/colour_recorder.h"
 
 namespace {
 
@@ -35,6 +42,7 @@ protected:
         for (char letter : std::string("jefsg")) {
             folder_.write(std::string("SYSTEM/MopiDX_Message_Hint_") + letter + ".bin", HintFile());
         }
+        BeforeEnter();
         Enter(39);
         ASSERT_NE(AL_GetGardenHintMessages(), nullptr);
         pad_ = GamePortPointers[0];
@@ -43,6 +51,7 @@ protected:
         ASSERT_NE(reader_, nullptr);
         Frame(0);
     }
+    virtual void BeforeEnter() {}
     void Frame(uint32_t pressed) {
         pad_->pressed = pressed;
         RunAllTasks();
@@ -158,6 +167,63 @@ TEST_F(GardenHintReaderTest, BackOnTheFirstTopicOnlySounds) {
     EXPECT_EQ(Reader().choice, kHintExit);
     Frame(kCancel);
     EXPECT_EQ(Reader().body, nullptr);
+}
+
+// The reader on a device, with the first garden's 2D pack and the menus'
+// pack both loaded, each texture in a colour of its own.
+class HintPageDrawTest : public GardenHintReaderTest {
+protected:
+    void BeforeEnter() override {
+        recorder_ = std::make_unique<test_support::ColourRecorder>();
+        textures_.assign(kManagedTextureCount, ManagedTexture{});
+        kvInitTextureManager(textures_.data(), static_cast<uint32_t>(textures_.size()));
+        kvFileSystemInit(8, &files_, 0, nullptr);
+        WritePack("al_garden00vg_2d", 0x3D0000, 0x07E0);
+        WritePack("al_stg_kinder_ad_tex", 0x3CF000, 0xF81F);
+    }
+    void TearDown() override {
+        GardenHintReaderTest::TearDown();
+        kvFileSystemExit();
+    }
+    void WritePack(const std::string& name, uint32_t firstIndex, uint16_t colour) {
+        std::vector<texfix::PackTexture> pack;
+        for (uint32_t k = 0; k < 4; ++k) pack.push_back(texfix::solidTexture(name, firstIndex + k, colour));
+        const texfix::Bytes bytes = texfix::pvm(pack);
+        folder_.write("SYSTEM/" + name + ".PVM", std::string(bytes.begin(), bytes.end()));
+    }
+    // The device textures bound over one frame.
+    std::set<const void*> BoundInAFrame() {
+        recorder_->dev.clearCalls();
+        Frame(0);
+        std::set<const void*> bound;
+        for (const host::gfx::RecordedCall& call : recorder_->dev.calls()) {
+            if (call.kind == host::gfx::CallKind::SetTexture && call.object != nullptr) bound.insert(call.object);
+        }
+        return bound;
+    }
+    static const void* DeviceTexture(TexList* list, uint32_t n) { return list->entries[n].texture->deviceTexture; }
+
+    std::vector<ManagedTexture> textures_;
+    FileSystemBlock files_{};
+    std::unique_ptr<test_support::ColourRecorder> recorder_;
+};
+
+// The page's frame is drawn from the hint screen's own pack, as its list
+// plates are, whatever other pack the garden's menus have loaded.
+TEST_F(HintPageDrawTest, ThePageFrameDrawsFromTheHintScreensPack) {
+    TexList* hints = AL_GardenTexList("al_garden00vg_2d");
+    ASSERT_FALSE(IsTexlistNotLoaded(hints));
+    AL_LoadMenuTexturePack();
+    TexList* menu = AL_GetMenuTexList();
+    ASSERT_FALSE(IsTexlistNotLoaded(menu));
+    Frame(kConfirm);
+    ReadPage();
+    const std::set<const void*> bound = BoundInAFrame();
+    // Texture 0 is the frame's; the marker under the choice takes 2.
+    EXPECT_TRUE(bound.count(DeviceTexture(hints, 0)));
+    EXPECT_TRUE(bound.count(DeviceTexture(hints, 2)));
+    for (uint32_t n = 0; n < menu->count; ++n) EXPECT_FALSE(bound.count(DeviceTexture(menu, n))) << n;
+    AL_ReleaseMenuTexturePack();
 }
 
 } // namespace
