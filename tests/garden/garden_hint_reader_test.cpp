@@ -24,7 +24,7 @@
 
 namespace {
 
-constexpr uint32_t kUp = 0x10, kDown = 0x20, kRight = 0x80, kConfirm = 0x04, kCancel = 0x02;
+constexpr uint32_t kDown = 0x20, kRight = 0x80, kConfirm = 0x04, kCancel = 0x02;
 constexpr int32_t kMessages = 96;
 
 // The hint set: message n reads "HINT n"; message 33 is empty (a page the
