@@ -181,9 +181,14 @@ protected:
         WritePack("al_garden00vg_2d", 0x3D0000, 0x07E0);
         WritePack("al_stg_kinder_ad_tex", 0x3CF000, 0xF81F);
     }
+    // The texture table goes after the reader, with the device still there
+    // to let go of its images; no later test finds it installed.
     void TearDown() override {
         GardenHintReaderTest::TearDown();
         kvFileSystemExit();
+        for (ManagedTexture& t : textures_)
+            if (t.referenceCount) kvReleaseTextureImage(&t);
+        kvInitTextureManager(nullptr, 0);
     }
     void WritePack(const std::string& name, uint32_t firstIndex, uint16_t colour) {
         std::vector<texfix::PackTexture> pack;
