@@ -62,6 +62,9 @@ def course_picture(k, side):
     return textures.PIXEL_RGB565, struct.pack("<H", 0xFFFF) * (side * side)
 
 
+textures.PAINTED_PACKS.setdefault(COURSE_PACK, (COURSE_PICTURES, course_picture))
+
+
 RACE_MESSAGES = "MopiDX_Message_Race"
 RACE_MESSAGE_COUNT = 20
 
@@ -168,7 +171,7 @@ def write(system):
         textures.pvm_file(RACE_PACK, index, RACE_PICTURES, labelled=True))
     index += RACE_PICTURES
     (system / textures.pack_file_name(COURSE_PACK)).write_bytes(
-        textures.pvm_file(COURSE_PACK, index, COURSE_PICTURES, painter=course_picture))
+        textures.pvm_file(COURSE_PACK, index, COURSE_PICTURES))
     index += COURSE_PICTURES
     for letter in garden.LANGUAGES:
         (system / ("%s_%s.bin" % (RACE_MESSAGES, letter))).write_bytes(race_message_file(letter))

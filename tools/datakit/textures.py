@@ -247,18 +247,15 @@ def digits_image(name, number):
     return struct.pack("<%dH" % len(texels), *texels)
 
 
-def pvm_file(name, first_index, count=TEXTURES_PER_PACK, labelled=False, names=None, painter=None):
+def pvm_file(name, first_index, count=TEXTURES_PER_PACK, labelled=False, names=None):
     """A pack of `count` textures with names (`names`, or the pack's name and
     the texture's number), formats, sizes and global indexes in its header;
-    labelled packs show each picture's number; a painter (k, side) ->
-    (pixel format, texels) paints the pictures of a pack of its own."""
+    labelled packs show each picture's number."""
     flags = 0x0F
     entries = b""
     pictures = []
     for k in range(count):
-        if painter is not None:
-            pictures.append(painter(k, SIDE))
-        elif name in PAINTED_PACKS:
+        if name in PAINTED_PACKS:
             pictures.append(PAINTED_PACKS[name][1](k, SIDE))
         else:
             pictures.append((PIXEL_RGB565, digits_image(name, k) if labelled else image(name, k)))
