@@ -29,17 +29,20 @@ stompax_rounds_answers.txt recorded (the events after the first round); with
 ZX_STOMPAX_SEARCH=1 (or no answers file) it searches anew and leaves what it
 found in the run folder as rounds-answers.txt.
 
-Passes when the trace shows the rounds the answers keep (ROUNDS_KEPT; all
-five once found; with fewer, played PARTIAL_AFTER frames past their end),
-each with as many stamped legs as the machine's points call for (one with 5
+In the last round (one point left) he meets the machine where its jump
+lands, in the middle of the arena's width: he steps within its reach as the
+jump ends, stands clear of the shock waves, rolls into the lone stamped foot
+of one side as soon as it is down, then runs along the other side and rolls
+into both of its feet once the last is stamped.
+
+Passes when the trace shows five rounds, each with as many stamped legs as the machine's points call for (one with 5
 or 4, two with 3 or 2, three with 1), every stamped leg broken after its
 stamp and before the round's fall, one cockpit hit per fall taking the
 points down by one (5 -> 4 -> ... -> 0), no point lost without a cockpit
 hit, the jump away after hits 1-4 and the defeat (action 9) after the
-fifth, no restart of the stage, and with five rounds the result screen's
-load (before that, none); and the saved frames show the machine with its
-gauge, the last round's last shock wave, the machine lying after its first
-fall and, with five rounds, the result screen.
+fifth, no restart of the stage and the result screen's load; and the saved
+frames show the machine with its gauge, a shock wave of the fourth round,
+the machine lying after its first fall and the result screen.
 
 Usage: stompax_rounds_run.py PROGRAM WORK_FOLDER
 """
@@ -55,13 +58,6 @@ import stompax_run as opening
 ANSWERS = Path(__file__).with_name("stompax_rounds_answers.txt")
 CENTRE = fell.CENTRE
 HITS = 5
-# The rounds stompax_rounds_answers.txt plays to their cockpit hits; at
-# HITS the run goes on to the result screen.
-ROUNDS_KEPT = 4
-# With fewer than all five kept, the run goes this far past the answers' last
-# event: Torvy, left standing after the last kept hit, falls to the next
-# round's shells some 270 frames on.
-PARTIAL_AFTER = 250
 JUMP, STAMP, DEFEAT, WALK = 4, 8, 9, 2
 STEER_EVERY = 4
 STEER_TOLERANCE = 1200        # stick units within which a turn counts as the same
@@ -412,36 +408,33 @@ def test(args):
     lines = read_lines(Path(known)) if known else []
     lines = search(fight, lines) if searching else read_lines(ANSWERS)
     hint = "" if searching else " (answers of %s; ZX_STOMPAX_SEARCH=1 finds new ones)" % ANSWERS.name
-    kept = HITS if searching else ROUNDS_KEPT
-    end = max(int(line.split()[0]) for line in lines) + (600 if kept == HITS else PARTIAL_AFTER)
+    end = max(int(line.split()[0]) for line in lines) + 600
     rows = fight.play(lines, end)
-    played = check_rounds(rows, kept, hint)
-    starts = [f for f, topic, _ in rows if topic == "stage" and f > opening.CONFIRM]
+    played = check_rounds(rows, HITS, hint)
+    # The fight's level loads once; after the result the story goes on to the field.
+    starts = [f for f, topic, text in rows if topic == "stage" and text.startswith("21-") and f > opening.CONFIRM]
     check(len(starts) == 1, "the fight restarted: %s" % starts)
     last_hit = played[-1][4][0][0]
     clear = first_frame(rows, "load", "SCORE_", last_hit)
-    if kept == HITS:
-        check(clear is not None, "no result screen after the fifth hit at %d" % last_hit)
-    else:
-        check(clear is None, "a result screen after %d of %d cockpit hits" % (kept, HITS))
+    check(clear is not None, "no result screen after the fifth hit at %d" % last_hit)
 
     # The machine with its gauge as the first round's stamp begins; the
-    # last round's last shock wave; the machine lying after the first fall
-    # (later, with Torvy beside it, the camera may stand in its body); the
-    # result screen.
+    # fourth round's last shock wave (in the fifth the machine stands by the
+    # arena's far end and the camera behind it looks through its body); the
+    # machine lying after the first fall (later, with Torvy beside it, the
+    # camera may stand in its body); the result screen.
     machine_shot = played[0][0] - 10
-    wave_shot = played[-1][1][-1][0] + 6
+    wave_shot = played[3][1][-1][0] + 6
     lying = after(fell.places(rows, "lying cockpit"), played[0][3])
     check(lying, "the machine did not come to rest after its first fall")
     fallen_shot = lying[0][0] + 1
-    shots = (machine_shot, wave_shot, fallen_shot) + ((clear + RESULT_WAIT,) if kept == HITS else ())
+    shots = (machine_shot, wave_shot, fallen_shot, clear + RESULT_WAIT)
     fight.play(lines, max(shots) + 1, shots=shots)
     seen = check_frames(run, machine_shot, wave_shot, fallen_shot)
     result = " and the result's load at %d, frame %d (result %.2f)" % (
-        clear, shots[-1], check_result_screen(run, shots[-1], RESULT_BACK)) if kept == HITS else \
-        "; %d of %d rounds kept so far" % (kept, HITS)
+        clear, shots[-1], check_result_screen(run, shots[-1], RESULT_BACK))
     print("PASS: %d rounds: stamps at %s with %s legs, falls at %s, cockpit hits at %s (points %s)%s; %s" % (
-        kept, [r[0] for r in played], [len(r[1]) for r in played], [r[3] for r in played],
+        HITS, [r[0] for r in played], [len(r[1]) for r in played], [r[3] for r in played],
         [r[4][0][0] for r in played], [r[4][0][1] for r in played], result, seen))
 
 
