@@ -29,20 +29,22 @@ stompax_rounds_answers.txt recorded (the events after the first round); with
 ZX_STOMPAX_SEARCH=1 (or no answers file) it searches anew and leaves what it
 found in the run folder as rounds-answers.txt.
 
-In the last round (one point left) he meets the machine where its jump
-lands, in the middle of the arena's width: he steps within its reach as the
-jump ends, stands clear of the shock waves, rolls into the lone stamped foot
-of one side as soon as it is down, then runs along the other side and rolls
-into both of its feet once the last is stamped.
+The answers' last round (one point left) goes otherwise, and the search
+does not try it: he meets the machine where its jump lands, in the middle of
+the arena's width, stepping within its reach as the jump ends; he stands
+clear of the shock waves, rolls into the lone stamped foot of one side as
+soon as it is down, then runs along the other side and rolls into both of
+its feet once the last is stamped.
 
-Passes when the trace shows five rounds, each with as many stamped legs as the machine's points call for (one with 5
-or 4, two with 3 or 2, three with 1), every stamped leg broken after its
-stamp and before the round's fall, one cockpit hit per fall taking the
-points down by one (5 -> 4 -> ... -> 0), no point lost without a cockpit
-hit, the jump away after hits 1-4 and the defeat (action 9) after the
-fifth, no restart of the stage and the result screen's load; and the saved
-frames show the machine with its gauge, a shock wave of the fourth round,
-the machine lying after its first fall and the result screen.
+Passes when the trace shows five rounds, each with as many stamped legs as
+the machine's points call for (one with 5 or 4, two with 3 or 2, three with
+1), every stamped leg broken after its stamp and before the round's fall,
+one cockpit hit per fall taking the points down by one (5 -> 4 -> ... -> 0),
+no point lost without a cockpit hit, the jump away after hits 1-4 and the
+defeat (action 9) after the fifth, no restart of the stage and the result
+screen's load; and the saved frames show the machine with its gauge, a
+shock wave of the fourth round, the machine lying after its first fall and
+the result screen.
 
 Usage: stompax_rounds_run.py PROGRAM WORK_FOLDER
 """
@@ -410,7 +412,7 @@ def test(args):
     hint = "" if searching else " (answers of %s; ZX_STOMPAX_SEARCH=1 finds new ones)" % ANSWERS.name
     end = max(int(line.split()[0]) for line in lines) + 600
     rows = fight.play(lines, end)
-    played = check_rounds(rows, HITS, hint)
+    played = check_rounds(rows, hint)
     # The fight's level loads once; after the result the story goes on to the field.
     starts = [f for f, topic, text in rows if topic == "stage" and text.startswith("21-") and f > opening.CONFIRM]
     check(len(starts) == 1, "the fight restarted: %s" % starts)
@@ -438,15 +440,15 @@ def test(args):
         [r[4][0][0] for r in played], [r[4][0][1] for r in played], result, seen))
 
 
-def check_rounds(rows, kept, hint):
-    """Checks the first `kept` rounds of the trace: each stamp raises the legs
+def check_rounds(rows, hint):
+    """Checks the five rounds of the trace: each stamp raises the legs
     the points call for, every stamped leg breaks before the fall, the fall
     costs one point by one cockpit hit, the machine jumps away after it (or
     is beaten after the fifth) and loses no point otherwise; the rounds."""
     states = opening.machine_lines(rows)
     played = rounds(rows)
-    check(len(played) >= kept, "the machine fell %d times, not %d%s: %s" % (len(played), kept, hint, played))
-    played = played[:kept]
+    check(len(played) >= HITS, "the machine fell %d times, not %d%s: %s" % (len(played), HITS, hint, played))
+    played = played[:HITS]
     points = float(HITS)
     for stamp, stamped, broken, fall, hits, during in played:
         legs = legs_for(points)
