@@ -21,7 +21,7 @@ constexpr int32_t kOwnerFacingLimit = 14563;  // 80 degrees
 constexpr float kLevelLimit = 10.0f;
 constexpr int kBodyRadiusParam = 28;
 
-InteractPoint* FindPoint(uint32_t id) {
+InteractPoint* FindPoint(InteractPointId id) {
     for (InteractPoint* p = InteractPointList; p != nullptr; p = p->next) {
         if (p->id == id) return p;
     }
@@ -32,7 +32,7 @@ int32_t Signed16(int32_t v) { return static_cast<int16_t>(static_cast<uint16_t>(
 
 } // namespace
 
-uint32_t RegisterInteractPoint(uint32_t id, const float* position, const uint16_t* facing, uint32_t* activityFlag,
+uint32_t RegisterInteractPoint(InteractPointId id, const float* position, const uint16_t* facing, uint32_t* activityFlag,
                                uint32_t flags, float radius) {
     InteractPoint* p = FindPoint(id);
     if (p == nullptr) {
@@ -56,7 +56,7 @@ uint32_t RegisterInteractPoint(uint32_t id, const float* position, const uint16_
     return 1;
 }
 
-void RemoveInteractPoint(uint32_t id) {
+void RemoveInteractPoint(InteractPointId id) {
     InteractPoint* p = FindPoint(id);
     if (p == nullptr) return;
     if (p == ActiveInteractPoint) DeactivateInteractPoint();

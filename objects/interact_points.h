@@ -10,10 +10,14 @@ struct Task;
 constexpr uint32_t kInteractNeedsLevel = 0x2;  // height difference below 10 units
 constexpr uint32_t kInteractNeedsFacing = 0x4; // the player faces the point
 
+// A point's id is its owner task's address, whole: two owners never share one.
+using InteractPointId = uintptr_t;
+inline InteractPointId InteractId(const Task* owner) { return reinterpret_cast<uintptr_t>(owner); }
+
 struct InteractPoint {
     InteractPoint* previous;
     InteractPoint* next;
-    uint32_t id;
+    InteractPointId id;
     const float* position;      // null: a point without place
     const uint16_t* facing;     // null: no facing test of the owner
     uint32_t* activityFlag;
@@ -25,9 +29,9 @@ struct InteractPoint {
 extern InteractPoint* InteractPointList;
 extern InteractPoint* ActiveInteractPoint;
 
-uint32_t RegisterInteractPoint(uint32_t id, const float* position, const uint16_t* facing, uint32_t* activityFlag,
+uint32_t RegisterInteractPoint(InteractPointId id, const float* position, const uint16_t* facing, uint32_t* activityFlag,
                                uint32_t flags, float radius);
-void RemoveInteractPoint(uint32_t id);
+void RemoveInteractPoint(InteractPointId id);
 void ActivateInteractPoint(InteractPoint* point);
 void DeactivateInteractPoint();
 Task* CreateInteractPointTask();

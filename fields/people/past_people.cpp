@@ -53,7 +53,6 @@ constexpr int32_t kPeopleLightSet = 2;
 // The height the player looks at when he talks to a person, by kind.
 constexpr float kLookHeight[kPastPersonKinds] = {8.0f, 9.0f, 9.5f};
 
-uint32_t InteractId(const Task* task) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(task)); }
 bool OwnsActivePoint(const Task* task) { return ActiveInteractPoint != nullptr && ActiveInteractPoint->id == InteractId(task); }
 
 Motion* MotionOf(const PastPersonWork* w, uint32_t m) { return m < PastMotion::Count ? w->kind->motions[m].motion : nullptr; }

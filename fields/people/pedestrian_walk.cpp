@@ -52,7 +52,6 @@ constexpr uint32_t kOwnMaterialDrawBit = 16;
 constexpr int32_t kPedestrianLightSet = 2;
 constexpr int kVellgroveKinds = 26;
 
-uint32_t InteractId(const Task* task) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(task)); }
 
 Motion* MotionOf(const PedestrianWork* w, uint32_t behaviour) {
     return w->motions != nullptr && behaviour < 7 ? w->motions->motions[behaviour].motion : nullptr;

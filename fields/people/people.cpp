@@ -79,7 +79,6 @@ FieldPeople PeopleOf(Field field) {
 
 bool IsSkarnhold(Field f) { return f == Field::SkarnholdIn || f == Field::SkarnholdOut; }
 
-uint32_t InteractId(const Task* task) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(task)); }
 
 HintRecord* NewRecord() { return static_cast<HintRecord*>(AllocMemoryZero(1, sizeof(HintRecord))); }
 

@@ -48,7 +48,6 @@ struct GlowWork {
 
 int32_t Signed16(int32_t a) { return static_cast<int16_t>(a & 0xFFFF); }
 uint32_t* InteractFlag(TaskWork* tw) { return &tw->objectWord; }
-uint32_t InteractId(const Task* box) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(box)); }
 
 void SetGlowColour(GardenHintWork* g, float value) {
     if (g->box.modelCopy == nullptr || g->box.modelCopy->materials == nullptr) return;

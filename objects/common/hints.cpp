@@ -500,7 +500,6 @@ struct ScreenFadeRecord {
 
 ScreenFadeRecord* FadeOf(Task* child) { return ViewOf<ScreenFadeRecord>(child->motionWork); }
 
-uint32_t InteractId(const Task* box) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(box)); }
 uint32_t* ActivityFlag(TaskWork* tw) { return &tw->objectWord; }
 Task* FadeChild(const TaskWork* tw) { return static_cast<Task*>(tw->workPtrA); }
 

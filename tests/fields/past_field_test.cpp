@@ -291,7 +291,7 @@ protected:
     }
     static InteractPoint* PointOf(Task* task) {
         for (InteractPoint* p = InteractPointList; p != nullptr; p = p->next) {
-            if (p->id == static_cast<uint32_t>(reinterpret_cast<uintptr_t>(task))) return p;
+            if (p->id == InteractId(task)) return p;
         }
         return nullptr;
     }

@@ -66,6 +66,42 @@ TEST_F(InteractTest, TheNearestQualifyingPointIsChosen) {
     PlayerPads[0].pressed = 0;
 }
 
+// A point's id is its owner's whole address: two owners whose addresses agree
+// in their low 32 bits (tasks from two pools, say) keep a point each.
+TEST_F(InteractTest, OwnersWhoseAddressesShareTheirLow32BitsKeepAPointEach) {
+    static_assert(sizeof(InteractPointId) == sizeof(void*));
+    Task* a = CreateTask(kTaskWork, 3, nullptr);
+    Task* b = CreateTask(kTaskWork, 3, nullptr);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    EXPECT_NE(InteractId(a), InteractId(b));
+    EXPECT_EQ(InteractId(a), reinterpret_cast<uintptr_t>(a));
+    if constexpr (sizeof(void*) > 4) {
+        const InteractPointId low = InteractId(a);
+        const InteractPointId high = low + (InteractPointId{1} << 32);
+        float here[3] = {3, 0, 0}, there[3] = {-3, 0, 0};
+        uint32_t flagLow = 0, flagHigh = 0;
+        ASSERT_EQ(RegisterInteractPoint(low, here, nullptr, &flagLow, 0, 8.0f), 1u);
+        ASSERT_EQ(RegisterInteractPoint(high, there, nullptr, &flagHigh, 0, 8.0f), 1u);
+        int n = 0;
+        for (InteractPoint* p = InteractPointList; p; p = p->next) ++n;
+        EXPECT_EQ(n, 2);
+        // Removing one leaves the other, which the button still finds.
+        RemoveInteractPoint(high);
+        PlacePlayer0(0, 0, 0);
+        ASSERT_NE(CreateInteractPointTask(), nullptr);
+        PlayerPads[0].pressed = ButtonRoleMasks[6];
+        RunAllTasks();
+        EXPECT_EQ(flagLow, 1u);
+        EXPECT_EQ(flagHigh, 0u);
+        DeactivateInteractPoint();
+        PlayerPads[0].pressed = 0;
+        RemoveInteractPoint(low);
+    }
+    FreeTask(a);
+    FreeTask(b);
+}
+
 class EffectTest : public ObjectTest {
 protected:
     void SetUp() override {
