@@ -221,8 +221,8 @@ void RestoreDrawingState() {
     SetDrawColor(0xFFFFFFFF);
     SetDrawFade(0xFFFFFFFF);
     ResetMaterial();
-    SetBlendMode(0, 8);
-    SetBlendMode(1, 6);
+    SetBlendMode(BlendSlot::Source, BlendFactor::SrcAlpha);
+    SetBlendMode(BlendSlot::Destination, BlendFactor::InvSrcAlpha);
 }
 
 void MenuDialogStep(Task*) {

@@ -213,10 +213,10 @@ constexpr uint32_t kLightFanTop = 0x60FFF0C0, kLightFanFloor = 0x00FFF0C0;
 void DrawOrlumbraLightFan() {
     const uint32_t colours[4] = {kLightFanTop, kLightFanFloor, kLightFanFloor, kLightFanFloor};
     const PolygonRecord fan = {&kLightFanPoints[0][0], colours, nullptr, 4};
-    SetBlendMode(0, 8);
-    SetBlendMode(1, 6);
+    SetBlendMode(BlendSlot::Source, BlendFactor::SrcAlpha);
+    SetBlendMode(BlendSlot::Destination, BlendFactor::InvSrcAlpha);
     DrawTriangleFan3D(&fan, 4, kPrimAlpha);
-    SetBlendMode(1, 10);
+    SetBlendMode(BlendSlot::Destination, BlendFactor::One);
 }
 
 void OrlumbraDraw(Task*, int act) {
@@ -399,13 +399,13 @@ void DrawSprayLayer(const SprayLayer& layer) {
     for (const SprayParticle& p : layer.particles) {
         const float alpha = p.alpha * layer.fade;
         if (alpha < 0.01f) continue;
-        s.position = {CameraData.position.x + layer.offset[0] + p.x - 400.0f,
+        const Vec3 at{CameraData.position.x + layer.offset[0] + p.x - 400.0f,
                       CameraData.position.y + layer.offset[1] + p.y - 100.0f,
                       CameraData.position.z + layer.offset[2] + p.z - 400.0f};
         s.scaleX = 1.2f * p.size;
         s.scaleY = 0.8f * p.size;
         s.angle = p.angle;
-        LateDrawWorldSpriteOffset(&s, static_cast<int32_t>(p.speedClass % 3), 51);
+        LateDrawWorldSpriteOffset(&s, SpriteAtWorld{at}, static_cast<int32_t>(p.speedClass % 3), 51);
     }
 }
 
@@ -428,8 +428,8 @@ void SprayExec(Task*) {
     }
     if (LogicPassesLeft != 0) return;
     FogOff();
-    SetBlendMode(0, 8);
-    SetBlendMode(1, 10);
+    SetBlendMode(BlendSlot::Source, BlendFactor::SrcAlpha);
+    SetBlendMode(BlendSlot::Destination, BlendFactor::One);
     for (int i = 0; i < SkarnholdSprayLayerCount; ++i) DrawSprayLayer(SkarnholdSpray[i]);
     FogOn();
 }

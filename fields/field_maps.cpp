@@ -13,7 +13,7 @@ namespace {
 constexpr int kMapTextures = 12;
 constexpr uint32_t kOtherLanguagesFirst = 6;
 constexpr float kTile = 256.0f, kMapDepth = 1.1f;
-constexpr uint32_t kBlendSource = 8, kBlendDestination = 6;
+constexpr BlendFactor kBlendSource = BlendFactor::SrcAlpha, kBlendDestination = BlendFactor::InvSrcAlpha;
 
 TexListEntry MapEntries[kMapTextures];
 
@@ -76,8 +76,8 @@ int DeckRegion(float x, float z) {
 bool KeyEvent() { return GetCharacterKeyEventFlag() != 0; }
 
 void DrawMapPicture(const Vec3* position, MapField field, int32_t act) {
-    SetBlendMode(0, kBlendSource);
-    SetBlendMode(1, kBlendDestination);
+    SetBlendMode(BlendSlot::Source, kBlendSource);
+    SetBlendMode(BlendSlot::Destination, kBlendDestination);
     SetTexlist(&FieldMapTexlist);
     SetDrawColor(0xFFFFFFFF);
     const float ox = (ScreenScaleX - 1.0f) * 320.0f, oy = (ScreenScaleY - 1.0f) * 240.0f;

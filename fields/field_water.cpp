@@ -56,8 +56,8 @@ void DrawWaterStrip(uint32_t act) {
     const WaterLook& look = QueuedLook;
     const int a = act < 3 ? static_cast<int>(act) : 0;
     if (TexList* list = ActTexlist(look, a)) SetTexlist(list);
-    SetBlendMode(0, 8);
-    SetBlendMode(1, 10);
+    SetBlendMode(BlendSlot::Source, BlendFactor::SrcAlpha);
+    SetBlendMode(BlendSlot::Destination, BlendFactor::One);
     kvSetZCompare(look.zCompare);
     if (!look.writeDepth) kvSetZWrite(0);
     const float sway = look.sways ? kvSin(static_cast<Angle>(FrameCount * 64u)) * s.quadSize : 0.0f;

@@ -29,7 +29,7 @@ const SoundLevelRecord DefaultSoundLevel = {0, -127, 20.0f, 600.0f};
 namespace {
 
 constexpr uint32_t kGlowAttrBit = 0x100000;
-constexpr uint32_t kBlendSource = 8, kBlendNormal = 6;
+constexpr BlendFactor kBlendSource = BlendFactor::SrcAlpha, kBlendNormal = BlendFactor::InvSrcAlpha;
 
 // ---- the flash at a point ----
 
@@ -283,8 +283,8 @@ void SaveDrawState() {
 }
 
 void RestoreDrawState() {
-    SetBlendMode(0, kBlendSource);
-    SetBlendMode(1, kBlendNormal);
+    SetBlendMode(BlendSlot::Source, kBlendSource);
+    SetBlendMode(BlendSlot::Destination, kBlendNormal);
     RestoreDrawControl();
     RestoreAttrMasks();
     ResetMaterial();
@@ -296,8 +296,8 @@ void SetAttrMask(uint32_t clearBits, uint32_t setBits) {
 }
 
 void SetGlowDrawState(float alpha) {
-    SetBlendMode(0, kBlendSource);
-    SetBlendMode(1, kBlendNormal);
+    SetBlendMode(BlendSlot::Source, kBlendSource);
+    SetBlendMode(BlendSlot::Destination, kBlendNormal);
     kvSetDrawControl((kvDrawControl & ~kDrawControlConstAdd) | kDrawControlConstReplace | kDrawControlAttrMasks);
     kvSetAttrMasks(kvAttrAndMask & 0xFFFFFFFF, kvAttrOrMask | kGlowAttrBit);
     const ColorF c = {alpha, 1.0f, 1.0f, 1.0f};

@@ -279,8 +279,8 @@ void PlayerCountdownDisplay(Task* task) {
     PlayerCountdownNumber.y = screen[1];
     PlayerCountdownNumber.scale = scale;
     FogOff();
-    SetBlendMode(0, 8);
-    SetBlendMode(1, 6);
+    SetBlendMode(BlendSlot::Source, BlendFactor::SrcAlpha);
+    SetBlendMode(BlendSlot::Destination, BlendFactor::InvSrcAlpha);
     DrawHudNumberRecord(&PlayerCountdownNumber);
     FogOn();
 }

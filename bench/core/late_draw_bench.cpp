@@ -63,7 +63,7 @@ void BM_QueueAndFlushMixed(benchmark::State& state) {
             kvTranslate(nullptr, 0, 0, depthOf(i));
             switch (i % 3) {
             case 0: LateDrawModel(&model, 0); break;
-            case 1: LateDrawWorldSprite(&s.sprite, 0, 0x33, kLateLightSet0); break;
+            case 1: LateDrawWorldSprite(&s.sprite, SpriteInModel{}, 0, 0x33, kLateLightSet0); break;
             default: LateDrawRect2D(10, 10, 50, 50, -depthOf(i), 0x80FFFFFF, 0); break;
             }
         }

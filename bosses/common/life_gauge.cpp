@@ -125,8 +125,8 @@ void DrawBossLifeGauge(uint32_t) {
     const float sx = ScreenScaleX, sy = ScreenScaleY;
     kvSetPerspective(kGaugePerspective);
     ApplyMaterialColor(&kWhite);
-    SetBlendMode(0, 8);
-    SetBlendMode(1, 6);
+    SetBlendMode(BlendSlot::Source, BlendFactor::SrcAlpha);
+    SetBlendMode(BlendSlot::Destination, BlendFactor::InvSrcAlpha);
     const float right = kGaugeRight * sx, top = kGaugeTop * sy;
     put(kLabel, right - static_cast<float>(BossMaxHitPoints) * kPixelsPerPoint - 24.0f, top - 32.0f, kFrontDepth,
         kTinted);
@@ -141,8 +141,8 @@ void DrawBossLifeGauge(uint32_t) {
         put(kFramePart, x, top, kFrontDepth, kPlain);
     }
     put(kEndCap, x -= 12.0f, top, kFrontDepth, kPlain);
-    SetBlendMode(0, 10);
-    SetBlendMode(1, 10);
+    SetBlendMode(BlendSlot::Source, BlendFactor::One);
+    SetBlendMode(BlendSlot::Destination, BlendFactor::One);
     x = right - 12.0f;
     const float barTop = top + 7.0f;
     n = static_cast<int32_t>(BossGaugeShown * kPixelsPerPoint);
@@ -155,8 +155,8 @@ void DrawBossLifeGauge(uint32_t) {
     }
     kvSetPerspective(CameraPerspective);
     ResetMaterial();
-    SetBlendMode(0, 8);
-    SetBlendMode(1, 6);
+    SetBlendMode(BlendSlot::Source, BlendFactor::SrcAlpha);
+    SetBlendMode(BlendSlot::Destination, BlendFactor::InvSrcAlpha);
 }
 
 void TraceBossState(const char* name, int32_t state, float hitPoints) {

@@ -73,17 +73,17 @@ void DrawFacing(WaterSprite which, const Vec3& at, float sx, float sy, int32_t f
     kvPushMatrix(nullptr);
     kvTranslate(nullptr, at.x, at.y, at.z);
     FaceCamera();
-    LateDrawWorldSprite(&s, frame, attributes, 4);
+    LateDrawWorldSprite(&s, SpriteInModel{}, frame, attributes, 4);
     kvPopMatrix1();
 }
 
 void Additive() {
-    SetBlendMode(0, 10);
-    SetBlendMode(1, 10);
+    SetBlendMode(BlendSlot::Source, BlendFactor::One);
+    SetBlendMode(BlendSlot::Destination, BlendFactor::One);
 }
 void Normal() {
-    SetBlendMode(0, 8);
-    SetBlendMode(1, 6);
+    SetBlendMode(BlendSlot::Source, BlendFactor::SrcAlpha);
+    SetBlendMode(BlendSlot::Destination, BlendFactor::InvSrcAlpha);
 }
 
 void SplashRingExec(Task* task) {
@@ -247,7 +247,7 @@ void GroundRippleExec(Task* task) {
     kvRotateX(nullptr, 16384);
     Sprite& s = waterSprites[kGroundRipple];
     s.scaleX = s.scaleY = std::min(life, 0.5f) * 1.25f;
-    LateDrawWorldSprite(&s, 0, kFlat, 4);
+    LateDrawWorldSprite(&s, SpriteInModel{}, 0, kFlat, 4);
     kvPopMatrix1();
     ResetMaterial();
 }

@@ -106,16 +106,16 @@ void StreamParticleDisplay(Task* task) {
     const int k = std::clamp(static_cast<int>(p->t + 0.5f), 0, s.pointCount - 1);
     const float r = p->wobble * p->swell;
     const float size = WaterBody.scale * p->sizeFactor;
-    streamSprite.position = {p->points[k].x + kvSin(p->spin) * r, p->points[k].y, p->points[k].z + kvCos(p->spin) * r};
+    const Vec3 local{p->points[k].x + kvSin(p->spin) * r, p->points[k].y, p->points[k].z + kvCos(p->spin) * r};
     streamSprite.scaleX = (0.3f * kvSin(p->spin) + p->swell) * size;
     streamSprite.scaleY = (0.3f * kvCos(p->spin) + p->swell) * size;
     const ColorF colour{0.8f, 1.0f, 1.0f, 1.0f};
     ApplyMaterialColor(&colour);
-    SetBlendMode(0, 8);
-    SetBlendMode(1, 6);
+    SetBlendMode(BlendSlot::Source, BlendFactor::SrcAlpha);
+    SetBlendMode(BlendSlot::Destination, BlendFactor::InvSrcAlpha);
     kvPushMatrix(nullptr);
     kvMultMatrix(nullptr, &WaterBody.matrices[s.node]);
-    LateDrawWorldSprite(&streamSprite, 0, 50, 4);
+    LateDrawWorldSprite(&streamSprite, SpriteInModel{local}, 0, 50, 4);
     kvPopMatrix1();
 }
 
@@ -191,8 +191,8 @@ void EmitStreams(int32_t& wave) {
 void WaterRingDisplay(Task* task) {
     TaskWork* tw = task->work;
     if (LogicPassesLeft != 0 || WaterRingVisible == 0) return;
-    SetBlendMode(0, 10);
-    SetBlendMode(1, 10);
+    SetBlendMode(BlendSlot::Source, BlendFactor::One);
+    SetBlendMode(BlendSlot::Destination, BlendFactor::One);
     kvPushMatrix(nullptr);
     kvTranslate(nullptr, tw->position.x, tw->position.y, tw->position.z);
     TurnTowardCamera();
@@ -200,11 +200,11 @@ void WaterRingDisplay(Task* task) {
     ringSprite.scaleX = ringScaleX;
     ringSprite.scaleY = ringScaleY;
     SetLateDepthBias(50.0f);
-    LateDrawWorldSprite(&ringSprite, tw->workHalvesA[1] % kRingFrames, 48, 4);
+    LateDrawWorldSprite(&ringSprite, SpriteInModel{}, tw->workHalvesA[1] % kRingFrames, 48, 4);
     SetLateDepthBias(0.0f);
     kvPopMatrix1();
-    SetBlendMode(0, 8);
-    SetBlendMode(1, 6);
+    SetBlendMode(BlendSlot::Source, BlendFactor::SrcAlpha);
+    SetBlendMode(BlendSlot::Destination, BlendFactor::InvSrcAlpha);
 }
 
 void WaterRingExec(Task* task) {

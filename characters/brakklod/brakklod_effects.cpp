@@ -369,8 +369,8 @@ void DrawBrakklodEffectBuffer(TaskWork* tw) {
     }
     if (BrakklodTrail.count < 16) ++BrakklodTrail.count;
     if (!drawingAllowed()) return;
-    SetBlendMode(0, 8);
-    SetBlendMode(1, 10);
+    SetBlendMode(BlendSlot::Source, BlendFactor::SrcAlpha);
+    SetBlendMode(BlendSlot::Destination, BlendFactor::One);
     for (int i = 0; i + 1 < BrakklodTrail.count; ++i) {
         StripVertex3D strip[16];
         const uint32_t colour = (static_cast<uint32_t>(Rand01() * 255.0f) << 24) | 0xFF0000;
@@ -382,7 +382,7 @@ void DrawBrakklodEffectBuffer(TaskWork* tw) {
         }
         kvDrawStrip3D(strip, 16, 0);
     }
-    SetBlendMode(1, 6);
+    SetBlendMode(BlendSlot::Destination, BlendFactor::InvSrcAlpha);
 }
 
 void DrawBrakklodEffectA(float x, float y, int32_t frame, float size, float alpha) {

@@ -46,11 +46,10 @@ constexpr float kSparkleFrameHalf = 8.0f; // half the side of a common sprite fr
 void drawEffectSprite(const Vec3& p, float size) {
     if (SparkleTexlist == nullptr || SparkleFrames == nullptr || size <= 0.0f) return;
     Sprite s{};
-    s.position = p;
     s.scaleX = s.scaleY = size / kSparkleFrameHalf;
     s.texlist = SparkleTexlist;
     s.frames = SparkleFrames;
-    DrawWorldSprite(&s, 0, kEffectSpriteAttr);
+    DrawWorldSprite(&s, SpriteAtWorld{p}, 0, kEffectSpriteAttr);
 }
 
 } // namespace

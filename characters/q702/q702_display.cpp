@@ -182,8 +182,8 @@ void drawBooster(const Q702Work* w) {
         kvDisableFog();
         LateDrawObjectCulled(flame, 4, 1.0f);
         kvEnableFog();
-        SetBlendMode(0, 8);
-        SetBlendMode(1, 6);
+        SetBlendMode(BlendSlot::Source, BlendFactor::SrcAlpha);
+        SetBlendMode(BlendSlot::Destination, BlendFactor::InvSrcAlpha);
         SetTexlist(texlist());
     }
     kvPopMatrix1();

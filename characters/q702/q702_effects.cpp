@@ -74,7 +74,7 @@ constexpr SpriteFrame kEffectFrames[14] = {
     {8, 8, 4, 4, 0, 0, 255, 255, 12, 0}, {8, 8, 4, 4, 0, 0, 255, 255, 13, 0},
 };
 
-SpriteGroupDef sparkGroupDef = {nullptr, kEffectFrames, 0, 8, 10};
+SpriteGroupDef sparkGroupDef = {nullptr, kEffectFrames, 0, BlendFactor::SrcAlpha, BlendFactor::One};
 SpriteGroup* sparkGroup;
 
 // The hover and landing puffs: the second effect group's spinning sprite.
@@ -195,10 +195,10 @@ void Q702SkidSparkExec(Task* task) {
     kvTranslate(nullptr, tw->position.x, tw->position.y, tw->position.z);
     kvRotateX(nullptr, tw->rotation.x);
     kvRotateY(nullptr, tw->rotation.z);
-    SetBlendMode(0, 8);
-    SetBlendMode(1, 10);
+    SetBlendMode(BlendSlot::Source, BlendFactor::SrcAlpha);
+    SetBlendMode(BlendSlot::Destination, BlendFactor::One);
     LateDrawLines3D(&line, 1, 0, 4);
-    SetBlendMode(1, 6);
+    SetBlendMode(BlendSlot::Destination, BlendFactor::InvSrcAlpha);
     kvPopMatrix1();
 }
 
@@ -307,13 +307,13 @@ void Q702FlashDisplay(Task* task) {
     const TaskWork* tw = task->work;
     if (!drawAllowed() || tw == nullptr) return;
     const float v = tw->workFloatA;
-    Sprite s = {tw->position, v, v, 0, Q702EffectTexlist(), Q702EffectFrames()};
+    Sprite s = {{}, v, v, 0, Q702EffectTexlist(), Q702EffectFrames()};
     const ColorF red = {1.0f, 0.0f, 0.0f, -1.0f};
     ApplyMaterialColor(&red);
-    SetBlendMode(0, 8);
-    SetBlendMode(1, 10);
-    LateDrawWorldSpriteAuto(&s, (tw->objectWord >> 16) & kUpgradeShot ? 1 : 0, 0x32);
-    SetBlendMode(1, 6);
+    SetBlendMode(BlendSlot::Source, BlendFactor::SrcAlpha);
+    SetBlendMode(BlendSlot::Destination, BlendFactor::One);
+    LateDrawWorldSpriteAuto(&s, SpriteAtWorld{tw->position}, (tw->objectWord >> 16) & kUpgradeShot ? 1 : 0, 0x32);
+    SetBlendMode(BlendSlot::Destination, BlendFactor::InvSrcAlpha);
     ApplyMaterialColor(&DefaultMaterialColor);
 }
 
@@ -343,10 +343,10 @@ void Q702RingExec(Task* task) {
     kvScale(nullptr, v / 4.0f, v / 4.0f, v / 4.0f);
     SetTexlist(Q702EffectTexlist());
     ApplyMaterialColor(&colour);
-    SetBlendMode(0, 8);
-    SetBlendMode(1, 10);
+    SetBlendMode(BlendSlot::Source, BlendFactor::SrcAlpha);
+    SetBlendMode(BlendSlot::Destination, BlendFactor::One);
     DrawObject(ring);
-    SetBlendMode(1, 6);
+    SetBlendMode(BlendSlot::Destination, BlendFactor::InvSrcAlpha);
     ApplyMaterialColor(&DefaultMaterialColor);
     kvPopMatrix1();
 }

@@ -272,8 +272,8 @@ void DrawQ702TimeWarning(TaskWork* own) {
     const TexPackTableEntry* e = CharacterTexSetTable[kTexlistSet];
     Sprite s = {{320.0f * ScreenScaleX, (480.0f - 100.0f + 35.2f) * ScreenScaleY, 0.0f}, pulse * fade, pulse, 0,
                 e ? e[0].list : nullptr, kWarningFrameTable.data()};
-    SetBlendMode(0, 8);
-    SetBlendMode(1, 6);
+    SetBlendMode(BlendSlot::Source, BlendFactor::SrcAlpha);
+    SetBlendMode(BlendSlot::Destination, BlendFactor::InvSrcAlpha);
     // While the warning fades after the timer was refilled, the seconds left
     // can be more than the list has pictures: then only the sign shows.
     if (left >= 0 && left < kWarningFrames) LateDrawScreenSprite(&s, left, 22047.0f, 0x20, 32);

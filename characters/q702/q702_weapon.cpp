@@ -137,10 +137,10 @@ void drawBeam(Task* task, const Q702Work* w, int pass) {
                              tw->position.y + dir.y * kBeamLength, tw->position.z + dir.z * kBeamLength};
     const uint32_t colours[2] = {colour, colour};
     const PolygonRecord line = {points, colours, nullptr, 1};
-    SetBlendMode(0, 8);
-    SetBlendMode(1, 10);
+    SetBlendMode(BlendSlot::Source, BlendFactor::SrcAlpha);
+    SetBlendMode(BlendSlot::Destination, BlendFactor::One);
     LateDrawLines3D(&line, 1, 0, 4);
-    SetBlendMode(1, 6);
+    SetBlendMode(BlendSlot::Destination, BlendFactor::InvSrcAlpha);
 }
 
 // A marker's target with the exec it had when it was marked.
@@ -583,11 +583,11 @@ void Q702HomingShotDisplay(Task* task) {
     if (LogicPassesLeft != 0 || tw == nullptr) return;
     const TexPackTableEntry* e = nullptr;
     (void)e;
-    Sprite s = {tw->position, 0.5f, 0.5f, 0, Q702EffectTexlist(), Q702EffectFrames()};
-    SetBlendMode(0, 8);
-    SetBlendMode(1, 10);
-    LateDrawWorldSpriteAuto(&s, shotUpgrade(tw) & kUpgradeShot ? 1 : 0, 0x32);
-    SetBlendMode(1, 6);
+    Sprite s = {{}, 0.5f, 0.5f, 0, Q702EffectTexlist(), Q702EffectFrames()};
+    SetBlendMode(BlendSlot::Source, BlendFactor::SrcAlpha);
+    SetBlendMode(BlendSlot::Destination, BlendFactor::One);
+    LateDrawWorldSpriteAuto(&s, SpriteAtWorld{tw->position}, shotUpgrade(tw) & kUpgradeShot ? 1 : 0, 0x32);
+    SetBlendMode(BlendSlot::Destination, BlendFactor::InvSrcAlpha);
 }
 
 void Q702HomingShotDestructor(Task* task) {

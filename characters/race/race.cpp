@@ -587,8 +587,8 @@ void drawBanner(const TaskWork* w) {
     const int32_t first = static_cast<int32_t>(w->workFloatA);
     // The queue keeps the colour and blending of the moment: the lettering's own.
     SetMaterial(1.0f, 1.0f, 1.0f, 1.0f);
-    SetBlendMode(0, 8);
-    SetBlendMode(1, 6);
+    SetBlendMode(BlendSlot::Source, BlendFactor::SrcAlpha);
+    SetBlendMode(BlendSlot::Destination, BlendFactor::InvSrcAlpha);
     for (int32_t k = first; k < first + 4 && k < kRaceLetteringFrames; ++k) {
         LateDrawScreenSprite(&s, k, kBannerDepth, kBannerAttr, kLateLightSet0);
     }

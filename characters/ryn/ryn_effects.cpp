@@ -30,18 +30,17 @@ TexList* effectTexlist() {
 constexpr SpriteFrame kEffectFrames[2] = {{16, 16, -8, -8, 0, 0, 255, 255, 0, 0},
                                           {16, 16, -8, -8, 0, 0, 255, 255, 1, 0}};
 
-void drawEffectSprite(const Vec3& p, int32_t frame, float alpha, float scale, uint32_t src, uint32_t dst) {
+void drawEffectSprite(const Vec3& p, int32_t frame, float alpha, float scale, BlendFactor src, BlendFactor dst) {
     Sprite s{};
-    s.position = p;
     s.scaleX = s.scaleY = scale;
     s.texlist = effectTexlist();
     s.frames = kEffectFrames;
     if (s.texlist == nullptr) return;
     SetTexlist(s.texlist);
     SetMaterial(alpha, 1.0f, 1.0f, 1.0f);
-    SetBlendMode(0, src);
-    SetBlendMode(1, dst);
-    DrawWorldSprite(&s, frame, kPrimSpriteAlpha);
+    SetBlendMode(BlendSlot::Source, src);
+    SetBlendMode(BlendSlot::Destination, dst);
+    DrawWorldSprite(&s, SpriteAtWorld{p}, frame, kPrimSpriteAlpha);
     ResetMaterial();
 }
 
@@ -54,8 +53,8 @@ void drawSmallRing(const TaskWork* tw) {
     const uint32_t c = 0xFF000000u | level << 16 | level << 8 | level;
     const uint32_t colours[4] = {c, c, c, c};
     const PolygonRecord fan{points, colours, nullptr, 4};
-    SetBlendMode(0, 10);
-    SetBlendMode(1, 10);
+    SetBlendMode(BlendSlot::Source, BlendFactor::One);
+    SetBlendMode(BlendSlot::Destination, BlendFactor::One);
     kvPushMatrix(nullptr);
     kvTranslate(nullptr, tw->position.x, tw->position.y, tw->position.z);
     kvRotateZ(nullptr, tw->rotation.z);
@@ -145,7 +144,7 @@ void shockSpriteTask(Task* task) {
         tw->rotation.x -= 256;
     }
     tw->rotation.z += tw->rotation.x;
-    if (LogicPassesLeft == 0) drawEffectSprite(tw->position, 0, 1.0f - tw->workFloatA, 1.0f, 8, 10);
+    if (LogicPassesLeft == 0) drawEffectSprite(tw->position, 0, 1.0f - tw->workFloatA, 1.0f, BlendFactor::SrcAlpha, BlendFactor::One);
 }
 
 // ---- sparks ----
@@ -162,7 +161,7 @@ void sparkTask(Task* task) {
     tw->position.y += tw->scale.y;
     tw->position.z += tw->scale.z;
     const float d = tw->workFloatA - 0.5f;
-    if (LogicPassesLeft == 0) drawEffectSprite(tw->position, 0, 2.0f * (0.25f - d * d), 1.0f, 8, 10);
+    if (LogicPassesLeft == 0) drawEffectSprite(tw->position, 0, 2.0f * (0.25f - d * d), 1.0f, BlendFactor::SrcAlpha, BlendFactor::One);
 }
 
 // ---- dizzy stars ----
@@ -194,8 +193,8 @@ void dizzyStarsTask(Task* task) {
     const int32_t angles[3] = {tw->rotation.y, tw->rotation.y + 21845, tw->rotation.y + 43690};
     for (int32_t a : angles) {
         const Vec3 p{p0->position.x + kvSin(a) * 3.0f, p0->position.y + 12.0f, p0->position.z + kvCos(a) * 3.0f};
-        drawEffectSprite(p, 0, 1.0f, tw->workFloatA, 8, 6);
-        drawEffectSprite(p, 1, std::fabs(kvSin(a)), tw->workFloatA, 8, 6);
+        drawEffectSprite(p, 0, 1.0f, tw->workFloatA, BlendFactor::SrcAlpha, BlendFactor::InvSrcAlpha);
+        drawEffectSprite(p, 1, std::fabs(kvSin(a)), tw->workFloatA, BlendFactor::SrcAlpha, BlendFactor::InvSrcAlpha);
     }
 }
 

@@ -170,8 +170,8 @@ void afterImageDisplay(Task* task) {
     if (pw == nullptr || pw->motion.table == nullptr || !CheckObjectVisible(&tw->position, 15.0f)) return;
     const float alpha = tw->workFloatA;
     kvSetAttrMasks(~0u, 0x100000);
-    SetBlendMode(0, 8);
-    SetBlendMode(1, 10);
+    SetBlendMode(BlendSlot::Source, BlendFactor::SrcAlpha);
+    SetBlendMode(BlendSlot::Destination, BlendFactor::One);
     SetMaterial(alpha - 1.0f, 1.0f, 1.0f, 1.0f);
     kvPushMatrix(nullptr);
     kvTranslate(nullptr, tw->position.x, tw->position.y, tw->position.z);

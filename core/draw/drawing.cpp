@@ -182,11 +182,12 @@ uint32_t ApplyCurrentTexlist() {
     return DrawTextureNumber;
 }
 
-void SetBlendMode(uint32_t which, uint32_t factor) {
-    if (which == 0)
-        DrawBlendByte = static_cast<uint8_t>((DrawBlendByte & 0xF0) | (factor & 0x0F));
-    else if (which == 1)
-        DrawBlendByte = static_cast<uint8_t>((DrawBlendByte & 0x0F) | (factor & 0x0F) << 4);
+void SetBlendMode(BlendSlot which, BlendFactor factor) {
+    const uint32_t number = BlendFactorNumber(factor) & 0x0F;
+    if (which == BlendSlot::Source)
+        DrawBlendByte = static_cast<uint8_t>((DrawBlendByte & 0xF0) | number);
+    else
+        DrawBlendByte = static_cast<uint8_t>((DrawBlendByte & 0x0F) | number << 4);
     kvSetBlendMode(which, factor);
 }
 

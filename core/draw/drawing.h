@@ -6,6 +6,7 @@
 // frame's last.
 #include <cstdint>
 
+#include "platform/kv/blend.h"
 #include "platform/kv/math.h"
 #include "platform/kv/model.h"
 #include "platform/kv/primitives.h"
@@ -51,7 +52,7 @@ void RestoreZCompare();
 int32_t SetTexlist(TexList* list);
 void SelectTexture(uint32_t n);
 uint32_t ApplyCurrentTexlist();
-void SetBlendMode(uint32_t which, uint32_t factor);
+void SetBlendMode(BlendSlot which, BlendFactor factor);
 void ApplyMaterialColor(const ColorF* color);
 void SetMaterial(float a, float r, float g, float b);
 void ResetMaterialAlt();

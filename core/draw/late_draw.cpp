@@ -239,8 +239,8 @@ void flushPass(int32_t fogPass, int32_t& fogState, int32_t& applied, int32_t wor
                 kvSetZWrite((e->kind & kLateKindZWrite) ? 1 : 0);
             }
             kvSetMaterialColor(&e->color);
-            SetBlendMode(0, e->blend & 0x0F);
-            SetBlendMode(1, e->blend >> 4);
+            SetBlendMode(BlendSlot::Source, BlendFactorNumbered(e->blend & 0x0F));
+            SetBlendMode(BlendSlot::Destination, BlendFactorNumbered(e->blend >> 4));
 
             const uint32_t savedEmulation = FogEmulationFlags;
             if (fogPass) FogEmulationFlags &= ~kFogEmulationArmed;
@@ -557,6 +557,16 @@ const Sprite* LateEntrySprite(const LateDrawEntry* entry) {
     return &static_cast<const LateSpriteEntry*>(entry)->sprite;
 }
 
+const Matrix* LateEntryMatrix(const LateDrawEntry* entry) {
+    if (!entry) return nullptr;
+    switch (entry->kind & kLateKindMask) {
+    case kLateModel: return &static_cast<const LateModelEntry*>(entry)->matrix;
+    case kLateScreenSprite:
+    case kLateWorldSprite: return &static_cast<const LateSpriteEntry*>(entry)->matrix;
+    default: return nullptr;
+    }
+}
+
 static void queueScreenSprite(const Sprite* sprite, int32_t frame, float shifted, uint32_t attributes,
                               uint32_t flags) {
     auto* e = allocEntry<LateSpriteEntry>(kLateScreenSprite, flags, static_cast<uint32_t>(frame));
@@ -584,21 +594,42 @@ void LateDrawSpriteOnTop(const Sprite* sprite, int32_t frame, float depth, uint3
     queueScreenSprite(sprite, frame, shiftedScreenDepth(depth), attributes, kLateLightSet0);
 }
 
-void LateDrawWorldSprite(const Sprite* sprite, int32_t frame, uint32_t attributes, uint32_t flags) {
+// The sprite at `offset` in the current matrix.
+static void queueWorldSprite(const Sprite* sprite, const Vec3& offset, int32_t frame, uint32_t attributes,
+                             uint32_t flags) {
     if (skipDrawing() || !sprite || IsTexlistNotLoaded(sprite->texlist) || !haveMatrix()) return;
+    Sprite placed = *sprite;
+    placed.position = offset;
     auto* e = allocEntry<LateSpriteEntry>(kLateWorldSprite, flags, static_cast<uint32_t>(frame));
     if (!e) {
         LateDrawNowBegin(flags, false, 0.0f);
-        kvDrawWorldSprite(sprite, frame, attributes);
+        kvDrawWorldSprite(&placed, frame, attributes);
         LateDrawNowEnd();
         return;
     }
-    e->sprite = *sprite;
+    e->sprite = placed;
     e->attributes = attributes;
     kvGetMatrix(&e->matrix);
     Vec3 view;
-    kvTransformPoint(nullptr, &sprite->position, &view);
+    kvTransformPoint(nullptr, &placed.position, &view);
     LateLinkEntry(e, -view.z + SpriteDepthOffset, 0);
+}
+
+static const Matrix* SpriteWorldFrame = nullptr;
+
+void SetSpriteWorldFrame(const Matrix* frame) { SpriteWorldFrame = frame; }
+
+void PushSpriteWorldFrame() { kvPushMatrix(SpriteWorldFrame ? SpriteWorldFrame : &kvSavedViewMatrix); }
+
+void LateDrawWorldSprite(const Sprite* sprite, SpriteInModel at, int32_t frame, uint32_t attributes, uint32_t flags) {
+    queueWorldSprite(sprite, at.offset, frame, attributes, flags);
+}
+
+void LateDrawWorldSprite(const Sprite* sprite, SpriteAtWorld at, int32_t frame, uint32_t attributes, uint32_t flags) {
+    if (skipDrawing() || !haveMatrix()) return;
+    PushSpriteWorldFrame();
+    queueWorldSprite(sprite, at.point, frame, attributes, flags);
+    kvPopMatrix1();
 }
 
 // The points a list entry's draw reads, and so what its copy holds: lines
@@ -678,14 +709,31 @@ void LateDrawCallback(void (*fn)(uint32_t), uint32_t argument, float depth, uint
     LateLinkEntry(e, depth, 1);
 }
 
-void LateDrawWorldSpriteAuto(const Sprite* sprite, int32_t frame, uint32_t attributes) {
-    LateDrawWorldSprite(sprite, frame, attributes, (attributes & kPrimSpriteAlpha) ? kLateLightSet0 : kLateZWrite);
+static uint32_t autoSpriteFlags(uint32_t attributes) {
+    return (attributes & kPrimSpriteAlpha) ? kLateLightSet0 : kLateZWrite;
 }
 
-void LateDrawWorldSpriteOffset(const Sprite* sprite, int32_t frame, uint32_t attributes) {
+void LateDrawWorldSpriteAuto(const Sprite* sprite, SpriteAtWorld at, int32_t frame, uint32_t attributes) {
+    LateDrawWorldSprite(sprite, at, frame, attributes, autoSpriteFlags(attributes));
+}
+
+void LateDrawWorldSpriteAuto(const Sprite* sprite, SpriteInModel at, int32_t frame, uint32_t attributes) {
+    LateDrawWorldSprite(sprite, at, frame, attributes, autoSpriteFlags(attributes));
+}
+
+template <class Place>
+static void queueWithDepthOffset(const Sprite* sprite, Place at, int32_t frame, uint32_t attributes) {
     SpriteDepthOffset = PendingSpriteDepthOffset;
-    LateDrawWorldSprite(sprite, frame, attributes, 0);
+    LateDrawWorldSprite(sprite, at, frame, attributes, 0);
     SpriteDepthOffset = 0.0f;
+}
+
+void LateDrawWorldSpriteOffset(const Sprite* sprite, SpriteAtWorld at, int32_t frame, uint32_t attributes) {
+    queueWithDepthOffset(sprite, at, frame, attributes);
+}
+
+void LateDrawWorldSpriteOffset(const Sprite* sprite, SpriteInModel at, int32_t frame, uint32_t attributes) {
+    queueWithDepthOffset(sprite, at, frame, attributes);
 }
 
 static void lateModelDrawer(Model* model, uint32_t flags, float) { LateDrawModel(model, flags); }

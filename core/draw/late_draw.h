@@ -127,6 +127,9 @@ const LateDrawEntry* LateBucketFirst(int32_t bucket);
 // The sprite a screen or world sprite entry holds (for inspection); null
 // for other kinds.
 const Sprite* LateEntrySprite(const LateDrawEntry* entry);
+// The matrix a model or sprite entry is drawn under (for inspection); null
+// for other kinds.
+const Matrix* LateEntryMatrix(const LateDrawEntry* entry);
 
 // The state the flush would set, for producers that must draw at once.
 // screenDepth: the shifted depth of a screen-space entry, else unused.
@@ -137,7 +140,25 @@ void LateDrawNowEnd();
 void LateDrawModel(Model* model, uint32_t flags);
 void LateDrawScreenSprite(const Sprite* sprite, int32_t frame, float depth, uint32_t attributes, uint32_t flags);
 void LateDrawSpriteOnTop(const Sprite* sprite, int32_t frame, float depth, uint32_t attributes);
-void LateDrawWorldSprite(const Sprite* sprite, int32_t frame, uint32_t attributes, uint32_t flags);
+// Where a world sprite stands. The sprite record's own position is never read,
+// so no sprite is placed twice:
+// - SpriteAtWorld: at a world point, queued under the camera's view alone (an
+//   identity model matrix), whatever the caller has pushed;
+// - SpriteInModel: at an offset in the current model matrix, which the caller
+//   has placed (moved to the object, turned to the camera, scaled).
+struct SpriteAtWorld {
+    Vec3 point;
+};
+struct SpriteInModel {
+    Vec3 offset;
+};
+void LateDrawWorldSprite(const Sprite* sprite, SpriteAtWorld at, int32_t frame, uint32_t attributes, uint32_t flags);
+void LateDrawWorldSprite(const Sprite* sprite, SpriteInModel at, int32_t frame, uint32_t attributes, uint32_t flags);
+// The matrix sprites at world points are queued under while a mirror image is
+// drawn (the camera's view reflected); null: the camera's view.
+void SetSpriteWorldFrame(const Matrix* frame);
+// Pushes that matrix (a drawer that places a sprite at a world point itself).
+void PushSpriteWorldFrame();
 void LateDrawLines3D(const PolygonRecord* record, int32_t count, uint32_t attributes, uint32_t flags);
 void LateDrawPolygon3D(const PolygonRecord* record, int32_t count, uint32_t attributes, uint32_t flags);
 void LateDrawPolygon2D(const PolygonRecord* record, int32_t count, float depth, uint32_t attributes, uint32_t flags);
@@ -147,8 +168,10 @@ void LateDrawRect2D(float x0, float y0, float x1, float y1, float depth, uint32_
 constexpr float kLateDepthFromMatrix = -100000.0f;
 void LateDrawCallback(void (*fn)(uint32_t), uint32_t argument, float depth, uint32_t flags);
 
-void LateDrawWorldSpriteAuto(const Sprite* sprite, int32_t frame, uint32_t attributes);
-void LateDrawWorldSpriteOffset(const Sprite* sprite, int32_t frame, uint32_t attributes);
+void LateDrawWorldSpriteAuto(const Sprite* sprite, SpriteAtWorld at, int32_t frame, uint32_t attributes);
+void LateDrawWorldSpriteAuto(const Sprite* sprite, SpriteInModel at, int32_t frame, uint32_t attributes);
+void LateDrawWorldSpriteOffset(const Sprite* sprite, SpriteAtWorld at, int32_t frame, uint32_t attributes);
+void LateDrawWorldSpriteOffset(const Sprite* sprite, SpriteInModel at, int32_t frame, uint32_t attributes);
 void LateDrawModelCulled(Model* model, uint32_t flags, float scale);
 void LateDrawModelCulledDefault(Model* model, uint32_t flags);
 void LateDrawObjectCulled(ObjectNode* object, uint32_t flags, float scale);

@@ -274,10 +274,19 @@ void DrawScreenSprite(const Sprite* sprite, int32_t frame, float depth, uint32_t
     kvDrawScreenSprite(sprite, frame, depth, attributes);
 }
 
-void DrawWorldSprite(const Sprite* sprite, int32_t frame, uint32_t attributes) {
+void DrawWorldSprite(const Sprite* sprite, SpriteInModel at, int32_t frame, uint32_t attributes) {
     if (skipDrawing() || !sprite || IsTexlistNotLoaded(sprite->texlist)) return;
-    FogEmulationCopy([&] { LateDrawWorldSprite(sprite, frame, attributes, kLateZWrite); });
-    kvDrawWorldSprite(sprite, frame, attributes);
+    FogEmulationCopy([&] { LateDrawWorldSprite(sprite, at, frame, attributes, kLateZWrite); });
+    Sprite placed = *sprite;
+    placed.position = at.offset;
+    kvDrawWorldSprite(&placed, frame, attributes);
+}
+
+void DrawWorldSprite(const Sprite* sprite, SpriteAtWorld at, int32_t frame, uint32_t attributes) {
+    if (skipDrawing() || !sprite || IsTexlistNotLoaded(sprite->texlist)) return;
+    PushSpriteWorldFrame();
+    DrawWorldSprite(sprite, SpriteInModel{at.point}, frame, attributes);
+    kvPopMatrix1();
 }
 
 void DrawModelBySize(Model* model) {

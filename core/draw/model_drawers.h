@@ -43,7 +43,10 @@ void DrawObject(ObjectNode* object);
 void DrawObjectProc(ObjectNode* object);
 void DrawObjectCulled(ObjectNode* object, float scale);
 void DrawScreenSprite(const Sprite* sprite, int32_t frame, float depth, uint32_t attributes);
-void DrawWorldSprite(const Sprite* sprite, int32_t frame, uint32_t attributes);
+// Drawn at once (and copied for the fog emulation); placed as the queued world
+// sprites are (core/draw/late_draw.h).
+void DrawWorldSprite(const Sprite* sprite, SpriteInModel at, int32_t frame, uint32_t attributes);
+void DrawWorldSprite(const Sprite* sprite, SpriteAtWorld at, int32_t frame, uint32_t attributes);
 void DrawModelBySize(Model* model);
 void DrawModelAltMaterial(Model* model);
 void DrawObjectAltMaterial(ObjectNode* object);

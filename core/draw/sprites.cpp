@@ -173,8 +173,8 @@ void SetDrawFade(uint32_t argb) {
 }
 
 void SetBlendAlpha2D() {
-    SetBlendMode(0, 8);
-    SetBlendMode(1, 6);
+    SetBlendMode(BlendSlot::Source, BlendFactor::SrcAlpha);
+    SetBlendMode(BlendSlot::Destination, BlendFactor::InvSrcAlpha);
 }
 
 void GetTextureSize(const TexList* list, uint32_t n, uint32_t* width, uint32_t* height) {
@@ -399,16 +399,15 @@ void DrawSpriteGroups() {
     for (SpriteGroup* g = GroupHead; g; g = g->next) {
         const SpriteGroupDef* def = g->definition;
         Sprite work{{0, 0, 0}, 1.0f, 1.0f, 0, def->texlist, def->frames};
-        SetBlendMode(0, def->srcBlend);
-        SetBlendMode(1, def->dstBlend);
+        SetBlendMode(BlendSlot::Source, def->srcBlend);
+        SetBlendMode(BlendSlot::Destination, def->dstBlend);
         for (SpriteNode* n = g->nodes; n; n = n->next) {
             if (!n->update) continue;
             ApplyMaterialColor(&n->color);
-            work.position = n->position;
             work.scaleX = work.scaleY = n->scale;
             work.angle = n->angle;
             SetLateDepthBias(n->depthBias);
-            LateDrawWorldSprite(&work, n->frame, 0x33, n->queueFlags | kLateLightSet0);
+            LateDrawWorldSprite(&work, SpriteAtWorld{n->position}, n->frame, 0x33, n->queueFlags | kLateLightSet0);
             ++drawn;
         }
         SetLateDepthBias(0.0f);

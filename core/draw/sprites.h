@@ -6,6 +6,7 @@
 // frame's last pass.
 #include <cstdint>
 
+#include "platform/kv/blend.h"
 #include "platform/kv/primitives.h"
 
 struct Task;
@@ -78,8 +79,8 @@ struct SpriteGroupDef {
     TexList* texlist;
     const SpriteFrame* frames;
     uint32_t unused;
-    uint32_t srcBlend;
-    uint32_t dstBlend;
+    BlendFactor srcBlend;
+    BlendFactor dstBlend;
 };
 
 constexpr uint32_t kSpriteGroupReleaseWhenEmpty = 0x2;

@@ -79,8 +79,8 @@ void DrawFogEmulationLayers(int32_t drawNow) {
     uint32_t alpha = 0xFF000000u;
 
     kvSetZWrite(0);
-    SetBlendMode(0, 8);
-    SetBlendMode(1, 6);
+    SetBlendMode(BlendSlot::Source, BlendFactor::SrcAlpha);
+    SetBlendMode(BlendSlot::Destination, BlendFactor::InvSrcAlpha);
     for (int32_t i = n - 1; i >= 0; --i) {
         float depth = farZ;
         if (i != n - 1) {

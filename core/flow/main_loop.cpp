@@ -226,8 +226,8 @@ void BlackOutFrame() {
     if (!FrameDrawOpen) return;
     ResetLateDraw();
     SetClearColor(kBlack, kBlack, kBlack);
-    SetBlendMode(0, 8);
-    SetBlendMode(1, 6);
+    SetBlendMode(BlendSlot::Source, BlendFactor::SrcAlpha);
+    SetBlendMode(BlendSlot::Destination, BlendFactor::InvSrcAlpha);
     ResetMaterial();
     DrawRect2D(0.0f, 0.0f, 640.0f * ScreenScaleX, 480.0f * ScreenScaleY, -1.0f, kBlack);
     SetPresentHold(0);

@@ -574,8 +574,8 @@ void DrawMouseArrow() {
         points[2 * i] = out.x + kvProjection.centreX;
         points[2 * i + 1] = out.y + kvProjection.centreY;
     }
-    SetBlendMode(0, 8);
-    SetBlendMode(1, 6);
+    SetBlendMode(BlendSlot::Source, BlendFactor::SrcAlpha);
+    SetBlendMode(BlendSlot::Destination, BlendFactor::InvSrcAlpha);
     const PolygonRecord record {points, kColors, nullptr, 3};
     kvDrawPolygon2D(&record, 1, -1.0f, 0x60);
 }

@@ -385,8 +385,8 @@ void DrawMessageWindows() {
         if (w->kind == MessageWindowKind::Gradient) {
             SetBlendAlpha2D();
         } else {
-            SetBlendMode(0, 8);
-            SetBlendMode(1, 6);
+            SetBlendMode(BlendSlot::Source, BlendFactor::SrcAlpha);
+            SetBlendMode(BlendSlot::Destination, BlendFactor::InvSrcAlpha);
         }
         drawPanel(w);
         if (w->flags & kMessageUploadPending) UploadMessageWindowTexture(w);

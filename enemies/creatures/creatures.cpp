@@ -376,14 +376,13 @@ Sprite SparkleSprite{{0, 0, 0}, 0.25f, 0.25f, 0, nullptr, nullptr};
 void drawSparkleSprite(const Vec3& at, float scale, int32_t frame, const ColorF& c) {
     if (LogicPassesLeft != 0) return;
     SetMaterial(c.a, c.r, c.g, c.b);
-    SetBlendMode(0, 8);
-    SetBlendMode(1, 10);
+    SetBlendMode(BlendSlot::Source, BlendFactor::SrcAlpha);
+    SetBlendMode(BlendSlot::Destination, BlendFactor::One);
     SparkleSprite.texlist = CreatureSparkleTexlist;
-    SparkleSprite.position = at;
     SparkleSprite.scaleX = SparkleSprite.scaleY = scale;
-    LateDrawWorldSpriteAuto(&SparkleSprite, frame, 0x32);
+    LateDrawWorldSpriteAuto(&SparkleSprite, SpriteAtWorld{at}, frame, 0x32);
     SetMaterial(0.0f, 0.0f, 0.0f, 0.0f);
-    SetBlendMode(1, 6);
+    SetBlendMode(BlendSlot::Destination, BlendFactor::InvSrcAlpha);
 }
 
 } // namespace

@@ -272,8 +272,8 @@ void KadroIntegrate(TaskWork* tw, EnemyWork* ew) {
 
 void KadroDrawGlow(TaskWork* tw, EnemyWork* ew) {
     if (EnemyKadroModels.glow == nullptr) return;
-    SetBlendMode(0, 8);
-    SetBlendMode(1, 10);
+    SetBlendMode(BlendSlot::Source, BlendFactor::SrcAlpha);
+    SetBlendMode(BlendSlot::Destination, BlendFactor::One);
     SetMaterial(static_cast<float>(glowLevel(ew)) / 255.0f, 1.0f, 1.0f, 1.0f);
     kvPushMatrix(nullptr);
     kvTranslate(nullptr, tw->position.x, tw->position.y, tw->position.z);
@@ -285,8 +285,8 @@ void KadroDrawGlow(TaskWork* tw, EnemyWork* ew) {
     LateDrawObjectCulledDefault(EnemyKadroModels.glow, 4);
     kvPopMatrix1();
     ResetMaterial();
-    SetBlendMode(0, 8);
-    SetBlendMode(1, 6);
+    SetBlendMode(BlendSlot::Source, BlendFactor::SrcAlpha);
+    SetBlendMode(BlendSlot::Destination, BlendFactor::InvSrcAlpha);
 }
 
 void drawBody(TaskWork* tw, EnemyWork* ew) {

@@ -313,10 +313,9 @@ void drawLight(const SpriteFrame* frames, const Vec3& at, float sx, float sy, fl
     SetMaterial(alpha, r, g, b);
     LightSprite.texlist = EnemyPoliceModels.lightTexlist;
     LightSprite.frames = frames;
-    LightSprite.position = at;
     LightSprite.scaleX = sx;
     LightSprite.scaleY = sy;
-    DrawWorldSprite(&LightSprite, 0, 0x32);
+    DrawWorldSprite(&LightSprite, SpriteAtWorld{at}, 0, 0x32);
 }
 
 Vec3 towardCamera(const Vec3& p, float fraction) {
@@ -337,8 +336,8 @@ Vec3 viewDirection(const Vec3& at) {
 void PoliceLights(TaskWork* tw, EnemyWork* ew) {
     if (LogicPassesLeft != 0) return;
     const PoliceWords& p = ew->police;
-    SetBlendMode(0, 8);
-    SetBlendMode(1, 10);
+    SetBlendMode(BlendSlot::Source, BlendFactor::SrcAlpha);
+    SetBlendMode(BlendSlot::Destination, BlendFactor::One);
     // The headlights' glare when the beam faces the camera.
     const Vec3 lamp = carPoint(tw, {11.4f, 2.4f, 0.0f});
     Vec3 beam = carDirection(tw, {1.0f, -0.1f, 0.0f});
@@ -382,8 +381,8 @@ void PoliceLights(TaskWork* tw, EnemyWork* ew) {
         }
     }
     ResetMaterial();
-    SetBlendMode(0, 8);
-    SetBlendMode(1, 6);
+    SetBlendMode(BlendSlot::Source, BlendFactor::SrcAlpha);
+    SetBlendMode(BlendSlot::Destination, BlendFactor::InvSrcAlpha);
 }
 
 void drawCar(TaskWork* tw, EnemyWork* ew, bool squash) {

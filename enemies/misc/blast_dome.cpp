@@ -187,8 +187,8 @@ void DynamiteMarkerExec(Task* task) {
 void DynamiteMarkerDisplay(Task* task) {
     const TaskWork* tw = task->work;
     if (LogicPassesLeft != 0 || tw == nullptr) return;
-    SetBlendMode(0, 8);
-    SetBlendMode(1, 6);
+    SetBlendMode(BlendSlot::Source, BlendFactor::SrcAlpha);
+    SetBlendMode(BlendSlot::Destination, BlendFactor::InvSrcAlpha);
     kvPushMatrix(nullptr);
     Vec3 view;
     kvTransformPoint(nullptr, &tw->position, &view);
@@ -206,16 +206,17 @@ void DynamiteMarkerDisplay(Task* task) {
         if (cam->rotation.x != 0) kvRotateX(nullptr, cam->rotation.x);
     }
     const uint32_t phase = tw->objectWord;
-    Sprite sprite = {{0.0f, 13.75f * s, 10.0f}, s, s, 0, &DynamiteMarkerTexlist, kDynamiteFrames};
+    Sprite sprite = {{}, s, s, 0, &DynamiteMarkerTexlist, kDynamiteFrames};
+    Vec3 offset{0.0f, 13.75f * s, 10.0f};
     const bool yellow = std::fabs(kvSin(static_cast<int32_t>(phase))) < 0.5f;
     const ColorF first = {1.0f, 1.0f, yellow ? 1.0f : 0.0f, 0.0f};
     ApplyMaterialColor(&first);
-    LateDrawWorldSpriteAuto(&sprite, 0, 0x32);
+    LateDrawWorldSpriteAuto(&sprite, SpriteInModel{offset}, 0, 0x32);
     if (const uint32_t k = phase / 4096 % 4; k > 0) {
-        sprite.position.y -= static_cast<float>(k) * s * 3.75f;
+        offset.y -= static_cast<float>(k) * s * 3.75f;
         const ColorF second = {1.0f, 1.0f, 1.0f, 0.0f};
         ApplyMaterialColor(&second);
-        LateDrawWorldSpriteAuto(&sprite, 1, 0x32);
+        LateDrawWorldSpriteAuto(&sprite, SpriteInModel{offset}, 1, 0x32);
     }
     ApplyMaterialColor(&DefaultMaterialColor);
     kvPopMatrix1();
@@ -233,8 +234,8 @@ void MurkoEffectDisplay(Task* task) {
     if (LogicPassesLeft != 0 || tw == nullptr) return;
     const ColorF colour = {0.5f, 0.0f, 0.0f, 0.0f};
     ApplyMaterialColor(&colour);
-    SetBlendMode(0, 10);
-    SetBlendMode(1, 10);
+    SetBlendMode(BlendSlot::Source, BlendFactor::One);
+    SetBlendMode(BlendSlot::Destination, BlendFactor::One);
     kvPushMatrix(nullptr);
     kvTranslate(nullptr, tw->position.x, tw->position.y, tw->position.z);
     MurkoEffectSprite.scaleX = tw->objectFloat;
@@ -242,9 +243,9 @@ void MurkoEffectDisplay(Task* task) {
     // The frame: the effect's signed frame byte (low byte of work word B)
     // plus its signed base (high half of work word A).
     const int32_t frame = static_cast<int8_t>(tw->workWordB & 0xFF) + static_cast<int16_t>(tw->workWordA >> 16);
-    LateDrawWorldSprite(&MurkoEffectSprite, frame, 0x30, 4);
+    LateDrawWorldSprite(&MurkoEffectSprite, SpriteInModel{}, frame, 0x30, 4);
     kvPopMatrix1();
     ApplyMaterialColor(&DefaultMaterialColor);
-    SetBlendMode(0, 8);
-    SetBlendMode(1, 6);
+    SetBlendMode(BlendSlot::Source, BlendFactor::SrcAlpha);
+    SetBlendMode(BlendSlot::Destination, BlendFactor::InvSrcAlpha);
 }

@@ -64,8 +64,8 @@ void freeTitle(Task* task) {
 }
 
 void drawTitle(TaskWork* tw, const BossTitleWork* w) {
-    SetBlendMode(0, 8);
-    SetBlendMode(1, 6);
+    SetBlendMode(BlendSlot::Source, BlendFactor::SrcAlpha);
+    SetBlendMode(BlendSlot::Destination, BlendFactor::InvSrcAlpha);
     DrawTexlist = &BossTitleTexlist;
     ApplyMaterialColor(&titleColour);
     titleSprite.position.x = ScreenScaleX * 320.0f + (tw->position.x - 320.0f);
@@ -78,8 +78,8 @@ void drawTitle(TaskWork* tw, const BossTitleWork* w) {
         titleSprite.position.x += static_cast<float>(w->frames[i].width);
     }
     ResetMaterial();
-    SetBlendMode(0, 8);
-    SetBlendMode(1, 6);
+    SetBlendMode(BlendSlot::Source, BlendFactor::SrcAlpha);
+    SetBlendMode(BlendSlot::Destination, BlendFactor::InvSrcAlpha);
 }
 
 } // namespace

@@ -110,8 +110,8 @@ void DrawWaveStrips() {
 void DrawWaveBand(uint32_t) {
     if (CurrentLevel != Level::Orlumbra || CurrentAct != 0) return;
     if (TexList* list = Orlumbra.texlists[kWaveTexlist]) SetTexlist(list);
-    SetBlendMode(0, 8);
-    SetBlendMode(1, 10);
+    SetBlendMode(BlendSlot::Source, BlendFactor::SrcAlpha);
+    SetBlendMode(BlendSlot::Destination, BlendFactor::One);
     kvSetZCompare(1);
     kvSetZWrite(0);
     kvBegin3DStrips(1);

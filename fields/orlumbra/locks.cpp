@@ -227,8 +227,8 @@ void DrawMasterGemGlow(const TaskWork* tw, int32_t c) {
     if (glow == nullptr) return;
     const float s = kvSin(c * 300);
     SetMaterial(0.25f, 1.0f, std::fabs(0.3f * s - 0.3f), std::fabs(0.1f * s - 0.9f));
-    SetBlendMode(0, 8);
-    SetBlendMode(1, 10);
+    SetBlendMode(BlendSlot::Source, BlendFactor::SrcAlpha);
+    SetBlendMode(BlendSlot::Destination, BlendFactor::One);
     const Vec3 top = {tw->position.x, tw->position.y + kvSin(c * 200) + 23.0f, tw->position.z};
     const Vec3 to = {CameraData.position.x - top.x, CameraData.position.y - top.y, CameraData.position.z - top.z};
     const float flat = std::sqrt(to.x * to.x + to.z * to.z);
@@ -246,8 +246,8 @@ void DrawMasterGemGlow(const TaskWork* tw, int32_t c) {
     kvScale(nullptr, 6.5f, 6.5f, 6.5f);
     LateDrawModelCulled(glow, 0, 6.5f);
     kvPopMatrix1();
-    SetBlendMode(0, 8);
-    SetBlendMode(1, 6);
+    SetBlendMode(BlendSlot::Source, BlendFactor::SrcAlpha);
+    SetBlendMode(BlendSlot::Destination, BlendFactor::InvSrcAlpha);
     ResetMaterial();
 }
 

@@ -24,7 +24,7 @@ uint32_t PastFireFrame = 0;
 namespace {
 
 constexpr uint8_t kObjectCollision = 4;
-constexpr uint32_t kBlendSource = 8, kBlendOne = 10, kBlendInverse = 6;
+constexpr BlendFactor kBlendSource = BlendFactor::SrcAlpha, kBlendOne = BlendFactor::One, kBlendInverse = BlendFactor::InvSrcAlpha;
 constexpr int32_t kAmbientSounds[7] = {1100, 1102, 1104, 1106, 1108, 1110, 1112};
 
 bool DrawsThisPass() { return LogicPassesLeft == 0; }
@@ -121,19 +121,19 @@ void DrawFire(Task* task) {
     TaskWork* tw = task->work;
     if (!DrawsThisPass()) return;
     FogOff();
-    SetBlendMode(0, kBlendSource);
-    SetBlendMode(1, kBlendOne);
+    SetBlendMode(BlendSlot::Source, kBlendSource);
+    SetBlendMode(BlendSlot::Destination, kBlendOne);
     SetMaterial(1.0f, 1.0f, 1.0f, 1.0f);
     const Sprite fire {{0.0f, 0.0f, 0.0f}, tw->scale.x, tw->scale.y, 0, PastEffectTexlist(), PastFireFrames()};
     SetLateDepthBias(-10.0f);
     kvPushMatrix(nullptr);
     kvTranslate(nullptr, tw->position.x, tw->position.y, tw->position.z);
-    LateDrawWorldSprite(&fire, static_cast<int32_t>(PastFireFrame), 58, 4);
+    LateDrawWorldSprite(&fire, SpriteInModel{}, static_cast<int32_t>(PastFireFrame), 58, 4);
     kvPopMatrix1();
     SetLateDepthBias(0.0f);
     ResetMaterial();
-    SetBlendMode(0, kBlendSource);
-    SetBlendMode(1, kBlendInverse);
+    SetBlendMode(BlendSlot::Source, kBlendSource);
+    SetBlendMode(BlendSlot::Destination, kBlendInverse);
     FogOn();
 }
 
@@ -249,19 +249,19 @@ void DrawLamp(Task* task) {
     TaskWork* tw = task->work;
     if (!DrawsThisPass()) return;
     FogOff();
-    SetBlendMode(0, kBlendSource);
-    SetBlendMode(1, kBlendOne);
+    SetBlendMode(BlendSlot::Source, kBlendSource);
+    SetBlendMode(BlendSlot::Destination, kBlendOne);
     SetMaterial(1.0f, tw->scale.x, tw->scale.y, tw->scale.z);
     const Sprite glow {{0.0f, 0.0f, 0.0f}, 1.0f, 1.0f, 0, PastEffectTexlist(), PastGlowFrame()};
     kvPushMatrix(nullptr);
     kvTranslate(nullptr, tw->position.x, tw->position.y + 12.5f, tw->position.z);
     SetSpriteDepthOffset(-10.0f);
-    LateDrawWorldSpriteOffset(&glow, 0, 50);
+    LateDrawWorldSpriteOffset(&glow, SpriteInModel{}, 0, 50);
     SetSpriteDepthOffset(0.0f);
     kvPopMatrix1();
     ResetMaterial();
-    SetBlendMode(0, kBlendSource);
-    SetBlendMode(1, kBlendInverse);
+    SetBlendMode(BlendSlot::Source, kBlendSource);
+    SetBlendMode(BlendSlot::Destination, kBlendInverse);
     FogOn();
     if (ObjectNode* lamp = PastObjects.objects[past_entry::kLamp]) {
         SetStageObjectTexlist();

@@ -37,9 +37,9 @@ constexpr FrameRun<kSparkFrames> kSpark{kFirstSparkTexture, 8};
 constexpr FrameRun<1> kGlow{kGlowTexture, 16};
 
 // Additive flames and sparks, blended smoke.
-SpriteGroupDef FlameDef{nullptr, kFlame.frames, 0, 8, 10};
-SpriteGroupDef SparkDef{nullptr, kSpark.frames, 0, 8, 10};
-SpriteGroupDef SmokeDef{nullptr, kSmoke.frames, 0, 8, 6};
+SpriteGroupDef FlameDef{nullptr, kFlame.frames, 0, BlendFactor::SrcAlpha, BlendFactor::One};
+SpriteGroupDef SparkDef{nullptr, kSpark.frames, 0, BlendFactor::SrcAlpha, BlendFactor::One};
+SpriteGroupDef SmokeDef{nullptr, kSmoke.frames, 0, BlendFactor::SrcAlpha, BlendFactor::InvSrcAlpha};
 
 // Stand-in colours, one per kind.
 constexpr uint32_t kPalmColour = 0xFF3C8A3C, kTreeColour = 0xFF2F6A2F, kBrokenTreeColour = 0xFF6A5030;

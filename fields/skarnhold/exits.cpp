@@ -404,8 +404,8 @@ int32_t SceneChangeConditionFlagOf(uint32_t character) {
 }
 
 void DrawPierScreenFade(float level) {
-    SetBlendMode(0, 8);
-    SetBlendMode(1, 6);
+    SetBlendMode(BlendSlot::Source, BlendFactor::SrcAlpha);
+    SetBlendMode(BlendSlot::Destination, BlendFactor::InvSrcAlpha);
     const auto alpha = static_cast<uint32_t>(static_cast<int32_t>((1.0f - level) * 255.0f)) & 0xFF;
     LateDrawRect2D(0.0f, 0.0f, 640.0f * ScreenScaleX, 480.0f * ScreenScaleY, kPierScreenDepth, alpha << 24, 4);
 }

@@ -97,21 +97,18 @@ void DrawLamps(Task* task) {
     const TaskWork* tw = task->work;
     FogOff();
     SetSpriteDepthOffset(-20.0f);
-    SetBlendMode(0, 8);
-    SetBlendMode(1, 10);
+    SetBlendMode(BlendSlot::Source, BlendFactor::SrcAlpha);
+    SetBlendMode(BlendSlot::Destination, BlendFactor::One);
     SetMaterial(Pulse(task->work), 1.0f, 1.0f, 1.0f);
     Sprite lamp{};
     lamp.scaleX = lamp.scaleY = kLampScale;
     lamp.texlist = LevelPackTexlist("OBJ_SK30");
     lamp.frames = &kLampFrame;
-    for (const Vec3& at : kLampPositions) {
-        lamp.position = at;
-        LateDrawWorldSprite(&lamp, 0, kLampAttributes, 0);
-    }
+    for (const Vec3& at : kLampPositions) LateDrawWorldSprite(&lamp, SpriteAtWorld{at}, 0, kLampAttributes, 0);
     ResetMaterial();
     SetSpriteDepthOffset(0.0f);
-    SetBlendMode(0, 8);
-    SetBlendMode(1, 6);
+    SetBlendMode(BlendSlot::Source, BlendFactor::SrcAlpha);
+    SetBlendMode(BlendSlot::Destination, BlendFactor::InvSrcAlpha);
     if ((FogEmulationFlags & kFogEmulationSetting) == 0) ResetFogTable();
     else ApplyStageFog();
     (void)tw;

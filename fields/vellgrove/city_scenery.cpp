@@ -639,8 +639,8 @@ void DrawVellgroveWater(uint32_t slotNumber) {
     if (TexList* list = VellgroveSetPieces.waterTexlists[act3 ? 0 : 1]) SetTexlist(list);
     kvSetZCompare(1);
     kvSetZWrite(0);
-    SetBlendMode(0, 8);
-    SetBlendMode(1, 10);
+    SetBlendMode(BlendSlot::Source, BlendFactor::SrcAlpha);
+    SetBlendMode(BlendSlot::Destination, BlendFactor::One);
     const float sway = kvSin(static_cast<Angle>(FrameCount * 64u)) * s.waveAmplitude;
     kvBegin3DStrips(1);
     kvPushMatrix(nullptr);

@@ -29,7 +29,7 @@ namespace {
 
 constexpr uint8_t kSignCollisionKind = 4;
 constexpr int32_t kDay = 0, kNight = 2;
-constexpr uint32_t kGlowBlendSource = 8, kGlowBlendOne = 10, kBlendInverse = 6;
+constexpr BlendFactor kGlowBlendSource = BlendFactor::SrcAlpha, kGlowBlendOne = BlendFactor::One, kBlendInverse = BlendFactor::InvSrcAlpha;
 constexpr uint32_t kGlowAttributes = 50;
 constexpr uint32_t kLampHeadBits = 0x84100000;
 constexpr uint32_t kShopLampDay = 0x97218400, kShopLampLit = 0x95218400;
@@ -145,19 +145,19 @@ const SpriteFrame* GlowFrame() {
 
 // The glow of a lit lamp: a sprite added over what is behind it.
 void DrawGlow(Vec3 at, float a, float r, float g, float b) {
-    SetBlendMode(0, kGlowBlendSource);
-    SetBlendMode(1, kGlowBlendOne);
+    SetBlendMode(BlendSlot::Source, kGlowBlendSource);
+    SetBlendMode(BlendSlot::Destination, kGlowBlendOne);
     SetMaterial(a, r, g, b);
     const Sprite glow{{0.0f, 0.0f, 0.0f}, 1.0f, 1.0f, 0, stand_in::NoTextures(), GlowFrame()};
     kvPushMatrix(nullptr);
     kvTranslate(nullptr, at.x, at.y, at.z);
     SetSpriteDepthOffset(kGlowDepthOffset);
-    LateDrawWorldSpriteOffset(&glow, 0, kGlowAttributes);
+    LateDrawWorldSpriteOffset(&glow, SpriteInModel{}, 0, kGlowAttributes);
     SetSpriteDepthOffset(0.0f);
     kvPopMatrix1();
     ResetMaterial();
-    SetBlendMode(0, kGlowBlendSource);
-    SetBlendMode(1, kBlendInverse);
+    SetBlendMode(BlendSlot::Source, kGlowBlendSource);
+    SetBlendMode(BlendSlot::Destination, kBlendInverse);
 }
 
 void PushPlaced(const TaskWork* tw, bool turned) {

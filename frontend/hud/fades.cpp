@@ -72,8 +72,8 @@ void DrawGameOverPictures(int32_t selection) {
 
 void DrawFadeOverlay() {
     const auto alpha = static_cast<uint32_t>(std::min(ScreenFade.level, kBlack));
-    SetBlendMode(0, 8);
-    SetBlendMode(1, 6);
+    SetBlendMode(BlendSlot::Source, BlendFactor::SrcAlpha);
+    SetBlendMode(BlendSlot::Destination, BlendFactor::InvSrcAlpha);
     kvSetZCompare(kZAlways);
     LateDrawRect2D(0.0f, 0.0f, ScreenWidth(), ScreenHeight(), 22048.0f, alpha << 24, kLateZWrite);
     kvSetZCompare(kZLess);
@@ -141,8 +141,8 @@ void SetFadeColor(const uint32_t* argb) {
 
 void DrawFadeRectLate() {
     if ((FadeColor >> 24) == 0) return;
-    SetBlendMode(0, 8);
-    SetBlendMode(1, 6);
+    SetBlendMode(BlendSlot::Source, BlendFactor::SrcAlpha);
+    SetBlendMode(BlendSlot::Destination, BlendFactor::InvSrcAlpha);
     LateDrawRect2D(0.0f, 0.0f, ScreenWidth(), ScreenHeight(), 22046.99f, FadeColor, kLateZWrite);
 }
 

@@ -66,8 +66,8 @@ Sprite* HudSpriteAt(float x, float y, float scale = 1.0f) {
 }
 
 void SetHudBlend() {
-    SetBlendMode(0, 8);
-    SetBlendMode(1, 6);
+    SetBlendMode(BlendSlot::Source, BlendFactor::SrcAlpha);
+    SetBlendMode(BlendSlot::Destination, BlendFactor::InvSrcAlpha);
 }
 
 float ScreenBottom() { return 480.0f * ScreenScaleY; }

@@ -168,8 +168,8 @@ void MissionTimerStep() {
 void DrawMissionTimer() {
     const MissionTimer& t = MissionTime;
     if (t.state < MissionTimerState::Counting || GetHudFullTexlist() == nullptr) return;
-    SetBlendMode(0, 8);
-    SetBlendMode(1, 6);
+    SetBlendMode(BlendSlot::Source, BlendFactor::SrcAlpha);
+    SetBlendMode(BlendSlot::Destination, BlendFactor::InvSrcAlpha);
     const float cx = CentreX(), bottom = Bottom();
     SetMaterial(1.0f, 1.0f, 1.0f, 1.0f);
     QueueGlyph(cx - 88.0f, bottom - 88.0f, 1.0f, kTimeLabelLeftFrame, kTimerDepthFront);
@@ -208,8 +208,8 @@ void DrawMissionCount() {
         if (++c.frameCounter == 30) c.state = MissionCountState::Off;
     }
     if (GetHudFullTexlist() == nullptr || c.alpha <= 0.0f) return;
-    SetBlendMode(0, 8);
-    SetBlendMode(1, 6);
+    SetBlendMode(BlendSlot::Source, BlendFactor::SrcAlpha);
+    SetBlendMode(BlendSlot::Destination, BlendFactor::InvSrcAlpha);
     SetMaterial(c.alpha, 1.0f, 1.0f, 1.0f);
     const float sx = ScreenScaleX, sy = ScreenScaleY;
     float x = 192.0f * sx;

@@ -118,8 +118,8 @@ TexList CardTexlist;
 void DrawMissionBannerSprite(TexList* list, const SpriteFrame* frames, int32_t frame, float dx, float dy, float scale,
                              float alpha) {
     if (LogicPassesLeft != 0 || IsTexlistNotLoaded(list)) return;
-    SetBlendMode(0, 8);
-    SetBlendMode(1, 6);
+    SetBlendMode(BlendSlot::Source, BlendFactor::SrcAlpha);
+    SetBlendMode(BlendSlot::Destination, BlendFactor::InvSrcAlpha);
     SetMaterial(alpha, 1.0f, 1.0f, 1.0f);
     Sprite s = {{320.0f * ScreenScaleX + dx, 240.0f * ScreenScaleY + dy, 0.0f}, scale, scale, 0, list, frames};
     LateDrawScreenSprite(&s, frame, kBannerDepth, kBannerSpriteAttr, kLateLightSet0);
@@ -511,8 +511,8 @@ int32_t MissionCardStep() {
 void DrawMissionCardScreen() {
     if (LogicPassesLeft != 0 || IsTexlistNotLoaded(&CardTexlist)) return;
     SetDefaultZCompare(7);
-    SetBlendMode(0, 8);
-    SetBlendMode(1, 6);
+    SetBlendMode(BlendSlot::Source, BlendFactor::SrcAlpha);
+    SetBlendMode(BlendSlot::Destination, BlendFactor::InvSrcAlpha);
     SetTexlist(&CardTexlist);
     const float cx = 320.0f * ScreenScaleX, cy = 240.0f * ScreenScaleY;
     const float left = cx - 320.0f, top = cy - 240.0f;

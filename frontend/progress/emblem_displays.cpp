@@ -283,8 +283,8 @@ void DrawEmblemGetDisplay(Task* task) {
     if (LogicPassesLeft != 0 || tw->mode == ScreenWait) return;
     const float alpha = tw->workFloatB;
     const Vec3 centre = ScreenCentre();
-    SetBlendMode(0, 8);
-    SetBlendMode(1, 6);
+    SetBlendMode(BlendSlot::Source, BlendFactor::SrcAlpha);
+    SetBlendMode(BlendSlot::Destination, BlendFactor::InvSrcAlpha);
     LateDrawRect2D(0.0f, 0.0f, 640.0f * ScreenScaleX, 480.0f * ScreenScaleY, kDimmerDepth, kDimmerColour, 0);
     Sprite picture{{centre.x + tw->position.x, centre.y + tw->position.y, 0.0f}, tw->scale.x, tw->scale.y, 0,
                    &EmblemPictureTexlist, kPictureFrames};

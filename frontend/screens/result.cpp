@@ -364,8 +364,8 @@ void HudTaskDisplay(Task* t) { ResultTaskExec(t); }
 void ResultScreenDisplay(Task* t) {
     if (t->work == nullptr) return;
     kvSetPerspective(kResultProjection);
-    SetBlendMode(0, 8);
-    SetBlendMode(1, 6);
+    SetBlendMode(BlendSlot::Source, BlendFactor::SrcAlpha);
+    SetBlendMode(BlendSlot::Destination, BlendFactor::InvSrcAlpha);
     switch (ChooseResultScreen(CurrentLevel, CurrentAct)) {
     case ResultScreen::Boss: ShowBossResult(t); break;
     case ResultScreen::Mole: ShowMoleResult(t); break;

@@ -105,8 +105,8 @@ int32_t ShowStageTitleCard(int32_t time) {
     TitleCardDoneWord = 0;
     ResetDrawColor();
     SetFrameSkipMode(1, 1);
-    SetBlendMode(0, 8);
-    SetBlendMode(1, 6);
+    SetBlendMode(BlendSlot::Source, BlendFactor::SrcAlpha);
+    SetBlendMode(BlendSlot::Destination, BlendFactor::InvSrcAlpha);
     FogOff();
     SetClearColor(0, 0, 0);
     FogEmulationRangeB[0] = -1.0f;

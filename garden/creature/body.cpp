@@ -693,8 +693,8 @@ void drawPosedTree(MopiWork* w) {
 
 void AL_DrawMopi(Task* creature) {
     MopiWork* w = AL_GetMopiWork(creature);
-    SetBlendMode(0, 8);
-    SetBlendMode(1, 6);
+    SetBlendMode(BlendSlot::Source, BlendFactor::SrcAlpha);
+    SetBlendMode(BlendSlot::Destination, BlendFactor::InvSrcAlpha);
     ResetMaterial();
     if (!(w->flags & kMopiBodyDrawn) || w->body == nullptr) return;
     Drawing = {creature, w, 0, &BodyTexList};

@@ -69,8 +69,8 @@ uint32_t QueuedNext = 0;
 void drawCocoon(uint32_t index) {
     const CocoonDraw& d = QueuedCocoons[index % kQueuedCocoons];
     const uint32_t control = kvDrawControl, andMask = kvAttrAndMask, orMask = kvAttrOrMask;
-    SetBlendMode(0, 8);
-    SetBlendMode(1, 6);
+    SetBlendMode(BlendSlot::Source, BlendFactor::SrcAlpha);
+    SetBlendMode(BlendSlot::Destination, BlendFactor::InvSrcAlpha);
     ResetMaterial();
     if (d.opacity < 1.0f) {
         kvSetDrawControl(control | 2048);

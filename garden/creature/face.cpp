@@ -401,7 +401,7 @@ constexpr uint16_t kBallAnimationBase = 42;
 constexpr uint16_t kRingBase = 6;
 constexpr uint16_t kDarkBall = 5;
 constexpr uint16_t kLightBall = 6;
-constexpr uint32_t kBlendSource = 8, kBlendOpaque = 6, kBlendAdd = 10;
+constexpr BlendFactor kBlendSource = BlendFactor::SrcAlpha, kBlendOpaque = BlendFactor::InvSrcAlpha, kBlendAdd = BlendFactor::One;
 
 // What one head symbol draw needs, taken when the creature queues it: the
 // late draw runs after every task of the frame, when the creature may be
@@ -417,7 +417,7 @@ struct HeadSymbolDraw {
     float lift;         // held by the player: symbol and ball both 0.7 higher
     uint16_t symbolTexture;
     uint16_t ballTexture;   // kNoSymbol: no ball
-    uint32_t ballBlend;
+    BlendFactor ballBlend;
     float ballSize;
     int32_t ballAngle;
     uint32_t colour;
@@ -495,8 +495,8 @@ void drawQueued(const HeadSymbolDraw& d) {
     TexList* icons = AL_GardenTexList("AL_ICON");
     if (IsTexlistNotLoaded(icons)) return;
     SetTexlist(icons);
-    SetBlendMode(0, kBlendSource);
-    SetBlendMode(1, kBlendOpaque);
+    SetBlendMode(BlendSlot::Source, kBlendSource);
+    SetBlendMode(BlendSlot::Destination, kBlendOpaque);
     kvPushMatrixDup();
     kvLoadIdentity(nullptr);
     const float p = d.pulse;
@@ -506,14 +506,14 @@ void drawQueued(const HeadSymbolDraw& d) {
                    d.colour);
     }
     if (d.ballTexture != kNoSymbol) {
-        SetBlendMode(1, d.ballBlend);
+        SetBlendMode(BlendSlot::Destination, d.ballBlend);
         const Vec3 at{d.ball.x, d.ball.y + (d.lift != 0.0f ? d.lift : -0.3f), d.ball.z};
         drawSquare(at, d.ballTexture, p * d.ballScale[0] * d.ballSize * d.size,
                    (2.0f - p) * d.ballScale[1] * d.ballSize * d.size, d.ballAngle, d.colour);
     }
     kvPopMatrix1();
-    SetBlendMode(0, kBlendSource);
-    SetBlendMode(1, kBlendOpaque);
+    SetBlendMode(BlendSlot::Source, kBlendSource);
+    SetBlendMode(BlendSlot::Destination, kBlendOpaque);
 }
 
 void drawQueuedEntry(uint32_t index) { drawQueued(QueuedDraws[index % kQueuedDraws]); }

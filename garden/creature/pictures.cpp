@@ -87,8 +87,8 @@ void pictureDisplay(Task* t) {
     PictureWork* w = workOf<PictureWork>(t);
     Model* model = AL_GetPictureModel(w->kind, w->strokes);
     if (model == nullptr || w->strokes == 0) return;
-    SetBlendMode(0, 8);
-    SetBlendMode(1, 6);
+    SetBlendMode(BlendSlot::Source, BlendFactor::SrcAlpha);
+    SetBlendMode(BlendSlot::Destination, BlendFactor::InvSrcAlpha);
     ResetMaterial();
     const Vec3& p = w->head.position;
     kvPushMatrixDup();

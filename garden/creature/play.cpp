@@ -46,8 +46,8 @@ BubbleWork* bubbleWork(Task* t) { return reinterpret_cast<BubbleWork*>(t->work);
 void bubbleDisplay(Task* t) {
     if (LogicPassesLeft != 0) return;
     BubbleWork* w = bubbleWork(t);
-    SetBlendMode(0, 8);
-    SetBlendMode(1, 10);
+    SetBlendMode(BlendSlot::Source, BlendFactor::SrcAlpha);
+    SetBlendMode(BlendSlot::Destination, BlendFactor::One);
     ResetMaterial();
     kvPushMatrixDup();
     kvTranslate(nullptr, w->head.position.x, w->head.position.y, w->head.position.z);

@@ -449,8 +449,8 @@ void animalDisplay(Task* animal) {
         return;
     }
     w->viewTimer = kAnimalInView;
-    SetBlendMode(0, 8);
-    SetBlendMode(1, 6);
+    SetBlendMode(BlendSlot::Source, BlendFactor::SrcAlpha);
+    SetBlendMode(BlendSlot::Destination, BlendFactor::InvSrcAlpha);
     ResetMaterial();
     SetTexlist(&AnimalTexLists[w->kind]);
     const Vec3& p = w->head.position;

@@ -261,8 +261,8 @@ void eggExec(Task* egg) {
 void eggDisplay(Task* egg) {
     GardenEggWork* w = AL_GetEggWork(egg);
     if (!AL_IsMopiVisibleR(egg, 3.5f, 3.0f)) return;
-    SetBlendMode(0, 8);
-    SetBlendMode(1, 6);
+    SetBlendMode(BlendSlot::Source, BlendFactor::SrcAlpha);
+    SetBlendMode(BlendSlot::Destination, BlendFactor::InvSrcAlpha);
     ResetMaterial();
     const EggRecord& e = w->egg;
     const Vec3& p = w->head.position;

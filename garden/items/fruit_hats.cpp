@@ -214,8 +214,8 @@ void itemExec(Task* item) {
 
 void drawShadowAndBegin(Task* item, float shadow) {
     AL_DrawTaskShadow(item, shadow, 1.0f, 0.5f);
-    SetBlendMode(0, 8);
-    SetBlendMode(1, 6);
+    SetBlendMode(BlendSlot::Source, BlendFactor::SrcAlpha);
+    SetBlendMode(BlendSlot::Destination, BlendFactor::InvSrcAlpha);
     ResetMaterial();
 }
 

@@ -187,8 +187,8 @@ void treeDisplay(Task* tree) {
     GardenTreeWork* w = AL_GetTreeWork(tree);
     if (!AL_IsMopiVisible(tree, 20.0f, 20.0f, 15.0f)) return;
     const GardenTreeModel& m = AL_GetTreeModel();
-    SetBlendMode(0, 8);
-    SetBlendMode(1, 6);
+    SetBlendMode(BlendSlot::Source, BlendFactor::SrcAlpha);
+    SetBlendMode(BlendSlot::Destination, BlendFactor::InvSrcAlpha);
     ResetMaterial();
     const Vec3& p = w->head.position;
     kvPushMatrixDup();

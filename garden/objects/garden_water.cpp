@@ -64,8 +64,8 @@ void AL_DrawWater() {
     for (int k = 0; k < 4 * quads; ++k) strip[k] = {v[k].x, v[k].y, v[k].z, v[k].u, v[k].v, look.colour};
     kvSetZCompare(3);
     kvSetZWrite(0);
-    SetBlendMode(0, 8);
-    SetBlendMode(1, 10);
+    SetBlendMode(BlendSlot::Source, BlendFactor::SrcAlpha);
+    SetBlendMode(BlendSlot::Destination, BlendFactor::One);
     SetTexlist(look.list);
     SelectTexture(look.texture);
     const float sway = s.waveAmplitude * kvSin(static_cast<Angle>(FrameCount * 64u));

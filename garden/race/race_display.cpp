@@ -582,7 +582,7 @@ void AL_RaceMarkerDraw(const RaceRanking* ranking, int32_t lanePlusOne, const Ve
     kvSetMaterialColor(&colour);
     kvPushMatrix(nullptr);
     kvTranslate(nullptr, point.x, ranking->markerHeight, point.z);
-    DrawWorldSprite(&s, 13, kPrimStrip);
+    DrawWorldSprite(&s, SpriteInModel{}, 13, kPrimStrip);
     kvPopMatrix1();
     kvSetMaterialColor(&before);
 }
@@ -590,7 +590,7 @@ void AL_RaceMarkerDraw(const RaceRanking* ranking, int32_t lanePlusOne, const Ve
 // ---- the lanes' splashes ----
 
 // The blend factors of a picture drawn over the scene by its alpha.
-constexpr uint32_t kBlendSourceAlpha = 8, kBlendInverseSourceAlpha = 6;
+constexpr BlendFactor kBlendSourceAlpha = BlendFactor::SrcAlpha, kBlendInverseSourceAlpha = BlendFactor::InvSrcAlpha;
 
 void AL_RaceSplashDraw(const RaceSplash* splash) {
     if (LogicPassesLeft != 0 || HudHidden != 0) return;
@@ -607,14 +607,14 @@ void AL_RaceSplashDraw(const RaceSplash* splash) {
     const ColorF white{1.0f, 1.0f, 1.0f, 1.0f};
     const ColorF before = kvMaterialColor;
     kvSetMaterialColor(&white);
-    SetBlendMode(0, kBlendSourceAlpha);
-    SetBlendMode(1, kBlendInverseSourceAlpha);
+    SetBlendMode(BlendSlot::Source, kBlendSourceAlpha);
+    SetBlendMode(BlendSlot::Destination, kBlendInverseSourceAlpha);
     for (int32_t i = 0; i < splash->particleCount && i < 5; ++i) {
         const RaceSplashParticle& p = splash->particles[i];
         if (p.state != 1 && p.state != kSplashFlying) continue;
         kvPushMatrix(nullptr);
         kvTranslate(nullptr, p.position.x, p.position.y, p.position.z);
-        DrawWorldSprite(&s, kRaceSplashPicture + std::min<int32_t>(p.frame, 7), kPrimOnScreen | kPrimSpriteAlpha);
+        DrawWorldSprite(&s, SpriteInModel{}, kRaceSplashPicture + std::min<int32_t>(p.frame, 7), kPrimOnScreen | kPrimSpriteAlpha);
         kvPopMatrix1();
     }
     kvSetMaterialColor(&before);

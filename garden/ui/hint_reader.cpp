@@ -305,8 +305,8 @@ void HintReaderDisp(Task* task) {
     if (r == nullptr || LogicPassesLeft != 0) return;
     // The glyphs and plates blend by their alpha over the scene, whatever
     // blending the scene's last model left.
-    SetBlendMode(0, 8);
-    SetBlendMode(1, 6);
+    SetBlendMode(BlendSlot::Source, BlendFactor::SrcAlpha);
+    SetBlendMode(BlendSlot::Destination, BlendFactor::InvSrcAlpha);
     if (r->listShown) DrawList(*r);
     if (r->state == kHintReading && !r->closed) DrawPage(*r);
 }

@@ -204,8 +204,8 @@ void PromptDisplay(Task*) {
     TexList* buttons = AL_GardenTexList("al_dx_tex_xybutton");
     if (buttons == nullptr || IsTexlistNotLoaded(buttons)) return;
     SetTexlist(buttons);
-    SetBlendMode(0, 8);
-    SetBlendMode(1, 6);
+    SetBlendMode(BlendSlot::Source, BlendFactor::SrcAlpha);
+    SetBlendMode(BlendSlot::Destination, BlendFactor::InvSrcAlpha);
     SelectTexture(TextLanguage == kFrenchText ? 1 : 0);
     AL_Begin2DSprites();
     AL_DrawSpriteRect(&Prompts.panel, 0xFFFFFF00 | Prompts.alpha);

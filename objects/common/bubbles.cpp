@@ -64,23 +64,22 @@ void BubbleWobble(int kind, int32_t* angle, float* x, float* y, float* z, float 
 }
 
 void BlendAdditive() {
-    SetBlendMode(0, 8);
-    SetBlendMode(1, 10);
+    SetBlendMode(BlendSlot::Source, BlendFactor::SrcAlpha);
+    SetBlendMode(BlendSlot::Destination, BlendFactor::One);
 }
 void BlendNormal() {
-    SetBlendMode(0, 8);
-    SetBlendMode(1, 6);
+    SetBlendMode(BlendSlot::Source, BlendFactor::SrcAlpha);
+    SetBlendMode(BlendSlot::Destination, BlendFactor::InvSrcAlpha);
 }
 
 void DrawBubbleSprite(float x, float y, float z, float scaleX, float scaleY) {
     if (BubbleSpriteFrames == nullptr) return;
     Sprite s{};
-    s.position = {x, y, z};
     s.scaleX = scaleX;
     s.scaleY = scaleY;
     s.texlist = BubbleTexlist;
     s.frames = BubbleSpriteFrames;
-    LateDrawWorldSpriteAuto(&s, 0, kBubbleAttributes);
+    LateDrawWorldSpriteAuto(&s, SpriteAtWorld{{x, y, z}}, 0, kBubbleAttributes);
 }
 
 // ---- the emitter's pool: a free list and a live list in one block ----

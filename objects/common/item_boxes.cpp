@@ -613,8 +613,8 @@ void DrawItemIcon(int32_t kind, float x, float scale, int32_t value) {
     sprite.texlist = LevelFirstTexlist;
     sprite.frames = kIconFrames.data();
     SetMaterial(1.0f, 1.0f, 1.0f, 1.0f);
-    SetBlendMode(0, 8);
-    SetBlendMode(1, 6);
+    SetBlendMode(BlendSlot::Source, BlendFactor::SrcAlpha);
+    SetBlendMode(BlendSlot::Destination, BlendFactor::InvSrcAlpha);
     LateDrawScreenSprite(&sprite, static_cast<int32_t>(icon), kIconDepth, kIconAttributes, kLateLightSet0);
     if (kind != kRandomRingKind) return;
     sprite.position = {x - 1.0f - 320.0f + 320.0f * ScreenScaleX, 372.0f * ScreenScaleY, 0.0f};

@@ -299,16 +299,16 @@ void JumpLandFlashDisplay(Task* task) {
     if (frame > 4 || JumpLandFlashTexlists[frame] == nullptr) return;
     static const SpriteFrame kFlashFrame = {};
     const Sprite s = {{0.0f, 0.0f, 0.0f}, 1.0f, 1.0f, 0, JumpLandFlashTexlists[frame], &kFlashFrame};
-    SetBlendMode(0, 8);
-    SetBlendMode(1, 10);
+    SetBlendMode(BlendSlot::Source, BlendFactor::SrcAlpha);
+    SetBlendMode(BlendSlot::Destination, BlendFactor::One);
     kvPushMatrix(nullptr);
     kvTranslate(nullptr, tw->position.x, tw->position.y, tw->position.z);
     if (tw->rotation.z) kvRotateZ(nullptr, tw->rotation.z);
     if (tw->rotation.x) kvRotateX(nullptr, tw->rotation.x);
     if (tw->rotation.y) kvRotateY(nullptr, tw->rotation.y);
     kvRotateX(nullptr, 16384); // lies flat on the pad
-    DrawWorldSprite(&s, 0, 0);
+    DrawWorldSprite(&s, SpriteInModel{}, 0, 0);
     kvPopMatrix1();
-    SetBlendMode(0, 8);
-    SetBlendMode(1, 6);
+    SetBlendMode(BlendSlot::Source, BlendFactor::SrcAlpha);
+    SetBlendMode(BlendSlot::Destination, BlendFactor::InvSrcAlpha);
 }

@@ -373,23 +373,21 @@ void DrawLevelItem(Task* task) {
         s.scaleX = s.scaleY = 1.0f;
         s.texlist = LevelItemSpriteTexlist;
         s.frames = LevelItemSpriteFrames;
-        SetBlendMode(0, 8);
-        SetBlendMode(1, 10);
+        SetBlendMode(BlendSlot::Source, BlendFactor::SrcAlpha);
+        SetBlendMode(BlendSlot::Destination, BlendFactor::One);
         kvPushMatrix(nullptr);
         kvTranslate(nullptr, w->position.x, w->position.y, w->position.z);
-        LateDrawWorldSprite(&s, static_cast<int32_t>(FrameCount % 8), 48, 4);
+        LateDrawWorldSprite(&s, SpriteInModel{}, static_cast<int32_t>(FrameCount % 8), 48, 4);
         for (const LevelItemOrbiter& o : w->orbiters) {
             kvPushMatrix(nullptr);
             kvRotateY(nullptr, o.yaw);
             kvRotateX(nullptr, o.pitch);
-            s.position = {0.0f, 0.0f, 8.0f};
-            LateDrawWorldSprite(&s, static_cast<int32_t>(o.frame) % 8, 48, 4);
+            LateDrawWorldSprite(&s, SpriteInModel{{0.0f, 0.0f, 8.0f}}, static_cast<int32_t>(o.frame) % 8, 48, 4);
             kvPopMatrix1();
         }
-        s.position = {0.0f, 0.0f, 0.0f};
         kvPopMatrix1();
-        SetBlendMode(0, 8);
-        SetBlendMode(1, 6);
+        SetBlendMode(BlendSlot::Source, BlendFactor::SrcAlpha);
+        SetBlendMode(BlendSlot::Destination, BlendFactor::InvSrcAlpha);
     }
 }
 

@@ -242,8 +242,8 @@ void DrawMissionBox(Task* task) {
     s.scaleY = tw->scale.y;
     s.texlist = &MissionBoxTexlist;
     s.frames = &kBoxFrame;
-    SetBlendMode(0, 8);
-    SetBlendMode(1, 6);
+    SetBlendMode(BlendSlot::Source, BlendFactor::SrcAlpha);
+    SetBlendMode(BlendSlot::Destination, BlendFactor::InvSrcAlpha);
     SetMaterial(tw->scale.z, 1.0f, 1.0f, 1.0f);
     LateDrawScreenSprite(&s, 0, kBoxDepth, kBoxAttributes, kBoxQueueFlags);
     ResetMaterial();
@@ -279,8 +279,8 @@ void DrawPressStartPrompt(Task* task) {
     s.scaleX = s.scaleY = 1.0f;
     s.texlist = &PressStartTexlist;
     s.frames = &kPressStartFrame;
-    SetBlendMode(0, 8);
-    SetBlendMode(1, 6);
+    SetBlendMode(BlendSlot::Source, BlendFactor::SrcAlpha);
+    SetBlendMode(BlendSlot::Destination, BlendFactor::InvSrcAlpha);
     SetMaterial(tw->scale.z, 1.0f, 1.0f, 1.0f);
     DrawScreenSprite(&s, 0, -1.0f, kBoxAttributes);
     ResetMaterial();

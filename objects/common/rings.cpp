@@ -120,7 +120,7 @@ void DrawRingSparkles(const TaskWork* tw) {
         }
         Sprite s = RingSparkleSprite;
         s.scaleX = s.scaleY = 0.05f * static_cast<float>(f);
-        LateDrawWorldSpriteAuto(&s, f, kSparkleAttributes);
+        LateDrawWorldSpriteAuto(&s, SpriteInModel{}, f, kSparkleAttributes);
         kvPopMatrix1();
     }
 }

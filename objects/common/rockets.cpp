@@ -324,18 +324,18 @@ void RocketFlameDisplay(Task* c) {
     if (!FlameOn(c) || RocketFlameTexlist == nullptr || RocketFlameFrames == nullptr) return;
     const Sprite s = {{0.0f, 0.0f, 0.0f}, 1.0f, 1.0f, 0, RocketFlameTexlist, RocketFlameFrames};
     const auto frame = static_cast<int32_t>(FlameCounter(c));
-    SetBlendMode(0, 8);
-    SetBlendMode(1, 10);
+    SetBlendMode(BlendSlot::Source, BlendFactor::SrcAlpha);
+    SetBlendMode(BlendSlot::Destination, BlendFactor::One);
     kvPushMatrix(nullptr);
     kvTranslate(nullptr, -8.0f, 2.4f, -2.4f);
     const Vec3 moves[4] = {{0, 0, 0}, {0, 0, 4.8f}, {0, -4.8f, 0}, {0, 0, -4.8f}};
     for (const Vec3& m : moves) {
         kvTranslate(nullptr, m.x, m.y, m.z);
-        DrawWorldSprite(&s, frame, 0);
+        DrawWorldSprite(&s, SpriteInModel{}, frame, 0);
     }
     kvPopMatrix1();
-    SetBlendMode(0, 8);
-    SetBlendMode(1, 6);
+    SetBlendMode(BlendSlot::Source, BlendFactor::SrcAlpha);
+    SetBlendMode(BlendSlot::Destination, BlendFactor::InvSrcAlpha);
 }
 
 } // namespace

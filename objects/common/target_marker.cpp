@@ -282,13 +282,14 @@ void DrawLockNumber(Task* task) {
     // During a scene's character sequence the number sits 5 lower.
     kvTranslate(nullptr, 0.0f, SceneSequenceSet != -1 ? -5.0f : 0.0f, -10.0f);
     Sprite s = {{0, 0, 0}, 1.0f, 1.0f, 0, DigitTexlist, DigitFrames};
-    LateDrawWorldSpriteAuto(&s, kLockLabelFrame, kLockNumberAttributes);
+    Vec3 offset{};
+    LateDrawWorldSpriteAuto(&s, SpriteInModel{offset}, kLockLabelFrame, kLockNumberAttributes);
     if (number >= 10) {
-        s.position.x += 8.0f;
-        LateDrawWorldSpriteAuto(&s, static_cast<int32_t>(number / 10 % 10), kLockNumberAttributes);
+        offset.x += 8.0f;
+        LateDrawWorldSpriteAuto(&s, SpriteInModel{offset}, static_cast<int32_t>(number / 10 % 10), kLockNumberAttributes);
     }
-    s.position.x += 8.0f;
-    LateDrawWorldSpriteAuto(&s, static_cast<int32_t>(number % 10), kLockNumberAttributes);
+    offset.x += 8.0f;
+    LateDrawWorldSpriteAuto(&s, SpriteInModel{offset}, static_cast<int32_t>(number % 10), kLockNumberAttributes);
     kvPopMatrix1();
 }
 

@@ -119,8 +119,8 @@ void DrawNumberDigits(const NumberLayout* layout, int32_t value, int32_t digits)
 
 void DrawNumberDigitsB(const NumberLayout* layout, int32_t a, int32_t b) {
     if (LogicPassesLeft != 0) return;
-    SetBlendMode(0, 8);
-    SetBlendMode(1, 6);
+    SetBlendMode(BlendSlot::Source, BlendFactor::SrcAlpha);
+    SetBlendMode(BlendSlot::Destination, BlendFactor::InvSrcAlpha);
     SetMaterial(1.0f, 1.0f, 1.0f, 1.0f);
     DrawNumberDigits(layout, a, 2);
     NumberLayout at = *layout;
@@ -306,16 +306,16 @@ void DrawCameraFacingFlash(const Vec3* point) {
     float at[2];
     ScreenPosition(point, at);
     FogOff();
-    SetBlendMode(0, 8);
-    SetBlendMode(1, 10);
+    SetBlendMode(BlendSlot::Source, BlendFactor::SrcAlpha);
+    SetBlendMode(BlendSlot::Destination, BlendFactor::One);
     Sprite s = FlareSprite();
     DrawGlare(&s, at, c);
     DrawFlareSprite(&s, 0, at[0], at[1], 1.0f, 1.0f, -1.01f);
     DrawFlareElements(&s, at, c);
     FogOn();
     ResetMaterial();
-    SetBlendMode(0, 8);
-    SetBlendMode(1, 6);
+    SetBlendMode(BlendSlot::Source, BlendFactor::SrcAlpha);
+    SetBlendMode(BlendSlot::Destination, BlendFactor::InvSrcAlpha);
 }
 
 void DrawCameraFacingBeam(const Vec3* from, const Vec3* to) {
@@ -344,11 +344,11 @@ void DrawCameraFacingBeam(const Vec3* from, const Vec3* to) {
     }
     const uint32_t colours[4] = {kNearColour, kNearColour, kFarColour, kFarColour};
     const PolygonRecord quad = {points, colours, nullptr, 4};
-    SetBlendMode(0, 8);
-    SetBlendMode(1, 10);
+    SetBlendMode(BlendSlot::Source, BlendFactor::SrcAlpha);
+    SetBlendMode(BlendSlot::Destination, BlendFactor::One);
     LateDrawPolygon3D(&quad, 4, kPrimStrip | kPrimAlpha, kLateLightSet0);
-    SetBlendMode(0, 8);
-    SetBlendMode(1, 6);
+    SetBlendMode(BlendSlot::Source, BlendFactor::SrcAlpha);
+    SetBlendMode(BlendSlot::Destination, BlendFactor::InvSrcAlpha);
 }
 
 void DrawCameraFacingFlashDirected(const Vec3* point, const Vec3* direction) {
@@ -359,8 +359,8 @@ void DrawCameraFacingFlashDirected(const Vec3* point, const Vec3* direction) {
     if (c <= 0.0f) return;
     float at[2];
     ScreenPosition(point, at);
-    SetBlendMode(0, 8);
-    SetBlendMode(1, 10);
+    SetBlendMode(BlendSlot::Source, BlendFactor::SrcAlpha);
+    SetBlendMode(BlendSlot::Destination, BlendFactor::One);
     Sprite s = FlareSprite();
     DrawGlare(&s, at, c);
     float k = 0.0f;
@@ -370,8 +370,8 @@ void DrawCameraFacingFlashDirected(const Vec3* point, const Vec3* direction) {
     }
     DrawFlareElements(&s, at, k);
     ResetMaterial();
-    SetBlendMode(0, 8);
-    SetBlendMode(1, 6);
+    SetBlendMode(BlendSlot::Source, BlendFactor::SrcAlpha);
+    SetBlendMode(BlendSlot::Destination, BlendFactor::InvSrcAlpha);
 }
 
 Task* SpawnSmallEffectTask(const Vec3* point) {

@@ -58,13 +58,13 @@ constexpr uint32_t kSparkleAttr = 0x30;
 constexpr uint32_t kFanAttr = 0x60;
 
 // Additive blending for the glowing effects; BlendNormal puts it back.
-void BlendAdd(uint32_t source) {
-    SetBlendMode(0, source);
-    SetBlendMode(1, 10);
+void BlendAdd(BlendFactor source) {
+    SetBlendMode(BlendSlot::Source, source);
+    SetBlendMode(BlendSlot::Destination, BlendFactor::One);
 }
 void BlendNormal() {
-    SetBlendMode(0, 8);
-    SetBlendMode(1, 6);
+    SetBlendMode(BlendSlot::Source, BlendFactor::SrcAlpha);
+    SetBlendMode(BlendSlot::Destination, BlendFactor::InvSrcAlpha);
 }
 
 // A vector carried through a body's Z, X and negated Y turn.
@@ -100,7 +100,7 @@ void DrawShockRing(const TaskWork* tw) {
     SaveDrawState();
     SetMaterial(0.0f, c, c, c);
     SetAttrMask(0, kShockRingAttr);
-    BlendAdd(8);
+    BlendAdd(BlendFactor::SrcAlpha);
     kvPushMatrix(nullptr);
     kvTranslate(nullptr, tw->position.x, tw->position.y, tw->position.z);
     kvScale(nullptr, tw->scale.x, 1.0f, tw->scale.x);
@@ -297,7 +297,7 @@ void ThunderSparkExec(Task* task) {
     if (LogicPassesLeft != 0) return;
     const float alpha = tw->workFloatA;
     SaveDrawState();
-    BlendAdd(8);
+    BlendAdd(BlendFactor::SrcAlpha);
     SetMaterial(alpha - 1.0f, 0.0f, 0.0f, 0.0f);
     if (BarrierShellObject != nullptr) {
         SetTexlist(ThunderSparkTexlist);
@@ -341,12 +341,12 @@ void InvincibleStarExec(Task* task) {
     const float s = 0.2f * parent->workFloatA;
     const Vec3 off = TurnByPitchYaw(tw->rotation.x, tw->rotation.y, {0.0f, 0.0f, parent->workFloatA});
     Sprite star{};
-    star.position = {tw->position.x + off.x, tw->position.y + off.y, tw->position.z + off.z};
+    const Vec3 at{tw->position.x + off.x, tw->position.y + off.y, tw->position.z + off.z};
     star.scaleX = star.scaleY = s;
     star.texlist = InvincibleStarTexlist;
     star.frames = InvincibleStarFrames;
-    BlendAdd(8);
-    LateDrawWorldSprite(&star, ((tw->spareWord - 1) / 2) % 8, kSparkleAttr, kLateLightSet0);
+    BlendAdd(BlendFactor::SrcAlpha);
+    LateDrawWorldSprite(&star, SpriteAtWorld{at}, ((tw->spareWord - 1) / 2) % 8, kSparkleAttr, kLateLightSet0);
     BlendNormal();
 }
 
@@ -433,7 +433,7 @@ void InvincibleEffectTaskExec(Task* task) {
     kvPushMatrix(nullptr);
     kvTranslate(nullptr, tw->position.x, tw->position.y, tw->position.z);
     kvScale(nullptr, s, s, s);
-    BlendAdd(8);
+    BlendAdd(BlendFactor::SrcAlpha);
     LateDrawObjectCulled(InvincibleAuraObject, kLateLightSet0, s);
     BlendNormal();
     kvPopMatrix1();
@@ -456,12 +456,11 @@ void SparkleExec(Task* task) {
     }
     if (LogicPassesLeft != 0 || SparkleFrames == nullptr) return;
     Sprite s{};
-    s.position = tw->position;
     s.scaleX = s.scaleY = tw->scale.x;
     s.texlist = SparkleTexlist;
     s.frames = SparkleFrames;
-    BlendAdd(8);
-    LateDrawWorldSprite(&s, kSparkleFrames[f], kSparkleAttr, kLateLightSet0);
+    BlendAdd(BlendFactor::SrcAlpha);
+    LateDrawWorldSprite(&s, SpriteAtWorld{tw->position}, kSparkleFrames[f], kSparkleAttr, kLateLightSet0);
     BlendNormal();
 }
 
@@ -528,7 +527,7 @@ void SparkExec(Task* task) {
                              tw->position.x - 0.3f * u.x, tw->position.y - 0.3f * u.y, tw->position.z - 0.3f * u.z};
     const uint32_t colours[2] = {0xFFFFFFFF, 0xFFFFFFFF};
     const PolygonRecord line = {points, colours, nullptr, 2};
-    BlendAdd(8);
+    BlendAdd(BlendFactor::SrcAlpha);
     DrawLines3D(&line, 2, 0);
     BlendNormal();
 }
@@ -647,8 +646,8 @@ void RunFan(Task* task, const FanStyle& style) {
     const uint32_t colours[4] = {FanColour(style.c[2], style.c[3], t1), FanColour(style.c[0], style.c[1], t1),
                                  FanColour(style.c[0], style.c[1], t0), FanColour(style.c[2], style.c[3], t0)};
     const PolygonRecord fan = {points, colours, nullptr, 4};
-    SetBlendMode(0, 10);
-    SetBlendMode(1, 10);
+    SetBlendMode(BlendSlot::Source, BlendFactor::One);
+    SetBlendMode(BlendSlot::Destination, BlendFactor::One);
     LateDrawTriangleFan3D(&fan, 4, kFanAttr, kLateLightSet0);
     BlendNormal();
 }

@@ -227,8 +227,8 @@ void DrawParticleSprite(const Vec3* position, const ParticleMotion* motion, cons
     cy *= size;
     auto byte = [](float v) { return static_cast<uint32_t>(v < 0.0f ? 0.0f : (v > 255.0f ? 255.0f : v)); };
     const uint32_t colour = byte(a) << 24 | byte(r) << 16 | byte(gr) << 8 | byte(b);
-    SetBlendMode(0, 8);
-    SetBlendMode(1, (f.flags & kSpriteFrameAdditive) != 0 ? 10 : 6);
+    SetBlendMode(BlendSlot::Source, BlendFactor::SrcAlpha);
+    SetBlendMode(BlendSlot::Destination, (f.flags & kSpriteFrameAdditive) != 0 ? BlendFactor::One : BlendFactor::InvSrcAlpha);
     kvPushMatrix(nullptr);
     kvTranslate(nullptr, position->x, position->y, position->z);
     if (const TaskWork* cam = CameraView) {
@@ -243,8 +243,8 @@ void DrawParticleSprite(const Vec3* position, const ParticleMotion* motion, cons
     kvSetTextureById(static_cast<int32_t>(f.textureId));
     DrawPolygon3D(&quad, 4, kPrimStrip | kPrimTextured);
     kvPopMatrix1();
-    SetBlendMode(0, 8);
-    SetBlendMode(1, 6);
+    SetBlendMode(BlendSlot::Source, BlendFactor::SrcAlpha);
+    SetBlendMode(BlendSlot::Destination, BlendFactor::InvSrcAlpha);
 }
 
 void FreeParticleGroup(Task* task) {

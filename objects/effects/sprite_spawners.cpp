@@ -27,11 +27,10 @@ constexpr SpriteFxParams kJDefaults = {1.0f, 0.038f, 0.19f, 0.0f, 0.0f, {}, {}, 
 
 // Each group's sprite definition: its texture list and frame table, bound at
 // start-up (BindSpriteFxStandIns). A group without them draws nothing.
-SpriteGroupDef GroupDefs[kFxGroupCount] = {
-    {nullptr, nullptr, 0, 8, 6}, {nullptr, nullptr, 0, 8, 6}, {nullptr, nullptr, 0, 8, 6},
-    {nullptr, nullptr, 0, 8, 6}, {nullptr, nullptr, 0, 8, 10}, {nullptr, nullptr, 0, 8, 10},
-    {nullptr, nullptr, 0, 8, 6}, {nullptr, nullptr, 0, 8, 10}, {nullptr, nullptr, 0, 8, 6},
-    {nullptr, nullptr, 0, 8, 6}};
+constexpr SpriteGroupDef kFxBlended = {nullptr, nullptr, 0, BlendFactor::SrcAlpha, BlendFactor::InvSrcAlpha};
+constexpr SpriteGroupDef kFxAdditive = {nullptr, nullptr, 0, BlendFactor::SrcAlpha, BlendFactor::One};
+SpriteGroupDef GroupDefs[kFxGroupCount] = {kFxBlended, kFxBlended, kFxBlended, kFxBlended, kFxAdditive,
+                                            kFxAdditive, kFxBlended, kFxAdditive, kFxBlended, kFxBlended};
 
 float FrameCounters[kSpritePoolSize];
 const SpriteFxParams* Params[kSpritePoolSize];

@@ -139,11 +139,11 @@ void GlowBeamDisplay(Task* task) {
     if (b == nullptr || b->origin == nullptr) return;
     const int32_t angles[2] = {b->angleX, b->angleY};
     const float widths[2] = {b->widthA * b->fade, b->widthB * b->fade};
-    SetBlendMode(0, 8);
-    SetBlendMode(1, 10);
+    SetBlendMode(BlendSlot::Source, BlendFactor::SrcAlpha);
+    SetBlendMode(BlendSlot::Destination, BlendFactor::One);
     DrawBeamFan(b->origin, angles, widths, b->originColour, b->endColour, b->length * b->lengthFactor);
-    SetBlendMode(0, 8);
-    SetBlendMode(1, 6);
+    SetBlendMode(BlendSlot::Source, BlendFactor::SrcAlpha);
+    SetBlendMode(BlendSlot::Destination, BlendFactor::InvSrcAlpha);
 }
 
 void DrawBeamFan(const Vec3* origin, const int32_t angles[2], const float widths[2], const uint8_t originColour[4],

@@ -351,8 +351,8 @@ void kvDevBeginScene() {
     if (!gDevice || InSceneFlag) return;
     InSceneFlag = true;
     gDevice->beginScene();
-    kvSetBlendMode(0, 8);
-    kvSetBlendMode(1, 6);
+    kvSetBlendMode(BlendSlot::Source, BlendFactor::SrcAlpha);
+    kvSetBlendMode(BlendSlot::Destination, BlendFactor::InvSrcAlpha);
     if (kvPrimVertexWork()) {
         uint32_t zwrite = gDevice->getRenderState(RenderState::ZWriteEnable);
         uint32_t zfunc = gDevice->getRenderState(RenderState::ZFunc);
@@ -367,8 +367,8 @@ void kvDevBeginScene() {
 void kvDevEndScene() {
     if (!gDevice || !InSceneFlag) return;
     InSceneFlag = false;
-    kvSetBlendMode(0, 8);
-    kvSetBlendMode(1, 6);
+    kvSetBlendMode(BlendSlot::Source, BlendFactor::SrcAlpha);
+    kvSetBlendMode(BlendSlot::Destination, BlendFactor::InvSrcAlpha);
     uint32_t zwrite = gDevice->getRenderState(RenderState::ZWriteEnable);
     uint32_t zfunc = gDevice->getRenderState(RenderState::ZFunc);
     rs(RenderState::ZWriteEnable, 0);
@@ -396,8 +396,9 @@ void kvDevClear() {
 
 // ---- State setters ---------------------------------------------------------
 
-void kvSetBlendMode(uint32_t which, uint32_t mode) {
+void kvSetBlendMode(BlendSlot which, BlendFactor factor) {
     if (!gDevice) return;
+    const uint32_t mode = BlendFactorNumber(factor);
     if (mode == 0) {
         rs(RenderState::SrcBlend, blend::InvSrcAlpha);
         rs(RenderState::DestBlend, blend::SrcAlpha);
@@ -405,7 +406,7 @@ void kvSetBlendMode(uint32_t which, uint32_t mode) {
         rs(RenderState::SrcBlend, blend::SrcAlpha);
         rs(RenderState::DestBlend, blend::InvSrcAlpha);
     } else if (mode < 12) {
-        rs(which == 0 ? RenderState::SrcBlend : RenderState::DestBlend, kBlendFactors[mode]);
+        rs(which == BlendSlot::Source ? RenderState::SrcBlend : RenderState::DestBlend, kBlendFactors[mode]);
     }
 }
 

@@ -10,6 +10,7 @@
 
 #include "host/gfx/adapter.h"
 #include "host/gfx/device.h"
+#include "platform/kv/blend.h"
 #include "platform/kv/math.h"
 
 // The library's current device (null before kvInitDevice).
@@ -94,7 +95,7 @@ void kvSetFramePeriod(int32_t period);
 // Colours of the background polygon: top-left, top-right, both bottom.
 
 // State setters.
-void kvSetBlendMode(uint32_t which, uint32_t mode);
+void kvSetBlendMode(BlendSlot which, BlendFactor mode);
 void kvSetAlphaBlendEnable(uint32_t value);
 void kvSetZCompare(uint32_t index);
 void kvSetZWrite(uint32_t value);

@@ -27,8 +27,8 @@ void kvSetDisplayMode(uint32_t mode, uint32_t, uint32_t interval) {
     kvDisplay.screenWidth = width;
     kvDisplay.screenHeight = height;
 
-    kvSetBlendMode(0, 8); // source alpha
-    kvSetBlendMode(1, 6); // inverse source alpha
+    kvSetBlendMode(BlendSlot::Source, BlendFactor::SrcAlpha); // source alpha
+    kvSetBlendMode(BlendSlot::Destination, BlendFactor::InvSrcAlpha); // inverse source alpha
     kvSetAttrMasks(0xFFFFFFFFu, 0);
     kvClearFrameCallbacks();
 

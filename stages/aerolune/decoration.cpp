@@ -111,13 +111,17 @@ void DrawSignal(Task* task) {
     const ColorF colour{(kvSin(pulse) + 1.0f) * 0.5f * Fade(tw), tw->scale.x, tw->scale.y, tw->scale.z};
     Sprite sprite = *AeroluneDecor.signal;
     sprite.scaleX = sprite.scaleY = static_cast<float>(tw->rotation.y) / 16.0f;
-    SetBlendMode(7, 10);
+    SetBlendMode(BlendSlot::Source, BlendFactor::InvSrcColor);
+    SetBlendMode(BlendSlot::Destination, BlendFactor::One);
     ApplyMaterialColor(&colour);
     kvPushMatrix(nullptr);
     kvTranslate(nullptr, tw->position.x, tw->position.y, tw->position.z);
-    DrawWorldSprite(&sprite, 0, kPrimStrip);
+    DrawWorldSprite(&sprite, SpriteInModel{}, 0, kPrimStrip);
     kvPopMatrix1();
     ResetMaterial();
+    // The glow's factors stay with it: later draws blend as usual.
+    SetBlendMode(BlendSlot::Source, BlendFactor::SrcAlpha);
+    SetBlendMode(BlendSlot::Destination, BlendFactor::InvSrcAlpha);
 }
 
 void SignalExec(Task* task) {

@@ -87,17 +87,17 @@ void DrawGlow(TaskWork* tw) {
     const float d = n > 0.0f ? (dx / n) * kvSin(c) + (dz / n) * kvCos(c) : 1.0f;
     const float size = LampGlowFactor(d) * GlowSize(tw) * 1.5f;
     SetMaterial(0.5f - Flicker(tw), tw->scale.x, tw->scale.y, tw->scale.z);
-    SetBlendMode(0, 8);
-    SetBlendMode(1, 10);
+    SetBlendMode(BlendSlot::Source, BlendFactor::SrcAlpha);
+    SetBlendMode(BlendSlot::Destination, BlendFactor::One);
     kvPushMatrix(nullptr);
     kvTranslate(nullptr, tw->position.x, tw->position.y, tw->position.z);
     kvRotateY(nullptr, CameraView->rotation.y);
     kvRotateX(nullptr, CameraView->rotation.x);
     Sprite s{{0.0f, 0.0f, 0.0f}, size, size, 0, CindrelLights.glowTexlist, CindrelLights.glow};
-    LateDrawWorldSpriteAuto(&s, 0, kGlowAttributes);
+    LateDrawWorldSpriteAuto(&s, SpriteInModel{}, 0, kGlowAttributes);
     kvPopMatrix1();
-    SetBlendMode(0, 8);
-    SetBlendMode(1, 6);
+    SetBlendMode(BlendSlot::Source, BlendFactor::SrcAlpha);
+    SetBlendMode(BlendSlot::Destination, BlendFactor::InvSrcAlpha);
     ResetMaterial();
 }
 

@@ -593,8 +593,7 @@ void DrawSandCloud(Task* task) {
     if (tw->rotation.y) kvRotateY(nullptr, tw->rotation.y);
     if (tw->rotation.x) kvRotateX(nullptr, tw->rotation.x);
     for (uint32_t i = 0; i < w->cloud->count; ++i) {
-        SandCloudSprite.position = w->cloud->points[i];
-        LateDrawWorldSpriteAuto(&SandCloudSprite, w->frame, kPuffAttributes);
+        LateDrawWorldSpriteAuto(&SandCloudSprite, SpriteInModel{w->cloud->points[i]}, w->frame, kPuffAttributes);
     }
     kvPopMatrix1();
     FogOn();

@@ -295,7 +295,7 @@ void TrickChainExec(Task* task) {
 void DrawTrickChain(Task* task) {
     const auto* w = WorkOf<TrickChainWork>(task);
     if (w == nullptr || IsMissionCardShowing() || LogicPassesLeft != 0 || HudRingsRowFlag < 0 || w->count < 1) return;
-    SetBlendMode(0, 8);
+    SetBlendMode(BlendSlot::Source, BlendFactor::SrcAlpha);
     SetMaterial(1.0f, 1.0f, 1.0f, 1.0f);
     // The queue draws its screen sprites at the screen's own field of view
     // (12743), so the sprites are queued now rather than from a callback in

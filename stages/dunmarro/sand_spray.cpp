@@ -11,7 +11,7 @@ namespace {
 constexpr SpriteFrame Frame(int16_t n) { return {32, 32, 16, 16, 0, 0, 255, 255, n, 0}; }
 constexpr SpriteFrame kSprayFrames[kSandSprayFrames] = {Frame(0), Frame(1), Frame(2), Frame(3),
                                                         Frame(4), Frame(5), Frame(6), Frame(7)};
-SpriteGroupDef SprayGroupDef = {nullptr, kSprayFrames, 0, 8, 6};
+SpriteGroupDef SprayGroupDef = {nullptr, kSprayFrames, 0, BlendFactor::SrcAlpha, BlendFactor::InvSrcAlpha};
 
 void BindSprayTexlist(SpriteGroup* group) {
     SprayGroupDef.texlist = DunmarroSky.effects;

@@ -495,7 +495,7 @@ void DrawSnowCloud(Task* task) {
     kvPushMatrix(nullptr);
     kvTranslate(nullptr, tw->position.x, tw->position.y, tw->position.z);
     FaceCamera();
-    LateDrawWorldSprite(AvalancheModels.cloudSprite, std::max(0, tw->workIntA / 2), 32, 4);
+    LateDrawWorldSprite(AvalancheModels.cloudSprite, SpriteInModel{}, std::max(0, tw->workIntA / 2), 32, 4);
     kvPopMatrix1();
 }
 
@@ -532,7 +532,7 @@ void DrawSpray(Task* task) {
     kvTranslate(nullptr, tw->position.x, tw->position.y, tw->position.z);
     if (CameraView != nullptr && CameraView->rotation.y) kvRotateY(nullptr, CameraView->rotation.y);
     kvScale(nullptr, tw->workFloatA, tw->workFloatA, tw->workFloatA);
-    LateDrawWorldSprite(sprite, 0, 32, 4);
+    LateDrawWorldSprite(sprite, SpriteInModel{}, 0, 32, 4);
     kvPopMatrix1();
 }
 

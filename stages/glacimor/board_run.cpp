@@ -238,8 +238,8 @@ void DrawComboCounter(uint32_t) {
     if (ComboTimer == 0 || numbers == nullptr) return;
     const int32_t previous = kvProjection.angle;
     kvSetPerspective(kBoardRunPerspective);
-    SetBlendMode(0, 8);
-    SetBlendMode(1, 6);
+    SetBlendMode(BlendSlot::Source, BlendFactor::SrcAlpha);
+    SetBlendMode(BlendSlot::Destination, BlendFactor::InvSrcAlpha);
     const ColorF white{1.0f, 1.0f, 1.0f, 1.0f};
     ApplyMaterialColor(&white);
     Sprite sprite{{518.0f, 40.0f, 0.0f}, 1.0f, 1.0f, 0, numbers, HudFrames};

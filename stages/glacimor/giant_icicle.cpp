@@ -348,7 +348,7 @@ namespace {
 // the pool.
 constexpr int32_t kDustFrames = 8;
 constexpr float kDustFadeEnd = 33.0f / 255.0f;
-SpriteGroupDef DustGroupDef = {nullptr, nullptr, 0, 8, 6};
+SpriteGroupDef DustGroupDef = {nullptr, nullptr, 0, BlendFactor::SrcAlpha, BlendFactor::InvSrcAlpha};
 void BindDustGroup(SpriteGroup*) {
     DustGroupDef.texlist = IcicleDustTexlist;
     DustGroupDef.frames = IcicleDustFrames;

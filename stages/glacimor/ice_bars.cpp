@@ -119,11 +119,11 @@ void DrawGlint(TaskWork* tw, uint8_t kind) {
     kvRotateX(nullptr, CameraView->rotation.x);
     kvRotateZ(nullptr, -512 * TotalFrames(tw));
     kvScale(nullptr, 4.0f, 4.0f, 4.0f);
-    SetBlendMode(0, 8);
-    SetBlendMode(1, 10);
+    SetBlendMode(BlendSlot::Source, BlendFactor::SrcAlpha);
+    SetBlendMode(BlendSlot::Destination, BlendFactor::One);
     const ColorF colour{0.2f, 1.0f, 1.0f, 1.0f};
     ApplyMaterialColor(&colour);
-    LateDrawWorldSprite(glint, (TotalFrames(tw) / 4) % 8, 35, 4);
+    LateDrawWorldSprite(glint, SpriteInModel{}, (TotalFrames(tw) / 4) % 8, 35, 4);
     ResetMaterial();
     kvPopMatrix1();
 }

@@ -49,7 +49,7 @@ void DrawFlake(const TaskWork* tw) {
     kvTranslate(nullptr, tw->position.x, tw->position.y, tw->position.z);
     kvRotateY(nullptr, CameraView->rotation.y + tw->rotation.y);
     if (CameraView->rotation.x) kvRotateX(nullptr, CameraView->rotation.x);
-    LateDrawWorldSprite(flake, 0, kFlakeAttributes, kFlakeQueue);
+    LateDrawWorldSprite(flake, SpriteInModel{}, 0, kFlakeAttributes, kFlakeQueue);
     kvPopMatrix1();
 }
 

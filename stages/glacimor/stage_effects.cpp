@@ -25,7 +25,6 @@ namespace {
 
 constexpr int32_t kEffectLevel = 6;
 constexpr int32_t kStreakManagerLevel = 3;
-constexpr uint32_t kBlendSource = 0, kBlendDest = 1;
 constexpr uint32_t kSpriteQueue = 4;
 
 // The mist every generator spawns from: each spawn writes its size, its
@@ -62,8 +61,8 @@ void FaceCamera(const TaskWork* tw) {
 void DrawEffectA(TaskWork* tw) {
     Sprite* s = GlacimorEffectSprites.burst;
     if (LogicPassesLeft != 0 || s == nullptr) return;
-    SetBlendMode(kBlendSource, 8);
-    SetBlendMode(kBlendDest, 6);
+    SetBlendMode(BlendSlot::Source, BlendFactor::SrcAlpha);
+    SetBlendMode(BlendSlot::Destination, BlendFactor::InvSrcAlpha);
     ResetMaterial();
     SetTexlist(GlacimorEffectSprites.burstTexlist);
     FogOff();
@@ -72,7 +71,7 @@ void DrawEffectA(TaskWork* tw) {
     const float frame = FrameA(tw);
     const int whole = static_cast<int>(frame);
     if (static_cast<float>(whole) == frame && whole >= 1 && whole <= 7) kvScale(nullptr, 1.0f, 2.6f - 0.2f * frame, 1.0f);
-    LateDrawWorldSprite(s, whole, 40, kSpriteQueue);
+    LateDrawWorldSprite(s, SpriteInModel{}, whole, 40, kSpriteQueue);
     kvPopMatrix1();
     FogOn();
 }
@@ -81,14 +80,14 @@ void DrawEffectB(Task* task) {
     TaskWork* tw = task->work;
     Sprite* s = GlacimorEffectSprites.cloud;
     if (LogicPassesLeft != 0 || s == nullptr) return;
-    SetBlendMode(kBlendSource, 8);
-    SetBlendMode(kBlendDest, 10);
+    SetBlendMode(BlendSlot::Source, BlendFactor::SrcAlpha);
+    SetBlendMode(BlendSlot::Destination, BlendFactor::One);
     SetTexlist(GlacimorEffectSprites.cloudTexlist);
     kvPushMatrix(nullptr);
     FaceCamera(tw);
     kvScale(nullptr, BaseB(tw) + WidthB(tw), BaseB(tw), BaseB(tw) + WidthB(tw));
     FogOff();
-    LateDrawWorldSprite(s, static_cast<int32_t>(FrameB(tw)), 40, kSpriteQueue);
+    LateDrawWorldSprite(s, SpriteInModel{}, static_cast<int32_t>(FrameB(tw)), 40, kSpriteQueue);
     FogOn();
     kvPopMatrix1();
 }
@@ -97,15 +96,15 @@ void DrawEffectC(Task* task) {
     TaskWork* tw = task->work;
     Sprite* s = GlacimorEffectSprites.flash;
     if (LogicPassesLeft != 0 || s == nullptr) return;
-    SetBlendMode(kBlendSource, 8);
-    SetBlendMode(kBlendDest, 10);
+    SetBlendMode(BlendSlot::Source, BlendFactor::SrcAlpha);
+    SetBlendMode(BlendSlot::Destination, BlendFactor::One);
     SetTexlist(GlacimorEffectSprites.flashTexlist);
     kvPushMatrix(nullptr);
     FaceCamera(tw);
     kvScale(nullptr, SizeC(tw), SizeC(tw), SizeC(tw));
     const ColorF colour{AlphaC(tw), 1.0f, 1.0f, 1.0f};
     ApplyMaterialColor(&colour);
-    LateDrawWorldSprite(s, static_cast<int32_t>(FrameC(tw)), 35, kSpriteQueue);
+    LateDrawWorldSprite(s, SpriteInModel{}, static_cast<int32_t>(FrameC(tw)), 35, kSpriteQueue);
     ResetMaterial();
     kvPopMatrix1();
 }

@@ -54,7 +54,7 @@ constexpr uint32_t kPenaltyPanel = 0xC0FF0000;
 constexpr int32_t kColorStep = 4, kWidthStep = 2;
 constexpr float kPanelHalfHeight = 10.0f, kPanelDepth = 0.1f, kPanelDrop = 5.0f;
 constexpr float kCharScale = 0.2f;
-constexpr uint32_t kBlendSource = 8, kBlendOne = 10, kBlendInverse = 6;
+constexpr BlendFactor kBlendSource = BlendFactor::SrcAlpha, kBlendOne = BlendFactor::One, kBlendInverse = BlendFactor::InvSrcAlpha;
 constexpr uint32_t kFanAttributes = 0x1;
 constexpr uint32_t kCharAttributes = 0;
 
@@ -115,17 +115,17 @@ void DrawBoardCharCut(const Vec3* position, int32_t frame, float scale, float u0
     const Sprite sprite{{0.0f, 0.0f, 0.0f}, 1.0f, 1.0f, 0, MachineTexlist(), &cut};
     const bool fog = (CurrentStageFog.mode & 0xFF) != 0;
     if (fog) FogOff();
-    SetBlendMode(0, kBlendOne);
-    SetBlendMode(1, kBlendOne);
+    SetBlendMode(BlendSlot::Source, kBlendOne);
+    SetBlendMode(BlendSlot::Destination, kBlendOne);
     kvPushMatrixDup();
     BoardTransform(g);
     kvScale(nullptr, kCharScale, -kCharScale, kCharScale);
     kvTranslate(nullptr, position->x, position->y, position->z);
     kvScale(nullptr, scale, scale, scale);
-    DrawWorldSprite(&sprite, 0, kCharAttributes);
+    DrawWorldSprite(&sprite, SpriteInModel{}, 0, kCharAttributes);
     kvPopMatrix(1);
-    SetBlendMode(0, kBlendSource);
-    SetBlendMode(1, kBlendInverse);
+    SetBlendMode(BlendSlot::Source, kBlendSource);
+    SetBlendMode(BlendSlot::Destination, kBlendInverse);
     if (fog) FogOn();
 }
 
@@ -298,11 +298,11 @@ void SetBoardPanel(uint32_t color, int32_t halfWidth) {
     kvPushMatrixDup();
     kvTranslate(nullptr, g->boardPosition.x, g->boardPosition.y - kPanelDrop, g->boardPosition.z);
     kvRotateZXY(nullptr, g->boardRotation[0], g->boardRotation[1], g->boardRotation[2]);
-    SetBlendMode(0, kBlendOne);
-    SetBlendMode(1, kBlendOne);
+    SetBlendMode(BlendSlot::Source, kBlendOne);
+    SetBlendMode(BlendSlot::Destination, kBlendOne);
     DrawTriangleFan3D(&fan, 4, kFanAttributes);
-    SetBlendMode(0, kBlendSource);
-    SetBlendMode(1, kBlendInverse);
+    SetBlendMode(BlendSlot::Source, kBlendSource);
+    SetBlendMode(BlendSlot::Destination, kBlendInverse);
     kvPopMatrix(1);
 }
 

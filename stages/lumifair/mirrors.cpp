@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/draw/late_draw.h"
 #include "core/flow/game_state.h"
 #include "core/ids.h"
 #include "core/task.h"
@@ -46,7 +47,11 @@ void Reflect(const MirrorRecord& m) {
 void DrawImage(Task* task, std::initializer_list<int32_t> through) {
     kvPushMatrixDup();
     for (int32_t k : through) Reflect(Mirrors.mirrors[k]);
+    Matrix reflected;
+    kvGetMatrix(&reflected);
+    SetSpriteWorldFrame(&reflected); // sprites at world points are mirrored too
     task->display(task);
+    SetSpriteWorldFrame(nullptr);
     kvPopMatrix1();
 }
 

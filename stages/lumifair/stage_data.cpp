@@ -87,7 +87,7 @@ TexList skyTexlist, objectTexlist;
 TexList extraTexlists[16];
 std::vector<PathPoint> coasterPoints;
 PathData coasterPath;
-SpriteGroupDef sparkDef = {&objectTexlist, nullptr, 0, 8, 6};
+SpriteGroupDef sparkDef = {&objectTexlist, nullptr, 0, BlendFactor::SrcAlpha, BlendFactor::InvSrcAlpha};
 SpriteGroupListEntry sparkEntry = {&sparkDef, 0, nullptr, nullptr};
 SpriteGroupListEntry* const sparkGroups[] = {&sparkEntry, nullptr};
 

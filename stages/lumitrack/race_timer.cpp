@@ -349,8 +349,8 @@ float CartRaceLapRowX(int32_t lap) { return lap >= 0 && lap < 3 ? LapRowX[lap] :
 void CartRaceHudDisplay(Task* task) {
     const CartRaceTimer* t = static_cast<CartRaceTimer*>(GetDescriptorWork(task));
     if (!t || LogicPassesLeft != 0 || static_cast<int8_t>(HudHidden) < 0 || IsMissionCardShowing()) return;
-    SetBlendMode(0, 8);
-    SetBlendMode(1, 6);
+    SetBlendMode(BlendSlot::Source, BlendFactor::SrcAlpha);
+    SetBlendMode(BlendSlot::Destination, BlendFactor::InvSrcAlpha);
     SetMaterial(1.0f, 1.0f, 1.0f, 1.0f);
     drawRaceSprite(kLapIndicatorX, kLapIndicatorY, kLapLabelFrame);
     DrawHudDigitSprite(kLapIndicatorX + kLapDigitOffset, kLapIndicatorY, kDepth, t->recordedLap + 1);

@@ -131,12 +131,13 @@ void DrawLockMarker(Task* marker) {
     sp.scaleY = marker->work->workFloatA;
     sp.texlist = NimbrelModels.reticle;
     sp.frames = NimbrelModels.reticleFrames;
-    SetBlendMode(10, 10);
+    SetBlendMode(BlendSlot::Source, BlendFactor::One);
+    SetBlendMode(BlendSlot::Destination, BlendFactor::One);
     SetMaterial(1.0f, 1.0f, 1.0f, 1.0f);
     LateDrawSpriteOnTop(&sp, 2, 1000.0f, 0x22);
     ResetMaterial();
-    SetBlendMode(0, 8);
-    SetBlendMode(1, 6);
+    SetBlendMode(BlendSlot::Source, BlendFactor::SrcAlpha);
+    SetBlendMode(BlendSlot::Destination, BlendFactor::InvSrcAlpha);
 }
 
 // Work A: size; work B: grow speed; spareWord: lifetime.
@@ -247,7 +248,8 @@ void QueueReticle(Task*) {
     sp.angle = full ? 0x2000 : spin;
     sp.texlist = NimbrelModels.reticle;
     sp.frames = NimbrelModels.reticleFrames;
-    SetBlendMode(10, 10);
+    SetBlendMode(BlendSlot::Source, BlendFactor::One);
+    SetBlendMode(BlendSlot::Destination, BlendFactor::One);
     SetMaterial(1.0f, 1.0f, 1.0f, 1.0f);
     LateDrawScreenSprite(&sp, full ? 1 : 0, -150.0f, 0x23, 4);
     ResetMaterial();
@@ -288,8 +290,8 @@ void NimbrelTargetMain(Task* t) {
         if (NimbrelLockHold() == 1) NimbrelLockOnStep();
         Task* aim = NimbrelPickAimTarget();
         s.aimTarget = aim ? aim : t->firstChild;
-        SetBlendMode(0, 8);
-        SetBlendMode(1, 6);
+        SetBlendMode(BlendSlot::Source, BlendFactor::SrcAlpha);
+        SetBlendMode(BlendSlot::Destination, BlendFactor::InvSrcAlpha);
         RunChildTasks(t);
         break;
     }

@@ -83,17 +83,17 @@ void NimbrelFireBurst(Task* t) {
     }
     if (LogicPassesLeft == 0 && NimbrelModels.fire != nullptr && t->parent && t->parent->work) {
         const TaskWork* aircraft = t->parent->work;
-        SetBlendMode(0, 8);
-        SetBlendMode(1, 6);
+        SetBlendMode(BlendSlot::Source, BlendFactor::SrcAlpha);
+        SetBlendMode(BlendSlot::Destination, BlendFactor::InvSrcAlpha);
         SetMaterial(-0.5f, 0.0f, 0.0f, 0.0f);
         for (const Vec3& o : kBurstOffsets) {
             const Vec3 d = NimbrelTurn(o, aircraft->rotation.x, aircraft->rotation.y, 0);
             Sprite sp{};
-            sp.position = {aircraft->position.x + d.x, aircraft->position.y + d.y, aircraft->position.z + d.z};
             sp.scaleX = sp.scaleY = 1.0f;
             sp.texlist = NimbrelModels.fire;
             sp.frames = NimbrelModels.fireFrames;
-            LateDrawWorldSprite(&sp, static_cast<int32_t>(age), kPrimSpriteAlpha, 0);
+            const Vec3 at{aircraft->position.x + d.x, aircraft->position.y + d.y, aircraft->position.z + d.z};
+            LateDrawWorldSprite(&sp, SpriteAtWorld{at}, static_cast<int32_t>(age), kPrimSpriteAlpha, 0);
         }
         ResetMaterial();
     }

@@ -84,8 +84,8 @@ void DrawShip(Task* t, bool fight) {
         SaveAttrMasks();
         SetAttrMaskBits(0, 0x100000);
         if (HitFlash(tw) > 0) {
-            SetBlendMode(0, 8);
-            SetBlendMode(1, 6);
+            SetBlendMode(BlendSlot::Source, BlendFactor::SrcAlpha);
+            SetBlendMode(BlendSlot::Destination, BlendFactor::InvSrcAlpha);
             SetMaterial(0.0f, 1.0f, 1.0f, 1.0f);
         }
     }

@@ -34,7 +34,8 @@ void StoreResultPoints() { ResultPoints = static_cast<uint32_t>(NimbrelStage.sco
 void DrawNimbrelHud(Task*) {
     if (LogicPassesLeft != 0) return;
     HudRingsRowFlag = -1;
-    SetBlendMode(10, 6);
+    SetBlendMode(BlendSlot::Source, BlendFactor::One);
+    SetBlendMode(BlendSlot::Destination, BlendFactor::InvSrcAlpha);
     SetMaterial(1.0f, 1.0f, 1.0f, 1.0f);
     Draw2DParams origin{};
     Set2DOriginScaled(&origin);
@@ -47,8 +48,8 @@ void DrawNimbrelHud(Task*) {
         LateDrawScreenSprite(&label, 6, 22047.0f, 0x22, 4);
     }
     DrawHudNumberRecord(&ScoreNumber);
-    SetBlendMode(0, 8);
-    SetBlendMode(1, 6);
+    SetBlendMode(BlendSlot::Source, BlendFactor::SrcAlpha);
+    SetBlendMode(BlendSlot::Destination, BlendFactor::InvSrcAlpha);
     ResetMaterial();
 }
 
@@ -88,7 +89,8 @@ void DrawEnergyGauge(Task*) {
         QueueGaugePiece(2, x, bottom - 60.0f, -1.0f, 0x26);
     }
     QueueGaugePiece(0, x - 12.0f, bottom - 60.0f, -1.0f, 0x26);
-    SetBlendMode(10, 10);
+    SetBlendMode(BlendSlot::Source, BlendFactor::One);
+    SetBlendMode(BlendSlot::Destination, BlendFactor::One);
     float bx = 276.0f;
     const int32_t bar = static_cast<int32_t>(s.gaugeShown * 32.0f);
     for (int32_t i = 0; i + 16 <= bar; i += 16) {
@@ -96,8 +98,8 @@ void DrawEnergyGauge(Task*) {
         QueueGaugePiece(3, bx, bottom - 60.0f + 7.0f, -1.0f, 0x26);
     }
     if (const int32_t r = bar % 16; r > 0) QueueGaugePiece(4, bx - static_cast<float>(r), bottom - 53.0f, -1.0f, 0x26);
-    SetBlendMode(0, 8);
-    SetBlendMode(1, 6);
+    SetBlendMode(BlendSlot::Source, BlendFactor::SrcAlpha);
+    SetBlendMode(BlendSlot::Destination, BlendFactor::InvSrcAlpha);
     ResetMaterial();
     SetTexlist(GetHudTexlist());
 }

@@ -74,7 +74,7 @@ void DrawPosed(const TaskWork* tw, ObjectNode* tree, bool yawOnly) {
 
 constexpr float kDegrees = 0.017453292f;
 constexpr uint32_t kGlowAttributes = 42;
-constexpr uint32_t kBlendOne = 10, kBlendSource = 8, kBlendInverse = 6;
+constexpr BlendFactor kBlendOne = BlendFactor::One, kBlendSource = BlendFactor::SrcAlpha, kBlendInverse = BlendFactor::InvSrcAlpha;
 const SpriteFrame kGlowFrame = {32, 32, 16, 16, 0, 0, 255, 255, 0, 0};
 
 void TurnToCamera() {
@@ -87,14 +87,14 @@ void TurnToCamera() {
 void DrawGlow(float a, float r, float g, float b, uint32_t queueFlags) {
     const ColorF c{a, r, g, b};
     ApplyMaterialColor(&c);
-    SetBlendMode(0, kBlendOne);
-    SetBlendMode(1, kBlendOne);
+    SetBlendMode(BlendSlot::Source, kBlendOne);
+    SetBlendMode(BlendSlot::Destination, kBlendOne);
     FogOff();
-    LateDrawWorldSprite(&RushvaneGlowSprite, 0, kGlowAttributes, queueFlags);
+    LateDrawWorldSprite(&RushvaneGlowSprite, SpriteInModel{}, 0, kGlowAttributes, queueFlags);
     FogOn();
     ResetMaterial();
-    SetBlendMode(0, kBlendSource);
-    SetBlendMode(1, kBlendInverse);
+    SetBlendMode(BlendSlot::Source, kBlendSource);
+    SetBlendMode(BlendSlot::Destination, kBlendInverse);
 }
 
 } // namespace

@@ -29,7 +29,7 @@ constexpr Vec3 kGlowPoints[4] = {{0, -447.5f, -150.0f}, {150.0f, -447.5f, 0}, {0
 constexpr Vec3 kSmokeFrom{0, -350.0f, 0}, kSmokeTo{0, -370.0f, 0};
 constexpr SpriteFrame kGlowFrame = {32, 32, 16, 16, 0, 0, 255, 255, 0, 0};
 constexpr uint32_t kGlowAttributes = 34;
-constexpr uint32_t kBlendSource = 8, kBlendOne = 10, kBlendInverse = 6;
+constexpr BlendFactor kBlendSource = BlendFactor::SrcAlpha, kBlendOne = BlendFactor::One, kBlendInverse = BlendFactor::InvSrcAlpha;
 
 // The puff's description: the particles keep reading it, so it lives on;
 // each puff writes its place and direction into it.
@@ -110,8 +110,8 @@ void DrawMissileGlow(Task* task) {
     Glow(tw) = kvSin(GlowPhase(tw));
     if (LogicPassesLeft != 0) return;
     Sprite glow{{0.0f, 0.0f, 0.0f}, 1.0f, 1.0f, 0, RushvaneMissile.glowTexlist, &kGlowFrame};
-    SetBlendMode(0, kBlendSource);
-    SetBlendMode(1, kBlendOne);
+    SetBlendMode(BlendSlot::Source, kBlendSource);
+    SetBlendMode(BlendSlot::Destination, kBlendOne);
     const ColorF c{Glow(tw), 1.0f, 1.0f, 1.0f};
     ApplyMaterialColor(&c);
     Matrix m;
@@ -126,12 +126,12 @@ void DrawMissileGlow(Task* task) {
             if (CameraView->rotation.y) kvRotateY(nullptr, CameraView->rotation.y);
             if (CameraView->rotation.x) kvRotateX(nullptr, CameraView->rotation.x);
         }
-        LateDrawWorldSprite(&glow, 0, kGlowAttributes, 0);
+        LateDrawWorldSprite(&glow, SpriteInModel{}, 0, kGlowAttributes, 0);
         kvPopMatrix1();
     }
     FogOn();
     ResetMaterial();
-    SetBlendMode(1, kBlendInverse);
+    SetBlendMode(BlendSlot::Destination, kBlendInverse);
 }
 
 void EmitMissileSmoke(Task* task) {

@@ -129,7 +129,7 @@ constexpr Vec3 kBrakeLights[4][2] = {{{24.9f, 8.0f, 7.6f}, {24.9f, 8.0f, -7.6f}}
                                      {{16.0f, 8.3f, 5.8f}, {16.0f, 8.3f, -5.8f}}};
 constexpr SpriteFrame kGlareFrame = {64, 64, 32, 32, 0, 0, 255, 255, 0, 0};
 constexpr uint32_t kGlareAttributes = 34;
-constexpr uint32_t kBlendOne = 10, kBlendSource = 8, kBlendInverse = 6;
+constexpr BlendFactor kBlendOne = BlendFactor::One, kBlendSource = BlendFactor::SrcAlpha, kBlendInverse = BlendFactor::InvSrcAlpha;
 // The pose of the car being drawn in the world, without the view.
 Matrix CarMatrix;
 
@@ -163,8 +163,8 @@ float FacingCamera(const TaskWork* tw) {
 
 void DrawGlares(const Vec3 (&points)[2], float toCamera, float size, const ColorF& colour) {
     Sprite glare{{0.0f, 0.0f, 0.0f}, 0.2f, 0.2f, 0, RushvaneGlareTexlist, &kGlareFrame};
-    SetBlendMode(0, kBlendSource);
-    SetBlendMode(1, kBlendOne);
+    SetBlendMode(BlendSlot::Source, kBlendSource);
+    SetBlendMode(BlendSlot::Destination, kBlendOne);
     ApplyMaterialColor(&colour);
     FogOff();
     for (const Vec3& local : points) {
@@ -180,13 +180,13 @@ void DrawGlares(const Vec3 (&points)[2], float toCamera, float size, const Color
             if (CameraView->rotation.x) kvRotateX(nullptr, CameraView->rotation.x);
         }
         kvScale(nullptr, size, size, size);
-        LateDrawWorldSprite(&glare, 0, kGlareAttributes, 0);
+        LateDrawWorldSprite(&glare, SpriteInModel{}, 0, kGlareAttributes, 0);
         kvPopMatrix1();
     }
     ResetMaterial();
     FogOn();
-    SetBlendMode(0, kBlendSource);
-    SetBlendMode(1, kBlendInverse);
+    SetBlendMode(BlendSlot::Source, kBlendSource);
+    SetBlendMode(BlendSlot::Destination, kBlendInverse);
 }
 
 void DestroyCars(Task* manager) {

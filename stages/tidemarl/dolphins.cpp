@@ -218,7 +218,6 @@ void DrawSprayDrop(Task* task) {
     TaskWork* tw = task->work;
     if (DolphinData.dropTexlist != nullptr) {
         Sprite s{};
-        s.position = {0.0f, 0.0f, 0.0f};
         s.scaleX = kDropScale;
         s.scaleY = kDropScale;
         s.texlist = DolphinData.dropTexlist;
@@ -227,7 +226,7 @@ void DrawSprayDrop(Task* task) {
         kvTranslate(nullptr, tw->position.x, tw->position.y, tw->position.z);
         const float k = DropSize(tw) + 1.7f;
         kvScale(nullptr, k, k, k);
-        LateDrawWorldSpriteAuto(&s, 0, kDropSpriteAttributes);
+        LateDrawWorldSpriteAuto(&s, SpriteInModel{}, 0, kDropSpriteAttributes);
         kvPopMatrix1();
     }
     if (DropKind(tw) < 0.0f && tw->subMode > 5) {

@@ -104,8 +104,8 @@ void DrawSeaSheet(uint32_t slotNumber) {
     const SegmentChainSlot& s = SegmentChainSlots[slot];
     kvSetZCompare(3);
     kvSetZWrite(0);
-    SetBlendMode(0, 8);
-    SetBlendMode(1, 10);
+    SetBlendMode(BlendSlot::Source, BlendFactor::SrcAlpha);
+    SetBlendMode(BlendSlot::Destination, BlendFactor::One);
     if (TidemarlSeaTexlist != nullptr) SetTexlist(TidemarlSeaTexlist);
     kvBegin3DStrips(1);
     kvPushMatrix(nullptr);

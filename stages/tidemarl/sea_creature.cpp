@@ -488,8 +488,8 @@ void DrawWaterColumn(Task* task) {
     if (SeaCreatureData.columnTexlist != nullptr) SetTexlist(SeaCreatureData.columnTexlist);
     const uint32_t savedControl = kvDrawControl;
     kvDrawControl |= 0x20;
-    SetBlendMode(0, 8);
-    SetBlendMode(1, 6);
+    SetBlendMode(BlendSlot::Source, BlendFactor::SrcAlpha);
+    SetBlendMode(BlendSlot::Destination, BlendFactor::InvSrcAlpha);
     SetMaterial(0.0f, ColumnFade(tw), ColumnFade(tw), ColumnFade(tw));
     kvPushMatrix(nullptr);
     kvTranslate(nullptr, tw->position.x, tw->position.y, tw->position.z);
@@ -498,6 +498,6 @@ void DrawWaterColumn(Task* task) {
         if (o != nullptr) DrawObject(o);
     kvPopMatrix1();
     ResetMaterial();
-    SetBlendMode(1, 10);
+    SetBlendMode(BlendSlot::Destination, BlendFactor::One);
     kvDrawControl = savedControl;
 }

@@ -90,17 +90,17 @@ void DrawVinecryptFire(Task* task) {
     const TaskWork* tw = task->work;
     if (FireSprite.texlist != nullptr) SetTexlist(FireSprite.texlist);
     ApplyMaterialColor(&kFireColour);
-    SetBlendMode(0, 10);
-    SetBlendMode(1, 10);
+    SetBlendMode(BlendSlot::Source, BlendFactor::One);
+    SetBlendMode(BlendSlot::Destination, BlendFactor::One);
     kvPushMatrix(nullptr);
     kvTranslate(nullptr, tw->position.x, tw->position.y, tw->position.z);
     FogOff();
-    LateDrawWorldSpriteAuto(&FireSprite, 0, kFireAttributes);
+    LateDrawWorldSpriteAuto(&FireSprite, SpriteInModel{}, 0, kFireAttributes);
     kvPopMatrix1();
     FogOn();
     ResetMaterial();
-    SetBlendMode(0, 8);
-    SetBlendMode(1, 6);
+    SetBlendMode(BlendSlot::Source, BlendFactor::SrcAlpha);
+    SetBlendMode(BlendSlot::Destination, BlendFactor::InvSrcAlpha);
 }
 
 // ---- snake statues ----

@@ -17,6 +17,9 @@
 #include "core/heap.h"
 #include "core/ids.h"
 #include "core/level_state.h"
+#include "core/load/texture_packs.h"
+#include "core/draw/drawing.h"
+#include "core/draw/late_draw.h"
 #include "core/task.h"
 #include "objects/ground_query.h"
 #include "platform/kv/model.h"
@@ -30,6 +33,8 @@
 #include "player/player_slots.h"
 #include "player/player_fixture.h"
 #include "player_fixture.h"
+#include "support/late_queue_view.h"
+#include "support/pack_folder.h"
 #include "support/startup_drawing.h"
 
 namespace {
@@ -659,6 +664,50 @@ TEST_F(MurkoForm4EdgeTest, ABallBouncingUnderThePlayerStaysFinite) {
     for (int i = 0; i < 10; ++i) Pass();
     EXPECT_TRUE(std::isfinite(ball->work->position.x));
     EXPECT_TRUE(std::isfinite(ball->work->position.z));
+}
+
+// The spray puffs and the fragments of a burst water ball glow: the level's
+// packs loaded as its start loads them, each is queued adding its light to
+// what is behind it (source one, destination one), and the ordinary blend is
+// back for whatever is queued after.
+class MurkoForm4BlendTest : public MurkoForm4Test {
+protected:
+    void SetUp() override {
+        MurkoForm4Test::SetUp();
+        InitLateDraw();
+    }
+    void TearDown() override {
+        ResetLateDraw();
+        ReleaseStageObjectTexlists();
+        MurkoForm4Test::TearDown();
+    }
+    PackFolder packs;
+};
+
+TEST_F(MurkoForm4BlendTest, SprayPuffsAndBallFragmentsQueueAdditive) {
+    constexpr uint8_t kAdditive = BlendFactorNumber(BlendFactor::One) | BlendFactorNumber(BlendFactor::One) << 4;
+    constexpr uint8_t kOrdinary =
+        BlendFactorNumber(BlendFactor::SrcAlpha) | BlendFactorNumber(BlendFactor::InvSrcAlpha) << 4;
+    packs.WritePack("MURKO4_SHIBUKI", 4);
+    packs.WritePack("MURKO_EFFECT", 29);
+    LoadStageObjectTexlists();
+    InitMurkoForm4Sprites();
+    ASSERT_EQ(IsTexlistNotLoaded(MurkoForm4SpraySprite.texlist), 0);
+    ASSERT_EQ(IsTexlistNotLoaded(MurkoForm4GlowSprite.texlist), 0);
+    AddPlayer(Vec3{300.0f, 0.0f, 300.0f});
+    late_view::LookFrom({0.0f, 60.0f, 200.0f}, {0.0f, 20.0f, 0.0f});
+    const Vec3 at{0.0f, 20.0f, 0.0f};
+    ASSERT_NE(CreateSprayPuff(&at), nullptr);
+    ASSERT_NE(CreateBallFragment(&at), nullptr);
+    ResetLateDraw();
+    Pass();
+    const std::vector<const LateDrawEntry*> queued = late_view::Queued(kLateWorldSprite);
+    ASSERT_EQ(queued.size(), 2u);
+    for (const LateDrawEntry* e : queued) {
+        SCOPED_TRACE(LateEntrySprite(e)->texlist == MurkoForm4SpraySprite.texlist ? "spray" : "fragment");
+        EXPECT_EQ(e->blend, kAdditive);
+    }
+    EXPECT_EQ(DrawBlendByte, kOrdinary);
 }
 
 } // namespace

@@ -52,7 +52,7 @@ protected:
         ResetSpritePool();
         SpriteFxGroupEntries[8].group = nullptr;
     }
-    SpriteGroupDef def{nullptr, nullptr, 0, 8, 6};
+    SpriteGroupDef def{nullptr, nullptr, 0, BlendFactor::SrcAlpha, BlendFactor::InvSrcAlpha};
 };
 
 TEST_F(FadingSprite, MovesShrinksAndFadesOut) {

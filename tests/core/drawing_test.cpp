@@ -95,13 +95,16 @@ TEST_F(Drawing, TextureAndBlendState) {
     EXPECT_EQ(ApplyCurrentTexlist(), 3u);
 
     DrawBlendByte = 0;
-    SetBlendMode(0, 8);
-    SetBlendMode(1, 6);
+    SetBlendMode(BlendSlot::Source, BlendFactor::SrcAlpha);
+    SetBlendMode(BlendSlot::Destination, BlendFactor::InvSrcAlpha);
     EXPECT_EQ(DrawBlendByte, 0x68);
     EXPECT_EQ(dev.getRenderState(RenderState::SrcBlend), blend::SrcAlpha);
     EXPECT_EQ(dev.getRenderState(RenderState::DestBlend), blend::InvSrcAlpha);
-    SetBlendMode(2, 10);
-    EXPECT_EQ(DrawBlendByte, 0x68);
+    // An additive destination keeps the source nibble and fills the high one.
+    SetBlendMode(BlendSlot::Destination, BlendFactor::One);
+    EXPECT_EQ(DrawBlendByte, 0xA8);
+    EXPECT_EQ(dev.getRenderState(RenderState::SrcBlend), blend::SrcAlpha);
+    EXPECT_EQ(dev.getRenderState(RenderState::DestBlend), blend::One);
 
     SetDefaultZCompare(3);
     RestoreZCompare();

@@ -15,7 +15,7 @@ TEST(HeapRebuild, SpriteGroupsGoWithTheHeapAndTheirNodesComeBack) {
     InitGameHeap();
     InitSpritePool(SpritePool, kSpritePoolSize);
     SetSpriteDepthBias(0.5f);
-    SpriteGroupDef def{nullptr, kFrames, 0, 8, 6};
+    SpriteGroupDef def{nullptr, kFrames, 0, BlendFactor::SrcAlpha, BlendFactor::InvSrcAlpha};
     SpriteGroup* old = CreateSpriteGroup(&def, 64);
     ASSERT_NE(old, nullptr);
     ASSERT_TRUE(IsInGameHeap(old));

@@ -48,18 +48,18 @@ TEST_F(LateDrawPixels, QueuedTranslucentSpriteBlendsOverAnOpaqueModel) {
     ModelMesh mesh{kMeshQuads << 14, 1, quad, nullptr, nullptr, nullptr, nullptr, nullptr};
     Model model{square, nullptr, 4, &mesh, &red, 1, 1, {0, 0, 0}, 120, 0};
     const SpriteFrame frames[1] = {{40, 40, 20, 20, 0, 0, 255, 255, 0, 0}};
-    Sprite sprite{{0, 0, 50}, 1.0f, 1.0f, 0, &list, frames};
+    Sprite sprite{{}, 1.0f, 1.0f, 0, &list, frames};
 
     InitLateDraw();
     dev->clear(clearflag::Target | clearflag::ZBuffer, 0xFF000000, 1.0f, 0);
     dev->beginScene();
     SetTexlist(&list);
-    SetBlendMode(0, 8); // source alpha
-    SetBlendMode(1, 6); // one minus source alpha
+    SetBlendMode(BlendSlot::Source, BlendFactor::SrcAlpha); // source alpha
+    SetBlendMode(BlendSlot::Destination, BlendFactor::InvSrcAlpha); // one minus source alpha
     kvLoadIdentity(nullptr);
-    LateDrawWorldSprite(&sprite, 0, kPrimSpriteAlpha, 0); // queued first, drawn last
-    SetBlendMode(0, 2); // the state changes before the flush
-    SetBlendMode(1, 1);
+    LateDrawWorldSprite(&sprite, SpriteInModel{{0, 0, 50}}, 0, kPrimSpriteAlpha, 0); // queued first, drawn last
+    SetBlendMode(BlendSlot::Source, BlendFactor::DestAlpha); // the state changes before the flush
+    SetBlendMode(BlendSlot::Destination, BlendFactor::PairSrcAlpha);
     kvTranslate(nullptr, 0, 0, 100);
     DrawModelDirect(&model);
     kvLoadIdentity(nullptr);

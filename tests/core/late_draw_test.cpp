@@ -211,8 +211,8 @@ TEST_F(LateDraw, EntriesDrawWithTheStateCapturedWhenQueued) {
     TexListEntry entry{"t", 0, &tex};
     TexList list{&entry, 1};
     SetTexlist(&list);
-    SetBlendMode(0, 8);
-    SetBlendMode(1, 6);
+    SetBlendMode(BlendSlot::Source, BlendFactor::SrcAlpha);
+    SetBlendMode(BlendSlot::Destination, BlendFactor::InvSrcAlpha);
     ColorF tint{0.0f, 0.5f, 0.25f, 0.125f};
     ApplyMaterialColor(&tint);
     kvSetDrawControl(0x20);
@@ -222,8 +222,8 @@ TEST_F(LateDraw, EntriesDrawWithTheStateCapturedWhenQueued) {
 
     // Everything changes before the flush.
     SetTexlist(nullptr);
-    SetBlendMode(0, 2);
-    SetBlendMode(1, 2);
+    SetBlendMode(BlendSlot::Source, BlendFactor::DestAlpha);
+    SetBlendMode(BlendSlot::Destination, BlendFactor::DestAlpha);
     ResetMaterial();
     kvSetDrawControl(0x4);
     FlushLateDraw();

@@ -80,7 +80,7 @@ protected:
     ManagedTexture textures[4];
     TexListEntry entry{"t", 0, &textures[0]};
     TexList list{&entry, 1};
-    SpriteGroupDef def{&list, kFrames, 0, 8, 6};
+    SpriteGroupDef def{&list, kFrames, 0, BlendFactor::SrcAlpha, BlendFactor::InvSrcAlpha};
 };
 
 TEST_F(Sprites, PoolRunsOutAfter512) {
@@ -163,7 +163,7 @@ TEST_F(Sprites, AStandInSpriteDrawsOverWhiteNotTheTextureBoundBefore) {
     ASSERT_EQ(drawOne(def), 1u);
     ASSERT_EQ(dev.getTexture(0), red);
 
-    const SpriteGroupDef standIn{stand_in::NoTextures(), stand_in::Frames(4), 0, 8, 6};
+    const SpriteGroupDef standIn{stand_in::NoTextures(), stand_in::Frames(4), 0, BlendFactor::SrcAlpha, BlendFactor::InvSrcAlpha};
     OpenFrameDraw(); // each frame's drawing readies the stand-ins' texture
     ASSERT_EQ(drawOne(standIn), 1u);
     Texture* bound = dev.getTexture(0);

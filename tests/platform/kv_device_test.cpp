@@ -36,17 +36,17 @@ using RS = std::pair<uint32_t, uint32_t>;
 constexpr uint32_t kSrc = uint32_t(RenderState::SrcBlend), kDst = uint32_t(RenderState::DestBlend);
 
 TEST_F(KvDevice, BlendModes) {
-    kvSetBlendMode(1, 0);
+    kvSetBlendMode(BlendSlot::Destination, BlendFactor::PairInvSrcAlpha);
     auto a = renderStates();
     dev.clearCalls();
-    kvSetBlendMode(0, 0);
+    kvSetBlendMode(BlendSlot::Source, BlendFactor::PairInvSrcAlpha);
     EXPECT_EQ(a, renderStates());
     EXPECT_EQ(a, (std::vector<RS>{{kSrc, blend::InvSrcAlpha}, {kDst, blend::SrcAlpha}}));
     dev.clearCalls();
-    kvSetBlendMode(1, 1);
-    kvSetBlendMode(0, 2);
-    kvSetBlendMode(1, 11);
-    kvSetBlendMode(1, 12); // out of the table: nothing
+    kvSetBlendMode(BlendSlot::Destination, BlendFactor::PairSrcAlpha);
+    kvSetBlendMode(BlendSlot::Source, BlendFactor::DestAlpha);
+    kvSetBlendMode(BlendSlot::Destination, BlendFactor::Zero);
+    kvSetBlendMode(BlendSlot::Destination, BlendFactorNumbered(12)); // out of the table: nothing
     EXPECT_EQ(renderStates(), (std::vector<RS>{{kSrc, blend::SrcAlpha},
                                                {kDst, blend::InvSrcAlpha},
                                                {kSrc, blend::DestAlpha},

@@ -389,7 +389,7 @@ protected:
         ResetSpritePool();
         LumifairTest::TearDown();
     }
-    SpriteGroupDef def_{nullptr, nullptr, 0, 8, 6};
+    SpriteGroupDef def_{nullptr, nullptr, 0, BlendFactor::SrcAlpha, BlendFactor::InvSrcAlpha};
     SpriteGroupListEntry entry_{};
     LumifairCoasterData saved_{};
 };

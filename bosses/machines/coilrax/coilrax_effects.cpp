@@ -109,8 +109,8 @@ void MoveTip(TaskWork* tw, CoilraxWork* w) {
 void DrawGlow(ObjectNode* object, const Vec3& at, const TaskWork* tw, float scale) {
     if (LogicPassesLeft != 0 || object == nullptr || scale <= 0.0f) return;
     SetTexlist(CoilraxData.effectTexlist);
-    SetBlendMode(0, 8);
-    SetBlendMode(1, 10);
+    SetBlendMode(BlendSlot::Source, BlendFactor::SrcAlpha);
+    SetBlendMode(BlendSlot::Destination, BlendFactor::One);
     kvPushMatrix(nullptr);
     kvTranslate(nullptr, at.x, at.y, at.z);
     if (tw != nullptr) {
@@ -120,8 +120,8 @@ void DrawGlow(ObjectNode* object, const Vec3& at, const TaskWork* tw, float scal
     kvScale(nullptr, scale, scale, scale);
     DrawObject(object);
     kvPopMatrix1();
-    SetBlendMode(0, 8);
-    SetBlendMode(1, 6);
+    SetBlendMode(BlendSlot::Source, BlendFactor::SrcAlpha);
+    SetBlendMode(BlendSlot::Destination, BlendFactor::InvSrcAlpha);
 }
 
 // Takes the light for a flash; false while another flash holds it.

@@ -347,8 +347,8 @@ void DrawStingraxLights(Task* task) {
     if (l == nullptr || l->boss == nullptr || LogicPassesLeft != 0) return;
     const StingraxWork* w = StingraxWorkOf(l->boss);
     if (w == nullptr || w->broken) return;
-    SetBlendMode(0, 8);
-    SetBlendMode(1, 10);
+    SetBlendMode(BlendSlot::Source, BlendFactor::SrcAlpha);
+    SetBlendMode(BlendSlot::Destination, BlendFactor::One);
     kvPushMatrix(nullptr);
     ApplyStingraxPose(l->boss->work, *w);
     if (l->intensity > 0.0f) {
@@ -368,12 +368,12 @@ void DrawStingraxLights(Task* task) {
             const Vec3& p = kGlowPoints[s == 0 ? 0 : s + 2];
             kvPushMatrix(nullptr);
             kvTranslate(nullptr, p.x, p.y, p.z);
-            LateDrawWorldSprite(&sprite, l->cycles[kSpriteCycles[s]].phase, 48, 4);
+            LateDrawWorldSprite(&sprite, SpriteInModel{}, l->cycles[kSpriteCycles[s]].phase, 48, 4);
             kvPopMatrix1();
         }
     }
     kvPopMatrix1();
-    SetBlendMode(1, 6);
+    SetBlendMode(BlendSlot::Destination, BlendFactor::InvSrcAlpha);
 }
 
 // ---- the jet flame ----

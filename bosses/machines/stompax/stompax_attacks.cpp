@@ -144,7 +144,7 @@ void DrawStompaxSprite(const Vec3& at, float size, const SpriteFrame* frames, in
     kvTranslate(nullptr, at.x, at.y, at.z);
     if (CameraView->rotation.y != 0) kvRotateY(nullptr, CameraView->rotation.y);
     if (CameraView->rotation.x != 0) kvRotateX(nullptr, CameraView->rotation.x);
-    LateDrawWorldSprite(&s, frame, 0x22, 4);
+    LateDrawWorldSprite(&s, SpriteInModel{}, frame, 0x22, 4);
     kvPopMatrix1();
     ResetMaterial();
 }

@@ -56,14 +56,14 @@ void DrawEffectSprite(TexList* list, int texture, const Vec3& at, float size, fl
     Sprite sprite{{0.0f, 0.0f, 0.0f}, size, size, 0, list, EffectFrames()};
     const ColorF colour{std::clamp(alpha, 0.0f, 1.0f) - 1.0f, 0.0f, 0.0f, 0.0f};
     ApplyMaterialColor(&colour);
-    SetBlendMode(0, additive ? 10 : 8);
-    SetBlendMode(1, additive ? 10 : 6);
+    SetBlendMode(BlendSlot::Source, additive ? BlendFactor::One : BlendFactor::SrcAlpha);
+    SetBlendMode(BlendSlot::Destination, additive ? BlendFactor::One : BlendFactor::InvSrcAlpha);
     kvPushMatrix(nullptr);
     kvTranslate(nullptr, at.x, at.y, at.z);
-    LateDrawWorldSprite(&sprite, std::clamp(texture, 0, kBreathFrames - 1), 0x22, 4);
+    LateDrawWorldSprite(&sprite, SpriteInModel{}, std::clamp(texture, 0, kBreathFrames - 1), 0x22, 4);
     kvPopMatrix1();
-    SetBlendMode(0, 8);
-    SetBlendMode(1, 6);
+    SetBlendMode(BlendSlot::Source, BlendFactor::SrcAlpha);
+    SetBlendMode(BlendSlot::Destination, BlendFactor::InvSrcAlpha);
     ResetMaterial();
 }
 

@@ -396,8 +396,8 @@ void StartScreenFade(int32_t startAlpha, int32_t endAlpha, uint8_t grey, int32_t
 void DrawScreenFade(Task*) {
     const PerfectMurkoFadeState& fade = PerfectMurkoFight.fade;
     if (LogicPassesLeft != 0 || fade.framesLeft <= 0) return;
-    SetBlendMode(0, 8);
-    SetBlendMode(1, 6);
+    SetBlendMode(BlendSlot::Source, BlendFactor::SrcAlpha);
+    SetBlendMode(BlendSlot::Destination, BlendFactor::InvSrcAlpha);
     const uint32_t alpha = static_cast<uint32_t>(static_cast<int32_t>(fade.alpha)) & 0xFFu;
     const uint32_t colour = alpha << 24 | static_cast<uint32_t>(fade.grey) * 0x010101u;
     LateDrawRect2D(0.0f, 0.0f, 640.0f * ScreenScaleX, 480.0f * ScreenScaleY, kFadeDepth, colour, 4);

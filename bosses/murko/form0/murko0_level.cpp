@@ -189,12 +189,12 @@ void RainSplashDisplay(Task* task) {
     Sprite ring{{0.0f, 0.0f, 0.0f}, drop->alpha * 0.25f, drop->alpha * 0.25f, 0, &MurkoEffectTexlist, splashFrame};
     const ColorF colour{drop->alpha, 0.0f, 0.0f, 0.0f};
     ApplyMaterialColor(&colour);
-    SetBlendMode(0, 8);
-    SetBlendMode(1, 6);
+    SetBlendMode(BlendSlot::Source, BlendFactor::SrcAlpha);
+    SetBlendMode(BlendSlot::Destination, BlendFactor::InvSrcAlpha);
     kvPushMatrix(nullptr);
     kvTranslate(nullptr, tw->position.x, tw->position.y, tw->position.z);
     kvRotateX(nullptr, 16384);
-    LateDrawWorldSprite(&ring, 0, 0x22, 4);
+    LateDrawWorldSprite(&ring, SpriteInModel{}, 0, 0x22, 4);
     kvPopMatrix1();
     ResetMaterial();
 }

@@ -95,7 +95,7 @@ void DrawFlare(const Vec3& world, float toward, float scale, const ColorF& colou
     kvTranslate(nullptr, world.x + d.x * toward, world.y + d.y * toward, world.z + d.z * toward);
     if (CameraView->rotation.y != 0) kvRotateY(nullptr, CameraView->rotation.y);
     if (pitch && CameraView->rotation.x != 0) kvRotateX(nullptr, CameraView->rotation.x);
-    LateDrawWorldSprite(&s, 0, 0x22, 4);
+    LateDrawWorldSprite(&s, SpriteInModel{}, 0, 0x22, 4);
     kvPopMatrix1();
 }
 
@@ -249,8 +249,8 @@ void PatrolCarDisplay(Task* task) {
 
 void PatrolCarHeadlights(TaskWork* car) {
     if (CameraView == nullptr) return;
-    SetBlendMode(0, 8);
-    SetBlendMode(1, 10);
+    SetBlendMode(BlendSlot::Source, BlendFactor::SrcAlpha);
+    SetBlendMode(BlendSlot::Destination, BlendFactor::One);
     const Vec3 toCamera = Unit(Sub(CameraView->position, car->position));
     for (int i = 0; i < 2; ++i) {
         const Vec3 facing = TurnY(Unit(kHeadlights[i].facing), car->rotation.y);
@@ -266,14 +266,14 @@ void PatrolCarHeadlights(TaskWork* car) {
     }
     const ColorF white{1.0f, 1.0f, 1.0f, 1.0f};
     ApplyMaterialColor(&white);
-    SetBlendMode(0, 8);
-    SetBlendMode(1, 6);
+    SetBlendMode(BlendSlot::Source, BlendFactor::SrcAlpha);
+    SetBlendMode(BlendSlot::Destination, BlendFactor::InvSrcAlpha);
 }
 
 void PatrolCarSirenLights(TaskWork* car) {
     if (CameraView == nullptr) return;
-    SetBlendMode(0, 7);
-    SetBlendMode(1, 10);
+    SetBlendMode(BlendSlot::Source, BlendFactor::InvSrcColor);
+    SetBlendMode(BlendSlot::Destination, BlendFactor::One);
     const Vec3 toCamera = Unit(Sub(CameraView->position, car->position));
     for (const Siren& s : kSirens) {
         const Vec3 facing = TurnY(TurnY({1.0f, 0.0f, 0.0f}, car->rotation.z + s.angle), car->rotation.y);
@@ -283,8 +283,8 @@ void PatrolCarSirenLights(TaskWork* car) {
         DrawFlare({car->position.x + at.x, car->position.y + at.y, car->position.z + at.z}, 6.0f, b * 0.6f,
                   {b, s.r, s.g, s.b}, true);
     }
-    SetBlendMode(0, 8);
-    SetBlendMode(1, 6);
+    SetBlendMode(BlendSlot::Source, BlendFactor::SrcAlpha);
+    SetBlendMode(BlendSlot::Destination, BlendFactor::InvSrcAlpha);
 }
 
 // ---- helicopter ----

@@ -544,12 +544,12 @@ void DrawMurko2FloorShadow(const Vec3& at, float size) {
     Sprite sprite{{0.0f, 0.0f, 0.0f}, s, s, 0, Murko2Data.effectTexlist, shadowFrame};
     const ColorF colour{0.8f, 0.0f, 0.0f, 0.0f};
     ApplyMaterialColor(&colour);
-    SetBlendMode(0, 8);
-    SetBlendMode(1, 6);
+    SetBlendMode(BlendSlot::Source, BlendFactor::SrcAlpha);
+    SetBlendMode(BlendSlot::Destination, BlendFactor::InvSrcAlpha);
     kvPushMatrix(nullptr);
     kvTranslate(nullptr, at.x, 0.25f, at.z);
     kvRotateX(nullptr, 16384);
-    LateDrawWorldSprite(&sprite, 0, 0x22, 4);
+    LateDrawWorldSprite(&sprite, SpriteInModel{}, 0, 0x22, 4);
     kvPopMatrix1();
     ResetMaterial();
 }

@@ -65,13 +65,13 @@ void FaceCamera() {
 }
 
 void Additive() {
-    SetBlendMode(0, 10);
-    SetBlendMode(1, 10);
+    SetBlendMode(BlendSlot::Source, BlendFactor::One);
+    SetBlendMode(BlendSlot::Destination, BlendFactor::One);
 }
 
 void Normal() {
-    SetBlendMode(0, 8);
-    SetBlendMode(1, 6);
+    SetBlendMode(BlendSlot::Source, BlendFactor::SrcAlpha);
+    SetBlendMode(BlendSlot::Destination, BlendFactor::InvSrcAlpha);
 }
 
 CollisionEntry* EntryOf(TaskWork* tw, int i) {
@@ -542,7 +542,7 @@ void DrawMurko2Spray(Task* task) {
     kvTranslate(nullptr, boss.x + s->at.x + kvCos(s->spin) * s->wobble, boss.y + s->at.y,
                 boss.z + s->at.z + kvSin(s->spin) * s->wobble);
     FaceCamera();
-    LateDrawWorldSprite(&sprite, kSprayTexture, 0x32, 4);
+    LateDrawWorldSprite(&sprite, SpriteInModel{}, kSprayTexture, 0x32, 4);
     kvPopMatrix1();
     ResetMaterial();
 }
@@ -574,7 +574,7 @@ void DrawMurko2Flash(Task* task) {
     kvPushMatrix(nullptr);
     kvTranslate(nullptr, tw->position.x, tw->position.y, tw->position.z);
     FaceCamera();
-    LateDrawWorldSprite(&sprite, kFlashTexture, 0x30, 4);
+    LateDrawWorldSprite(&sprite, SpriteInModel{}, kFlashTexture, 0x30, 4);
     kvPopMatrix1();
     Normal();
     ResetMaterial();
@@ -601,7 +601,7 @@ void DrawMurko2Sparkle(Task* task) {
     const ColorF colour{0.5f, 0.0f, 0.0f, 0.0f};
     ApplyMaterialColor(&colour);
     Sprite sprite = EffectSprite(1.0f, 1.0f);
-    LateDrawWorldSprite(&sprite, kSparkleTexture + static_cast<int>(tw->objectFloat), 0x30, 4);
+    LateDrawWorldSprite(&sprite, SpriteInModel{}, kSparkleTexture + static_cast<int>(tw->objectFloat), 0x30, 4);
     Normal();
     ResetMaterial();
     kvPopMatrix1();
@@ -613,7 +613,7 @@ void DrawMurko2SparkleHere() {
     const ColorF colour{0.5f, 0.0f, 0.0f, 0.0f};
     ApplyMaterialColor(&colour);
     Sprite sprite = EffectSprite(1.0f, 1.0f);
-    LateDrawWorldSprite(&sprite, kSparkleTexture, 0x30, 4);
+    LateDrawWorldSprite(&sprite, SpriteInModel{}, kSparkleTexture, 0x30, 4);
     Normal();
 }
 
@@ -644,7 +644,7 @@ void Murko2PuddleFlash(Task* task) {
     kvPushMatrix(nullptr);
     kvTranslate(nullptr, tw->position.x, tw->position.y, tw->position.z);
     kvRotateX(nullptr, 16384);
-    LateDrawWorldSprite(&sprite, kPuddleTexture, 0x20, 4);
+    LateDrawWorldSprite(&sprite, SpriteInModel{}, kPuddleTexture, 0x20, 4);
     kvPopMatrix1();
     ResetMaterial();
 }

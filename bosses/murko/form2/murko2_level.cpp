@@ -290,8 +290,8 @@ void DrawChandelier(Task* task) {
     if (tw->rotation.x + sx != 0) kvRotateX(nullptr, tw->rotation.x + sx);
     if (tw->rotation.y != 0) kvRotateY(nullptr, tw->rotation.y);
     LateDrawObjectCulled(tree, 0, 1.0f);
-    SetBlendMode(0, 10);
-    SetBlendMode(1, 10);
+    SetBlendMode(BlendSlot::Source, BlendFactor::One);
+    SetBlendMode(BlendSlot::Destination, BlendFactor::One);
     const ColorF flame{0.0f, 0.0f, 0.0f, 0.0f};
     ApplyMaterialColor(&flame);
     static const SpriteFrame* frames = nullptr;
@@ -302,7 +302,7 @@ void DrawChandelier(Task* task) {
         for (const Vec3& p : kFlamePoints) {
             kvPushMatrix(nullptr);
             kvTranslate(nullptr, p.x, p.y, p.z);
-            LateDrawWorldSprite(&sprite, 0, 0x32, 4);
+            LateDrawWorldSprite(&sprite, SpriteInModel{}, 0, 0x32, 4);
             kvPopMatrix1();
         }
     }
@@ -322,8 +322,8 @@ void DrawChandelier(Task* task) {
     kvPopMatrix1();
     RestoreAttrMasks();
     RestoreDrawControl();
-    SetBlendMode(0, 8);
-    SetBlendMode(1, 6);
+    SetBlendMode(BlendSlot::Source, BlendFactor::SrcAlpha);
+    SetBlendMode(BlendSlot::Destination, BlendFactor::InvSrcAlpha);
     ResetMaterial();
     const Vec3 flash{tw->position.x, tw->position.y - 3.0f, tw->position.z};
     DrawCameraFacingFlash(&flash);

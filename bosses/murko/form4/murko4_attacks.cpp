@@ -702,7 +702,8 @@ void DrawWaterBall(Task* task) {
     const WaterBallWork* w = BallOf(task);
     ResetMaterial();
     SetTexlist(MurkoForm4Data.commonTexlist);
-    SetBlendMode(8, 10);
+    SetBlendMode(BlendSlot::Source, BlendFactor::SrcAlpha);
+    SetBlendMode(BlendSlot::Destination, BlendFactor::One);
     kvPushMatrix(nullptr);
     kvTranslate(nullptr, tw->position.x, tw->position.y, tw->position.z);
     if (static_cast<int16_t>(32768 - tw->rotation.y) != 0) kvRotateY(nullptr, 32768 - tw->rotation.y);
@@ -711,7 +712,8 @@ void DrawWaterBall(Task* task) {
     DrawObjectClampPreset(MurkoForm4Data.ball);
     SetLateDepthBias(0.0f);
     kvPopMatrix1();
-    SetBlendMode(8, 6);
+    SetBlendMode(BlendSlot::Source, BlendFactor::SrcAlpha);
+    SetBlendMode(BlendSlot::Destination, BlendFactor::InvSrcAlpha);
 }
 
 Task* CreateBallFragment(const Vec3* position) {
@@ -759,14 +761,16 @@ void DrawBallFragment(Task* task) {
     ResetMaterial();
     kvPushMatrix(nullptr);
     SetMaterial(0.75f, 0.5f, 0.5f, 0.5f);
-    SetBlendMode(10, 10);
+    SetBlendMode(BlendSlot::Source, BlendFactor::One);
+    SetBlendMode(BlendSlot::Destination, BlendFactor::One);
     kvTranslate(nullptr, tw->position.x, tw->position.y, tw->position.z);
     if (CameraView != nullptr) {
         if (CameraView->rotation.y) kvRotateY(nullptr, CameraView->rotation.y);
         if (CameraView->rotation.x) kvRotateX(nullptr, CameraView->rotation.x);
     }
-    LateDrawWorldSprite(&MurkoForm4GlowSprite, 0, 34, 4);
+    LateDrawWorldSprite(&MurkoForm4GlowSprite, SpriteInModel{}, 0, 34, 4);
     SetMaterial(0.0f, 1.0f, 1.0f, 1.0f);
-    SetBlendMode(8, 6);
+    SetBlendMode(BlendSlot::Source, BlendFactor::SrcAlpha);
+    SetBlendMode(BlendSlot::Destination, BlendFactor::InvSrcAlpha);
     kvPopMatrix1();
 }

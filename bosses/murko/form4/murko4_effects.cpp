@@ -248,16 +248,18 @@ void DrawSprayPuff(Task* task) {
     if (sprite == nullptr || sprite->texlist == nullptr || sprite->frames == nullptr) return;
     kvPushMatrix(nullptr);
     SetMaterial(0.75f, 0.25f, 0.25f, 0.25f);
-    SetBlendMode(10, 10);
+    SetBlendMode(BlendSlot::Source, BlendFactor::One);
+    SetBlendMode(BlendSlot::Destination, BlendFactor::One);
     kvTranslate(nullptr, tw->position.x, tw->position.y, tw->position.z);
     if (CameraView != nullptr) {
         if (CameraView->rotation.y) kvRotateY(nullptr, CameraView->rotation.y);
         if (CameraView->rotation.x) kvRotateX(nullptr, CameraView->rotation.x);
     }
     kvScale(nullptr, kSprayScale, kSprayScale, kSprayScale);
-    LateDrawWorldSprite(sprite, static_cast<int32_t>(SprayFrame(tw)), 34, 4);
+    LateDrawWorldSprite(sprite, SpriteInModel{}, static_cast<int32_t>(SprayFrame(tw)), 34, 4);
     ResetMaterial();
-    SetBlendMode(8, 6);
+    SetBlendMode(BlendSlot::Source, BlendFactor::SrcAlpha);
+    SetBlendMode(BlendSlot::Destination, BlendFactor::InvSrcAlpha);
     kvPopMatrix1();
 }
 

@@ -212,7 +212,8 @@ void MurkoForm4WaterDisplay(Task* task) {
     const TaskWork* tw = task->work;
     w->colour = {WaterSurfaceAlpha, 0.0f, 0.0f, 0.0f};
     ApplyMaterialColor(&w->colour);
-    SetBlendMode(8, 10);
+    SetBlendMode(BlendSlot::Source, BlendFactor::SrcAlpha);
+    SetBlendMode(BlendSlot::Destination, BlendFactor::One);
     // The pond takes the animated list's one picture.
     SetTexlist(&MurkoForm4PondTexlist);
     kvPushMatrix(nullptr);
@@ -221,7 +222,8 @@ void MurkoForm4WaterDisplay(Task* task) {
     DrawObjectCulledMesh(w->drawNode, 0, 1.0f);
     SetLateDepthBias(0.0f);
     kvPopMatrix1();
-    SetBlendMode(8, 6);
+    SetBlendMode(BlendSlot::Source, BlendFactor::SrcAlpha);
+    SetBlendMode(BlendSlot::Destination, BlendFactor::InvSrcAlpha);
     ResetMaterial();
 }
 

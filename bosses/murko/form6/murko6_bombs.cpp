@@ -564,8 +564,8 @@ void DrawMurko6Bomb(Task* task) {
     if (task->exec != Murko6BombExec || Murko6Drawing.glowSprite == nullptr) return;
     // The glow round a bomb still to be taken.
     FogOff();
-    SetBlendMode(0, 10);
-    SetBlendMode(1, 10);
+    SetBlendMode(BlendSlot::Source, BlendFactor::One);
+    SetBlendMode(BlendSlot::Destination, BlendFactor::One);
     const ColorF colour{0.15f, 0.15f, 0.15f, 0.15f};
     ApplyMaterialColor(&colour);
     kvPushMatrix(nullptr);
@@ -573,10 +573,10 @@ void DrawMurko6Bomb(Task* task) {
     kvRotateY(nullptr, CameraData.angleY);
     kvRotateX(nullptr, CameraData.angleX);
     kvTranslate(nullptr, 0.0f, 3.75f, 5.0f);
-    LateDrawWorldSprite(Murko6Drawing.glowSprite, 0, 0x32, 4);
+    LateDrawWorldSprite(Murko6Drawing.glowSprite, SpriteInModel{}, 0, 0x32, 4);
     kvPopMatrix1();
-    SetBlendMode(0, 8);
-    SetBlendMode(1, 6);
+    SetBlendMode(BlendSlot::Source, BlendFactor::SrcAlpha);
+    SetBlendMode(BlendSlot::Destination, BlendFactor::InvSrcAlpha);
     ResetMaterial();
     FogOn();
 }
@@ -672,8 +672,8 @@ void DrawMurko6FrostPatch(Task* task) {
     if (LogicPassesLeft != 0 || Murko6Drawing.frostSprite == nullptr) return;
     TaskWork* tw = task->work;
     const float a = tw->workFloatB;
-    SetBlendMode(0, 10);
-    SetBlendMode(1, 10);
+    SetBlendMode(BlendSlot::Source, BlendFactor::One);
+    SetBlendMode(BlendSlot::Destination, BlendFactor::One);
     const ColorF colour{a, a, a, a};
     ApplyMaterialColor(&colour);
     kvPushMatrix(nullptr);
@@ -681,9 +681,9 @@ void DrawMurko6FrostPatch(Task* task) {
     kvRotateZ(nullptr, tw->rotation.z);
     kvRotateX(nullptr, tw->rotation.x);
     kvRotateX(nullptr, 0x4000);
-    LateDrawWorldSprite(Murko6Drawing.frostSprite, 0, 0x22, 4);
+    LateDrawWorldSprite(Murko6Drawing.frostSprite, SpriteInModel{}, 0, 0x22, 4);
     kvPopMatrix1();
-    SetBlendMode(0, 8);
-    SetBlendMode(1, 6);
+    SetBlendMode(BlendSlot::Source, BlendFactor::SrcAlpha);
+    SetBlendMode(BlendSlot::Destination, BlendFactor::InvSrcAlpha);
     ResetMaterial();
 }

@@ -246,8 +246,8 @@ void DrawMurko6ShockBeam(Task* task) {
     const auto* b = ViewOf<BeamWork>(task->motionWork);
     if (b == nullptr || b->length <= 0.0f) return;
     FogOff();
-    SetBlendMode(0, 8);
-    SetBlendMode(1, 10);
+    SetBlendMode(BlendSlot::Source, BlendFactor::SrcAlpha);
+    SetBlendMode(BlendSlot::Destination, BlendFactor::One);
     const ColorF colour{b->alpha - 1.0f, 0.0f, 0.0f, 0.0f};
     ApplyMaterialColor(&colour);
     SetTexlist(Murko6Data.bodyTexlist);
@@ -258,8 +258,8 @@ void DrawMurko6ShockBeam(Task* task) {
     kvScale(nullptr, b->length, 1.0f, 1.0f);
     LateDrawObjectCulled(Murko6Drawing.beam, 4, b->length);
     kvPopMatrix1();
-    SetBlendMode(0, 8);
-    SetBlendMode(1, 6);
+    SetBlendMode(BlendSlot::Source, BlendFactor::SrcAlpha);
+    SetBlendMode(BlendSlot::Destination, BlendFactor::InvSrcAlpha);
     ResetMaterial();
     FogOn();
 }

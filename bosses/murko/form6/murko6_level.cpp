@@ -172,14 +172,14 @@ void DrawMurko6CloudSheet(int32_t scroll) {
     FogOff();
     SetTexlist(Murko6Data.skyTexlist);
     kvPushMatrix(nullptr);
-    SetBlendMode(0, 8);
-    SetBlendMode(1, 10);
+    SetBlendMode(BlendSlot::Source, BlendFactor::SrcAlpha);
+    SetBlendMode(BlendSlot::Destination, BlendFactor::One);
     SetMaterial(0.5f, 0.0f, 0.0f, 0.0f);
     kvTranslate(nullptr, CameraData.position.x, kSheetHeight, CameraData.position.z);
     kvScale(nullptr, 3.0f, 1.0f, 3.0f);
     DrawObject(Murko6Data.cloudSheet);
-    SetBlendMode(0, 8);
-    SetBlendMode(1, 6);
+    SetBlendMode(BlendSlot::Source, BlendFactor::SrcAlpha);
+    SetBlendMode(BlendSlot::Destination, BlendFactor::InvSrcAlpha);
     kvPopMatrix1();
     ResetMaterial();
     FogOn();
@@ -210,8 +210,8 @@ void InitCloudPuffs(CloudPuffField* field) {
 void DrawCloudPuffs(CloudPuffField* field) {
     if (LogicPassesLeft != 0 || field == nullptr || field->puffs == nullptr) return;
     if (field->alphaScale < 0.01f || Murko6Data.puffSprite == nullptr) return;
-    SetBlendMode(0, 8);
-    SetBlendMode(1, 10);
+    SetBlendMode(BlendSlot::Source, BlendFactor::SrcAlpha);
+    SetBlendMode(BlendSlot::Destination, BlendFactor::One);
     Sprite sprite = *Murko6Data.puffSprite;
     for (int32_t i = 0; i < field->puffCount; ++i) {
         const CloudPuff& p = field->puffs[i];
@@ -219,11 +219,10 @@ void DrawCloudPuffs(CloudPuffField* field) {
         if (a < 0.01f) continue;
         const ColorF colour{a, 1.0f, 1.0f, 1.0f};
         ApplyMaterialColor(&colour);
-        sprite.position = p.world;
         sprite.scaleX = p.size * 1.2f;
         sprite.scaleY = p.size * 0.8f;
         sprite.angle = p.spriteAngle;
-        LateDrawWorldSprite(&sprite, p.texture, 0x33, 4);
+        LateDrawWorldSprite(&sprite, SpriteAtWorld{p.world}, p.texture, 0x33, 4);
     }
     ResetMaterial();
 }

@@ -77,14 +77,14 @@ bool NearLand(const Vec3& p, float reach) {
     return false;
 }
 
-void QueueLine(const Vec3& a, const Vec3& b, uint32_t colourA, uint32_t colourB, uint32_t blend) {
+void QueueLine(const Vec3& a, const Vec3& b, uint32_t colourA, uint32_t colourB, BlendFactor blend) {
     const float points[6] = {a.x, a.y, a.z, b.x, b.y, b.z};
     const uint32_t colours[2] = {colourA, colourB};
     const PolygonRecord record = {points, colours, nullptr, 2};
-    SetBlendMode(0, 8);
-    SetBlendMode(1, blend);
+    SetBlendMode(BlendSlot::Source, BlendFactor::SrcAlpha);
+    SetBlendMode(BlendSlot::Destination, blend);
     LateDrawLines3D(&record, 1, 64, 1);
-    SetBlendMode(1, 6);
+    SetBlendMode(BlendSlot::Destination, BlendFactor::InvSrcAlpha);
 }
 
 uint32_t Argb(uint32_t a, uint32_t r, uint32_t g, uint32_t b) {
@@ -175,13 +175,10 @@ int32_t HeadYawOf(const Vec3& v) { return static_cast<int32_t>(-std::atan2(v.z, 
 void DrawMark(Task* task, int32_t texture) {
     if (!DrawPass() || GraxrobData.markFrames == nullptr) return;
     const TaskWork* tw = task->work;
-    Sprite s{tw->position, 1.0f, 1.0f, 0, &GraxrobTexlist, GraxrobData.markFrames + (texture == 9 ? 3 : 0)};
-    SetBlendMode(0, 8);
-    SetBlendMode(1, 6);
-    kvPushMatrix(nullptr);
-    kvTranslate(nullptr, tw->position.x, tw->position.y, tw->position.z);
-    LateDrawWorldSpriteAuto(&s, tw->workIntA % 3, 48);
-    kvPopMatrix1();
+    const Sprite s{{}, 1.0f, 1.0f, 0, &GraxrobTexlist, GraxrobData.markFrames + (texture == 9 ? 3 : 0)};
+    SetBlendMode(BlendSlot::Source, BlendFactor::SrcAlpha);
+    SetBlendMode(BlendSlot::Destination, BlendFactor::InvSrcAlpha);
+    LateDrawWorldSpriteAuto(&s, SpriteAtWorld{tw->position}, tw->workIntA % 3, 48);
 }
 
 // Marks: 60 passes, frames 0, 1, 2 in turn.
@@ -272,10 +269,10 @@ void LaserAfterimageExec(Task* task) {
         Argb(Alpha(a), 192, 192, 0), Argb(Alpha(a * (1.0f - Len(Sub(emitter, end)) / kBeamReach)), 192, 192, 0),
         Argb(Alpha(c), 192, 192, 0), Argb(Alpha(c * (1.0f - Len(Sub(emitter, previous)) / kBeamReach)), 192, 192, 0)};
     const PolygonRecord record = {points, colours, nullptr, 4};
-    SetBlendMode(0, 8);
-    SetBlendMode(1, 10);
+    SetBlendMode(BlendSlot::Source, BlendFactor::SrcAlpha);
+    SetBlendMode(BlendSlot::Destination, BlendFactor::One);
     LateDrawTriangleFan3D(&record, 4, 96, 1);
-    SetBlendMode(1, 6);
+    SetBlendMode(BlendSlot::Destination, BlendFactor::InvSrcAlpha);
 }
 
 // A scorch line from position to scale, fading over 45 passes.
@@ -287,7 +284,7 @@ void LaserScorchExec(Task* task) {
     if (!DrawPass()) return;
     const float k = (45.0f - n) / 45.0f;
     QueueLine(tw->position, tw->scale, Argb(Alpha(255.0f * k), 255, 128, 64),
-              Argb(Alpha(255.0f * (k - 1.0f / 45.0f)), 255, 128, 64), 6);
+              Argb(Alpha(255.0f * (k - 1.0f / 45.0f)), 255, 128, 64), BlendFactor::InvSrcAlpha);
 }
 
 void UpdateGraxrobLaser(Task* robot) {
@@ -326,7 +323,7 @@ void UpdateGraxrobLaser(Task* robot) {
     } else {
         g.groundHitBefore = 0;
     }
-    if (DrawPass()) QueueLine(g.emitter, g.beamEnd, 0xFFFFFFFF, Argb(static_cast<uint8_t>(g.beamLength), 255, 255, 255), 10);
+    if (DrawPass()) QueueLine(g.emitter, g.beamEnd, 0xFFFFFFFF, Argb(static_cast<uint8_t>(g.beamLength), 255, 255, 255), BlendFactor::One);
     if (g.beamLength > 1.0f) {
         if (Task* image = Effect(LaserAfterimageExec)) {
             TaskWork* iw = image->work;
@@ -420,8 +417,8 @@ void LockOnRingExec(Task* task) {
     kvRotateX(nullptr, tw->rotation.x);
     kvRotateY(nullptr, tw->rotation.y);
     kvScale(nullptr, scale, scale, scale);
-    SetBlendMode(0, 8);
-    SetBlendMode(1, 6);
+    SetBlendMode(BlendSlot::Source, BlendFactor::SrcAlpha);
+    SetBlendMode(BlendSlot::Destination, BlendFactor::InvSrcAlpha);
     LateDrawLines3D(&record, 6, 64, 1);
     kvPopMatrix1();
 }

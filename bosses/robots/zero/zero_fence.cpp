@@ -173,16 +173,16 @@ void DrawZeroFence(Task*) {
         DrawObjectCulled(post, 1.5f);
         kvPopMatrix1();
     }
-    SetBlendMode(0, 8);
-    SetBlendMode(1, 10);
+    SetBlendMode(BlendSlot::Source, BlendFactor::SrcAlpha);
+    SetBlendMode(BlendSlot::Destination, BlendFactor::One);
     for (int k = 0; k < kPosts; ++k) {
         const ZeroFencePost& p = Fence.posts[k];
         const ZeroFencePost& q = Fence.posts[(k + 1) % kPosts];
         if (p.state < kLighting || p.state == kGone) continue;
         for (int h = 0; h < 3; ++h) DrawZeroLightning(&p.points[h], &q.points[3 + h], p.animationCounter + h);
     }
-    SetBlendMode(0, 8);
-    SetBlendMode(1, 6);
+    SetBlendMode(BlendSlot::Source, BlendFactor::SrcAlpha);
+    SetBlendMode(BlendSlot::Destination, BlendFactor::InvSrcAlpha);
 }
 
 void ZeroFenceExec(Task* task) {
@@ -278,10 +278,10 @@ struct BoltWork {
 void DrawZeroLightningBolt(Task* task) {
     const BoltWork* b = SmallWorkRecord<BoltWork>(task);
     if (b == nullptr || LogicPassesLeft != 0) return;
-    SetBlendMode(0, 8);
-    SetBlendMode(1, 10);
+    SetBlendMode(BlendSlot::Source, BlendFactor::SrcAlpha);
+    SetBlendMode(BlendSlot::Destination, BlendFactor::One);
     DrawZeroLightning(&b->start, &b->end, static_cast<uint32_t>(b->counter) * 2);
-    SetBlendMode(1, 6);
+    SetBlendMode(BlendSlot::Destination, BlendFactor::InvSrcAlpha);
 }
 
 void ZeroLightningBoltExec(Task* task) {

@@ -256,8 +256,8 @@ void UpdateZeroLaser() {
 
 void DrawZeroLaser() {
     if (LogicPassesLeft != 0 || Laser.source == nullptr) return;
-    SetBlendMode(0, 8);
-    SetBlendMode(1, 10);
+    SetBlendMode(BlendSlot::Source, BlendFactor::SrcAlpha);
+    SetBlendMode(BlendSlot::Destination, BlendFactor::One);
     const ZeroLaserTrailPoint& now = Laser.trail[Laser.index];
     if (ZeroLaserMode == 4) {
         const float points[6] = {now.start.x, now.start.y, now.start.z, now.end.x, now.end.y, now.end.z};
@@ -283,8 +283,8 @@ void DrawZeroLaser() {
         const PolygonRecord fan{points, colours, nullptr, 2 * (c + 1)};
         LateDrawPolygon3D(&fan, 2 * (c + 1), 98, 4);
     }
-    SetBlendMode(0, 8);
-    SetBlendMode(1, 6);
+    SetBlendMode(BlendSlot::Source, BlendFactor::SrcAlpha);
+    SetBlendMode(BlendSlot::Destination, BlendFactor::InvSrcAlpha);
 }
 
 // ---- the marker ----
@@ -379,8 +379,8 @@ void DrawZeroMarker(Task* task) {
                                          0, 0, 0, 0, 1, 0, 0, 0, -1, 0, 0, 0, 0, 0, 0, 0, 0, 1};
     uint32_t colours[12];
     std::fill(std::begin(colours), std::end(colours), w->colour);
-    SetBlendMode(0, 8);
-    SetBlendMode(1, 6);
+    SetBlendMode(BlendSlot::Source, BlendFactor::SrcAlpha);
+    SetBlendMode(BlendSlot::Destination, BlendFactor::InvSrcAlpha);
     kvPushMatrix(nullptr);
     kvTranslate(nullptr, MarkerPosition.x, MarkerPosition.y, MarkerPosition.z);
     kvRotateX(nullptr, w->a);

@@ -251,8 +251,8 @@ void DrawArenaStripLayers(const ArenaStripLayers& layers) {
     kvPushMatrix(nullptr);
     if (layers.followCamera) kvTranslate(nullptr, CameraData.position.x, 0.0f, CameraData.position.z);
     kvScale(nullptr, layers.scale, 1.0f, layers.scale);
-    SetBlendMode(0, 8);
-    SetBlendMode(1, 10);
+    SetBlendMode(BlendSlot::Source, BlendFactor::SrcAlpha);
+    SetBlendMode(BlendSlot::Destination, BlendFactor::One);
     if (layers.texlist != nullptr) SetTexlist(layers.texlist);
     kvBegin3DStrips(1);
     const float sway = kvSin(static_cast<Angle>(FrameCount * 64u)) * s.waveAmplitude;
@@ -270,7 +270,7 @@ void DrawArenaStripLayers(const ArenaStripLayers& layers) {
     }
     kvEnd3DStrips();
     kvPopMatrix1();
-    SetBlendMode(1, 6);
+    SetBlendMode(BlendSlot::Destination, BlendFactor::InvSrcAlpha);
     FogOn();
     SetViewNearFar(FogEmulationRangeA[0], FogEmulationRangeA[1]);
 }

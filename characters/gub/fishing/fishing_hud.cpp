@@ -127,9 +127,9 @@ void DrawStageCounters(CounterPlace place, int32_t totalWeight, int32_t lives, u
 
 void DrawSplash(const Vec3& at, int32_t picture, float alpha) {
     const int32_t k = picture < 0 ? 0 : picture >= kSplashPictures ? kSplashPictures - 1 : picture;
-    const Sprite s = {at, 0.1f, 0.1f, 0, FishingTexlist(), FishingFrames};
+    const Sprite s = {{}, 0.1f, 0.1f, 0, FishingTexlist(), FishingFrames};
     SetMaterial(alpha, 1.0f, 1.0f, 1.0f);
-    LateDrawWorldSprite(&s, kSplashFrame + k, kSpriteAttr, kLateLightSet0);
+    LateDrawWorldSprite(&s, SpriteAtWorld{at}, kSplashFrame + k, kSpriteAttr, kLateLightSet0);
     ResetMaterial();
 }
 

@@ -494,8 +494,8 @@ void StageExitWatcherEnd(Task*) {
 // ---- fades ----
 
 void DrawFadeQuad(Task* t) {
-    SetBlendMode(0, 8);
-    SetBlendMode(1, 6);
+    SetBlendMode(BlendSlot::Source, BlendFactor::SrcAlpha);
+    SetBlendMode(BlendSlot::Destination, BlendFactor::InvSrcAlpha);
     const auto alpha = static_cast<uint32_t>(static_cast<int32_t>(FadeAlpha(t)));
     LateDrawRect2D(0.0f, 0.0f, 640.0f * ScreenScaleX, 480.0f * ScreenScaleY, 22047.0f, alpha << 24, 4);
 }

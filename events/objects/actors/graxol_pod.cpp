@@ -258,13 +258,9 @@ void DrawJets(const GraxolJetBlock* j, const TaskWork* pod, const GraxolPodBlock
     }
     if (j->scale > kFlameShown && m.podFlameTexlist != nullptr && m.podFlameFrames != nullptr) {
         const Vec3 points[3] = {kMainJets, kSideJets[0], kSideJets[1]};
-        for (int k = 0; k < 3; ++k) {
-            Matrix here;
-            kvGetMatrix(&here);
-            const Sprite flame{land::TransformPoint(here, points[k]), 0.3f, 0.3f, 0, m.podFlameTexlist,
-                               m.podFlameFrames};
-            LateDrawWorldSprite(&flame, j->spriteCycles[k].phase, kFlameAttributes, kFlameQueue);
-        }
+        const Sprite flame{{}, 0.3f, 0.3f, 0, m.podFlameTexlist, m.podFlameFrames};
+        for (int k = 0; k < 3; ++k)
+            LateDrawWorldSprite(&flame, SpriteInModel{points[k]}, j->spriteCycles[k].phase, kFlameAttributes, kFlameQueue);
     }
     kvPopMatrix1();
 }

@@ -37,8 +37,8 @@ constexpr float kFormBaseLift = 2.0f;
 constexpr float kForm4ShadowSize = 1.5f;
 constexpr uint32_t kGlowAttrBits = 0x180000;
 constexpr uint32_t kTranslucentAttrBit = 0x100000;
-constexpr uint32_t kBlendSource = 8;
-constexpr uint32_t kBlendDestination = 6;
+constexpr BlendFactor kBlendSource = BlendFactor::SrcAlpha;
+constexpr BlendFactor kBlendDestination = BlendFactor::InvSrcAlpha;
 constexpr int32_t kOneDegree = 182;
 constexpr uint32_t kEntryBitsSet = 0x30;
 constexpr uint32_t kEntryBitCleared = 0x10;
@@ -71,8 +71,8 @@ struct TranslucentWater {
     explicit TranslucentWater(uint32_t bits, float alpha) {
         kvSetAttrMasks(savedAnd, savedOr | bits);
         SetMaterial(alpha, 0.0f, 0.0f, 0.0f);
-        SetBlendMode(0, kBlendSource);
-        SetBlendMode(1, kBlendDestination);
+        SetBlendMode(BlendSlot::Source, kBlendSource);
+        SetBlendMode(BlendSlot::Destination, kBlendDestination);
     }
     ~TranslucentWater() {
         SetMaterial(0.0f, 0.0f, 0.0f, 0.0f);

@@ -66,8 +66,8 @@ void UpdateLayer(CameraParticleLayer& layer) {
 
 void DrawLayer(const CameraParticleLayer& layer) {
     if (layer.alpha < kLeastAlpha || LogicPassesLeft != 0) return;
-    SetBlendMode(0, 8);
-    SetBlendMode(1, 10);
+    SetBlendMode(BlendSlot::Source, BlendFactor::SrcAlpha);
+    SetBlendMode(BlendSlot::Destination, BlendFactor::One);
     for (int32_t i = 0; i < layer.count; ++i) {
         const CameraParticle& p = layer.particles[i];
         const float a = p.alpha * layer.alpha;
@@ -77,12 +77,12 @@ void DrawLayer(const CameraParticleLayer& layer) {
         SetMaterial(p.alpha, 1.0f, 1.0f, 1.0f);
         kvPushMatrix(nullptr);
         kvTranslate(nullptr, p.worldPosition.x, p.worldPosition.y, p.worldPosition.z);
-        LateDrawWorldSprite(&CloudSprite, p.texture, 51, 4);
+        LateDrawWorldSprite(&CloudSprite, SpriteInModel{}, p.texture, 51, 4);
         kvPopMatrix1();
     }
     ResetMaterial();
-    SetBlendMode(0, 8);
-    SetBlendMode(1, 6);
+    SetBlendMode(BlendSlot::Source, BlendFactor::SrcAlpha);
+    SetBlendMode(BlendSlot::Destination, BlendFactor::InvSrcAlpha);
 }
 
 void CameraParticlesDisplay(Task*) {

@@ -10,9 +10,9 @@
 
 namespace {
 
-constexpr uint32_t kBlendSourceAlpha = 8;
-constexpr uint32_t kBlendOne = 10;
-constexpr uint32_t kBlendInverseSourceAlpha = 6;
+constexpr BlendFactor kBlendSourceAlpha = BlendFactor::SrcAlpha; //8;
+constexpr BlendFactor kBlendOne = BlendFactor::One; //10;
+constexpr BlendFactor kBlendInverseSourceAlpha = BlendFactor::InvSrcAlpha; //6;
 constexpr float kSparkSpread = 1.02f;
 constexpr float kSparkRiseKept = 0.98f;
 

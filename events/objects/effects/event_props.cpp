@@ -352,8 +352,8 @@ void DrawMissileGlow(TaskWork* tw) {
     tw->workIntA += kMissileGlowTurn;
     tw->objectFloat = kvSin(tw->workIntA);
     if (!DrawingPass()) return;
-    SetBlendMode(0, 8);
-    SetBlendMode(1, 10);
+    SetBlendMode(BlendSlot::Source, BlendFactor::SrcAlpha);
+    SetBlendMode(BlendSlot::Destination, BlendFactor::One);
     SetMaterial(tw->objectFloat, 1.0f, 1.0f, 1.0f);
     kvDisableFog();
     const Matrix m = MissilePlacement(tw);
@@ -363,12 +363,12 @@ void DrawMissileGlow(TaskWork* tw) {
         const Vec3 at = land::TransformPoint(m, p);
         kvPushMatrix(nullptr);
         kvTranslate(nullptr, at.x, at.y, at.z);
-        LateDrawWorldSprite(&MissileGlow, 0, 51, 4);
+        LateDrawWorldSprite(&MissileGlow, SpriteInModel{}, 0, 51, 4);
         kvPopMatrix1();
     }
     ResetMaterial();
-    SetBlendMode(0, 8);
-    SetBlendMode(1, 6);
+    SetBlendMode(BlendSlot::Source, BlendFactor::SrcAlpha);
+    SetBlendMode(BlendSlot::Destination, BlendFactor::InvSrcAlpha);
 }
 
 // A puff leaves the exhaust along the missile's axis, a rising axis damped

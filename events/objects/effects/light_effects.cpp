@@ -45,17 +45,17 @@ void DrawGlint(const TaskWork* tw) {
     const float size = Random01() * 0.12f + 0.05f;
     GlintSprite = {{0.0f, 0.0f, 0.0f}, size, size, 0, EffectModelSlots.glintTexlist, EffectModelSlots.glintFrames};
     SetMaterial(1.0f, 1.0f, 1.0f, 1.0f);
-    SetBlendMode(0, 8);
-    SetBlendMode(1, 10);
+    SetBlendMode(BlendSlot::Source, BlendFactor::SrcAlpha);
+    SetBlendMode(BlendSlot::Destination, BlendFactor::One);
     kvPushMatrix(nullptr);
     kvTranslate(nullptr, tw->position.x, tw->position.y, tw->position.z);
     SetSpriteDepthOffset(kGlintNearer);
-    LateDrawWorldSpriteOffset(&GlintSprite, static_cast<int32_t>(tw->workWordA), kGlintAttributes);
+    LateDrawWorldSpriteOffset(&GlintSprite, SpriteInModel{}, static_cast<int32_t>(tw->workWordA), kGlintAttributes);
     SetSpriteDepthOffset(0.0f);
     kvPopMatrix1();
     SetMaterial(0.0f, 0.0f, 0.0f, 0.0f);
-    SetBlendMode(0, 8);
-    SetBlendMode(1, 6);
+    SetBlendMode(BlendSlot::Source, BlendFactor::SrcAlpha);
+    SetBlendMode(BlendSlot::Destination, BlendFactor::InvSrcAlpha);
 }
 
 void GlintExec(Task* t) {

@@ -51,8 +51,8 @@ void ScreenFadeDisplay(Task* t) {
     const TaskWork* tw = t->work;
     const uint8_t a = Byte(tw->scale.x);
     if (a == 0) return;
-    SetBlendMode(0, 8);
-    SetBlendMode(1, 6);
+    SetBlendMode(BlendSlot::Source, BlendFactor::SrcAlpha);
+    SetBlendMode(BlendSlot::Destination, BlendFactor::InvSrcAlpha);
     FullScreenRect(ScreenFadeDrawDepth(t), Argb(a, Byte(tw->position.x), Byte(tw->position.y), Byte(tw->position.z)));
 }
 
@@ -84,8 +84,8 @@ uint32_t QueuedScreenSpriteCount = 0;
 void DrawScreenSpriteOf(Task* t) {
     const TaskWork* tw = t->work;
     SetMaterial(tw->position.x, tw->scale.x, tw->scale.y, tw->scale.z);
-    SetBlendMode(0, tw->objectBytes[0]);
-    SetBlendMode(1, tw->objectBytes[1]);
+    SetBlendMode(BlendSlot::Source, BlendFactorNumbered(tw->objectBytes[0]));
+    SetBlendMode(BlendSlot::Destination, BlendFactorNumbered(tw->objectBytes[1]));
     SetTexlist(static_cast<TexList*>(tw->workPtrB));
     ScreenSprite.position = {320.0f * ScreenScaleX, 240.0f * ScreenScaleY, 0.0f};
     ScreenSprite.scaleX = ScreenScaleX;
@@ -98,8 +98,8 @@ void DrawScreenSpriteOf(Task* t) {
         DrawScreenSprite(&ScreenSprite, 0, tw->position.z, kScreenSpriteAttributes);
     }
     ResetMaterial();
-    SetBlendMode(0, 8);
-    SetBlendMode(1, 6);
+    SetBlendMode(BlendSlot::Source, BlendFactor::SrcAlpha);
+    SetBlendMode(BlendSlot::Destination, BlendFactor::InvSrcAlpha);
 }
 
 void DrawQueuedScreenSprite(uint32_t n) {
@@ -140,8 +140,8 @@ void DrawScanlines(uint32_t) {
     const EventScanlineRecord* r = RecordOf<EventScanlineRecord>(ScanlineTask);
     if (r == nullptr) return;
     ResetMaterial();
-    SetBlendMode(0, 8);
-    SetBlendMode(1, 6);
+    SetBlendMode(BlendSlot::Source, BlendFactor::SrcAlpha);
+    SetBlendMode(BlendSlot::Destination, BlendFactor::InvSrcAlpha);
     const float width = kScreenWidth * ScreenScaleX, height = kScreenHeight * ScreenScaleY;
     const uint32_t colors[2] = {r->color, r->color};
     for (int32_t y = ScanlineOffset; static_cast<float>(y) < height; y += r->spacing + 1) {
@@ -367,8 +367,8 @@ Task* EV_CreateScreenSprite(TexList* texlist, uint8_t late) {
     t->display = ScreenSpriteDisplay;
     t->destructor = ScreenSpriteDestructor;
     TaskWork* tw = t->work;
-    tw->objectBytes[0] = 8;
-    tw->objectBytes[1] = 6;
+    tw->objectBytes[0] = BlendFactorNumber(BlendFactor::SrcAlpha);
+    tw->objectBytes[1] = BlendFactorNumber(BlendFactor::InvSrcAlpha);
     tw->objectBytes[2] = late;
     tw->workPtrB = texlist;
     tw->rotation = {0, static_cast<int32_t>(kScreenSpriteAttributes), 0};

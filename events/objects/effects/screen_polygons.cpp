@@ -26,8 +26,8 @@ void ScreenPolygonDisplay(Task* t) {
     auto* colors = static_cast<uint32_t*>(late_alloca(static_cast<uint32_t>(n) * sizeof(uint32_t)));
     if (colors == nullptr) return;
     for (int32_t i = 0; i < n; ++i) colors[i] = tw->workWordA;
-    SetBlendMode(0, 8);
-    SetBlendMode(1, 6);
+    SetBlendMode(BlendSlot::Source, BlendFactor::SrcAlpha);
+    SetBlendMode(BlendSlot::Destination, BlendFactor::InvSrcAlpha);
     const PolygonRecord record = {points, colors, nullptr, n};
     LateDrawPolygon2D(&record, n, tw->scale.x, kPolygonAttributes, kQueueFlags);
 }

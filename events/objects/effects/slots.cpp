@@ -198,20 +198,20 @@ void QueueSprite(const Vec3& at, TexList* texlist, float sx, float sy, int32_t a
     SlotSprite = {{0.0f, 0.0f, 0.0f}, sx, sy, angle, texlist, EffectModelSlots.spriteFrames};
     kvPushMatrix(nullptr);
     kvTranslate(nullptr, at.x, at.y, at.z);
-    LateDrawWorldSprite(&SlotSprite, frame, attributes, kQueueFlags);
+    LateDrawWorldSprite(&SlotSprite, SpriteInModel{}, frame, attributes, kQueueFlags);
     kvPopMatrix1();
 }
 
 void AdditiveSpriteState() {
-    SetBlendMode(0, 10);
-    SetBlendMode(1, 10);
+    SetBlendMode(BlendSlot::Source, BlendFactor::One);
+    SetBlendMode(BlendSlot::Destination, BlendFactor::One);
     kvDisableFog();
 }
 
 void RestoreSpriteState() {
     ResetMaterial();
-    SetBlendMode(0, 8);
-    SetBlendMode(1, 6);
+    SetBlendMode(BlendSlot::Source, BlendFactor::SrcAlpha);
+    SetBlendMode(BlendSlot::Destination, BlendFactor::InvSrcAlpha);
 }
 
 void PointSpriteDisplay(Task* t) {

@@ -142,11 +142,11 @@ void DisplayCandle(Task* task) {
         if (m.candleGlow != nullptr && m.candleGlow->model != nullptr)
             LateDrawModelCulledDefault(static_cast<Model*>(m.candleGlow->model), 0);
         if (m.candleFlames != nullptr) {
-            SetBlendMode(0, 8);
-            SetBlendMode(1, 10);
+            SetBlendMode(BlendSlot::Source, BlendFactor::SrcAlpha);
+            SetBlendMode(BlendSlot::Destination, BlendFactor::One);
             SetMaterial(-1.0f, 1.0f, 1.0f, 1.0f);
             Sprite s{{0.0f, 0.0f, 0.0f}, tw->scale.x, tw->scale.x, 0, m.candleFlames, kFlameFrameTable.frames};
-            LateDrawWorldSpriteAuto(&s, FlameCounters(tw)[k] % kFlameFrames, kFlameAttributes);
+            LateDrawWorldSpriteAuto(&s, SpriteInModel{}, FlameCounters(tw)[k] % kFlameFrames, kFlameAttributes);
             ResetMaterial();
         }
         kvPopMatrix1();

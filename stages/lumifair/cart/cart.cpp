@@ -827,12 +827,12 @@ void CartAfterimageDisplay(Task* task) {
     copy.rotation = tw->rotation;
     const uint32_t control = kvDrawControl, andMask = kvAttrAndMask, orMask = kvAttrOrMask;
     SetAttrMask(0, kCartAfterimageAttr);
-    SetBlendMode(0, 8);
-    SetBlendMode(1, 10);
+    SetBlendMode(BlendSlot::Source, BlendFactor::SrcAlpha);
+    SetBlendMode(BlendSlot::Destination, BlendFactor::One);
     SetMaterial(tw->workFloatA - 1.0f, 1.0f, 1.0f, 1.0f);
     drawCartBody(&copy, cw);
-    SetBlendMode(0, 8);
-    SetBlendMode(1, 6);
+    SetBlendMode(BlendSlot::Source, BlendFactor::SrcAlpha);
+    SetBlendMode(BlendSlot::Destination, BlendFactor::InvSrcAlpha);
     ResetMaterial();
     kvSetDrawControl(control);
     kvSetAttrMasks(andMask, orMask);
