@@ -121,11 +121,11 @@ def share(picture, colour, tolerance=24):
     return n / (len(picture) * len(picture[0]))
 
 
-def one_run(program, work, shots):
+def one_run(program, work, shots, graphics=None):
     kit, run = fresh_kit_run(work)
     copy_hotel(kit, run)
     (run / "input.txt").write_text(inputs())
-    run_program(program, run, FRAMES, shots, run / "input.txt", timeout=2400)
+    run_program(program, run, FRAMES, shots, run / "input.txt", timeout=2400, graphics=graphics)
     return run, garden_texts(read_trace(run))
 
 
@@ -683,10 +683,16 @@ def test(args):
               "box; an egg hatches; frames of the child's meal and of the hatch show them; the file he leaves "
               "reads back the name, the best time and the fruit; two visits alike")
         return
-    hint(program, work)
-    machine(program, work)
-    market(program, work)
-    run, texts = one_run(program, work / "first", [])
+    parts = args[2:] or list(PARTS)
+    check(all(part in PARTS for part in parts), "no part %s: %s" % (parts, list(PARTS)))
+    for part in parts:
+        PARTS[part][0](program, work)
+    print("PASS: " + "; ".join(PARTS[part][1] for part in parts))
+
+
+def pad(program, work):
+    # The first run reads no pictures.
+    run, texts = one_run(program, work / "first", [], graphics="recording")
     built = first(texts, "stage built 4")
     check(built is not None, "the first garden was never built: %s" % texts[-10:])
     for pad in ("transporter to 6 open", "transporter to 5 open"):
@@ -711,10 +717,19 @@ def test(args):
     pad = share(picture, PAD_COLOUR, tolerance=6)
     print("frame %d: the pads' colour %.4f" % (shot, pad))
     check(pad > 0.005, "the second garden's pads do not show in frame %d" % shot)
-    print("PASS: the hint box opens the hint reader, its titles drawn; the child is named on the machine and the "
-          "new name read back from the file he left; the market sells fruit 5 for 120 out of the save's 5000 rings, "
-          "keeps it in stock, and the file he left places it; the first garden's pads open with the road in's flags; "
-          "standing on the pad to the second garden rings five times and carries him there; two runs alike")
+
+
+# The parts of the run that are not the visit, each alone by its name
+# (garden_full_run.py PROGRAM WORK PART...; all of them without one): the
+# test tree runs them side by side.
+PARTS = {
+    "hint": (hint, "the hint box opens the hint reader, its titles drawn"),
+    "machine": (machine, "the child is named on the machine and the new name read back from the file he left"),
+    "market": (market, "the market sells fruit 5 for 120 out of the save's 5000 rings, keeps it in stock, and the "
+                       "file he left places it"),
+    "pad": (pad, "the first garden's pads open with the road in's flags; standing on the pad to the second garden "
+                 "rings five times and carries him there; two runs alike"),
+}
 
 
 if __name__ == "__main__":

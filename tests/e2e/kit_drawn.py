@@ -7,6 +7,10 @@ kit-set*.bin, for the parameters each kind is placed with. Passes when no
 run reports a fault; prints each run's lines.
 
 Usage: kit_drawn.py KIT_DRAWN_RUN WORK_FOLDER [LEVEL [ACT [KIND]]]
+       kit_drawn.py KIT_DRAWN_RUN WORK_FOLDER --shard I/N
+
+With --shard, the run plays the built levels I, I+N, I+2N ... of the list
+(I from 0), one at a time: N such runs, side by side, play every level.
 """
 import shutil
 import subprocess
@@ -40,15 +44,24 @@ def test(args):
     build_kit(kit)
     listed = subprocess.run([str(program), "--levels"], capture_output=True, text=True, timeout=120)
     check(listed.returncode == 0, "the run could not list the built levels: " + listed.stderr[-2000:])
-    levels = [args[2]] if len(args) > 2 else listed.stdout.split()
+    levels = listed.stdout.split()
     check(levels, "no level is built")
+    at_once = RUNS_AT_ONCE
+    if len(args) > 2 and args[2] == "--shard":
+        which = args[3]
+        shard, shards = (int(n) for n in which.split("/"))
+        check(0 <= shard < shards, "no shard %s" % which)
+        levels, at_once, args = levels[shard::shards], 1, args[:2]
+        check(levels, "shard %s has no level: fewer built levels than shards" % which)
+    elif len(args) > 2:
+        levels = [args[2]]
 
     def play(level):
         run = drawn_run_folder(work / ("level-" + level), kit)
         return subprocess.run([str(program), str(run), level] + args[3:], env=kit_run_environment(run),
                               capture_output=True, text=True, timeout=2400)
 
-    with ThreadPoolExecutor(RUNS_AT_ONCE) as pool:
+    with ThreadPoolExecutor(at_once) as pool:
         results = list(pool.map(play, levels))
     failed = []
     for level, result in zip(levels, results):

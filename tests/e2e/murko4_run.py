@@ -290,9 +290,13 @@ def fight(program, work, name):
 
 
 def test(args):
+    """murko4_run.py PROGRAM WORK [FIGHTER]: both fighters, or FIGHTER's
+    fight alone (the two run side by side as two tests)."""
     program, work = Path(args[0]), Path(args[1])
+    fighters = args[2:] or list(CHARACTERS)
+    check(all(name in CHARACTERS for name in fighters), "no fighter %s: %s" % (fighters, list(CHARACTERS)))
     report = []
-    for name in CHARACTERS:
+    for name in fighters:
         run, text, stage, hop, states, result = fight(program, work, name)
         hits = [frame for frame, state, _ in states if state == HIT][1::2]
         report.append("%s: opening at %d, hops from %d, %d key presses, states %s, hits at %s, the result at %d"
@@ -321,7 +325,7 @@ def test(args):
         check(back > 0.5, "frame %d: the result screen is not shown (%.2f of %s's colours)" % (table, back, RESULT_BACK))
         report.append("frame %d: pond %.3f, pads %.3f, gauge %.2f; frame %d: body %d pixels, gauge %.2f; "
                       "frame %d: result %.2f" % (shot, pond, pads, gauge, rising, body, head_gauge, table, back))
-    print("PASS: the fourth water fight; " + "; ".join(report))
+    print("PASS: the fourth water fight with %s; " % " and ".join(fighters) + "; ".join(report))
 
 
 if __name__ == "__main__":
