@@ -6,6 +6,7 @@
 #include "core/heap.h"
 #include "core/ids.h"
 #include "core/input/game_input.h"
+#include "core/math/angles.h"
 #include "core/task.h"
 #include "player/player_move_steps.h"
 #include "player/player_slots.h"
@@ -27,8 +28,6 @@ InteractPoint* FindPoint(InteractPointId id) {
     }
     return nullptr;
 }
-
-int32_t Signed16(int32_t v) { return static_cast<int16_t>(static_cast<uint16_t>(v)); }
 
 } // namespace
 
@@ -112,9 +111,15 @@ void InteractPointTaskExec(Task*) {
             continue;
         }
         const float dx = pos.x - p->position[0], dy = pos.y - p->position[1], dz = pos.z - p->position[2];
-        const auto a16 = static_cast<int32_t>(std::atan2(dx, dz) * 65536.0f / 6.2831855f);
-        const int32_t f = (p->flags & kInteractNeedsFacing) != 0 ? Signed16(yaw + a16 + 0x4000) : 0;
-        const int32_t g = p->facing != nullptr ? Signed16(a16 - *p->facing + 0x4000) : 0;
+        // The heading from the point to the player; the player faces the
+        // point when his heading is its reverse, the owner faces him when
+        // its front (its +x, as it walks) points along it.
+        const Heading toPlayer = Heading::FromDirection(dx, dz);
+        const int32_t f = (p->flags & kInteractNeedsFacing) != 0
+                              ? TurnBetween(Heading::FromPlayerYaw(PlayerYaw(yaw)), toPlayer.Reversed())
+                              : 0;
+        const int32_t g =
+            p->facing != nullptr ? TurnBetween(Heading::OfObjectX(ObjectYaw(*p->facing)), toPlayer) : 0;
         if (std::abs(f) >= kPlayerFacingLimit || std::abs(g) >= kOwnerFacingLimit) continue;
         if ((p->flags & kInteractNeedsLevel) != 0 && !(std::fabs(dy) < kLevelLimit)) continue;
         const float reach = r0 + p->radius;

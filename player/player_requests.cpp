@@ -236,15 +236,16 @@ void SetPlayerSpeedAndAngle(uint8_t slot, const Vec3* localSpeed, const int32_t 
     if (p.tw) setLocalSpeedAndTurn(p, *localSpeed, angles, noControl);
 }
 
-void SetPlayerAngle(uint8_t slot, int32_t x, int32_t heading, int32_t z) {
+void SetPlayerAngle(uint8_t slot, int32_t x, PlayerYaw yaw, int32_t z) {
     const Player p = playerAt(slot);
-    if (p.tw) setRotation(p, x, heading, z);
+    if (p.tw) setRotation(p, x, Heading::FromPlayerYaw(yaw).Units(), z);
 }
 
-void SetPlayerYaw(uint8_t slot, int32_t heading) {
+void SetPlayerYaw(uint8_t slot, PlayerYaw yaw) {
     const Player p = playerAt(slot);
     if (!p.tw) return;
-    setRotation(p, p.tw->rotation.x, heading, p.tw->rotation.z);
+    p.tw->rotation.y = yaw.Units();
+    p.mw->wantedYaw = yaw.Units();
     if (p.tw->control) p.tw->control->autoMoveMode = 0;
 }
 

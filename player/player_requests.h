@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "core/action_requests.h"
+#include "core/math/angles.h"
 #include "platform/kv/math.h"
 
 struct Task;
@@ -43,8 +44,10 @@ void ReleasePlayerHeldObject(uint8_t slot);
 // Direct setters.
 void SetPlayerVelocity(uint8_t slot, float vx, float vy, float vz);
 void SetPlayerSpeedAndAngle(uint8_t slot, const Vec3* localSpeed, const int32_t angles[3], uint16_t noControl);
-void SetPlayerAngle(uint8_t slot, int32_t x, int32_t heading, int32_t z);
-void SetPlayerYaw(uint8_t slot, int32_t heading);
+void SetPlayerAngle(uint8_t slot, int32_t x, PlayerYaw yaw, int32_t z);
+// Turns the player to a yaw of his own kind (a heading goes through
+// PlayerYaw::FromHeading) and ends any automatic move.
+void SetPlayerYaw(uint8_t slot, PlayerYaw yaw);
 void SetPlayerAngleFromVector(uint8_t slot, float vx, float vy, float vz);
 void SetPlayerMotionVector(uint8_t slot, float x, float y, float z);
 void SetPlayerMotionVectorScaled(uint8_t slot, float x, float y, float z);

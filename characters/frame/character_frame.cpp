@@ -146,11 +146,12 @@ uint32_t CheckPlayerAutoMove(TaskWork* tw) {
         return 1;
     }
     if (mode == 5) {
-        SetPlayerYaw(slot, c->turnAngles[1] + tw->rotation.y);
+        // The event hands a heading, here measured on from his present yaw.
+        SetPlayerYaw(slot, PlayerYaw::FromHeading(Heading(c->turnAngles[1] + tw->rotation.y)));
         return 1;
     }
     if (mode == 6) {
-        SetPlayerYaw(slot, c->turnAngles[1]);
+        SetPlayerYaw(slot, PlayerYaw::FromHeading(Heading(c->turnAngles[1])));
         return 1;
     }
     tw->flags &= ~kPlayerAutoMove;

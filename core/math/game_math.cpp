@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "core/math/angles.h"
+
 #include "core/draw/drawing.h"
 #include "core/draw/late_draw.h"
 #include "core/work.h"
@@ -106,6 +108,8 @@ void CalcLookAngles(const Vec3* dir, const Vec3* ref, int32_t out[3]) {
         out[2] -= pitch(ref);
     }
 }
+
+int32_t AngleOfAtan2(float y, float x) { return radiansToAngle(std::atan2(y, x)); }
 
 // ---- scalars and arrays ----
 

@@ -456,7 +456,7 @@ void ShaftExec(Task* task) {
         if (ShaftGoingUp(tw) != 0) {
             RequestPlayerAction(0, 24);
             SetPlayerPosition(0, kShaftArrivalUp.x, kShaftArrivalUp.y, kShaftArrivalUp.z);
-            SetPlayerAngle(0, 0, kShaftArrivalYaw, 0);
+            SetPlayerAngle(0, 0, PlayerYaw::FromHeading(Heading(kShaftArrivalYaw)), 0);
         } else {
             SetPlayerPosition(0, kShaftRopePlace.x, kShaftRopePlace.y, kShaftRopePlace.z);
             if (rope != nullptr && RopePathOf(rope) != nullptr) {

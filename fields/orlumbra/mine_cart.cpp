@@ -135,7 +135,7 @@ void Wait(Task* task) {
     if (Latch(tw) != 0) return;
     if (++CartFrames(tw) <= 1) return;
     RequestPlayerAction(0, 12);
-    SetPlayerYaw(0, tw->rotation.y + 16384);
+    SetPlayerYaw(0, PlayerYaw::AlongObjectX(ObjectYaw(tw->rotation.y)));
     Latch(tw) = 1;
     CartFrames(tw) = 0;
     CartRideOf(tw) = kCartBoarding;
@@ -145,7 +145,7 @@ void Board(Task* task) {
     TaskWork* tw = task->work;
     SetPlayerPosition(0, tw->position.x, tw->position.y + kRiderLift, tw->position.z);
     RequestPlayerAction(0, 12);
-    SetPlayerYaw(0, tw->rotation.y + 16384);
+    SetPlayerYaw(0, PlayerYaw::AlongObjectX(ObjectYaw(tw->rotation.y)));
     CartFrame(tw) -= 0.8f;
     if (CartFrame(tw) > 0.0f) return;
     MineCartRider = Player0Local(tw);
@@ -277,8 +277,8 @@ void DoorExec(Task* task) {
 
 } // namespace
 
-int32_t CartRiderYaw(float x, float z) {
-    return 16384 + static_cast<int32_t>(std::atan2(-z, x) * 65536.0f / 6.2831855f);
+PlayerYaw CartRiderYaw(float x, float z) {
+    return PlayerYaw::FromHeading(Heading::OfObjectX(ObjectYaw(AngleOfAtan2(-z, x))));
 }
 
 bool IsOverCartSeat(const Vec3& local) {

@@ -5,6 +5,7 @@
 // swing open while a cart runs and a player comes near.
 #include <cstdint>
 
+#include "core/math/angles.h"
 #include "platform/kv/math.h"
 
 struct Task;
@@ -21,7 +22,7 @@ extern Vec3 MineCartRider;
 
 // The rider's yaw for a route whose node matrix maps +x onto (x, ., z):
 // facing along that axis.
-int32_t CartRiderYaw(float x, float z);
+PlayerYaw CartRiderYaw(float x, float z);
 // Whether player 0 stands over the seat: his place in the cart's frame.
 bool IsOverCartSeat(const Vec3& local);
 

@@ -446,7 +446,7 @@ void Moored(Task* task, RaftPhysics* r) {
     PaddleSpeed(tw) = 0.0f;
     r->forwardSpeed = 0.0f;
     RequestPlayerAction(0, 12);
-    SetPlayerYaw(0, tw->rotation.y + 16384);
+    SetPlayerYaw(0, PlayerYaw::AlongObjectX(ObjectYaw(tw->rotation.y)));
     r->rider = local;
     RaftStateOf(tw) = kRaftSailing;
 }

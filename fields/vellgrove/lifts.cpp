@@ -127,8 +127,9 @@ void CabinOpen(Task* task) {
     tw->mode = kCabinClosingToTravel;
     PlaySound(kLiftDoorSound, nullptr, 0, 0);
     RequestPlayerAction(0, kActionHoldStill);
-    // The player turns to face as the cabin does.
-    SetPlayerYaw(0, 0x4000 - tw->rotation.y);
+    // The player turns to face as the cabin does: out along its +z, the way
+    // he stepped in from.
+    SetPlayerYaw(0, PlayerYaw::FromHeading(Heading::OfObjectZ(ObjectYaw(tw->rotation.y))));
 }
 
 void CabinStep(Task* task) {

@@ -6,11 +6,11 @@
 #include "core/draw/model_drawers.h"
 #include "core/frame.h"
 #include "core/load/texture_packs.h"
+#include "core/math/angles.h"
 #include "core/task.h"
 #include "core/work.h"
 #include "platform/kv/matrix_stack.h"
 #include "player/collision/collision_info.h"
-#include "player/land/land_math.h"
 #include "player/land/land_table.h"
 #include "player/player_requests.h"
 #include "player/player_slots.h"
@@ -29,18 +29,21 @@ constexpr float kReleaseSpeed = 2.2f;
 PoleSlots* SlotsOf(Task* task) { return task->smallWork->As<PoleSlots>(); }
 const HeldPoleRecord* PoleOf(const Task* task) { return task->motionWork->As<HeldPoleRecord>(); }
 
-int32_t AngleOf(float dx, float dz) { return land::RadiansToAngle(std::atan2(dx, dz)) & 0xFFFF; }
+// The heading from the pole to the player.
+Heading AwayFromPole(const TaskWork* p, const Task* task) {
+    const Vec3& c = task->work->position;
+    return Heading::FromDirection(p->position.x - c.x, p->position.z - c.z);
+}
 
 void Release(int slot, Task* task, PoleSlots* s) {
     TaskWork* p = PlayerTaskWorks[slot];
     s->held[slot] = 0;
     s->cooldown[slot] = kPoleReleaseCooldown;
     if (p == nullptr) return;
-    const float dx = p->position.x - task->work->position.x, dz = p->position.z - task->work->position.z;
-    const int32_t away = AngleOf(dx, dz);
-    p->rotation.y = away;
-    SetPlayerVelocity(static_cast<uint8_t>(slot), kvSin(static_cast<Angle>(away)) * kReleaseSpeed, 0.0f,
-                      kvCos(static_cast<Angle>(away)) * kReleaseSpeed);
+    const Heading away = AwayFromPole(p, task);
+    SetPlayerYaw(static_cast<uint8_t>(slot), PlayerYaw::FromHeading(away));
+    const Vec3 along = away.Direction();
+    SetPlayerVelocity(static_cast<uint8_t>(slot), along.x * kReleaseSpeed, 0.0f, along.z * kReleaseSpeed);
 }
 
 // Whether the player comes at the pole: the direction from the pole to
@@ -62,11 +65,13 @@ void CarryRound(int slot, Task* task, int32_t spin) {
     if (p == nullptr) return;
     const Vec3& c = task->work->position;
     const float dx = p->position.x - c.x, dz = p->position.z - c.z, r = std::sqrt(dx * dx + dz * dz);
-    const int32_t a = AngleOf(dx, dz);
-    p->rotation.y = task->work->rotation.x - a;
-    const Angle turned = static_cast<Angle>((a + spin) & 0xFFFF);
-    p->position.x = c.x + kvSin(turned) * r;
-    p->position.z = c.z + kvCos(turned) * r;
+    // Carried round by the spin, he still faces the pole (his hang keeps
+    // him a radius behind his facing).
+    const Heading turned = AwayFromPole(p, task).Turned(spin);
+    SetPlayerYaw(static_cast<uint8_t>(slot), PlayerYaw::FromHeading(turned.Reversed()));
+    const Vec3 along = turned.Direction();
+    p->position.x = c.x + along.x * r;
+    p->position.z = c.z + along.z * r;
 }
 
 } // namespace
@@ -100,8 +105,9 @@ void HangPoleExec(Task* task, int32_t spin) {
         if (s->held[slot] && (s->candidate[slot] == 0 || !stillHeld)) Release(slot, task, s);
         if (s->candidate[slot] == 1 && s->cooldown[slot] == 1 && !s->held[slot]) {
             SetPlayerHeldObject(static_cast<uint8_t>(slot), task);
-            TaskWork* p = PlayerTaskWorks[slot];
-            p->rotation.y = AngleOf(tw->position.x - p->position.x, tw->position.z - p->position.z);
+            // He faces the pole.
+            const Heading toPole = AwayFromPole(PlayerTaskWorks[slot], task).Reversed();
+            SetPlayerYaw(static_cast<uint8_t>(slot), PlayerYaw::FromHeading(toPole));
             s->held[slot] = 1;
         }
     }

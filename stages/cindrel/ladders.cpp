@@ -24,14 +24,22 @@ ObjectNode* LadderModels[kLadderTypes] = {};
 
 namespace {
 
-// Turns a local point like a drawing matrix: about z, then x, then y.
+// The ladder's turn, about z, then x, then y, onto m (null: the current
+// matrix): the drawing and the path share it, so the path runs up the
+// ladder as drawn.
+void TurnLadder(Matrix* m, const TaskWork* tw) {
+    if (tw->rotation.z) kvRotateZ(m, tw->rotation.z);
+    if (tw->rotation.x) kvRotateX(m, tw->rotation.x);
+    if (tw->rotation.y) kvRotateY(m, tw->rotation.y);
+}
+
 Vec3 Turned(Vec3 p, const TaskWork* tw) {
-    const float cz = kvCos(tw->rotation.z), sz = kvSin(tw->rotation.z);
-    p = {p.x * cz - p.y * sz, p.x * sz + p.y * cz, p.z};
-    const float cx = kvCos(tw->rotation.x), sx = kvSin(tw->rotation.x);
-    p = {p.x, p.y * cx - p.z * sx, p.y * sx + p.z * cx};
-    const float cy = kvCos(tw->rotation.y), sy = kvSin(tw->rotation.y);
-    return {p.x * cy + p.z * sy, p.y, -p.x * sy + p.z * cy};
+    Matrix m;
+    kvLoadIdentity(&m);
+    TurnLadder(&m, tw);
+    Vec3 out;
+    kvTransformVector(&m, &p, &out);
+    return out;
 }
 
 void SetUpLadder(Task* task) {
@@ -97,9 +105,7 @@ void DrawLadder(Task* task) {
     SetStageObjectTexlist();
     kvPushMatrix(nullptr);
     kvTranslate(nullptr, tw->position.x, tw->position.y, tw->position.z);
-    if (tw->rotation.z) kvRotateZ(nullptr, tw->rotation.z);
-    if (tw->rotation.x) kvRotateX(nullptr, tw->rotation.x);
-    if (tw->rotation.y) kvRotateY(nullptr, tw->rotation.y);
+    TurnLadder(nullptr, tw);
     DrawObjectCulled(tree, 1.0f);
     kvPopMatrix1();
 }

@@ -125,7 +125,7 @@ void RideUpdate(Task* task, float d) {
     }
     if (tw->mode == kPulleyRiding) {
         if (TaskWork* p0 = PlayerTaskWorks[0]) p0->position = {p.x, p.y - kPulleyHang, p.z};
-        SetPlayerAngle(0, 0, tw->rotation.y, 0);
+        SetPlayerAngle(0, 0, PlayerYaw::FromHeading(Heading::OfObjectZ(ObjectYaw(tw->rotation.y))), 0);
     }
     ++tw->spareWord;
     if (Drawing()) DrawPulleyAt(tw, p);

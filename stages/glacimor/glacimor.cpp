@@ -325,7 +325,7 @@ void HandOverStep(Task* task) {
         StartRumbleTimed(0, 0);
         if (!AutoMoveArrived()) break;
         tw->mode = kGlacimorHandOver;
-        SetPlayerYaw(0, kHandOverYaw);
+        SetPlayerYaw(0, PlayerYaw::FromHeading(kHandOverHeading));
         SetPlayerAutoMoveMode1(0);
         tw->objectWord = 0;
         break;

@@ -12,6 +12,7 @@
 //   music_starter.cpp, snow_spray.cpp: see their headers
 #include <cstdint>
 
+#include "core/math/angles.h"
 #include "platform/kv/math.h"
 
 struct Task;
@@ -47,7 +48,7 @@ constexpr Vec3 kAct23JoinAt{410.0f, 365.0f, -105.0f};
 constexpr Vec3 kHandOverBoardAt{16.44f, 267.6f, -79.45f};
 constexpr float kHandOverWalkX = 81.37f, kHandOverWalkZ = -66.29f;
 constexpr float kHandOverBoardX = 15.75f, kHandOverBoardZ = -79.57f;
-constexpr int32_t kHandOverYaw = 0x3000;
+constexpr Heading kHandOverHeading{0x3000};
 // The board run: the start kick and the foot of the slope.
 constexpr Vec3 kBoardKickAt{132.0f, 375.0f, -42.0f};
 constexpr float kBoardKickRadius = 30.0f;

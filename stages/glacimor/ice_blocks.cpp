@@ -143,7 +143,8 @@ void IcicleExec(Task* task) {
         const bool leaving = distance2 >= 1.0f && v.x * d.x + v.y * d.y + v.z * d.z >= 0.5f;
         if (!rising && !leaving) {
             RequestPlayerGrab(0, task);
-            SetPlayerAngle(0, player->rotation.x, Atan2ToAngle(-d.x, -d.z), player->rotation.z);
+            SetPlayerAngle(0, player->rotation.x, PlayerYaw::FromHeading(Heading(Atan2ToAngle(-d.x, -d.z))),
+                           player->rotation.z);
         }
     }
     const PlayerWork* pw = PlayerWorks[0];

@@ -57,7 +57,7 @@ int8_t CoasterModeOf(const Task* car) {
     return car->parent != nullptr && car->parent->work != nullptr ? car->parent->work->mode : static_cast<int8_t>(kCoasterSetUp);
 }
 
-int32_t Heading(float dx, float dz) {
+int32_t TrackYaw(float dx, float dz) {
     return 16384 + static_cast<int32_t>(std::atan2(dx, dz) * 65536.0f / (2.0f * std::numbers::pi_v<float>));
 }
 
@@ -79,7 +79,7 @@ bool PlaceOnPath(TaskWork* tw, bool turnedBack) {
     tw->rotation.x = s.angleX;
     tw->rotation.z = s.angleZ;
     const Vec3 d = turnedBack ? TurnXZ(TurnXZ(s.direction, 0, -s.angleZ), -s.angleX, 0) : s.direction;
-    tw->rotation.y = Heading(d.x, d.z);
+    tw->rotation.y = TrackYaw(d.x, d.z);
     return true;
 }
 
@@ -166,7 +166,8 @@ void Ride(Task* task) {
     if (!PlaceOnPath(tw, true)) return;
     if (CarIndex(tw) == 0) {
         SetPlayerPosition(0, tw->position.x, tw->position.y, tw->position.z);
-        SetPlayerAngle(0, tw->rotation.x, tw->rotation.y - 16384, tw->rotation.z);
+        SetPlayerAngle(0, tw->rotation.x, PlayerYaw::FromHeading(Heading(tw->rotation.y - 16384)),
+                       tw->rotation.z);
     }
     ThrowSparks(tw);
 }

@@ -141,7 +141,7 @@ void LaunchPlayerFromFountain(Task* task) {
     PlaySound3D(kFountainLaunchSound, task, 1, 0, 30);
     const Vec3& v = Launch(task);
     RequestPlayerBounce(0, v.x, v.y, v.z);
-    SetPlayerAngle(0, 0, tw->rotation.y + 32768, 0);
+    SetPlayerAngle(0, 0, PlayerYaw::FromHeading(Heading::OfObjectZ(ObjectYaw(tw->rotation.y)).Reversed()), 0);
     p->position.x = tw->position.x;
     p->position.z = tw->position.z;
     if (p->position.y < tw->position.y + kAboveFountain) p->position.y = tw->position.y + kAboveFountain;

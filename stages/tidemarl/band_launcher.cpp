@@ -96,7 +96,9 @@ void Launch(Task* task, int32_t slot, const Vec3& u) {
     const Vec3 out{BandLaunchSpeed(Speed(u)), 0.0f, 0.0f};
     Vec3 v;
     kvTransformVector(&m, &out, &v);
-    SetPlayerAngle(static_cast<uint8_t>(slot), p->rotation.x, 16384 - steps::Atan2Angle(v.z, v.x), p->rotation.z);
+    // He faces along the launch.
+    SetPlayerAngle(static_cast<uint8_t>(slot), p->rotation.x, PlayerYaw(steps::Atan2Angle(v.z, v.x)),
+                   p->rotation.z);
     RequestPlayerBounce(static_cast<uint8_t>(slot), v.x, v.y, v.z);
     if (PlayerWorks[slot] != nullptr) PlayerWorks[slot]->noControlFrames = kLaunchNoControl;
     BandModeWord(task) |= kBandLaunched;

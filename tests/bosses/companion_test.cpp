@@ -10,6 +10,8 @@
 
 #include "bosses/machines/stompax/stompax.h"
 #include "bosses/robots/companion/companion.h"
+#include "bosses/robots/companion/companion_local.h"
+#include "platform/kv/matrix_stack.h"
 #include "core/flow/game_state.h"
 #include "core/ids.h"
 #include "core/task.h"
@@ -99,6 +101,28 @@ protected:
     TaskWork* player = nullptr;
     TaskWork view{};
 };
+
+// Each link of the thrown arm's chain is drawn from one chain point to the
+// next, whichever way the arm flies.
+TEST_F(CompanionTest, ArmChainLinksReachFromEachPointToTheNext) {
+    const Vec3 a{-430.0f, 40.0f, 1300.0f};
+    const Vec3 offsets[] = {{10, 0, 0}, {0, 0, 10}, {-7, 0, 7}, {0, 0, -10}, {7, 0, -7}, {-6, 4, -3}};
+    for (const Vec3& d : offsets) {
+        SCOPED_TRACE(testing::Message() << "(" << d.x << ", " << d.y << ", " << d.z << ")");
+        kvPushMatrix(nullptr);
+        kvLoadIdentity(nullptr);
+        TurnArmChainLink(a, {a.x + d.x, a.y + d.y, a.z + d.z});
+        Matrix m;
+        kvGetMatrix(&m);
+        kvPopMatrix1();
+        const Vec3 far{10.0f, 0.0f, 0.0f};
+        Vec3 end;
+        kvTransformPoint(&m, &far, &end);
+        EXPECT_NEAR(end.x, a.x + d.x, 1e-2f);
+        EXPECT_NEAR(end.y, a.y + d.y, 1e-2f);
+        EXPECT_NEAR(end.z, a.z + d.z, 1e-2f);
+    }
+}
 
 TEST_F(CompanionTest, OnlyRynWithAPlayerBringsTheRobot) {
     struct Case {

@@ -41,7 +41,7 @@ TEST(CharacterFrame, CheckPlayerAutoMoveByMode) {
         if (turn) {
             // What SetPlayerYaw makes of the heading, on a second player.
             Task* other = w.Spawn(1, 0, {0, 0, 0});
-            SetPlayerYaw(1, k.heading);
+            SetPlayerYaw(1, PlayerYaw::FromHeading(Heading(k.heading)));
             want = other->work->rotation.y;
         }
         EXPECT_EQ(tw->rotation.y, want);

@@ -321,15 +321,15 @@ TEST(Q702, ASweepMarksOneTargetEveryEightPassesAtMost23) {
 // A target his sweep marks turns his turret toward it, to its side of his
 // facing, whichever way he faces; his aim then points at it.
 TEST(Q702, TheTurretTurnsTowardTheMarkedTarget) {
-    struct Heading {
+    struct Facing {
         int32_t facing;
         int32_t offset;
     };
-    for (const Heading k : {Heading{0, 0x600}, Heading{0x4000, -0x600}, Heading{0x8000, 0x600},
-                            Heading{0xC000, -0x600}}) {
+    for (const Facing k : {Facing{0, 0x600}, Facing{0x4000, -0x600}, Facing{0x8000, 0x600},
+                           Facing{0xC000, -0x600}}) {
         SCOPED_TRACE(testing::Message() << "facing " << k.facing << " target at " << k.offset);
         Q702Course c;
-        SetPlayerYaw(0, 0x4000 - k.facing); // an event's heading: the quarter turn less the yaw
+        SetPlayerYaw(0, PlayerYaw(k.facing));
         c.Pass();
         ASSERT_EQ(AngleDiff(k.facing, c.tw()->rotation.y), 0);
         // The target 40 out along its heading, as his facing points (the

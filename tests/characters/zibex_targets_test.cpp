@@ -31,14 +31,13 @@ Vec3 along(const Vec3& from, int32_t yaw, float distance, float height) {
     return {from.x + d.x, height, from.z + d.z};
 }
 
-// Turns him to face `yaw` as an event turns a player (its heading is the
-// quarter turn less the yaw).
-void Face(int32_t yaw) { SetPlayerYaw(0, 0x4000 - yaw); }
+// Turns him to the yaw `yaw` as an event turns a player.
+void Face(int32_t yaw) { SetPlayerYaw(0, PlayerYaw(yaw)); }
 
 // How far and which way his yaw turned from `before` (signed, 16 bits).
 int32_t turned(int32_t before, const TaskWork* tw) { return AngleDiff(before, tw->rotation.y); }
 
-struct Heading {
+struct Facing {
     int32_t facing;   // his yaw as the stage start sets it
     int32_t offset;   // the target's heading from his facing
 };
@@ -56,8 +55,8 @@ void StartHoming(ZibexCourse& c) {
 // 2048 a pass, to the robot's side, for a robot to either side whichever
 // way he faces (a flight with no target turns nothing).
 TEST(ZibexHomingTarget, TurnsTowardTheRobot) {
-    for (const Heading k : {Heading{0, 0x3000}, Heading{0x8000, -0x3000}, Heading{0x4000, 0x1000},
-                            Heading{0xC000, -0x1000}}) {
+    for (const Facing k : {Facing{0, 0x3000}, Facing{0x8000, -0x3000}, Facing{0x4000, 0x1000},
+                            Facing{0xC000, -0x1000}}) {
         SCOPED_TRACE(testing::Message() << "facing " << k.facing << " target at " << k.offset);
         ZibexCourse c;
         Face(k.facing);
@@ -79,8 +78,8 @@ TEST(ZibexHomingTarget, TurnsTowardTheRobot) {
 // The straight dash turns toward the nearest spinning ring within its
 // cone, by up to 6144 a pass, to the ring's side, whichever way he faces.
 TEST(ZibexStraightDashTarget, TurnsTowardTheRing) {
-    for (const Heading k : {Heading{0, 0x2800}, Heading{0x8000, -0x2800}, Heading{0x4000, 0x2800},
-                            Heading{0xC000, -0x2800}}) {
+    for (const Facing k : {Facing{0, 0x2800}, Facing{0x8000, -0x2800}, Facing{0x4000, 0x2800},
+                            Facing{0xC000, -0x2800}}) {
         SCOPED_TRACE(testing::Message() << "facing " << k.facing << " ring at " << k.offset);
         ZibexCourse c(0x03);
         Face(k.facing);

@@ -868,13 +868,13 @@ TEST_F(OrlumbraTest, FloatingLeafRisesAwayWhenTheWhirlwindOpensAndIsGoneIfItWasO
 TEST_F(OrlumbraTest, CartRiderFacesAlongTheRoutesXAxis) {
     struct Case {
         float x, z;
-        uint16_t yaw;
     };
-    // 16384 + atan2(-z, x): the route's +x toward world -z faces a half turn.
-    const Case cases[] = {{1, 0, 16384}, {0, -1, 32768}, {0, 1, 0}, {-1, 0, 49152}, {0.7071f, -0.7071f, 24576}};
+    // The rider's forward in the world is the route's +x, at any heading.
+    const Case cases[] = {{1, 0}, {0, -1}, {0, 1}, {-1, 0}, {0.7071f, -0.7071f}};
     for (const Case& c : cases) {
-        const auto off = static_cast<int16_t>(static_cast<uint16_t>(CartRiderYaw(c.x, c.z)) - c.yaw);
-        EXPECT_LE(std::abs(off), 1) << c.x << ", " << c.z;
+        const Vec3 forward = CartRiderYaw(c.x, c.z).Direction();
+        EXPECT_NEAR(forward.x, c.x, 1e-3f) << c.x << ", " << c.z;
+        EXPECT_NEAR(forward.z, c.z, 1e-3f) << c.x << ", " << c.z;
     }
 }
 

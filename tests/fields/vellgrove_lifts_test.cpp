@@ -14,6 +14,8 @@
 #include "player/collision/check_pass.h"
 #include "player/collision/collision_info.h"
 #include "player/land/ground_cache.h"
+#include "player/player_move_steps.h"
+#include "player/player_slots.h"
 #include "tests/fields/vellgrove_fixture.h"
 
 namespace {
@@ -90,6 +92,40 @@ TEST_F(VellgroveLiftsTest, AnOpenCabinShutsOnlyAfter110FramesAndOnlyWithThePlaye
     EXPECT_EQ(GetCollisionEntry(tw, 2)->flags & kEntryDisabled, 0u);
     EXPECT_EQ(NextLevel, -1);
 }
+
+// A player taken by a cabin turns to face as the cabin does: toward its
+// doors from the inner spot, at any yaw the set file gives it.
+class VellgroveCabinFacingTest : public VellgroveLiftsTest, public testing::WithParamInterface<int16_t> {
+protected:
+    void TearDown() override {
+        PlayerMotionWorks[0] = nullptr;
+        VellgroveLiftsTest::TearDown();
+    }
+    MotionWork motion_{};
+};
+
+TEST_P(VellgroveCabinFacingTest, TheRiderFacesTheDoors) {
+    const Angle yaw = GetParam();
+    // The doors' side: the cabin's front, as far out as the test above.
+    const Vec3 front{kvSin(yaw), 0.0f, kvCos(yaw)};
+    const auto out = [&](float d) { return Vec3{front.x * d, 0.0f, front.z * d}; };
+    Task* cabin = Spawn(kHotel, {0, 0, 0}, out(40.0f), static_cast<int16_t>(yaw));
+    ASSERT_NE(cabin, nullptr);
+    TaskWork* tw = cabin->work;
+    PlayerMotionWorks[0] = &motion_;
+    player0->work->rotation.y = yaw + 0x2345; // any way but the right one
+    MovePlayer(out(15.0f));
+    ASSERT_GT(RunUntil([&] { return tw->mode == kCabinOpen; }), 0);
+    MovePlayer(out(-18.0f));
+    ASSERT_GT(RunUntil([&] { return tw->mode == kCabinClosingToTravel; }), 0);
+    // His forward (his +x in the world) points from where he stands to the doors.
+    Vec3 forward{1.0f, 0.0f, 0.0f};
+    SetupObjectMatrix(player0->work, &forward);
+    EXPECT_NEAR(forward.x, front.x, 1e-3f);
+    EXPECT_NEAR(forward.z, front.z, 1e-3f);
+}
+
+INSTANTIATE_TEST_SUITE_P(FourYaws, VellgroveCabinFacingTest, testing::Values(0, 0x4000, -0x8000, -0x4000));
 
 TEST_F(VellgroveLiftsTest, ServiceConditionsFollowTheCharacterAndFlags) {
     struct Case {

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "core/input/game_input.h"
+#include "core/math/angles.h"
 #include "frontend/hud/hud.h"
 #include "objects/common/rings.h"
 #include "objects/common/save_point.h"
@@ -100,6 +101,41 @@ TEST_F(InteractTest, OwnersWhoseAddressesShareTheirLow32BitsKeepAPointEach) {
     }
     FreeTask(a);
     FreeTask(b);
+}
+
+// An owner with a facing (a person, who walks along its +x: x += cos,
+// z -= sin) offers its point only to a player in front of it, and with the
+// facing flag only to a player who looks at it: at any yaw of the owner.
+TEST_F(InteractTest, APointNeedsTheOwnerAndThePlayerToFaceEachOther) {
+    PlacePlayer0(0, 0, 0);
+    ASSERT_NE(CreateInteractPointTask(), nullptr);
+    for (const uint16_t yaw : {0x0000, 0x4000, 0x8000, 0xC000, 0x2000}) {
+        SCOPED_TRACE(yaw);
+        const float fx = kvCos(yaw), fz = -kvSin(yaw); // the owner's front
+        struct Case {
+            float side;        // +1: the player stands in front, -1: behind
+            bool playerLooks;  // toward the owner, or away
+            bool chosen;
+        };
+        for (const Case c : {Case{1, true, true}, Case{-1, true, false}, Case{1, false, false}}) {
+            SCOPED_TRACE(testing::Message() << "side " << c.side << " looks " << c.playerLooks);
+            float at[3] = {0, 0, 0};
+            uint16_t facing = yaw;
+            uint32_t flag = 0;
+            ASSERT_EQ(RegisterInteractPoint(1, at, &facing, &flag, kInteractNeedsFacing, 8.0f), 1u);
+            SetPlayerPosition(0, c.side * 5.0f * fx, 0.0f, c.side * 5.0f * fz);
+            // His yaw: his +x in the world points back at the owner, or away.
+            const float look = c.playerLooks ? -c.side : c.side;
+            player0->work->rotation.y = PlayerYaw::FromDirection(look * fx, look * fz).Units();
+            RecordPlayerHistory(0);
+            PlayerPads[0].pressed = ButtonRoleMasks[6];
+            RunAllTasks();
+            EXPECT_EQ(flag, c.chosen ? 1u : 0u);
+            PlayerPads[0].pressed = 0;
+            DeactivateInteractPoint();
+            RemoveInteractPoint(1);
+        }
+    }
 }
 
 class EffectTest : public ObjectTest {

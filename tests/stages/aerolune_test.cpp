@@ -20,6 +20,7 @@
 #include "platform/sound/sound_effects.h"
 #include "player/gravity.h"
 #include "player/land/land_table.h"
+#include "player/player_move_steps.h"
 #include "player/player_slots.h"
 #include "aerolune_player.h"
 #include "stage_object_fixture.h"
@@ -359,6 +360,43 @@ TEST_F(HangPoleTest, CatchesOnlyAPlayerComingAtIt) {
         Run(c.vx, c.vz);
         pole->exec(pole);
         EXPECT_EQ(pw_->heldObject == pole, c.caught);
+        DestroyTask(pole);
+    }
+}
+
+// His forward in the world: his +x through the player frame.
+Vec3 Forward(const TaskWork* tw) {
+    Vec3 f{1.0f, 0.0f, 0.0f};
+    SetupObjectMatrix(tw, &f);
+    return f;
+}
+
+// From whichever side he runs at it, the catch turns him to face the pole
+// (his hang keeps him a radius behind his facing), and letting go sends him
+// off facing and moving away from it.
+TEST_F(HangPoleTest, ACatchFacesHimToThePoleAndTheReleaseAwayFromIt) {
+    const Vec3 sides[] = {{1, 0, 0}, {0, 0, 1}, {-1, 0, 0}, {0, 0, -1}};
+    for (const Vec3& side : sides) {
+        SCOPED_TRACE(testing::Message() << "from (" << side.x << ", " << side.z << ")");
+        pw_->heldObject = nullptr;
+        Task* pole = Pole();
+        player_->work->position = {side.x * 20.0f, 0.0f, side.z * 20.0f};
+        player_->work->rotation.y = 0x1234;
+        PlayerMotion(player_->motionWork)->velocity = {-side.x * 3.0f, 0.0f, -side.z * 3.0f};
+        pole->exec(pole);
+        ASSERT_EQ(pw_->heldObject, pole);
+        const Vec3 facing = Forward(player_->work);
+        EXPECT_NEAR(facing.x, -side.x, 1e-3f);
+        EXPECT_NEAR(facing.z, -side.z, 1e-3f);
+
+        pw_->heldObject = nullptr;
+        pole->exec(pole);
+        const Vec3 away = Forward(player_->work);
+        EXPECT_NEAR(away.x, side.x, 1e-3f);
+        EXPECT_NEAR(away.z, side.z, 1e-3f);
+        const Vec3 v = PlayerMotion(player_->motionWork)->velocity;
+        EXPECT_NEAR(v.x, side.x * 2.2f, 1e-3f);
+        EXPECT_NEAR(v.z, side.z * 2.2f, 1e-3f);
         DestroyTask(pole);
     }
 }

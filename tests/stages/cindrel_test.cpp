@@ -614,6 +614,38 @@ TEST_F(CindrelTest, BlownRockFliesAwayFromItsDynamiteOrStraightUpWithoutOne) {
     CurrentSetFile = saved;
 }
 
+// The path runs up the ladder as it is drawn: the drawing turns a local
+// point about y first, then x (kvRotateY takes +z to (sin, 0, cos), and a
+// quarter turn of kvRotateX takes +z to -y). A ladder stood up by a quarter
+// turn about x and yawed leans its top along -x at a quarter turn of yaw,
+// and so on round.
+TEST_F(CindrelTest, LadderPathFollowsTheDrawnLadderAtAnyYaw) {
+    const Vec3 at{100.0f, 20.0f, -50.0f};
+    player_->work->position = at;
+    constexpr float kClimb = 6.0f * 16.0f; // 17 points from local z -3 to -99
+    for (const int32_t yaw : {0, 0x4000, 0x8000, 0xC000}) {
+        SCOPED_TRACE(yaw);
+        Task* ladder = CreateTask(kTaskWork, 3, Untei1Main);
+        ladder->work->position = at;
+        ladder->work->rotation = {0x4000, yaw, 0};
+        Untei1Main(ladder);
+        const auto* path = static_cast<const PathData*>(ladder->work->workPtrB);
+        ASSERT_NE(path, nullptr);
+        const PathPoint& first = path->points[0];
+        const PathPoint& top = path->points[path->pointCount - 1];
+        const float s = kvSin(yaw), c = kvCos(yaw);
+        EXPECT_NEAR(top.x - first.x, -kClimb * s, 1e-2f);
+        EXPECT_NEAR(top.y - first.y, kClimb * c, 1e-2f);
+        EXPECT_NEAR(top.z - first.z, 0.0f, 1e-2f);
+        // The first rung: local (0, 0, -3) the same way.
+        EXPECT_NEAR(first.x - at.x, -3.0f * s, 1e-3f);
+        EXPECT_NEAR(first.y - at.y, 3.0f * c, 1e-3f);
+        EXPECT_NEAR(first.z - at.z, 0.0f, 1e-3f);
+        FreeTwoWorkBuffers(ladder);
+        FreeTask(ladder);
+    }
+}
+
 TEST_F(CindrelTest, LadderLaysItsPathUpItsRungsAndFreesItWithItself) {
     const struct {
         TaskFunc main;

@@ -12,6 +12,7 @@
 #include "core/draw/late_draw.h"
 #include "core/frame.h"
 #include "core/game_random.h"
+#include "core/math/angles.h"
 #include "core/math/game_math.h"
 #include "core/task.h"
 #include "events/event_runtime.h"
@@ -122,19 +123,27 @@ void CentreArmShape(TaskWork* tw) {
     if (tw->collision != nullptr && tw->collision->entryCount > 1) tw->collision->entries[1].centre = Graxrob.head;
 }
 
-void DrawArmChainLink(const Vec3& a, const Vec3& b) {
-    if (GraxrobData.link == nullptr || !DrawPass()) return;
+} // namespace
+
+void TurnArmChainLink(const Vec3& a, const Vec3& b) {
     const Vec3 d = Sub(b, a);
     const float flat = std::hypot(d.x, d.z);
-    const int32_t yaw = HeadingOf(-d.x, d.z) ^ 0; // around y toward b
+    const ObjectYaw yaw = ObjectYaw::XToward(d.x, d.z); // the link lies along its +x
     const int32_t elevation = flat < 0.01f ? (d.y >= 0.0f ? 16384 : 49152)
                                            : static_cast<int32_t>(std::atan2(d.y, flat) / kRadians);
-    SetTexlist(&GraxrobTexlist);
-    kvPushMatrix(nullptr);
     kvTranslate(nullptr, a.x, a.y, a.z);
-    kvRotateY(nullptr, yaw);
+    kvRotateY(nullptr, yaw.Units());
     kvRotateZ(nullptr, elevation);
     kvScale(nullptr, Len(d) * 0.1f, 1.0f, 1.0f);
+}
+
+namespace {
+
+void DrawArmChainLink(const Vec3& a, const Vec3& b) {
+    if (GraxrobData.link == nullptr || !DrawPass()) return;
+    SetTexlist(&GraxrobTexlist);
+    kvPushMatrix(nullptr);
+    TurnArmChainLink(a, b);
     LateDrawObjectCulledDefault(GraxrobData.link, 1);
     kvPopMatrix1();
 }

@@ -62,6 +62,9 @@ constexpr int kEmitterNode = 10;
 
 // Heading of a move by (dx, dz): x -= cos, z += sin walks along it.
 int32_t HeadingOf(float dx, float dz);
+// Turns the current matrix so that a chain link, which lies along its +x
+// and is 10 long, reaches from a to b.
+void TurnArmChainLink(const Vec3& a, const Vec3& b);
 void RobotSound(TaskWork* tw, int32_t sound);
 float DistanceToPlayer2(const TaskWork* tw);
 void MoveRobot(TaskWork* tw);

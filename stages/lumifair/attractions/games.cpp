@@ -184,7 +184,7 @@ void LumifairCatapultMain(Task* task) {
         if (OnSeat(o)) {
             tw->mode = kCatapultPulling;
             RequestPlayerAction(0, kActionSeated);
-            SetPlayerAngle(0, 0, LaunchHeading(tw), 0);
+            SetPlayerAngle(0, 0, PlayerYaw::FromHeading(Heading(LaunchHeading(tw))), 0);
         }
         break;
     case kCatapultPulling:
@@ -197,7 +197,7 @@ void LumifairCatapultMain(Task* task) {
         if (PullIn(task, p, o) && tw->mode == kCatapultPulling) tw->mode = kCatapultReady;
         if (tw->mode == kCatapultReady) {
             if (PlayerPads[0].pressed & 0x06u) tw->mode = kCatapultLaunching;
-            SetPlayerAngle(0, 0, LaunchHeading(tw), 0);
+            SetPlayerAngle(0, 0, PlayerYaw::FromHeading(Heading(LaunchHeading(tw))), 0);
         }
         break;
     default:
@@ -500,7 +500,7 @@ const ChildTaskEntry kBallParts[] = {
 
 float& BallSpeed(TaskWork* tw) { return tw->scale.x; }
 float& FallSpeed(TaskWork* tw) { return tw->scale.y; }
-int32_t& Heading(TaskWork* tw) { return tw->workIntB; }
+int32_t& BallHeading(TaskWork* tw) { return tw->workIntB; }
 
 // The kind of the record that last touched the ball, or -1.
 int32_t TouchedBy(const TaskWork* tw) {
@@ -521,7 +521,8 @@ void DropBall(TaskWork* tw) {
 
 void RollBall(TaskWork* tw) {
     const Vec3 before = tw->position;
-    Vec3 at{before.x + kvSin(Heading(tw)) * BallSpeed(tw), before.y, before.z + kvCos(Heading(tw)) * BallSpeed(tw)};
+    Vec3 at{before.x + kvSin(BallHeading(tw)) * BallSpeed(tw), before.y,
+            before.z + kvCos(BallHeading(tw)) * BallSpeed(tw)};
     AxisProbe probe{at.x, at.y, at.z, {}};
     QueryGroundAndWalls(&probe);
     auto keepInside = [&](float& c, const LandHit& below, const LandHit& above) {
@@ -538,8 +539,8 @@ void RollBall(TaskWork* tw) {
     keepInside(at.z, probe.hits[kAxisZBelow], probe.hits[kAxisZAbove]);
     tw->position.x = at.x;
     tw->position.z = at.z;
-    if (at.x == before.x && at.z == before.z) Heading(tw) += static_cast<int32_t>(Random01() * 65536.0f);
-    else Heading(tw) = HeadingTo(before, at);
+    if (at.x == before.x && at.z == before.z) BallHeading(tw) += static_cast<int32_t>(Random01() * 65536.0f);
+    else BallHeading(tw) = HeadingTo(before, at);
     tw->rotation.z += DegreesToAngle(BallSpeed(tw) * 9.55f);
     DropBall(tw);
 }
@@ -585,8 +586,8 @@ void LumifairBall(Task* task) {
         if (TouchedBy(tw) == 0 && PlayerTaskWorks[0] != nullptr) {
             tw->mode = kBallRolling;
             if (parent != nullptr) parent->mode = 2;
-            Heading(tw) = HeadingTo(PlayerTaskWorks[0]->position, tw->position);
-            tw->rotation.y = Heading(tw) + 0x4000;
+            BallHeading(tw) = HeadingTo(PlayerTaskWorks[0]->position, tw->position);
+            tw->rotation.y = BallHeading(tw) + 0x4000;
             DisableCollisionEntry(tw, 0);
             if (CollisionEntry* e = GetCollisionEntry(tw, 1)) e->flags &= ~(kEntryGivesNoHits | kEntryTakesNoHits);
         }
