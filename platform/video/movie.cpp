@@ -261,8 +261,8 @@ void DrawMovieOverlayQuad(uint32_t color, uint32_t attributes) {
     const float points[12] = {0, 0, w, 0, 0, h, w, 0, w, h, 0, h};
     const uint32_t colors[6] = {color, color, color, color, color, color};
     const PolygonRecord record{points, colors, nullptr, 6};
-    run(Link.setBlendMode, 0u, 8u);
-    run(Link.setBlendMode, 1u, 6u);
+    run(Link.setBlendMode, BlendSlot::Source, BlendFactor::SrcAlpha);
+    run(Link.setBlendMode, BlendSlot::Destination, BlendFactor::InvSrcAlpha);
     run(Link.drawOverlay, &record, int32_t{2}, -1.0f, attributes);
 }
 

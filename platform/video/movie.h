@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <mutex>
 
+#include "platform/kv/blend.h"
 #include "platform/kv/model.h"
 #include "platform/kv/primitives.h"
 #include "platform/kv/texture_manager.h"
@@ -85,7 +86,7 @@ struct MovieGameLink {
     void (*releaseTexturesAndResetFrame)() = nullptr;
     void (*countFrame)() = nullptr;            // the game's frame counter + 1
     uint32_t (*frameCount)() = nullptr;        // for trace lines
-    void (*setBlendMode)(uint32_t which, uint32_t factor) = nullptr;
+    void (*setBlendMode)(BlendSlot which, BlendFactor factor) = nullptr;
     void (*drawOverlay)(const PolygonRecord* record, int32_t count, float depth, uint32_t attributes) = nullptr;
     float (*screenScaleX)() = nullptr;
     float (*screenScaleY)() = nullptr;

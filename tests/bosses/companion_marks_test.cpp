@@ -39,6 +39,7 @@ protected:
         CameraView = nullptr;
     }
     PackFolder packs;
+    late_view::SavedCamera camera;
     TaskWork view{};
 };
 

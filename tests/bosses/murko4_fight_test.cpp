@@ -682,6 +682,7 @@ protected:
         MurkoForm4Test::TearDown();
     }
     PackFolder packs;
+    late_view::SavedCamera camera;
 };
 
 TEST_F(MurkoForm4BlendTest, SprayPuffsAndBallFragmentsQueueAdditive) {

@@ -35,6 +35,7 @@ protected:
         ReleaseTexlistSafe(ProgramTexlist("gxm1jetb"));
     }
     PackFolder packs;
+    late_view::SavedCamera camera;
 };
 
 // The model entry of the jet object `jet`, or null.

@@ -57,6 +57,23 @@ inline float PixelDistance(const Pixel& a, const Pixel& b) {
     return std::sqrt(dx * dx + dy * dy);
 }
 
+// Puts the camera's view and projection back as they were when it was made
+// (a fixture member: a test's camera stays with its test).
+class SavedCamera {
+public:
+    SavedCamera() : view_(kvSavedViewMatrix), projection_(kvProjection) {}
+    ~SavedCamera() {
+        kvSavedViewMatrix = view_;
+        kvProjection = projection_;
+    }
+    SavedCamera(const SavedCamera&) = delete;
+    SavedCamera& operator=(const SavedCamera&) = delete;
+
+private:
+    Matrix view_;
+    ProjectionState projection_;
+};
+
 // A camera at `eye` looking at `target`, as the game's camera applies it.
 inline void LookFrom(const Vec3& eye, const Vec3& target) {
     ViewRecord view{};
