@@ -10,6 +10,7 @@
 #include "core/draw/drawing.h"
 #include "core/draw/late_draw.h"
 #include "core/flow/game_state.h"
+#include "core/frame.h"
 #include "core/ids.h"
 #include "core/load/texture_packs.h"
 #include "core/task.h"

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/bind/program_data.h"
+#include "core/bind/slot_binding.h"
 #include "core/draw/late_draw.h"
 #include "core/flow/game_binding.h"
 #include "core/load/texture_packs.h"
