@@ -7,6 +7,14 @@
 #include "core/thread.h"
 #include "platform/kv/matrix_stack.h"
 
+// The test build watches for tasks that draw only while paused.
+#ifdef ZX_PAUSED_ONLY_CHECK
+#include "core/paused_only_check.h"
+#define ZX_PAUSED_ONLY(call) call
+#else
+#define ZX_PAUSED_ONLY(call) ((void)0)
+#endif
+
 Task* TaskListHeads[kTaskListCount];
 
 namespace {
@@ -75,14 +83,22 @@ void RunChain(Task* t) {
         Task* next = t->next;
         CooperativeThread* outer = RunOwner;
         RunOwner = t->owner;
+        ZX_PAUSED_ONLY(PausedOnlyExecBegin(t));
         if (ExecHook != nullptr) {
             ExecHook(t, t->exec);
         } else {
             t->exec(t);
         }
+        ZX_PAUSED_ONLY(PausedOnlyExecEnd(t));
         RunOwner = outer;
         t = next;
     }
+}
+
+void DisplayOne(Task* t) {
+    ZX_PAUSED_ONLY(PausedOnlyDisplayBegin(t));
+    t->display(t);
+    ZX_PAUSED_ONLY(PausedOnlyDisplayEnd(t));
 }
 
 void DestroyListTasks(int32_t lastList) {
@@ -163,6 +179,7 @@ Task* CreateTask(uint8_t flags, int32_t level, TaskFunc exec) {
     }
 
     t->owner = RunOwner ? RunOwner : CurrentThread;
+    ZX_PAUSED_ONLY(PausedOnlyTaskMade(t));
     return t;
 }
 
@@ -300,7 +317,7 @@ void DisplayChildTasks(Task* parent) {
     if (!parent) return;
     for (Task* t = parent->firstChild; t;) {
         Task* next = t->next;
-        if (t->display) t->display(t);
+        if (t->display) DisplayOne(t);
         if (t->firstChild) DisplayChildTasks(t);
         t = next;
     }
@@ -310,7 +327,7 @@ void DisplayTaskList(int32_t level) {
     if (level < 0 || level > kTaskLevelTop) return;
     for (Task* t = TaskListHeads[ListOfLevel(level)]; t;) {
         Task* next = t->next;
-        if (t->display) t->display(t);
+        if (t->display) DisplayOne(t);
         if (t->firstChild) DisplayChildTasks(t);
         t = next;
     }

@@ -356,6 +356,13 @@ bool brakklodAndQ702States(DuelWork& w, Task* task) {
     }
 }
 
+// The pass's end, then the hits still to land, shown in play as while
+// paused while the duel goes on.
+void endStep(Task* task, DuelWork& w) {
+    endPass(w);
+    if (task->exec == rowOf(w).step) DuelHitDisplay(task);
+}
+
 DuelWork* begin(Task* task, bool countDown) {
     if (IsEventRunning()) return nullptr;
     DuelWork* w = DuelWorkOf(task);
@@ -626,7 +633,7 @@ void DuelStepA(Task* task) {
             setState(w, 3);
             break;
         }
-    endPass(w);
+    endStep(task, w);
 }
 
 void DuelStepB(Task* task) {
@@ -725,7 +732,7 @@ void DuelStepB(Task* task) {
             setState(w, 3);
             break;
         }
-    endPass(w);
+    endStep(task, w);
 }
 
 void DuelStepC(Task* task) {
@@ -862,7 +869,7 @@ void DuelStepC(Task* task) {
             setState(w, 3);
             break;
         }
-    endPass(w);
+    endStep(task, w);
 }
 
 void DuelHitDisplay(Task* task) {

@@ -276,6 +276,8 @@ void ZibexBoardTask(Task* task) {
         MoveObjectWithGravity(task);
         tw->position.y += 5.22f;
     }
+    // Drawn in play as while paused, on the frame's drawing pass.
+    if (LogicPassesLeft == 0) DrawZibexBoard(task);
 }
 
 void DrawZibexBoard(Task* task) {

@@ -67,6 +67,27 @@ void RunStandInSlotBinders() { runBinders(SlotSource::StandIn); }
 
 const std::vector<KindModelSlots>& KindModelSlotTable() { return rows(); }
 
+const KindModelSlots* FindKindModelSlots(std::string_view kind, int level) {
+    kind = trimmed(kind);
+    const KindModelSlots* any = nullptr;
+    for (const KindModelSlots& row : KindModelSlotTable()) {
+        if (row.kind != kind) continue;
+        if (row.level == level && level != KindModelSlots::kEveryLevel) return &row;
+        if (row.level == KindModelSlots::kEveryLevel && any == nullptr) any = &row;
+    }
+    return any;
+}
+
+std::vector<std::string> KindsWithoutSlotRows(std::span<const std::string_view> kinds, int level) {
+    std::vector<std::string> missing;
+    for (std::string_view kind : kinds) {
+        const std::string name(trimmed(kind));
+        if (FindKindModelSlots(name, level) != nullptr) continue;
+        if (std::find(missing.begin(), missing.end(), name) == missing.end()) missing.push_back(name);
+    }
+    return missing;
+}
+
 std::vector<std::string> UnboundModelSlots(std::span<const std::string_view> kinds, int level) {
     std::vector<std::string> empty;
     for (const KindModelSlots& row : KindModelSlotTable()) {

@@ -5,21 +5,57 @@
 // object lists write it, without trailing blanks, and each slot as its code
 // names it); the start-up table runs the binders and a stage start traces
 // the slots of its object list's kinds that are still empty
-// ("<frame> unbound <slot>..."). A kind that draws nothing has no row.
+// ("<frame> unbound <slot>..."). Every kind a built list places has a row:
+// a kind that reads no slot says why in its row instead (`noModel`).
 // Whatever fills a slot, a library export or a stand-in, the row stays.
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
-// One slot a kind reads: its name as the code writes it and whether it holds
-// something now.
+struct Action;
+struct Model;
+struct ObjectNode;
+
+// What a slot holds, where a drawing check can tell its models: a model, a
+// node tree, an action (a tree and its motion), or something else (a
+// motion, a texture list, a sprite table).
+enum class SlotShape : uint8_t { Other, Model, Tree, Action };
+
+// One slot a kind reads: its name as the code writes it, whether it holds
+// something now, and what it holds (null where the row cannot say).
 struct ModelSlot {
     const char* name;
     bool (*bound)();
+    const void* (*held)() = nullptr;
+    SlotShape shape = SlotShape::Other;
 };
+
+template <typename T>
+constexpr SlotShape SlotShapeOf() {
+    using Held = std::remove_cv_t<std::remove_pointer_t<std::remove_cvref_t<T>>>;
+    if constexpr (std::is_same_v<Held, Model>) return SlotShape::Model;
+    if constexpr (std::is_same_v<Held, ObjectNode>) return SlotShape::Tree;
+    if constexpr (std::is_same_v<Held, Action>) return SlotShape::Action;
+    return SlotShape::Other;
+}
+template <typename T>
+const void* SlotAddress(T* p) {
+    if constexpr (std::is_function_v<T>) {
+        return nullptr;
+    } else {
+        return p;
+    }
+}
+template <typename T>
+const void* SlotAddress(const T&) {
+    return nullptr;
+}
 // A slot by its expression, e.g. ZX_MODEL_SLOT(EnemyRoboModels.body).
-#define ZX_MODEL_SLOT(expr) ModelSlot{#expr, [] { return (expr) != nullptr; }}
+#define ZX_MODEL_SLOT(expr)                                                                                    \
+    ModelSlot{#expr, [] { return (expr) != nullptr; }, [] { return SlotAddress(expr); },                      \
+              SlotShapeOf<decltype(expr)>()}
 
 // The slots one kind reads, by the kind's object-list name. Two levels may
 // place different kinds under one name (the boss square's clock and the city
@@ -28,6 +64,8 @@ struct KindModelSlots {
     const char* kind;
     std::vector<ModelSlot> slots;
     int level = kEveryLevel;
+    // A kind that reads no slot: why it has no model of its own.
+    const char* noModel = nullptr;
     static constexpr int kEveryLevel = -1;
 };
 
@@ -55,6 +93,11 @@ void RunLibrarySlotBinders();
 void RunStandInSlotBinders();
 
 const std::vector<KindModelSlots>& KindModelSlotTable();
+// The row that speaks for a kind of `level`'s lists (its own level's row
+// before one of every level); null when the table has none.
+const KindModelSlots* FindKindModelSlots(std::string_view kind, int level);
+// The kinds of these lists' names the table has no row for, each once.
+std::vector<std::string> KindsWithoutSlotRows(std::span<const std::string_view> kinds, int level);
 
 // The empty slots read by the named kinds of `level`'s lists, each once, in
 // table order. Names the table does not know read no slot; trailing blanks

@@ -15,6 +15,8 @@
 #include "objects/common/common_object_models.h"
 #include "objects/effects/sprite_spawners.h"
 #include "stages/lumifair/lumifair_models.h"
+#include "stages/nimbrel/nimbrel.h"
+#include "stages/rushvane/stage_data.h"
 
 void InstallGameBinding() {
     // Library binders run in this order, then the stand-ins in this order.
@@ -29,6 +31,8 @@ void InstallGameBinding() {
     RegisterEnemyModelBinding();
     RegisterFishingModelBinding();
     RegisterLumifairModelBinding();
+    RegisterNimbrelKindSlots();
+    RegisterRushvaneKindSlots();
     RegisterSpriteFxBinding();
     RegisterEventActorBinding();
     RegisterEventEffectBinding();

@@ -44,6 +44,13 @@
 #include "player/collision/check_pass.h"
 #include "player/land/ground_cache.h"
 
+#ifdef ZX_PAUSED_ONLY_CHECK
+#include "core/paused_only_check.h"
+#define ZX_PAUSED_ONLY(call) call
+#else
+#define ZX_PAUSED_ONLY(call) ((void)0)
+#endif
+
 GameModeId GameMode;
 uint16_t GameState;
 int32_t FrameTickDebt;
@@ -272,15 +279,14 @@ void EndFrame() {
 
     kvRunFrameCallbacks();
     kvEndScene();
-    if (PresentHold == 1 || PresentHold == 2) {
-        kvClear();
-        kvBeginScene();
-    } else {
-        kvPresent();
-        kvClear();
-        kvBeginScene();
-        if (PresentHold != 0) SetPresentHold(PresentHold - 1);
-    }
+    const bool held = PresentHold == 1 || PresentHold == 2;
+    if (!held) kvPresent();
+    // The test build looks at the displays of tasks unseen in play: what
+    // they draw now is cleared before the next frame.
+    ZX_PAUSED_ONLY(ProbePausedOnlyDisplays());
+    kvClear();
+    kvBeginScene();
+    if (!held && PresentHold != 0) SetPresentHold(PresentHold - 1);
     TraceFrameTiming();
     kvWaitNextFrame();
 }

@@ -276,6 +276,8 @@ void EmblemGetDisplayExec(Task* task) {
         break;
     default: break;
     }
+    // Shown in play as while paused, until it ends.
+    if (task->exec == EmblemGetDisplayExec) DrawEmblemGetDisplay(task);
 }
 
 void DrawEmblemGetDisplay(Task* task) {
@@ -357,6 +359,8 @@ void EmblemPickupExec(Task* task) {
         break;
     default: break;
     }
+    // Shown in play as while paused, until it ends.
+    if (task->exec == EmblemPickupExec) DrawEmblemPickup(task);
 }
 
 void DrawEmblemPickup(Task* task) {

@@ -326,6 +326,7 @@ void RegisterCommonObjectBinding() {
         {"O IRONB", ironBall},
         {"O IRON BALL", ironBall},
         {"O HINT", {ZX_MODEL_SLOT(HintBoxModel), ZX_MODEL_SLOT(HintBoxScreenModel), ZX_MODEL_SLOT(HintBoxShadowModel)}},
+        {"WALL", {}, KindModelSlots::kEveryLevel, "an invisible wall: collision only"},
     };
     RegisterKindModelSlots(rows);
 }

@@ -6,6 +6,7 @@
 #include "host/gfx/device.h"
 #include "platform/kv/chunk_reader.h"
 #include "platform/kv/device.h"
+#include "platform/kv/draw_count.h"
 #include "platform/kv/matrix_stack.h"
 #include "platform/kv/object_walk.h"
 #include "platform/kv/polygon_buffers.h"
@@ -113,6 +114,7 @@ void drawDirectStrips(const ChunkStripReader& r, const VertexSource& src, bool d
         rs(RenderState::CullMode, doubleSided ? cull::None : forward ? cull::CW : cull::CCW);
         copyStrip(r, src, first, n, d, work);
         dev->drawPrimitiveUP(PrimitiveType::TriangleStrip, n - 2, work, stride);
+        ++kvDrawCallCount;
     });
 }
 

@@ -5,6 +5,7 @@
 #include "host/gfx/device.h"
 #include "platform/kv/chunk_reader.h"
 #include "platform/kv/device.h"
+#include "platform/kv/draw_count.h"
 #include "platform/kv/mesh_draw.h"
 #include "platform/kv/polygon_buffers.h"
 #include "platform/kv/draw_state.h"
@@ -514,6 +515,7 @@ int32_t kvDevDrawChunkLists(std::span<const uint32_t> vertices, std::span<const 
 }
 
 int32_t kvDevDrawChunkModelLists(const ChunkModel* model) {
+    if (kvModelDrawnHook != nullptr && model != nullptr) kvModelDrawnHook(model);
     if (!model) return kChunkDrawn;
     return kvDevDrawChunkLists(chunkVertexList(model), chunkPolygonList(model));
 }

@@ -1,4 +1,5 @@
 #include "platform/kv/device.h"
+#include "platform/kv/draw_count.h"
 
 #include <cmath>
 #include <cstdio>
@@ -27,6 +28,8 @@
 using namespace host::gfx;
 
 uint32_t DeviceFlags = 0;
+uint64_t kvDrawCallCount = 0;
+void (*kvModelDrawnHook)(const void* model) = nullptr;
 
 namespace {
 

@@ -4,6 +4,7 @@
 
 #include "host/gfx/device.h"
 #include "platform/kv/device.h"
+#include "platform/kv/draw_count.h"
 #include "platform/kv/mesh_buffers.h"
 #include "platform/kv/object_walk.h"
 #include "platform/kv/polygon_buffers.h"
@@ -313,6 +314,7 @@ void kvSetNodeDrawCallback(void (*fn)(ObjectNode*)) { kvModelDraw.nodeCallback =
 
 void kvDrawModelCore(Model* model) {
     if (!model) return;
+    if (kvModelDrawnHook != nullptr) kvModelDrawnHook(model);
     if (kvModelDraw.flags & (kModelDrawConstReplace | kModelDrawConstAdd)) {
         kvDrawModelMeshes(model);
         return;
@@ -336,6 +338,7 @@ void kvDrawModelCore(Model* model) {
             } else {
                 d->drawPrimitive(static_cast<PrimitiveType>(r->primitiveType), r->startVertex, r->primitiveCount);
             }
+            ++kvDrawCallCount;
         } else {
             drawFromPolygonBuffers(model, mesh);
         }

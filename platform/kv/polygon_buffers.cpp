@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "platform/kv/device.h"
+#include "platform/kv/draw_count.h"
 
 using namespace host::gfx;
 
@@ -38,6 +39,7 @@ void drawBatches(PolyBuff* pb, PrimitiveType type) {
         if (d) {
             d->setRenderState(RenderState::CullMode, b.cullMode);
             d->drawPrimitive(type, b.firstVertex, b.primitiveCount);
+            ++kvDrawCallCount;
         }
     }
     pb->batchCount = 0;

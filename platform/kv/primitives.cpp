@@ -5,6 +5,7 @@
 
 #include "host/gfx/device.h"
 #include "platform/kv/device.h"
+#include "platform/kv/draw_count.h"
 #include "platform/kv/display.h"
 #include "platform/kv/matrix_stack.h"
 #include "platform/kv/mesh_draw.h"
@@ -74,6 +75,7 @@ void drawUP(PrimitiveType type, uint32_t fvf, uint32_t primitives, const T* vert
     if (!d) return;
     d->setVertexShader(fvf);
     d->drawPrimitiveUP(type, primitives, vertices, sizeof(T));
+    ++kvDrawCallCount;
 }
 
 // The inverse distance the fan, line strip and polygon drawers hand over:
@@ -278,6 +280,7 @@ void kvDrawQuad2D(const ScreenQuad* q) {
     v[3] = corner(1, 1);
     // The layout is the one kvBegin2DPolygons set.
     d->drawPrimitiveUP(PrimitiveType::TriangleStrip, 2, v, sizeof(TlTexVertex));
+    ++kvDrawCallCount;
 }
 
 void kvDrawRect2D(const ScreenRect* r, float depth) {
@@ -395,6 +398,7 @@ void kvDrawStrip3DVertices(const StripVertex3D* vertices, int32_t count) {
     kvDevUpdateWorldMatrices();
     kvDevSetWorldTransform();
     d->drawPrimitiveUP(PrimitiveType::TriangleStrip, count - 2, v, sizeof(TexVertex3D));
+    ++kvDrawCallCount;
     kvDevResetWorldTransform();
 }
 

@@ -162,7 +162,10 @@ void NimbrelLockMarker(Task* marker) {
         target->exec != Markers[slot].targetExec) {
         tw->mode = 4;
         DestroyTask(marker);
+        return;
     }
+    // The marker shows at its target in play as while paused.
+    DrawLockMarker(marker);
 }
 
 void CreateLockMarker(int slot, Task* target) {

@@ -11,6 +11,7 @@
 //   flagship.cpp       the flagship and its fight
 //   placed.cpp         the objects the set files place
 //   stage_data.cpp     the rails and formation tables built into the program
+//   kind_slots.cpp     the slots each placed kind reads
 #include <cstdint>
 
 #include "core/task.h"
@@ -118,6 +119,8 @@ extern const NimbrelFormationRow* const NimbrelFormationsA;
 extern const NimbrelFormationRow* const NimbrelFormationsB;
 // Puts the stage's texture packs where the stage start loads them.
 void BindNimbrelStageData();
+// kind_slots.cpp: the slot rows of the flights' kinds (core/bind/slot_binding.h).
+void RegisterNimbrelKindSlots();
 
 // ---- stage_control.cpp ----
 void NimbrelLevelTask(Task* t);

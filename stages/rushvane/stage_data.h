@@ -42,6 +42,8 @@ extern const ActPathList RushvanePathLists[];
 extern PathData* RushvaneLoopPath;
 
 void BindRushvaneStageData();
+// kind_slots.cpp: the slot rows of the city's own kinds (core/bind/slot_binding.h).
+void RegisterRushvaneKindSlots();
 // The lists made from texture names (the glow, the neon signs, the fountain's
 // frames, the signboard pictures, the blinking panel) take their textures
 // from the loaded object packs; returns how many entries found one.

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <fstream>
+#include <iterator>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,6 +21,7 @@
 #include "core/flow/story/story_state.h"
 #include "core/ids.h"
 #include "host/trace.h"
+#include "core/task.h"
 #include "objects/set_manager.h"
 #include "platform/kv/model.h"
 #include "support/startup_drawing.h"
@@ -207,6 +210,85 @@ TEST(SlotBinding, EveryBuiltLevelAndActStartsWithNothingUnbound) {
     }
     // The beach, the city, the wind valley and the fair at least.
     EXPECT_GE(started, 4);
+}
+
+// The names of the kinds a list places (rows with a routine).
+std::vector<std::string_view> PlacedNames(const ObjectList& list) {
+    std::vector<std::string_view> names;
+    for (uint32_t i = 0; i < list.count; ++i) {
+        const ObjectListEntry& e = list.entries[i];
+        if (e.main != nullptr && e.name != nullptr) names.emplace_back(e.name);
+    }
+    return names;
+}
+
+// A list row the table has no row for is found; a row that says why its kind
+// has no model speaks for it as a row with slots does.
+const KindModelSlots kNoModelProbeRows[] = {{"T PROBE INVISIBLE", {}, KindModelSlots::kEveryLevel, "a probe with no model"}};
+
+TEST(SlotBinding, AListRowWithoutASlotRowIsFound) {
+    RegisterKindModelSlots(kProbeRows);
+    RegisterKindModelSlots(kNoModelProbeRows);
+    RegisterKindModelSlots(kLevelProbeRows);
+    const ObjectListEntry kinds[] = {{0, 0, 0, 0.0f, 0, NullFunction, "T PROBE  "},
+                                     {0, 0, 0, 0.0f, 0, NullFunction, "T PROBE INVISIBLE"},
+                                     {0, 0, 0, 0.0f, 0, NullFunction, "T NO ROW"},
+                                     {0, 0, 0, 0.0f, 0, NullFunction, "T NO ROW"},
+                                     {0, 0, 0, 0.0f, 0, nullptr, "T NOT BUILT"}};
+    const ObjectList list{5, kinds};
+    const std::vector<std::string_view> names = PlacedNames(list);
+    EXPECT_EQ(KindsWithoutSlotRows(names, Level::Rushvane), std::vector<std::string>{"T NO ROW"});
+    // A row kept to one level speaks only for that level's lists.
+    const std::string_view levelKind[] = {"T PROBE LEVEL"};
+    ASSERT_NE(FindKindModelSlots("T PROBE LEVEL", Level::Murko0), nullptr);
+    EXPECT_EQ(FindKindModelSlots("T PROBE LEVEL", Level::Murko0)->level, Level::Murko0);
+    EXPECT_EQ(FindKindModelSlots("T PROBE LEVEL", Level::Rushvane)->level, KindModelSlots::kEveryLevel);
+    EXPECT_TRUE(KindsWithoutSlotRows(levelKind, Level::Rushvane).empty());
+    EXPECT_EQ(FindKindModelSlots("T PROBE INVISIBLE", Level::Rushvane)->noModel, std::string("a probe with no model"));
+}
+
+// Levels whose lists' kinds do not all have rows yet: the "unbound" line of
+// their stage starts cannot speak for the kinds without one. A level whose
+// kinds all have rows fails here until it is taken off.
+const int kLevelsWithKindsWithoutRows[] = {
+    Level::Tidemarl, Level::Gusteryn, Level::Lumifair, Level::Rushvane, Level::Cindrel, Level::Aerolune,
+    Level::Vinecrypt, Level::Glacimor, Level::Jackorra, Level::Forgemaw, Level::Steamvault, Level::Lumitrack,
+    Level::Dunmarro, Level::Zero, Level::VellgroveFirst, Level::VellgroveFirst + 1, Level::VellgroveLast,
+    Level::SkarnholdOut, Level::SkarnholdIn, Level::Orlumbra, Level::Past, Level::Murko0, Level::Murko2,
+    Level::Murko6, Level::Stompax, Level::PerfectMurko, Level::HammerGame, Level::GardenRace,
+    // Levels whose own kinds all have rows but which place the common kinds,
+    // whose models (rings, springs, ...) come from the common object data
+    // alone: a row for them names them at every start without the libraries.
+    // The numbers that name no level hold the ring-only list too.
+    Level::Murko4, Level::Stingrax, Level::Coilrax, Level::Q701, Level::Q701R, Level::NimbrelA, Level::NimbrelB,
+    11, 13, 14, 30, 31,
+};
+
+TEST(SlotBinding, EveryKindABuiltListPlacesHasASlotRow) {
+    std::map<int, std::vector<std::string>> missing;
+    for (int level = 0; level < kLevelCount; ++level) {
+        for (int act = 0; act < kActCount; ++act) {
+            const ObjectList* list = ObjectListTable[level * kActCount + act];
+            if (list == nullptr) continue;
+            const std::vector<std::string_view> names = PlacedNames(*list);
+            for (const std::string& kind : KindsWithoutSlotRows(names, level)) {
+                std::vector<std::string>& m = missing[level];
+                if (std::find(m.begin(), m.end(), kind) == m.end()) m.push_back(kind);
+            }
+        }
+    }
+    const auto pending = [](int level) {
+        return std::find(std::begin(kLevelsWithKindsWithoutRows), std::end(kLevelsWithKindsWithoutRows), level) !=
+               std::end(kLevelsWithKindsWithoutRows);
+    };
+    for (const auto& [level, kinds] : missing) {
+        if (pending(level)) continue;
+        std::string text;
+        for (const std::string& k : kinds) text += " \"" + k + "\"";
+        ADD_FAILURE() << "level " << level << " places kinds without a slot row:" << text;
+    }
+    for (int level : kLevelsWithKindsWithoutRows)
+        EXPECT_TRUE(missing.count(level) != 0) << "level " << level << " has a row for every kind: take it off the list";
 }
 
 } // namespace

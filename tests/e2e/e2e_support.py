@@ -139,6 +139,8 @@ def run_kit_stage(program, work, flags, shots, trace=False):
     env = kit_run_environment(run, **extra)
     result = subprocess.run([str(program), str(run)] + list(flags), env=env, capture_output=True, text=True,
                             timeout=560)
+    if trace:
+        check_nothing_undrawn(read_trace(run))
     return run, result
 
 
@@ -164,7 +166,9 @@ def run_program(program, folder, frames, shots, input_script=None, timeout=240, 
         env["ZX_INPUT"] = str(input_script)
     result = subprocess.run([str(program)], cwd=folder, env=env, capture_output=True, text=True, timeout=timeout)
     check(result.returncode == 0, "the program exited with %d:\n%s" % (result.returncode, result.stderr[-4000:]))
-    check_nothing_unbound(read_trace(folder))
+    rows = read_trace(folder)
+    check_nothing_unbound(rows)
+    check_nothing_undrawn(rows)
     return result.stderr
 
 
@@ -236,6 +240,14 @@ def check_nothing_unbound(rows):
     none."""
     for frame, topic, text in rows:
         check(topic != "unbound" or text == "", "frame %d: a stage started with slots unbound: %s" % (frame, text))
+
+
+def check_nothing_undrawn(rows):
+    """No task of the run drew only while the game was paused: the test
+    build traces "undrawn NAME" for a task whose display draws when called
+    but whose exec drew nothing over 60 unpaused drawing passes."""
+    undrawn = ["frame %d: %s" % (frame, text) for frame, topic, text in rows if topic == "undrawn"]
+    check(not undrawn, "displays drawn only while the game is paused: %s" % "; ".join(undrawn))
 
 
 def read_trace(folder):

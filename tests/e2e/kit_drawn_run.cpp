@@ -10,7 +10,11 @@
 // is the placed task, one of its children, or a task one of those created,
 // or the stage's draw tree while it holds a copy of one of their models:
 // the task walks run each exec through a hook that counts the device's draw
-// calls and the late-draw entries queued while it runs.
+// calls and the late-draw entries queued while it runs. A kind whose slot
+// row (core/bind/slot_binding.h) names models, trees or actions, counts as
+// drawn only once one of those models is drawn, and a slot of its row left
+// empty fails it whatever it drew. A list row without a routine is named as
+// skipped.
 //
 //     kit_drawn_run FOLDER [LEVEL [ACT [KIND]]]
 //     kit_drawn_run --levels      (prints the built levels, one a line)
@@ -70,6 +74,7 @@
 #include "platform/kv/callbacks.h"
 #include "platform/kv/controller_ports.h"
 #include "platform/kv/device.h"
+#include "platform/kv/draw_count.h"
 #include "platform/kv/display.h"
 #include "platform/kv/file_system.h"
 #include "platform/kv/matrix_stack.h"
@@ -715,6 +720,31 @@ void CountingExec(Task* t, TaskFunc exec) {
     }
 }
 
+// Every model and chunk model drawn while the kind is played: the kind's
+// own models (those its slot row names) are looked for among them.
+std::set<const void*> DrawnModels;
+void NoteDrawnModel(const void* model) { DrawnModels.insert(model); }
+
+void AddTreeModels(const ObjectNode* node, std::set<const void*>& models, int depth = 0) {
+    for (; node != nullptr && depth < 256; node = node->sibling) {
+        if (node->model != nullptr) models.insert(node->model);
+        AddTreeModels(node->child, models, depth + 1);
+    }
+}
+
+// The models of the kind's bound tree and action slots.
+std::set<const void*> OwnModels(const KindModelSlots& row) {
+    std::set<const void*> models;
+    for (const ModelSlot& slot : row.slots) {
+        const void* held = slot.held != nullptr && slot.bound() ? slot.held() : nullptr;
+        if (held == nullptr) continue;
+        if (slot.shape == SlotShape::Model) models.insert(held);
+        if (slot.shape == SlotShape::Tree) AddTreeModels(static_cast<const ObjectNode*>(held), models);
+        if (slot.shape == SlotShape::Action) AddTreeModels(static_cast<const Action*>(held)->object, models);
+    }
+    return models;
+}
+
 // Late entries of this frame that the kind's tasks queued.
 int OwnedLateEntries() {
     int n = 0;
@@ -767,7 +797,41 @@ struct Outcome {
     int late = 0;          // late entries they queued
     Vec3 player{}, camera{}, cameraTarget{};
     uint64_t allDraws = 0; // every task's, the run's whole
+    // The kind's slot row as play found it: its empty slots, and how many of
+    // the models its bound slots hold were drawn.
+    bool hasRow = false;
+    const char* noModel = nullptr;
+    std::string unbound;
+    std::string modelSlots;    // the slots that hold models, by name
+    int ownModels = 0;
+    int ownModelsDrawn = 0;
+    // Whether the kind counts as drawn: its own models where its row names
+    // any, else any draw of its tasks.
+    bool drew() const { return ownModels > 0 ? ownModelsDrawn > 0 : draws + late > 0; }
 };
+
+// The name and level of the kind played (null between kinds).
+const char* PlayedName = nullptr;
+int PlayedLevel = -1;
+
+// Reads the played kind's row while its stage holds what it bound.
+void ReadSlotRow(Outcome& out) {
+    const KindModelSlots* row = PlayedName != nullptr ? FindKindModelSlots(PlayedName, PlayedLevel) : nullptr;
+    out.hasRow = row != nullptr;
+    if (row == nullptr) return;
+    out.noModel = row->noModel;
+    const std::string_view kind[] = {PlayedName};
+    out.unbound = UnboundModelSlotText(kind, PlayedLevel);
+    const std::set<const void*> own = OwnModels(*row);
+    out.ownModels = static_cast<int>(own.size());
+    out.ownModelsDrawn = 0;
+    for (const void* m : own) out.ownModelsDrawn += DrawnModels.count(m) != 0;
+    out.modelSlots.clear();
+    for (const ModelSlot& slot : row->slots) {
+        if (slot.shape == SlotShape::Other) continue;
+        out.modelSlots += (out.modelSlots.empty() ? "" : " ") + std::string(slot.name);
+    }
+}
 
 // Starts the level and act with what the set files hold and runs `passes`
 // unpaused passes; stops early once the kind has drawn when `untilDrawn`.
@@ -784,6 +848,7 @@ Outcome PlayAct(int level, int act, int passes, bool untilDrawn, host::input::Sc
     SetGameMode(GameModeId::StoryStage);
     Owned.clear();
     DeviceDraws = 0;
+    DrawnModels.clear();
     for (int step = 0; step < kStartSteps + passes * 4 && out.passes < passes; ++step) {
         input.script.releaseAllKeys();
         kvKeyboardFrameCallback();
@@ -799,7 +864,9 @@ Outcome PlayAct(int level, int act, int passes, bool untilDrawn, host::input::Sc
             out.late += late;
         }
         for (int i = 0; i < SetStatusCount; ++i) out.spawned = out.spawned || SetStatusTable[i].spawnCount > 0;
-        if (untilDrawn && (DeviceDraws + out.late) > 0 && out.passes > 0) break;
+        out.draws = DeviceDraws;
+        if (play) ReadSlotRow(out);
+        if (untilDrawn && out.drew() && out.passes > 0) break;
     }
     out.draws = DeviceDraws;
     if (PlayerTaskWorks[0] != nullptr) out.player = PlayerTaskWorks[0]->position;
@@ -906,7 +973,12 @@ void PlayKinds(int level, int act, const ObjectList& list, int onlyKind, host::i
     for (uint32_t k = 0; k < list.count; ++k) {
         ObjectListEntry e = list.entries[k];
         if (e.name == nullptr) e.name = kUnnamedKind; // a row the list holds without a name
-        if (e.main == nullptr || (onlyKind >= 0 && static_cast<int>(k) != onlyKind)) continue;
+        if (onlyKind >= 0 && static_cast<int>(k) != onlyKind) continue;
+        if (e.main == nullptr) {
+            std::printf("kind %02d/%d %3u %-16s skipped: the list holds it without a routine, so it never spawns\n",
+                        level, act, k, e.name);
+            continue;
+        }
         const Pending* crashing = FindPending(level, act, e.name);
         if (crashing != nullptr && crashing->crashes) {
             std::printf("kind %02d/%d %3u %-16s not placed: %s (%s)\n", level, act, k, e.name, crashing->why,
@@ -956,15 +1028,19 @@ void PlayKinds(int level, int act, const ObjectList& list, int onlyKind, host::i
         }
         WriteSetFiles(*stems, act, placed, character);
         PlayedKind = static_cast<int>(k);
+        PlayedName = e.name;
+        PlayedLevel = level;
         const Outcome o = PlayAct(level, act, kPasses + OpeningPasses(level), true, input, character);
         PlayedKind = -1;
+        PlayedName = nullptr;
         if (character != Character::Zibex) WriteSetFiles(*stems, act, {}, character);
-        const bool drew = o.draws + o.late > 0;
+        const bool drew = o.drew();
         const Undrawn* undrawn = FindUndrawn(level, act, e.name);
         const Pending* pending = FindPending(level, act, e.name);
-        std::printf("kind %02d/%d %3u %-16s %s draws %d late %d passes %d%s%s\n", level, act, k, e.name,
-                    o.spawned ? "spawned" : "unspawned", o.draws, o.late, o.passes, undrawn ? " (draws nothing)" : "",
-                    pending ? " (pending)" : "");
+        std::printf("kind %02d/%d %3u %-16s %s draws %d late %d own models %d/%d passes %d%s%s%s\n", level, act, k,
+                    e.name, o.spawned ? "spawned" : "unspawned", o.draws, o.late, o.ownModelsDrawn, o.ownModels,
+                    o.passes, undrawn ? " (draws nothing)" : "", pending ? " (pending)" : "",
+                    o.hasRow ? "" : " (no slot row)");
         const std::string where = "level " + std::to_string(level) + " act " + std::to_string(act) + " kind " +
                                   std::to_string(k) + " \"" + e.name + "\"";
         if (!o.playing) {
@@ -975,12 +1051,15 @@ void PlayKinds(int level, int act, const ObjectList& list, int onlyKind, host::i
             if (drew) Fault(where + " now draws: remove its row from the pending list (" + pending->owner + ")");
         } else if (!o.spawned) {
             Fault(where + " never spawned");
+        } else if (!o.unbound.empty()) {
+            // Whatever else it drew, a kind with an empty slot is not whole.
+            Fault(where + " played with slots of its row unbound: " + o.unbound + " (" + std::to_string(o.draws) +
+                  " draws, " + std::to_string(o.ownModelsDrawn) + " of its own models)");
+        } else if (!drew && o.ownModels > 0) {
+            Fault(where + " drew none of its own models (" + o.modelSlots + ") in " + std::to_string(o.passes) +
+                  " passes (" + std::to_string(o.draws) + " draws of other things)");
         } else if (!drew) {
-            // The slots the binding names for the kind that are still empty.
-            const std::string_view kind[] = {e.name};
-            const std::string empty = UnboundModelSlotText(kind);
-            Fault(where + " drew nothing in " + std::to_string(o.passes) + " passes" +
-                  (empty.empty() ? "" : "; unbound: " + empty));
+            Fault(where + " drew nothing in " + std::to_string(o.passes) + " passes");
         }
     }
 }
@@ -1011,6 +1090,7 @@ int Run(int onlyLevel, int onlyAct, int onlyKind) {
     InitLateDraw();
     ResetDrawState();
     SetTaskExecHook(CountingExec);
+    kvModelDrawnHook = NoteDrawnModel;
     int acts = 0;
     for (int level = 0; level < kLevelCount; ++level) {
         if (LevelTaskTable[level] == nullptr || (onlyLevel >= 0 && level != onlyLevel)) continue;
@@ -1030,6 +1110,7 @@ int Run(int onlyLevel, int onlyAct, int onlyKind) {
         }
     }
     SetTaskExecHook(nullptr);
+    kvModelDrawnHook = nullptr;
     kvReleaseKeyboard();
     kvEndScene();
     kvFileSystemExit();

@@ -47,6 +47,7 @@
 #include "core/level_state.h"
 #include "core/message/message_window.h"
 #include "core/settings.h"
+#include "core/paused_only_check.h"
 #include "core/task.h"
 #include "enemies/kinds/uni.h"
 #include "events/event_runtime.h"
@@ -263,6 +264,7 @@ int Run() {
         GameModeStep();
         EV_FlushPvmRelease();
         ReleaseClosedMessageWindows();
+        ProbePausedOnlyDisplays();
         ++FrameCount;
         if (playing) Watch();
         if (seen.passes == 1) {
@@ -333,5 +335,5 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "kit_hunt_run: cannot enter %s\n", argv[1]);
         return 2;
     }
-    return Run();
+    return FailOnUndrawn(Run());
 }

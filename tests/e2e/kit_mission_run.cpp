@@ -28,6 +28,7 @@
 #include "core/flow/startup.h"
 #include "core/ids.h"
 #include "core/input/game_input.h"
+#include "core/paused_only_check.h"
 #include "core/task.h"
 #include "frontend/hud/counters.h"
 #include "frontend/missions/mission_display.h"
@@ -173,6 +174,7 @@ void Step() {
     ++Presented;
     if (!SavedStart && StillBanner(MissionBannerForm::Start)) SavedStart = (SaveFrame("start banner"), true);
     if (!SavedClear && StillBanner(MissionBannerForm::Clear)) SavedClear = (SaveFrame("clear banner"), true);
+    ProbePausedOnlyDisplays();
     kvClear();
     kvBeginScene();
 }
@@ -300,5 +302,5 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "kit_mission_run: cannot enter %s\n", argv[1]);
         return 2;
     }
-    return Run();
+    return FailOnUndrawn(Run());
 }

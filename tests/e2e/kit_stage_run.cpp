@@ -68,6 +68,7 @@
 #include "frontend/menus/menus.h"
 #include "core/message/fonts.h"
 #include "core/message/message_window.h"
+#include "core/paused_only_check.h"
 #include "core/task.h"
 #include "enemies/creatures/creatures.h"
 #include "enemies/kinds/robo.h"
@@ -645,6 +646,7 @@ void StepGame(Frames& frames) {
     kvPresent();
     if (frames.shownFrames.count(++frames.presented) != 0) PrintView(frames.presented, view, projection);
     if (frames.presented == frames.eventShot) SaveFrame(frames.presented);
+    ProbePausedOnlyDisplays();
     kvClear();
     kvBeginScene();
 }
@@ -1984,5 +1986,5 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "kit_stage_run: cannot enter %s\n", argv[1]);
         return 2;
     }
-    return Run(draw, zibex);
+    return FailOnUndrawn(Run(draw, zibex));
 }

@@ -1,0 +1,10 @@
+#pragma once
+// What the library has drawn, for checkers that tell who drew what: the
+// draw calls handed to the device so far (read before and after a piece of
+// the game runs), and a hook told of each model or chunk model as it is
+// drawn. The counter lives in device.cpp.
+#include <cstdint>
+
+extern uint64_t kvDrawCallCount;
+// Null: nothing is told.
+extern void (*kvModelDrawnHook)(const void* model);

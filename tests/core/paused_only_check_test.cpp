@@ -1,0 +1,105 @@
+// The test build's watch for tasks that draw only while paused: a task
+// whose display draws but whose exec never does is named once it has gone
+// kUndrawnPasses drawing passes unseen; a task whose exec calls its display,
+// one drawn by a display walk, and one whose display draws nothing are not.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/draw/late_draw.h"
+#include "core/heap.h"
+#include "core/paused_only_check.h"
+#include "core/task.h"
+#include "support/late_draw_fixture.h"
+
+namespace {
+
+void DrawProbePanel(Task*) { LateDrawRect2D(10.0f, 10.0f, 50.0f, 50.0f, -2.0f, 0xFF00FF00u, 0); }
+void DrawNothing(Task*) {}
+void ExecWithoutDrawing(Task*) {}
+void ExecDrawingItself(Task* t) { DrawProbePanel(t); }
+
+class PausedOnlyCheck : public test_support::LateDrawFixture {
+protected:
+    void SetUp() override {
+        LateDrawFixture::SetUp();
+        InitGameHeap();
+        InitTaskSystem();
+        ResetPausedOnlyCheck();
+    }
+    void TearDown() override {
+        DestroyAllTasks();
+        InitGameHeap();
+        ResetPausedOnlyCheck();
+        LateDrawFixture::TearDown();
+    }
+    // Frames as the main loop runs them unpaused: one pass, the drawing one,
+    // then the frame's end. With `walk` every display runs too (a screen
+    // that draws through the display walk each frame).
+    static void Frames(int count, bool walk = false) {
+        for (int i = 0; i < count; ++i) {
+            ResetLateDraw();
+            LogicPassesLeft = 0;
+            RunAllTasks();
+            if (walk) DisplayAllTasks();
+            ProbePausedOnlyDisplays();
+        }
+    }
+    static Task* Make(TaskFunc exec, TaskFunc display) {
+        Task* t = CreateTask(kTaskWork, 2, exec);
+        t->display = display;
+        return t;
+    }
+};
+
+bool NamesTheProbe(const std::string& name) {
+    // Named by the symbolizer where the build has one, else by its place.
+    return name.find("DrawProbePanel") != std::string::npos || name.rfind("display@+0x", 0) == 0;
+}
+
+TEST_F(PausedOnlyCheck, ADisplayOnlyTaskIsNamedAfterSixtyUnseenPasses) {
+    Make(ExecWithoutDrawing, DrawProbePanel);
+    Frames(kUndrawnPasses - 1);
+    EXPECT_TRUE(UndrawnDisplayNames().empty()) << "named before its passes were up";
+    Frames(1);
+    ASSERT_EQ(UndrawnDisplayNames().size(), 1u);
+    EXPECT_TRUE(NamesTheProbe(UndrawnDisplayNames()[0])) << UndrawnDisplayNames()[0];
+    // Named once, however long it goes on.
+    Frames(2 * kUndrawnPasses);
+    EXPECT_EQ(UndrawnDisplayNames().size(), 1u);
+    EXPECT_EQ(FailOnUndrawn(0), 1);
+}
+
+TEST_F(PausedOnlyCheck, ATaskSeenInPlayIsNotNamed) {
+    Make(ExecDrawingItself, DrawProbePanel);  // its exec draws it every pass
+    Make(ExecWithoutDrawing, DrawNothing);    // draws nothing either way
+    Make(ExecWithoutDrawing, nullptr);        // no display at all
+    Frames(3 * kUndrawnPasses);
+    EXPECT_TRUE(UndrawnDisplayNames().empty());
+    EXPECT_EQ(FailOnUndrawn(0), 0);
+}
+
+TEST_F(PausedOnlyCheck, AScreenDrawnByTheDisplayWalkEveryFrameIsSeen) {
+    Make(ExecWithoutDrawing, DrawProbePanel);
+    Frames(3 * kUndrawnPasses, true);
+    EXPECT_TRUE(UndrawnDisplayNames().empty());
+}
+
+TEST_F(PausedOnlyCheck, AChildsExecDrawingDoesNotHideItsParentsDisplayOnlyDrawing) {
+    Task* parent = Make([](Task* t) { RunChildTasks(t); }, DrawProbePanel);
+    CreateChildTask(kTaskWork, ExecDrawingItself, parent);
+    Frames(kUndrawnPasses);
+    EXPECT_EQ(UndrawnDisplayNames().size(), 1u);
+}
+
+TEST_F(PausedOnlyCheck, PassesThatAreNotTheFramesLastDoNotCount) {
+    Make(ExecWithoutDrawing, DrawProbePanel);
+    for (int i = 0; i < 3 * kUndrawnPasses; ++i) {
+        LogicPassesLeft = 1;
+        RunAllTasks();
+        ProbePausedOnlyDisplays();
+    }
+    EXPECT_TRUE(UndrawnDisplayNames().empty());
+}
+
+} // namespace
