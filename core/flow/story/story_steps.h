@@ -3,7 +3,8 @@
 // is, what is cleared and set, and what a step does. Each script is a switch
 // on the scene step; a step tests its conditions in order and returns at the
 // first that fails, so the same step is tried again next pass; when all hold
-// it acts and advances (field_scene_steps.cpp, fields/past/story_steps.cpp).
+// it acts and advances (fields/vellgrove/story_scenes.cpp,
+// fields/orlumbra/story_scenes.cpp, fields/past/story_steps.cpp).
 #include <cstdint>
 #include <initializer_list>
 
@@ -54,6 +55,20 @@ inline void MarkByteOne() {
 }
 // The voice banks in the speech language: the Japanese set, or the one after it.
 inline void VoiceBank(int32_t japanese) { LoadSoundBank(SpeechLanguage == 0 ? japanese : japanese + 1); }
+
+// ---- inits: the time of day a scene's field is entered at ----
+
+inline void Day() { Time(0); }
+inline void Evening() { Time(1); }
+inline void Night() { Time(2); }
+// Time b once level n is cleared, else time a.
+template <int32_t N, uint8_t A, uint8_t B>
+void TimeByClear() { Time(Cleared(N) ? B : A); }
+// Time t once level n is cleared; else the time stays.
+template <int32_t N, uint8_t T>
+void TimeOnlyIf() {
+    if (Cleared(N)) Time(T);
+}
 
 // Player 0's position; a missing player is nowhere (every comparison fails).
 inline const Vec3* Player0Position() {

@@ -2,10 +2,11 @@
 // final story, each with the field it takes place in and its step script.
 #include <cstddef>
 
-#include "core/flow/story/field_scene_steps.h"
 #include "core/ids.h"
+#include "fields/orlumbra/story_scenes.h"
 #include "fields/past/story_steps.h"
 #include "fields/skarnhold/story_scenes.h"
+#include "fields/vellgrove/story_scenes.h"
 
 namespace {
 
