@@ -5,6 +5,7 @@
 
 #include "core/flow/story/guide_light.h"
 #include "core/flow/story/story_steps.h"
+#include "core/ids.h"
 #include "core/task.h"
 
 using namespace story_step;
@@ -32,14 +33,14 @@ void OrlumbraFirstVisit(Step step, int32_t arrival, int32_t cleared) {
     switch (step) {
     case 0: Save(); break;
     case 1:
-        if (!At(33, 0) || !ZAbove(660.0f) || !XAbove(800.0f) || !YAbove(120.0f)) return;
+        if (!At(Level::Orlumbra, 0) || !ZAbove(660.0f) || !XAbove(800.0f) || !YAbove(120.0f)) return;
         Event(arrival);
         break;
-    case 2: Go(20, 0); break;
-    case 3: if (!Cleared(20)) return; Event(cleared); break;
+    case 2: Go(Level::Stingrax, 0); break;
+    case 3: if (!Cleared(Level::Stingrax)) return; Event(cleared); break;
     case 4: Save(); break;
-    case 5: if (!Cleared(2)) return; break;
-    case 6: ClearTarget(26, 1); Finish(); break;
+    case 5: if (!Cleared(Level::Gusteryn)) return; break;
+    case 6: ClearTarget(Level::VellgroveFirst, 1); Finish(); break;
     default: return;
     }
     Advance();
@@ -57,12 +58,12 @@ void OrlumbraSequenceVisit(Step step, const SequenceVisit& v) {
     case 3: LoadSoundBank(1); VoiceBank(71); Sequence(v.sequence); EntranceOf(5); break;
     case 4: if (!Flag(v.sequenceDone)) return; Save(); break;
     case 5: Event(v.beforeStage); break;
-    case 6: Go(17, 0); break;
-    case 7: if (!Cleared(17)) return; break;
+    case 6: Go(Level::Murko4, 0); break;
+    case 7: if (!Cleared(Level::Murko4)) return; break;
     case 8: Event(v.afterStage); break;
-    case 9: Unlock(3); break;
-    case 10: if (!At(33, 0) || !InCylinder(1422.0f, 202.0f, 737.0f, 144.0f, 10.0f)) return; Event(v.atTemple); break;
-    case 11: Go(36, 0); Finish(); break;
+    case 9: Unlock(Character::Brakklod); break;
+    case 10: if (!At(Level::Orlumbra, 0) || !InCylinder(1422.0f, 202.0f, 737.0f, 144.0f, 10.0f)) return; Event(v.atTemple); break;
+    case 11: Go(Level::NimbrelA, 0); Finish(); break;
     default: return;
     }
     Advance();
@@ -73,7 +74,7 @@ void Zibex5(Step step) {
     switch (step) {
     case 0: Set({150}); Event(kVisit.opening); break;
     case 2:
-        if (!Cleared(8) || !At(33, 0) || !ZBelow(450.0f) || !XBelow(500.0f)) return;
+        if (!Cleared(Level::Glacimor) || !At(Level::Orlumbra, 0) || !ZBelow(450.0f) || !XBelow(500.0f)) return;
         Event(kVisit.meeting);
         break;
     default: OrlumbraSequenceVisit(step, kVisit); return;
@@ -84,9 +85,9 @@ void Zibex5(Step step) {
 void Zibex9(Step step) {
     switch (step) {
     case 0: MarkByteOne(); Save(); break;
-    case 1: if (!At(33, 0)) return; Set({154}); break;
+    case 1: if (!At(Level::Orlumbra, 0)) return; Set({154}); break;
     case 2: Event(22); break;
-    case 3: if (!At(33, 1) || !NextIs(5, 0)) return; Finish(); break;
+    case 3: if (!At(Level::Orlumbra, 1) || !NextIs(Level::Cindrel, 0)) return; Finish(); break;
     default: return;
     }
     Advance();
@@ -95,9 +96,9 @@ void Zibex9(Step step) {
 void Zibex12(Step step) {
     switch (step) {
     case 0: Set({147, 155, 156, 163}); break;
-    case 1: if (!At(33, 2)) return; Event(30); break;
-    case 2: Unlock(7); break;
-    case 3: ClearTarget(7, 0); Finish(); break;
+    case 1: if (!At(Level::Orlumbra, 2)) return; Event(30); break;
+    case 2: Unlock(Character::Gub); break;
+    case 3: ClearTarget(Level::Vinecrypt, 0); Finish(); break;
     default: return;
     }
     Advance();
@@ -106,9 +107,9 @@ void Zibex12(Step step) {
 void Zibex14(Step step) {
     switch (step) {
     case 0: Set({157}); break;
-    case 1: if (!At(33, 2)) return; Event(35); break;
+    case 1: if (!At(Level::Orlumbra, 2)) return; Event(35); break;
     case 2: Save(); break;
-    case 3: if (!NextIs(10, 0)) return; Finish(); break;
+    case 3: if (!NextIs(Level::Forgemaw, 0)) return; Finish(); break;
     default: return;
     }
     Advance();
@@ -134,7 +135,7 @@ void Torvy4(Step step) {
     switch (step) {
     case 0: Set({213}); Event(kVisit.opening); break;
     case 2:
-        if (!Cleared(8) || !At(33, 0) || !ZBelow(450.0f) || !XBelow(500.0f)) return;
+        if (!Cleared(Level::Glacimor) || !At(Level::Orlumbra, 0) || !ZBelow(450.0f) || !XBelow(500.0f)) return;
         LoadSoundBank(49);
         VoiceBank(69);
         Event(kVisit.meeting);
@@ -147,11 +148,11 @@ void Torvy4(Step step) {
 void Torvy5(Step step) {
     switch (step) {
     case 0: Set({216}); Clear({220, 83}); break;
-    case 1: if (!At(33, 2)) return; Event(62); break;
-    case 2: Time(1); Go(33, 0); break;
-    case 3: if (!At(33, 0)) return; Event(64); break;
-    case 4: if (!At(33, 2) || !Near(-1193.45f, 49.84f, -194.97f, 240.0f)) return; Event(66); break;
-    case 5: if (!NextIs(38, 0)) return; Finish(); break;
+    case 1: if (!At(Level::Orlumbra, 2)) return; Event(62); break;
+    case 2: Time(1); Go(Level::Orlumbra, 0); break;
+    case 3: if (!At(Level::Orlumbra, 0)) return; Event(64); break;
+    case 4: if (!At(Level::Orlumbra, 2) || !Near(-1193.45f, 49.84f, -194.97f, 240.0f)) return; Event(66); break;
+    case 5: if (!NextIs(Level::Dunmarro, 0)) return; Finish(); break;
     default: return;
     }
     Advance();
@@ -159,10 +160,10 @@ void Torvy5(Step step) {
 
 void Torvy7(Step step) {
     switch (step) {
-    case 0: if (!At(33, 0)) return; Event(70); break;
-    case 1: Unlock(7); Set({216}); Clear({220, 83}); break;
-    case 2: if (!At(33, 0) || !Near(1432.0f, 201.0f, 809.0f, 80.0f)) return; Event(71); break;
-    case 3: Set({220, 83}); Go(5, 1); Finish(); break;
+    case 0: if (!At(Level::Orlumbra, 0)) return; Event(70); break;
+    case 1: Unlock(Character::Gub); Set({216}); Clear({220, 83}); break;
+    case 2: if (!At(Level::Orlumbra, 0) || !Near(1432.0f, 201.0f, 809.0f, 80.0f)) return; Event(71); break;
+    case 3: Set({220, 83}); Go(Level::Cindrel, 1); Finish(); break;
     default: return;
     }
     Advance();
@@ -184,12 +185,12 @@ void Torvy11(Step step) { OneEvent(step, 82); }
 void Brakklod0(Step step) {
     switch (step) {
     case 0:
-        if (!At(33, 1)) return;
+        if (!At(Level::Orlumbra, 1)) return;
         // Loaded and started at once, whether seen or not.
         EV_LoadEvent(128);
         EV_StartEvent();
         break;
-    case 1: MarkByteOne(); MovieUnless(2, 74); EntranceOf(0); Go(26, 3); Finish(); break;
+    case 1: MarkByteOne(); MovieUnless(2, 74); EntranceOf(0); Go(Level::VellgroveFirst, 3); Finish(); break;
     default: return;
     }
     Advance();
@@ -197,20 +198,20 @@ void Brakklod0(Step step) {
 
 void Brakklod4(Step step) {
     switch (step) {
-    case 0: if (!At(33, 0)) return; Set({274}); break;
+    case 0: if (!At(Level::Orlumbra, 0)) return; Set({274}); break;
     case 1: Event(137); break;
     case 2: Save(); break;
     case 3: case 4: break;
-    case 5: if (!Cleared(5)) return; break;
-    case 6: if (!At(33, 0) || !ZBelow(450.0f) || !XBelow(500.0f)) return; Event(138); break;
+    case 5: if (!Cleared(Level::Cindrel)) return; break;
+    case 6: if (!At(Level::Orlumbra, 0) || !ZBelow(450.0f) || !XBelow(500.0f)) return; Event(138); break;
     case 7: Sequence(4); EntranceOf(5); break;
     case 8: if (!Flag(286)) return; Save(); break;
     case 9: Event(139); break;
-    case 10: Go(17, 0); break;
-    case 11: if (!Cleared(17)) return; break;
+    case 10: Go(Level::Murko4, 0); break;
+    case 11: if (!Cleared(Level::Murko4)) return; break;
     case 12: Event(140); break;
     case 13: Set({276}); Save(); break;
-    case 14: if (!At(33, 2) || !NextIs(7, 1)) return; Finish(); break;
+    case 14: if (!At(Level::Orlumbra, 2) || !NextIs(Level::Vinecrypt, 1)) return; Finish(); break;
     default: return;
     }
     Advance();
@@ -219,11 +220,11 @@ void Brakklod4(Step step) {
 void Brakklod6(Step step) {
     switch (step) {
     case 0: Save(); break;
-    case 1: if (!At(33, 1)) return; Event(145); break;
-    case 2: Unlock(6); break;
+    case 1: if (!At(Level::Orlumbra, 1)) return; Event(145); break;
+    case 2: Unlock(Character::Q702); break;
     case 3: MarkByteOne(); Set({280}); Clear({283, 84}); break;
-    case 4: if (!At(33, 2) || !InCylinder(62.0f, 0.0f, -1736.0f, 200.0f, 50.0f)) return; Event(146); break;
-    case 5: MovieUnless(8, 74); EntranceOf(4); Go(29, 0); Finish(); break;
+    case 4: if (!At(Level::Orlumbra, 2) || !InCylinder(62.0f, 0.0f, -1736.0f, 200.0f, 50.0f)) return; Event(146); break;
+    case 5: MovieUnless(8, 74); EntranceOf(4); Go(Level::SkarnholdOut, 0); Finish(); break;
     default: return;
     }
     Advance();
@@ -231,8 +232,8 @@ void Brakklod6(Step step) {
 
 void Brakklod10(Step step) {
     switch (step) {
-    case 0: if (!At(33, 1)) return; Event(157); break;
-    case 1: MovieUnless(3, 74); Go(33, 1); KindOne(); Finish(); break;
+    case 0: if (!At(Level::Orlumbra, 1)) return; Event(157); break;
+    case 1: MovieUnless(3, 74); Go(Level::Orlumbra, 1); ChangeAsCleared(); Finish(); break;
     default: return;
     }
     Advance();
@@ -254,10 +255,10 @@ void Brakklod11(Step step) { EventOnThirdStep(step, 159); }
 
 void Ryn6(Step step) {
     switch (step) {
-    case 0: if (!At(33, 0)) return; Set({335, 336, 341}); Save(); break;
-    case 1: if (!At(33, 2) || !Near(68.8f, 0.0f, -1713.2f, 100.0f)) return; Event(110); break;
+    case 0: if (!At(Level::Orlumbra, 0)) return; Set({335, 336, 341}); Save(); break;
+    case 1: if (!At(Level::Orlumbra, 2) || !Near(68.8f, 0.0f, -1713.2f, 100.0f)) return; Event(110); break;
     case 2: if (!Flag(337)) return; Save(); break;
-    case 3: if (!NextIs(10, 0)) return; Finish(); break;
+    case 3: if (!NextIs(Level::Forgemaw, 0)) return; Finish(); break;
     default: return;
     }
     Advance();
@@ -265,7 +266,7 @@ void Ryn6(Step step) {
 
 void Ryn7(Step step) {
     switch (step) {
-    case 0: if (!Cleared(10) || !At(33, 3)) return; Event(112); break;
+    case 0: if (!Cleared(Level::Forgemaw) || !At(Level::Orlumbra, 3)) return; Event(112); break;
     case 1:
         Clear({85});
         if (CurrentStoryState != nullptr) CurrentStoryState->target = 0xFFFF;
@@ -280,17 +281,17 @@ void Ryn7(Step step) {
 
 void Q702Scene0(Step step) {
     switch (step) {
-    case 0: if (!At(33, 3)) return; Event(176); break;
+    case 0: if (!At(Level::Orlumbra, 3)) return; Event(176); break;
     case 1: Save(); break;
     case 2: if (!AnyNear(34.34f, 108.73f, -140.86f, 50.0f)) return; Event(177); break;
-    case 3: Go(10, 2); break;
-    case 4: if (!Cleared(10)) return; break;
+    case 3: Go(Level::Forgemaw, 2); break;
+    case 4: if (!Cleared(Level::Forgemaw)) return; break;
     case 5: if (!AnyNear(-140.36f, 0.27f, 5.44f, 20.0f)) return; Event(178); break;
     case 6: Save(); break;
     case 7: Event(180); break;
-    case 8: Go(24, 0); break;
-    case 9: if (!Cleared(24)) return; Event(181); break;
-    case 10: MovieUnless(8, 76); EntranceOf(0); Go(32, 1); Finish(); break;
+    case 8: Go(Level::Q701, 0); break;
+    case 9: if (!Cleared(Level::Q701)) return; Event(181); break;
+    case 10: MovieUnless(8, 76); EntranceOf(0); Go(Level::SkarnholdIn, 1); Finish(); break;
     default: return;
     }
     Advance();
@@ -301,7 +302,7 @@ void Q702Scene5(Step step) {
     case 0: Set({407, 405, 406, 399, 386, 396}); Save(); break;
     case 1: Event(195); break;
     case 2: break;
-    case 3: ClearTarget(2, 0); Finish(); break;
+    case 3: ClearTarget(Level::Gusteryn, 0); Finish(); break;
     default: return;
     }
     Advance();
@@ -309,8 +310,8 @@ void Q702Scene5(Step step) {
 
 void Q702Scene6(Step step) {
     switch (step) {
-    case 0: if (!Cleared(2) || !At(33, 0)) return; MarkByteOne(); Set({402, 404}); Event(380); break;
-    case 1: if (!NextIs(5, 1)) return; Finish(); break;
+    case 0: if (!Cleared(Level::Gusteryn) || !At(Level::Orlumbra, 0)) return; MarkByteOne(); Set({402, 404}); Event(380); break;
+    case 1: if (!NextIs(Level::Cindrel, 1)) return; Finish(); break;
     default: return;
     }
     Advance();
@@ -318,9 +319,9 @@ void Q702Scene6(Step step) {
 
 void Q702Scene7(Step step) {
     switch (step) {
-    case 0: if (!Cleared(5)) return; Event(197); break;
+    case 0: if (!Cleared(Level::Cindrel)) return; Event(197); break;
     case 1: Set({409}); Clear({86}); break;
-    case 2: ClearTarget(29, 0); Finish(); break;
+    case 2: ClearTarget(Level::SkarnholdOut, 0); Finish(); break;
     default: return;
     }
     Advance();
@@ -330,8 +331,8 @@ void Q702Scene7(Step step) {
 
 void Gub0(Step step) {
     switch (step) {
-    case 0: if (!At(33, 2)) return; Event(208); break;
-    case 1: Go(26, 3); Finish(); break;
+    case 0: if (!At(Level::Orlumbra, 2)) return; Event(208); break;
+    case 1: Go(Level::VellgroveFirst, 3); Finish(); break;
     default: return;
     }
     Advance();
@@ -339,12 +340,12 @@ void Gub0(Step step) {
 
 void Gub2(Step step) {
     switch (step) {
-    case 0: if (!At(33, 0)) return; Set({460, 463}); Save(); Event(378); break;
+    case 0: if (!At(Level::Orlumbra, 0)) return; Set({460, 463}); Save(); Event(378); break;
     case 1: break;
-    case 2: if (!Cleared(8)) return; Clear({466, 87}); break;
-    case 3: if (!At(33, 0)) return; Event(211); break;
+    case 2: if (!Cleared(Level::Glacimor)) return; Clear({466, 87}); break;
+    case 3: if (!At(Level::Orlumbra, 0)) return; Event(211); break;
     case 4: Set({466, 87}); break;
-    case 5: ClearTarget(26, 1); Finish(); break;
+    case 5: ClearTarget(Level::VellgroveFirst, 1); Finish(); break;
     default: return;
     }
     Advance();
@@ -353,7 +354,7 @@ void Gub2(Step step) {
 void Gub7(Step step) {
     switch (step) {
     case 0: Set({459}); break;
-    case 1: if (!At(33, 2)) return; Event(226); break;
+    case 1: if (!At(Level::Orlumbra, 2)) return; Event(226); break;
     case 2: Finish(); break;
     default: return;
     }
@@ -365,7 +366,7 @@ void Gub7(Step step) {
 void Final0(Step step) {
     switch (step) {
     case 0: Event(240); break;
-    case 1: Movie(2); Go(33, 2); KindOne(); Finish(); break;
+    case 1: Movie(2); Go(Level::Orlumbra, 2); ChangeAsCleared(); Finish(); break;
     default: return;
     }
     Advance();
@@ -375,12 +376,12 @@ void Final1(Step step) {
     switch (step) {
     case 0: case 1: break;
     case 2: Event(242); break;
-    case 3: Go(33, 1); break;
-    case 4: if (!At(33, 1)) return; Event(243); break;
-    case 5: Time(0); Go(33, 0); break;
-    case 6: if (!At(33, 0)) return; Event(244); break;
-    case 7: if (!At(33, 1) || !Near(-35.0f, -264.0f, 2634.0f, 100.0f)) return; Event(245); break;
-    case 8: Go(34, 2); Finish(); break;
+    case 3: Go(Level::Orlumbra, 1); break;
+    case 4: if (!At(Level::Orlumbra, 1)) return; Event(243); break;
+    case 5: Time(0); Go(Level::Orlumbra, 0); break;
+    case 6: if (!At(Level::Orlumbra, 0)) return; Event(244); break;
+    case 7: if (!At(Level::Orlumbra, 1) || !Near(-35.0f, -264.0f, 2634.0f, 100.0f)) return; Event(245); break;
+    case 8: Go(Level::Past, 2); Finish(); break;
     default: return;
     }
     Advance();
@@ -391,8 +392,8 @@ void Final1(Step step) {
 void Final3(Step step) {
     switch (step) {
     case 0: Event(249); break;
-    case 1: if (!At(33, 2)) return; Event(250); break;
-    case 2: Movie(1); Go(19, 0); break;
+    case 1: if (!At(Level::Orlumbra, 2)) return; Event(250); break;
+    case 2: Movie(1); Go(Level::PerfectMurko, 0); break;
     default: return;
     }
     Advance();
@@ -405,7 +406,7 @@ const StoryStepTable Zibex5Steps = {Day, Zibex5};
 const StoryStepTable Zibex9Steps = {Day, Zibex9};
 const StoryStepTable Zibex12Steps = {Day, Zibex12};
 const StoryStepTable Zibex14Steps = {Evening, Zibex14};
-const StoryStepTable Zibex15Steps = {TimeByClear<10, 1, 0>, Zibex15};
+const StoryStepTable Zibex15Steps = {TimeByClear<Level::Forgemaw, 1, 0>, Zibex15};
 
 const StoryStepTable Torvy1Steps = {Day, Torvy1};
 const StoryStepTable Torvy4Steps = {Day, Torvy4};
@@ -420,15 +421,15 @@ const StoryStepTable Brakklod10Steps = {Day, Brakklod10};
 const StoryStepTable Brakklod11Steps = {Day, Brakklod11};
 
 const StoryStepTable Ryn6Steps = {Night, Ryn6};
-const StoryStepTable Ryn7Steps = {TimeByClear<10, 2, 0>, Ryn7};
+const StoryStepTable Ryn7Steps = {TimeByClear<Level::Forgemaw, 2, 0>, Ryn7};
 
 const StoryStepTable Q702Scene0Steps = {Day, Q702Scene0};
 const StoryStepTable Q702Scene5Steps = {Day, Q702Scene5};
-const StoryStepTable Q702Scene6Steps = {TimeOnlyIf<2, 1>, Q702Scene6};
-const StoryStepTable Q702Scene7Steps = {TimeOnlyIf<5, 2>, Q702Scene7};
+const StoryStepTable Q702Scene6Steps = {TimeOnlyIf<Level::Gusteryn, 1>, Q702Scene6};
+const StoryStepTable Q702Scene7Steps = {TimeOnlyIf<Level::Cindrel, 2>, Q702Scene7};
 
 const StoryStepTable Gub0Steps = {Night, Gub0};
-const StoryStepTable Gub2Steps = {TimeByClear<8, 0, 2>, Gub2};
+const StoryStepTable Gub2Steps = {TimeByClear<Level::Glacimor, 0, 2>, Gub2};
 const StoryStepTable Gub7Steps = {Day, Gub7};
 
 const StoryStepTable Final0Steps = {Night, Final0};

@@ -45,7 +45,8 @@ inline void Time(uint8_t t) { SetFieldTimeOfDay(t); }
 inline void Unlock(int32_t character) { UnlockCharacter(character); }
 inline void Sequence(int32_t n) { StartSceneCharacterSequence(n); }
 inline void EntranceOf(int32_t n) { SetEntrance(static_cast<int8_t>(n)); }
-inline void KindOne() { SetLevelChangeKind(1); }
+// The next level change goes as a cleared level's (a field left by its exit).
+inline void ChangeAsCleared() { SetLevelChangeKind(LevelChange::Cleared); }
 // The movie for the next stage change, skipped once the story was done.
 inline void MovieUnless(uint32_t movie, int32_t flag) { PendingMovie = Flag(flag) ? 0 : movie; }
 inline void Movie(uint32_t movie) { PendingMovie = movie; }
