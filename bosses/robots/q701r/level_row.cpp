@@ -1,5 +1,6 @@
 // The Q701R fight's level row: its arena is the program's own, bound before
-// its clip edit; its module's prologue runs before its files load.
+// its clip edit (Q701RFixModels, the routine the start-up calls for that area);
+// its module's prologue runs before its files load.
 #include "objects/level_rows.h"
 
 #include "bosses/robots/q701r/q701r.h"

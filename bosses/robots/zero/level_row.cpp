@@ -1,6 +1,6 @@
 // The ZERO fight's level row: its arena and packs are the program's own, the
-// clip level picks one set of its pieces, and its module's prologue installs
-// the model-file buffer before its files load.
+// clip level picks one set of its pieces, and its module's prologue
+// (ZeroStagePrologue) installs the model-file buffer before its files load.
 #include "objects/level_rows.h"
 
 #include "bosses/robots/model_files/zero_model_file.h"
