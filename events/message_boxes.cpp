@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/flow/game_state.h"
+#include "core/ids.h"
 #include "core/heap.h"
 #include "core/input/game_input.h"
 #include "core/load/files.h"
@@ -342,7 +343,9 @@ namespace {
 constexpr char kHintLanguageLetters[kTextLanguageCount] = {'j', 'e', 'f', 's', 'g'};
 const FieldMessageFormat kStageHintFormat = {0, kStageHintBuildBase, false};
 
-bool HasOwnHintTable(int32_t level) { return (level >= 1 && level <= 10) || level == 12; }
+bool HasOwnHintTable(int32_t level) {
+    return (level >= Level::Tidemarl && level <= Level::Forgemaw) || level == Level::Steamvault;
+}
 
 // The installed table, copied out of the parsed file into storage of its
 // own: texts, scripts and timed page groups (each page waits for a button).

@@ -27,33 +27,10 @@ namespace {
 
 constexpr LightSlotRecord kEnd{kLightTableEnd, 0, 0, 0, {0, 0, 0}, 0, 0, {0, 0, 0}, {0, 0, 0}};
 
-// The game's light slots, by level, act and slot.
-LightSlotRecord GameLightSlots[] = {
-    {0, 0, 0, kLightOn, {0.866f, -0.6f, 0.0f}, 0.8f, 1.0f, {1, 1, 1}, {0.5f, 0.5f, 0.5f}},
-    {0, 0, 1, 0, {-0.866f, 0.6f, 0.0f}, 0.8f, 0.0f, {1, 1, 1}, {0.5f, 0.5f, 0.5f}},
-    {1, 0, 0, kLightOn, {0.546f, -0.635f, -0.546f}, 0.8f, 0.5f, {1, 1, 1}, {0.48f, 0.48f, 0.48f}},
-    {1, 0, 1, kLightOn, {0.546f, -0.635f, -0.546f}, 0.8f, 0.0f, {1, 1, 1}, {0.665f, 0.665f, 0.665f}},
-    {2, 0, 0, kLightOn, {0.0f, -1.0f, 0.0f}, 0.8f, 1.0f, {1, 1, 1}, {0.6f, 0.6f, 0.6f}},
-    {2, 0, 1, kLightOn, {0.0f, 1.0f, 0.0f}, 0.5f, 0.3f, {1, 1, 1}, {0.6f, 0.6f, 0.6f}},
-    {2, 1, 0, kLightOn, {0.5f, -0.707f, 0.5f}, 0.8f, 0.9f, {1.0f, 0.9f, 0.8f}, {0.45f, 0.45f, 0.5f}},
-    {2, 1, 1, kLightOn, {-0.5f, 0.707f, -0.5f}, 0.5f, 0.2f, {0.8f, 0.8f, 1.0f}, {0.45f, 0.45f, 0.5f}},
-    kEnd,
-};
-
-constexpr LightSetRecord lightSet(uint8_t level, uint8_t act, uint8_t variant, uint8_t flags, Vec3 direction,
-                                  float diffuse, float ambient, float power, float specular) {
-    return LightSetRecord{level, act, variant, flags, direction, diffuse, {ambient, ambient, ambient}, {},
-                          power, {specular, specular, specular}, {}};
-}
-
-// The game's light sets, by level, act and variant.
-LightSetRecord GameLightSets[] = {
-    lightSet(0, 0, 0, 3, {0.0f, -1.0f, 0.0f}, 1.0f, 0.75f, 5.0f, 0.8f),
-    lightSet(0, 1, 0, 3, {0.121f, -0.287f, -0.005f}, 2.45f, 0.699f, 6.78f, 0.67f),
-    lightSet(1, 0, 0, 3, {0.0f, -1.0f, -0.033f}, 1.0f, 0.75f, 5.0f, 0.805f),
-    lightSet(2, 0, 0, 1, {0.0f, 0.0f, 0.0f}, 1.0f, 0.502f, 1.9f, 0.518f),
-    lightSet(kLightTableEnd, 0, 0, 0, {0, 0, 0}, 0, 0, 0, 0),
-};
+// The records the level rows give, gathered by SetGameLightRecords.
+LightSlotRecord GameLightSlots[kLightTableLimit + 1] = {kEnd};
+LightSetRecord GameLightSets[kLightTableLimit + 1] = {
+    LightSetRecord{kLightTableEnd, 0, 0, 0, {0, 0, 0}, 0, {0, 0, 0}, {}, 0, {0, 0, 0}, {}}};
 
 LightSlotRecord DefaultLightSlot{0, 0, 0, kLightOn, {0.0f, -1.0f, 0.0f}, 0.8f, 1.0f, {1, 1, 1}, {0.75f, 0.75f, 0.75f}};
 
@@ -71,28 +48,20 @@ const LightSetRecord* findLightSet(int32_t level, int32_t act, int32_t variant) 
     });
 }
 
-StageLightsGameLink GameLink;
+const LevelLights* levelLights(int32_t level) {
+    return level >= 0 && level < kLevelCount ? LevelLightsTable[level] : nullptr;
+}
 
-int32_t fieldTimeOfDay() { return GameLink.fieldTimeOfDay ? GameLink.fieldTimeOfDay() : 0; }
+bool levelLightFlag(int32_t level, uint8_t flag) {
+    const LevelLights* l = levelLights(level);
+    return l != nullptr && (l->flags & flag) != 0;
+}
 
-int32_t vellgroveEntrySide() { return GameLink.vellgroveEntrySide ? GameLink.vellgroveEntrySide() : 0; }
-
-// The hub fields pick their act's lights by the time of day.
-void hubAdjust(int32_t& level, int32_t& act) {
-    if (level == Level::VellgroveFirst) {
-        if (act == 2) return;
-        if (act == 5 || (act == 4 && vellgroveEntrySide() == 2)) {
-            act = 0;
-            return;
-        }
-        const int32_t t = fieldTimeOfDay();
-        act = t == 1 ? 1 : t == 2 ? 3 : 0;
-    } else if (level == Level::Orlumbra) {
-        if (act < 3) act = fieldTimeOfDay();
-    } else if (level == Level::SkarnholdOut) {
-        level = Level::Tidemarl;
-        act = 0;
-    }
+// A level may load another act's or level's records (the hub fields pick
+// their act's lights by the time of day).
+void pickLights(int32_t& level, int32_t& act) {
+    const LevelLights* l = levelLights(level);
+    if (l != nullptr && l->pick != nullptr) l->pick(level, act);
 }
 
 // The current light set from the variant's record of (level, act), else of
@@ -115,7 +84,7 @@ void loadLightSet(int32_t level, int32_t act) {
 }
 
 void loadLights(int32_t level, int32_t act, bool clearAngles) {
-    hubAdjust(level, act);
+    pickLights(level, act);
     if (clearAngles) Level9LightAngleY = Level9LightAngleZ = 0;
     // Loaded lights take back the slots lent to level code and light tasks.
     std::memset(LightSlotTypes, 0, sizeof LightSlotTypes);
@@ -163,7 +132,7 @@ void applySlotLights(int32_t level, int32_t act) {
         light.type = host::gfx::light::Directional;
         light.diffuse = ColorValue{s.color[0] * s.diffuseScale, s.color[1] * s.diffuseScale,
                                    s.color[2] * s.diffuseScale, 1.0f};
-        if (level == Level::Jackorra && act == 0) {
+        if (act == 0 && levelLightFlag(level, kLevelLightsTurning)) {
             Level9LightDirection = rotated(rotated(s.direction, kvRotateY, Level9LightAngleY), kvRotateZ,
                                            Level9LightAngleZ);
             light.direction = toDevice(Level9LightDirection);
@@ -173,7 +142,7 @@ void applySlotLights(int32_t level, int32_t act) {
         d->setLight(i, light);
         d->lightEnable(i, true);
         d->setRenderState(RenderState::Lighting, 1);
-        d->setRenderState(RenderState::SpecularEnable, level == Level::PerfectMurko ? 1 : 0);
+        d->setRenderState(RenderState::SpecularEnable, levelLightFlag(level, kLevelLightsSpecular) ? 1 : 0);
         d->setRenderState(RenderState::AlphaBlendEnable, 1);
         d->setRenderState(RenderState::ShadeMode, host::gfx::shade::Gouraud);
         d->setRenderState(RenderState::ColorVertex, 1);
@@ -190,7 +159,7 @@ void applyMainLight(int32_t level, int32_t act) {
     light.diffuse = ColorValue{r.diffuse, r.diffuse, r.diffuse, 1.0f};
     light.specular = ColorValue{r.specular[0], r.specular[1], r.specular[2], 1.0f};
     Vec3 direction = r.direction;
-    if (level == Level::Jackorra && act == 0) {
+    if (act == 0 && levelLightFlag(level, kLevelLightsTurning)) {
         direction = Level9LightDirection;
     } else if (r.flags & kLightSetReverse) {
         direction = {-direction.x, -direction.y, -direction.z};
@@ -204,9 +173,10 @@ void applyMainLight(int32_t level, int32_t act) {
     d->setRenderState(RenderState::ShadeMode, host::gfx::shade::Gouraud);
     d->lightEnable(1, false);
     d->lightEnable(2, false);
-    if (level == Level::Glacimor || (r.flags & kLightSetBackLight)) {
+    const bool levelBackLight = levelLightFlag(level, kLevelLightsBackLight);
+    if (levelBackLight || (r.flags & kLightSetBackLight)) {
         light.direction = toDevice({-direction.x, -direction.y, -direction.z});
-        if (level == Level::Glacimor) light.specular = ColorValue{0.2f, 0.2f, 0.2f, 1.0f};
+        if (levelBackLight) light.specular = ColorValue{0.2f, 0.2f, 0.2f, 1.0f};
         d->setLight(3, light);
         d->lightEnable(3, true);
     } else {
@@ -253,6 +223,7 @@ void LightTask(Task* task) {
 
 LightSlotRecord* LightSlotTable = GameLightSlots;
 LightSetRecord* LightSetTable = GameLightSets;
+const LevelLights* LevelLightsTable[kLevelCount];
 LightSlotRecord CurrentLightSlots[4];
 namespace {
 uint8_t LightSlotTypes[4];
@@ -330,7 +301,7 @@ void StageLightsTask(Task* task) {
 void ApplyLightSet(int32_t n) {
     LightSetWord = static_cast<uint32_t>(n / 2);
     int32_t level = CurrentLevel, act = CurrentAct;
-    hubAdjust(level, act);
+    pickLights(level, act);
     // The slots are reloaded from the table, except those that level code or
     // a light task has taken (a type byte set): their light must reach the
     // device at this call, so reloading them would undo every SetLight* call
@@ -345,7 +316,7 @@ void ApplyLightSet(int32_t n) {
     if (n == 0) {
         applySlotLights(level, act);
     } else if (n == 2 || n == 4 || n == 6) {
-        if (n == 6 && level == Level::PerfectMurko) return;
+        if (n == 6 && levelLightFlag(level, kLevelLightsKeepAtSet6)) return;
         fillLightSet(level, act, n == 2 ? 0 : n == 4 ? 6 : 8);
         applyMainLight(level, act);
     }
@@ -471,4 +442,16 @@ void SetPaletteLight(const Vec3* vector, float p0, float p1, float p2, float p3,
     std::memcpy(PaletteLightParams, params, sizeof params);
 }
 
-void SetStageLightsGameLink(const StageLightsGameLink& link) { GameLink = link; }
+void SetGameLightRecords(const LevelLights* const* levels, int32_t count) {
+    int32_t slots = 0, sets = 0;
+    for (int32_t i = 0; i < count; ++i) {
+        for (const LightSlotRecord& r : levels[i]->slots) {
+            if (slots < kLightTableLimit) GameLightSlots[slots++] = r;
+        }
+        for (const LightSetRecord& r : levels[i]->sets) {
+            if (sets < kLightTableLimit) GameLightSets[sets++] = r;
+        }
+    }
+    GameLightSlots[slots] = kEnd;
+    GameLightSets[sets] = LightSetRecord{kLightTableEnd, 0, 0, 0, {0, 0, 0}, 0, {0, 0, 0}, {}, 0, {0, 0, 0}, {}};
+}

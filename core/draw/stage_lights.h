@@ -6,6 +6,9 @@
 // palettes, kept for their callers though nothing here draws with them.
 #include <cstdint>
 
+#include <span>
+
+#include "core/level_state.h"
 #include "platform/kv/math.h"
 
 struct Task;
@@ -73,6 +76,35 @@ struct LightPaletteEntry {
 constexpr int32_t kLightPaletteSlots = 10;
 constexpr int32_t kLightPaletteSize = 256;
 
+// What a level's row says of its lights: its slot and set records (their
+// level is its own), how it picks the records of an act, and how its lights
+// are programmed.
+struct LevelLights {
+    std::span<const LightSlotRecord> slots;
+    std::span<const LightSetRecord> sets;
+    // The records to load for (level, act); may name another level's.
+    void (*pick)(int32_t& level, int32_t& act) = nullptr;
+    uint8_t flags = 0;
+};
+// Level-light flags.
+constexpr uint8_t kLevelLightsTurning = 0x1;   // act 0's slot lights turn by the turning light's angles
+constexpr uint8_t kLevelLightsSpecular = 0x2;  // the slot lights are specular
+constexpr uint8_t kLevelLightsBackLight = 0x4; // a dim light opposite the main one, whatever the set's flags
+constexpr uint8_t kLevelLightsKeepAtSet6 = 0x8; // ApplyLightSet(6) leaves its lights as they are
+
+// A light-set record with grey ambient and specular.
+constexpr LightSetRecord MakeLightSet(uint8_t level, uint8_t act, uint8_t variant, uint8_t flags, Vec3 direction,
+                                      float diffuse, float ambient, float power, float specular) {
+    return LightSetRecord{level, act, variant, flags, direction, diffuse, {ambient, ambient, ambient}, {},
+                          power, {specular, specular, specular}, {}};
+}
+
+// Each level's lights by level number, filled from the level rows before the
+// program starts (objects/level_rows.cpp); null where a level names none.
+extern const LevelLights* LevelLightsTable[kLevelCount];
+// Gathers the rows' records into the tables the loaders read.
+void SetGameLightRecords(const LevelLights* const* levels, int32_t count);
+
 // The tables the loaders read (the game's own by default; tests point them
 // at fixtures). Each ends with level 255 or after 255 records.
 extern LightSlotRecord* LightSlotTable;
@@ -110,10 +142,4 @@ void ScaleLightPaletteVector(float factor);
 void RestoreLightPaletteVector();
 void SetPaletteLight(const Vec3* vector, float p0, float p1, float p2, float p3, float p4, float p5);
 
-// What the lights ask of the game, filled at start-up (InstallTaskGameLink,
-// core/flow/startup.cpp); a hook left null answers 0.
-struct StageLightsGameLink {
-    int32_t (*fieldTimeOfDay)() = nullptr; // the hub fields' time of day, 0-2
-    int32_t (*vellgroveEntrySide)() = nullptr; // Vellgrove act 4: 0 street, 1 pool, 2 inside
-};
-void SetStageLightsGameLink(const StageLightsGameLink& link);
+

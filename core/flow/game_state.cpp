@@ -48,48 +48,58 @@ namespace {
 constexpr int kUnlockFlags[kCharacterCount] = {65, 0, 66, 67, 0, 68, 69, 70};
 
 constexpr StageClearFlagPair kClearFlags0[] = {
-    {1, 166},  {2, 167},  {9, 168},  {3, 169},  {4, 170},  {5, 171},  {8, 172},  {6, 173}, {7, 174},
-    {10, 175}, {15, 176}, {17, 177}, {18, 178}, {20, 179}, {22, 180}, {36, 181}, {37, 182}, {-1, 0}};
+    {Level::Tidemarl, 166}, {Level::Gusteryn, 167}, {Level::Jackorra, 168}, {Level::Lumifair, 169},
+    {Level::Rushvane, 170}, {Level::Cindrel, 171}, {Level::Glacimor, 172}, {Level::Aerolune, 173},
+    {Level::Vinecrypt, 174}, {Level::Forgemaw, 175}, {Level::Murko0, 176}, {Level::Murko4, 177},
+    {Level::Murko6, 178}, {Level::Stingrax, 179}, {Level::Coilrax, 180}, {Level::NimbrelA, 181},
+    {Level::NimbrelB, 182}, {-1, 0}};
 constexpr StageClearFlagPair kClearFlags2[] = {
-    {2, 225},  {9, 226},  {4, 227},  {8, 228},  {6, 229}, {38, 230}, {17, 231},
-    {20, 233}, {21, 232}, {36, 234}, {37, 235}, {1, 236}, {5, 237},  {-1, 0}};
-constexpr StageClearFlagPair kClearFlags3[] = {{9, 287},  {4, 288},  {5, 289},  {6, 294}, {7, 290},
-                                               {16, 291}, {17, 293}, {18, 292}, {-1, 0}};
-constexpr StageClearFlagPair kClearFlags5[] = {{3, 342}, {12, 343}, {10, 344}, {23, 345}, {-1, 0}};
-constexpr StageClearFlagPair kClearFlags6[] = {{1, 411},  {2, 412},  {5, 413},  {12, 414},
-                                               {10, 415}, {24, 416}, {25, 417}, {-1, 0}};
-constexpr StageClearFlagPair kClearFlags7[] = {{1, 469}, {12, 470}, {3, 471}, {8, 472}, {18, 473}, {-1, 0}};
+    {Level::Gusteryn, 225}, {Level::Jackorra, 226}, {Level::Rushvane, 227}, {Level::Glacimor, 228},
+    {Level::Aerolune, 229}, {Level::Dunmarro, 230}, {Level::Murko4, 231}, {Level::Stingrax, 233},
+    {Level::Stompax, 232}, {Level::NimbrelA, 234}, {Level::NimbrelB, 235}, {Level::Tidemarl, 236},
+    {Level::Cindrel, 237}, {-1, 0}};
+constexpr StageClearFlagPair kClearFlags3[] = {
+    {Level::Jackorra, 287}, {Level::Rushvane, 288}, {Level::Cindrel, 289}, {Level::Aerolune, 294},
+    {Level::Vinecrypt, 290}, {Level::Murko2, 291}, {Level::Murko4, 293}, {Level::Murko6, 292}, {-1, 0}};
+constexpr StageClearFlagPair kClearFlags5[] = {
+    {Level::Lumifair, 342}, {Level::Steamvault, 343}, {Level::Forgemaw, 344}, {Level::Zero, 345}, {-1, 0}};
+constexpr StageClearFlagPair kClearFlags6[] = {
+    {Level::Tidemarl, 411}, {Level::Gusteryn, 412}, {Level::Cindrel, 413}, {Level::Steamvault, 414},
+    {Level::Forgemaw, 415}, {Level::Q701, 416}, {Level::Q701R, 417}, {-1, 0}};
+constexpr StageClearFlagPair kClearFlags7[] = {
+    {Level::Tidemarl, 469}, {Level::Steamvault, 470}, {Level::Lumifair, 471}, {Level::Glacimor, 472},
+    {Level::Murko6, 473}, {-1, 0}};
 
 // Return points shared by several characters.
-constexpr FieldReturnPoint kReturnA = {1, 26, -492.8f, 0.0f, 2053.8f, 0xDBA9};
-constexpr FieldReturnPoint kReturnB = {3, 26, 785.3f, 50.0f, 1771.7f, 0x7AB7};
-constexpr FieldReturnPoint kReturnC = {4, 26, 347.8f, 0.0f, 1370.3f, 0x7FB9};
-constexpr FieldReturnPoint kReturnD = {9, 26, -572.5f, -2.5f, 939.5f, 0x1F17};
-constexpr FieldReturnPoint kReturnE = {2, 33, 644.9f, 59.1f, -155.0f, 0x6000};
-constexpr FieldReturnPoint kReturnF = {8, 33, -1290.0f, 27.5f, 315.0f, 0xEC68};
-constexpr FieldReturnPoint kReturnG = {5, 33, -1945.7f, -351.5f, 1646.6f, 0x05F9};
-constexpr FieldReturnPoint kReturnH = {7, 33, -515.0f, 89.0f, -1054.0f, 0x4000};
-constexpr FieldReturnPoint kReturnI = {10, 33, 133.4f, 108.4f, -7.2f, 0x70EF};
-constexpr FieldReturnPoint kReturnJ = {6, 29, 0.0f, 655.0f, 146.0f, 0xC000};
-constexpr FieldReturnPoint kReturnK = {38, 33, -1492.0f, 40.8f, -66.6f, 0x036C};
-constexpr FieldReturnPoint kReturnL = {35, 26, 757.7f, 50.0f, 1747.0f, 0x4000};
-constexpr FieldReturnPoint kReturnM = {12, 29, 0.0f, 14.0f, 160.0f, 0xC000};
-constexpr FieldReturnPoint kReturnEnd = {43, 0, 0.0f, 0.0f, 0.0f, 0};
+constexpr FieldReturnPoint kReturnA = {Level::Tidemarl, Level::VellgroveFirst, -492.8f, 0.0f, 2053.8f, 0xDBA9};
+constexpr FieldReturnPoint kReturnB = {Level::Lumifair, Level::VellgroveFirst, 785.3f, 50.0f, 1771.7f, 0x7AB7};
+constexpr FieldReturnPoint kReturnC = {Level::Rushvane, Level::VellgroveFirst, 347.8f, 0.0f, 1370.3f, 0x7FB9};
+constexpr FieldReturnPoint kReturnD = {Level::Jackorra, Level::VellgroveFirst, -572.5f, -2.5f, 939.5f, 0x1F17};
+constexpr FieldReturnPoint kReturnE = {Level::Gusteryn, Level::Orlumbra, 644.9f, 59.1f, -155.0f, 0x6000};
+constexpr FieldReturnPoint kReturnF = {Level::Glacimor, Level::Orlumbra, -1290.0f, 27.5f, 315.0f, 0xEC68};
+constexpr FieldReturnPoint kReturnG = {Level::Cindrel, Level::Orlumbra, -1945.7f, -351.5f, 1646.6f, 0x05F9};
+constexpr FieldReturnPoint kReturnH = {Level::Vinecrypt, Level::Orlumbra, -515.0f, 89.0f, -1054.0f, 0x4000};
+constexpr FieldReturnPoint kReturnI = {Level::Forgemaw, Level::Orlumbra, 133.4f, 108.4f, -7.2f, 0x70EF};
+constexpr FieldReturnPoint kReturnJ = {Level::Aerolune, Level::SkarnholdOut, 0.0f, 655.0f, 146.0f, 0xC000};
+constexpr FieldReturnPoint kReturnK = {Level::Dunmarro, Level::Orlumbra, -1492.0f, 40.8f, -66.6f, 0x036C};
+constexpr FieldReturnPoint kReturnL = {Level::Lumitrack, Level::VellgroveFirst, 757.7f, 50.0f, 1747.0f, 0x4000};
+constexpr FieldReturnPoint kReturnM = {Level::Steamvault, Level::SkarnholdOut, 0.0f, 14.0f, 160.0f, 0xC000};
+constexpr FieldReturnPoint kReturnEnd = {Level::ListEnd, 0, 0.0f, 0.0f, 0.0f, 0};
 
 constexpr FieldReturnPoint kReturns0[] = {kReturnA, kReturnB, kReturnC, kReturnD, kReturnE, kReturnF, kReturnG,
                                           kReturnH, kReturnI, kReturnJ, kReturnK, kReturnL, kReturnEnd};
 constexpr FieldReturnPoint kReturns2[] = {kReturnC, kReturnD, kReturnE, kReturnF,
                                           kReturnJ, kReturnK, kReturnL, kReturnEnd};
-constexpr FieldReturnPoint kReturns3[] = {{4, 26, 272.0f, 4.0f, 294.9f, 0x3D0C},
+constexpr FieldReturnPoint kReturns3[] = {{Level::Rushvane, Level::VellgroveFirst, 272.0f, 4.0f, 294.9f, 0x3D0C},
                                           kReturnD,
                                           kReturnG,
-                                          {7, 33, -515.9f, 16.6f, -1446.0f, 0xC000},
-                                          {6, 29, 290.0f, 17.0f, 0.0f, 0x8000},
+                                          {Level::Vinecrypt, Level::Orlumbra, -515.9f, 16.6f, -1446.0f, 0xC000},
+                                          {Level::Aerolune, Level::SkarnholdOut, 290.0f, 17.0f, 0.0f, 0x8000},
                                           kReturnL,
                                           kReturnEnd};
 constexpr FieldReturnPoint kReturns5[] = {kReturnB, kReturnI, kReturnM, kReturnL, kReturnEnd};
 constexpr FieldReturnPoint kReturns6[] = {
-    kReturnA, kReturnM, {10, 33, -0.5f, 108.8f, -138.1f, 0x4537}, kReturnE, kReturnG, kReturnL, kReturnEnd};
+    kReturnA, kReturnM, {Level::Forgemaw, Level::Orlumbra, -0.5f, 108.8f, -138.1f, 0x4537}, kReturnE, kReturnG, kReturnL, kReturnEnd};
 constexpr FieldReturnPoint kReturns7[] = {kReturnA, kReturnB, kReturnM, kReturnF, kReturnL, kReturnEnd};
 
 bool IsValidFlag(int32_t n) { return n >= 0 && n < kEventFlagCount; }

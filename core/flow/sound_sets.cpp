@@ -4,6 +4,7 @@
 #include "core/flow/story/story_state.h"
 #include "core/ids.h"
 #include "frontend/menus/menus.h"
+#include "objects/level_rows.h"
 #include "platform/sound/sound_effects.h"
 
 namespace {
@@ -22,40 +23,8 @@ int32_t characterVoiceSet(int32_t character) {
 }
 
 int32_t levelSoundSet(int32_t level) {
-    struct Row { int32_t first, last, set; };
-    using namespace Level;
-    static constexpr Row kLevelSets[] = {
-        {HammerGame, HammerGame, 36},
-        {Tidemarl, Tidemarl, 0},
-        {Gusteryn, Gusteryn, 56},
-        {Lumifair, Lumifair, 55},
-        {Rushvane, Rushvane, 38},
-        {Aerolune, Aerolune, 52},
-        {Vinecrypt, Vinecrypt, 41},
-        {Glacimor, Glacimor, 40},
-        {Forgemaw, Forgemaw, 37},
-        {Steamvault, Steamvault, 39},
-        {MurkoFirst, MurkoFirst, 27},
-        {MurkoFirst + 1, MurkoFirst + 1, 28},
-        {MurkoFirst + 2, MurkoFirst + 2, 29},
-        {MurkoLast, MurkoLast, 30},
-        {PerfectMurko, PerfectMurko, 32},
-        {Stingrax, Stingrax, 42},
-        {Stompax, Stompax, 43},
-        {Coilrax, Coilrax, 44},
-        {Q701, Q701, 34},
-        {Q701R, Q701R, 35},
-        {VellgroveFirst, VellgroveLast, 54},
-        {SkarnholdOut, SkarnholdIn, 36},
-        {Orlumbra, Past, 45},
-        {Lumitrack, Lumitrack, 23},
-        {NimbrelA, NimbrelB, 51},
-        {Dunmarro, Dunmarro, 50},
-    };
-    for (const Row& r : kLevelSets) {
-        if (level >= r.first && level <= r.last) return r.set;
-    }
-    return 33; // the common set
+    const LevelRow* row = LevelRowFor(level);
+    return row != nullptr ? row->soundSet : kCommonSoundSet;
 }
 
 int32_t characterSet(int32_t character, bool secondForm) {

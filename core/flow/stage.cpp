@@ -54,6 +54,7 @@
 #include "objects/common/race_companion.h"
 #include "objects/common/save_point.h"
 #include "objects/interact_points.h"
+#include "objects/level_rows.h"
 #include "objects/object_system.h"
 #include "objects/range_out.h"
 #include "objects/set_manager.h"
@@ -87,70 +88,30 @@
 #include <vector>
 
 // The level control task and the sky and fog task of every level, by level
-// number; levels without one are 0.
-TaskFunc LevelTaskTable[kLevelCount] = {HammerMinigameLevelTask, TidemarlLevelTask, GusterynLevelTask, LumifairLevelTask,
-                                        RushvaneLevelTask};
-TaskFunc LevelBgTaskTable[kLevelCount] = {nullptr, TidemarlBgTask, GusterynBgTaskInit, LumifairBgTask, RushvaneBgTaskInit};
-[[maybe_unused]] static const bool kLumitrackRows = (LevelTaskTable[Level::Lumitrack] = CartRaceLevelEntry, LevelBgTaskTable[Level::Lumitrack] = CartRaceBgEntry, true);
-[[maybe_unused]] static const bool kNimbrelLevelTasks = (LevelTaskTable[Level::NimbrelA] = NimbrelLevelTask, LevelTaskTable[Level::NimbrelB] = NimbrelLevel37Task, true);
-[[maybe_unused]] static const bool kGardenLevelTasks = (LevelTaskTable[39] = MopiMainExec, LevelTaskTable[40] = MopiMainExec, LevelTaskTable[41] = MopiMainExec, LevelTaskTable[42] = MopiMainExec, true);
-[[maybe_unused]] static const bool kFieldTasksSet = [] {
-    for (int level = Level::VellgroveFirst; level <= Level::VellgroveLast; ++level) {
-        LevelTaskTable[level] = VellgroveLevelMain;
-        LevelBgTaskTable[level] = VellgroveBackground;
-    }
-    LevelTaskTable[Level::SkarnholdOut] = SkarnholdLevelMain;
-    LevelBgTaskTable[Level::SkarnholdOut] = SkarnholdBackground;
-    LevelTaskTable[Level::SkarnholdIn] = SkarnholdInLevelTask;
-    LevelBgTaskTable[Level::SkarnholdIn] = SkarnholdInBgTask;
-    LevelTaskTable[Level::Orlumbra] = OrlumbraLevelMain;
-    LevelBgTaskTable[Level::Orlumbra] = OrlumbraBackground;
-    LevelTaskTable[Level::Past] = PastLevelTask;
-    LevelBgTaskTable[Level::Past] = PastBackground;
-    return true;
-}();
-[[maybe_unused]] static const bool kCindrelTasksSet = (LevelTaskTable[Level::Cindrel] = CindrelLevelTask, LevelBgTaskTable[Level::Cindrel] = CindrelBgTask, true);
-[[maybe_unused]] static const bool kVinecryptTasksSet = (LevelTaskTable[Level::Vinecrypt] = VinecryptLevelMain, LevelBgTaskTable[Level::Vinecrypt] = VinecryptBackground, true);
-[[maybe_unused]] static const bool kGlacimorTasksSet = (LevelTaskTable[Level::Glacimor] = GlacimorLevelMain, LevelBgTaskTable[Level::Glacimor] = GlacimorBackground, true);
-[[maybe_unused]] static const bool kAeroluneTasksSet = (LevelTaskTable[Level::Aerolune] = AeroluneLevelTask, LevelBgTaskTable[Level::Aerolune] = AeroluneBgTask, true);
-[[maybe_unused]] static const bool kDunmarroTasksSet = (LevelTaskTable[Level::Dunmarro] = DunmarroLevelTask, LevelBgTaskTable[Level::Dunmarro] = DunmarroBgTask, true);
-[[maybe_unused]] static const bool kMurko0TasksSet = (LevelTaskTable[Level::Murko0] = Murko0LevelTask, LevelBgTaskTable[Level::Murko0] = Murko0BgTask, true);
-[[maybe_unused]] static const bool kMurko2TasksSet = (LevelTaskTable[Level::Murko2] = Murko2LevelTask, LevelBgTaskTable[Level::Murko2] = Murko2Background, true);
-[[maybe_unused]] static const bool kMurko4TasksSet = (LevelTaskTable[Level::Murko4] = MurkoForm4LevelMain, LevelBgTaskTable[Level::Murko4] = MurkoForm4Background, true);
-[[maybe_unused]] static const bool kMurko6TasksSet = (LevelTaskTable[Level::Murko6] = MurkoForm6LevelMain, LevelBgTaskTable[Level::Murko6] = MurkoForm6Background, true);
-[[maybe_unused]] static const bool kPerfectMurkoTasksSet = (LevelTaskTable[Level::PerfectMurko] = PerfectMurkoLevelTask, LevelBgTaskTable[Level::PerfectMurko] = PerfectMurkoBgTask, true);
-// The first Q-701 fight has no background task.
-[[maybe_unused]] static const bool kQ701TasksSet = (LevelTaskTable[Level::Q701] = Q701LevelTask, true);
-[[maybe_unused]] static const bool kStompaxTasksSet = (LevelTaskTable[Level::Stompax] = StompaxLevelTask, LevelBgTaskTable[Level::Stompax] = StompaxBgTask, true);
-[[maybe_unused]] static const bool kCoilraxTasksSet = (LevelTaskTable[Level::Coilrax] = CoilraxFightExec, LevelBgTaskTable[Level::Coilrax] = CoilraxBackgroundExec, true);
-[[maybe_unused]] static const bool kStingraxTasksSet = (LevelTaskTable[Level::Stingrax] = StingraxLevelTask, LevelBgTaskTable[Level::Stingrax] = StingraxBgTask, true);
-[[maybe_unused]] static const bool kZeroTasksSet = (LevelTaskTable[Level::Zero] = ZeroLevelTask, LevelBgTaskTable[Level::Zero] = ZeroBackgroundTask, true);
-[[maybe_unused]] static const bool kQ701RTasksSet = (LevelTaskTable[Level::Q701R] = Q701RLevelTask, LevelBgTaskTable[Level::Q701R] = Q701RBgTask, true);
-
-static const uint32_t LevelClearColors[kLevelCount][3] = {
-    {0x2010, 0x103042, 0x304486}, {}, {}, {}, {0x1040, 0x401074, 0x807474}, {}, {}, {},
-    {0xCCCCCC, 0xDDDDDD, 0xEEEEEE},
-};
+// number, filled from the level rows (objects/level_rows.cpp); levels without
+// one are 0.
+TaskFunc LevelTaskTable[kLevelCount];
+TaskFunc LevelBgTaskTable[kLevelCount];
 
 namespace {
 
 // The first character's start positions: the rows known so far. Further rows
 // come with the levels.
 constexpr StartPositionRecord kStartPositions0[] = {
-    {1, 0, -9.0f, 16.0f, 4.0f, 0x6000},
-    {1, 1, -986.5f, 1145.0f, -2856.0f, 0x4000},
-    {1, 2, 0.0f, 16.0f, 0.0f, 0x4000},
-    {2, 0, 3754.0f, -405.0f, -1165.0f, 0xA000},
-    {2, 1, 3254.0f, -414.0f, -1665.0f, 0xA000},
-    {2, 2, 3254.0f, 2316.0f, -1665.0f, 0x4000},
-    {3, 0, 0.0f, 16.0f, 0.0f, 0x4000},
-    {3, 1, 520.0f, 916.0f, 1620.0f, 0x4000},
-    {3, 2, 400.0f, 16.0f, -100.0f, 0x4000},
+    {Level::Tidemarl, 0, -9.0f, 16.0f, 4.0f, 0x6000},
+    {Level::Tidemarl, 1, -986.5f, 1145.0f, -2856.0f, 0x4000},
+    {Level::Tidemarl, 2, 0.0f, 16.0f, 0.0f, 0x4000},
+    {Level::Gusteryn, 0, 3754.0f, -405.0f, -1165.0f, 0xA000},
+    {Level::Gusteryn, 1, 3254.0f, -414.0f, -1665.0f, 0xA000},
+    {Level::Gusteryn, 2, 3254.0f, 2316.0f, -1665.0f, 0x4000},
+    {Level::Lumifair, 0, 0.0f, 16.0f, 0.0f, 0x4000},
+    {Level::Lumifair, 1, 520.0f, 916.0f, 1620.0f, 0x4000},
+    {Level::Lumifair, 2, 400.0f, 16.0f, -100.0f, 0x4000},
     // Rushvane: act 0 at the head of its street, facing down it to the exit
     // point; act 1 on the tower's ledge, where the descent begins at once.
-    {4, 0, 5840.4776f, -1484.0f, 6588.4776f, 0xA000},
-    {4, 1, 600.0f, 116.0f, 0.0f, 0},
-    {4, 2, 1250.0f, 16.0f, 400.0f, 0x4000},
+    {Level::Rushvane, 0, 5840.4776f, -1484.0f, 6588.4776f, 0xA000},
+    {Level::Rushvane, 1, 600.0f, 116.0f, 0.0f, 0},
+    {Level::Rushvane, 2, 1250.0f, 16.0f, 400.0f, 0x4000},
     {Level::Dunmarro, 0, 200.0f, -60.0f, 0.0f, 0},
     // The first water fight: on the square's far side, facing the creature.
     {Level::Murko0, 0, 270.0f, 3.0f, 390.0f, 0xC000},
@@ -201,7 +162,7 @@ constexpr StartPositionRecord kStartPositions0[] = {
 // Torvy's: his race in the city starts where the first character's act 0
 // does, at the head of the street.
 constexpr StartPositionRecord kStartPositions2[] = {
-    {4, 0, 5840.4776f, -1484.0f, 6588.4776f, 0xA000},
+    {Level::Rushvane, 0, 5840.4776f, -1484.0f, 6588.4776f, 0xA000},
     // The volcano's story entrance brings Torvy to act 1, at its road's head.
     {Level::Cindrel, 1, -4197.3f, 416.0f, -2849.3f, 0xA000},
     {Level::Aerolune, 0, 2600.0f, 616.0f, 5600.0f, 0xA000},
@@ -556,7 +517,9 @@ void CreateLevelTask() {
 
 void CreateLevelBgTask() {
     if (CurrentLevel < 0 || CurrentLevel >= kLevelCount) return;
-    const uint32_t* c = LevelClearColors[CurrentLevel];
+    const LevelRow* row = LevelRowFor(CurrentLevel);
+    const uint32_t none[3] = {};
+    const uint32_t* c = row != nullptr ? row->clearColor : none;
     SetClearColor(c[0], c[1], c[2]);
     if (LevelBgTaskTable[CurrentLevel]) CreateTask(kTaskWork, 1, LevelBgTaskTable[CurrentLevel]);
 }
@@ -674,7 +637,7 @@ void ChangeActIfActive(int16_t delta) {
 
 void SetNextFieldAfterStage(int32_t level, int32_t act) {
     (void)act; // the destination depends on the stage alone
-    NextLevel = 26;
+    NextLevel = Level::VellgroveFirst;
     if (level == Level::Lumitrack) {
         NextAct = 5;
         SetEntrance(2);
@@ -708,7 +671,7 @@ void SetNextFieldForCurrentStage() { SetNextFieldAfterStage(CurrentLevel, Curren
 
 int32_t SetNextTrialLevel() {
     if (CurrentLevel < Level::BossFirst || CurrentLevel > Level::BossLast) {
-        NextLevel = 26;
+        NextLevel = Level::VellgroveFirst;
         NextAct = 0;
         return 0;
     }

@@ -36,7 +36,7 @@ struct TrialSequenceRecord {
 constexpr uint16_t kLevelListEnd = 43;
 
 // Per level: its control task and its background (sky) task; null none.
-// Each level's own unit fills its rows.
+// Filled from the level rows (objects/level_rows.h).
 extern TaskFunc LevelTaskTable[43];
 extern TaskFunc LevelBgTaskTable[43];
 

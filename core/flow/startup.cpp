@@ -51,6 +51,7 @@
 #include "host/os/message_box.h"
 #include "host/os/module.h"
 #include "host/window/window.h"
+#include "objects/level_rows.h"
 #include "objects/set_manager.h"
 #include "platform/kv/controller_ports.h"
 #include "platform/kv/debug_text.h"
@@ -228,7 +229,6 @@ void InstallTaskGameLink() {
     SetGameHeapRebuildHook(ClearEventSoundSlots);
     SetMessageWindowGameLink({.windowsDrawn = UpdateNoticeWindow});
     SetDrawingGameLink({.playerCharacter = GetPlayerCharacter, .playerInSphere = FindPlayerInSphere});
-    SetStageLightsGameLink({.fieldTimeOfDay = GetFieldTimeOfDay, .vellgroveEntrySide = GetVellgroveEntrySide});
     TexPackHooks.characterKeyEventFlag = GetCharacterKeyEventFlag;
     TexPackHooks.loadCompanionTextures = LoadGraxrobTextures;
     SetInputGameLink({.windowActive = IsWindowActive,
@@ -245,9 +245,7 @@ void InstallTaskGameLink() {
                               if (GameState == PlayState::Play && AttractDemoFlag != 0) PlayDemoInput();
                           },
                       .resetTaken = [] { ZibexSecondFormFlag = 0; }});
-    SetFilesGameLink({.drawNowLoading = DrawNowLoadingFrame,
-                      .releaseNowLoadingFont = ReleaseNowLoadingFont,
-                      .fillCharacterMotionSlots = fillCharacterMotionSlots,
+    SetFilesGameLink({.fillCharacterMotionSlots = fillCharacterMotionSlots,
                       .finalStory = [] { return int32_t{FinalStorySwitch != 0}; },
                       .setFilesReleased = ForgetSetFiles,
                       .mapActFiles =
@@ -256,11 +254,7 @@ void InstallTaskGameLink() {
                               MapActSetFiles(level);
                           },
                       .missionMode = [] { return int32_t{GameMode == GameModeId::Mission}; },
-                      .missionSetRelease = FreeMissionSet,
-                      .clearAdvScreenRequest = ClearAdvScreenRequest,
-                      .gardenProlog = MopiMainProlog,
-                      .zeroStagePrologue = InstallZeroFightHooks,
-                      .q701rModulePrologue = Q701RModulePrologue});
+                      .missionSetRelease = FreeMissionSet});
 }
 
 void ShowMediaPlayerNotice() {
@@ -342,55 +336,10 @@ void hideCursor() {
 
 void BindStageDataAtClipLevel(int32_t clip) {
     SetClipLevelTables(clip);
-    // The sixth water fight's land, sky and packs are the program's own:
-    // bound before the clip level trims its two land tables.
-    BindMurko6StageData();
-    ApplyClipLevelB(clip);
-    ApplyClipLevelA(clip);
-    // The Q701R fight's arena is the program's own: bound before its clip
-    // edit (Q701RFixModels, the routine the start-up calls for that area).
-    BindQ701RStageData();
-    ApplyClipLevelToQ701R(clip);
-    // Steamvault's act 2 has no land of its own yet: the Q-705 arena stands in.
-    BindSteamvaultAct2Arena();
-    BindSteamvaultStageData();
-    BindTidemarlStageData();
-    BindGusterynStageData();
-    BindAeroluneStageData();
-    BindLumifairStageData();
-    BindDunmarroStageData();
-    TidemarlFixModels(clip);
-    BindRushvaneStageData();
-    BindLumitrackStageData();
-    BindNimbrelStageData();
-    BindLumifairAttractionModels();
-    ApplyClipLevelToForgemaw(clip);
-    // Cindrel's land is the program's own: bound before its clip edit.
-    BindCindrelStageData();
-    ApplyClipLevelToCindrel(clip);
-    // Vinecrypt's land, sky and water are the program's own.
-    BindVinecryptStageData();
-    // Glacimor's land of four acts, sky and stand-ins are the program's own.
-    BindGlacimorStageData();
-    // The second water fight's hall, body and packs are the program's own.
-    BindMurko2StageData();
-    // The first Q-701 fight's arena, body and packs are the program's own.
-    BindQ701StageData();
-    BindStompaxStageData();
-    // The Coilrax fight's pit, machine and packs are the program's own.
-    BindCoilraxStageData();
-    // The Stingrax fight's floor, machine and packs are the program's own.
-    BindStingraxStageData();
-    // The ZERO fight's arena and packs are the program's own; the clip level
-    // picks one set of its pieces.
-    BindZeroStageData();
-    ApplyClipLevelToZeroArena(clip);
+    // Each level's own land, models and packs, and its clip edits, by its row.
+    BindLevelRowStageData(clip);
     // The robot companion's tree, motions and pieces are the program's own.
     BindGraxrobData();
-    // The fourth water fight's pond, body and packs are the program's own.
-    BindMurkoForm4StageData();
-    // The final fight's city, body and packs are the program's own.
-    BindPerfectMurkoStageData();
     // The clip exports of the data libraries: "SetClip_SK00" and "SetClip_SK01"
     // of zor01models, "SetClip_SK31" of zev01Omodels.
     ApplyDataLibraryClipLevel(clip);

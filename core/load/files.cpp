@@ -13,6 +13,7 @@ const char* const CharacterFileSuffixTable[9] = {"Z", "GX", "F", "D", "OS", "R",
 StageFile SetFileSlots[kStageFileSlotCount];
 StageFile CamFileSlots[kStageFileSlotCount];
 void* FieldMessageBuffer;
+const LevelFiles* LevelFileTable[kLevelCount];
 void (*PendingStageRelease)();
 
 static FilesGameLink GameLink;
@@ -84,82 +85,6 @@ const char* CharacterCode(uint32_t character) {
 
 // ---- the files of each level ----
 
-// A run of stems: prefix followed by the numbers first.. as two digits, or
-// the prefix alone when first is negative.
-struct StemRun {
-    const char* prefix;
-    int8_t first;
-    uint8_t count;
-};
-
-enum class LevelPrep : uint8_t { None, AdvScreen, Jackorra, Steamvault, ZeroBoss, Q701RBoss, HubField, Garden };
-
-struct LevelFiles {
-    StemRun set;
-    StemRun cam;
-    LevelPrep prep;
-};
-
-constexpr StemRun kNone = {nullptr, 0, 0};
-constexpr StemRun kArena = {"00", 0, 1}; // the shared "0000" camera file of the boss arenas
-
-constexpr LevelFiles Numbered(const char* level, uint8_t count, LevelPrep prep = LevelPrep::None) {
-    return {{level, 0, count}, {level, 0, count}, prep};
-}
-constexpr LevelFiles Named(const char* prefix, int8_t first, uint8_t count, LevelPrep prep = LevelPrep::None) {
-    return {{prefix, first, count}, {prefix, first, count}, prep};
-}
-constexpr LevelFiles Boss(StemRun set, LevelPrep prep = LevelPrep::None) { return {set, kArena, prep}; }
-
-constexpr LevelFiles kNoFiles = {kNone, kNone, LevelPrep::None};
-
-// By level number; levels 11, 13, 14, 30 and 31 name no level and have none.
-constexpr LevelFiles kLevelFiles[kLevelCount] = {
-    /* 0 */ {{"00", 0, 2}, {"00", 0, 1}, LevelPrep::None},
-    /* 1 */ Numbered("01", 3),
-    /* 2 */ Numbered("02", 3),
-    /* 3 */ Numbered("03", 3),
-    /* 4 */ Numbered("04", 3),
-    /* 5 */ Numbered("05", 3),
-    /* 6 */ Numbered("06", 3, LevelPrep::AdvScreen),
-    /* 7 */ Numbered("07", 3),
-    /* 8 */ Numbered("08", 4),
-    /* 9 */ Numbered("09", 4, LevelPrep::Jackorra),
-    /* 10 */ Numbered("10", 4),
-    /* 11 */ kNoFiles,
-    /* 12 */ Numbered("12", 4, LevelPrep::Steamvault),
-    /* 13 */ kNoFiles,
-    /* 14 */ kNoFiles,
-    /* 15 */ Boss({"15", 0, 1}),
-    /* 16 */ Boss({"16", 0, 1}),
-    /* 17 */ Boss({"17", 0, 1}),
-    /* 18 */ Boss({"18", 0, 2}),
-    /* 19 */ Numbered("19", 1),
-    /* 20 */ Boss({"gxm1", -1, 1}),
-    /* 21 */ Boss({"gxm2", -1, 1}),
-    /* 22 */ Boss({"gxm3", -1, 1}),
-    /* 23 */ Boss({"zero", -1, 1}, LevelPrep::ZeroBoss),
-    /* 24 */ Boss({"q701", -1, 1}),
-    /* 25 */ Boss({"q701r", -1, 1}, LevelPrep::Q701RBoss),
-    /* 26 */ Named("VG", 0, 6, LevelPrep::HubField),
-    /* 27 */ Named("VG", 0, 6, LevelPrep::HubField),
-    /* 28 */ Named("VG", 0, 6, LevelPrep::HubField),
-    /* 29 */ Named("SK", 0, 6, LevelPrep::HubField),
-    /* 30 */ kNoFiles,
-    /* 31 */ kNoFiles,
-    /* 32 */ Named("SK", 30, 6, LevelPrep::HubField),
-    /* 33 */ Named("OL", 0, 4, LevelPrep::HubField),
-    /* 34 */ Named("Past", 0, 3, LevelPrep::HubField),
-    /* 35 */ Named("MCart", 0, 6),
-    /* 36 */ Named("Sht1", -1, 1),
-    /* 37 */ Named("Sht2", -1, 1),
-    /* 38 */ Named("SBoard", 0, 2),
-    /* 39 */ {kNone, {"Garden", 0, 1}, LevelPrep::Garden},
-    /* 40 */ {kNone, {"Garden", 0, 1}, LevelPrep::Garden},
-    /* 41 */ {kNone, {"Garden", 0, 1}, LevelPrep::Garden},
-    /* 42 */ {{"42", 0, 1}, {"Garden", 0, 1}, LevelPrep::Garden}, // the race course's placements
-};
-
 void LoadRun(const StemRun& run, void (*load)(const char*, uint32_t)) {
     for (uint32_t slot = 0; slot < run.count; ++slot) {
         char stem[32];
@@ -169,37 +94,6 @@ void LoadRun(const StemRun& run, void (*load)(const char*, uint32_t)) {
             std::snprintf(stem, sizeof stem, "%s%02u", run.prefix, static_cast<unsigned>(run.first + slot));
         }
         load(stem, slot);
-    }
-}
-
-void PrepareLevel(LevelPrep prep) {
-    switch (prep) {
-    case LevelPrep::AdvScreen:
-        if (GameLink.clearAdvScreenRequest != nullptr) GameLink.clearAdvScreenRequest();
-        break;
-    case LevelPrep::Jackorra:
-        // pending: ResetJackorraStageState()
-        break;
-    case LevelPrep::Steamvault:
-        // pending: ResetSteamvaultState()
-        break;
-    case LevelPrep::ZeroBoss:
-        // ZeroStagePrologue: the ZERO fight's module prologue.
-        if (GameLink.zeroStagePrologue) GameLink.zeroStagePrologue();
-        break;
-    case LevelPrep::Q701RBoss:
-        // Q701RModulePrologue: the Q701R fight's module prologue.
-        if (GameLink.q701rModulePrologue) GameLink.q701rModulePrologue();
-        break;
-    case LevelPrep::HubField:
-        if (FieldMessageBuffer == nullptr) FieldMessageBuffer = kvMalloc(kFieldMessageBufferSize);
-        break;
-    case LevelPrep::Garden:
-        if (GameLink.drawNowLoading) GameLink.drawNowLoading();
-        if (GameLink.gardenProlog) GameLink.gardenProlog();
-        break;
-    case LevelPrep::None:
-        break;
     }
 }
 
@@ -300,19 +194,23 @@ void LoadStageFiles() {
     if (GameLink.missionMode && GameLink.missionMode()) PendingStageRelease = GameLink.missionSetRelease;
     const int level = CurrentLevel;
     if (level < 0 || level >= kLevelCount) return;
-    const LevelFiles& files = kLevelFiles[level];
-    if (files.set.count == 0 && files.cam.count == 0) {
+    const LevelFiles* row = LevelFileTable[level];
+    if (row == nullptr || (row->set.count == 0 && row->cam.count == 0)) {
         // No such level: nothing of the previous level may stay mapped.
         ReleaseSetFile();
         ReleaseCamFile();
         return;
     }
-    PrepareLevel(files.prep);
-    LoadRun(files.set, LoadSetFile);
-    LoadRun(files.cam, LoadCamFile);
-    if (files.prep == LevelPrep::Garden && GameLink.releaseNowLoadingFont) GameLink.releaseNowLoadingFont();
+    if (row->prologue != nullptr) row->prologue();
+    LoadRun(row->set, LoadSetFile);
+    LoadRun(row->cam, LoadCamFile);
+    if (row->loaded != nullptr) row->loaded();
     if (GameLink.mapActFiles) GameLink.mapActFiles(static_cast<uint32_t>(level));
     LoadingFrameFlag = 1;
+}
+
+void AllocateFieldMessageBuffer() {
+    if (FieldMessageBuffer == nullptr) FieldMessageBuffer = kvMalloc(kFieldMessageBufferSize);
 }
 
 void FreeFieldMessageBuffer() {

@@ -7,6 +7,7 @@
 
 #include "core/load/camera_file.h" // the camera-file format
 #include "core/load/set_file.h" // the set-file format
+#include "core/level_state.h"
 
 // A whole file held in a library-heap block.
 struct StageFile {
@@ -31,6 +32,39 @@ extern void (*PendingStageRelease)();   // run by ReleaseStageFiles; null none
 
 // The front end's screens forget their requests when a file is loaded
 // (installed at start-up; null none).
+
+// A run of stems: prefix followed by the numbers first.. as two digits, or
+// the prefix alone when first is negative.
+struct StemRun {
+    const char* prefix = nullptr;
+    int8_t first = 0;
+    uint8_t count = 0;
+};
+
+// A level's set and camera files (LoadStageFiles), and what runs around their
+// loading: the prologue of the level's module before them (it may leave its
+// release in PendingStageRelease), and a step after them.
+struct LevelFiles {
+    StemRun set;
+    StemRun cam;
+    void (*prologue)() = nullptr;
+    void (*loaded)() = nullptr;
+};
+// The boss arenas' shared "0000" camera file.
+inline constexpr StemRun kArenaCamFiles = {"00", 0, 1};
+constexpr LevelFiles NumberedFiles(const char* level, uint8_t count, void (*prologue)() = nullptr) {
+    return {{level, 0, count}, {level, 0, count}, prologue};
+}
+constexpr LevelFiles NamedFiles(const char* prefix, int8_t first, uint8_t count, void (*prologue)() = nullptr) {
+    return {{prefix, first, count}, {prefix, first, count}, prologue};
+}
+constexpr LevelFiles ArenaFiles(StemRun set, void (*prologue)() = nullptr) { return {set, kArenaCamFiles, prologue}; }
+
+// Each level's files by level number, filled from the level rows before the
+// program starts (objects/level_rows.cpp); null where a level has none.
+extern const LevelFiles* LevelFileTable[kLevelCount];
+// The hub fields' prologue: the buffer of their message files.
+void AllocateFieldMessageBuffer();
 
 // Loads "SYSTEM\name" whole into buffer, which holds bufferSize bytes. -1 when
 // the file cannot be opened, does not fit or cannot be read; else 0.
@@ -59,17 +93,11 @@ void FreeFieldMessageBuffer();
 // What the loader asks of the game, filled at start-up (InstallTaskGameLink,
 // core/flow/startup.cpp); a hook left null answers 0 and does nothing.
 struct FilesGameLink {
-    void (*drawNowLoading)() = nullptr;          // before a garden level's files load
-    void (*releaseNowLoadingFont)() = nullptr;   // after them
     void (*fillCharacterMotionSlots)(uint32_t character) = nullptr; // the character's motion module
     int32_t (*finalStory)() = nullptr;           // the set files take the final story's code
     void (*setFilesReleased)() = nullptr;        // the set manager forgets the released files
     void (*mapActFiles)(uint32_t level) = nullptr; // a level's files loaded: the act's camera and set files
     int32_t (*missionMode)() = nullptr;          // a mission keeps its set over the stage's resets
     void (*missionSetRelease)() = nullptr;       // that set's release, run by ReleaseStageFiles
-    void (*clearAdvScreenRequest)() = nullptr;   // the story screens' request, dropped as their files load
-    void (*gardenProlog)() = nullptr;            // the garden module's prolog; it leaves its epilog in PendingStageRelease
-    void (*zeroStagePrologue)() = nullptr;       // level 23's module: the model-file buffer; it leaves its release in PendingStageRelease
-    void (*q701rModulePrologue)() = nullptr;     // level 25's module: the same for the Q701R fight
 };
 void SetFilesGameLink(const FilesGameLink& link);

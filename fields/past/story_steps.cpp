@@ -37,7 +37,7 @@ void Zibex13(Step step) {
     switch (step) {
     case 0: case 1: Opening(step, 2, 33); return;
     case 2: if (!NearAltar(20.0f)) return; Event(34); break;
-    case 3: EntranceOf(1); Go(33, 2); Finish(); break;
+    case 3: EntranceOf(1); Go(Level::Orlumbra, 2); Finish(); break;
     default: return;
     }
     Advance();

@@ -2,7 +2,8 @@
 // Step scripts of the story scenes that take place in the two Skarnhold
 // fields (outside, level 29; inside, level 32), which the story's scene
 // table (core/flow/story/story_tables.cpp) names. The scripts of the other
-// hub fields come with those fields.
+// hub fields are in their own folders (fields/vellgrove/story_scenes.h,
+// fields/orlumbra/story_scenes.h, fields/past/story_steps.h).
 #include "core/flow/story/story_state.h"
 
 extern const SequenceStepTable Zibex10Steps;  // character 0, scene 10

@@ -5,6 +5,7 @@
 #include "core/flow/game_mode.h"
 #include "core/flow/save/save_file.h"
 #include "core/input/game_input.h"
+#include "core/level_state.h"
 #include "core/message/fonts.h"
 #include "core/task.h"
 #include "frontend/menus/menu_progress.h"
@@ -89,7 +90,7 @@ void StageQuestion(const MenuDialogCallbackArgs* a) {
     SetDrawColor(0xFFFFFFFF);
     DrawTexture2DScaled(4u << kTex2DAnchorShift | 6, a->x - 200.0f * sx, a->y, a->depth - 0.5f, sx, sy);
     DrawTexture2DScaled(4u << kTex2DAnchorShift | 7, a->x - 40.0f * sx, a->y, a->depth - 0.5f, sx, sy);
-    const uint8_t level = ModeSelectState.chosenLevel < 43 ? ModeSelectState.chosenLevel : 0;
+    const uint8_t level = ModeSelectState.chosenLevel < kLevelCount ? ModeSelectState.chosenLevel : 0;
     SetTexlist(MenuPack(11));
     DrawTexture2DScaled(4u << kTex2DAnchorShift | StageNamePictures[level], a->x - 120.0f * sx, a->y, a->depth - 0.5f,
                         sx, sy);

@@ -87,7 +87,7 @@ void EnsureLoaded() {
 bool RestartOffered() {
     const int32_t level = CurrentLevel;
     const bool field = level >= Level::VellgroveFirst && level <= Level::Past;
-    const bool garden = level >= 39 && level <= 41;
+    const bool garden = level >= Level::GardenFirst && level < Level::GardenRace;
     return !field && !garden && GetLives() > 0;
 }
 

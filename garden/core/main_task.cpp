@@ -6,6 +6,7 @@
 #include "core/draw/late_draw.h"
 #include "core/flow/game_state.h"
 #include "core/flow/stage.h"
+#include "core/ids.h"
 #include "core/game_random.h"
 #include "core/input/game_input.h"
 #include "core/level_state.h"
@@ -158,9 +159,9 @@ void MopiMainConstructor() {
     kvSetChunkBodyTexList(&BodyTexList);
     AL_LoadMopiPalettes();
     kvSetDebugTextSize(12);
-    const int32_t first = CurrentLevel == 40 ? kStageGarden2
-                          : CurrentLevel == 41 ? kStageGarden3
-                          : CurrentLevel == 42 ? kStageRace
+    const int32_t first = CurrentLevel == Level::GardenFirst + 1 ? kStageGarden2
+                          : CurrentLevel == Level::GardenFirst + 2 ? kStageGarden3
+                          : CurrentLevel == Level::GardenRace ? kStageRace
                                                : kStageGarden1;
     if (Main.current != first) {
         Main.next = first;

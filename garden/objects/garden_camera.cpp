@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "core/flow/game_state.h"
+#include "core/ids.h"
 #include "core/heap.h"
 #include "core/input/game_input.h"
 #include "core/task.h"
@@ -265,7 +266,8 @@ void AL_SetShopCamera() { SetCameraModeFuncOverride(ShopCameraFunc, 1, 2); }
 
 Task* AL_IsPlayerHolding() {
     switch (GetCurrentCharacter()) {
-    case 0: case 2: case 3: case 5: case 6: case 7: break;
+    case Character::Zibex: case Character::Torvy: case Character::Brakklod: case Character::Ryn:
+    case Character::Q702: case Character::Gub: break;
     default: return nullptr;
     }
     PlayerWork* pw = GetPlayerWork(0);

@@ -6,6 +6,7 @@
 
 #include "core/draw/drawing.h"
 #include "core/flow/game_state.h"
+#include "core/ids.h"
 #include "core/flow/main_loop.h"
 #include "core/frame.h"
 #include "core/input/game_input.h"
@@ -151,12 +152,12 @@ TransporterWork* AL_GetTransporterWork(Task* pad) {
 
 int32_t AL_GetCharacterIndex() {
     switch (GetCurrentCharacter()) {
-    case 0: return 0;
-    case 2: return 1;
-    case 3: return 2;
-    case 5: return 3;
-    case 6: return 4;
-    case 7: return 5;
+    case Character::Zibex: return 0;
+    case Character::Torvy: return 1;
+    case Character::Brakklod: return 2;
+    case Character::Ryn: return 3;
+    case Character::Q702: return 4;
+    case Character::Gub: return 5;
     default: return -1;
     }
 }

@@ -184,7 +184,7 @@ void CindrelLevelTask(Task* task) {
         // A new level task starts with a still lava sea; an act change keeps it.
         levelRecord = {task->work, 0.0f, 0.0f, 0.0f, 0.0f};
         CindrelActSetup(task);
-        if (GetCurrentCharacter() == Character::Torvy) SetLevelChangeKind(1);
+        if (GetCurrentCharacter() == Character::Torvy) SetLevelChangeKind(LevelChange::Cleared);
         break;
     case kCindrelRunning: {
         RunChildTasks(task);

@@ -3,7 +3,8 @@
 // is, what is cleared and set, and what a step does. Each script is a switch
 // on the scene step; a step tests its conditions in order and returns at the
 // first that fails, so the same step is tried again next pass; when all hold
-// it acts and advances (field_scene_steps.cpp, fields/past/story_steps.cpp).
+// it acts and advances (fields/vellgrove/story_scenes.cpp,
+// fields/orlumbra/story_scenes.cpp, fields/past/story_steps.cpp).
 #include <cstdint>
 #include <initializer_list>
 
@@ -44,7 +45,8 @@ inline void Time(uint8_t t) { SetFieldTimeOfDay(t); }
 inline void Unlock(int32_t character) { UnlockCharacter(character); }
 inline void Sequence(int32_t n) { StartSceneCharacterSequence(n); }
 inline void EntranceOf(int32_t n) { SetEntrance(static_cast<int8_t>(n)); }
-inline void KindOne() { SetLevelChangeKind(1); }
+// The next level change goes as a cleared level's (a field left by its exit).
+inline void ChangeAsCleared() { SetLevelChangeKind(LevelChange::Cleared); }
 // The movie for the next stage change, skipped once the story was done.
 inline void MovieUnless(uint32_t movie, int32_t flag) { PendingMovie = Flag(flag) ? 0 : movie; }
 inline void Movie(uint32_t movie) { PendingMovie = movie; }
@@ -54,6 +56,20 @@ inline void MarkByteOne() {
 }
 // The voice banks in the speech language: the Japanese set, or the one after it.
 inline void VoiceBank(int32_t japanese) { LoadSoundBank(SpeechLanguage == 0 ? japanese : japanese + 1); }
+
+// ---- inits: the time of day a scene's field is entered at ----
+
+inline void Day() { Time(0); }
+inline void Evening() { Time(1); }
+inline void Night() { Time(2); }
+// Time b once level n is cleared, else time a.
+template <int32_t N, uint8_t A, uint8_t B>
+void TimeByClear() { Time(Cleared(N) ? B : A); }
+// Time t once level n is cleared; else the time stays.
+template <int32_t N, uint8_t T>
+void TimeOnlyIf() {
+    if (Cleared(N)) Time(T);
+}
 
 // Player 0's position; a missing player is nowhere (every comparison fails).
 inline const Vec3* Player0Position() {

@@ -1,0 +1,35 @@
+// Tidemarl's level row.
+#include "objects/level_rows.h"
+
+#include "core/ids.h"
+#include "stages/tidemarl/stage_data.h"
+#include "stages/tidemarl/tidemarl.h"
+
+namespace {
+
+constexpr LightSlotRecord kSlots[] = {
+    {Level::Tidemarl, 0, 0, kLightOn, {0.546f, -0.635f, -0.546f}, 0.8f, 0.5f, {1, 1, 1}, {0.48f, 0.48f, 0.48f}},
+    {Level::Tidemarl, 0, 1, kLightOn, {0.546f, -0.635f, -0.546f}, 0.8f, 0.0f, {1, 1, 1}, {0.665f, 0.665f, 0.665f}},
+};
+constexpr LightSetRecord kSets[] = {
+    MakeLightSet(Level::Tidemarl, 0, 0, 3, {0.0f, -1.0f, -0.033f}, 1.0f, 0.75f, 5.0f, 0.805f),
+};
+
+// The beach's land, sky and object models are the program's own: bound, then
+// fitted to the clip level.
+void BindAtClipLevel(int32_t clipLevel) {
+    BindTidemarlStageData();
+    TidemarlFixModels(clipLevel);
+}
+
+} // namespace
+
+constinit const LevelRow TidemarlLevelRow = {
+    .level = Level::Tidemarl,
+    .levelTask = TidemarlLevelTask,
+    .bgTask = TidemarlBgTask,
+    .bindStageData = BindAtClipLevel,
+    .files = NumberedFiles("01", 3),
+    .lights = {.slots = kSlots, .sets = kSets},
+    .soundSet = 0,
+};
