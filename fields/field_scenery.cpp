@@ -12,6 +12,7 @@
 #include "fields/field_sky.h"
 #include "fields/field_tables.h"
 #include "objects/effects/sprite_spawners.h"
+#include "platform/kv/mesh_buffers.h"
 #include "platform/kv/model.h"
 
 namespace {
@@ -83,16 +84,22 @@ void MoveModelV(const Model* model, uint32_t pairs, int32_t by) {
 
 int32_t ScrollSign(const FieldModelRecord& r) { return r.direction == 0 ? 1 : -1; }
 
+// The land draws its models from buffers made once: those are made again.
+void MoveModelVDrawn(Model* model, uint32_t pairs, int32_t by) {
+    MoveModelV(model, pairs, by);
+    if (model != nullptr) kvRefreshModelBuffers(model);
+}
+
 void UvScrollerExec(Task* task) {
     // One unit a frame; the frame the counter wraps takes the whole turn back.
     const uint8_t frames = ++ScrolledFrames(task->work);
     const int32_t step = frames == 0 ? -255 : 1;
-    for (const FieldModelRecord& r : OrlumbraFieldModels) MoveModelV(r.model, r.pairCount, step * ScrollSign(r));
+    for (const FieldModelRecord& r : OrlumbraFieldModels) MoveModelVDrawn(r.model, r.pairCount, step * ScrollSign(r));
 }
 
 void UvScrollerDestructor(Task* task) {
     const int32_t moved = ScrolledFrames(task->work);
-    for (const FieldModelRecord& r : OrlumbraFieldModels) MoveModelV(r.model, r.pairCount, -moved * ScrollSign(r));
+    for (const FieldModelRecord& r : OrlumbraFieldModels) MoveModelVDrawn(r.model, r.pairCount, -moved * ScrollSign(r));
 }
 
 } // namespace
