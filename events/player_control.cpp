@@ -60,7 +60,7 @@ constexpr uint8_t kFace_e[] = {2, 8, 60, 8, 60, 8, 60, 8, 0};
 constexpr float kIdleListChance = 0.75f; // of list 0 against list 1
 
 // The event actor's one collision entry: no size until a script gives it one.
-const CollisionEntry kEventActorCollision = {0, kShapeSphere, 0xE0, 0, 0x71, {0, 0, 0}, 0, 0, 0, 0, {0, 0, 0}};
+const CollisionEntry kEventActorCollision = {0, kShapeSphere, 0x71, 0xE0, 0, {0, 0, 0}, 0, 0, 0, 0, {0, 0, 0}};
 constexpr uint8_t kEventActorCollisionKind = 4;
 constexpr int32_t kEventLightSet = 2;
 

@@ -16,9 +16,10 @@
 
 namespace {
 
-// Levels with the number of acts the grid offers, in grid order.
+// Levels with the acts the grid offers (from the first, or from `first`),
+// in grid order.
 struct LevelActs {
-    int level, acts;
+    int level, acts, first = 0;
 };
 constexpr LevelActs kGridLevels[] = {
     {Level::HammerGame, 1}, {Level::Tidemarl, 3}, {Level::Gusteryn, 3}, {Level::Lumifair, 3},
@@ -30,13 +31,17 @@ constexpr LevelActs kGridLevels[] = {
     {Level::SkarnholdOut, 6}, {Level::SkarnholdIn, 6}, {Level::Orlumbra, 4},
     {Level::Lumitrack, 1},  {Level::NimbrelA, 1}, {Level::NimbrelB, 1}, {Level::Dunmarro, 1},
     {Level::GardenFirst, 1}, {Level::GardenFirst + 1, 1}, {Level::GardenFirst + 2, 1}, {Level::GardenRace, 1},
+    // Kept last so the entries above keep their places (and the third
+    // column clear of the prompt): Skarnhold's departure and the past's
+    // acts by the river.
+    {Level::SkarnholdOut, 1, 6}, {Level::Past, 2, 1},
 };
 
 constexpr std::array<StageSelectEntry, kStageSelectEntryCount> BuildEntries() {
     std::array<StageSelectEntry, kStageSelectEntryCount> out{};
     int n = 0;
     for (const LevelActs& l : kGridLevels) {
-        for (int a = 0; a < l.acts; ++a) out[n++] = {static_cast<uint8_t>(l.level), static_cast<uint8_t>(a)};
+        for (int a = l.first; a < l.first + l.acts; ++a) out[n++] = {static_cast<uint8_t>(l.level), static_cast<uint8_t>(a)};
     }
     return out;
 }
@@ -161,7 +166,8 @@ void StageSelectStep(Task* task) {
 } // namespace
 
 const std::array<StageSelectEntry, kStageSelectEntryCount> StageSelectEntries = BuildEntries();
-static_assert(BuildEntries()[kStageSelectEntryCount - 1].level == Level::GardenRace);
+static_assert(BuildEntries()[kStageSelectEntryCount - 1].level == Level::Past &&
+              BuildEntries()[kStageSelectEntryCount - 1].act == 2);
 
 const uint8_t StageSelectCharacters[kStageSelectCharacterCount] = {
     Character::Zibex, Character::Torvy, Character::Brakklod, Character::Gub, Character::Ryn, Character::Q702};

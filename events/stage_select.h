@@ -6,7 +6,7 @@
 
 struct Task;
 
-inline constexpr int kStageSelectEntryCount = 79;
+inline constexpr int kStageSelectEntryCount = 82;
 inline constexpr int kStageSelectCharacterCount = 6;
 inline constexpr int kStageSelectRows = 28;  // rows of a grid column
 

@@ -194,10 +194,11 @@ int32_t TimeOfDay() {
 }
 
 void OrlumbraSetUp(Task*, int act) {
-    LoadStageLightsKeep(Level::Orlumbra, act);
+    // The loader clears the light's angles; the acts in daylight set their own.
+    LoadStageLights(Level::Orlumbra, act);
     if (act <= 2) {
-        // pending: the game core's two stage-light angle words take these
-        [[maybe_unused]] const uint16_t* angles = kOrlumbraLightAngles[act][TimeOfDay()];
+        const uint16_t* angles = kOrlumbraLightAngles[act][TimeOfDay()];
+        SetStageLightAngles(angles[0], angles[1]);
     }
     SetOrlumbraFog();
 }
@@ -256,7 +257,27 @@ void SkarnholdFrame(Task* task, int) {
 
 constexpr float kSeaLowered = -3000.0f;
 
-void DrawSkarnholdSea(float height) {
+// Moves V of every model of the tree by `by` (1/255 of a repeat).
+void ShiftTreeV(const ObjectNode* node, int32_t by) {
+    for (; node != nullptr; node = node->sibling) {
+        if (const auto* model = static_cast<const Model*>(node->model)) {
+            for (int m = 0; m < model->meshCount; ++m) {
+                const ModelMesh& mesh = model->meshes[m];
+                if (mesh.uvs == nullptr) continue;
+                const uint32_t pairs = MeshUvPairs(&mesh);
+                for (uint32_t i = 0; i < pairs; ++i) {
+                    int16_t& v = mesh.uvs[2 * i + 1];
+                    v = static_cast<int16_t>(static_cast<uint16_t>(v) + static_cast<uint16_t>(by));
+                }
+            }
+        }
+        ShiftTreeV(node->child, by);
+    }
+}
+
+// The sea flows by the background's texture offset: shifted for its draw
+// and put back after, added onto the sky behind it.
+void DrawSkarnholdSea(float height, uint8_t textureOffset) {
     if (FieldSkies.skarnholdSea == nullptr) return;
     FogOff();
     kvPushMatrix(nullptr);
@@ -264,12 +285,19 @@ void DrawSkarnholdSea(float height) {
     kvScale(nullptr, 3.0f, 1.0f, 3.0f);
     kvScale(nullptr, StageColourScale[0], StageColourScale[1], StageColourScale[2]);
     if (FieldSkies.skarnholdTexlist != nullptr) SetTexlist(FieldSkies.skarnholdTexlist);
+    ShiftTreeV(FieldSkies.skarnholdSea, textureOffset);
+    SetBlendMode(0, 8);
+    SetBlendMode(1, 10);
     DrawObjectCulled(FieldSkies.skarnholdSea, LargestSkyScale() * 3.0f);
+    SetBlendMode(0, 8);
+    SetBlendMode(1, 6);
+    ShiftTreeV(FieldSkies.skarnholdSea, -static_cast<int32_t>(textureOffset));
     kvPopMatrix1();
     FogOn();
 }
 
-void SkarnholdDraw(Task*, int act) {
+void SkarnholdDraw(Task* task, int act) {
+    TaskWork* tw = task->work;
     const bool storm = SkarnholdKeyEventState != 0;
     ObjectNode* sky = storm ? FieldSkies.skarnholdStormSky : FieldSkies.skarnholdSky;
     switch (act) {
@@ -278,15 +306,15 @@ void SkarnholdDraw(Task*, int act) {
     case 2:
         DrawFieldSky(sky, FieldSkies.skarnholdTexlist, 0.0f, SkyDraw::Culled);
         if (storm) {
-            QueueStormWaterStrip(act);
+            QueueStormWaterStrip(act, BgCounter(tw));
         } else {
-            DrawSkarnholdSea(0.0f);
+            DrawSkarnholdSea(0.0f, BgTextureOffset(tw));
         }
         break;
     case 3: DrawFieldSky(sky, FieldSkies.skarnholdTexlist, 0.0f, SkyDraw::Culled); break;
     case 6:
         DrawFieldSky(FieldSkies.skarnholdSky, FieldSkies.skarnholdTexlist, kSeaLowered, SkyDraw::Culled);
-        DrawSkarnholdSea(kSeaLowered);
+        DrawSkarnholdSea(kSeaLowered, BgTextureOffset(tw));
         break;
     default: FogEmulationPass(FogEmulationRangeA[0], FogEmulationRangeA[1]); break;
     }
@@ -405,8 +433,11 @@ void DrawSprayLayer(const SprayLayer& layer) {
         s.scaleX = 1.2f * p.size;
         s.scaleY = 0.8f * p.size;
         s.angle = p.angle;
+        // The queue keeps the material colour each sprite was queued with.
+        SetMaterial(alpha - 1.0f, 0.0f, 0.0f, 0.0f);
         LateDrawWorldSpriteOffset(&s, SpriteAtWorld{at}, static_cast<int32_t>(p.speedClass % 3), 51);
     }
+    ResetMaterial();
 }
 
 void SprayExec(Task*) {

@@ -1,12 +1,18 @@
 // Orlumbra's moving scenery: the act-0 models whose textures slide, the
-// spray the falls throw while the player is in play, and the texture
-// animators that step the act's materials through a run of pictures.
+// spray the falls throw while the player is in play, the texture animators
+// that step the act's materials through a run of pictures, and act 2's
+// scroller of five models.
+#include <algorithm>
+
+#include "core/draw/late_draw.h"
 #include "core/flow/main_loop.h"
 #include "core/frame.h"
 #include "core/task.h"
 #include "core/work.h"
 #include "fields/field_sky.h"
+#include "fields/field_tables.h"
 #include "objects/effects/sprite_spawners.h"
+#include "platform/kv/mesh_buffers.h"
 #include "platform/kv/model.h"
 
 namespace {
@@ -56,7 +62,54 @@ void TextureAnimatorExec(Task* task) {
     ShowStep(act, static_cast<uint32_t>(Step(tw)));
 }
 
+// Act 2's scroller: frames run since the start, wrapping at 256, which is
+// also how far (in texture units) its models' V has moved.
+uint8_t& ScrolledFrames(TaskWork* tw) { return tw->spareByteA; }
+
+// Moves V of the first `pairs` texture-coordinate pairs of the model, mesh
+// after mesh, by `by`.
+void MoveModelV(const Model* model, uint32_t pairs, int32_t by) {
+    if (model == nullptr) return;
+    for (int m = 0; m < model->meshCount && pairs > 0; ++m) {
+        const ModelMesh& mesh = model->meshes[m];
+        const uint32_t here = std::min(pairs, MeshUvPairs(&mesh));
+        pairs -= here;
+        if (mesh.uvs == nullptr) continue;
+        for (uint32_t i = 0; i < here; ++i) {
+            int16_t& v = mesh.uvs[2 * i + 1];
+            v = static_cast<int16_t>(static_cast<uint16_t>(v) + static_cast<uint16_t>(by));
+        }
+    }
+}
+
+int32_t ScrollSign(const FieldModelRecord& r) { return r.direction == 0 ? 1 : -1; }
+
+// The land draws its models from buffers made once: those are made again.
+void MoveModelVDrawn(Model* model, uint32_t pairs, int32_t by) {
+    MoveModelV(model, pairs, by);
+    if (model != nullptr) kvRefreshModelBuffers(model);
+}
+
+void UvScrollerExec(Task* task) {
+    // One unit a frame; the frame the counter wraps takes the whole turn back.
+    const uint8_t frames = ++ScrolledFrames(task->work);
+    const int32_t step = frames == 0 ? -255 : 1;
+    for (const FieldModelRecord& r : OrlumbraFieldModels) MoveModelVDrawn(r.model, r.pairCount, step * ScrollSign(r));
+}
+
+void UvScrollerDestructor(Task* task) {
+    const int32_t moved = ScrolledFrames(task->work);
+    for (const FieldModelRecord& r : OrlumbraFieldModels) MoveModelVDrawn(r.model, r.pairCount, -moved * ScrollSign(r));
+}
+
 } // namespace
+
+void OrlumbraUvScrollerMain(Task* task) {
+    ScrolledFrames(task->work) = 0;
+    task->exec = UvScrollerExec;
+    task->destructor = UvScrollerDestructor;
+    task->work->mode = 1;
+}
 
 void OrlumbraSceneryFrame() {
     if (GameState != PlayState::Pause) {

@@ -60,6 +60,10 @@ constexpr int16_t kOrlumbraSceneryScroll[6] = {10, 10, -8, -8, -8, 10};
 // Orlumbra's texture animator of an act (0 or 1; none for the others):
 // every few frames its materials show the next picture of their run.
 Task* CreateOrlumbraTextureAnimator(int act);
+// Orlumbra act 2's scroller (a task's first pass): every frame V of the
+// bound scenery models' listed pairs moves one unit their way; its end
+// takes the models back to where they started.
+void OrlumbraUvScrollerMain(Task* task);
 struct TextureAnimatorRun {
     int16_t every;   // frames between steps
     int16_t steps;   // pictures in the run

@@ -30,6 +30,7 @@ struct WaterLook {
 // What the queued callback reads: set when the strip is queued, read when
 // the frame's sorted draws run.
 WaterLook QueuedLook;
+int32_t QueuedSwayCounter;
 
 // The water's pictures are in the field's own texture list of the act, the
 // one its sky draws with.
@@ -60,7 +61,7 @@ void DrawWaterStrip(uint32_t act) {
     SetBlendMode(BlendSlot::Destination, BlendFactor::One);
     kvSetZCompare(look.zCompare);
     if (!look.writeDepth) kvSetZWrite(0);
-    const float sway = look.sways ? kvSin(static_cast<Angle>(FrameCount * 64u)) * s.quadSize : 0.0f;
+    const float sway = look.sways ? kvSin(static_cast<Angle>(QueuedSwayCounter * 64)) * s.quadSize : 0.0f;
     kvBegin3DStrips(1);
     kvPushMatrix(nullptr);
     kvTranslate(nullptr, s.origin.x + sway, s.origin.y, s.origin.z + sway);
@@ -93,6 +94,9 @@ void SetUpFieldWaterStrip(const FieldWaterStrip& strip) {
     ResetSegmentChain(kWaterSlot);
 }
 
-void QueueStormWaterStrip(int act) { Queue({3, true, true, kStormTextures, &FieldSkies.skarnholdTexlist, 1}, act); }
+void QueueStormWaterStrip(int act, int32_t swayCounter) {
+    QueuedSwayCounter = swayCounter;
+    Queue({3, true, true, kStormTextures, &FieldSkies.skarnholdTexlist, 1}, act);
+}
 
 void QueuePastWaterStrip(int act) { Queue({1, false, false, kPastTextures, FieldSkies.pastTexlists, 3}, act); }

@@ -24,9 +24,10 @@ void SetUpFieldWaterStrip(const FieldWaterStrip& strip);
 
 // Queues slot 0's strips for the depth-sorted draw of this frame: the
 // storm water (blend 8/10, depth compare 3, its act's two textures, swaying
-// with the frame count) or the past's river (depth compare 1, depth writes
-// off, no sway), both on the texture list the field's sky draws with.
-void QueueStormWaterStrip(int act);
+// with the background's frame counter) or the past's river (depth compare 1,
+// depth writes off, no sway), both on the texture list the field's sky
+// draws with.
+void QueueStormWaterStrip(int act, int32_t swayCounter);
 void QueuePastWaterStrip(int act);
 
 // The depth the water strips are queued at.

@@ -16,6 +16,7 @@
 namespace {
 extern uint8_t LightSlotTypes[4];
 extern Angle Level9LightAngleY, Level9LightAngleZ;
+extern bool LevelSetLightAngles;
 extern Vec3 Level9LightDirection;
 } // namespace
 
@@ -85,7 +86,10 @@ void loadLightSet(int32_t level, int32_t act) {
 
 void loadLights(int32_t level, int32_t act, bool clearAngles) {
     pickLights(level, act);
-    if (clearAngles) Level9LightAngleY = Level9LightAngleZ = 0;
+    if (clearAngles) {
+        Level9LightAngleY = Level9LightAngleZ = 0;
+        LevelSetLightAngles = false;
+    }
     // Loaded lights take back the slots lent to level code and light tasks.
     std::memset(LightSlotTypes, 0, sizeof LightSlotTypes);
     SetStageLight(level, act);
@@ -132,7 +136,7 @@ void applySlotLights(int32_t level, int32_t act) {
         light.type = host::gfx::light::Directional;
         light.diffuse = ColorValue{s.color[0] * s.diffuseScale, s.color[1] * s.diffuseScale,
                                    s.color[2] * s.diffuseScale, 1.0f};
-        if (act == 0 && levelLightFlag(level, kLevelLightsTurning)) {
+        if ((act == 0 && levelLightFlag(level, kLevelLightsTurning)) || LevelSetLightAngles) {
             Level9LightDirection = rotated(rotated(s.direction, kvRotateY, Level9LightAngleY), kvRotateZ,
                                            Level9LightAngleZ);
             light.direction = toDevice(Level9LightDirection);
@@ -159,7 +163,7 @@ void applyMainLight(int32_t level, int32_t act) {
     light.diffuse = ColorValue{r.diffuse, r.diffuse, r.diffuse, 1.0f};
     light.specular = ColorValue{r.specular[0], r.specular[1], r.specular[2], 1.0f};
     Vec3 direction = r.direction;
-    if (act == 0 && levelLightFlag(level, kLevelLightsTurning)) {
+    if ((act == 0 && levelLightFlag(level, kLevelLightsTurning)) || LevelSetLightAngles) {
         direction = Level9LightDirection;
     } else if (r.flags & kLightSetReverse) {
         direction = {-direction.x, -direction.y, -direction.z};
@@ -231,6 +235,7 @@ uint8_t LightSlotTypes[4];
 LightSetRecord CurrentLightSet;
 namespace {
 Angle Level9LightAngleY, Level9LightAngleZ;
+bool LevelSetLightAngles; // a level other than Jackorra's first act set them
 } // namespace
 namespace {
 Vec3 Level9LightDirection;
@@ -276,6 +281,11 @@ void SetStageLight(int32_t level, int32_t act) {
 
 void LoadStageLights(int32_t level, int32_t act) { loadLights(level, act, true); }
 void LoadStageLightsKeep(int32_t level, int32_t act) { loadLights(level, act, false); }
+void SetStageLightAngles(Angle y, Angle z) {
+    Level9LightAngleY = y;
+    Level9LightAngleZ = z;
+    LevelSetLightAngles = true;
+}
 void LoadCurrentStageLights() { LoadStageLights(CurrentLevel, CurrentAct); }
 
 void LoadDefaultLights() {

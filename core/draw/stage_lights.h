@@ -122,6 +122,10 @@ const LightSlotRecord* FindLightRecord(int32_t level, int32_t act, int32_t slot)
 void SetStageLight(int32_t level, int32_t act);
 void LoadStageLights(int32_t level, int32_t act);
 void LoadStageLightsKeep(int32_t level, int32_t act);
+// The two angles (about Y, then Z) that turn slot 0's direction: Jackorra's
+// first act always reads them; a level that sets them here has them read
+// until LoadStageLights clears them.
+void SetStageLightAngles(Angle y, Angle z);
 void LoadCurrentStageLights();
 void LoadDefaultLights();
 void StageLightsTask(Task* task);

@@ -8,6 +8,8 @@
 #include "core/draw/scene_state.h"
 #include "core/task.h"
 #include "events/event_api.h"
+#include "events/objects/actors/actor_models.h"
+#include "events/player_control.h"
 #include "events/objects/effects/effect_models.h"
 #include "platform/kv/texture_manager.h"
 
@@ -45,6 +47,11 @@ Vec3 StartTheWalk(Task* player) {
     const Vec3 at = player && player->work ? player->work->position : Vec3{0.0f, 0.0f, 0.0f};
     EV_CreateEffect(&KitEvent.actor, at.x, at.y, at.z, 0, 0, 0);
     EV_SetGroundFlags(KitEvent.actor, 0);
+    // An event actor shows only what its motion queue plays: the walker
+    // swings along as the figure of the actors scene does.
+    if (const HeadActorRow* rows = EventActorModelSlots.headRows) {
+        EV_QueueAction(KitEvent.actor, rows[0].body, EventActorModelSlots.headBodyTexlist, 1.0f, kControlMotionLoop, 0);
+    }
     EV_MoveAlongPath(KitEvent.actor, &kWalkPath, kWalkSpeed, kControlPathRelative);
     return at;
 }

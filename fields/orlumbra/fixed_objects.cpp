@@ -17,6 +17,7 @@
 #include "core/level_state.h"
 #include "core/task.h"
 #include "core/work.h"
+#include "fields/field_sky.h"
 #include "fields/field_water.h"
 #include "fields/orlumbra/ladders.h"
 #include "fields/orlumbra/orlumbra_models.h"
@@ -595,7 +596,7 @@ int CreateOrlumbraFixedObjects(int act, Task** slots, int room) {
     static constexpr Fixed kAct0[] = {{kWork, GateSetMain},         {kWork, SlidingDoorsMain},  {kWorkExt, FlagStatueMain},
                                       {kWork, TimeOfDayModelsMain}, {kWork, SwingingGateMain}, {kWork, ShaftEntranceMain}};
     static constexpr Fixed kAct1[] = {{kWorkExt, SteppingStonesMain}};
-    static constexpr Fixed kAct2[] = {{kWorkExt, RisingPillarMain}, {kWork, SandEntryMain}};
+    static constexpr Fixed kAct2[] = {{kWorkExt, RisingPillarMain}, {kWork, SandEntryMain}, {kWork, OrlumbraUvScrollerMain}};
     std::span<const Fixed> list;
     switch (act) {
     case 0: list = kAct0; break;

@@ -2,8 +2,9 @@
 // What the Orlumbra level task puts up itself when an act starts, at fixed
 // places: in act 0 the gate set, the sliding doors, the flag statue, the
 // time-of-day models, the swinging gate and the shaft down to the rope; in
-// act 1 the stepping stones; in act 2 the rising pillar and the sand-covered
-// entrance ("O SAND ENTRY", which the object list places too). Act 0 also
+// act 1 the stepping stones; in act 2 the rising pillar, the sand-covered
+// entrance ("O SAND ENTRY", which the object list places too) and the
+// scroller of five scenery models (field_scenery.cpp). Act 0 also
 // has the wave band, drawn by the field's background.
 #include <cstdint>
 

@@ -45,8 +45,9 @@ constexpr Vec3 kPanelOffsets[kLetterPanelCount] = {
 };
 constexpr float kPanelTravel = 3.0f, kPressSpeed = 0.2f;
 constexpr float kFaceLift = 2.0283f;
+// A cylinder's height in the rows is its b, as the ball's and the egg's read.
 constexpr CollisionEntry kPanelRow = {0x00, kShapeUprightCylinder, 0x77, 0, 0, {0.0f, 0.0f, 0.0f},
-                                      9.0f, 1.5f, 0.0f, 0, {0, 0, 0}};
+                                      9.0f, 3.0f, 0.0f, 0, {0, 0, 0}};
 constexpr uint16_t kPanelHit = kWorkCarrying;
 constexpr uint32_t kPuzzleRegisterFlags = 0x20000001;
 constexpr int32_t kActionHitOnHead = 12, kActionShakeOff = 24;

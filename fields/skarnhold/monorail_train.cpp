@@ -7,6 +7,7 @@
 
 #include "core/bind/data_library.h"
 #include "core/draw/drawing.h"
+#include "core/draw/late_draw.h"
 #include "core/draw/model_drawers.h"
 #include "core/flow/game_state.h"
 #include "core/flow/story/story.h"
@@ -388,10 +389,11 @@ void MonorailOutExec(Task* train) {
 struct StationRow {
     ObjectNode* (*object)(int);
     int pillarCollision, button, pillar, glowA, glowB, buttonDraw;
+    uint32_t buttonShown, buttonHidden; // the button's picture with and without the call offered
 };
 const StationRow kStations[2] = {
-    {SkInsideObject, 33, 34, 29, 31, 32, 30},
-    {SkOutsideObject, 40, 41, 36, 38, 39, 37},
+    {SkInsideObject, 33, 34, 29, 31, 32, 30, 53, 54},
+    {SkOutsideObject, 40, 41, 36, 38, 39, 37, 123, 124},
 };
 
 namespace Pillar {
@@ -405,6 +407,23 @@ float& Glow(TaskWork* tw) { return tw->workFloatA; }
 uint8_t& StoodOn(TaskWork* tw) { return tw->spareByteA; }
 int32_t& PressCounter(TaskWork* tw) { return tw->workIntB; }
 uint16_t& PressAngle(TaskWork* tw) { return tw->spareWord; }
+// The glow's texture u; the pillar never turns about x.
+int32_t& GlowScroll(TaskWork* tw) { return tw->rotation.x; }
+
+// The glow's band runs round the pillar: the four corners of its first mesh
+// take u = s + 251, s, s + 251, s, and s steps by 4 within a repeat either way.
+void ScrollGlow(TaskWork* tw) {
+    const ObjectNode* glow = StationOf(tw).object(StationOf(tw).glowB);
+    const auto* model = glow != nullptr ? static_cast<const Model*>(glow->model) : nullptr;
+    if (model != nullptr && model->meshCount > 0 && model->meshes[0].uvs != nullptr &&
+        MeshUvPairs(&model->meshes[0]) >= 4) {
+        int16_t* uv = model->meshes[0].uvs;
+        const int32_t s = GlowScroll(tw);
+        for (int i = 0; i < 4; ++i) uv[2 * i] = static_cast<int16_t>((i & 1) == 0 ? s + 251 : s);
+    }
+    GlowScroll(tw) += 4;
+    if (GlowScroll(tw) > 255) GlowScroll(tw) -= 510;
+}
 
 void ButtonExec(Task* button) {
     TaskWork* tw = button->work;
@@ -423,14 +442,20 @@ void DrawPillar(Task* task) {
     if (tw->rotation.y != 0) kvRotateY(nullptr, tw->rotation.y);
     if (ObjectNode* p = row.object(row.pillar)) DrawObjectCulled(p, 1.0f);
     if (Glow(tw) > -0.99f) {
+        // The glow sees through onto what is drawn after it: it waits for the late pass.
         SetMaterial(Glow(tw), 0.0f, 0.0f, 0.0f);
-        if (ObjectNode* a = row.object(row.glowA)) DrawObjectCulled(a, 1.0f);
-        if (ObjectNode* b = row.object(row.glowB)) DrawObjectCulled(b, 1.0f);
+        if (ObjectNode* a = row.object(row.glowA)) LateDrawObjectCulled(a, 0, 1.0f);
+        if (ObjectNode* b = row.object(row.glowB)) LateDrawObjectCulled(b, 0, 1.0f);
         ResetMaterial();
     }
     const float sink = PressAngle(tw) != 0 ? kvSin(PressAngle(tw)) : 0.0f;
     kvTranslate(nullptr, 0.0f, -sink, 0.0f);
-    if (ObjectNode* b = row.object(row.buttonDraw)) DrawObjectCulled(b, 1.0f);
+    if (ObjectNode* b = row.object(row.buttonDraw)) {
+        auto* model = static_cast<Model*>(b->model);
+        if (model != nullptr && model->materialCount > 0)
+            model->materials[0].texture = (tw->flags & kButtonShown) != 0 ? row.buttonShown : row.buttonHidden;
+        DrawObjectCulled(b, 1.0f);
+    }
     kvPopMatrix1();
 }
 
@@ -473,6 +498,7 @@ void PillarExec(Task* task) {
         break;
     default: break;
     }
+    if (Glow(tw) > -1.0f) ScrollGlow(tw);
     if ((tw->flags & kStationLit) != 0) {
         Glow(tw) = Glow(tw) + 0.02f > 0.0f ? 0.0f : Glow(tw) + 0.02f;
     } else {
@@ -496,6 +522,7 @@ void StartStation(Task* task, uint8_t field) {
     }
     tw->rotation.x = tw->rotation.z = 0;
     Glow(tw) = -1.0f;
+    GlowScroll(tw) = 0;
     PressAngle(tw) = 0;
     PressCounter(tw) = 0;
     StoodOn(tw) = 0;

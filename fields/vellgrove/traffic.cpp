@@ -534,17 +534,22 @@ void CarExec(Task* car) {
     RegisterCollision(tw);
 }
 
-// The lamps of each kind, in the car's frame after its 13 along x: the
-// stand-in bodies are twice their length long with the front toward -x, so
-// the head lamps sit at -length and the rear lamps at +length, either side.
+// The lamps of each kind, in the car's frame after its 13 along x, the
+// front toward -x: a pair either side of the middle.
 struct CarLampPoints {
     Vec3 front[2], rear[2];
 };
 CarLampPoints LampPointsOf(int kind) {
-    constexpr float kLength[4] = {20.0f, 24.0f, 20.0f, 24.0f}, kHeight[4] = {3.5f, 3.5f, 2.75f, 4.0f};
-    constexpr float kSide = 5.0f;
-    const float l = kLength[kind & 3], h = kHeight[kind & 3];
-    return {{{-l, h, -kSide}, {-l, h, kSide}}, {{l, h, -kSide}, {l, h, kSide}}};
+    struct Row {
+        float frontX, frontY, frontZ, rearX, rearY, rearZ;
+    };
+    constexpr Row kLamps[4] = {{-21.0f, 5.5f, 7.5f, 19.0f, 9.5f, 8.0f},
+                               {-24.0f, 6.0f, 8.5f, 24.5f, 7.5f, 7.3f},
+                               {-20.0f, 6.7f, 6.5f, 21.0f, 4.9f, 6.3f},
+                               {-24.0f, 6.0f, 8.7f, 24.5f, 7.8f, 7.3f}};
+    const Row& r = kLamps[kind & 3];
+    return {{{r.frontX, r.frontY, -r.frontZ}, {r.frontX, r.frontY, r.frontZ}},
+            {{r.rearX, r.rearY, -r.rearZ}, {r.rearX, r.rearY, r.rearZ}}};
 }
 
 // Head lamps in the evening and at night, brake lamps while braking: flares

@@ -46,6 +46,19 @@ sends him on to Vellgrove act 1 at entrance 1. Passes when the trace shows
 "O PEOPLE" spawned, the visit from its first step to its end and that
 stage line.
 
+Then three more sights. The stage select starts Orlumbra act 2 as Zibex:
+two frames 30 apart show the five boxes of its scrolling scenery round the
+entrance with their pictures slid (the kit's boxes show the land's picture
+on every face). The kit's Skarnhold save stands Zibex on the call pillar's
+button at the outside field's act 0 entrance 1: frames show the pillar lit,
+its button pressed and the pillar gone dark once the train is called. The
+stage select's added rows (counted up from the first, past the grid's end)
+start the past's act 1 by the river, where the kit stands fires, smoke and
+lamps round the entrance: a frame of its first moments shows their hot
+colours. Passes when each run's trace shows its stage line (and the call),
+the two Orlumbra frames differ round the middle and the past's frame shows
+fire.
+
 Usage: fields_run.py PROGRAM WORK_FOLDER
 """
 import shutil
@@ -398,6 +411,81 @@ def field_runs(program, kit, work):
     return seen
 
 
+# ---- the added sights ----
+
+# Orlumbra act 2 is the stage select's entry 69; two frames SCROLL_APART
+# apart, late in its first seconds. The scrolled boxes stand round the
+# entrance: the middle of the frame shows them.
+ORLUMBRA_ACT2_ENTRY = 69
+SCROLL_APART = 30
+SCROLL_SHOTS = (CONFIRM + PLAY - SCROLL_APART, CONFIRM + PLAY)
+MIDDLE = (80, 60, 560, 420)
+# The Skarnhold save's field is up at PILLAR_FIELD; he stands on the button
+# from before the stage line, so the pillar lights and its button is down
+# (pressed) within its first frames, the train is called some 19 frames in
+# and the pillar dims after.
+PILLAR_FIELD = 1485
+PILLAR_SHOTS = (PILLAR_FIELD + 11, PILLAR_FIELD + 18, PILLAR_FIELD + 75)
+# The stage select's rows after its last level: 29-6, 34-1, 34-2, reached
+# by going up from the first entry past the grid's end.
+PAST_ACT1_UPS = 2
+RIVER_SHOT = CONFIRM + 60
+
+
+def orlumbra_act2(program, kit, work):
+    lines = []
+    choose_stage_select_entry(lines, ORLUMBRA_ACT2_ENTRY, CONFIRM)
+    run = work / "run-33-2"
+    prepare_run_folder(run, kit)
+    script = run / "input.txt"
+    script.write_text("\n".join(lines) + "\n")
+    run_program(program, run, SCROLL_SHOTS[1] + 5, list(SCROLL_SHOTS), script)
+    rows = read_trace(run)
+    start = first_frame(rows, "stage", "33-2 entrance 0")
+    check(start is not None and start < SCROLL_SHOTS[0], "the stage select did not start 33-2: %s"
+          % [(f, t) for f, topic, t in rows if topic == "stage"])
+    before, after = (read_png(run / ("frame-%06d.png" % f))[2] for f in SCROLL_SHOTS)
+    moved = changed_share(before, after, MIDDLE)
+    check(moved > 0.01, "Orlumbra act 2: frames %d and %d differ in %.4f of the middle" % (SCROLL_SHOTS + (moved,)))
+    print("33-2: stage line at frame %d, %.3f of the middle changed between frames %d and %d"
+          % ((start, moved) + SCROLL_SHOTS))
+
+
+def pillar_run(program, kit, work):
+    import orlumbra_run
+    import fields_skarnhold
+    run, rows = orlumbra_run.resume_saved(program, kit, work, "pillar", fields_skarnhold.SAVE_FOLDER,
+                                          PILLAR_SHOTS[-1] + 5, PILLAR_SHOTS)
+    field = first_frame(rows, "stage", "29-0 entrance 1")
+    check(field is not None, "the save did not resume in 29-0 entrance 1")
+    called = first_frame(rows, "field", "train called", field)
+    check(called is not None and PILLAR_SHOTS[1] < called < PILLAR_SHOTS[2],
+          "the pillar's call came at %s, not between frames %d and %d" % (called, PILLAR_SHOTS[1], PILLAR_SHOTS[2]))
+    print("29-0: the field at frame %d, the pillar lit and pressed, the train called at %d" % (field, called))
+
+
+def river_run(program, kit, work):
+    from e2e_support import stage_select_road, STAGE_SELECT_READY
+    lines = []
+    stage_select_road(lines)
+    for i in range(PAST_ACT1_UPS):
+        press(lines, STAGE_SELECT_READY + 4 * i, "Up")
+    press(lines, CONFIRM, "X")
+    run = work / "run-34-1"
+    prepare_run_folder(run, kit)
+    script = run / "input.txt"
+    script.write_text("\n".join(lines) + "\n")
+    run_program(program, run, RIVER_SHOT + 5, [RIVER_SHOT], script)
+    rows = read_trace(run)
+    start = first_frame(rows, "stage", "34-1 entrance 0")
+    check(start is not None and start < RIVER_SHOT, "the stage select did not start 34-1: %s"
+          % [(f, t) for f, topic, t in rows if topic == "stage"])
+    picture = read_png(run / ("frame-%06d.png" % RIVER_SHOT))[2]
+    fire = fire_share(picture)
+    check(fire > PAST_FIRE_SHARE, "the past's act 1 at frame %d: %.4f of it fire" % (RIVER_SHOT, fire))
+    print("34-1: stage line at frame %d, %.4f of frame %d fire" % (start, fire, RIVER_SHOT))
+
+
 def past_run(program, kit, work):
     """The kit's past save through the file select and Brakklod's face."""
     lines = saved_story_lines(PAST_TURNS)
@@ -522,6 +610,9 @@ def test(args):
     print("journey: 26-4 at frame %d, the beach at %d, its result screen at %d, back in 26-4 at %d, Torvy's "
           "unlock announced at %d" % (start, beach, result, field, told))
     field_runs(program, kit, work)
+    orlumbra_act2(program, kit, work)
+    pillar_run(program, kit, work)
+    river_run(program, kit, work)
     past_run(program, kit, work)
     start, back = past_walk(program, kit, work)
     print("the past: 34-0 at frame %d, fires, smoke, people and walkers round the start, a talk's window, the visit's "

@@ -9,7 +9,7 @@ with one input script on the fixed clock, run twice:
   first water fight: the run steps, jumps and homes in on the creature
   until it melts for the last time; its result screen counts. The clear
   leads to the field of his second scene (act 4, entrance 1), where its
-  arrival scene (the program's walk scene) plays to its end; then up held
+  arrival scene (the program's walk scene, its walker in frame) plays to its end; then up held
   walks him into the scene change to the beach: its act 0 and act 1 run
   into the clear character, the result screen counts and the story brings
   him back to act 4 by the beach's return point, where the scene's closing
@@ -150,6 +150,7 @@ QUIT_WITHIN = 30
 # ---- saved frames ----
 
 FIELD_SHOT = SCENE1_FIELD + 5          # act 4 as the arrival scene starts: the sky above, the pad below
+WALKER_SHOT = SCENE1_FIELD + 120       # the arrival scene's camera on the walker
 SCENE_SHOT = OPENING_SKIP - 10          # the opening scene: the event actors about him
 BOSS_SHOT = 1569 + AFTER_OPENING                  # the creature walks in, the gauge full
 BOSS_RESULT_SHOT = 2557 + AFTER_OPENING         # the fight's result screen
@@ -160,7 +161,7 @@ RACE_SHOT = 11198 + LATER         # the race running: its strip and clock
 ORLUMBRA_SHOT = ORLUMBRA + 64           # Orlumbra's pad, the key in his hands
 ICE_SHOT = ICE + 40                     # the ice stage in play, the HUD's digits
 TITLE_SHOT = MENUS + 100                # the menus' title at the end
-SHOTS = [SCENE_SHOT, BOSS_SHOT, BOSS_RESULT_SHOT, FIELD_SHOT, STAGE_SHOT, STAGE_RESULT_SHOT, GARDEN_SHOT, RACE_SHOT, ORLUMBRA_SHOT,
+SHOTS = [SCENE_SHOT, BOSS_SHOT, BOSS_RESULT_SHOT, FIELD_SHOT, WALKER_SHOT, STAGE_SHOT, STAGE_RESULT_SHOT, GARDEN_SHOT, RACE_SHOT, ORLUMBRA_SHOT,
          ICE_SHOT, TITLE_SHOT]
 
 MODE_ORDER = ["Start", "FirstLogo", "Logo", "Movie", "EnterMenus", "Menus", "StorySummary", "StoryField",
@@ -373,6 +374,10 @@ def check_frames(run):
     seen["scene"] = {kind: pixels_near(counts, colour) for kind, colour in kit_actors.COLOURS.items()}
     few = {kind: n for kind, n in seen["scene"].items() if n < kit_actors.LEAST_PIXELS.get(kind, 200)}
     check(not few, "the opening scene (frame %d) shows too little of %s" % (SCENE_SHOT, few))
+    # The arrival scene's walker, in the figure's stand-in colour, under the scene's camera.
+    seen["walker"] = pixels_near(colour_counts(run / ("frame-%06d.png" % WALKER_SHOT)), kit_actors.COLOURS["head figure"])
+    check(seen["walker"] >= kit_actors.LEAST_PIXELS.get("head figure", 200),
+          "the walk scene (frame %d) shows %d pixels of its walker" % (WALKER_SHOT, seen["walker"]))
     p = pictures[FIELD_SHOT]
     seen["field"] = (fields_run.sky_share(p), fields_run.pad_share(p))
     check(seen["field"][0] > 0.5 and seen["field"][1] > 0.3, "act 4 (frame %d): %.2f sky, %.2f pad" %

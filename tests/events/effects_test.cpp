@@ -36,19 +36,32 @@ protected:
 
 // ---- movers ----
 
-TEST_F(EffectsTest, LineMoverStepsFromTheSecondPassAndEndsOnTheLast) {
-    Task* t = NewTask();
-    EV_SetMoveObj(t, 0.0f, 0.0f, 0.0f, 10.0f, 0.0f, 0.0f, 10);
+// A scene sets a line mover on a pass of its own: the mover sets itself up
+// on that pass and the next, and moves from the third.
+Task* MovedByScene = nullptr;
+void LineMoverScene(int32_t mode) {
+    if (mode != EventMode::Play) return;
+    EV_SetRunning();
+    EV_SetMoveObj(MovedByScene, 0.0f, 0.0f, 0.0f, 10.0f, 0.0f, 0.0f, 10);
+    EV_Wait(30);
+}
+const EventHeader LineMoverHeader = {LineMoverScene, nullptr};
+
+TEST_F(EffectsTest, LineMoverSetOnPassOneMovesFromPassThreeAndEndsOnTheLast) {
+    MovedByScene = NewTask();
+    StartScript(0x1F3, &LineMoverHeader);
+    ASSERT_TRUE(PassUntil([] { return AnyMover(); }, 5)) << "the scene set no mover";
+    // The pass that set it has run: it is pass 1.
     Pass();
-    EXPECT_EQ(t->work->position.x, 0.0f) << "the first pass only starts the mover";
+    EXPECT_EQ(MovedByScene->work->position.x, 0.0f) << "pass 2 only takes the start state";
     for (int step = 1; step <= 10; ++step) {
         Pass();
-        EXPECT_FLOAT_EQ(t->work->position.x, static_cast<float>(step)) << step;
+        EXPECT_FLOAT_EQ(MovedByScene->work->position.x, static_cast<float>(step)) << "pass " << step + 2;
     }
     EXPECT_TRUE(AnyMover()) << "the slot is held through the tenth step";
     Pass();
     EXPECT_FALSE(AnyMover());
-    EXPECT_FLOAT_EQ(t->work->position.x, 10.0f);
+    EXPECT_FLOAT_EQ(MovedByScene->work->position.x, 10.0f);
 }
 
 TEST_F(EffectsTest, TurningMoversTakeThePlainDifferenceAndRoundDegrees) {
@@ -64,7 +77,7 @@ TEST_F(EffectsTest, TurningMoversTakeThePlainDifferenceAndRoundDegrees) {
         Task* t = NewTask();
         if (r.degrees) EV_SetMoveObjRotDeg(t, 0, 0, 0, 0, 0, 0, 0, r.from, 0, 0, r.to, 0, r.frames);
         else EV_SetMoveObjRot(t, 0, 0, 0, 0, 0, 0, 0, static_cast<int32_t>(r.from), 0, 0, static_cast<int32_t>(r.to), 0, r.frames);
-        Passes(2);
+        Passes(3); // set up, started, the first step
         EXPECT_EQ(t->work->rotation.y, r.step);
         Passes(r.frames - 1);
         EXPECT_EQ(t->work->rotation.y, r.end);
@@ -113,7 +126,7 @@ TEST_F(EffectsTest, KindFiveKeepsItsOffsetUnturnedAndTurnsWithTheTarget) {
     Task* target = NewTask({0.0f, 0.0f, 0.0f});
     // An offset along +z faces a quarter turn: atan2(10, 0).
     EV_SetMoveObjFollowTurn(t, 0.0f, 0.0f, 10.0f, 100, target);
-    Passes(2);
+    Passes(3);
     EXPECT_EQ(t->work->rotation.y, 0x4000);
     target->work->rotation.y = 0x1000;
     Pass();
@@ -135,7 +148,7 @@ TEST_F(EffectsTest, KindSevenTurnsItsOffsetWithThePlayer) {
         player->work->rotation.y = yaw;
         Task* t = NewTask();
         EV_SetMoveObjOnPlayer(t, 0, 5.0f, 1.0f, 0.0f, 3);
-        Passes(2);
+        Passes(3);
         EXPECT_NEAR(t->work->position.x, x, 1e-3f) << yaw;
         EXPECT_NEAR(t->work->position.y, 7.0f, 1e-3f);
         EXPECT_NEAR(t->work->position.z, 0.0f, 1e-3f);
@@ -147,7 +160,7 @@ TEST_F(EffectsTest, KindSevenTurnsItsOffsetWithThePlayer) {
 TEST_F(EffectsTest, NoFramesTakeOneAndTheClearsFreeEveryMover) {
     Task* t = NewTask();
     EV_SetMoveObj(t, 0, 0, 0, 8, 0, 0, 0);
-    Passes(2);
+    Passes(3);
     EXPECT_FLOAT_EQ(t->work->position.x, 8.0f);
     EV_SetMoveObjFollow(t, 1, 0, 0, kMoverEndless, NewTask());
     EV_SetMoveObjFollow(NewTask(), 1, 0, 0, kMoverEndless, t);
@@ -401,6 +414,25 @@ TEST_F(EffectsTest, ACaptureBeamWidensByItsStepsAndHoldsAtItsMaximum) {
     EXPECT_NEAR(beam->work->scale.x, 0.1f, 1e-6f);
     Passes(10);
     EXPECT_FLOAT_EQ(beam->work->scale.x, 0.3f);
+}
+
+// As the scenes call it: 0 keeps a value, so a beam given only its two
+// maxima still widens by its own step, and the closing all-zero call keeps
+// everything.
+TEST_F(EffectsTest, ACaptureBeamGivenItsMaximaWithZerosForTheRestWidens) {
+    Task* beam = EV_CreateCaptureBeam(0, 0, 0, 0, 0, 0);
+    EV_SetCaptureBeamParams(beam, 0.15f, 0.0f, 0.15f, 0.0f, 0.0f, 0);
+    EXPECT_EQ(beam->work->scale.y, 1.0f) << "0 leaves the length";
+    EV_SetCaptureBeamMode(beam, CaptureBeamMode::Widen);
+    Passes(10);
+    EXPECT_GT(beam->work->scale.x, 0.0f);
+    EXPECT_LE(beam->work->scale.x, 0.15f);
+    Passes(20);
+    EXPECT_FLOAT_EQ(beam->work->scale.x, 0.15f);
+    EV_SetCaptureBeamParams(beam, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0);
+    EXPECT_FLOAT_EQ(beam->motionWork->As<CaptureBeamWork>()->maxWidth, 0.15f);
+    EXPECT_FLOAT_EQ(beam->motionWork->As<CaptureBeamWork>()->maxDepth, 0.15f);
+    EXPECT_EQ(beam->work->scale.y, 1.0f);
 }
 
 TEST_F(EffectsTest, ASpotlightAimedAtAPointFacesItInOnePass) {
@@ -745,6 +777,31 @@ TEST_F(EffectsTest, AMovingFloorKeepsUnderItsTaskAndAFullPoolLeavesItOut) {
 }
 
 // ---- a skipped scene ----
+
+// A scene that makes its ring again in one step: the new ring keeps the
+// sprite it was given, though the old ring goes only at the end of the pass.
+void RingAgainScene(int32_t mode) {
+    if (mode != EventMode::Play) return;
+    EV_SetRunning();
+    Task* point = EV_CreatePointTask(0, 0, 0);
+    EV_CreateGemRing(0, 0, 0, 5, 0x100, point, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+    EV_AttachGemRingSprite(1, nullptr, 1, 1, 1, 1, 1);
+    EV_Wait(2);
+    EV_CreateGemRing(0, 0, 0, 8, 0x100, point, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+    EV_AttachGemRingSprite(1, nullptr, 1, 1, 1, 1, 1);
+    EV_Wait(10);
+}
+const EventHeader RingAgainHeader = {RingAgainScene, nullptr};
+
+TEST_F(EffectsTest, AGemRingMadeAgainInOneStepKeepsItsSprite) {
+    StartScript(0x1F2, &RingAgainHeader);
+    ASSERT_TRUE(PassUntil([] { return GemRingTask != nullptr && SpriteSlotsA[0] != nullptr; }, 10));
+    Task* first = GemRingTask;
+    ASSERT_TRUE(PassUntil([first] { return GemRingTask != nullptr && GemRingTask != first; }, 10));
+    Passes(4);
+    EXPECT_NE(SpriteSlotsA[0], nullptr) << "the new ring's sprite";
+    EXPECT_NE(GemRingTask, nullptr);
+}
 
 // A scene that makes every kind with a slot or a global and leaves them all
 // to the runtime, which deletes its thread's tasks: their destructors must

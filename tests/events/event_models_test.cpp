@@ -3,6 +3,7 @@
 // and figure actors, and what a skip leaves behind. The models are the ones
 // the start-up binds.
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "bosses/common/boss_actions.h"
@@ -20,10 +21,14 @@
 #include "events/objects/actors/murko_forms.h"
 #include "events/objects/actors/seam_join.h"
 #include "events/objects/actors/shape_frog.h"
+#include "events/event_calls.h"
+#include "events/player_control.h"
 #include "objects/effects/murko_bits.h"
 #include "objects/ground_query.h"
 #include "objects/small_work_block.h"
 #include "platform/kv/model.h"
+#include "player/collision/check_pass.h"
+#include "player/collision/collision_info.h"
 #include "support/colour_recorder.h"
 #include "tests/player/land_fixture.h"
 
@@ -44,6 +49,68 @@ protected:
         EventTest::TearDown();
     }
 };
+
+// ---- collision ----
+
+// A kind-3 sphere of radius 5 standing at a place, registered every pass.
+void RegisterProbe(Task* t) { RegisterCollision(t->work); }
+constexpr CollisionEntry kProbeSphere = {0, kShapeSphere, 0x77, 0, 0, {0, 0, 0}, 5.0f, 0, 0, 0, {0, 0, 0}};
+
+// Once a script sizes them, the actors that carry a sphere meet what they
+// touch: both sides of the pair record the hit.
+TEST_F(EventModelsTest, SizedActorsAndAKindThreeSphereHitEachOther) {
+    const evtest::FlatFloor floor(0.0f, 100.0f, 100.0f);
+    const struct {
+        const char* name;
+        Task* (*create)();
+    } actors[] = {{"face actor", EV_CreateFaceActor},
+                  {"path actor", EV_CreatePathActor},
+                  {"joined actor A", EV_CreateJoinedActorA},
+                  {"shape frog", EV_CreateShapeFrog}};
+    for (const auto& a : actors) {
+        SCOPED_TRACE(a.name);
+        ResetCollisionLists();
+        Task* actor = a.create();
+        ASSERT_NE(actor, nullptr);
+        actor->work->position = {0.0f, 4.0f, 0.0f};
+        // As a scene has them: a motion playing, then a size.
+        EV_QueueAction(actor, EventActorModelSlots.headRows[0].body, nullptr, 1.0f, kControlMotionLoop, 0);
+        EV_SetCollisionSize(actor, 5.0f);
+        Task* probe = CreateTask(kTaskWork, 3, RegisterProbe);
+        probe->work->position = {2.0f, 4.0f, 0.0f};
+        InitCollision(probe, &kProbeSphere, 1, 3);
+        bool actorHit = false, probeHit = false;
+        for (int pass = 0; pass < 3; ++pass) {
+            Pass();
+            ClearNearbyTargetLists();
+            RunCollisionChecks();
+            actorHit = actorHit || actor->work->collision->hitCount > 0;
+            probeHit = probeHit || probe->work->collision->hitCount > 0;
+        }
+        EXPECT_TRUE(actorHit);
+        EXPECT_TRUE(probeHit);
+        FreeTask(actor);
+        FreeTask(probe);
+        Pass();
+    }
+}
+
+// The scenes' attribute bits go into the entries' attribute byte and leave
+// the flags word alone, so the entries stay live.
+TEST_F(EventModelsTest, EntryBitsSetAndClearTheAttributeByte) {
+    Task* actor = EV_CreateFaceActor();
+    ASSERT_NE(actor, nullptr);
+    const CollisionEntry& e = actor->work->collision->entries[0];
+    EXPECT_EQ(e.push, 0x71);
+    EXPECT_EQ(e.damage, 0xE0);
+    EXPECT_EQ(e.flags, 0u);
+    EV_SetCollisionEntryBits(actor);
+    EXPECT_EQ(e.push, 0x71 | 0x30);
+    EXPECT_EQ(e.flags, 0u);
+    EV_ClearCollisionEntryBit(actor);
+    EXPECT_EQ(e.push, 0x61);
+    EXPECT_EQ(e.flags, 0u);
+}
 
 // ---- boss poses ----
 
@@ -337,6 +404,26 @@ TEST_F(EventModelsTest, TheFrogBlendsToItsShapeAndActionSevenRestoresAtOnce) {
     Pass();
     EXPECT_EQ(part.model->points[2].y, base.y);
     EXPECT_EQ(static_cast<FrogShapeRecord*>(frog->work->objectPtr)->state, FrogShapeState::Still);
+}
+
+// A step starts from the shape the frog has, not from its base: an action
+// begun again half way on goes on from there toward its shape.
+TEST_F(EventModelsTest, AFrogStepBlendsOnFromTheShapeItHas) {
+    EV_CreateShapeFrog();
+    const FrogMeshPart& part = EventActorModelSlots.frogParts[0];
+    const float base = part.base[2].y, swelled = part.shapes[1][2].y;
+    ASSERT_NE(base, swelled);
+    EV_SetShapeFrogAction(0); // 20 frames toward shape 1
+    Passes(11);
+    const float halfWay = part.model->points[2].y;
+    ASSERT_GT(std::fabs(halfWay - base), 0.3f * std::fabs(swelled - base));
+    EV_SetShapeFrogAction(0);
+    Passes(3);
+    const float after = part.model->points[2].y;
+    // Between where it was and the shape, never back toward the base.
+    EXPECT_LE(std::fabs(swelled - after), std::fabs(swelled - halfWay) + 1e-4f);
+    Passes(18); // the step's 20 frames and the pass that takes it
+    EXPECT_NEAR(part.model->points[2].y, swelled, 1e-4f);
 }
 
 // ---- actors ----

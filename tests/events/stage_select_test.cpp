@@ -23,6 +23,8 @@ TEST(StageSelectGrid, EntriesRunThroughTheLevelsWithTheirActs) {
         {43, Level::Stingrax, 0}, {48, Level::Q701R, 0}, {49, Level::VellgroveFirst, 0}, {54, Level::VellgroveFirst, 5},
         {55, Level::SkarnholdOut, 0}, {61, Level::SkarnholdIn, 0}, {67, Level::Orlumbra, 0}, {70, Level::Orlumbra, 3},
         {71, Level::Lumitrack, 0}, {78, Level::GardenRace, 0},
+        // Added last: Skarnhold's departure and the past's acts by the river.
+        {79, Level::SkarnholdOut, 6}, {80, Level::Past, 1}, {81, Level::Past, 2},
     };
     for (const auto& l : landmarks) {
         EXPECT_EQ(StageSelectEntries[l.index].level, l.level) << l.index;
@@ -37,10 +39,10 @@ TEST(StageSelectGrid, TheCursorWrapsAndMovesByColumnsOfTwentyEight) {
         uint32_t press;
         int to;
     } moves[] = {
-        {0, kPrev, 78}, {78, kNext, 0}, {5, kNext, 6}, {5, kPrev, 4},
+        {0, kPrev, 81}, {81, kNext, 0}, {78, kNext, 79}, {5, kNext, 6}, {5, kPrev, 4},
         {30, kLeft, 2}, {0, kLeft, 56},   // first column to the third
         {27, kLeft, 55},                  // the third column has no row 27: the second
-        {10, kRight, 38}, {53, kRight, 25}, {60, kRight, 4}, {78, kRight, 22},
+        {10, kRight, 38}, {53, kRight, 81}, {54, kRight, 26}, {60, kRight, 4}, {78, kRight, 22},
     };
     for (const auto& m : moves) EXPECT_EQ(StageSelectMoveCursor(m.from, m.press), m.to) << m.from << " " << m.press;
 }

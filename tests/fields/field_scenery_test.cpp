@@ -4,8 +4,12 @@
 // animator steps its materials through their run of pictures.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <iterator>
 #include <vector>
 
+#include "core/draw/stage_lights.h"
 #include "core/flow/game_state.h"
 #include "core/flow/main_loop.h"
 #include "core/flow/save/save_file.h"
@@ -18,7 +22,11 @@
 #include "core/task.h"
 #include "fields/field_control.h"
 #include "fields/field_sky.h"
+#include "fields/field_tables.h"
 #include "objects/effects/sprite_spawners.h"
+#include "host/gfx/recording_device.h"
+#include "platform/kv/device.h"
+#include "platform/kv/matrix_stack.h"
 #include "platform/kv/model.h"
 #include "player/player_slots.h"
 #include "support/startup_drawing.h"
@@ -53,6 +61,10 @@ protected:
         CurrentStoryState = &StoryStates[0];
         Settings.clipLevel = 0;
         saved_ = FieldSkies;
+        std::copy(std::begin(OrlumbraFieldModels), std::end(OrlumbraFieldModels), savedScrolled_);
+        // Act 2's scrolled models: each lists all but its last pair, the
+        // even ones upward and the odd ones downward.
+        for (int i = 0; i < 5; ++i) OrlumbraFieldModels[i] = {&scrolled_[i].model, 3, static_cast<uint32_t>(i & 1)};
         // What the start-up binding puts in the slots from the field's library.
         for (int i = 0; i < 6; ++i) FieldSkies.orlumbraScenery[i] = &scenery_[i].node;
         for (int act = 0; act < 2; ++act) {
@@ -64,6 +76,7 @@ protected:
         DestroyAllTasks();
         FreeFieldMessageBuffer();
         FieldSkies = saved_;
+        std::copy(std::begin(savedScrolled_), std::end(savedScrolled_), OrlumbraFieldModels);
         CurrentStoryState = nullptr;
         GameState = PlayState::Play;
     }
@@ -92,6 +105,8 @@ protected:
     FieldSkyModels saved_{};
     QuadModel scenery_[6];
     QuadModel animated_[2];
+    QuadModel scrolled_[5];
+    FieldModelRecord savedScrolled_[5]{};
 };
 
 TEST_F(OrlumbraSceneryTest, ActZeroSlidesItsSceneryEveryFrameButNotWhilePaused) {
@@ -135,6 +150,89 @@ TEST_F(OrlumbraSceneryTest, TheFallsThrowSprayInPlayOnThreeFramesOfFour) {
     Frame();
     EXPECT_EQ(TumblingSprites() - start, 9);
     EXPECT_EQ(scenery_[0].uvs[1], static_cast<int16_t>(v + 10));
+}
+
+TEST_F(OrlumbraSceneryTest, ActTwoScrollsItsFiveModelsOneUnitAFrameAndTakesItBackAtTheEnd) {
+    Start(2);
+    RunAllTasks(); // the level task's start
+    RunAllTasks(); // its act set-up makes the scroller, which runs from the next pass
+    int16_t before[5][4];
+    for (int m = 0; m < 5; ++m)
+        for (int p = 0; p < 4; ++p) before[m][p] = scrolled_[m].uvs[2 * p + 1];
+    for (int f = 0; f < 10; ++f) RunAllTasks();
+    for (int m = 0; m < 5; ++m) {
+        const int sign = (m & 1) == 0 ? 1 : -1;
+        for (int p = 0; p < 3; ++p) EXPECT_EQ(scrolled_[m].uvs[2 * p + 1], before[m][p] + 10 * sign) << m << " " << p;
+        EXPECT_EQ(scrolled_[m].uvs[7], before[m][3]) << m; // the unlisted pair stays
+        EXPECT_EQ(scrolled_[m].uvs[2], 255) << m;          // and U stays
+    }
+    // On the 256th frame the counter wraps and V is where it started.
+    for (int f = 10; f < 256; ++f) RunAllTasks();
+    for (int m = 0; m < 5; ++m) EXPECT_EQ(scrolled_[m].uvs[1], before[m][0]) << m;
+    // Ten frames on, the act ends: the models are as they were bound.
+    for (int f = 0; f < 10; ++f) RunAllTasks();
+    EXPECT_EQ(scrolled_[0].uvs[1], before[0][0] + 10);
+    DestroyAllTasks();
+    const QuadModel bound;
+    for (int m = 0; m < 5; ++m)
+        for (int p = 0; p < 4; ++p) EXPECT_EQ(scrolled_[m].uvs[2 * p + 1], bound.uvs[2 * p + 1]) << m << " " << p;
+}
+
+// The light's direction as the device has it after a character's draw applies the lights.
+Vec3 AppliedLightDirection(host::gfx::RecordingDevice& device) {
+    ApplyLightSet(0);
+    const host::gfx::Light light = device.getLight(0);
+    return {light.direction.x, light.direction.y, light.direction.z};
+}
+
+Vec3 TurnedByYThenZ(Vec3 v, Angle y, Angle z) {
+    Matrix m{};
+    Vec3 out{};
+    kvLoadIdentity(&m);
+    kvRotateY(&m, y);
+    kvTransformVector(&m, &v, &out);
+    kvLoadIdentity(&m);
+    kvRotateZ(&m, z);
+    kvTransformVector(&m, &out, &v);
+    return v;
+}
+
+TEST_F(OrlumbraSceneryTest, TheLightTurnsByTheActsAnglesForTheTimeOfDay) {
+    host::gfx::RecordingDevice device;
+    kvSetDevice(&device);
+    struct Case {
+        int act;
+        int8_t time;
+        Angle y, z;
+    };
+    // Act 0 by day and in the evening, act 2 at night.
+    const Case cases[] = {{0, 0, 0xD200, 0xF800}, {0, 1, 0x5600, 0x2000}, {2, 2, 0x8200, 0xFF00}};
+    Vec3 seen[3];
+    for (int i = 0; i < 3; ++i) {
+        const Case& c = cases[i];
+        StoryStates[0].timeOfDay = c.time;
+        Start(c.act);
+        for (int pass = 0; pass < 3; ++pass) Frame();
+        seen[i] = AppliedLightDirection(device);
+        const Vec3 want = TurnedByYThenZ(CurrentLightSlots[0].direction, c.y, c.z);
+        EXPECT_NEAR(seen[i].x, want.x, 1e-4f) << i;
+        EXPECT_NEAR(seen[i].y, want.y, 1e-4f) << i;
+        EXPECT_NEAR(seen[i].z, want.z, 1e-4f) << i;
+        DestroyAllTasks();
+        FreeFieldMessageBuffer();
+    }
+    const auto apart = [](Vec3 a, Vec3 b) { return std::fabs(a.x - b.x) + std::fabs(a.y - b.y) + std::fabs(a.z - b.z); };
+    EXPECT_GT(apart(seen[0], seen[1]), 0.1f);
+    // Act 3 has no angles of its own: the light points as its record says.
+    Start(3);
+    for (int pass = 0; pass < 3; ++pass) Frame();
+    const Vec3 plain = AppliedLightDirection(device);
+    const Vec3 record = CurrentLightSlots[0].direction;
+    const float length = std::sqrt(record.x * record.x + record.y * record.y + record.z * record.z);
+    EXPECT_NEAR(plain.x, record.x / length, 1e-4f);
+    EXPECT_NEAR(plain.y, record.y / length, 1e-4f);
+    EXPECT_NEAR(plain.z, record.z / length, 1e-4f);
+    kvSetDevice(nullptr);
 }
 
 // The pictures a material shows frame after frame, as runs of (picture, frames).

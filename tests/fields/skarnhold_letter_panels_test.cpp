@@ -120,6 +120,20 @@ TEST(LetterPanelDeal, BasinKindsAndHeadHeights) {
     for (const Row& r : rows) EXPECT_FLOAT_EQ(BasinHeadHeight(10.0f, r.character, 8.0f), r.head) << r.character;
 }
 
+// Each panel is a cylinder of radius 9 reaching 3 above and below its
+// centre: a row's height is the cylinder's half height b, as the ball's
+// "height 4" and the egg's "half height 4" rows agree.
+TEST_F(LetterPanelsTest, EveryPanelIsACylinderOfRadiusNineAndHalfHeightThree) {
+    for (Task* panel : Panels()) {
+        ASSERT_NE(panel, nullptr);
+        const CollisionInfo* c = panel->work->collision;
+        ASSERT_EQ(c->entryCount, 1);
+        EXPECT_EQ(c->entries[0].shape, kShapeUprightCylinder);
+        EXPECT_FLOAT_EQ(c->entries[0].a, 9.0f);
+        EXPECT_FLOAT_EQ(c->entries[0].b, 3.0f);
+    }
+}
+
 TEST_F(LetterPanelsTest, TheRightOrderSetsFlagFortyWithEitherOnePanelFirst) {
     for (bool secondOneFirst : {false, true}) {
         SCOPED_TRACE(secondOneFirst ? "the other '1' panel first" : "the first '1' panel first");

@@ -36,6 +36,7 @@ import struct
 
 import gamefiles
 import object_lists
+import shapes
 
 KINDS = object_lists.kinds("orlumbra", "kOrlumbraKinds", folder="fields")
 
@@ -459,8 +460,52 @@ def door_wing(src, k):
         position=(sign * DOOR_OPENING_HALF / 2.0, DOOR_HEIGHT / 2.0, 2.625), name="ol_door_wing%d" % k))
 
 
+# Act 2's scrolling scenery: the five models the field's scroller slides
+# (elements of the model export, in the order the game binds them), each a
+# textured box that the land table draws round act 2's entrance 0 at head
+# height, so that two frames of the act show their pictures slid.
+SCROLL_MODELS = (19, 20, 21, 22, 18)
+SCROLL_AROUND = (-1094.0, 353.0, 369.0)
+SCROLL_HALF, SCROLL_RING, SCROLL_RISE = 10.0, 45.0, 14.0
+SCROLL_COLOUR = 0xFFFFFFFF
+
+
+def scroll_model(src, k):
+    """A box whose faces each show the whole picture 0 of the land's list."""
+    import libraries  # its record writers (libraries reads this module in turn)
+
+    def make():
+        name = "ol_scroll%d" % k
+        points, normals = shapes.box_points(SCROLL_HALF, SCROLL_HALF, SCROLL_HALF)
+        tris = shapes.box_triangles()
+        corner = [(0, 0), (255, 0), (255, 255), (0, 255)]
+        uvs = [corner[i % 4] for i in tris]
+        src.add("V3 %s_p[24] = {%s};\nV3 %s_n[24] = {%s};\nshort %s_t[36] = {%s};\nshort %s_uv[72] = {%s};" % (
+            name, ", ".join(libraries.vec(p) for p in points), name, ", ".join(libraries.vec(n) for n in normals),
+            name, ", ".join(str(i) for i in tris), name, ", ".join("%d, %d" % uv for uv in uvs)))
+        src.add("Mesh %s_mesh = {0, 12, %s_t, 0, 0, 0, %s_uv, 0};\nMat %s_m[1] = {{%s, 0, 8, 0, %s}};" % (
+            name, name, name, name, libraries.hexa(SCROLL_COLOUR),
+            libraries.hexa(shapes.MAT_NO_LIGHTING | shapes.MAT_TEXTURED)))
+        src.add("Mdl %s_mdl = {%s_p, %s_n, 24, &%s_mesh, %s_m, 1, 1, {0, 0, 0}, %s, 0};" % (
+            name, name, name, name, name, libraries.num(SCROLL_HALF * 3 ** 0.5)))
+        return name + "_mdl"
+    return src.once(("ol scroll", k), make)
+
+
+def scroll_places():
+    """(model element, centre) of the five boxes, on a ring round act 2's entrance 0."""
+    places = []
+    for i, k in enumerate(SCROLL_MODELS):
+        a = 2 * math.pi * i / len(SCROLL_MODELS)
+        places.append((k, (SCROLL_AROUND[0] + SCROLL_RING * math.cos(a), SCROLL_AROUND[1] + SCROLL_RISE,
+                           SCROLL_AROUND[2] + SCROLL_RING * math.sin(a))))
+    return places
+
+
 def element(src, export, k):
     """The C expression of an element this field's objects walk, or None."""
+    if export == "___DOZ02_MODELS" and k in SCROLL_MODELS:
+        return "&" + scroll_model(src, k)
     if export == "___DOZ02_OBJECTS" and k == DOOR_FRAME_OBJECT:
         return "&" + door_frame(src)
     if export == "___DOZ02_OBJECTS" and k in DOOR_WINGS:

@@ -163,7 +163,33 @@ PLACEMENTS = [
 ]
 
 
+# Acts 1 and 2, by the river, which the stage select starts at entrance 0
+# (the game's own row): fires, smoke, a lamp and trees stand round it on
+# every side, so a frame of the act's first moments shows them whichever way
+# the camera looks.
+RIVER_ENTRANCE = (219.0, -30.0, 1777.0)
+RIVER_PLACEMENTS = [
+    # (kind, x and z from the entrance, rotation x, parameters)
+    ("O FIRE", (45, 0), 0, (1.5, 2.0, 0)),
+    ("O FIRE", (-45, 0), 0, (1.5, 2.0, 0)),
+    ("O FIRESMOKE", (0, 45), 0, (0, 0, 0)),
+    ("O FIRE", (0, -45), 0, (1.5, 2.0, 0)),
+    ("O BRKLAMP", (32, 32), 0, (0, 0, 0)),
+    ("O BRKLAMP", (-32, -32), 0, (0, 0, 0)),
+    ("O PALM", (-60, 60), 0, (0, 0, 0)),
+    ("O TREE", (60, -60), 0, (0, 0, 0)),
+    ("O SOUND", (0, 20), 3, (0, 80, 0)),
+]
+
+
+def river_records():
+    ex, ey, ez = RIVER_ENTRANCE
+    return [(_index(name), ex + dx, ey, ez + dz, rx, 0, 0, *params) for name, (dx, dz), rx, params in RIVER_PLACEMENTS]
+
+
 def set_records(act):
+    if act in (1, 2):
+        return river_records()
     if act != 0:
         return []
     records = []

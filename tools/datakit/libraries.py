@@ -438,6 +438,14 @@ class Source:
                 self.add("Node %s_node = {0, &%s_mdl, %s, {0, 0, 0}, {1, 1, 1}, 0, 0};" % (name, name, vec(centre)))
                 entries.append("{%s, %s, %s, %s, 0, 0, &%s_node, 0, %s}" % (
                     num(centre[0]), num(centre[1]), num(centre[2]), num(radius), name, hexa(piece.flags)))
+            if suffix == "OL":
+                # Orlumbra act 2's scrolling scenery stands on its own, drawn but never ground.
+                import fields_orlumbra
+                for k, centre in fields_orlumbra.scroll_places():
+                    node = self.node(fields_orlumbra.scroll_model(self, k), centre, name="ol_scroll_node%d" % k)
+                    entries.append("{%s, %s, %s, %s, 0, 0, &%s, 0, %s}" % (
+                        num(centre[0]), num(centre[1]), num(centre[2]), num(fields_orlumbra.SCROLL_HALF * 2.0), node,
+                        hexa(shapes.LAND_DRAWABLE)))
             self.add("LandE courseEntries[%d] = {%s};" % (len(entries), ", ".join(entries)))
             self.add("Land course = {%d, 0, 0x0002, 0, 3000, courseEntries, 0, 0, &%s, 0};" % (
                 len(entries), self.texlist(0, 1, names)))

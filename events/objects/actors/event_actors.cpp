@@ -37,7 +37,7 @@ constexpr float kPathActorDrop = 3.0f;
 constexpr float kRestProbeLift = 1.0f;
 
 // The one sphere the path and face actors register once a script sizes it.
-const CollisionEntry kActorSphere = {0, kShapeSphere, 0xE0, 0, 0x71, {0, 0, 0}, 0, 0, 0, 0, {0, 0, 0}};
+const CollisionEntry kActorSphere = {0, kShapeSphere, 0x71, 0xE0, 0, {0, 0, 0}, 0, 0, 0, 0, {0, 0, 0}};
 constexpr uint8_t kActorCollisionKind = 4;
 
 bool DrawsThisPass() { return LogicPassesLeft == 0; }

@@ -167,7 +167,11 @@ void GraxolPodExec(Task* t) {
 
 void GraxolPodDestructor(Task* t) {
     if (GraxolPodTask == t) GraxolPodTask = nullptr;
-    if (GraxolJetTask != nullptr) DestroyTask(GraxolJetTask);
+    // The jets the global names may be another pod's.
+    if (GraxolJetTask != nullptr) {
+        const GraxolJetBlock* j = SmallWorkRecord<GraxolJetBlock>(GraxolJetTask);
+        if (j != nullptr && j->pod == t) DestroyTask(GraxolJetTask);
+    }
     if (GraxolPodBlock* b = BlockOf(t)) {
         FreeMemory(b);
         t->work->workPtrB = nullptr;
@@ -265,13 +269,20 @@ void DrawJets(const GraxolJetBlock* j, const TaskWork* pod, const GraxolPodBlock
     kvPopMatrix1();
 }
 
+// Also the jets' display, so the frames that only draw show them too.
+void GraxolJetDisplay(Task* t) {
+    const GraxolJetBlock* j = JetBlockOf(t);
+    if (j == nullptr || j->pod == nullptr || j->pod != GraxolPodTask) return;
+    DrawJets(j, j->pod->work, BlockOf(j->pod));
+}
+
 void GraxolJetExec(Task* t) {
     GraxolJetBlock* j = JetBlockOf(t);
     if (j == nullptr || j->pod == nullptr || j->pod != GraxolPodTask) return;
     StepJetMode(j);
     ShapeJets(j);
     EV_StepFrameCycles(j);
-    if (LogicPassesLeft == 0) DrawJets(j, j->pod->work, BlockOf(j->pod));
+    if (LogicPassesLeft == 0) GraxolJetDisplay(t);
 }
 
 void GraxolJetDestructor(Task* t) {
@@ -324,6 +335,7 @@ void CreateJetTask(Task* pod) {
     j->scale = 1.0f;
     j->mode = GraxolJetMode::Hold;
     SetSmallWorkRecord(t, j);
+    t->display = GraxolJetDisplay;
     t->destructor = GraxolJetDestructor;
     GraxolJetTask = t;
 }

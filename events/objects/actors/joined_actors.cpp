@@ -14,7 +14,7 @@ namespace {
 constexpr int32_t kJoinedActorTaskList = 5;
 constexpr int32_t kJoinedActorLightSet = 2;
 constexpr uint8_t kJoinedActorCollisionKind = 4;
-const CollisionEntry kJoinedActorSphere = {0, kShapeSphere, 0xE0, 0, 0x71, {0, 0, 0}, 0, 0, 0, 0, {0, 0, 0}};
+const CollisionEntry kJoinedActorSphere = {0, kShapeSphere, 0x71, 0xE0, 0, {0, 0, 0}, 0, 0, 0, 0, {0, 0, 0}};
 
 // Two vertex pairs per seam: (6, 2) and (5, 3).
 constexpr uint16_t kSeamPairs[] = {6, 2, 5, 3};

@@ -40,8 +40,9 @@ constexpr uint32_t kTranslucentAttrBit = 0x100000;
 constexpr BlendFactor kBlendSource = BlendFactor::SrcAlpha;
 constexpr BlendFactor kBlendDestination = BlendFactor::InvSrcAlpha;
 constexpr int32_t kOneDegree = 182;
-constexpr uint32_t kEntryBitsSet = 0x30;
-constexpr uint32_t kEntryBitCleared = 0x10;
+// The attribute bits a scene sets on its actors' entries, and the one it clears after.
+constexpr uint8_t kEntryBitsSet = 0x30;
+constexpr uint8_t kEntryBitCleared = 0x10;
 constexpr float kTwoPi = 6.283185307f;
 const Vec3 kRestWaterScale = {0.8f, 0.01f, 0.8f};
 
@@ -673,8 +674,8 @@ void EV_SetMurko4Param(float speed) {
 void EV_FreeMurko4() { FreeGlobal(Murko4Task); }
 
 void EV_SetCollisionEntryBits(Task* task) {
-    ForEachEntry(task, [](CollisionEntry& e) { e.flags |= kEntryBitsSet; });
+    ForEachEntry(task, [](CollisionEntry& e) { e.push |= kEntryBitsSet; });
 }
 void EV_ClearCollisionEntryBit(Task* task) {
-    ForEachEntry(task, [](CollisionEntry& e) { e.flags &= ~kEntryBitCleared; });
+    ForEachEntry(task, [](CollisionEntry& e) { e.push = static_cast<uint8_t>(e.push & ~kEntryBitCleared); });
 }

@@ -31,7 +31,7 @@ constexpr uint32_t kFrogDrawControl = 16;
 constexpr float kFrogStandHeight = 1.8f;
 constexpr uint8_t kFrogRestoreAction = 7;
 constexpr int kFrogHalf = 4; // parts 0-3 the front half, 4-6 the back
-const CollisionEntry kFrogSphere = {0, kShapeSphere, 0xE0, 0, 0x71, {0, 0, 0}, 0, 0, 0, 0, {0, 0, 0}};
+const CollisionEntry kFrogSphere = {0, kShapeSphere, 0x71, 0xE0, 0, {0, 0, 0}, 0, 0, 0, 0, {0, 0, 0}};
 constexpr uint8_t kFrogCollisionKind = 4;
 
 FrogShapeRecord* RecordOf(Task* t) {
@@ -49,19 +49,28 @@ const uint8_t* StepOf(uint8_t action, uint8_t index) {
     return &table[2 * index];
 }
 
-void BlendPart(FrogMeshPart& part, uint8_t shape, float blend) {
+// Moves the part from where the previous frames left it toward the step's
+// shape: after the blend went from `before` to `after`, the points lie
+// `after` of the way from where the step found them, whatever shape that was.
+void BlendPart(FrogMeshPart& part, uint8_t shape, float before, float after) {
     if (part.model == nullptr || part.model->points == nullptr || part.base == nullptr || part.shapes == nullptr ||
         shape >= part.shapeCount || part.shapes[shape] == nullptr) {
         return;
     }
-    LerpFloatArray(part.base, part.shapes[shape], part.model->points, blend, part.model->vertexCount);
+    const Vec3* target = part.shapes[shape];
+    const float kept = before < 1.0f ? (1.0f - after) / (1.0f - before) : 0.0f;
+    for (uint32_t v = 0; v < part.model->vertexCount; ++v) {
+        Vec3& p = part.model->points[v];
+        p = {target[v].x + (p.x - target[v].x) * kept, target[v].y + (p.y - target[v].y) * kept,
+             target[v].z + (p.z - target[v].z) * kept};
+    }
     kvRefreshModelBuffers(part.model);
 }
 
 // Blends the parts from..to toward the step's shape.
-void BlendParts(const uint8_t* step, float blend, int from, int to) {
+void BlendParts(const uint8_t* step, float before, float after, int from, int to) {
     if (step == nullptr) return;
-    for (int p = from; p < to; ++p) BlendPart(EventActorModelSlots.frogParts[p], step[1], blend);
+    for (int p = from; p < to; ++p) BlendPart(EventActorModelSlots.frogParts[p], step[1], before, after);
 }
 
 void RestoreBaseShapes() {
@@ -90,15 +99,17 @@ void StepShapes(FrogShapeRecord* r) {
     }
     case FrogShapeState::Blend:
     case FrogShapeState::BlendBoth: {
+        const float before = r->blend;
         r->blend += r->blendStep;
         if (r->blend > 1.0f) r->blend = 1.0f;
         const uint8_t* step = StepOf(r->action, r->stepIndex);
         if (r->state == FrogShapeState::Blend) {
-            BlendParts(step, r->blend, 0, kFrogPartCount);
+            BlendParts(step, before, r->blend, 0, kFrogPartCount);
         } else {
             // Both halves of the body: this action's table and the next one's.
-            BlendParts(step, r->blend, 0, kFrogHalf);
-            BlendParts(StepOf(static_cast<uint8_t>(r->action + 1), r->stepIndex), r->blend, kFrogHalf, kFrogPartCount);
+            BlendParts(step, before, r->blend, 0, kFrogHalf);
+            BlendParts(StepOf(static_cast<uint8_t>(r->action + 1), r->stepIndex), before, r->blend, kFrogHalf,
+                       kFrogPartCount);
         }
         if (r->blend >= 1.0f) {
             ++r->stepIndex;

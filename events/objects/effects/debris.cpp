@@ -123,7 +123,8 @@ void ThrowPiece(const TaskWork* sw, DebrisDescription* d) {
     tw->scale = {b, b, b};
     tw->objectHalves[0] = d->life;
     p->velocity = v;
-    for (int i = 0; i < 3; ++i) p->spin[i] = static_cast<int32_t>(0.5f - 2.0f * Random01() * static_cast<float>(d->spinLimits[i]));
+    // Either way, up to the limit.
+    for (int i = 0; i < 3; ++i) p->spin[i] = static_cast<int32_t>((0.5f - Random01()) * 2.0f * static_cast<float>(d->spinLimits[i]));
 }
 
 // The interval in the spare word, the countdown in the object word's low half.

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "core/draw/stage_fog.h"
 #include "core/draw/drawing.h"
 #include "core/draw/late_draw.h"
 #include "core/draw/model_drawers.h"
@@ -391,7 +392,10 @@ void MissileDisplay(Task* t) {
     SetTexlist(EffectModelSlots.missileTexlist);
     PushPlacement(tw);
     kvScale(nullptr, tw->scale.x, tw->scale.y, tw->scale.z);
+    // The missile is long: the fog's view range opens wide while it draws.
+    FogEmulationPass(-1.0f, -65535.0f);
     DrawObjectCulled(EffectModelSlots.missile, MaxAbsComponent(&tw->scale));
+    FogEmulationPass(FogEmulationRangeA[0], FogEmulationRangeA[1]);
     kvPopMatrix1();
     RestoreZCompare();
 }

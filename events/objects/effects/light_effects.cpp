@@ -268,21 +268,33 @@ void FactoryDraw(Task* t) {
         DrawObjectCulled(f.placed[i], 1.0f);
         kvPopMatrix1();
     }
-    float* frames = static_cast<float*>(t->work != nullptr ? t->work->workPtrB : nullptr);
+    const float* frames = static_cast<const float*>(t->work != nullptr ? t->work->workPtrB : nullptr);
     for (int i = 0; i < kFactoryActionCount; ++i) {
         const Action* a = f.actions[i];
         if (a == nullptr || a->motion == nullptr || frames == nullptr) continue;
         DrawAction(a, frames[i]);
-        frames[i] += f.actionSpeeds[i];
-        if (frames[i] >= static_cast<float>(a->motion->frameCount)) frames[i] = 0.0f;
     }
     ResetMaterial();
     kvSetDrawControl(saved);
     kvPopMatrix1();
 }
 
+// The machines run on in play only: a pause only draws them.
+void AdvanceFactoryFrames(Task* t) {
+    const FactoryScenery& f = EffectModelSlots.factory;
+    float* frames = static_cast<float*>(t->work != nullptr ? t->work->workPtrB : nullptr);
+    if (frames == nullptr) return;
+    for (int i = 0; i < kFactoryActionCount; ++i) {
+        const Action* a = f.actions[i];
+        if (a == nullptr || a->motion == nullptr) continue;
+        frames[i] += f.actionSpeeds[i];
+        if (frames[i] >= static_cast<float>(a->motion->frameCount)) frames[i] = 0.0f;
+    }
+}
+
 void FactoryExec(Task* t) {
     if (DrawingPass()) FactoryDraw(t);
+    AdvanceFactoryFrames(t);
 }
 
 void FactoryDestructor(Task* t) {
@@ -366,11 +378,13 @@ void EV_SetCaptureBeamParams(Task* task, float maxWidth, float length, float max
     if (task == nullptr || task->work == nullptr) return;
     CaptureBeamWork* b = BeamOf(task);
     if (b == nullptr) return;
-    if (maxWidth >= 0.0f) b->maxWidth = maxWidth;
-    if (length >= 0.0f) task->work->scale.y = length;
-    if (maxDepth >= 0.0f) b->maxDepth = maxDepth;
-    if (widenStep >= 0.0f) b->widenStep = widenStep;
-    if (narrowStep >= 0.0f) b->narrowStep = narrowStep;
+    // Scenes pass 0 for a value they keep (and so does -1): only a value
+    // above 0 is taken, so no beam is given a zero length or step.
+    if (maxWidth > 0.0f) b->maxWidth = maxWidth;
+    if (length > 0.0f) task->work->scale.y = length;
+    if (maxDepth > 0.0f) b->maxDepth = maxDepth;
+    if (widenStep > 0.0f) b->widenStep = widenStep;
+    if (narrowStep > 0.0f) b->narrowStep = narrowStep;
     if (spinStep > 0) b->spinStep = static_cast<float>(spinStep);
 }
 

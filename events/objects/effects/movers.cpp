@@ -225,13 +225,12 @@ void EV_MoveObjExec(Task* mover) {
     RunStep(mover, r);
 }
 
-// Its first run also takes the start state, so the first step lands on the
-// second frame after the setter.
+// Its first pass only installs the exec, which takes the start state on the
+// second: the first step lands on the third pass.
 void EV_MoveObjSetup(Task* mover) {
     mover->exec = EV_MoveObjExec;
     mover->display = NullFunction;
     mover->destructor = MoverDestructor;
-    EV_MoveObjExec(mover);
 }
 
 void EV_SetMoveObj(Task* task, float x0, float y0, float z0, float x1, float y1, float z1, int32_t frames) {

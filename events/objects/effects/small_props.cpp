@@ -60,14 +60,18 @@ void GemRingExec(Task* t) {
     }
 }
 
-// The ring's sprites ride its members: they go with it, skipped or not.
+// The ring's sprites ride its members: they go with it, skipped or not. A
+// ring freed for a new one has given its slots up already, and the slots
+// may be the new ring's by the time this runs.
 void GemRingDestructor(Task* t) {
-    for (int16_t i = 0; i < kGemRingMembers; ++i) EV_DeleteSpriteSlot(i);
+    if (GemRingTask == t) {
+        for (int16_t i = 0; i < kGemRingMembers; ++i) EV_DeleteSpriteSlot(i);
+        GemRingTask = nullptr;
+    }
     if (GemRingRecord* r = RingRecordOf(t)) {
         FreeMemory(r);
         t->work->workPtrB = nullptr;
     }
-    if (GemRingTask == t) GemRingTask = nullptr;
 }
 
 void GemRingInit(Task* t) {

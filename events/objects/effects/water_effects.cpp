@@ -45,7 +45,8 @@ void DrawBolt(Task* t) {
     const TaskWork* tw = t->work;
     kvPushMatrix(nullptr);
     BuildBoltStripUVs(tw->workIntA);
-    BuildBoltStripShape(1.0f);
+    // The fade closes the bands as it clears them.
+    BuildBoltStripShape(tw->scale.z);
     SetBoltStripAlpha(tw->scale.z);
     kvTranslate(nullptr, tw->position.x, tw->position.y, tw->position.z);
     if (tw->rotation.y) kvRotateY(nullptr, tw->rotation.y);
