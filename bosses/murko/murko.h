@@ -109,6 +109,10 @@ extern TexList MurkoSurfaceTexlist;
 extern TexList MurkoEffectTexlist;
 constexpr int kMurkoSurfaceFrames = 6;
 constexpr int kMurkoEffectTextures = 29;
+// The seven gems' pictures ("MURKO_EMERALD"): three frames of each gem, in
+// the order p, b, w, g, lb, y, r ("murkoeme_p01" to "murkoeme_r03").
+extern TexList MurkoEmeraldTexlist;
+constexpr int kMurkoEmeraldTextures = 21;
 
 // ---- part points ----
 

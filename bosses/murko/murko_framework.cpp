@@ -72,6 +72,14 @@ TexListEntry surfaceEntries[kMurkoSurfaceFrames] = {{"c2tx_mizu0", 0, nullptr}, 
                                                     {"c2tx_mizu2", 0, nullptr}, {"c2tx_mizu3", 0, nullptr},
                                                     {"c2tx_mizu4", 0, nullptr}, {"c2tx_mizu5", 0, nullptr}};
 TexListEntry effectEntries[kMurkoEffectTextures];
+TexListEntry emeraldEntries[kMurkoEmeraldTextures] = {
+    {"murkoeme_p01", 0, nullptr},  {"murkoeme_p02", 0, nullptr},  {"murkoeme_p03", 0, nullptr},
+    {"murkoeme_b01", 0, nullptr},  {"murkoeme_b02", 0, nullptr},  {"murkoeme_b03", 0, nullptr},
+    {"murkoeme_w01", 0, nullptr},  {"murkoeme_w02", 0, nullptr},  {"murkoeme_w03", 0, nullptr},
+    {"murkoeme_g01", 0, nullptr},  {"murkoeme_g02", 0, nullptr},  {"murkoeme_g03", 0, nullptr},
+    {"murkoeme_lb01", 0, nullptr}, {"murkoeme_lb02", 0, nullptr}, {"murkoeme_lb03", 0, nullptr},
+    {"murkoeme_y01", 0, nullptr},  {"murkoeme_y02", 0, nullptr},  {"murkoeme_y03", 0, nullptr},
+    {"murkoeme_r01", 0, nullptr},  {"murkoeme_r02", 0, nullptr},  {"murkoeme_r03", 0, nullptr}};
 
 Matrix sharedMatrix;
 
@@ -117,6 +125,7 @@ void NodeFadeExec(Task* task) {
 
 TexList MurkoSurfaceTexlist{surfaceEntries, kMurkoSurfaceFrames};
 TexList MurkoEffectTexlist{effectEntries, kMurkoEffectTextures};
+TexList MurkoEmeraldTexlist{emeraldEntries, kMurkoEmeraldTextures};
 
 MurkoBodyWork* MurkoBodyWorkOf(Task* task) { return SmallWorkRecord<MurkoBodyWork>(task); }
 

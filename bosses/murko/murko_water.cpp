@@ -10,6 +10,7 @@
 
 #include "bosses/common/boss_actions.h"
 #include "core/draw/drawing.h"
+#include "core/draw/stand_in_models.h"
 #include "core/draw/late_draw.h"
 #include "core/draw/model_drawers.h"
 #include "core/draw/scene_state.h"
@@ -52,6 +53,15 @@ Sprite streamSprite{{0.0f, 0.0f, 0.0f}, 1.0f, 1.0f, 0, &MurkoEffectTexlist, kStr
 SpriteFrame ringFrames[kRingFrames];
 Sprite ringSprite{{0.0f, 0.0f, 0.0f}, 1.0f, 1.0f, 0, &MurkoEffectTexlist, ringFrames};
 float ringScaleX = 1.0f, ringScaleY = 1.0f;
+constexpr float kGemBaseScale = 0.2f;
+SpriteFrame gemFrames[kMurkoEmeraldTextures];
+// The event body's copy of the surface list: its water animation swaps the
+// copy's picture, and the fights' list keeps its own.
+TexListEntry eventSurfaceEntries[kMurkoSurfaceFrames];
+TexList eventSurfaceTexlist{eventSurfaceEntries, kMurkoSurfaceFrames};
+// The event body's stand-in: a column of the surface's water picture, the
+// height and girth of the first form (the scenes bring no model of it).
+constexpr float kEventBodyRadius = 10.0f, kEventBodyHeight = 25.0f;
 const Vec3* ringOffset;
 
 int32_t AngleOf(float y, float x) { return static_cast<int32_t>(std::atan2(y, x) * 65536.0f / 6.2831855f); }
@@ -566,8 +576,17 @@ int32_t AngleToPlayer(const Vec3* position, int slot) {
 
 void SetMurkoEventWord(float boost) { WaterBody.boost = boost; }
 
+// The gems' sprite: one 16 x 16 frame per gem picture, centred.
+static void BindMurkoGemSprite() {
+    if (MurkoEffectSprite.frames == gemFrames) return;
+    for (int k = 0; k < kMurkoEmeraldTextures; ++k)
+        gemFrames[k] = {16, 16, 8, 8, 0, 0, 255, 255, static_cast<int16_t>(k), 0};
+    MurkoEffectSprite = {{0.0f, 0.0f, 0.0f}, kGemBaseScale, kGemBaseScale, 0, &MurkoEmeraldTexlist, gemFrames};
+}
+
 Task* CreateMurkoEffect(Vec3* anchor, int slot) {
     if (slot < 0 || slot >= kMurkoEffectSlots || anchor == nullptr) return nullptr;
+    BindMurkoGemSprite();
     if (MurkoEffectSlots[slot] != nullptr) DestroyTask(MurkoEffectSlots[slot]);
     MurkoEffectSlots[slot] = nullptr;
     Task* t = CreateTask(kTaskMotionWork | kTaskWork, 2, MurkoEffectExec);
@@ -590,6 +609,9 @@ void EndMurkoEffects() {
 void ClearMurkoEffectSlots() { std::fill(std::begin(MurkoEffectSlots), std::end(MurkoEffectSlots), nullptr); }
 
 Task* CreateEventMurko(int32_t yaw) {
+    if (EventMurkoObject == nullptr)
+        EventMurkoObject = stand_in::TexturedBoxNode(
+            stand_in::Cylinder({0.0f, 0.0f, 0.0f}, kEventBodyRadius, kEventBodyHeight), 0);
     Task* t = CreateTask(kTaskWork | kTaskSmallWork, 1, EventMurkoExec);
     if (t == nullptr || t->work == nullptr || t->smallWork == nullptr) return nullptr;
     auto* w = static_cast<MurkoBodyWork*>(AllocMemoryZero(1, sizeof(MurkoBodyWork)));
@@ -597,7 +619,9 @@ Task* CreateEventMurko(int32_t yaw) {
         FreeTask(t);
         return nullptr;
     }
-    w->texlist = &MurkoSurfaceTexlist;
+    for (uint32_t k = 0; k < kMurkoSurfaceFrames && k < MurkoSurfaceTexlist.count; ++k)
+        eventSurfaceEntries[k] = MurkoSurfaceTexlist.entries[k];
+    w->texlist = &eventSurfaceTexlist;
     w->bodyScale = {1.0f, 1.0f, 1.0f};
     HangMurkoBodyWork(t, w);
     t->destructor = EventMurkoDestructor;

@@ -169,6 +169,8 @@ void SpawnZibexSuperSpinEffect(TaskWork* tw);
 // The super form's aura (made when the form starts) and the spark of its homing start.
 void SpawnZibexSuperAura(TaskWork* tw);
 void SpawnZibexSuperSpark(TaskWork* tw);
+// The glow ahead of him while he flies at speed in the super form.
+void SpawnZibexSuperGlow(TaskWork* tw);
 void SpawnZibexTrailEffect(TaskWork* tw);
 void SpawnChargeFlash(TaskWork* tw);
 void SpawnHomingFlash(TaskWork* tw);

@@ -787,6 +787,7 @@ void superMove(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
                 SetMode(tw, kSuperHover, 134);
             } else {
                 superFlyMotion(tw, mw, pw);
+                if (pw->localSpeed.x >= JogThreshold(pw)) SpawnZibexSuperGlow(tw);
             }
         }
         break;

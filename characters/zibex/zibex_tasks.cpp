@@ -234,6 +234,7 @@ void SpawnZibexSpinEffect(TaskWork* tw) { spawnWithSlot(LastingModelEffectTask, 
 void SpawnZibexSuperSpinEffect(TaskWork* tw) { CreateSuperFormEffect(InitPerfectMurkoPlayerFx4, 6, PlayerSlotOf(tw)); }
 void SpawnZibexSuperAura(TaskWork* tw) { CreateSuperFormEffect(InitPerfectMurkoPlayerFx1, 2, PlayerSlotOf(tw)); }
 void SpawnZibexSuperSpark(TaskWork* tw) { CreateSuperFormEffect(InitPerfectMurkoPlayerFx2, 2, PlayerSlotOf(tw)); }
+void SpawnZibexSuperGlow(TaskWork* tw) { CreateSuperFormEffect(InitPerfectMurkoPlayerFx3, 5, PlayerSlotOf(tw)); }
 void SpawnZibexTrailEffect(TaskWork* tw) { spawnWithSlot(FlashEmitterTaskB, 5, tw); }
 void SpawnChargeFlash(TaskWork* tw) { spawnWithSlot(FlashEmitterTaskA, 5, tw); }
 void SpawnHomingFlash(TaskWork* tw) { spawnWithSlot(FlashEmitterTaskC, 5, tw); }

@@ -8,6 +8,7 @@
 
 #include "platform/kv/math.h"
 
+struct Sprite;
 struct Task;
 struct TexList;
 
@@ -35,3 +36,5 @@ extern TexList DynamiteMarkerTexlist;
 
 void SetObjectMode45(Task* player);
 void MurkoEffectDisplay(Task* task);
+// The gems' sprite; the water creature's fights give it its list and frames.
+extern Sprite MurkoEffectSprite;

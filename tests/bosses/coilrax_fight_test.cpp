@@ -12,6 +12,8 @@
 #include "bosses/common/life_gauge.h"
 #include "bosses/machines/coilrax/coilrax.h"
 #include "bosses/machines/coilrax/coilrax_event.h"
+#include "bosses/machines/coilrax/coilrax_opening_scene.h"
+#include "core/thread.h"
 #include "core/flow/game_state.h"
 #include "core/flow/stage.h"
 #include "core/frame.h"
@@ -550,7 +552,12 @@ TEST_F(CoilraxFightTest, EachHintShowsOnlyItsOwnPage) {
             EXPECT_EQ(pages[1].text, nullptr) << "hint " << hint << " runs on";
             EXPECT_EQ(pages[0].frames, hint == 3 ? 300 : 120);
             if (hint > 0) EXPECT_STRNE(pages[0].text, CoilraxHintList(hint - 1, language)[0].text);
+            // Each language shows its own text: none is another's.
+            for (uint32_t other = 0; other < language; ++other)
+                EXPECT_STRNE(pages[0].text, CoilraxHintList(hint, other)[0].text)
+                    << "hint " << hint << " languages " << other << " and " << language;
         }
+    EXPECT_STREQ(CoilraxHintList(2, 1)[0].text, "\x07" "Aim for the cockpit!") << "the English slot";
 }
 
 TEST_F(CoilraxFightTest, TheShakeAddsItsTableOnePassEachAndEndsBeforeItsZero) {
@@ -607,6 +614,53 @@ TEST_F(CoilraxFightTest, TheSceneHooksRunInTheirOrderAndFreeAllTwice) {
     Pass();
     EXPECT_TRUE(TasksOf(CoilraxSegmentExec, 1).empty());
     EXPECT_TRUE(TasksOf(CoilraxEventHeadExec, 1).empty());
+}
+
+// The opening scene, put at its number as the scene's module puts it: the
+// fight's level task plays it before it builds the machine, and the scene
+// builds the scene machine far below, opens it on the figure, closes it,
+// flies it off and frees it, then drops the player into the arena, where
+// the fight's own machine is built.
+TEST_F(CoilraxFightTest, TheOpeningSceneCallsItsHooksInTurnBeforeTheFightIsBuilt) {
+    const EventHeader* saved = EventTable[kCoilraxOpeningEvent];
+    EventTable[kCoilraxOpeningEvent] = &CoilraxOpeningSceneHeader;
+    EventSeenFlags[kCoilraxOpeningEvent] = 0;
+    ResetThreadList();
+    ResetEventState();
+    const auto scenePass = [this] {
+        ThreadYield();
+        Pass();
+    };
+    player = AddTestPlayer(kPlayerStart);
+    CreateLevelTask();
+    ASSERT_NE(LevelTask, nullptr);
+    Task* sceneHead = nullptr;
+    bool cockpitSeen = false, flewUp = false;
+    float headStartY = 0.0f;
+    int passes = 0;
+    for (; passes < 4000 && EV_IsThreadActive() + (passes < 5) > 0; ++passes) {
+        scenePass();
+        if (sceneHead == nullptr && CoilraxHeadTask != nullptr) {
+            sceneHead = CoilraxHeadTask;
+            headStartY = sceneHead->work->position.y;
+        }
+        if (CoilraxEventCockpit != nullptr) cockpitSeen = true;
+        if (sceneHead != nullptr && CoilraxHeadTask == sceneHead && sceneHead->work->position.y > headStartY + 100.0f)
+            flewUp = true;
+    }
+    ASSERT_NE(sceneHead, nullptr) << "the scene built its machine";
+    EXPECT_NEAR(headStartY, kCoilraxOpeningMachineY, 1.0f) << "far below the arena";
+    EXPECT_TRUE(cockpitSeen) << "the open mouth showed the figure";
+    EXPECT_TRUE(flewUp) << "the machine rose away";
+    EXPECT_EQ(CoilraxEventCockpit, nullptr);
+    EXPECT_TRUE(TasksOf(CoilraxEventHeadExec, 1).empty()) << "the scene's machine is freed";
+    EXPECT_EQ(GetEventSeenFlag(kCoilraxOpeningEvent), 1);
+    EXPECT_FLOAT_EQ(player->position.x, 260.0f) << "dropped into the arena";
+    ASSERT_LT(PassesUntil(kCoilraxPass, 3000), 3000) << "then the fight's machine is built and attacks";
+    EXPECT_GT(Head()->work->position.y, -1000.0f);
+    KillAllThreads();
+    ResetThreadList();
+    EventTable[kCoilraxOpeningEvent] = saved;
 }
 
 } // namespace

@@ -49,7 +49,7 @@ void WatchPasses(int n) {
 // Makes the robot and asks for one throw at Log.target; a second request at
 // once and one after the throw.
 void ThrowScene() {
-    EV_CreatePlayer(2, GraxrobPlayerMain, kRobotAt.x, kRobotAt.y, kRobotAt.z, 0, 0, 0);
+    CreateEventGraxrob(2, kRobotAt.x, kRobotAt.y, kRobotAt.z, 0);
     EV_Wait(3);
     Log.firstAnswer = SetGraxrobArmTarget(&Log.target);
     Log.secondAnswer = SetGraxrobArmTarget(&Log.target);
@@ -60,7 +60,7 @@ void ThrowScene() {
 
 // The target is the hand point itself, taken where the robot stands.
 void HandScene() {
-    EV_CreatePlayer(2, GraxrobPlayerMain, kRobotAt.x, kRobotAt.y, kRobotAt.z, 0, 0, 0);
+    CreateEventGraxrob(2, kRobotAt.x, kRobotAt.y, kRobotAt.z, 0);
     EV_Wait(3);
     UpdateGraxrobHandPosition(Robot());
     Log.target = Graxrob.hand;

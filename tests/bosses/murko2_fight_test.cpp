@@ -196,6 +196,26 @@ TEST_F(Murko2FightTest, BurstEndsOnlyWhenEveryDropletIsHome) {
     EXPECT_EQ(BossFollowUpAction, kMurko2Leap);
 }
 
+// While the puddle spreads, holds and draws back, the water parts' culling
+// radius follows the body's width (5 per unit of x scale).
+TEST_F(Murko2FightTest, ThePuddlesWaterPartsKeepACullingRadiusAsWideAsThePuddle) {
+    AddTestPlayer({0.0f, 0.0f, 70.0f});
+    TaskWork* boss = StartToWalk();
+    ASSERT_NE(boss, nullptr);
+    const auto* water = static_cast<const Model*>(Murko2Data.water->model);
+    ASSERT_NE(water, nullptr);
+    RequestBossAction(kMurko2PuddleWaves);
+    ASSERT_LT(PassesUntil(kMurko2PuddleWaves, 5), 5);
+    float widest = 0.0f;
+    for (int i = 0; i < 400 && boss->mode == kMurko2PuddleWaves; ++i) {
+        Pass();
+        if (boss->mode != kMurko2PuddleWaves) break;
+        EXPECT_FLOAT_EQ(water->radius, Work()->body.bodyScale.x * 5.0f) << "pass " << i;
+        widest = std::max(widest, water->radius);
+    }
+    EXPECT_FLOAT_EQ(widest, 100.0f) << "the spread puddle is 20 wide";
+}
+
 TEST_F(Murko2FightTest, FourHitsClearTheStage) {
     AddTestPlayer({0.0f, 0.0f, 70.0f});
     TaskWork* boss = StartToWalk();

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "bosses/common/boss_actions.h"
@@ -31,6 +32,8 @@
 #include "platform/kv/texture_manager.h"
 #include "player/camera/camera.h"
 #include "player/player_slots.h"
+#include "objects/object_lists.h"
+#include "objects/set_manager.h"
 #include "player_fixture.h"
 #include "support/colour_recorder.h"
 #include "support/late_draw_fixture.h"
@@ -622,6 +625,18 @@ TEST_F(EffectCopies, AMissileTrailCopyShowsItsFrameOnMaterialsOfItsOwn) {
         EXPECT_EQ(shown->materials[0].texture, texture);
         EXPECT_EQ(shown->points, model->points);
         EXPECT_EQ(model->materials[0].texture, own);
+    }
+}
+
+// The speed panel (entry 8) and the city's own kinds (entries 13 to 31) run
+// on task list 3, with the enemies, below the players and the common objects.
+TEST(PerfectMurkoObjectList, TheCitysKindsRunOnList3) {
+    const ObjectList* list = PerfectMurkoObjectLists.acts[0];
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->count, 37u);
+    for (uint32_t i = 0; i < list->count; ++i) {
+        const ObjectListEntry& e = list->entries[i];
+        if (i == 8 || (i >= 13 && i <= 31)) EXPECT_EQ(e.taskLevel, 3) << i << " " << e.name;
     }
 }
 

@@ -2,10 +2,12 @@
 // scripts on a small course.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
 #include "zibex_fixture.h"
+#include "bosses/murko/final/super_form_effects.h"
 #include "frontend/hud/hud.h"
 #include "player/player_move_steps.h"
 #include "player/player_requests.h"
@@ -269,6 +271,34 @@ TEST(ZibexSuperForm, Request47RestoresTheParametersNextPass) {
     EXPECT_FLOAT_EQ(c.pw()->physics[20], before[1]);
     EXPECT_FLOAT_EQ(c.pw()->physics[16], before[2]);
     EXPECT_FLOAT_EQ(c.pw()->physics[32], 5.4f);
+}
+
+// Flying fast in the super form leaves the short glows ahead of him (list
+// 5), each living ten passes; hovering, and running fast outside the form,
+// leave none.
+TEST(ZibexSuperForm, FlyingFastLeavesGlowsOnlyInTheForm) {
+    const auto glows = [] {
+        int n = 0;
+        for (Task* t = TaskListHeads[5]; t != nullptr; t = t->next) n += t->exec == GlowExec;
+        return n;
+    };
+    ZibexCourse c;
+    for (int i = 0; i < 150; ++i) c.Pass({0, 0, 0, 0, 1.0f});
+    ASSERT_GE(c.pw()->localSpeed.x, JogThreshold(c.pw()));
+    EXPECT_EQ(glows(), 0) << "running outside the form";
+    c.Request(46);
+    c.Pass();
+    ASSERT_EQ(c.mode(), kSuperHover);
+    EXPECT_EQ(glows(), 0) << "hovering";
+    int most = 0;
+    for (int i = 0; i < 120; ++i) {
+        c.Pass({0, 0, 0, 0, 1.0f});
+        most = std::max(most, glows());
+    }
+    ASSERT_EQ(c.mode(), kSuperFly);
+    EXPECT_GE(c.pw()->localSpeed.x, JogThreshold(c.pw()));
+    EXPECT_GT(most, 0) << "the glows follow him at speed";
+    EXPECT_LE(most, 11) << "each lives ten passes";
 }
 
 TEST(ZibexSuperForm, DamageOnlyHalvesTheSpeed) {

@@ -273,3 +273,50 @@ TEST_F(StorySceneTest, ASecondGuideLightIsIgnored) {
 }
 
 } // namespace
+
+namespace {
+
+// Q-702's story to the robot fights no stage table reaches yet: from a save
+// before Forgemaw act 2's clear his first scene sends him there, and once it
+// is cleared it sends him on to Q-701 (level 24); from a save before
+// Steamvault's clear his Skarnhold scene waits, and once it is cleared it
+// sends him to Q701R (level 25).
+TEST_F(StorySceneTest, Q702sStoryRequestsBothRobotFightsAfterTheirStagesClear) {
+    const Vec3 firstSpot {34.34f, 108.73f, -140.86f}, secondSpot {-140.36f, 0.27f, 5.44f};
+    StoryState* s = &enter(6, 0);
+    placePlayer(firstSpot);
+    play(600);
+    EXPECT_EQ(GetNextLevelAct() & 0xFFFF, 0x0A02u) << "Forgemaw act 2 first";
+    placePlayer(secondSpot);
+    play(600);
+    EXPECT_EQ(GetEventSeenFlag(178), 0) << "nothing more before the clear";
+    EXPECT_EQ(s->sceneIndex, 0);
+
+    SetUp();
+    StageClearCounts[6][10] = 1;
+    s = &enter(6, 0);
+    placePlayer(firstSpot);
+    play(600);
+    placePlayer(secondSpot);
+    play(600);
+    EXPECT_EQ(GetEventSeenFlag(178), 1);
+    EXPECT_EQ(GetEventSeenFlag(180), 1);
+    EXPECT_EQ(GetNextLevelAct() & 0xFFFF, 0x1800u) << "the Q-701 fight";
+
+    SetUp();
+    s = &enter(6, 8);
+    play(600);
+    EXPECT_EQ(GetEventSeenFlag(0x141), 1);
+    EXPECT_EQ(s->sceneStep, 2) << "waits for Steamvault's clear";
+    EXPECT_EQ(GetEventSeenFlag(0x142), 0);
+
+    SetUp();
+    StageClearCounts[6][12] = 1;
+    s = &enter(6, 8);
+    placePlayer({0.0f, 0.0f, 100.0f});
+    play(600);
+    EXPECT_EQ(GetEventSeenFlag(0x142), 1);
+    EXPECT_EQ(GetNextLevelAct() & 0xFFFF, 0x1900u) << "the Q701R fight";
+}
+
+} // namespace

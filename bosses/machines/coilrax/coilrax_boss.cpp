@@ -80,20 +80,42 @@ const CollisionEntry kHeadShapes[5] = {
     HeadSphere({50.0f, 10.0f, -80.0f}, 15.0f),
 };
 
-// The texts of the five hints; every language shows the English text. Each
-// hint is its own one-page list, so a hint never runs on into the next.
+// The five hints' texts by text language: Korean (EUC-KR), English,
+// French, Spanish and German (Latin-1).
+const char* const kHintTexts[kTextLanguageCount][5] = {
+    {"\x07\xBE\xC7\xB4\xE7\xC0\xBA \xB8\xF0\xC0\xB8\xB0\xED \xC0\xD6\xB4\xC2 \xBF\xA1\xB3\xCA\xC1\xF6\n\xB9\xD9\xB7\xCE \xB5\xDA\xBF\xA1 \xC0\xD6\xBE\xEE!",
+     "\x07\xB7\xCF\xBF\xC2 \xB0\xF8\xB0\xDD\xC0\xBB \xBF\xAC\xBC\xD3\xC0\xB8\xB7\xCE \xC0\xCC\xBE\xEE\xBC\xAD\n\xB1\xD7\xBF\xA1\xB0\xD4 \xB4\xD9\xB0\xA1\xB0\xA1!",
+     "\x07\xC1\xB6\xC1\xBE\xBC\xAE\xC0\xBB \xB3\xEB\xB7\xC1!",
+     "\x07\xC8\xB8\xC0\xFC\xC7\xCF\xB4\xC2 \xC6\xF7\xB5\xE5\xB8\xA6 \xC5\xB8\xB0\xED\n\xC1\xB6\xC1\xBE\xBC\xAE\xC0\xB8\xB7\xCE \xB0\xA1!",
+     "\x07\xC1\xB6\xBD\xC9\xC7\xD8!"},
+    {"\x07The villain sits right behind\nthe energy it gathers!",
+     "\x07" "Chain several lock-on attacks\nto reach him!",
+     "\x07" "Aim for the cockpit!",
+     "\x07Ride the spinning pod\nto reach the cockpit!",
+     "\x07Watch out!"},
+    {"\x07Le m\xE9" "chant se tient juste derri\xE8re\nl'\xE9nergie qu'il rassemble !",
+     "\x07" "Encha\xEEne plusieurs attaques cibl\xE9" "es\npour l'atteindre !",
+     "\x07Vise le cockpit !",
+     "\x07Monte sur la capsule qui tourne\npour atteindre le cockpit !",
+     "\x07" "Attention !"},
+    {"\x07\xA1" "El villano est\xE1 justo detr\xE1s\nde la energ\xED" "a que re\xFAne!",
+     "\x07\xA1" "Encadena varios ataques fijados\npara alcanzarlo!",
+     "\x07\xA1" "Apunta a la cabina!",
+     "\x07\xA1Sube a la c\xE1psula giratoria\npara llegar a la cabina!",
+     "\x07\xA1" "Cuidado!"},
+    {"\x07" "Der Schurke sitzt direkt hinter\nder Energie, die er sammelt!",
+     "\x07Verkette mehrere Zielangriffe,\num ihn zu erreichen!",
+     "\x07Ziele auf das Cockpit!",
+     "\x07Reite auf der sich drehenden Kapsel\nzum Cockpit!",
+     "\x07Pass auf!"},
+};
+// Each hint is its own one-page list, so a hint never runs on into the
+// next; its frames and voice are the same in every language.
 struct HintText {
-    const char* text;
     int32_t frames;
     int32_t voice;
 };
-constexpr HintText kHints[5] = {
-    {"\x07" "The villain sits right behind\nthe energy it gathers!", 120, 1973},
-    {"\x07" "Chain several lock-on attacks\nto reach him!", 120, 1977},
-    {"\x07" "Aim for the cockpit!", 120, 1978},
-    {"\x07" "Ride the spinning pod\nto reach the cockpit!", 300, 1975},
-    {"\x07" "Watch out!", 120, 1976},
-};
+constexpr HintText kHints[5] = {{120, 1973}, {120, 1977}, {120, 1978}, {300, 1975}, {120, 1976}};
 HintPage HintLists[5][kTextLanguageCount][2];
 bool HintListsBuilt;
 
@@ -167,7 +189,7 @@ void BuildHintLists() {
     HintListsBuilt = true;
     for (int h = 0; h < 5; ++h)
         for (uint32_t l = 0; l < kTextLanguageCount; ++l) {
-            HintLists[h][l][0] = {kHints[h].text, kHints[h].frames};
+            HintLists[h][l][0] = {kHintTexts[l][h], kHints[h].frames};
             HintLists[h][l][1] = {nullptr, 0};
         }
 }

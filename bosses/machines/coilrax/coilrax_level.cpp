@@ -2,6 +2,7 @@
 // panels with their queries and falling pieces, the arena controller with
 // the energy sea, and the node-matrix walk the head and the panels share.
 #include "bosses/machines/coilrax/coilrax.h"
+#include "bosses/machines/coilrax/coilrax_opening_scene.h"
 
 #include <algorithm>
 #include <cmath>
@@ -40,7 +41,7 @@ enum FightMode : int8_t {
     kFightStart = 0, kFightPanels = 1, kFightEvent = 2, kFightEventRuns = 4, kFightAfterEvent = 5,
     kFightParts = 6, kFightMusic = 7, kFightIdle = 8, kFightEnd = 9,
 };
-constexpr int32_t kOpeningEvent = 36;
+constexpr int32_t kOpeningEvent = kCoilraxOpeningEvent;
 constexpr int32_t kFightTrack = 34;
 constexpr int32_t kBreakSound = 502;
 constexpr int32_t kBurstSound = 505;

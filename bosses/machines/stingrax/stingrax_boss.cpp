@@ -64,11 +64,14 @@ const CollisionEntry kSpheres[kStingraxSpheres] = {
 // wings, tail and fins.
 constexpr uint8_t StingraxCollisionSets[3] = {0x00, 0x18, 0x77};
 
-// One page per language: every language shows the English text.
-const HintPage kHint[] = {{"\x07" "The hover vehicle in the cockpit is its weak point!\n"
-                           "Attack it when the machine comes close.", 250},
-                          {nullptr, 0}};
-const HintPage* const StingraxHintLists[5] = {kHint, kHint, kHint, kHint, kHint};
+// One page per text language: Korean (EUC-KR), English, French, Spanish
+// and German (Latin-1).
+const HintPage kHintKorean[] = {{"\x07\xC1\xB6\xC1\xBE\xBC\xAE\xC0\xC7 \xC8\xA3\xB9\xF6 \xBA\xF1\xC7\xE0\xC3\xBC\xB0\xA1 \xBE\xE0\xC1\xA1\xC0\xCC\xBE\xDF!\n\xB1\xE2\xC3\xBC\xB0\xA1 \xB0\xA1\xB1\xEE\xC0\xCC \xBF\xC0\xB8\xE9 \xB0\xF8\xB0\xDD\xC7\xD8.", 250}, {nullptr, 0}};
+const HintPage kHintEnglish[] = {{"\x07The hover vehicle in the cockpit is its weak point!\nAttack it when the machine comes close.", 250}, {nullptr, 0}};
+const HintPage kHintFrench[] = {{"\x07Le v\xE9hicule volant du cockpit est son point faible !\nAttaque-le quand la machine s'approche.", 250}, {nullptr, 0}};
+const HintPage kHintSpanish[] = {{"\x07\xA1" "El veh\xED" "culo flotante de la cabina es su punto d\xE9" "bil!\nAt\xE1" "calo cuando la m\xE1quina se acerque.", 250}, {nullptr, 0}};
+const HintPage kHintGerman[] = {{"\x07" "Das Schwebefahrzeug im Cockpit ist sein Schwachpunkt!\nGreif es an, wenn die Maschine nahe kommt.", 250}, {nullptr, 0}};
+const HintPage* const StingraxHintLists[5] = {kHintKorean, kHintEnglish, kHintFrench, kHintSpanish, kHintGerman};
 
 TaskWork* Player() { return PlayerTaskWorks[0]; }
 
@@ -80,7 +83,7 @@ void EndStingraxHint(Task*) { StingraxHintActive = 0; }
 void ShowStingraxHint() {
     Task* t = CreateTask(kTaskWork, 1, ShowStingraxHintExec);
     if (t != nullptr && t->work != nullptr) {
-        t->work->workIntA = kHint[0].frames;
+        t->work->workIntA = kHintEnglish[0].frames; // the same in every language
         t->destructor = EndStingraxHint;
     }
     StingraxHintActive = 1;

@@ -14,6 +14,7 @@
 #include "core/flow/game_state.h"
 #include "core/frame.h"
 #include "core/math/game_math.h"
+#include "core/message/fonts.h"
 #include "core/settings.h"
 #include "core/task.h"
 #include "enemies/misc/boss_title.h"
@@ -62,9 +63,20 @@ constexpr StompaxFogRow kFogRows[3] = {
     {{-1206.0f, 3444.0f, 0xFF3B3862, 1}, -1.0f, -10000.0f, -1.0f, -1000.0f},
 };
 
-// One list per hint; every language's slot shows the English text.
-const HintPage kHintA[] = {{"\x07" "Aim for the legs\nand make it lose its balance.", 120}, {nullptr, 0}};
-const HintPage kHintB[] = {{"\x07" "Don't just aim for the legs.\nAim for the cockpit!", 120}, {nullptr, 0}};
+// One list per hint and text language: Korean (EUC-KR), English, French,
+// Spanish and German (Latin-1).
+const HintPage kHintAKorean[] = {{"\x07\xB4\xD9\xB8\xAE\xB8\xA6 \xB3\xEB\xB7\xC1\xBC\xAD\n\xB1\xD5\xC7\xFC\xC0\xBB \xB9\xAB\xB3\xCA\xB6\xDF\xB7\xC1!", 120}, {nullptr, 0}};
+const HintPage kHintAEnglish[] = {{"\x07" "Aim for the legs\nand make it lose its balance.", 120}, {nullptr, 0}};
+const HintPage kHintAFrench[] = {{"\x07Vise les jambes\npour lui faire perdre l'\xE9quilibre.", 120}, {nullptr, 0}};
+const HintPage kHintASpanish[] = {{"\x07\xA1" "Apunta a las patas\ny hazle perder el equilibrio!", 120}, {nullptr, 0}};
+const HintPage kHintAGerman[] = {{"\x07Ziele auf die Beine\nund bring es aus dem Gleichgewicht.", 120}, {nullptr, 0}};
+const HintPage* const kHintA[kTextLanguageCount] = {kHintAKorean, kHintAEnglish, kHintAFrench, kHintASpanish, kHintAGerman};
+const HintPage kHintBKorean[] = {{"\x07\xB4\xD9\xB8\xAE\xB8\xB8 \xB3\xEB\xB8\xAE\xC1\xF6 \xB8\xB6.\n\xC1\xB6\xC1\xBE\xBC\xAE\xC0\xBB \xB3\xEB\xB7\xC1!", 120}, {nullptr, 0}};
+const HintPage kHintBEnglish[] = {{"\x07" "Don't just aim for the legs.\nAim for the cockpit!", 120}, {nullptr, 0}};
+const HintPage kHintBFrench[] = {{"\x07Ne vise pas que les jambes.\nVise le cockpit !", 120}, {nullptr, 0}};
+const HintPage kHintBSpanish[] = {{"\x07No apuntes solo a las patas.\n\xA1" "Apunta a la cabina!", 120}, {nullptr, 0}};
+const HintPage kHintBGerman[] = {{"\x07Ziele nicht nur auf die Beine.\nZiele auf das Cockpit!", 120}, {nullptr, 0}};
+const HintPage* const kHintB[kTextLanguageCount] = {kHintBKorean, kHintBEnglish, kHintBFrench, kHintBSpanish, kHintBGerman};
 
 void SetStompaxViewRows() {
     const StompaxFogRow& r = kFogRows[std::clamp(static_cast<int>(GetClipLevelSetting()), 0, 2)];
@@ -196,7 +208,7 @@ void UpdateStompaxHintA(int32_t reset) {
         GetTime(&minutes, &seconds, &hundredths);
         if ((minutes * 60 + seconds) * 100 + hundredths <= kHintATime) return;
     }
-    ShowHintMessages(kHintA, kHintAVoice);
+    ShowHintMessages(kHintA[TextLanguage < kTextLanguageCount ? TextLanguage : 1], kHintAVoice);
     h.hintADone = 1;
     h.cooldown = kHintCooldown;
 }
@@ -211,7 +223,7 @@ void UpdateStompaxHintB(int32_t reset) {
     if (h.cooldown > 0 || h.hintBDone) return;
     if (BossHitPoints < 5.0f) h.hintBDone = 1;
     if (h.legHitCount > 2) {
-        ShowHintMessages(kHintB, kHintBVoice);
+        ShowHintMessages(kHintB[TextLanguage < kTextLanguageCount ? TextLanguage : 1], kHintBVoice);
         h.hintBDone = 1;
         h.cooldown = kHintCooldown;
     }

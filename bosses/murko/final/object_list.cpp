@@ -28,30 +28,30 @@ constinit const ObjectListEntry kKinds[] = {
     kJumpPanelKind,                                                                // 5
     {kTaskWork, 2, kSpawnOwnRange, kCommonObjectRange, 0, CollisionSphereExec, "C SPHERE"},
     {kTaskWork, 2, kSpawnOwnRange, kCommonObjectRange, 0, CollisionCylinderExec, "C CYLINDER"},
-    {kTaskWork, 2, kSpawnOwnRange, kNear, 0, AxelPanelExec, "O AXEL PANEL"},
+    {kTaskWork, 3, kSpawnOwnRange, kNear, 0, AxelPanelExec, "O AXEL PANEL"},
     {kTaskWork, 2, kSpawnOwnRange, kCommonObjectRange, 0, CollisionCubeExec, "C CUBE"},
     kWallKind,                                                                     // 10
     {kTaskWork, 2, kSpawnOwnRange, kCommonObjectRange, 0, OttottoExec, "OTTOTTO"},
     kSwingingIronBallKind,
-    {kTaskWork, 2, kSpawnOwnRange, kNear, 0, BreakableObjectExec, "O RED CAR"},
-    {kTaskWork, 2, kSpawnOwnRange, kNear, 1, BreakableObjectExec, "O YELLOW CAR"},
-    {kTaskWork, 2, kSpawnOwnRange, kNear, 2, BreakableObjectExec, "O BLUE CAR"},               // 15
-    {kTaskWork, 2, kSpawnOwnRange, kNear, 0, PropExec, "O CORN"},
-    {kTaskWork, 2, kSpawnOwnRange, kNear, 7, PropExec, "O TIRE"},
-    {kTaskWork | kTaskExtWork, 2, kSpawnOwnRange, kFar, 0, BuildingExec, "O GRAY BLD"},
-    {kTaskWork | kTaskExtWork, 2, kSpawnOwnRange, kFar, 1, BuildingExec, "O BROWN BLD"},
-    {kTaskWork | kTaskExtWork, 2, kSpawnOwnRange, kFar, 2, BuildingExec, "O RED BLD"},  // 20
-    {kTaskWork, 2, kSpawnOwnRange, kFar, 0, TentacleExec, "O TENTACLE"},
-    {kTaskWork | kTaskExtWork, 2, kSpawnOwnRange, kFar, 0, RoadExec, "O ROAD 0"},
-    {kTaskWork | kTaskExtWork, 2, kSpawnOwnRange, kFar, 1, RoadExec, "O ROAD 1"},
-    {kTaskWork | kTaskExtWork, 2, kSpawnOwnRange, kFar, 2, RoadExec, "O ROAD 2"},
-    {kTaskWork | kTaskExtWork, 2, kSpawnOwnRange, kFar, 3, RoadExec, "O ROAD 3"},   // 25
-    {kTaskWork | kTaskExtWork, 2, kSpawnOwnRange, kFar, 4, RoadExec, "O ROAD 4"},
-    {kTaskWork, 2, kSpawnOwnRange, kFar, 6, PropExec, "O SIGNAL"},
-    {kTaskWork, 2, kSpawnOwnRange, kFar, 0, FallExec, "O FALL 0"},
-    {kTaskWork, 2, kSpawnOwnRange, kFar, 3, BreakableObjectExec, "O WAll A"},
-    {kTaskWork, 2, kSpawnOwnRange, kFar, 4, BreakableObjectExec, "O WAll B"},                  // 30
-    {kTaskWork, 2, kSpawnOwnRange, kFar, 5, BreakableObjectExec, "O WAll C"},
+    {kTaskWork, 3, kSpawnOwnRange, kNear, 0, BreakableObjectExec, "O RED CAR"},
+    {kTaskWork, 3, kSpawnOwnRange, kNear, 1, BreakableObjectExec, "O YELLOW CAR"},
+    {kTaskWork, 3, kSpawnOwnRange, kNear, 2, BreakableObjectExec, "O BLUE CAR"},               // 15
+    {kTaskWork, 3, kSpawnOwnRange, kNear, 0, PropExec, "O CORN"},
+    {kTaskWork, 3, kSpawnOwnRange, kNear, 7, PropExec, "O TIRE"},
+    {kTaskWork | kTaskExtWork, 3, kSpawnOwnRange, kFar, 0, BuildingExec, "O GRAY BLD"},
+    {kTaskWork | kTaskExtWork, 3, kSpawnOwnRange, kFar, 1, BuildingExec, "O BROWN BLD"},
+    {kTaskWork | kTaskExtWork, 3, kSpawnOwnRange, kFar, 2, BuildingExec, "O RED BLD"},  // 20
+    {kTaskWork, 3, kSpawnOwnRange, kFar, 0, TentacleExec, "O TENTACLE"},
+    {kTaskWork | kTaskExtWork, 3, kSpawnOwnRange, kFar, 0, RoadExec, "O ROAD 0"},
+    {kTaskWork | kTaskExtWork, 3, kSpawnOwnRange, kFar, 1, RoadExec, "O ROAD 1"},
+    {kTaskWork | kTaskExtWork, 3, kSpawnOwnRange, kFar, 2, RoadExec, "O ROAD 2"},
+    {kTaskWork | kTaskExtWork, 3, kSpawnOwnRange, kFar, 3, RoadExec, "O ROAD 3"},   // 25
+    {kTaskWork | kTaskExtWork, 3, kSpawnOwnRange, kFar, 4, RoadExec, "O ROAD 4"},
+    {kTaskWork, 3, kSpawnOwnRange, kFar, 6, PropExec, "O SIGNAL"},
+    {kTaskWork, 3, kSpawnOwnRange, kFar, 0, FallExec, "O FALL 0"},
+    {kTaskWork, 3, kSpawnOwnRange, kFar, 3, BreakableObjectExec, "O WAll A"},
+    {kTaskWork, 3, kSpawnOwnRange, kFar, 4, BreakableObjectExec, "O WAll B"},                  // 30
+    {kTaskWork, 3, kSpawnOwnRange, kFar, 5, BreakableObjectExec, "O WAll C"},
     kSpikesKind,
     kBalloonKind,
     kRocketHKind,

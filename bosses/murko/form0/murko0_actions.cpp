@@ -734,7 +734,7 @@ void Murko0KnockOffAction(Task* task) { RunAction(task, KnockOffSteps); }
 
 void Murko0ResumeAction(Task* task) {
     if (Step(task->work) == kEnd) return;
-    if ((PlayerPads[0].held & 0x4) && GetGlobalStopFlags() == 0) {
+    if ((GamePorts[0].held & 0x4) && GetGlobalStopFlags() == 0) {
         BossNextAction = kMurko0Walk;
         BossFollowUpAction = kMurko0Walk;
         SetMurko0CollisionSet(task->work, -1);

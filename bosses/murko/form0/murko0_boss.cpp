@@ -53,6 +53,7 @@ constexpr const char* kTraceName = "murko0";
 constexpr int kCollisionEntries = 5;
 constexpr float kCollisionRadius = 300.0f;
 constexpr float kBodyRaise = 9.5f;
+constexpr uint32_t kArmClawNode = 7;   // the claw, at the end of the arm object
 constexpr int32_t kFightCamera = 50, kHighCamera = 51, kIntroCamera = 52;
 constexpr int32_t kFightMusic = 20;
 constexpr int16_t kMusicWait = 60;
@@ -524,11 +525,13 @@ void UpdateMurko0Arms(TaskWork* tw, MurkoBodyWork* w) {
     kvTranslate(&arm, shoulder.x, shoulder.y, shoulder.z);
     if (static_cast<int16_t>(32768 - tw->rotation.y) != 0) kvRotateY(&arm, 32768 - tw->rotation.y);
     if (w->ownPitch != 0) kvRotateZ(&arm, w->ownPitch);
-    // The claw at the arm's reach, node 7 of the arm object.
+    // The claw at node 7 of the arm object, as the stretched arm is drawn
+    // (the shoulder itself when the object has no such node).
     const ObjectNode* armObject = Murko0Node(kMurko0ArmObject);
-    const float reach = (armObject != nullptr ? 7.0f : 0.0f) * stretch;
-    const Vec3 tip{reach, 0.0f, 0.0f};
-    kvTransformPoint(&arm, &tip, &Murko0Fight.claw[0]);
+    const Matrix* clawNode = armObject != nullptr ? CalcObjectNodeMatrices(&arm, armObject, kArmClawNode) : nullptr;
+    const Vec3 origin{0.0f, 0.0f, 0.0f};
+    kvTransformPoint(clawNode != nullptr && kArmClawNode < NodeMatrixCount ? clawNode : &arm, &origin,
+                     &Murko0Fight.claw[0]);
     if (claw != nullptr) claw->centre = Murko0Fight.claw[0];
     if (LogicPassesLeft == 0 && armObject != nullptr) {
         kvPushMatrix(nullptr);

@@ -98,6 +98,14 @@ void Move(TaskWork* tw, const Vec3& v) {
 
 void SetScale(MurkoBodyWork* b, float x, float y, float z) { b->bodyScale = {x, y, z}; }
 
+// The water parts spread with the puddle: their culling radius follows the
+// body's width, so a wide puddle is not culled while its middle is off view.
+void FitWaterPartsRadius(const MurkoBodyWork* b) {
+    ObjectNode* water = Murko2Data.water;
+    if (auto* m = water != nullptr ? static_cast<Model*>(water->model) : nullptr; m != nullptr)
+        m->radius = b->bodyScale.x * 5.0f;
+}
+
 // The melt's amount the water body shows.
 void SetMeltAmount(float f) {
     if (Murko2Fight.melt != nullptr) Murko2Fight.melt->amount = f;
@@ -841,6 +849,7 @@ void Murko2PuddleWaves(Task* task) {
         if (b->meltCounter < 0.0f) RequestFollowUp();
         break;
     case kMurko2Closing:
+        FitWaterPartsRadius(b);
         Murko2Fight.waterStream = 1;
         EndMurkoEffects();
         b->flagsB &= 0x7FFD;
@@ -850,6 +859,7 @@ void Murko2PuddleWaves(Task* task) {
         return;
     default: break;
     }
+    FitWaterPartsRadius(b);
 }
 
 void Murko2Guard(Task* task) {

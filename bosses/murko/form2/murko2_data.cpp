@@ -37,7 +37,7 @@ constexpr float kWallRing = 160.0f, kWallHeight = 120.0f;
 constexpr int kBallRings = 20, kBallRingPoints = 33; // 1 + 20 x 33 = 661 points
 static_assert(1 + kBallRings * kBallRingPoints == kMurko2BallVertices);
 
-TexList bodyTexlist, effectTexlist, hallTexlist, emeraldTexlist;
+TexList bodyTexlist, effectTexlist, hallTexlist;
 QuadModelStore store;
 std::deque<ObjectNode> nodes;
 std::vector<LandEntry> entries;
@@ -181,7 +181,7 @@ TexPackTableEntry Murko2TexPacks[] = {
     {"MURKO2", &bodyTexlist},
     {"MURKO_SURFACE", &MurkoSurfaceTexlist},
     {"MURKO_EFFECT", &MurkoEffectTexlist},
-    {"MURKO_EMERALD", &emeraldTexlist},
+    {"MURKO_EMERALD", &MurkoEmeraldTexlist},
     {"MURKO2_EFFECT", &effectTexlist},
     {"MURKO_LIFEGAUGE", &BossLifeGaugeTexlist},
     {nullptr, &BossTitleTexlist},

@@ -45,8 +45,7 @@ constexpr float kBoundaryRadius = 302.5f, kBoundaryHeight = 196.8f;
 constexpr float kBedHeight = -40.0f;
 static_assert(1 + kPondRings * kPondRingPoints == 187);
 
-TexList objectTexlist, commonTexlist, columnTexlist, waveTexlist, crownTexlist, sprayTexlist, numaTexlist,
-    emeraldTexlist;
+TexList objectTexlist, commonTexlist, columnTexlist, waveTexlist, crownTexlist, sprayTexlist, numaTexlist;
 QuadModelStore store;
 std::deque<ObjectNode> nodes;
 std::vector<LandEntry> entries;
@@ -243,7 +242,7 @@ TexPackTableEntry MurkoForm4TexPacks[] = {
     {"MURKO4_COMMON", &commonTexlist},
     {"MURKO_SURFACE", &MurkoSurfaceTexlist},
     {"MURKO_EFFECT", &MurkoEffectTexlist},
-    {"MURKO_EMERALD", &emeraldTexlist},
+    {"MURKO_EMERALD", &MurkoEmeraldTexlist},
     {"MURKO4_HASHIRA", &columnTexlist},
     {"MURKO4_WAVE", &waveTexlist},
     {"MURKO4_KAMA", &crownTexlist},

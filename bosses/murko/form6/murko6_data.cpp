@@ -128,7 +128,7 @@ TexPackTableEntry Murko6TexPacks[] = {
     {"MURKO6", &bodyTexlist},
     {"MURKO_SURFACE", &MurkoSurfaceTexlist},
     {"MURKO_EFFECT", &MurkoEffectTexlist},
-    {"MURKO_EMERALD", nullptr},
+    {"MURKO_EMERALD", &MurkoEmeraldTexlist},
     {"BG_MURKO6", &skyTexlist},
     {"MURKO_LIFEGAUGE", &BossLifeGaugeTexlist},
     {nullptr, &BossTitleTexlist},
@@ -136,8 +136,6 @@ TexPackTableEntry Murko6TexPacks[] = {
 };
 
 void BindMurko6StageData() {
-    static TexList emeraldTexlist;
-    Murko6TexPacks[3].list = &emeraldTexlist;
     if (!built) {
         built = true;
         BuildSky();

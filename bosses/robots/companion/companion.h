@@ -155,4 +155,8 @@ Task* CreateSightMark(const Vec3& at);
 
 // The event actor.
 void GraxrobPlayerMain(Task* task);
+// What a scene calls to bring the robot in: its models bound and the robot
+// made in the player slot at the point, facing the heading; the task, null
+// when the slot could not be filled.
+Task* CreateEventGraxrob(uint8_t slot, float x, float y, float z, int32_t heading);
 int32_t SetGraxrobArmTarget(const Vec3* point);

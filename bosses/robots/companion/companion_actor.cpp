@@ -9,6 +9,7 @@
 #include "core/load/texture_packs.h"
 #include "core/math/game_math.h"
 #include "core/task.h"
+#include "events/event_calls.h"
 #include "events/player_control.h"
 #include "objects/ground_query.h"
 #include "player/collision/collision_info.h"
@@ -179,6 +180,12 @@ void GraxrobPlayerMain(Task* task) {
     task->destructor = GraxrobActorDestructor;
     task->exec = GraxrobActorExec;
     Graxrob.armRequest = 0;
+}
+
+Task* CreateEventGraxrob(uint8_t slot, float x, float y, float z, int32_t heading) {
+    BindGraxrobData();
+    EV_CreatePlayer(slot, GraxrobPlayerMain, x, y, z, 0, heading, 0);
+    return EV_GetPlayer(slot);
 }
 
 int32_t SetGraxrobArmTarget(const Vec3* point) {

@@ -93,11 +93,14 @@ constexpr MotionRow kMotionRows[kZeroMotionCount] = {
     {18, 15, 0, 1.0f, 1.0f},
 };
 
-const HintPage kHintPages[] = {
-    {"\tHe must have a weak spot somewhere.", 120},
-    {"\tContinue your attack until you find it!", 160},
-    {nullptr, 0},
-};
+// The hint's two pages by text language: Korean (EUC-KR), English, French,
+// Spanish and German (Latin-1).
+const HintPage kHintKorean[] = {{"\t\xBE\xEE\xB5\xF2\xB0\xA1\xBF\xA1 \xBE\xE0\xC1\xA1\xC0\xCC \xC0\xD6\xC0\xBB \xB0\xC5\xBE\xDF.", 120}, {"\t\xC3\xA3\xC0\xBB \xB6\xA7\xB1\xEE\xC1\xF6 \xB0\xE8\xBC\xD3 \xB0\xF8\xB0\xDD\xC7\xD8!", 160}, {nullptr, 0}};
+const HintPage kHintEnglish[] = {{"\tHe must have a weak spot somewhere.", 120}, {"\tContinue your attack until you find it!", 160}, {nullptr, 0}};
+const HintPage kHintFrench[] = {{"\tIl doit bien avoir un point faible.", 120}, {"\tContinue d'attaquer jusqu'\xE0 le trouver !", 160}, {nullptr, 0}};
+const HintPage kHintSpanish[] = {{"\tDebe de tener un punto d\xE9" "bil en alg\xFAn sitio.", 120}, {"\t\xA1Sigue atacando hasta encontrarlo!", 160}, {nullptr, 0}};
+const HintPage kHintGerman[] = {{"\tEr muss irgendwo eine Schwachstelle haben.", 120}, {"\tGreif weiter an, bis du sie findest!", 160}, {nullptr, 0}};
+const HintPage* const kHintPages[kTextLanguageCount] = {kHintKorean, kHintEnglish, kHintFrench, kHintSpanish, kHintGerman};
 
 ZeroWork& W(const Task* task) { return *ZeroWorkOf(task); }
 const TaskWork* Player() { return PlayerTaskWorks[0]; }
@@ -352,7 +355,7 @@ void CheckZeroHint(Task* task) {
         const uint32_t now = TimeStamp();
         const uint32_t apart = now > ZeroFightStartTime ? now - ZeroFightStartTime : ZeroFightStartTime - now;
         if (apart <= 6000) return;
-        ShowHintMessages(kHintPages, kHintVoice);
+        ShowHintMessages(kHintPages[TextLanguage < kTextLanguageCount ? TextLanguage : 1], kHintVoice);
     }
     ZeroHintShown = 1;
 }
