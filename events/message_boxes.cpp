@@ -459,10 +459,17 @@ int32_t ParseHintScript(HintRecord* record, const uint16_t* script, const void* 
             break;
         }
         case HintCode::CharacterMask:
-            applies = (*p++ >> (CurrentCharacter & 15)) & 1;
+        case HintCode::Voice:
+        case HintCode::Flag: {
+            // A script that ends where the code's number should be (a file's
+            // last word) is not a hint: the number is not read past its end.
+            if (*p == HintCode::EndScript) return HintResult::None;
+            const uint16_t number = *p++;
+            if (code == HintCode::CharacterMask) applies = (number >> (CurrentCharacter & 15)) & 1;
+            if (code == HintCode::Voice) record->voice = number;
+            if (code == HintCode::Flag) record->flag = number;
             break;
-        case HintCode::Voice: record->voice = *p++; break;
-        case HintCode::Flag: record->flag = *p++; break;
+        }
         case HintCode::EndAlternative:
         case HintCode::EndScript: return Chosen(g, chosen);
         default: return HintResult::None;

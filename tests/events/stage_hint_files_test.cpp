@@ -173,4 +173,30 @@ TEST_F(StageHintFileTest, ABadOrMissingFileLeavesTheDefaultTable) {
     EXPECT_EQ(FirstPage(0), "the field's own");
 }
 
+// A script that ends where a code's number should be (the character mask,
+// the voice, the flag) is no hint, and the number is not read past the
+// script's end; the file's other hints still answer.
+TEST_F(StageHintFileTest, AScriptEndingBeforeItsCodesNumberIsNoHint) {
+    // Each cut-off script is followed by a whole one, which a read past
+    // its end would take for its own.
+    Write("stg04_mes_e.bin", HintFile({{{kEnd}, {{"good"}}},
+                                       {{0xFFFB, kEnd}, {{"mask"}}},
+                                       {{kEnd}, {{"after the mask"}}},
+                                       {{0xFFFC, kEnd}, {{"voice"}}},
+                                       {{kEnd}, {{"after the voice"}}},
+                                       {{0xFFFD, kEnd}, {{"flag"}}},
+                                       {{kEnd}, {{"after the flag"}}}}));
+    CurrentLevel = 4;
+    LoadStageHintTable();
+    ASSERT_NE(StageHintTable[4][1], nullptr);
+    EXPECT_EQ(FirstPage(0), "good");
+    for (int32_t n : {1, 3, 5}) {
+        HintRecord record{};
+        EXPECT_EQ(GetStageHint(n, &record), 0u) << n;
+    }
+    EXPECT_EQ(FirstPage(2), "after the mask");
+    EXPECT_EQ(FirstPage(4), "after the voice");
+    EXPECT_EQ(FirstPage(6), "after the flag");
+}
+
 } // namespace
