@@ -107,14 +107,40 @@ GardenFileRead AL_ReadGardenFileBytes(std::span<uint8_t> out) {
     return GardenFileRead::Good;
 }
 
+std::string AL_DamagedGardenFileName(int32_t n) {
+    std::string name = kGardenBadFileName;
+    if (n > 0) name += std::to_string(n);
+    return name;
+}
+
+int32_t AL_ChooseDamagedFileSlot() {
+    int32_t oldest = 0;
+    std::filesystem::file_time_type oldestTime = std::filesystem::file_time_type::max();
+    for (int32_t n = 0; n < kGardenBadFileCount; ++n) {
+        const std::string name = AL_DamagedGardenFileName(n);
+        if (!host::os::fileExists(name.c_str())) return n;
+        std::error_code ec;
+        const auto time = std::filesystem::last_write_time(host::os::resolvePath(name.c_str()), ec);
+        // Ties go to the lower number, which was taken first.
+        if (!ec && time < oldestTime) {
+            oldestTime = time;
+            oldest = n;
+        }
+    }
+    return oldest;
+}
+
 bool AL_KeepDamagedGardenFile() {
+    const int32_t n = AL_ChooseDamagedFileSlot();
+    const std::string name = AL_DamagedGardenFileName(n);
     const std::filesystem::path file = host::os::resolvePath(kGardenFileName);
-    const std::filesystem::path bad = host::os::resolvePath(kGardenBadFileName);
+    const std::filesystem::path bad = host::os::resolvePath(name.c_str());
     std::error_code ec;
-    if (host::os::fileExists(kGardenBadFileName) || std::filesystem::exists(bad, ec)) return false;
     std::filesystem::rename(file, bad, ec);
     if (ec) return false;
-    host::trace::event("garden", "file damaged, kept as .bad");
+    // Renamed over an older one, the kept file takes a time of its own.
+    std::filesystem::last_write_time(bad, std::filesystem::file_time_type::clock::now(), ec);
+    host::trace::event("garden", "file damaged, kept as " + name.substr(name.rfind('.')));
     return true;
 }
 

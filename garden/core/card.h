@@ -8,6 +8,7 @@
 // machine.
 #include <cstdint>
 #include <span>
+#include <string>
 
 struct MopiSaveRecord;
 struct Task;
@@ -41,8 +42,13 @@ enum class GardenFileRead : uint8_t {
 // Reads the whole file into out (one image's bytes); out is zeroed unless
 // the read is Good.
 GardenFileRead AL_ReadGardenFileBytes(std::span<uint8_t> out);
-// Sets a damaged file aside as ".bad". Refused (false) when a ".bad" file
-// is already there: the old one is the player's too, and stays.
+// Damaged files are set aside as ".bad", ".bad1" ... ".bad9": the first free
+// name, and once all ten are taken the oldest of them goes, so each one is
+// kept until nine newer ones have come. False when the rename failed; the
+// damaged file then stays where it is.
+constexpr int32_t kGardenBadFileCount = 10;
+std::string AL_DamagedGardenFileName(int32_t n);
+int32_t AL_ChooseDamagedFileSlot();
 bool AL_KeepDamagedGardenFile();
 // Writes the image's bytes: the folder is made when missing, the bytes go
 // to a temporary file that is flushed and renamed over the old file. False

@@ -15,8 +15,12 @@
 #include "core/task.h"
 #include "garden/core/card.h"
 #include "garden/core/save_file.h"
+#include "garden/creature/emotions.h"
 #include "garden/creature/genes.h"
+#include "garden/creature/mopi_record.h"
 #include "garden/creature/mopi_task.h"
+#include "garden/creature/sleep.h"
+#include "garden/items/eggs.h"
 #include "garden/core/stages.h"
 #include "garden/core/world_registry.h"
 #include "garden/ui/save_dialogs.h"
@@ -299,9 +303,9 @@ void AL_ApplyStageChange(int32_t stage) {
         if (Task* held = PlayerHeldTask()) {
             const int32_t kind = AL_GetWorldKind(held);
             if (kind == kWorldKindCreature) {
-                // pending: AL_CarryMopiRecord()
+                AL_CarryMopiRecord(held);
             } else if (kind == kWorldKindEgg) {
-                // pending: AL_CarryEggRecord()
+                AL_CarryEggRecord(held);
             } else {
                 AL_SetCarriedItem(kind, AL_GetEntryPointer8(held));
             }
@@ -380,6 +384,31 @@ MopiSaveRecord* AL_NewCarriedEgg(int32_t code) {
 }
 
 MopiSaveRecord* AL_GetCarriedRecord() { return Main.carriedRecord; }
+
+namespace {
+
+// The garden file's record a creature or egg task works on; null for a
+// record of the task's own (a copy dies with the task, so it cannot be
+// carried into the next stage).
+MopiSaveRecord* SavedRecordOf(const MopiRecord* record) {
+    for (int i = 0; i < kMopiRecordCount; ++i) {
+        if (static_cast<const MopiRecord*>(&Records()[i]) == record) return &Records()[i];
+    }
+    return nullptr;
+}
+
+} // namespace
+
+void AL_CarryMopiRecord(Task* creature) {
+    const MopiWork* w = creature != nullptr ? AL_GetMopiWork(creature) : nullptr;
+    Main.carriedRecord = w != nullptr && w->recordOwned == 0 ? SavedRecordOf(w->record) : nullptr;
+    if (Main.carriedRecord != nullptr) Main.mopiWasCarried = 1;
+}
+
+void AL_CarryEggRecord(Task* egg) {
+    const GardenEggWork* w = egg != nullptr ? AL_GetEggWork(egg) : nullptr;
+    Main.carriedRecord = w != nullptr && w->recordOwned == 0 ? SavedRecordOf(w->record) : nullptr;
+}
 void AL_ClearCarriedRecord() {
     Main.carriedRecord = nullptr;
     Main.mopiWasCarried = 0;
@@ -434,7 +463,10 @@ void AL_CreateGardenMopi() {
         if (r.type >= 2 && static_cast<uint8_t>(r.away) != 255) continue;
         const Vec3& start = GardenMopiStartPoints[g - kStageGarden1][index];
         const auto heading = static_cast<int32_t>(Random01() * 360.0f * 65536.0f * (1.0f / 360.0f));
-        CreateMopi(&r, 0, nullptr, &start, heading);
+        Task* creature = CreateMopi(&r, 0, nullptr, &start, heading);
+        // One that was still sleeping when the garden was left naps on.
+        if (r.type >= 2 && creature != nullptr && AL_GetEmotion(creature, kNeedSleepDepth) > 0)
+            AL_SetBehavior(creature, AL_BehaviorStateMachine17);
     }
 }
 
@@ -447,10 +479,10 @@ void AL_CreateCarriedMopi() {
     at.x += 3.0f * kvSin(h);
     at.z += 3.0f * kvCos(h);
     Task* creature = CreateMopi(Main.carriedRecord, 0, nullptr, &at, 0);
-    if (creature != nullptr) creature->work->rotation.y = Main.mopiWasCarried ? h : h + 32768;
     Main.carriedRecord = nullptr;
-    // The player's hold request carries a 32-bit value, not a task: the
-    // creature stands before the player instead of in his hands.
+    if (creature == nullptr) return;
+    creature->work->rotation.y = Main.mopiWasCarried ? h : h + 32768;
+    RequestPlayerAction37(0, creature);
 }
 
 // ---- the player ----

@@ -85,6 +85,10 @@ MopiSaveRecord* AL_AllocMopiSaveRecord();
 MopiSaveRecord* AL_NewCarriedEgg(int32_t code);
 MopiSaveRecord* AL_GetCarriedRecord();
 void AL_ClearCarriedRecord();
+// What the player holds through a stage change: the creature's or the egg's
+// garden record (null task: none).
+void AL_CarryMopiRecord(Task* creature);
+void AL_CarryEggRecord(Task* egg);
 void AL_CreateGardenMopi();
 void AL_CreateCarriedMopi();
 void AL_DeliverSpecialEgg();

@@ -2,6 +2,7 @@
 #include "garden/objects/entrance.h"
 #include "garden/race/race.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <deque>
@@ -15,11 +16,13 @@
 #include "core/bind/land_records.h"
 #include "core/draw/drawing.h"
 #include "core/flow/game_state.h"
+#include "core/ids.h"
 #include "core/flow/stage.h"
 #include "core/flow/story/story.h"
 #include "core/load/texture_packs.h"
 #include "core/message/fonts.h"
 #include "core/task.h"
+#include "events/message_boxes.h"
 #include "garden/core/main_task.h"
 #include "garden/core/save_file.h"
 #include "garden/core/world_registry.h"
@@ -201,7 +204,44 @@ struct GardenBuildRow {
 // The first garden's hint messages, held while the garden stands.
 GardenMessageFile* GardenHintMessages = nullptr;
 
+// The garden's own hint table for its levels, hint n being message n of
+// the hint set, one page that stays until a button: the garden's hint
+// boxes never fall back on whatever table the last field left.
+struct GardenHintTable {
+    std::vector<HintPage> pages;
+    std::vector<HintTableEntry> entries;
+    HintTable table{};
+};
+GardenHintTable GardenHints;
+
+void ForEachGardenHintSlot(void (*apply)(const HintTable*& slot)) {
+    for (int32_t level = Level::GardenFirst; level <= Level::GardenLast; ++level) {
+        for (const HintTable*& slot : StageHintTable[level]) apply(slot);
+    }
+}
+
+void UninstallGardenHints() {
+    ForEachGardenHintSlot([](const HintTable*& slot) {
+        if (slot == &GardenHints.table) slot = nullptr;
+    });
+    GardenHints = GardenHintTable{};
+}
+
+void InstallGardenHints(const GardenMessageFile* messages) {
+    UninstallGardenHints();
+    const int32_t count = std::max(AL_GetMessageCount(messages), 0);
+    GardenHints.pages.reserve(static_cast<size_t>(count) * 2);
+    for (int32_t n = 0; n < count; ++n) {
+        GardenHints.pages.push_back({AL_GetMessage(messages, n), 0});
+        GardenHints.pages.push_back({nullptr, 0});
+    }
+    for (int32_t n = 0; n < count; ++n) GardenHints.entries.push_back({nullptr, &GardenHints.pages[2 * n]});
+    GardenHints.table = {GardenHints.entries.data(), count};
+    ForEachGardenHintSlot([](const HintTable*& slot) { slot = &GardenHints.table; });
+}
+
 void FreeGardenHintMessages() {
+    UninstallGardenHints();
     AL_FreeMessageFile(GardenHintMessages);
     GardenHintMessages = nullptr;
 }
@@ -225,6 +265,7 @@ void BuildGarden(Task* task, int32_t stage) {
     if (stage == kStageGarden1) {
         FreeGardenHintMessages();
         GardenHintMessages = AL_LoadMessageFile("MopiDX_Message_Hint", TextLanguage);
+        InstallGardenHints(GardenHintMessages);
         LoadGroupPacks({"AL_DX_OBJ_CMN", "AL_DX_ETC", "AL_TEX_COMMON", "AL_OBJECT", "AL_TOY", "al_garden00vg_2d",
                         "al_dx_tex_xybutton"});
     } else {

@@ -1,13 +1,18 @@
 #include "garden/creature/movement.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/math/game_math.h"
 #include "core/task.h"
 #include "garden/core/main_task.h"
+#include "core/bind/land_records.h"
 #include "objects/ground_query.h"
 #include "platform/kv/library_heap.h"
+#include "platform/kv/model.h"
 #include "player/collision/collision_info.h"
+#include "player/land/ground_cache.h"
+#include "player/land/probes.h"
 #include "player/player_slots.h"
 
 namespace {
@@ -47,6 +52,41 @@ void landOnGround(GardenMoveWork* m, TaskWork* w) {
     m->state &= static_cast<uint16_t>(~kMoveSlopeBounce);
     w->flags |= kWorkOnGround;
     m->state |= kMoveOnGround;
+}
+
+// A moving object's land is probed only when the point lies within its
+// reach in x and z; land pieces always.
+bool withinReach(const GroundListEntry& e, float x, float z) {
+    if (e.owner == nullptr) return true;
+    const ObjectNode* o = e.object;
+    const float s = std::max({o->scale.x, o->scale.y, o->scale.z});
+    const float radius = o->model != nullptr ? static_cast<const Model*>(o->model)->radius : 0.0f;
+    const float dx = o->position.x - x, dz = o->position.z - z;
+    return std::sqrt(dx * dx + dz * dz) <= s * radius;
+}
+
+// The land near the probe origin probed in the six axis directions
+// (ProbeLandEntryAxes on each), the nearest hit kept per direction. Water is no ground: its hits count only as walls to
+// -x, -z and +z, and one below or above says the body is over water.
+void queryLand(GardenMoveWork* m) {
+    AxisProbe& probe = m->probes;
+    const float coords[3] = {probe.x, probe.y, probe.z};
+    GatherGroundNearPoint(probe.x, probe.y, probe.z, 1.0f);
+    for (int i = 0; i < GroundList.count; ++i) {
+        const GroundListEntry& e = GroundList.entries[i];
+        if (!withinReach(e, probe.x, probe.z)) continue;
+        AxisProbe p{probe.x, probe.y, probe.z, {}};
+        if (!ProbeVerticalHits(&p, e.object)) continue;
+        const bool water = (e.flags & kLandNotFloorMask) != 0;
+        for (int k = 0; k < kAxisHitCount; ++k) {
+            if (!p.hits[k].found) continue;
+            if (water && (k == kAxisYBelow || k == kAxisYAbove)) m->state |= kMoveOverWater;
+            if (water && (k == kAxisXAbove || k == kAxisYBelow || k == kAxisYAbove)) continue;
+            const float c = coords[k / 2];
+            if (!(std::fabs(p.hits[k].coordinate - c) < std::fabs(probe.hits[k].coordinate - c))) continue;
+            probe.hits[k] = p.hits[k];
+        }
+    }
 }
 
 void meetWall(GardenMoveWork* m, TaskWork* w, const LandHit& hit, Vec3 axis) {
@@ -159,9 +199,7 @@ void AL_UpdateLandContact(Task* task) {
     m->probes.z = m->probeOrigin.z;
     for (int axis = 0; axis < kAxisHitCount; ++axis)
         m->probes.hits[axis].coordinate = axis % 2 == 0 ? kFarBelow : kFarAbove;
-    // The land entries near the origin probed in the six axis directions
-    // (ProbeLandEntryAxes on each), the nearest hit kept per direction.
-    QueryGroundAndWallsEx(&m->probes);
+    queryLand(m);
     landOnGround(m, w);
     m->state &= static_cast<uint16_t>(~(kMoveTouchingWall | kMoveFacingWall));
     static constexpr struct {

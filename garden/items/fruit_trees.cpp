@@ -291,5 +291,8 @@ void AL_SaveObjectToRecord(Task* object) {
     r.state = w->state;
     r.water = static_cast<uint8_t>(w->water / 100);
     r.yawNibble = static_cast<uint8_t>((w->head.rotation.y >> 8) & 0xF0);
-    for (int32_t k = 0; k < kTreeFruits; ++k) r.fruitSize[k] = static_cast<int8_t>(w->fruit[k].size * 50.0f);
+    // Rounded, not truncated: 60 reads back as 1.19999993, which truncated
+    // would come back as 59 and shrink the fruit a step every visit.
+    for (int32_t k = 0; k < kTreeFruits; ++k)
+        r.fruitSize[k] = static_cast<int8_t>(std::clamp(std::lround(w->fruit[k].size * 50.0f), -128L, 127L));
 }

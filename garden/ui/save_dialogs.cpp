@@ -114,8 +114,9 @@ int32_t ReadState() {
         [[fallthrough]];
     case GardenFileRead::Damaged:
         host::trace::event("garden", "file damaged");
-        // A file already kept as ".bad" is never overwritten: this one then
-        // stays where it is, and this visit runs on a new garden in memory.
+        // Set aside under a name of its own and a new garden written; only
+        // when it cannot be moved does it stay, and this visit then runs on
+        // a new garden in memory.
         return AL_KeepDamagedGardenFile() ? kLoadNewGarden : kLoadDone;
     case GardenFileRead::Failed:
         host::trace::event("garden", "file unreadable");

@@ -13,6 +13,8 @@
 #include "garden/creature/held.h"
 #include "garden/creature/movement.h"
 #include "garden/creature/skill_gauge.h"
+#include "garden/core/world_registry.h"
+#include "garden/items/eggs.h"
 #include "player/collision/check_pass.h"
 #include "player/collision/collision_info.h"
 #include "player/player_requests.h"
@@ -169,6 +171,62 @@ TEST_F(HeldTest, ACalledCreatureTurnsToThePlayerAndFollowsHimUp) {
     EXPECT_LT(frames, 2000);
     EXPECT_LT(facing, 1024u);
     EXPECT_LT(AL_GetPlayerDistanceSq(c, 0), 100.0f);
+}
+
+} // namespace
+
+namespace {
+
+// What he holds through a pad goes with him: the next garden is built with
+// it in his hands, its garden record moved there, and the garden he left
+// no longer places it.
+TEST_F(HeldTest, ACreatureOrEggHeldThroughAStageChangeArrivesInHisHands) {
+    for (const uint8_t type : {uint8_t{2}, uint8_t{1}}) {
+        SCOPED_TRACE(type == 2 ? "a child" : "an egg");
+        EnterWith({});
+        for (int n = 0; n < 60; ++n) Pass();
+        MopiSaveRecord* record = AL_AllocMopiSaveRecord();
+        ASSERT_NE(record, nullptr);
+        record->type = type;
+        record->away = -1;
+        record->garden = kStageGarden1;
+        TaskWork* p = Player();
+        const Vec3 at{p->position.x + 4.0f * kvCos(p->rotation.y), p->position.y,
+                      p->position.z + 4.0f * kvSin(p->rotation.y)};
+        Task* held = CreateMopi(record, 0, nullptr, &at, 0);
+        ASSERT_NE(held, nullptr);
+        if (type == 2) {
+            ASSERT_TRUE(Lift(held));
+        } else {
+            for (int n = 0; n < 10; ++n) Pass();
+            for (int n = 0; n < 120 && GetPlayerWork(0)->heldObject != held; ++n) Pass(0, n % 2 ? kGrabButton : 0);
+        }
+        ASSERT_EQ(GetPlayerWork(0)->heldObject, held);
+
+        AL_ChangeStage(kStageGarden2);
+        for (int n = 0; n < 5 && LevelChangeKind != LevelChange::PauseRestart; ++n) Pass();
+        ASSERT_EQ(LevelChangeKind, LevelChange::PauseRestart);
+        DestroyTasksExceptTop();
+        StartGardenLevel();
+        for (int n = 0; n < 10; ++n) Pass();
+        ASSERT_EQ(AL_GetCurrentStage(), kStageGarden2);
+        EXPECT_EQ(record->garden, kStageGarden2);
+        EXPECT_EQ(AL_GetCarriedRecord(), nullptr);
+        Task* now = GetPlayerWork(0)->heldObject;
+        ASSERT_NE(now, nullptr) << "his hands are empty in the second garden";
+        EXPECT_EQ(AL_GetWorldKind(now), type == 2 ? kWorldKindCreature : kWorldKindEgg);
+        EXPECT_EQ(AL_GetWorldEntryCount(type == 2 ? kWorldKindCreature : kWorldKindEgg), 1);
+        if (type == 2) {
+            EXPECT_EQ(AL_GetMopiRecord(now), record);
+            EXPECT_TRUE(AL_IsHeldBehavior(AL_GetCurrentBehavior(now)));
+        } else {
+            EXPECT_EQ(AL_GetEggWork(now)->record, record);
+        }
+        EXPECT_EQ(AL_CountMopiInStage(kStageGarden1), 0);
+        DestroyAllTasks();
+        MopiMainEpilog();
+        ResetCollisionLists();
+    }
 }
 
 } // namespace

@@ -245,12 +245,42 @@ TEST_F(TreeTest, AGrownTreeDrinksAgesAndKeepsItsEntry) {
     EXPECT_EQ(r.yawNibble, 0x70);
     EXPECT_EQ(r.growth, 59);
     EXPECT_EQ(r.state, kTreeGrown);
-    EXPECT_EQ(r.fruitSize[2], static_cast<int8_t>(w->fruit[2].size * 50.0f));
+    EXPECT_EQ(r.fruitSize[2], static_cast<int8_t>(std::lround(w->fruit[2].size * 50.0f)));
     // Read back, 99 is 9900.
     GardenTreeRecord copy = r;
     Task* again = AL_CreateItemKind5(&tree->work->position, &copy);
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(AL_GetTreeWork(again)->water, 9900);
+}
+
+// Ripe fruit on a tree keeps its size from visit to visit: two stays in
+// the garden, each reading the entry and writing it back, leave 60, 70
+// and 80 fiftieths as they were.
+TEST_F(TreeTest, RipeFruitSizesSurviveTwoStays) {
+    WaterByte = 100;
+    const int8_t before[3] = {Sizes[0], Sizes[1], Sizes[2]};
+    Sizes[0] = 60, Sizes[1] = 70, Sizes[2] = 80;
+    // The second garden holds fruit enough that no tree fruit grows: the
+    // sizes change only through their entry.
+    EnterWith({}, [](MopiSaveFile& f) {
+        GrownTree(f);
+        for (int i = 0; i < 32; ++i) f.fruit[i] = SavedItemEntry{5, kStageGarden2, 2, 0, 0, 0, 0};
+    });
+    for (int stay = 0; stay < 2; ++stay) {
+        for (int n = 0; n < 5; ++n) Frame();
+        AL_ChangeStage(kStageGarden1);
+        RunAllTasks();
+        ASSERT_EQ(LevelChangeKind, LevelChange::PauseRestart);
+        DestroyTasksExceptTop();
+        StartGardenLevel();
+        ASSERT_NE(FirstTree(), nullptr);
+    }
+    for (int n = 0; n < 5; ++n) Frame();
+    const GardenTreeRecord& r = AL_GetSaveBuffer()->trees[0];
+    EXPECT_EQ(r.fruitSize[0], 60);
+    EXPECT_EQ(r.fruitSize[1], 70);
+    EXPECT_EQ(r.fruitSize[2], 80);
+    for (int k = 0; k < 3; ++k) Sizes[k] = before[k];
 }
 
 TEST_F(TreeTest, TooMuchWaterReadsAsFullAndLowWaterMakesItThirsty) {

@@ -4,6 +4,8 @@
 // distance, the first garden's doors and sign, and all of them drawn.
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <string>
 #include <vector>
 
 #include "core/flow/game_state.h"
@@ -20,6 +22,8 @@
 #include "fields/field_control.h"
 #include "fields/message_files.h"
 #include "creature_fixture.h"
+#include "garden_message_file.h"
+#include "objects/common/hints.h"
 #include "core/input/game_input.h"
 #include "platform/kv/controller_ports.h"
 #include "player/collision/check_pass.h"
@@ -343,17 +347,32 @@ TEST_F(PlacesTest, EveryPlaceDrawsOnEveryUnpausedFrame) {
     }
 }
 
-// The way in from the field leaves the field's hint table installed: the
-// garden's hint box finds its hint there.
+// The garden's hint set: message n reads "GARDEN HINT n".
 class HintBoxTest : public PlacesTest {
 protected:
     void SetUp() override {
         PlacesTest::SetUp();
-        SetStageHintTable(FieldDefaultHintTable(static_cast<int>(Field::Vellgrove), TextLanguage));
+        std::vector<std::string> texts;
+        for (int n = 0; n < 8; ++n) texts.push_back("GARDEN HINT " + std::to_string(n));
+        for (char letter : std::string("jefsg"))
+            folder_.write(std::string("SYSTEM/MopiDX_Message_Hint_") + letter + ".bin", GardenMessageFileBytes(texts));
     }
     void TearDown() override {
         SetStageHintTable(nullptr);
         PlacesTest::TearDown();
+    }
+    // The hint each box of the first garden holds, by its hint number.
+    static std::map<int, std::string> BoxHints() {
+        std::map<int, std::string> out;
+        for (Task* t = TaskListHeads[2]; t != nullptr; t = t->next) {
+            const HintBoxWork* w = AL_GetGardenHintWork(t) != nullptr ? &AL_GetGardenHintWork(t)->box
+                                   : t->exec == HintBoxExec          ? GetHintBoxWork(t)
+                                                                     : nullptr;
+            if (w == nullptr) continue;
+            out[static_cast<int>(t->work->scale.z)] =
+                w->hint.pages != nullptr && w->hint.pages->text != nullptr ? w->hint.pages->text : "(none)";
+        }
+        return out;
     }
     static Task* Box() {
         for (Task* t = TaskListHeads[2]; t != nullptr; t = t->next)
@@ -366,6 +385,21 @@ protected:
         return {p.x + distance * kvSin(a), 0.0f, p.z + distance * kvCos(a)};
     }
 };
+
+// The way in from a field leaves that field's table installed: the
+// garden's own box and the common boxes' lookups read the garden's hints.
+TEST_F(HintBoxTest, TheGardensBoxesReadTheGardensOwnHints) {
+    SetStageHintTable(FieldDefaultHintTable(static_cast<int>(Field::Vellgrove), TextLanguage));
+    EnterWith({});
+    FrameAt(nullptr);
+    EXPECT_EQ(BoxHints()[3], "GARDEN HINT 3");
+    for (int n : {4, 5, 6}) {
+        HintRecord hint{};
+        ASSERT_EQ(GetStageHint(n, &hint), 1u) << n;
+        ASSERT_NE(hint.pages, nullptr);
+        EXPECT_STREQ(hint.pages->text, ("GARDEN HINT " + std::to_string(n)).c_str());
+    }
+}
 
 TEST_F(HintBoxTest, TheBoxWakesOnlyForAPlayerInFrontWithinItsRange) {
     EnterWith({});

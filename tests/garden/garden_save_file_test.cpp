@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -188,18 +189,53 @@ TEST_F(GardenSaveTest, ShortLongOrDamagedFilesAreKeptAsBadAndANewGardenIsWritten
     }
 }
 
-TEST_F(GardenSaveTest, ABadFileAlreadyThereIsNeverOverwritten) {
-    const std::vector<uint8_t> older = {1, 2, 3, 4};
-    const std::vector<uint8_t> damaged(100, 0x77);
-    Write(BadFile(), older);
+// Two visits, each on a file damaged since the last: both damaged files
+// are kept under names of their own and both visits' gardens are written.
+TEST_F(GardenVisitTest, EveryDamagedFileIsKeptAndEveryVisitAfterOneIsWritten) {
+    const std::vector<std::vector<uint8_t>> damaged = {std::vector<uint8_t>(100, 0x77),
+                                                       std::vector<uint8_t>(kMopiSaveFileSize, 0x55)};
+    for (size_t visit = 0; visit < damaged.size(); ++visit) {
+        Write(GardenFile(), damaged[visit]);
+        Enter(39);
+        EXPECT_EQ(AL_IsGardenFileLoaded(), 1) << visit;
+        const uint32_t created = AL_GetSaveBuffer()->creationClock;
+        AL_LeaveGarden();
+        RunWhile([] { return LevelTask->work->mode != kMopiMainIdle; }, 40);
+        const std::vector<uint8_t> written = Read(GardenFile());
+        ASSERT_EQ(written.size(), kMopiSaveFileSize) << visit;
+        EXPECT_EQ(AL_VerifySaveBytes(std::span<const uint8_t, kMopiSaveFileSize>(written.data(), kMopiSaveFileSize)),
+                  1);
+        MopiSaveFile read{};
+        AL_ReadImageBytes(std::span<const uint8_t, kMopiSaveFileSize>(written.data(), kMopiSaveFileSize), read);
+        EXPECT_EQ(read.creationClock, created) << "visit " << visit << "'s garden was not the one written";
+        DestroyAllTasks();
+        ReleaseStageFiles(0);
+    }
+    EXPECT_EQ(Read(BadFile()), damaged[0]);
+    EXPECT_EQ(Read(BadFile().string() + "1"), damaged[1]);
+}
+
+// With all ten names taken the oldest kept file goes: every one is kept
+// until nine newer ones have come.
+TEST_F(GardenSaveTest, PastTenDamagedFilesTheOldestIsReplaced) {
+    const auto now = std::filesystem::file_time_type::clock::now();
+    constexpr int kOldest = 3;
+    for (int n = 0; n < kGardenBadFileCount; ++n) {
+        const std::filesystem::path kept = BadFile().string() + (n > 0 ? std::to_string(n) : "");
+        Write(kept, std::vector<uint8_t>(10, static_cast<uint8_t>(n)));
+        const int age = n == kOldest ? 100 : n;
+        std::filesystem::last_write_time(kept, now - std::chrono::hours(age));
+    }
+    const std::vector<uint8_t> damaged(300, 0x33);
     Write(GardenFile(), damaged);
     RunLoadDialog();
-    EXPECT_EQ(Read(BadFile()), older);
-    EXPECT_EQ(Read(GardenFile()), damaged);
-    // This visit runs on a new garden in memory and is not written.
-    EXPECT_EQ(AL_IsGardenFileLoaded(), 0);
-    EXPECT_EQ(AL_CountUsedMopiRecords(), 6);
-    EXPECT_EQ(AL_VerifyCurrentImage(), 1);
+    EXPECT_EQ(AL_IsGardenFileLoaded(), 1);
+    for (int n = 0; n < kGardenBadFileCount; ++n) {
+        const std::filesystem::path kept = BadFile().string() + (n > 0 ? std::to_string(n) : "");
+        EXPECT_EQ(Read(kept), n == kOldest ? damaged : std::vector<uint8_t>(10, static_cast<uint8_t>(n))) << n;
+    }
+    // The one just kept is now the newest: the next goes over the next oldest.
+    EXPECT_EQ(AL_ChooseDamagedFileSlot(), kGardenBadFileCount - 1);
 }
 
 TEST_F(GardenSaveTest, AReadOnlyFolderKeepsTheFileAndReportsNothingWritten) {

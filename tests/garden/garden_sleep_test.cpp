@@ -63,3 +63,25 @@ TEST_F(SleepTest, ANapDeepensTheSleepFirstAndEndsOnlyWhenBothAreLow) {
 }
 
 } // namespace
+
+namespace {
+
+// A creature whose sleep was still deep when the garden was left is built
+// in its nap; one awake is not.
+TEST_F(SleepTest, ACreatureBuiltStillSleepingStartsInItsNap) {
+    EnterWith({{2, -1, {0, 0, 0}, 0}, {2, -1, {0, 0, 0}, 0}},
+              [](MopiSaveFile& f) { AL_AddRecordEmotion(&f.records[0], kNeedSleepDepth, 3000); });
+    const auto napping = [](Task* c) {
+        const MopiBehavior b = AL_GetCurrentBehavior(c);
+        return b == AL_BehaviorStateMachine17 || b == AL_BehaviorNapLying;
+    };
+    int checked = 0;
+    for (Task* c : Creatures()) {
+        const bool asleep = AL_GetMopiRecord(c) == &AL_GetSaveBuffer()->records[0];
+        EXPECT_EQ(napping(c), asleep) << (asleep ? "the sleeper" : "the one awake");
+        ++checked;
+    }
+    EXPECT_EQ(checked, 2);
+}
+
+} // namespace

@@ -2,13 +2,18 @@
 // creature leaping off a height glides down toward its point and lands.
 #include <cmath>
 #include <set>
+#include <vector>
 
 #include "core/math/game_math.h"
 #include "creature_fixture.h"
 #include "garden/creature/emotions.h"
 #include "garden/creature/knowledge.h"
 #include "garden/creature/movement.h"
+#include "garden/core/stages.h"
 #include "garden/creature/water.h"
+#include "player/land/ground_cache.h"
+#include "player/land/land_table.h"
+#include "stages/common/quad_models.h"
 
 namespace {
 
@@ -86,6 +91,45 @@ TEST_F(WaterTest, OffAHeightAFlierGlidesDownTurningTowardItsPointAndWandersOnLan
     EXPECT_EQ(AL_GetCurrentBehavior(child), AL_BehaviorWander);
     // It turned toward its point on the way.
     EXPECT_LT(AngleAbsDiff(child->work->rotation.y, AL_YawToward(child->work->position, m->target)), 4096u);
+}
+
+} // namespace
+
+namespace {
+
+// Garden water is no ground: a creature that walks in over a deep pool
+// sinks through its surface and starts to swim, where standing on the
+// water as on a floor it never would.
+TEST_F(WaterTest, ACreatureOverADeepPoolSinksAndSwims) {
+    EnterWith({{2, -1, {0, 0, 0}, 0}});
+    Task* child = Creatures().at(0);
+    // A pool of the first garden's water height over a bed 10 down.
+    static QuadModelStore store;
+    static std::vector<LandEntry> entries;
+    static LandTable table{};
+    entries.clear();
+    const float surface = AL_WaterLevelForStage(kStageGarden1);
+    store.AddLand(entries, store.Grid({-60, -10, -60}, {120, 0, 0}, {0, 0, 120}, 2, 2, 0, 0), kLandSolid);
+    store.AddLand(entries, store.Grid({-60, surface, -60}, {120, 0, 0}, {0, 0, 120}, 2, 2, 0, 0), kLandWater);
+    table.entryCount = static_cast<int16_t>(entries.size());
+    table.distance = 3000.0f;
+    table.entries = entries.data();
+    SetCurrentLandTable(&table);
+    SetGroundCacheDirty();
+    child->work->position = {0.0f, surface + 1.0f, 0.0f};
+    bool swam = false;
+    for (int n = 0; n < 300 && !swam; ++n) {
+        Frame();
+        const MopiBehavior b = AL_GetCurrentBehavior(child);
+        swam = b == AL_BehaviorSwimStart || b == AL_BehaviorSwimPaddle || b == AL_BehaviorSwimStrokeA ||
+               b == AL_BehaviorSwimStrokeB || b == AL_BehaviorSwimStrokeC || b == AL_BehaviorSwimFloat;
+    }
+    EXPECT_TRUE(swam) << "it stands at " << child->work->position.y;
+    EXPECT_LT(child->work->position.y, surface);
+    EXPECT_NE(AL_GetMoveWork(child)->state & kMoveOverWater, 0);
+    // The garden's own land back, as the stage left it.
+    SetCurrentLandTable(AL_GetStageLand(kStageGarden1));
+    Frame();
 }
 
 } // namespace

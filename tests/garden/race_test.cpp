@@ -12,6 +12,7 @@
 #include "core/draw/late_draw.h"
 #include "core/draw/stand_in_models.h"
 #include "core/task.h"
+#include "core/game_random.h"
 #include "garden/creature/mopi_record.h"
 #include "garden/creature/mopi_task.h"
 #include "garden/objects/race_effects.h"
@@ -348,6 +349,10 @@ TEST_F(RaceTest, TheRingsOnTheCourseWaterDrawOverIt) {
 class RaceRulesTest : public RaceTest {
 protected:
     void SetUp() override {
+        // The race draws from the C library's numbers, which nothing
+        // reseeds before it: each rules test starts them as a fresh game
+        // does, whatever the tests before it drew.
+        crt_srand(1);
         RaceTest::SetUp();
         EnterRace(mode_, 0, 500);
         RunTo(kRaceRunning, 500);
