@@ -282,7 +282,6 @@ TEST_F(Murko6FightTest, TheSuctionSpitsThePlayerAwayFromTheBody) {
     for (const Vec3& side : sides) {
         SCOPED_TRACE(testing::Message() << "player on (" << side.x << ", " << side.z << ")");
         FaceBearing(player, Bearing(side.x, side.z));
-        BossNextAction = kMurko6Suction;
         RequestBossAction(kMurko6Suction);
         ASSERT_LT(PassesUntil(kMurko6Suction, 3), 3);
         PlayerMotion(PlayerMotionWorks[0])->velocity = {0.0f, 0.0f, 0.0f};
