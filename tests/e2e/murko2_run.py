@@ -68,6 +68,7 @@ LONG = 400             # an answer held until the run shows where it ends
 # The walk ends this far from him: the swing reaches him, the arm strike does not come.
 WALK_END = (32.0, 44.0)
 JUMP_AT = 16.0
+GEM_WAIT = 30          # frames from a strike to its gems standing over the puddle
 WALK_SPEED = 0.2       # the creature's walk per pass
 
 
@@ -262,7 +263,10 @@ def test(args):
 
     walk = seen[len(OPENING) - 1][0]
     gauge_shot, strike_shot, result_shot = walk + 6, strikes[0][0] + 2, result + 150
-    play(program, run, fight, result_shot + 1, shots=(gauge_shot, strike_shot, result_shot))
+    # The first strike's two gems rise from the melting body, each showing
+    # its own picture's number (frames 0-2 and 3-5), for a reader.
+    gem_shot = strikes[0][0] + GEM_WAIT
+    play(program, run, fight, result_shot + 1, shots=(gauge_shot, strike_shot, gem_shot, result_shot))
     gauge = read_png(run / ("frame-%06d.png" % gauge_shot))[2]
     # The gauge: four points of 32 pixels and the caps left of x = 600, at y = 48.
     gauge_share = pack_share(gauge, range(48, 80), GAUGE_PACK, range(600 - 4 * 32 - 24, 600))
@@ -274,8 +278,9 @@ def test(args):
     check(hall_share > 0.1, "frame %d: the hall is not shown (%.2f of %s's colours)" % (gauge_shot, hall_share, HALL_PACK))
     print("PASS: Brakklod beats the second water fight: its packs, every kind placed, track %d, the opening to the "
           "walk at frame %d, strikes at %s, the result at %d after %d key presses; the gauge (%.2f), the boss (%d pixels) "
-          "and the hall (%.2f) show" % (FIGHT_MUSIC, walk, [f for f, _ in strikes], result, len(fight.answers),
-                                        gauge_share, boss_pixels, hall_share))
+          "and the hall (%.2f) show; the gems in frame %d" % (FIGHT_MUSIC, walk, [f for f, _ in strikes], result,
+                                                              len(fight.answers), gauge_share, boss_pixels, hall_share,
+                                                              gem_shot))
 
 
 if __name__ == "__main__":
