@@ -286,11 +286,11 @@ void DrawSkarnholdSea(float height, uint8_t textureOffset) {
     kvScale(nullptr, StageColourScale[0], StageColourScale[1], StageColourScale[2]);
     if (FieldSkies.skarnholdTexlist != nullptr) SetTexlist(FieldSkies.skarnholdTexlist);
     ShiftTreeV(FieldSkies.skarnholdSea, textureOffset);
-    SetBlendMode(0, 8);
-    SetBlendMode(1, 10);
+    SetBlendMode(BlendSlot::Source, BlendFactor::SrcAlpha);
+    SetBlendMode(BlendSlot::Destination, BlendFactor::One);
     DrawObjectCulled(FieldSkies.skarnholdSea, LargestSkyScale() * 3.0f);
-    SetBlendMode(0, 8);
-    SetBlendMode(1, 6);
+    SetBlendMode(BlendSlot::Source, BlendFactor::SrcAlpha);
+    SetBlendMode(BlendSlot::Destination, BlendFactor::InvSrcAlpha);
     ShiftTreeV(FieldSkies.skarnholdSea, -static_cast<int32_t>(textureOffset));
     kvPopMatrix1();
     FogOn();

@@ -239,7 +239,8 @@ Task* CreateShot(Task* aircraft, uint8_t slot, Task* target) {
 namespace {
 
 void QueueReticle(Task*) {
-    if (NimbrelModels.reticle == nullptr || LogicPassesLeft != 0) return;
+    // After the stage the exec queues no reticle; a paused frame queues none either.
+    if (NimbrelModels.reticle == nullptr || LogicPassesLeft != 0 || IsNimbrelStageOver()) return;
     const NimbrelStageState& s = NimbrelStage;
     bool full = true;
     for (Task* l : s.lockSlots) full = full && l != nullptr;

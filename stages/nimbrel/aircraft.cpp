@@ -298,6 +298,9 @@ void NimbrelFallAircraft(Task* t) {
 void NimbrelAircraftDisplay(Task* t) {
     if (LogicPassesLeft != 0) return;
     const TaskWork* tw = t->work;
+    // Parked (the stage's countdowns) and after the stage the exec draws no
+    // aircraft; a paused frame shows none either.
+    if (tw->mode == AircraftMode::Parked || IsNimbrelStageOver()) return;
     const NimbrelStageState& s = NimbrelStage;
     int state = 0;
     switch (tw->mode) {

@@ -91,6 +91,8 @@ void AdvanceAnimation(TaskWork* tw) {
 void DrawFighter(Task* t) {
     if (LogicPassesLeft != 0 || IsNimbrelStageOver()) return;
     TaskWork* tw = t->work;
+    // Out of its window the exec hides the fighter; a paused frame hides it too.
+    if (tw->mode != FighterMode::Flying && tw->mode != FighterMode::ShotDown) return;
     const int kind = RowOf(tw) && RowOf(tw)->kind == 2 ? 1 : 0;
     const bool near = CameraView && DistanceSquared3(&tw->position, &CameraView->position) < kNearModel2;
     const Action* a = near ? NimbrelModels.fighterNear[kind] : NimbrelModels.fighterFar[kind];
