@@ -92,6 +92,12 @@ POND_HITS = 3
 ANSWERS = Path(__file__).with_name("murko4_answers.txt")
 RESULT_PACK, RESULT_BACK = "SCORE_RESULT", "SCORE_BACK"
 RESULT_WAIT = 150    # frames from the result's packs to its frame
+GEM_WAIT = 14        # frames from a counted hit to its gems round the body
+
+
+def states_hit(states):
+    """The frame of the first counted hit."""
+    return next(frame for frame, state, _ in states if state == HIT)
 STEP_FRAMES = 300   # frames each further run plays past the last press
 BODY_PACK = "MURKO4_COMMON"
 BODY_PIXELS = 300
@@ -303,9 +309,12 @@ def test(args):
                       % (name, stage, hop, text.count(" down"), [(f, s, hp) for f, s, hp in states][:8], hits, result))
         head = next(frame for frame, state, _ in states if state == HEAD_OUT)
         shot, rising, table = hop + 30, head + 40, result + RESULT_WAIT
+        # The first counted hit bursts four gems from the body, each showing
+        # its own picture's number, for a reader.
+        gem = states_hit(states) + GEM_WAIT
         # The gauge: a point of 32 pixels each and the caps left of x = 600.
         gauge_columns = range(600 - int(CHARACTERS[name][1]) * 32 - 24, 600)
-        play_text(program, run, text, table + 1, shots=(shot, rising, table))
+        play_text(program, run, text, table + 1, shots=(shot, rising, gem, table))
         picture = read_png(run / ("frame-%06d.png" % shot))[2]
         everything = range(len(picture))
         pond = pack_share(picture, everything, "MURKO4_NUMA")
@@ -324,7 +333,8 @@ def test(args):
         back = pack_share(picture, range(len(picture)), RESULT_BACK)
         check(back > 0.5, "frame %d: the result screen is not shown (%.2f of %s's colours)" % (table, back, RESULT_BACK))
         report.append("frame %d: pond %.3f, pads %.3f, gauge %.2f; frame %d: body %d pixels, gauge %.2f; "
-                      "frame %d: result %.2f" % (shot, pond, pads, gauge, rising, body, head_gauge, table, back))
+                      "frame %d: result %.2f; the gems in frame %d" % (shot, pond, pads, gauge, rising, body, head_gauge,
+                                                                       table, back, gem))
     print("PASS: the fourth water fight with %s; " % " and ".join(fighters) + "; ".join(report))
 
 
