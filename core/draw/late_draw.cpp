@@ -619,7 +619,12 @@ static const Matrix* SpriteWorldFrame = nullptr;
 
 void SetSpriteWorldFrame(const Matrix* frame) { SpriteWorldFrame = frame; }
 
-void PushSpriteWorldFrame() { kvPushMatrix(SpriteWorldFrame ? SpriteWorldFrame : &kvSavedViewMatrix); }
+// The world frame is the bottom of the matrix stack, where the camera puts its
+// view (kvApplyCameraRecord).
+void PushSpriteWorldFrame() {
+    const Matrix* view = kvMatrixStack.buffer != nullptr ? kvMatrixStack.buffer : &kvSavedViewMatrix;
+    kvPushMatrix(SpriteWorldFrame != nullptr ? SpriteWorldFrame : view);
+}
 
 void LateDrawWorldSprite(const Sprite* sprite, SpriteInModel at, int32_t frame, uint32_t attributes, uint32_t flags) {
     queueWorldSprite(sprite, at.offset, frame, attributes, flags);

@@ -143,7 +143,8 @@ void LateDrawSpriteOnTop(const Sprite* sprite, int32_t frame, float depth, uint3
 // Where a world sprite stands. The sprite record's own position is never read,
 // so no sprite is placed twice:
 // - SpriteAtWorld: at a world point, queued under the camera's view alone (an
-//   identity model matrix), whatever the caller has pushed;
+//   identity model matrix, the bottom of the matrix stack), whatever the
+//   caller has pushed;
 // - SpriteInModel: at an offset in the current model matrix, which the caller
 //   has placed (moved to the object, turned to the camera, scaled).
 struct SpriteAtWorld {

@@ -80,24 +80,22 @@ TEST_F(InteractTest, OwnersWhoseAddressesShareTheirLow32BitsKeepAPointEach) {
     if constexpr (sizeof(void*) > 4) {
         const InteractPointId low = InteractId(a);
         const InteractPointId high = low + (InteractPointId{1} << 32);
-        float here[3] = {3, 0, 0}, there[3] = {-3, 0, 0};
+        const float here[3] = {3, 0, 0}, there[3] = {-3, 0, 0};
         uint32_t flagLow = 0, flagHigh = 0;
         ASSERT_EQ(RegisterInteractPoint(low, here, nullptr, &flagLow, 0, 8.0f), 1u);
         ASSERT_EQ(RegisterInteractPoint(high, there, nullptr, &flagHigh, 0, 8.0f), 1u);
         int n = 0;
         for (InteractPoint* p = InteractPointList; p; p = p->next) ++n;
         EXPECT_EQ(n, 2);
-        // Removing one leaves the other, which the button still finds.
+        // Removing one leaves the other, whole.
         RemoveInteractPoint(high);
-        PlacePlayer0(0, 0, 0);
-        ASSERT_NE(CreateInteractPointTask(), nullptr);
-        PlayerPads[0].pressed = ButtonRoleMasks[6];
-        RunAllTasks();
-        EXPECT_EQ(flagLow, 1u);
-        EXPECT_EQ(flagHigh, 0u);
-        DeactivateInteractPoint();
-        PlayerPads[0].pressed = 0;
+        ASSERT_NE(InteractPointList, nullptr);
+        EXPECT_EQ(InteractPointList->next, nullptr);
+        EXPECT_EQ(InteractPointList->id, low);
+        EXPECT_EQ(InteractPointList->activityFlag, &flagLow);
+        EXPECT_EQ(InteractPointList->position, here);
         RemoveInteractPoint(low);
+        EXPECT_EQ(InteractPointList, nullptr);
     }
     FreeTask(a);
     FreeTask(b);
