@@ -122,9 +122,12 @@ void PausedOnlyDisplayEnd(Task* t) {
     if (End() > 0) Watched[t].undrawnPasses = 0;
 }
 
+bool PausedOnlyProbing = false;
+
 void ProbePausedOnlyDisplays() {
     std::vector<Task*> due;
     due.swap(Due);
+    if (!PausedOnlyProbing) return;
     for (Task* t : due) {
         if (!IsTaskLive(t) || !HasDisplay(t)) continue;
         const TaskFunc display = t->display;

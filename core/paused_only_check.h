@@ -27,8 +27,14 @@ void PausedOnlyExecEnd(Task* t);
 void PausedOnlyDisplayBegin(Task* t);
 void PausedOnlyDisplayEnd(Task* t);
 
+// Whether the frame's end looks at the displays due for it. Off unless a
+// test turns it on: a display called outside its walk can move what it
+// animates (counters, random numbers, a character's motion), so a scripted
+// run would no longer play as it does without the watch.
+extern bool PausedOnlyProbing;
+
 // End of a drawn frame: calls the display of every task due for a look and
-// traces those that drew.
+// traces those that drew (only while PausedOnlyProbing is on).
 void ProbePausedOnlyDisplays();
 
 // A run's exit code with the watch's finding: each name found is printed as

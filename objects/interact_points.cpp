@@ -112,14 +112,15 @@ void InteractPointTaskExec(Task*) {
         }
         const float dx = pos.x - p->position[0], dy = pos.y - p->position[1], dz = pos.z - p->position[2];
         // The heading from the point to the player; the player faces the
-        // point when his heading is its reverse, the owner faces him when
-        // its front (its +x, as it walks) points along it.
+        // point when his heading is its reverse, and the owner offers it
+        // when the reverse of its +x heading points at him.
         const Heading toPlayer = Heading::FromDirection(dx, dz);
         const int32_t f = (p->flags & kInteractNeedsFacing) != 0
                               ? TurnBetween(Heading::FromPlayerYaw(PlayerYaw(yaw)), toPlayer.Reversed())
                               : 0;
-        const int32_t g =
-            p->facing != nullptr ? TurnBetween(Heading::OfObjectX(ObjectYaw(*p->facing)), toPlayer) : 0;
+        const int32_t g = p->facing != nullptr
+                              ? TurnBetween(Heading::OfObjectX(ObjectYaw(*p->facing)).Reversed(), toPlayer)
+                              : 0;
         if (std::abs(f) >= kPlayerFacingLimit || std::abs(g) >= kOwnerFacingLimit) continue;
         if ((p->flags & kInteractNeedsLevel) != 0 && !(std::fabs(dy) < kLevelLimit)) continue;
         const float reach = r0 + p->radius;

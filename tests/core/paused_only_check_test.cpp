@@ -26,8 +26,10 @@ protected:
         InitGameHeap();
         InitTaskSystem();
         ResetPausedOnlyCheck();
+        PausedOnlyProbing = true;
     }
     void TearDown() override {
+        PausedOnlyProbing = false;
         DestroyAllTasks();
         InitGameHeap();
         ResetPausedOnlyCheck();

@@ -23,7 +23,7 @@ import textures  # noqa: E402
 
 MOVE = STAGE_SELECT_READY
 CONFIRM = MOVE + 50
-ENTRIES_UP = 5        # the grid wraps: the sandboard run is the fifth entry before the first
+ENTRIES_UP = 8        # the grid wraps: the sandboard run is the eighth entry before the first
 HOLD_UP_FROM = 900    # the run starts about frame 872
 FRAMES = 1400
 CHAIN_SHOT = 1100

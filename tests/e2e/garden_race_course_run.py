@@ -19,8 +19,8 @@ from e2e_support import (DATAKIT, STAGE_SELECT_READY, check, colour_counts, fres
 sys.path.insert(0, str(DATAKIT.parent))
 import garden_race  # noqa: E402
 
-ENTRIES = 79
-ENTRY_42 = 78  # the grid's last entry, "42-0"
+ENTRIES = 82
+ENTRY_42 = 78  # "42-0", before the three field rows that end the grid
 CONFIRM = 850
 FRAMES = 1700
 SHOTS = list(range(1100, 1700, 100))

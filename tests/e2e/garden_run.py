@@ -38,7 +38,7 @@ import garden  # noqa: E402
 
 CONFIRM = 850
 ENTRY_39, ENTRY_40, ENTRY_41 = 75, 76, 77  # grid entries of "39-0", "40-0" and "41-0"
-ENTRIES = 79
+ENTRIES = 82
 WALK_FROM, WALK_FRAMES = 1000, 500
 FRAMES = 1600
 SHOT = 990

@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "e2e/undrawn_gate.h"
 #include "core/draw/late_draw.h"
 #include "core/flow/main_loop.h"
 #include "core/flow/save/save_file.h"
@@ -302,5 +303,5 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "kit_mission_run: cannot enter %s\n", argv[1]);
         return 2;
     }
-    return FailOnUndrawn(Run());
+    return EndOnUndrawn(Run());
 }

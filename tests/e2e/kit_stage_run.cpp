@@ -40,6 +40,7 @@
 #include <string>
 #include <vector>
 
+#include "e2e/undrawn_gate.h"
 #include "core/bind/data_modules.h"
 #include "core/bind/startup_binding.h"
 #include "core/flow/game_binding.h"
@@ -1986,5 +1987,5 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "kit_stage_run: cannot enter %s\n", argv[1]);
         return 2;
     }
-    return FailOnUndrawn(Run(draw, zibex));
+    return EndOnUndrawn(Run(draw, zibex));
 }

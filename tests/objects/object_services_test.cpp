@@ -101,15 +101,15 @@ TEST_F(InteractTest, OwnersWhoseAddressesShareTheirLow32BitsKeepAPointEach) {
     FreeTask(b);
 }
 
-// An owner with a facing (a person, who walks along its +x: x += cos,
-// z -= sin) offers its point only to a player in front of it, and with the
-// facing flag only to a player who looks at it: at any yaw of the owner.
+// An owner with a facing offers its point only to a player on the side its
+// -x points to (x -= cos, z += sin), and with the facing flag only to a
+// player who looks at it: at any yaw of the owner.
 TEST_F(InteractTest, APointNeedsTheOwnerAndThePlayerToFaceEachOther) {
     PlacePlayer0(0, 0, 0);
     ASSERT_NE(CreateInteractPointTask(), nullptr);
     for (const uint16_t yaw : {0x0000, 0x4000, 0x8000, 0xC000, 0x2000}) {
         SCOPED_TRACE(yaw);
-        const float fx = kvCos(yaw), fz = -kvSin(yaw); // the owner's front
+        const float fx = -kvCos(yaw), fz = kvSin(yaw); // the owner's front
         struct Case {
             float side;        // +1: the player stands in front, -1: behind
             bool playerLooks;  // toward the owner, or away

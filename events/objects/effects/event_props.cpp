@@ -393,9 +393,11 @@ void MissileDisplay(Task* t) {
     PushPlacement(tw);
     kvScale(nullptr, tw->scale.x, tw->scale.y, tw->scale.z);
     // The missile is long: the fog's view range opens wide while it draws.
-    FogEmulationPass(-1.0f, -65535.0f);
+    // Only a running fog emulation has a stage range to go back to.
+    const bool fogged = FogEmulationRunning();
+    if (fogged) FogEmulationPass(-1.0f, -65535.0f);
     DrawObjectCulled(EffectModelSlots.missile, MaxAbsComponent(&tw->scale));
-    FogEmulationPass(FogEmulationRangeA[0], FogEmulationRangeA[1]);
+    if (fogged) FogEmulationPass(FogEmulationRangeA[0], FogEmulationRangeA[1]);
     kvPopMatrix1();
     RestoreZCompare();
 }

@@ -49,6 +49,9 @@ class OrlumbraSceneryTest : public ::testing::Test {
 protected:
     void SetUp() override {
         folder_.enter();
+        savedMode_ = GameMode;
+        savedSettings_ = Settings;
+        savedPasses_ = LogicPassesLeft;
         InitStartupMatrixStack();
         ResetSaveFileSelection();
         SaveFiles.noFile = 1;
@@ -79,7 +82,15 @@ protected:
         std::copy(std::begin(savedScrolled_), std::end(savedScrolled_), OrlumbraFieldModels);
         CurrentStoryState = nullptr;
         GameState = PlayState::Play;
+        GameMode = savedMode_;
+        Settings = savedSettings_;
+        LogicPassesLeft = savedPasses_;
+        SetLevelAndAct(0, 0);
+        SetEntrance(0);
     }
+    GameModeId savedMode_{};
+    GameSettings savedSettings_{};
+    int32_t savedPasses_ = 0;
     static void Start(int act) {
         SetLevelAndAct(static_cast<uint8_t>(Level::Orlumbra), static_cast<uint8_t>(act));
         SetEntrance(0);
