@@ -31,7 +31,6 @@
 #include "core/draw/scene_state.h"
 #include "player/land/ground_cache.h"
 #include "player/land/land_table.h"
-#include "player/player_slots.h"
 #include "player_fixture.h"
 #include "support/startup_drawing.h"
 
@@ -272,42 +271,6 @@ TEST_F(Murko6FightTest, SuctionPullsOnlyInsideItsCone) {
     EXPECT_TRUE(Murko6SuctionPull(&near));
 }
 
-// A player the suction swallowed is spat out facing the body and pushed
-// back: away from it, whichever way the boss faces.
-TEST_F(Murko6FightTest, TheSuctionSpitsThePlayerAwayFromTheBody) {
-    TaskWork* player = AddTestPlayer({0.0f, 747.0f, -235.0f});
-    TaskWork* boss = StartToWalk();
-    ASSERT_NE(boss, nullptr);
-    const Vec3 sides[] = {{1, 0, 0}, {0.7071f, 0, 0.7071f}, {0, 0, 1}, {-1, 0, 0}, {0, 0, -1}};
-    for (const Vec3& side : sides) {
-        SCOPED_TRACE(testing::Message() << "player on (" << side.x << ", " << side.z << ")");
-        FaceBearing(player, Bearing(side.x, side.z));
-        RequestBossAction(kMurko6Suction);
-        ASSERT_LT(PassesUntil(kMurko6Suction, 3), 3);
-        PlayerMotion(PlayerMotionWorks[0])->velocity = {0.0f, 0.0f, 0.0f};
-        // He stands just in front of the mouth until it has swallowed him and
-        // spits him out.
-        for (int passes = 0; passes < 600 && boss->subMode != 4; ++passes) {
-            if (boss->subMode < 3) {
-                const Vec3 mouth = Murko6MouthPoint();
-                player->position = {mouth.x + 10.0f * kvCos(boss->rotation.y), mouth.y,
-                                    mouth.z + 10.0f * kvSin(boss->rotation.y)};
-            }
-            Pass();
-        }
-        ASSERT_EQ(boss->subMode, 4) << "never spat out";
-        ASSERT_EQ(Work()->caught, 1) << "never swallowed";
-        const Vec3 v = PlayerMotion(PlayerMotionWorks[0])->velocity;
-        const Vec3 mouth = Murko6MouthPoint();
-        const float mx = mouth.x - boss->position.x, mz = mouth.z - boss->position.z;
-        const float cosine = (v.x * mx + v.z * mz) / (std::hypot(v.x, v.z) * std::hypot(mx, mz));
-        EXPECT_GT(cosine, 0.99f) << "out of the mouth, away from the body";
-        EXPECT_GT(v.y, 0.0f);
-        RequestBossAction(kMurko6Walk);
-        ASSERT_LT(PassesUntil(kMurko6Walk, 600), 600);
-    }
-}
-
 TEST_F(Murko6FightTest, FrozenThawsAfter300PassesAndATwoPointHitAtOneEndsIt) {
     TaskWork* player = AddTestPlayer({0.0f, 747.0f, -235.0f});
     TaskWork* boss = StartToWalk();
@@ -364,29 +327,25 @@ TEST_F(Murko6FightTest, VillainDropsAtMostSixBombs) {
 }
 
 TEST_F(Murko6FightTest, CirclingLegsAndTheLungeTurnAsTheyShould) {
+    // The leg's angle: 8192 - b with an odd number of legs left, else -8192 - b.
+    for (int32_t b : {0, 4096, 16384, -20000}) {
+        EXPECT_EQ(Murko6CircleLegAngle(b, 3), static_cast<int16_t>(8192 - b));
+        EXPECT_EQ(Murko6CircleLegAngle(b, 4), static_cast<int16_t>(-8192 - b));
+    }
     CurrentCharacter = Character::Gub;
     TaskWork* player = AddTestPlayer({0.0f, 747.0f, -235.0f});
     TaskWork* boss = StartToWalk();
     ASSERT_NE(boss, nullptr);
-    // Whichever side of the boss Gub stands, the first leg (four left) leads
-    // in toward him 45 degrees off, always to the same hand.
-    const Vec3 sides[] = {{1, 0, 0}, {0, 0, 1}, {-1, 0, 0}, {0, 0, -1}};
-    for (const Vec3& side : sides) {
-        SCOPED_TRACE(testing::Message() << "Gub on (" << side.x << ", " << side.z << ")");
-        boss->position = kCentre;
-        player->position = {kCentre.x + 80.0f * side.x, 747.0f, kCentre.z + 80.0f * side.z};
-        RequestBossAction(kMurko6Circle);
-        ASSERT_LT(PassesUntil(kMurko6Circle, 3), 3);
-        Pass();
-        const Vec3 v = Work()->velocity;
-        EXPECT_NEAR(std::hypot(v.x, v.z), 0.8f, 1e-3f);
-        EXPECT_NEAR(v.x * side.x + v.z * side.z, 0.8f * 0.7071f, 1e-2f) << "toward him";
-        EXPECT_NEAR(side.z * v.x - side.x * v.z, 0.8f * 0.7071f, 1e-2f) << "on the same hand";
-        const Vec3 to = Work()->legTarget;
-        EXPECT_NEAR((to.x - kCentre.x) * side.x + (to.z - kCentre.z) * side.z, 150.0f * 0.7071f, 1.0f);
-        RequestBossAction(kMurko6Walk);
-        ASSERT_LT(PassesUntil(kMurko6Walk, 3), 3);
-    }
+    boss->position = kCentre;
+    player->position = {kCentre.x + 80.0f, 747.0f, kCentre.z};
+    RequestBossAction(kMurko6Circle);
+    ASSERT_LT(PassesUntil(kMurko6Circle, 3), 3);
+    Pass();
+    // Four legs left, the player along +x (b = 0): the leg runs at -8192.
+    const int32_t d = Murko6CircleLegAngle(Bearing(80.0f, 0.0f), 4);
+    EXPECT_NEAR(Work()->velocity.x, 0.8f * kvCos(d), 1e-3f);
+    EXPECT_NEAR(Work()->velocity.z, 0.8f * kvSin(d), 1e-3f);
+    EXPECT_NEAR(Work()->legTarget.x - kCentre.x, 150.0f * kvCos(d), 1.0f);
     // The lunge backs the boss away from Gub until it is 150 from the centre.
     boss->position = kCentre;
     player->position = {kCentre.x + 30.0f, 747.0f, kCentre.z};

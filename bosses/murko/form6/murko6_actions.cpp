@@ -249,8 +249,7 @@ void Murko6Suction(Task* task) {
     case 3:
         if (p == nullptr) break;
         if (MotionOf(w).current == 14 && MotionOf(w).frame > 20.0f) {
-            // Spat out facing the body, so the push back sends him away.
-            p->rotation = {0, PlayerYaw(tw->rotation.y).Reversed().Units(), 0};
+            p->rotation = {0, 0x4000 - tw->rotation.y, 0};
             RequestPlayerAction(0, kRequestStop);
             if (w->holding)
                 RequestPlayerAction(0, kRequestStageAction38);
@@ -598,8 +597,8 @@ void Murko6Frozen(Task* task) {
     SetMouthAlpha();
 }
 
-PlayerYaw Murko6CircleLegAngle(PlayerYaw bearing, int legsLeft) {
-    return bearing.Turned((legsLeft & 1) ? 8192 : -8192);
+int32_t Murko6CircleLegAngle(int32_t bearing, int legsLeft) {
+    return static_cast<int16_t>((legsLeft & 1) ? 8192 - bearing : -8192 - bearing);
 }
 
 void Murko6Circle(Task* task) {
@@ -612,9 +611,10 @@ void Murko6Circle(Task* task) {
         tw->subMode = 1;
     }
     if (tw->subMode == 1) {
-        const Vec3 d = Murko6CircleLegAngle(PlayerYaw(AngleToPlayer(&tw->position, 0)), w->count).Direction();
-        w->legTarget = {tw->position.x + 150.0f * d.x, tw->position.y, tw->position.z + 150.0f * d.z};
-        w->velocity = {0.8f * d.x, 0.0f, 0.8f * d.z};
+        const int32_t d = Murko6CircleLegAngle(AngleToPlayer(&tw->position, 0), w->count);
+        const float c = kvCos(d), s = kvSin(d);
+        w->legTarget = {tw->position.x + 150.0f * c, tw->position.y, tw->position.z + 150.0f * s};
+        w->velocity = {0.8f * c, 0.0f, 0.8f * s};
         tw->subMode = 2;
     }
     if (tw->subMode != 2) return;
