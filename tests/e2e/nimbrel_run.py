@@ -40,8 +40,8 @@ SLACK = 2
 # The level, its entry's distance up from the first, the frames to run, the
 # packs it loads and the one it must not, its cues (voice, stage frame).
 FLIGHTS = [
-    (36, 7, 5900, ["SHOOTING0", "SHOOTING1"], "SHOOTING2", [(491, 8440), (492, 8500), (187, 8899)], False),
-    (37, 6, 7100, ["SHOOTING0", "SHOOTING2", "MURKO_LIFEGAUGE"], "SHOOTING1",
+    (36, 10, 5900, ["SHOOTING0", "SHOOTING1"], "SHOOTING2", [(491, 8440), (492, 8500), (187, 8899)], False),
+    (37, 9, 7100, ["SHOOTING0", "SHOOTING2", "MURKO_LIFEGAUGE"], "SHOOTING1",
      [(765, 5000), (766, 5190), (767, 5300), (2025, 5480)], True),
 ]
 CLEAR_TO_RESULT = 900       # passes from the first flight's clear to its result
