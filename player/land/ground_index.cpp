@@ -24,11 +24,24 @@ struct Bounds {
 
 // Bounds of a triangle on a plane, widened a little: rounding in the probes'
 // inside tests must never accept a point that the grid left out.
+// (Pairwise: the list forms of min and max cost a third of a rebuild under
+// the sanitizers.)
 Bounds padded(float u0, float u1, float u2, float v0, float v1, float v2) {
-    Bounds b{std::min({u0, u1, u2}), std::max({u0, u1, u2}), std::min({v0, v1, v2}), std::max({v0, v1, v2})};
-    const float size = std::max({std::fabs(b.ulo), std::fabs(b.uhi), std::fabs(b.vlo), std::fabs(b.vhi)});
+    Bounds b{std::min(std::min(u0, u1), u2), std::max(std::max(u0, u1), u2), std::min(std::min(v0, v1), v2),
+             std::max(std::max(v0, v1), v2)};
+    const float size = std::max(std::max(std::fabs(b.ulo), std::fabs(b.uhi)), std::max(std::fabs(b.vlo), std::fabs(b.vhi)));
     const float pad = 1e-3f + size * 1e-4f;
     return {b.ulo - pad, b.uhi + pad, b.vlo - pad, b.vhi + pad};
+}
+
+// The cells an item's bounds cover, inclusive.
+struct CellRange {
+    int32_t ulo, uhi, vlo, vhi;
+    size_t Count() const { return static_cast<size_t>(uhi - ulo + 1) * static_cast<size_t>(vhi - vlo + 1); }
+};
+
+CellRange cellsOf(const GroundGrid& g, const Bounds& b) {
+    return {g.CellU(b.ulo), g.CellU(b.uhi), g.CellV(b.vlo), g.CellV(b.vhi)};
 }
 
 void build(GroundGrid& g, const std::vector<Bounds>& items, const std::vector<uint32_t>& ranks) {
@@ -50,23 +63,24 @@ void build(GroundGrid& g, const std::vector<Bounds>& items, const std::vector<ui
     double size = std::max({std::sqrt(w * h / n), std::max(w, h) / kMaxCellsPerSide, 1e-3});
     g.u0 = all.ulo;
     g.v0 = all.vlo;
+    // Each item's cells, worked out once for the grid size chosen: pieces
+    // that move are built again every pass.
+    static std::vector<CellRange> covered;
     for (;;) {
         g.cellsPerUnit = static_cast<float>(1.0 / size);
         g.nu = static_cast<int32_t>(std::min<double>(kMaxCellsPerSide, std::floor(w / size) + 1));
         g.nv = static_cast<int32_t>(std::min<double>(kMaxCellsPerSide, std::floor(h / size) + 1));
+        covered.clear();
         size_t listings = 0;
-        for (const Bounds& b : items) {
-            listings += static_cast<size_t>(g.CellU(b.uhi) - g.CellU(b.ulo) + 1) *
-                        static_cast<size_t>(g.CellV(b.vhi) - g.CellV(b.vlo) + 1);
-        }
+        for (const Bounds& b : items) listings += covered.emplace_back(cellsOf(g, b)).Count();
         if (listings <= kListingsPerTriangle * items.size() + 4096) break;
         size *= 2.0;
     }
     const size_t cells = static_cast<size_t>(g.nu) * static_cast<size_t>(g.nv);
     g.cellStart.assign(cells + 1, 0);
-    for (const Bounds& b : items) {
-        for (int32_t v = g.CellV(b.vlo); v <= g.CellV(b.vhi); ++v) {
-            for (int32_t u = g.CellU(b.ulo); u <= g.CellU(b.uhi); ++u) ++g.cellStart[static_cast<size_t>(v) * g.nu + u + 1];
+    for (const CellRange& c : covered) {
+        for (int32_t v = c.vlo; v <= c.vhi; ++v) {
+            for (int32_t u = c.ulo; u <= c.uhi; ++u) ++g.cellStart[static_cast<size_t>(v) * g.nu + u + 1];
         }
     }
     for (size_t c = 0; c < cells; ++c) g.cellStart[c + 1] += g.cellStart[c];
@@ -75,11 +89,9 @@ void build(GroundGrid& g, const std::vector<Bounds>& items, const std::vector<ui
     fill.assign(g.cellStart.begin(), g.cellStart.end() - 1);
     // Items come in ascending rank, so every cell's list does too.
     for (size_t i = 0; i < items.size(); ++i) {
-        const Bounds& b = items[i];
-        for (int32_t v = g.CellV(b.vlo); v <= g.CellV(b.vhi); ++v) {
-            for (int32_t u = g.CellU(b.ulo); u <= g.CellU(b.uhi); ++u) {
-                g.ranks[fill[static_cast<size_t>(v) * g.nu + u]++] = ranks[i];
-            }
+        const CellRange& c = covered[i];
+        for (int32_t v = c.vlo; v <= c.vhi; ++v) {
+            for (int32_t u = c.ulo; u <= c.uhi; ++u) g.ranks[fill[static_cast<size_t>(v) * g.nu + u]++] = ranks[i];
         }
     }
 }
@@ -89,18 +101,6 @@ void build(GroundGrid& g, const std::vector<Bounds>& items, const std::vector<ui
 constexpr float kUprightLimit = 0.0001f;
 
 } // namespace
-
-// A cell number is monotonic in the coordinate, so a point inside a
-// triangle's bounds always falls into a cell the triangle is listed in.
-int32_t GroundGrid::CellU(float u) const {
-    const float c = std::floor((u - u0) * cellsPerUnit);
-    return static_cast<int32_t>(std::clamp(c, 0.0f, static_cast<float>(nu - 1)));
-}
-
-int32_t GroundGrid::CellV(float v) const {
-    const float c = std::floor((v - v0) * cellsPerUnit);
-    return static_cast<int32_t>(std::clamp(c, 0.0f, static_cast<float>(nv - 1)));
-}
 
 std::span<const uint32_t> GroundGrid::At(float u, float v) const {
     const size_t cell = static_cast<size_t>(CellV(v)) * nu + CellU(u);

@@ -4,6 +4,7 @@
 // hands back triangles in the order of the piece's chain (ascending rank),
 // and the probes run their own tests on them, so a probe finds exactly what
 // walking the whole chain finds.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <span>
@@ -23,12 +24,19 @@ struct GroundGrid {
     std::vector<uint32_t> cellStart; // nu * nv + 1
     std::vector<uint32_t> ranks;
 
-    int32_t CellU(float u) const;
-    int32_t CellV(float v) const;
+    // A cell number is monotonic in the coordinate, so a point inside a
+    // triangle's bounds always falls into a cell the triangle is listed in.
+    int32_t CellU(float u) const { return Cell((u - u0) * cellsPerUnit, nu); }
+    int32_t CellV(float v) const { return Cell((v - v0) * cellsPerUnit, nv); }
     // The ranks listed in the cell that holds (u, v); u and v finite.
     std::span<const uint32_t> At(float u, float v) const;
     // The ranks of every cell over [ulo, uhi] x [vlo, vhi], appended in no order.
     void Collect(float ulo, float uhi, float vlo, float vhi, std::vector<uint32_t>& out) const;
+
+private:
+    static int32_t Cell(float scaled, int32_t count) {
+        return static_cast<int32_t>(std::clamp(std::floor(scaled), 0.0f, static_cast<float>(count - 1)));
+    }
 };
 
 // The planes a line along one axis crosses: a vertical line is tested on
