@@ -198,7 +198,9 @@ bool PedestrianList_KeepLane(PedestrianNode* node) {
 Vec3 PedestrianPath_Interpolate(const PedestrianPathPoint* points, int32_t index, float distance, int32_t lane) {
     const PedestrianPathPoint& a = points[index];
     const PedestrianPathPoint& b = points[index + 1];
-    const float span = static_cast<float>(b.distance - a.distance);
+    // The difference in 64 bits: a file's distances may lie further apart
+    // than an int holds.
+    const float span = static_cast<float>(static_cast<int64_t>(b.distance) - a.distance);
     // Two points at one distance: the walker stands on the first.
     const float t = span > 0.0f ? (distance - static_cast<float>(a.distance)) / span : 0.0f;
     const float l = 0.2f * static_cast<float>(lane);

@@ -237,6 +237,15 @@ TEST_F(PedestrianTest, BadWalkwayFilesLeaveTheActWithoutWalkers) {
     }
 }
 
+// A file's distances may lie as far apart as an int's ends: the walker
+// between them stands half-way along, on the lane's edge.
+TEST(PedestrianPath, DistancesAsFarApartAsAnIntsEndsInterpolate) {
+    const PedestrianPathPoint points[2] = {{INT32_MIN, 0.0f, 0.0f, 10.0f, 0.0f}, {INT32_MAX, 100.0f, 0.0f, 110.0f, 0.0f}};
+    const Vec3 p = PedestrianPath_Interpolate(points, 0, 0.0f, 0);
+    EXPECT_FLOAT_EQ(p.x, 60.0f);
+    EXPECT_FLOAT_EQ(p.z, 0.0f);
+}
+
 // path_ol.bin: {offset, count} records ended by a 0 offset, 12-byte points.
 std::string OrlumbraFile(const std::vector<std::pair<uint32_t, uint32_t>>& records, int points) {
     std::string s;
