@@ -6,9 +6,11 @@
 // services need not include it.
 #include <cstdint>
 
+#include "core/ids.h"
+
 // Sizes of the per-character, per-level and per-act tables.
 constexpr int kCharacterCount = 8;
-constexpr int kLevelCount = 43;
+constexpr int kLevelCount = Level::ListEnd;
 constexpr int kActCount = 8;
 
 extern uint16_t CurrentCharacter;

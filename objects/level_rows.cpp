@@ -56,6 +56,7 @@ void FillLevelTablesFromRows() {
     for (TaskFunc& f : LevelBgTaskTable) f = nullptr;
     for (const LevelFiles*& f : LevelFileTable) f = nullptr;
     for (const LevelLights*& l : LevelLightsTable) l = nullptr;
+    for (const LevelLand*& l : LevelLandTable) l = nullptr;
     std::array<const LevelLights*, std::size(kRows)> lights{};
     for (size_t i = 0; i < LevelRows.size(); ++i) {
         const LevelRow& row = *LevelRows[i];
@@ -64,6 +65,7 @@ void FillLevelTablesFromRows() {
         LevelBgTaskTable[row.level] = row.bgTask;
         LevelFileTable[row.level] = &row.files;
         LevelLightsTable[row.level] = &row.lights;
+        LevelLandTable[row.level] = &row.land;
         lights[i] = &row.lights;
     }
     SetGameLightRecords(lights.data(), static_cast<int32_t>(lights.size()));

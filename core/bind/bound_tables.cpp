@@ -7,9 +7,11 @@
 #include "core/bind/data_modules.h"
 #include "core/bind/land_records.h"
 #include "core/bind/program_data.h"
+#include "core/ids.h"
 #include "core/settings.h"
 
 LandTable* LandTableSlots[kLandLevelCount * kLandActCount];
+const LevelLand* LevelLandTable[kLandLevelCount];
 TreeWithTexlist StageObjectCharacterTrees[18];
 Action* Q702TargetEffectActions[6];
 SkarnholdInsideModelTable HammerGameModels;
@@ -22,12 +24,9 @@ float JackorraScreenPairs[2][2];
 namespace {
 
 constexpr DataModule kChr = DataModule::Chr;
-constexpr DataModule kDad00 = DataModule::Dad00;
-constexpr DataModule kZor01 = DataModule::Zor01;
 constexpr DataModule kZev01O = DataModule::Zev01O;
 constexpr DataModule kDoz02 = DataModule::Doz02;
 constexpr DataModule kDiv03 = DataModule::Div03;
-constexpr DataModule kMurko = DataModule::BossMurko0;
 
 // ---- Land tables ----------------------------------------------------------
 
@@ -50,31 +49,25 @@ void BindSkarnholdInsideModelTable(SkarnholdInsideModelTable& t) {
     BindExportList(t.third, kZev01O, models, {17, 18, 19, 20, 21, 22, 23, 24, 25, kNoElement});
 }
 
-// The program's own tables are set with or without the libraries; the
-// libraries' only when they are loaded.
+// Each level's land by its row: the program's own tables are set with or
+// without the libraries, the libraries' only when they are loaded. The
+// boss levels' slots are cleared first.
 void BindLevelLandTables() {
-    for (int level = 15; level < kLandLevelCount; ++level) {
+    for (int level = Level::BossFirst; level < kLandLevelCount; ++level) {
         for (int act = 0; act < kLandActCount; ++act) setLand(level, act, nullptr);
     }
-    int program = 0;
-    for (int level : {16, 17, 18, 19, 20, 21, 22, 23, 24, 25}) setLand(level, 0, ProgramLandTable(program++));
-    setLand(18, 1, ProgramLandTable(program++));
-    for (int act = 0; act < 6; ++act) setLand(35, act, ProgramLandTable(program++));
-    LandTable* dunmarro = ProgramLandTable(program);
-    setLand(38, 0, dunmarro);
-    setLand(38, 1, dunmarro);
-    if (!AreDataModulesLoaded()) return;
-
-    setLand(15, 0, BoundExport<LandTable>(kMurko, "___LANDTABLEBOSSMURKO0", 0));
-    for (int act = 0; act < 6; ++act) {
-        for (int level : {26, 27, 28}) setLand(level, act, BoundExport<LandTable>(kDad00, "___LANDTABLEVG", act));
-        setLand(29, act, BoundExport<LandTable>(kZor01, "___LANDTABLESK", act));
-        setLand(32, act, BoundExport<LandTable>(kZev01O, "___LANDTABLESK", act));
+    const bool libraries = AreDataModulesLoaded();
+    for (int level = 0; level < kLandLevelCount; ++level) {
+        const LevelLand* land = LevelLandTable[level];
+        if (land == nullptr) continue;
+        for (size_t act = 0; act < land->program.size(); ++act) {
+            if (land->program[act] >= 0) setLand(level, static_cast<int>(act), ProgramLandTable(land->program[act]));
+        }
+        if (!libraries || land->exportName == nullptr) continue;
+        for (int act = 0; act < land->libraryActs; ++act) {
+            setLand(level, act, BoundExport<LandTable>(land->module, land->exportName, act));
+        }
     }
-    // Skarnhold outside has a seventh act: the ship's departure.
-    setLand(29, 6, BoundExport<LandTable>(kZor01, "___LANDTABLESK", 6));
-    for (int act = 0; act < 4; ++act) setLand(33, act, BoundExport<LandTable>(kDoz02, "___LANDTABLEOL", act));
-    for (int act = 0; act < 3; ++act) setLand(34, act, BoundExport<LandTable>(kDiv03, "___LANDTABLEPAST", act));
 }
 
 // The character trees beside the stage objects (several modules), each

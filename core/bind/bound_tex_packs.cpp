@@ -4,6 +4,7 @@
 
 #include "core/bind/data_modules.h"
 #include "core/bind/program_data.h"
+#include "core/ids.h"
 
 namespace {
 
@@ -50,6 +51,9 @@ void bindList(TexPackTableEntry* out, const PackSource (&sources)[N]) {
     for (size_t i = 0; i < N; ++i) out[i] = {sources[i].name, resolve(sources[i])};
 }
 
+// A group's id: its level and act.
+constexpr int16_t ActGroup(int level, int act) { return static_cast<int16_t>(level << 8 | act); }
+
 // A group's packs, sized by its sources; groups carry their pack count.
 struct BoundGroup {
     int16_t id;
@@ -57,36 +61,39 @@ struct BoundGroup {
 };
 
 const BoundGroup kGroups[] = {
-    {26 << 8 | 0, {vg("ADVVG00", 0)}},
-    {26 << 8 | 1, {vg("ADVVG01", 1), own("VG_JACKORRA", &program.vgJackorra), own("VG_TRAIN", &program.vgTrain)}},
-    {26 << 8 | 2, {vg("ADVVG02", 2)}},
-    {26 << 8 | 3, {vg("ADVVG03", 3), own("VG_BOAT", &program.vgBoat)}},
-    {26 << 8 | 4, {vg("ADVVG04", 4)}},
-    {26 << 8 | 5, {vg("ADVVG05", 5), own("VG_TWINS", &program.vgTwins)}},
-    {33 << 8 | 0, {ol("ADV_OL00", 38), own("OL_SKY00", &program.olSky[0]), ol("OL_TRAIN", 4)}},
-    {33 << 8 | 1, {ol("ADV_OL01", 39), own("OL_SKY01", &program.olSky[1])}},
-    {33 << 8 | 2,
+    {ActGroup(Level::VellgroveFirst, 0), {vg("ADVVG00", 0)}},
+    {ActGroup(Level::VellgroveFirst, 1),
+     {vg("ADVVG01", 1), own("VG_JACKORRA", &program.vgJackorra), own("VG_TRAIN", &program.vgTrain)}},
+    {ActGroup(Level::VellgroveFirst, 2), {vg("ADVVG02", 2)}},
+    {ActGroup(Level::VellgroveFirst, 3), {vg("ADVVG03", 3), own("VG_BOAT", &program.vgBoat)}},
+    {ActGroup(Level::VellgroveFirst, 4), {vg("ADVVG04", 4)}},
+    {ActGroup(Level::VellgroveFirst, 5), {vg("ADVVG05", 5), own("VG_TWINS", &program.vgTwins)}},
+    {ActGroup(Level::Orlumbra, 0), {ol("ADV_OL00", 38), own("OL_SKY00", &program.olSky[0]), ol("OL_TRAIN", 4)}},
+    {ActGroup(Level::Orlumbra, 1), {ol("ADV_OL01", 39), own("OL_SKY01", &program.olSky[1])}},
+    {ActGroup(Level::Orlumbra, 2),
      {ol("ADV_OL02", 40), own("OL_SKY02", &program.olSky[2]), ol("OL_PYRAMID", 2), ol("OL_FORGEMAW", 1)}},
-    {33 << 8 | 3, {ol("ADV_OL03", 41)}},
-    {34 << 8 | 0, {past("PAST00", 4), past("OL_SKY02", 8)}},
-    {34 << 8 | 1, {past("PAST01", 5), past("OL_SKY00", 7)}},
-    {34 << 8 | 2, {past("PAST02", 6), past("OL_SKY00", 7)}},
-    {29 << 8 | 0, {sk("ADV_SK00", 0)}},
-    {29 << 8 | 1, {sk("ADV_SK01", 1)}},
-    {29 << 8 | 2, {sk("ADV_SK02", 2)}},
-    {29 << 8 | 3, {sk("ADV_SK03", 3)}},
-    {29 << 8 | 4, {sk("ADV_SK04", 4)}},
-    {29 << 8 | 5, {sk("ADV_SK05", 5), own("SK_WATER", ProgramNamedTexlist("s_vnc_wt00"))}},
-    {29 << 8 | 6, {sk("SK_TRANSFORM", 39)}},
-    {32 << 8 | 0, {sk3("ADV_SK30", 15), sk3("ADV_SK31", 16)}},
-    {32 << 8 | 1, {sk3("ADV_SK30", 15), sk3("ADV_SK31", 16)}},
-    {32 << 8 | 2, {sk3("ADV_SK32", 17), sk3("MOGURATATAKI", 0)}},
-    {32 << 8 | 3, {sk3("ADV_SK33", 18)}},
-    {32 << 8 | 4, {sk3("ADV_SK34", 19), own("SK_WATER", ProgramNamedTexlist("s_vnc_wt00"))}},
-    {32 << 8 | 5, {sk3("ADV_SK35", 20)}},
+    {ActGroup(Level::Orlumbra, 3), {ol("ADV_OL03", 41)}},
+    {ActGroup(Level::Past, 0), {past("PAST00", 4), past("OL_SKY02", 8)}},
+    {ActGroup(Level::Past, 1), {past("PAST01", 5), past("OL_SKY00", 7)}},
+    {ActGroup(Level::Past, 2), {past("PAST02", 6), past("OL_SKY00", 7)}},
+    {ActGroup(Level::SkarnholdOut, 0), {sk("ADV_SK00", 0)}},
+    {ActGroup(Level::SkarnholdOut, 1), {sk("ADV_SK01", 1)}},
+    {ActGroup(Level::SkarnholdOut, 2), {sk("ADV_SK02", 2)}},
+    {ActGroup(Level::SkarnholdOut, 3), {sk("ADV_SK03", 3)}},
+    {ActGroup(Level::SkarnholdOut, 4), {sk("ADV_SK04", 4)}},
+    {ActGroup(Level::SkarnholdOut, 5),
+     {sk("ADV_SK05", 5), own("SK_WATER", ProgramNamedTexlist("s_vnc_wt00"))}},
+    {ActGroup(Level::SkarnholdOut, 6), {sk("SK_TRANSFORM", 39)}},
+    {ActGroup(Level::SkarnholdIn, 0), {sk3("ADV_SK30", 15), sk3("ADV_SK31", 16)}},
+    {ActGroup(Level::SkarnholdIn, 1), {sk3("ADV_SK30", 15), sk3("ADV_SK31", 16)}},
+    {ActGroup(Level::SkarnholdIn, 2), {sk3("ADV_SK32", 17), sk3("MOGURATATAKI", 0)}},
+    {ActGroup(Level::SkarnholdIn, 3), {sk3("ADV_SK33", 18)}},
+    {ActGroup(Level::SkarnholdIn, 4),
+     {sk3("ADV_SK34", 19), own("SK_WATER", ProgramNamedTexlist("s_vnc_wt00"))}},
+    {ActGroup(Level::SkarnholdIn, 5), {sk3("ADV_SK35", 20)}},
 };
 constexpr size_t kGroupCount = std::size(kGroups);
-constexpr size_t kFieldGroupCount = 13; // levels 26, 33 and 34; Skarnhold's follow
+constexpr size_t kFieldGroupCount = 13; // Vellgrove, Orlumbra and the past; Skarnhold's follow
 constexpr size_t kMaxGroupPacks = 4;
 
 TexlistGroup groups[kGroupCount];

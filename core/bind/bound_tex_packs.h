@@ -8,8 +8,9 @@
 // hands it to the pack loader.
 extern TexlistGroup* BoundTexlistGroups[];
 
-// Stage-object lists of Vellgrove (levels 26 to 28) and of levels 0, 15,
-// 32, 33 and 34; each ends with an entry whose list is null.
+// Stage-object lists of Vellgrove, the hammer game, the first water fight,
+// Skarnhold (outside and inside), Orlumbra and the past, each named by its
+// level's number; each ends with an entry whose list is null.
 extern TexPackTableEntry VellgroveObjectTexPacks[];
 extern TexPackTableEntry StageObjectTexPacks0[];
 extern TexPackTableEntry StageObjectTexPacks15[];

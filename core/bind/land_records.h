@@ -5,9 +5,13 @@
 // the land manager (player/land/land_table.cpp) loads and draws them.
 #include <cstdint>
 
+#include <span>
+
+#include "core/ids.h"
 #include "platform/kv/model.h"
 
 struct TexList;
+enum class DataModule : uint8_t; // core/bind/data_modules.h
 
 // LandEntry flag bits.
 constexpr uint32_t kLandSolid = 0x00000001;        // takes part in ground collision
@@ -73,8 +77,21 @@ struct LandTable {
     uint32_t reserved;          // 0, not read
 };
 
-constexpr int kLandLevelCount = 43;
+constexpr int kLandLevelCount = Level::ListEnd;
 constexpr int kLandActCount = 8;
 
 // slot = level x 8 + act; null: the level and act have no land.
 extern LandTable* LandTableSlots[kLandLevelCount * kLandActCount];
+
+// Where a level's land tables come from at start-up (BindLevelLandTables),
+// act by act: the program's own tables by number, and for a level whose land
+// the data libraries carry, the library export, one element per act.
+struct LevelLand {
+    std::span<const int8_t> program; // the program's table of each act from act 0; -1: none
+    DataModule module{};
+    const char* exportName = nullptr; // null: none from the libraries
+    uint8_t libraryActs = 0;
+};
+// Each level's, by level number; filled from the level rows before the
+// program starts (objects/level_rows.cpp); null where a level names none.
+extern const LevelLand* LevelLandTable[kLandLevelCount];

@@ -41,7 +41,7 @@ LandTable landTables[kProgramLandTableCount];
 
 bool built = false;
 
-// The Murko 6 arena (level 18): its act-0 table holds 50 entries, its act-1
+// The Murko 6 arena: its act-0 table holds 50 entries, its act-1
 // table 70; four half-transparent pieces stand both first and last, and the
 // start-up's clip-level routines keep one copy. The arena's own geometry is
 // data the program does not hold: its entries between the copies draw and

@@ -9,6 +9,7 @@
 #include "core/bind/character_tables.h"
 #include "core/bind/data_modules.h"
 #include "core/bind/slot_binding.h"
+#include "core/ids.h"
 
 namespace {
 
@@ -19,13 +20,15 @@ void LoadDataModulesAtStartup() {
 // The pack loader finds the bound lists through its tables.
 void InstallBoundTexPackLists() {
     TexlistGroupTable = BoundTexlistGroups;
-    for (int level : {26, 27, 28}) StageObjectTexTable[level] = VellgroveObjectTexPacks;
-    StageObjectTexTable[0] = StageObjectTexPacks0;
-    StageObjectTexTable[15] = StageObjectTexPacks15;
-    StageObjectTexTable[32] = StageObjectTexPacks32;
-    StageObjectTexTable[33] = StageObjectTexPacks33;
-    StageObjectTexTable[29] = StageObjectTexPacks29;
-    StageObjectTexTable[34] = StageObjectTexPacks34;
+    for (int level = Level::VellgroveFirst; level <= Level::VellgroveLast; ++level) {
+        StageObjectTexTable[level] = VellgroveObjectTexPacks;
+    }
+    StageObjectTexTable[Level::HammerGame] = StageObjectTexPacks0;
+    StageObjectTexTable[Level::Murko0] = StageObjectTexPacks15;
+    StageObjectTexTable[Level::SkarnholdIn] = StageObjectTexPacks32;
+    StageObjectTexTable[Level::Orlumbra] = StageObjectTexPacks33;
+    StageObjectTexTable[Level::SkarnholdOut] = StageObjectTexPacks29;
+    StageObjectTexTable[Level::Past] = StageObjectTexPacks34;
 }
 
 // Drops alpha blending from a model's materials: the cheapest drawing.

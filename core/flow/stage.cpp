@@ -547,7 +547,7 @@ void SetStartPosition(TaskWork* tw) {
     const bool restart = GetRestartPointIfSameAct() != 0;
     const int level = CurrentLevel;
     const uint32_t character = (tw->objectWord >> 8) & 0xFF;
-    // The first character's second and third acts of level 8 start where the
+    // The first character's second and third acts of Glacimor start where the
     // level puts him, but restart at the table's place (the trial flag of the
     // front end is not kept yet). That holds only when he walked there from
     // the act before; a stage begun in one of those acts (the stage select,
@@ -707,10 +707,17 @@ void CountStageClear(int32_t character, int32_t level) {
     if (counts[character][level] < 255) ++counts[character][level];
     if (level == Level::Lumifair) {
         // Lumifair opens the cart race.
-        if (counts[character][35] == 0) counts[character][35] = 1;
-        if (counts[0][3] && counts[5][3] && counts[7][3]) counts[6][35] = counts[2][35] = counts[3][35] = 1;
-    } else if (level == Level::Dunmarro && counts[0][38] == 0 && counts[2][38] == 1) {
-        counts[0][38] = 1;
+        using namespace Character;
+        constexpr int kRace = Level::Lumitrack;
+        if (counts[character][kRace] == 0) counts[character][kRace] = 1;
+        // Zibex, Ryn and Gub all past it open it for Q-702, Torvy and Brakklod.
+        if (counts[Zibex][level] && counts[Ryn][level] && counts[Gub][level]) {
+            counts[Q702][kRace] = counts[Torvy][kRace] = counts[Brakklod][kRace] = 1;
+        }
+    } else if (level == Level::Dunmarro && counts[Character::Zibex][level] == 0 &&
+               counts[Character::Torvy][level] == 1) {
+        // Torvy's first clear of the sandboard run opens it for Zibex.
+        counts[Character::Zibex][level] = 1;
     }
 }
 

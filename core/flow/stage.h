@@ -6,9 +6,10 @@
 // a few passes later. This unit owns the pause-allowed word.
 #include <cstdint>
 
+#include "core/ids.h"
 #include "core/task.h"
 
-// Start position of a character in a level and act; level 43 ends a list.
+// Start position of a character in a level and act; kLevelListEnd ends a list.
 struct StartPositionRecord {
     uint16_t level;
     uint16_t act;
@@ -27,18 +28,18 @@ struct NextFieldRecord {
 };
 constexpr uint8_t kNextFieldListEnd = 0xFF;
 
-// The order of trial play after a boss level; level 43 ends a list.
+// The order of trial play after a boss level; kLevelListEnd ends a list.
 struct TrialSequenceRecord {
     uint16_t level;
     uint16_t act;
 };
 
-constexpr uint16_t kLevelListEnd = 43;
+constexpr uint16_t kLevelListEnd = Level::ListEnd;
 
 // Per level: its control task and its background (sky) task; null none.
 // Filled from the level rows (objects/level_rows.h).
-extern TaskFunc LevelTaskTable[43];
-extern TaskFunc LevelBgTaskTable[43];
+extern TaskFunc LevelTaskTable[Level::ListEnd];
+extern TaskFunc LevelBgTaskTable[Level::ListEnd];
 
 // Per character number: start positions, next fields and trial order (null:
 // the character has none). Level data, filled with the levels.

@@ -114,7 +114,7 @@ TexPackTableEntry* CharacterTexSetTable[kCharacterTexSetCount] = {g_set0, g_set1
 uint8_t CharacterTexSetUseCount[kCharacterTexSetCount];
 static TexPackTableEntry* LevelTexSetTable[3] = {g_levelSet01, g_levelSet01, g_levelSet2};
 TexPackTableEntry* StageObjectTexTable[kStageObjectLevelCount];
-static TexPackTableEntry* StageObjectTexTableAlt29;  // level 29 once the key event flag is set
+static TexPackTableEntry* StageObjectTexTableAlt29;  // Skarnhold outside once the key event flag is set
 TexlistGroup** TexlistGroupTable = g_noGroups;
 static const TexNameReplacement TexNameReplacements[1] = {{0, "b32ascii", "b32ascii_j"}};
 

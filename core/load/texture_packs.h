@@ -30,7 +30,7 @@ struct TexPackServices {
     void (*loadCompanionTextures)();                 // the robot companion's set (character set 5)
     void (*suspendLateDraw)();
     const TexPackTableEntry* (*missionTexPacks)();   // the mission's packs; null outside mission mode
-    int32_t (*characterKeyEventFlag)();              // level 29 takes its other table once set
+    int32_t (*characterKeyEventFlag)();              // Skarnhold outside takes its other table once set
 };
 extern TexPackServices TexPackHooks;
 

@@ -1,5 +1,41 @@
-// The event table: each scene compiled into the program puts its header at
-// its number before the game starts.
+// The event table, filled from one constant table per story: each scene
+// compiled into the program has its row at its event.
+#include "events/scripts/event_table.h"
+
 #include "events/event_runtime.h"
+#include "events/scripts/stand_in_scenes.h"
 
 const EventHeader* EventTable[kEventCount];
+
+namespace {
+
+// Zibex's story: his opening and his second visit to Vellgrove and his
+// arrival in Orlumbra play the stand-in scenes.
+constexpr EventTableRow kZibexStoryEvents[] = {
+    {EventId::ZibexOpening, &KitActorsEventHeader},
+    {EventId::TorvysPlaneOverTheBeach, &StoryWalkEventHeader},
+    {EventId::ZibexAndTorvyAfterTidemarl, &StoryLineEventHeader},
+    {EventId::GraxolArrivesInOrlumbra, &StoryWalkEventHeader},
+    {EventId::GraxolSnatchesTheGem, &StoryLineEventHeader},
+};
+
+// The program's own scenes, which the data kit's story steps start.
+constexpr EventTableRow kProgramEvents[] = {
+    {EventId::KitEffects, &KitEffectsEventHeader},
+    {EventId::KitActors, &KitActorsEventHeader},
+    {EventId::KitWalk, &KitEventHeader},
+};
+
+constexpr std::span<const EventTableRow> kStoryEventTables[] = {kZibexStoryEvents, kProgramEvents};
+
+static_assert(!FirstRepeatedEvent(kStoryEventTables), "an event has two rows in the stories' event tables");
+
+} // namespace
+
+constinit const std::span<const std::span<const EventTableRow>> StoryEventTables = kStoryEventTables;
+
+void FillEventTable() {
+    for (std::span<const EventTableRow> table : StoryEventTables) {
+        for (const EventTableRow& row : table) EventTable[EventNumber(row.event)] = row.header;
+    }
+}

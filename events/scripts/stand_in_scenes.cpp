@@ -10,6 +10,7 @@
 #include "events/event_api.h"
 #include "events/objects/actors/actor_models.h"
 #include "events/player_control.h"
+#include "events/scripts/event_table.h"
 #include "events/objects/effects/effect_models.h"
 #include "platform/kv/texture_manager.h"
 
@@ -210,7 +211,7 @@ void InstallKitActorsEvent() {
     for (size_t i = 0; i < std::size(kKitActorsPacks); ++i)
         KitActorsPacks[i] = {kKitActorsPacks[i], ProgramTexlist(kKitActorsPacks[i])};
     KitActorsPacks[std::size(kKitActorsPacks)] = {nullptr, nullptr};
-    EventTable[kKitActorsEventNumber] = &KitActorsEventHeader;
+    FillEventTable();
 }
 
 // ---- the effects scene ----
@@ -412,7 +413,7 @@ void InstallKitEffectsEvent() {
     if (AreDataModulesLoaded())
         KitEffectsPacks[n++] = {nullptr, BoundExport<TexList>(DataModule::Div03, "___DIV03_TEXLISTS", 3)};
     KitEffectsPacks[n] = {nullptr, nullptr};
-    EventTable[kKitEffectsEventNumber] = &KitEffectsEventHeader;
+    FillEventTable();
 }
 
 // ---- the story's scenes ----
@@ -467,12 +468,6 @@ const EventHeader StoryLineEventHeader = {StoryLineEventMain, nullptr};
 void InstallStandInScenes() {
     InstallKitActorsEvent();
     InstallKitEffectsEvent();
-    EventTable[kKitEventNumber] = &KitEventHeader;
-    EventTable[kZibexOpeningEvent] = &KitActorsEventHeader;
-    EventTable[kZibexSecondArrivalEvent] = &StoryWalkEventHeader;
-    EventTable[kZibexSecondEndEvent] = &StoryLineEventHeader;
-    EventTable[kZibexOrlumbraArrivalEvent] = &StoryWalkEventHeader;
-    EventTable[kZibexMachineBeatenEvent] = &StoryLineEventHeader;
 }
 
 void RegisterStandInSceneBinding() { RegisterSlotBinder(SlotSource::StandIn, InstallStandInScenes); }

@@ -10,12 +10,13 @@
 // a path while a voiced line shows in the message window.
 #include <cstdint>
 
+#include "events/scripts/event_ids.h"
 #include "platform/kv/math.h"
 
 struct EventHeader;
 struct Task;
 
-constexpr int32_t kKitEventNumber = 0x1FF;
+constexpr int32_t kKitEventNumber = EventNumber(EventId::KitWalk);
 constexpr int32_t kKitEventVoice = 12;
 extern const char* const KitEventText;
 extern const EventHeader KitEventHeader;
@@ -31,7 +32,7 @@ void KitEventMain(int32_t mode);
 // The kit's actors scene, which a story step starts in a running field: it
 // makes every event model and actor around the player, moves each of them,
 // turns the player's head toward the hover pod and frees them all again.
-constexpr int32_t kKitActorsEventNumber = 0x1FE;
+constexpr int32_t kKitActorsEventNumber = EventNumber(EventId::KitActors);
 extern const EventHeader KitActorsEventHeader;
 
 // The robots and figures the scene holds (the models keep their own slots).
@@ -44,8 +45,8 @@ struct KitActorsEventWork {
 extern KitActorsEventWork KitActorsEvent;
 
 void KitActorsEventMain(int32_t mode);
-// Puts the scene and its texture packs into the event table (after the
-// start-up has bound the models).
+// Binds the scene's texture packs and fills the event table
+// (events/scripts/event_table.h); after the start-up has bound the models.
 void InstallKitActorsEvent();
 
 // The kit's effects scene, which a story step starts in a running field: it
@@ -56,7 +57,7 @@ void InstallKitActorsEvent();
 // a person of the past, a grabbing hand, glints, spinning bursts and a tinted
 // bar beside him, the gathering's glow on him, and the city's scenery, the
 // factory and the big frog where they stand; then frees them all.
-constexpr int32_t kKitEffectsEventNumber = 0x1FD;
+constexpr int32_t kKitEffectsEventNumber = EventNumber(EventId::KitEffects);
 extern const EventHeader KitEffectsEventHeader;
 
 // What the scene holds that no slot or global keeps.
@@ -75,20 +76,16 @@ struct KitEffectsEventWork {
 extern KitEffectsEventWork KitEffectsEvent;
 
 void KitEffectsEventMain(int32_t mode);
-// Puts the scene and its texture lists into the event table (after the
-// start-up has bound the stand-ins).
+// Binds the scene's texture lists and fills the event table; after the
+// start-up has bound the stand-ins.
 void InstallKitEffectsEvent();
 
-// The story's scenes this program plays: Zibex's opening scene is the
-// actors scene, the scene as he arrives for his second the walk scene, and
-// the one that closes his second the walker scene. In Orlumbra his arrival
-// by the sea (which sends him over it to the machine) is the walk scene
-// too, and the one that meets him back from the machine the walker scene.
-constexpr int32_t kZibexOpeningEvent = 1;
-constexpr int32_t kZibexSecondArrivalEvent = 3;
-constexpr int32_t kZibexSecondEndEvent = 6;
-constexpr int32_t kZibexOrlumbraArrivalEvent = 7;
-constexpr int32_t kZibexMachineBeatenEvent = 8;
+// The story's scenes this program plays (Zibex's rows of the event table,
+// events/scripts/event_table.cpp): his opening scene is the actors scene,
+// the scene as he arrives for his second the walk scene, and the one that
+// closes his second the walker scene. In Orlumbra his arrival by the sea
+// (which sends him over it to the machine) is the walk scene too, and the
+// one that meets him back from the machine the walker scene.
 // The walk scene as the story plays it: the camera goes back to the
 // field's place at its end.
 extern const EventHeader StoryWalkEventHeader;
@@ -97,8 +94,8 @@ void StoryWalkEventMain(int32_t mode);
 // field's camera stays with him and no window opens.
 extern const EventHeader StoryLineEventHeader;
 void StoryLineEventMain(int32_t mode);
-// Binds the scenes' packs and puts each into the event table at its story
-// numbers; a start-up stand-in binder.
+// Binds the scenes' packs and fills the event table; a start-up stand-in
+// binder.
 void InstallStandInScenes();
 // Registers InstallStandInScenes with the start-up binding.
 void RegisterStandInSceneBinding();

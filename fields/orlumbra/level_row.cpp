@@ -13,11 +13,6 @@ void PickLights(int32_t&, int32_t& act) {
 
 } // namespace
 
-constinit const LevelRow OrlumbraLevelRow = {
-    .level = Level::Orlumbra,
-    .levelTask = OrlumbraLevelMain,
-    .bgTask = OrlumbraBackground,
-    .files = NamedFiles("OL", 0, 4, AllocateFieldMessageBuffer),
-    .lights = {.pick = PickLights},
-    .soundSet = 45,
-};
+constinit const LevelRow OrlumbraLevelRow =
+    FieldLevelRow(Level::Orlumbra, OrlumbraLevelMain, OrlumbraBackground, "OL", 0, 4, 45,
+                  LibraryLand(DataModule::Doz02, "___LANDTABLEOL", 4), {.pick = PickLights});

@@ -12,7 +12,8 @@ using namespace story_step;
 
 namespace {
 
-void SeenEvent62() { Time(GetEventSeenFlag(62) != 0 ? 1 : 0); }
+// Evening once Torvy has dreamt of the chase.
+void EveningAfterTorvysDream() { Time(GetEventSeenFlag(EventNumber(EventId::TorvysDream)) != 0 ? 1 : 0); }
 
 // The player is put in place once his field's start has placed him.
 void PlaceAtOrlumbraHut(Task* t) {
@@ -29,7 +30,7 @@ void BrakklodOrlumbraStart() {
 // ---- character 0 ----
 
 // The Orlumbra visit that leads into level 20, shared by characters 0 and 2.
-void OrlumbraFirstVisit(Step step, int32_t arrival, int32_t cleared) {
+void OrlumbraFirstVisit(Step step, EventId arrival, EventId cleared) {
     switch (step) {
     case 0: Save(); break;
     case 1:
@@ -45,12 +46,14 @@ void OrlumbraFirstVisit(Step step, int32_t arrival, int32_t cleared) {
     }
     Advance();
 }
-void Zibex2(Step step) { OrlumbraFirstVisit(step, 7, 8); }
+void Zibex2(Step step) { OrlumbraFirstVisit(step, EventId::GraxolArrivesInOrlumbra, EventId::GraxolSnatchesTheGem); }
 
 // The Orlumbra scene with the scene character sequence before level 17,
 // shared by characters 0 and 2.
 struct SequenceVisit {
-    int32_t opening, meeting, sequence, sequenceDone, beforeStage, afterStage, atTemple;
+    EventId opening, meeting;
+    int32_t sequence, sequenceDone;
+    EventId beforeStage, afterStage, atTemple;
 };
 void OrlumbraSequenceVisit(Step step, const SequenceVisit& v) {
     switch (step) {
@@ -70,7 +73,9 @@ void OrlumbraSequenceVisit(Step step, const SequenceVisit& v) {
 }
 
 void Zibex5(Step step) {
-    static constexpr SequenceVisit kVisit {378, 40, 0, 165, 11, 12, 13};
+    static constexpr SequenceVisit kVisit {
+        EventId::OrlumbraViewA,           EventId::BrakklodBlocksTheWay,       0, 165,
+        EventId::MurkoTakesItsFourthForm, EventId::VillainFliesOffAfterMurko4, EventId::TorvysAircraftTakesOffWithZibex};
     switch (step) {
     case 0: Set({150}); Event(kVisit.opening); break;
     case 2:
@@ -86,7 +91,7 @@ void Zibex9(Step step) {
     switch (step) {
     case 0: MarkByteOne(); Save(); break;
     case 1: if (!At(Level::Orlumbra, 0)) return; Set({154}); break;
-    case 2: Event(22); break;
+    case 2: Event(EventId::RynIsLiftedToSkarnhold); break;
     case 3: if (!At(Level::Orlumbra, 1) || !NextIs(Level::Cindrel, 0)) return; Finish(); break;
     default: return;
     }
@@ -96,7 +101,7 @@ void Zibex9(Step step) {
 void Zibex12(Step step) {
     switch (step) {
     case 0: Set({147, 155, 156, 163}); break;
-    case 1: if (!At(Level::Orlumbra, 2)) return; Event(30); break;
+    case 1: if (!At(Level::Orlumbra, 2)) return; Event(EventId::ZibexLandsInTheJungle); break;
     case 2: Unlock(Character::Gub); break;
     case 3: ClearTarget(Level::Vinecrypt, 0); Finish(); break;
     default: return;
@@ -107,7 +112,7 @@ void Zibex12(Step step) {
 void Zibex14(Step step) {
     switch (step) {
     case 0: Set({157}); break;
-    case 1: if (!At(Level::Orlumbra, 2)) return; Event(35); break;
+    case 1: if (!At(Level::Orlumbra, 2)) return; Event(EventId::ZibexSeesThePodLeave); break;
     case 2: Save(); break;
     case 3: if (!NextIs(Level::Forgemaw, 0)) return; Finish(); break;
     default: return;
@@ -116,7 +121,7 @@ void Zibex14(Step step) {
 }
 
 // One event once level n is cleared, then the scene ends.
-void EventAfterClear(Step step, int32_t level, int32_t event) {
+void EventAfterClear(Step step, int32_t level, EventId event) {
     switch (step) {
     case 0: if (!Cleared(level)) return; Event(event); break;
     case 1: Finish(); break;
@@ -124,14 +129,16 @@ void EventAfterClear(Step step, int32_t level, int32_t event) {
     }
     Advance();
 }
-void Zibex15(Step step) { EventAfterClear(step, 10, 38); }
+void Zibex15(Step step) { EventAfterClear(step, Level::Forgemaw, EventId::ZibexAndTorvyTakeToTheSky); }
 
 // ---- character 2 ----
 
-void Torvy1(Step step) { OrlumbraFirstVisit(step, 51, 52); }
+void Torvy1(Step step) { OrlumbraFirstVisit(step, EventId::TorvyVillainDemandsTheGem, EventId::TorvyVillainFeedsTheGem); }
 
 void Torvy4(Step step) {
-    static constexpr SequenceVisit kVisit {379, 56, 2, 224, 57, 58, 59};
+    static constexpr SequenceVisit kVisit {
+        EventId::OrlumbraViewB, EventId::BrakklodKnocksTorvyBack, 2, 224, EventId::TorvyMurkoTakesItsFourthForm,
+        EventId::TorvyVillainLeavesForTheFortress, EventId::TorvyTakesOffWithZibexOnTheWing};
     switch (step) {
     case 0: Set({213}); Event(kVisit.opening); break;
     case 2:
@@ -148,10 +155,10 @@ void Torvy4(Step step) {
 void Torvy5(Step step) {
     switch (step) {
     case 0: Set({216}); Clear({220, 83}); break;
-    case 1: if (!At(Level::Orlumbra, 2)) return; Event(62); break;
+    case 1: if (!At(Level::Orlumbra, 2)) return; Event(EventId::TorvysDream); break;
     case 2: Time(1); Go(Level::Orlumbra, 0); break;
-    case 3: if (!At(Level::Orlumbra, 0)) return; Event(64); break;
-    case 4: if (!At(Level::Orlumbra, 2) || !Near(-1193.45f, 49.84f, -194.97f, 240.0f)) return; Event(66); break;
+    case 3: if (!At(Level::Orlumbra, 0)) return; Event(EventId::TorvyWakes); break;
+    case 4: if (!At(Level::Orlumbra, 2) || !Near(-1193.45f, 49.84f, -194.97f, 240.0f)) return; Event(EventId::FrogTakesTheRedGem); break;
     case 5: if (!NextIs(Level::Dunmarro, 0)) return; Finish(); break;
     default: return;
     }
@@ -160,9 +167,9 @@ void Torvy5(Step step) {
 
 void Torvy7(Step step) {
     switch (step) {
-    case 0: if (!At(Level::Orlumbra, 0)) return; Event(70); break;
+    case 0: if (!At(Level::Orlumbra, 0)) return; Event(EventId::TorvyGetsTheRedGem); break;
     case 1: Unlock(Character::Gub); Set({216}); Clear({220, 83}); break;
-    case 2: if (!At(Level::Orlumbra, 0) || !Near(1432.0f, 201.0f, 809.0f, 80.0f)) return; Event(71); break;
+    case 2: if (!At(Level::Orlumbra, 0) || !Near(1432.0f, 201.0f, 809.0f, 80.0f)) return; Event(EventId::TorvysNewPlaneTakesOff); break;
     case 3: Set({220, 83}); Go(Level::Cindrel, 1); Finish(); break;
     default: return;
     }
@@ -170,7 +177,7 @@ void Torvy7(Step step) {
 }
 
 // One event, then the scene ends.
-void OneEvent(Step step, int32_t event) {
+void OneEvent(Step step, EventId event) {
     switch (step) {
     case 0: Event(event); break;
     case 1: Finish(); break;
@@ -178,7 +185,7 @@ void OneEvent(Step step, int32_t event) {
     }
     Advance();
 }
-void Torvy11(Step step) { OneEvent(step, 82); }
+void Torvy11(Step step) { OneEvent(step, EventId::TorvyEnding); }
 
 // ---- character 3 ----
 
@@ -187,7 +194,7 @@ void Brakklod0(Step step) {
     case 0:
         if (!At(Level::Orlumbra, 1)) return;
         // Loaded and started at once, whether seen or not.
-        EV_LoadEvent(128);
+        EV_LoadEvent(EventNumber(EventId::BrakklodOpening));
         EV_StartEvent();
         break;
     case 1: MarkByteOne(); MovieUnless(2, 74); EntranceOf(0); Go(Level::VellgroveFirst, 3); Finish(); break;
@@ -199,17 +206,17 @@ void Brakklod0(Step step) {
 void Brakklod4(Step step) {
     switch (step) {
     case 0: if (!At(Level::Orlumbra, 0)) return; Set({274}); break;
-    case 1: Event(137); break;
+    case 1: Event(EventId::BrakklodWondersAboutZibex); break;
     case 2: Save(); break;
     case 3: case 4: break;
     case 5: if (!Cleared(Level::Cindrel)) return; break;
-    case 6: if (!At(Level::Orlumbra, 0) || !ZBelow(450.0f) || !XBelow(500.0f)) return; Event(138); break;
+    case 6: if (!At(Level::Orlumbra, 0) || !ZBelow(450.0f) || !XBelow(500.0f)) return; Event(EventId::BrakklodGoesForZibex); break;
     case 7: Sequence(4); EntranceOf(5); break;
     case 8: if (!Flag(286)) return; Save(); break;
-    case 9: Event(139); break;
+    case 9: Event(EventId::BrakklodCaptureBeam); break;
     case 10: Go(Level::Murko4, 0); break;
     case 11: if (!Cleared(Level::Murko4)) return; break;
-    case 12: Event(140); break;
+    case 12: Event(EventId::BrakklodFortressRises); break;
     case 13: Set({276}); Save(); break;
     case 14: if (!At(Level::Orlumbra, 2) || !NextIs(Level::Vinecrypt, 1)) return; Finish(); break;
     default: return;
@@ -220,10 +227,10 @@ void Brakklod4(Step step) {
 void Brakklod6(Step step) {
     switch (step) {
     case 0: Save(); break;
-    case 1: if (!At(Level::Orlumbra, 1)) return; Event(145); break;
+    case 1: if (!At(Level::Orlumbra, 1)) return; Event(EventId::BrakklodSetsThePieces); break;
     case 2: Unlock(Character::Q702); break;
     case 3: MarkByteOne(); Set({280}); Clear({283, 84}); break;
-    case 4: if (!At(Level::Orlumbra, 2) || !InCylinder(62.0f, 0.0f, -1736.0f, 200.0f, 50.0f)) return; Event(146); break;
+    case 4: if (!At(Level::Orlumbra, 2) || !InCylinder(62.0f, 0.0f, -1736.0f, 200.0f, 50.0f)) return; Event(EventId::BrakklodFollowsQ702); break;
     case 5: MovieUnless(8, 74); EntranceOf(4); Go(Level::SkarnholdOut, 0); Finish(); break;
     default: return;
     }
@@ -232,7 +239,7 @@ void Brakklod6(Step step) {
 
 void Brakklod10(Step step) {
     switch (step) {
-    case 0: if (!At(Level::Orlumbra, 1)) return; Event(157); break;
+    case 0: if (!At(Level::Orlumbra, 1)) return; Event(EventId::GreatGemMadeWhole); break;
     case 1: MovieUnless(3, 74); Go(Level::Orlumbra, 1); ChangeAsCleared(); Finish(); break;
     default: return;
     }
@@ -240,7 +247,7 @@ void Brakklod10(Step step) {
 }
 
 // Two empty steps, one event, then the scene ends.
-void EventOnThirdStep(Step step, int32_t event) {
+void EventOnThirdStep(Step step, EventId event) {
     switch (step) {
     case 0: case 1: break;
     case 2: Event(event); break;
@@ -249,14 +256,14 @@ void EventOnThirdStep(Step step, int32_t event) {
     }
     Advance();
 }
-void Brakklod11(Step step) { EventOnThirdStep(step, 159); }
+void Brakklod11(Step step) { EventOnThirdStep(step, EventId::BrakklodEnding); }
 
 // ---- character 5 ----
 
 void Ryn6(Step step) {
     switch (step) {
     case 0: if (!At(Level::Orlumbra, 0)) return; Set({335, 336, 341}); Save(); break;
-    case 1: if (!At(Level::Orlumbra, 2) || !Near(68.8f, 0.0f, -1713.2f, 100.0f)) return; Event(110); break;
+    case 1: if (!At(Level::Orlumbra, 2) || !Near(68.8f, 0.0f, -1713.2f, 100.0f)) return; Event(EventId::RynFindsTheBridge); break;
     case 2: if (!Flag(337)) return; Save(); break;
     case 3: if (!NextIs(Level::Forgemaw, 0)) return; Finish(); break;
     default: return;
@@ -266,7 +273,7 @@ void Ryn6(Step step) {
 
 void Ryn7(Step step) {
     switch (step) {
-    case 0: if (!Cleared(Level::Forgemaw) || !At(Level::Orlumbra, 3)) return; Event(112); break;
+    case 0: if (!Cleared(Level::Forgemaw) || !At(Level::Orlumbra, 3)) return; Event(EventId::RynSearchesOn); break;
     case 1:
         Clear({85});
         if (CurrentStoryState != nullptr) CurrentStoryState->target = 0xFFFF;
@@ -281,16 +288,16 @@ void Ryn7(Step step) {
 
 void Q702Scene0(Step step) {
     switch (step) {
-    case 0: if (!At(Level::Orlumbra, 3)) return; Event(176); break;
+    case 0: if (!At(Level::Orlumbra, 3)) return; Event(EventId::Q702Activation); break;
     case 1: Save(); break;
-    case 2: if (!AnyNear(34.34f, 108.73f, -140.86f, 50.0f)) return; Event(177); break;
+    case 2: if (!AnyNear(34.34f, 108.73f, -140.86f, 50.0f)) return; Event(EventId::Q702ShootingRangeDoor); break;
     case 3: Go(Level::Forgemaw, 2); break;
     case 4: if (!Cleared(Level::Forgemaw)) return; break;
-    case 5: if (!AnyNear(-140.36f, 0.27f, 5.44f, 20.0f)) return; Event(178); break;
+    case 5: if (!AnyNear(-140.36f, 0.27f, 5.44f, 20.0f)) return; Event(EventId::Q702ShootingRangePraise); break;
     case 6: Save(); break;
-    case 7: Event(180); break;
+    case 7: Event(EventId::Q702MatchAnnounced); break;
     case 8: Go(Level::Q701, 0); break;
-    case 9: if (!Cleared(Level::Q701)) return; Event(181); break;
+    case 9: if (!Cleared(Level::Q701)) return; Event(EventId::Q702MatchVerdict); break;
     case 10: MovieUnless(8, 76); EntranceOf(0); Go(Level::SkarnholdIn, 1); Finish(); break;
     default: return;
     }
@@ -300,7 +307,7 @@ void Q702Scene0(Step step) {
 void Q702Scene5(Step step) {
     switch (step) {
     case 0: Set({407, 405, 406, 399, 386, 396}); Save(); break;
-    case 1: Event(195); break;
+    case 1: Event(EventId::Q702DamagedMemory); break;
     case 2: break;
     case 3: ClearTarget(Level::Gusteryn, 0); Finish(); break;
     default: return;
@@ -310,7 +317,7 @@ void Q702Scene5(Step step) {
 
 void Q702Scene6(Step step) {
     switch (step) {
-    case 0: if (!Cleared(Level::Gusteryn) || !At(Level::Orlumbra, 0)) return; MarkByteOne(); Set({402, 404}); Event(380); break;
+    case 0: if (!Cleared(Level::Gusteryn) || !At(Level::Orlumbra, 0)) return; MarkByteOne(); Set({402, 404}); Event(EventId::OrlumbraViewC); break;
     case 1: if (!NextIs(Level::Cindrel, 1)) return; Finish(); break;
     default: return;
     }
@@ -319,7 +326,7 @@ void Q702Scene6(Step step) {
 
 void Q702Scene7(Step step) {
     switch (step) {
-    case 0: if (!Cleared(Level::Cindrel)) return; Event(197); break;
+    case 0: if (!Cleared(Level::Cindrel)) return; Event(EventId::Q702RescueReport); break;
     case 1: Set({409}); Clear({86}); break;
     case 2: ClearTarget(Level::SkarnholdOut, 0); Finish(); break;
     default: return;
@@ -331,7 +338,7 @@ void Q702Scene7(Step step) {
 
 void Gub0(Step step) {
     switch (step) {
-    case 0: if (!At(Level::Orlumbra, 2)) return; Event(208); break;
+    case 0: if (!At(Level::Orlumbra, 2)) return; Event(EventId::GubOpening); break;
     case 1: Go(Level::VellgroveFirst, 3); Finish(); break;
     default: return;
     }
@@ -340,10 +347,10 @@ void Gub0(Step step) {
 
 void Gub2(Step step) {
     switch (step) {
-    case 0: if (!At(Level::Orlumbra, 0)) return; Set({460, 463}); Save(); Event(378); break;
+    case 0: if (!At(Level::Orlumbra, 0)) return; Set({460, 463}); Save(); Event(EventId::OrlumbraViewA); break;
     case 1: break;
     case 2: if (!Cleared(Level::Glacimor)) return; Clear({466, 87}); break;
-    case 3: if (!At(Level::Orlumbra, 0)) return; Event(211); break;
+    case 3: if (!At(Level::Orlumbra, 0)) return; Event(EventId::FrogLeapsFreeOfTorvy); break;
     case 4: Set({466, 87}); break;
     case 5: ClearTarget(Level::VellgroveFirst, 1); Finish(); break;
     default: return;
@@ -354,7 +361,7 @@ void Gub2(Step step) {
 void Gub7(Step step) {
     switch (step) {
     case 0: Set({459}); break;
-    case 1: if (!At(Level::Orlumbra, 2)) return; Event(226); break;
+    case 1: if (!At(Level::Orlumbra, 2)) return; Event(EventId::GubEnding); break;
     case 2: Finish(); break;
     default: return;
     }
@@ -365,7 +372,7 @@ void Gub7(Step step) {
 
 void Final0(Step step) {
     switch (step) {
-    case 0: Event(240); break;
+    case 0: Event(EventId::FinalWreckOfTheVortalk); break;
     case 1: Movie(2); Go(Level::Orlumbra, 2); ChangeAsCleared(); Finish(); break;
     default: return;
     }
@@ -375,12 +382,12 @@ void Final0(Step step) {
 void Final1(Step step) {
     switch (step) {
     case 0: case 1: break;
-    case 2: Event(242); break;
+    case 2: Event(EventId::FinalGraxolBeforeMurko); break;
     case 3: Go(Level::Orlumbra, 1); break;
-    case 4: if (!At(Level::Orlumbra, 1)) return; Event(243); break;
+    case 4: if (!At(Level::Orlumbra, 1)) return; Event(EventId::FinalBrakklodTakesTheGems); break;
     case 5: Time(0); Go(Level::Orlumbra, 0); break;
-    case 6: if (!At(Level::Orlumbra, 0)) return; Event(244); break;
-    case 7: if (!At(Level::Orlumbra, 1) || !Near(-35.0f, -264.0f, 2634.0f, 100.0f)) return; Event(245); break;
+    case 6: if (!At(Level::Orlumbra, 0)) return; Event(EventId::FinalSerapholmIsFalling); break;
+    case 7: if (!At(Level::Orlumbra, 1) || !Near(-35.0f, -264.0f, 2634.0f, 100.0f)) return; Event(EventId::FinalNewsAtTheShrine); break;
     case 8: Go(Level::Past, 2); Finish(); break;
     default: return;
     }
@@ -391,8 +398,8 @@ void Final1(Step step) {
 // final fight.
 void Final3(Step step) {
     switch (step) {
-    case 0: Event(249); break;
-    case 1: if (!At(Level::Orlumbra, 2)) return; Event(250); break;
+    case 0: Event(EventId::FinalZibexWakes); break;
+    case 1: if (!At(Level::Orlumbra, 2)) return; Event(EventId::FinalWreckedAeroplane); break;
     case 2: Movie(1); Go(Level::PerfectMurko, 0); break;
     default: return;
     }
@@ -410,7 +417,7 @@ const StoryStepTable Zibex15Steps = {TimeByClear<Level::Forgemaw, 1, 0>, Zibex15
 
 const StoryStepTable Torvy1Steps = {Day, Torvy1};
 const StoryStepTable Torvy4Steps = {Day, Torvy4};
-const StoryStepTable Torvy5Steps = {SeenEvent62, Torvy5};
+const StoryStepTable Torvy5Steps = {EveningAfterTorvysDream, Torvy5};
 const StoryStepTable Torvy7Steps = {Night, Torvy7};
 const StoryStepTable Torvy11Steps = {Day, Torvy11};
 

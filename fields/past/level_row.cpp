@@ -4,10 +4,6 @@
 #include "core/ids.h"
 #include "fields/field_control.h"
 
-constinit const LevelRow PastLevelRow = {
-    .level = Level::Past,
-    .levelTask = PastLevelTask,
-    .bgTask = PastBackground,
-    .files = NamedFiles("Past", 0, 3, AllocateFieldMessageBuffer),
-    .soundSet = 45,
-};
+constinit const LevelRow PastLevelRow =
+    FieldLevelRow(Level::Past, PastLevelTask, PastBackground, "Past", 0, 3, 45,
+                  LibraryLand(DataModule::Div03, "___LANDTABLEPAST", 3));

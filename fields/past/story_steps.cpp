@@ -23,7 +23,7 @@ void NextField(int32_t level, int32_t act) {
 }
 
 // The first two steps of a visit: its opening event in the act, then the save.
-void Opening(Step step, int32_t act, int32_t event) {
+void Opening(Step step, int32_t act, EventId event) {
     if (step == 0) {
         if (!At(kPast, act)) return;
         Event(event);
@@ -35,8 +35,8 @@ void Opening(Step step, int32_t act, int32_t event) {
 
 void Zibex13(Step step) {
     switch (step) {
-    case 0: case 1: Opening(step, 2, 33); return;
-    case 2: if (!NearAltar(20.0f)) return; Event(34); break;
+    case 0: case 1: Opening(step, 2, EventId::ZibexArrivesInThePast); return;
+    case 2: if (!NearAltar(20.0f)) return; Event(EventId::OssraAndThePeopleOfThePast); break;
     case 3: EntranceOf(1); Go(Level::Orlumbra, 2); Finish(); break;
     default: return;
     }
@@ -46,9 +46,9 @@ void Zibex13(Step step) {
 // Holds at step 2 until an event of the visit has set flag 219.
 void Torvy6(Step step) {
     switch (step) {
-    case 0: case 1: Opening(step, 0, 68); return;
+    case 0: case 1: Opening(step, 0, EventId::TorvyArrivesInThePast); return;
     case 2: if (!Flag(219)) return; break;
-    case 3: if (!At(kPast, 0) || !Near(17.69f, 0.0f, 480.85f, 30.0f)) return; Event(69); break;
+    case 3: if (!At(kPast, 0) || !Near(17.69f, 0.0f, 480.85f, 30.0f)) return; Event(EventId::OssrasSayingToTorvy); break;
     case 4: NextField(33, 0); break;
     default: return;
     }
@@ -57,8 +57,8 @@ void Torvy6(Step step) {
 
 void Brakklod2(Step step) {
     switch (step) {
-    case 0: case 1: Opening(step, 0, 132); return;
-    case 2: if (!Near(0.0f, 10.0f, 1165.0f, 300.0f)) return; Event(133); break;
+    case 0: case 1: Opening(step, 0, EventId::BrakklodInThePast); return;
+    case 2: if (!Near(0.0f, 10.0f, 1165.0f, 300.0f)) return; Event(EventId::OssraPleadsWithHerFather); break;
     case 3: EntranceOf(1); NextField(26, 1); break;
     default: return;
     }
@@ -67,8 +67,8 @@ void Brakklod2(Step step) {
 
 void Brakklod5(Step step) {
     switch (step) {
-    case 0: case 1: Opening(step, 1, 142); return;
-    case 2: if (!Near(0.0f, 90.0f, 48.0f, 40.0f) || !YAtLeast(89.0f)) return; Event(143); break;
+    case 0: case 1: Opening(step, 1, EventId::BrakklodInThePastAgain); return;
+    case 2: if (!Near(0.0f, 90.0f, 48.0f, 40.0f) || !YAtLeast(89.0f)) return; Event(EventId::OssraBegsAtTheAltar); break;
     case 3: NextField(33, 1); break;
     default: return;
     }
@@ -77,8 +77,8 @@ void Brakklod5(Step step) {
 
 void Brakklod8(Step step) {
     switch (step) {
-    case 0: case 1: Opening(step, 2, 150); return;
-    case 2: if (!NearAltar(30.0f)) return; Event(151); break;
+    case 0: case 1: Opening(step, 2, EventId::BrakklodPastInRuin); return;
+    case 2: if (!NearAltar(30.0f)) return; Event(EventId::OssraTellsBrakklod); break;
     case 3: EntranceOf(1); NextField(29, 5); break;
     default: return;
     }
@@ -89,12 +89,12 @@ void Brakklod8(Step step) {
 // waits there.
 void Ryn3(Step step) {
     switch (step) {
-    case 0: case 1: Opening(step, 0, 103); return;
+    case 0: case 1: Opening(step, 0, EventId::RynComesToInThePast); return;
     case 2:
         if (!Near(0.0f, 0.0f, 1450.0f, 30.0f) && !StageIs(kPast, 1)) return;
         SetNextLevelAndAct(kPast, 1);
         break;
-    case 3: if (!At(kPast, 1) || !ZBelow(500.0f)) return; Event(104); break;
+    case 3: if (!At(kPast, 1) || !ZBelow(500.0f)) return; Event(EventId::RynSeesOssraCalmTheMopi); break;
     case 4: NextField(29, 5); break;
     default: return;
     }
@@ -103,8 +103,8 @@ void Ryn3(Step step) {
 
 void Q702Scene3(Step step) {
     switch (step) {
-    case 0: case 1: Opening(step, 1, 185); return;
-    case 2: if (!At(kPast, 1) || !ZBelow(800.0f)) return; Event(186); break;
+    case 0: case 1: Opening(step, 1, EventId::Q702ArrivesInThePast); return;
+    case 2: if (!At(kPast, 1) || !ZBelow(800.0f)) return; Event(EventId::OssraAndTheLittleOnes); break;
     case 3: NextField(32, 1); break;
     default: return;
     }
@@ -113,10 +113,10 @@ void Q702Scene3(Step step) {
 
 void Gub5(Step step) {
     switch (step) {
-    case 0: case 1: Opening(step, 1, 219); return;
+    case 0: case 1: Opening(step, 1, EventId::GubInThePast); return;
     case 2:
         if (!At(kPast, 1) || !(Near(-2.74f, 7.51f, 254.65f, 40.0f) || ZBelow(285.0f))) return;
-        Event(220);
+        Event(EventId::GubAndOssraAtTheGems);
         break;
     case 3: NextField(32, 1); break;
     default: return;
@@ -126,11 +126,11 @@ void Gub5(Step step) {
 
 void Final2(Step step) {
     switch (step) {
-    case 0: Event(246); break;
-    case 1: if (!ZBelow(500.0f)) return; Event(247); break;
-    case 2: Event(352); break;
-    case 3: if (!NearAltar(50.0f)) return; Event(251); break;
-    case 4: if (!YAtLeast(90.0f) || !ZAtMost(100.0f)) return; Event(248); break;
+    case 0: Event(EventId::FinalNoDream); break;
+    case 1: if (!ZBelow(500.0f)) return; Event(EventId::FinalChiefsCharge); break;
+    case 2: Event(EventId::GemAltarInThePast); break;
+    case 3: if (!NearAltar(50.0f)) return; Event(EventId::FinalOssraFound); break;
+    case 4: if (!YAtLeast(90.0f) || !ZAtMost(100.0f)) return; Event(EventId::FinalOssraAtTheAltar); break;
     case 5: NextField(33, 1); break;
     default: return;
     }

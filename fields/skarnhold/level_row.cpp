@@ -14,18 +14,10 @@ void PickLights(int32_t& level, int32_t& act) {
 
 } // namespace
 
-constinit const LevelRow SkarnholdOutLevelRow = {
-    .level = Level::SkarnholdOut,
-    .levelTask = SkarnholdLevelMain,
-    .bgTask = SkarnholdBackground,
-    .files = NamedFiles("SK", 0, 6, AllocateFieldMessageBuffer),
-    .lights = {.pick = PickLights},
-    .soundSet = 36,
-};
-constinit const LevelRow SkarnholdInLevelRow = {
-    .level = Level::SkarnholdIn,
-    .levelTask = SkarnholdInLevelTask,
-    .bgTask = SkarnholdInBgTask,
-    .files = NamedFiles("SK", 30, 6, AllocateFieldMessageBuffer),
-    .soundSet = 36,
-};
+constinit const LevelRow SkarnholdOutLevelRow =
+    FieldLevelRow(Level::SkarnholdOut, SkarnholdLevelMain, SkarnholdBackground, "SK", 0, 6, 36,
+                  // the outside has a seventh act: the ship's departure
+                  LibraryLand(DataModule::Zor01, "___LANDTABLESK", 7), {.pick = PickLights});
+constinit const LevelRow SkarnholdInLevelRow =
+    FieldLevelRow(Level::SkarnholdIn, SkarnholdInLevelTask, SkarnholdInBgTask, "SK", 30, 6, 36,
+                  LibraryLand(DataModule::Zev01O, "___LANDTABLESK", 6));

@@ -11,6 +11,7 @@
 #include "core/ids.h"
 #include "core/task.h"
 #include "core/work.h"
+#include "events/scripts/event_ids.h"
 #include "player/player_slots.h"
 #include "player/player_helpers.h"
 
@@ -22,7 +23,7 @@ bool At(int32_t level, int32_t act) { return CheckSceneLevelAct(level, act) != 0
 bool NextIs(int32_t level, int32_t act) { return IsLevelAct(level, act) != 0; }
 bool Cleared(int32_t level) { return GetCharacterLevelFlag(level) != 0; }
 bool Flag(int32_t n) { return GetEventFlag(n) != 0; }
-void Event(int32_t n) { StartStoryEvent(n); }
+void Event(EventId id) { StartStoryEvent(EventNumber(id)); }
 void Go(int32_t level, int32_t act) { RequestLevelAndAct(level, act); }
 void Advance() { AdvanceSceneStep(); }
 void Set(std::initializer_list<int32_t> flags) {
@@ -81,14 +82,14 @@ void Unlock(int32_t character) {
 
 void Zibex10(Step step) {
     switch (step) {
-    case 0: if (!At(Level::SkarnholdOut, 0)) return; Set({146}); Event(0x029); break;
-    case 1: if (!At(Level::SkarnholdOut, 0)) return; ClearEventFlag(146); Event(0x100); break;
+    case 0: if (!At(Level::SkarnholdOut, 0)) return; Set({146}); Event(EventId::PlaneLandsOnSkarnhold); break;
+    case 1: if (!At(Level::SkarnholdOut, 0)) return; ClearEventFlag(146); Event(EventId::ZibexSkarnholdArrival); break;
     case 2: ClearEventFlag(82); SaveResumePoint(); break;
-    case 3: if (!ZAtLeast(-500.0f)) return; Event(0x101); break;
+    case 3: if (!ZAtLeast(-500.0f)) return; Event(EventId::ZibexSkarnholdBoast); break;
     case 4: SetEntrance(0); Go(Level::SkarnholdOut, 6); break;
-    case 5: if (!At(Level::SkarnholdOut, 1)) return; Event(0x102); break;
+    case 5: if (!At(Level::SkarnholdOut, 1)) return; Event(EventId::ZibexSkarnholdChange); break;
     case 6: SaveResumePoint(); break;
-    case 7: if (!Player0InSphere(0.0f, 748.0f, 402.0f, 60.0f)) return; Event(0x103); break;
+    case 7: if (!Player0InSphere(0.0f, 748.0f, 402.0f, 60.0f)) return; Event(EventId::ZibexWayToAerolune); break;
     case 8: if (!NextIs(Level::Aerolune, 0)) return; FinishStoryScene(); break;
     default: return;
     }
@@ -97,18 +98,18 @@ void Zibex10(Step step) {
 
 void Zibex11(Step step) {
     switch (step) {
-    case 0: Event(0x104); Set({145, 144}); break;
+    case 0: Event(EventId::ZibexSkarnholdLanding); Set({145, 144}); break;
     case 1: if (!At(Level::SkarnholdOut, 2)) return; SaveResumePoint(); break;
-    case 2: Event(0x01A); break;
+    case 2: Event(EventId::GraxolTakesTheBirdsGem); break;
     case 3: StartSceneCharacterSequence(1); break;
     case 4: if (!Flag(164)) return; SaveResumePoint(); break;
-    case 5: Event(0x01B); break;
+    case 5: Event(EventId::RynShieldsQ702FromZibex); break;
     case 6: Unlock(Character::Q702); break;
-    case 7: if (!At(Level::SkarnholdOut, 2) || !ZBelow(3000.0f)) return; Event(0x106); break;
-    case 8: if (!At(Level::SkarnholdOut, 3) || Flag(145)) return; Event(0x107); break;
+    case 7: if (!At(Level::SkarnholdOut, 2) || !ZBelow(3000.0f)) return; Event(EventId::ZibexSkarnholdSwitch); break;
+    case 8: if (!At(Level::SkarnholdOut, 3) || Flag(145)) return; Event(EventId::ZibexAlertOver); break;
     case 9: Set({143}); SaveResumePoint(); break;
     case 10: if (!At(Level::SkarnholdOut, 0) || !ZBelow(-200.0f)) return; Go(Level::Murko6, 0); break;
-    case 11: if (!Cleared(Level::Murko6)) return; Event(0x01D); break;
+    case 11: if (!Cleared(Level::Murko6)) return; Event(EventId::BrakklodArrivesAndTheVillainFlees); break;
     case 12: Set({82, 162, 163, 146, 144}); Go(Level::Orlumbra, 2); FinishStoryScene(); break;
     default: return;
     }
@@ -119,14 +120,14 @@ void Zibex11(Step step) {
 
 void Torvy8(Step step) {
     switch (step) {
-    case 0: if (!At(Level::SkarnholdOut, 0)) return; Set({209}); Event(0x054); break;
-    case 1: if (!At(Level::SkarnholdOut, 0)) return; ClearEventFlag(209); ClearEventFlag(83); Event(0x110); break;
+    case 0: if (!At(Level::SkarnholdOut, 0)) return; Set({209}); Event(EventId::TorvyLandsOnTheFortress); break;
+    case 1: if (!At(Level::SkarnholdOut, 0)) return; ClearEventFlag(209); ClearEventFlag(83); Event(EventId::TorvySkarnholdArrival); break;
     case 2: SaveResumePoint(); break;
-    case 3: if (!ZAtLeast(-500.0f)) return; Event(0x111); break;
+    case 3: if (!ZAtLeast(-500.0f)) return; Event(EventId::TorvySkarnholdBoast); break;
     case 4: SetEntrance(0); Go(Level::SkarnholdOut, 6); break;
-    case 5: if (!At(Level::SkarnholdOut, 1)) return; Event(0x112); break;
+    case 5: if (!At(Level::SkarnholdOut, 1)) return; Event(EventId::TorvySkarnholdChange); break;
     case 6: SaveResumePoint(); break;
-    case 7: if (!Player0InSphere(0.0f, 748.0f, 402.0f, 60.0f)) return; Event(0x113); break;
+    case 7: if (!Player0InSphere(0.0f, 748.0f, 402.0f, 60.0f)) return; Event(EventId::TorvyWayToAerolune); break;
     case 8: if (!NextIs(Level::Aerolune, 0)) return; FinishStoryScene(); break;
     default: return;
     }
@@ -135,12 +136,12 @@ void Torvy8(Step step) {
 
 void Torvy9(Step step) {
     switch (step) {
-    case 0: if (!At(Level::SkarnholdIn, 1)) return; Event(0x114); Set({207, 208}); break;
+    case 0: if (!At(Level::SkarnholdIn, 1)) return; Event(EventId::TorvySkarnholdLanding); Set({207, 208}); break;
     case 1: if (!At(Level::SkarnholdOut, 2)) return; SaveResumePoint(); break;
-    case 2: Event(0x04B); break;
+    case 2: Event(EventId::TorvyGraxolTakesTheBirdsGem); break;
     case 3: StartSceneCharacterSequence(3); break;
     case 4: if (!Flag(223)) return; SaveResumePoint(); break;
-    case 5: Event(0x04C); break;
+    case 5: Event(EventId::RynShieldsQ702FromTorvy); break;
     case 6:
         Unlock(Character::Ryn);
         SavePlayerTaskFunctions(0); // player 0 stops and is hidden
@@ -156,13 +157,13 @@ void Torvy9(Step step) {
 
 void Brakklod7(Step step) {
     switch (step) {
-    case 0: if (!At(Level::SkarnholdOut, 0)) return; Event(0x094); break;
+    case 0: if (!At(Level::SkarnholdOut, 0)) return; Event(EventId::BrakklodSensesTheGems); break;
     case 1: ClearEventFlag(84); SaveResumePoint(); break;
-    case 2: if (!At(Level::SkarnholdOut, 0) || !ZAtMost(600.0f)) return; Event(0x120); break;
+    case 2: if (!At(Level::SkarnholdOut, 0) || !ZAtMost(600.0f)) return; Event(EventId::BrakklodCameraJumps); break;
     case 3: SetEntrance(5); Go(Level::SkarnholdOut, 6); break;
-    case 4: if (!At(Level::SkarnholdOut, 2)) return; Event(0x121); Set({269}); break;
+    case 4: if (!At(Level::SkarnholdOut, 2)) return; Event(EventId::BrakklodItKeepsChanging); Set({269}); break;
     case 5: SaveResumePoint(); break;
-    case 6: if (!At(Level::SkarnholdOut, 5) || !Player0InCylinder(-1.0f, -56.0f, 0.0f, 100.0f, 20.0f)) return; Event(0x122); break;
+    case 6: if (!At(Level::SkarnholdOut, 5) || !Player0InCylinder(-1.0f, -56.0f, 0.0f, 100.0f, 20.0f)) return; Event(EventId::BrakklodSensesAGem); break;
     case 7: if (!NextIs(Level::Aerolune, 2)) return; FinishStoryScene(); break;
     default: return;
     }
@@ -171,12 +172,12 @@ void Brakklod7(Step step) {
 
 void Brakklod9(Step step) {
     switch (step) {
-    case 0: if (!At(Level::SkarnholdOut, 5)) return; Event(0x098); break;
+    case 0: if (!At(Level::SkarnholdOut, 5)) return; Event(EventId::BrakklodWakesOnSkarnhold); break;
     case 1: ClearEventFlag(268); Set({36}); SaveResumePoint(); break;
-    case 2: if (!At(Level::SkarnholdOut, 0)) return; Event(0x09A); break;
+    case 2: if (!At(Level::SkarnholdOut, 0)) return; Event(EventId::BrakklodFindsTheLastPiece); break;
     case 3: if (!At(Level::SkarnholdOut, 0) || !ZBelow(-220.0f)) return; break;
     case 4: Go(Level::Murko6, 1); break;
-    case 5: if (!Cleared(Level::Murko6)) return; Event(0x09B); break;
+    case 5: if (!Cleared(Level::Murko6)) return; Event(EventId::BrakklodHasThePieces); break;
     case 6: MovieUnless(74); Set({84, 266, 267}); ClearEventFlag(268); Go(Level::Orlumbra, 1); FinishStoryScene(); break;
     default: return;
     }
@@ -188,10 +189,10 @@ void Brakklod9(Step step) {
 void Ryn2(Step step) {
     switch (step) {
     case 0: Set({330}); ClearEventFlag(85); SaveResumePoint(); break;
-    case 1: if (!At(Level::SkarnholdIn, 3)) return; Event(0x065); break;
+    case 1: if (!At(Level::SkarnholdIn, 3)) return; Event(EventId::RynPrisonerOnSkarnhold); break;
     case 2: Unlock(Character::Q702); break;
-    case 3: if (!At(Level::SkarnholdIn, 2)) return; Event(0x130); break;
-    case 4: if (!Flag(331)) return; Event(0x131); break;
+    case 3: if (!At(Level::SkarnholdIn, 2)) return; Event(EventId::RynMoleHammerDare); break;
+    case 4: if (!Flag(331)) return; Event(EventId::RynDisbelief); break;
     case 5: if (!Flag(338)) return; SaveResumePoint(); break;
     case 6: if (!At(Level::SkarnholdIn, 1) || !NextIs(Level::Steamvault, 0)) return; FinishStoryScene(); break;
     default: return;
@@ -202,9 +203,9 @@ void Ryn2(Step step) {
 void Ryn4(Step step) {
     switch (step) {
     case 0: if (!Cleared(Level::Steamvault)) return; Set({330}); SaveResumePoint(); break;
-    case 1: if (!At(Level::SkarnholdOut, 5)) return; Event(0x06C); break;
-    case 2: if (!At(Level::SkarnholdOut, 2)) return; Event(0x069); break;
-    case 3: Event(0x06A); break;
+    case 1: if (!At(Level::SkarnholdOut, 5)) return; Event(EventId::RynWakesOnSkarnhold); break;
+    case 2: if (!At(Level::SkarnholdOut, 2)) return; Event(EventId::GraxolCatchesUpWithRyn); break;
+    case 3: Event(EventId::RynStandsBetweenZibexAndQ702); break;
     case 4: MovieUnless(75); Go(Level::VellgroveFirst, 3); Set({326, 340, 329, 328, 85}); ClearEventFlag(330); FinishStoryScene(); break;
     default: return;
     }
@@ -214,10 +215,10 @@ void Ryn4(Step step) {
 void Ryn8(Step step) {
     switch (step) {
     case 0: SaveResumePoint(); break;
-    case 1: if (!At(Level::SkarnholdOut, 0)) return; Event(0x071); break;
+    case 1: if (!At(Level::SkarnholdOut, 0)) return; Event(EventId::RynFindsTheBirdsFamily); break;
     case 2: Go(Level::Zero, 0); break;
     case 3: if (!Cleared(Level::Zero)) return; break;
-    case 4: Event(0x072); break;
+    case 4: Event(EventId::RynEnding); break;
     case 5: FinishStoryScene(); break;
     default: return;
     }
@@ -229,7 +230,7 @@ void Ryn8(Step step) {
 void Q702Scene1(Step step) {
     switch (step) {
     case 0: SaveResumePoint(); break;
-    case 1: if (!At(Level::SkarnholdIn, 1)) return; Event(0x0B7); break;
+    case 1: if (!At(Level::SkarnholdIn, 1)) return; Event(EventId::Q702CrewBriefing); break;
     case 2: Set({384}); Go(Level::VellgroveFirst, 3); FinishStoryScene(); break;
     default: return;
     }
@@ -250,22 +251,22 @@ void Q702Scene4Init() {
 
 void Q702Scene4(Step step) {
     switch (step) {
-    case 0: if (!At(Level::SkarnholdIn, 1)) return; Event(0x0BB); Set({392}); break;
+    case 0: if (!At(Level::SkarnholdIn, 1)) return; Event(EventId::Q702RobotLineUp); Set({392}); break;
     case 1: ClearEventFlag(86); SaveResumePoint(); break;
-    case 2: Event(0x0BC); break;
-    case 3: Event(0x0BD); break;
-    case 4: Event(0x0BE); break;
+    case 2: Event(EventId::Q702RotaryRoom); break;
+    case 3: Event(EventId::Q702RobotFactory); break;
+    case 4: Event(EventId::Q702WrongRoom); break;
     case 5: SaveResumePoint(); break;
-    case 6: if (!At(Level::SkarnholdIn, 3)) return; Event(0x0BF); break;
+    case 6: if (!At(Level::SkarnholdIn, 3)) return; Event(EventId::Q702RynAndTheBird); break;
     case 7: Unlock(Character::Ryn); break;
-    case 8: if (!At(Level::SkarnholdIn, 1)) return; Event(0x140); break;
+    case 8: if (!At(Level::SkarnholdIn, 1)) return; Event(EventId::Q702CalledToOrders); break;
     case 9: if (!At(Level::SkarnholdIn, 0) || !Flag(393)) return; Set({391}); break;
-    case 10: if (!At(Level::SkarnholdIn, 1)) return; Event(0x0C0); break;
+    case 10: if (!At(Level::SkarnholdIn, 1)) return; Event(EventId::Q702OrdersInside); break;
     case 11: if (!At(Level::SkarnholdOut, 2)) return; SaveResumePoint(); break;
-    case 12: Event(0x0C1); break;
+    case 12: Event(EventId::Q702OrdersOnDeck); break;
     case 13: StartSceneCharacterSequence(5); break;
     case 14: if (!Flag(410)) return; break;
-    case 15: if (!At(Level::SkarnholdOut, 2)) return; Event(0x0C2); break;
+    case 15: if (!At(Level::SkarnholdOut, 2)) return; Event(EventId::RynStandsUpForQ702); break;
     case 16: ClearEventFlag(392); Set({395, 390, 408, 409, 86}); Go(Level::Orlumbra, 0); FinishStoryScene(); break;
     default: return;
     }
@@ -276,13 +277,13 @@ void Q702Scene8Init() { ClearEventFlag(392); }
 
 void Q702Scene8(Step step) {
     switch (step) {
-    case 0: if (!At(Level::SkarnholdOut, 0)) return; Event(0x141); break;
+    case 0: if (!At(Level::SkarnholdOut, 0)) return; Event(EventId::Q702ReadsSeriesData); break;
     case 1: Set({391, 397}); SaveResumePoint(); break;
     case 2: if (!Cleared(Level::Steamvault)) return; break;
-    case 3: if (!At(Level::SkarnholdOut, 0)) return; Event(0x142); break;
+    case 3: if (!At(Level::SkarnholdOut, 0)) return; Event(EventId::Q702RescueOfQ705); break;
     case 4: if (!At(Level::SkarnholdOut, 0) || !ZBelow(210.0f)) return; break;
     case 5: Go(Level::Q701R, 0); break;
-    case 6: if (!Cleared(Level::Q701R)) return; Event(0x0C7); break;
+    case 6: if (!Cleared(Level::Q701R)) return; Event(EventId::Q702FreesTheBirds); break;
     case 7: FinishStoryScene(); break;
     default: return;
     }
@@ -294,7 +295,7 @@ void Q702Scene8(Step step) {
 void Gub4(Step step) {
     switch (step) {
     case 0: if (!At(Level::SkarnholdIn, 1)) return; ClearEventFlag(87); SaveResumePoint(); break;
-    case 1: Event(0x0D8); break;
+    case 1: Event(EventId::GubSmellsHisFrog); break;
     case 2: if (!NextIs(Level::Steamvault, 0)) return; break;
     case 3: FinishStoryScene(); break;
     default: return;
@@ -304,14 +305,14 @@ void Gub4(Step step) {
 
 void Gub6(Step step) {
     switch (step) {
-    case 0: if (!At(Level::SkarnholdIn, 1)) return; Event(0x0DD); break;
-    case 1: Event(0x150); break;
+    case 0: if (!At(Level::SkarnholdIn, 1)) return; Event(EventId::GubFeelsTheFortressShake); break;
+    case 1: Event(EventId::GubAlertOver); break;
     case 2: Set({455}); ClearEventFlag(457); SaveResumePoint(); break;
     case 3: if (!At(Level::SkarnholdOut, 0) || !Player0InCylinder(0.0f, 750.0f, -380.0f, 100.0f, 10.0f)) return; break;
     case 4: if (!Cleared(Level::Murko6)) Go(Level::Murko6, 0); break;
     case 5: if (!Cleared(Level::Murko6)) return; break;
     case 6: break;
-    case 7: if (!At(Level::SkarnholdOut, 0) || !PlayerInSphere(0.0f, 700.0f, -1100.0f, 40.0f)) return; Event(0x0E0); break;
+    case 7: if (!At(Level::SkarnholdOut, 0) || !PlayerInSphere(0.0f, 700.0f, -1100.0f, 40.0f)) return; Event(EventId::GubFindsSomethingToUse); break;
     case 8: MovieUnless(77); Go(Level::Orlumbra, 2); Set({87, 456, 468, 467}); FinishStoryScene(); break;
     default: return;
     }

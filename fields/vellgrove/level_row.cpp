@@ -21,12 +21,8 @@ void PickLights(int32_t&, int32_t& act) {
 }
 
 constexpr LevelRow Part(int level, LevelLights lights) {
-    return {.level = level,
-            .levelTask = VellgroveLevelMain,
-            .bgTask = VellgroveBackground,
-            .files = NamedFiles("VG", 0, 6, AllocateFieldMessageBuffer),
-            .lights = lights,
-            .soundSet = 54};
+    return FieldLevelRow(level, VellgroveLevelMain, VellgroveBackground, "VG", 0, 6, 54,
+                         LibraryLand(DataModule::Dad00, "___LANDTABLEVG", 6), lights);
 }
 
 } // namespace

@@ -29,7 +29,7 @@ void ZibexVellgroveAct3Start() {
 
 void Zibex0(Step step) {
     switch (step) {
-    case 0: if (!At(Level::VellgroveFirst, 3)) return; Event(1); break;
+    case 0: if (!At(Level::VellgroveFirst, 3)) return; Event(EventId::ZibexOpening); break;
     case 1: Go(Level::Murko0, 0); Finish(); break;
     default: return;
     }
@@ -39,9 +39,9 @@ void Zibex0(Step step) {
 void Zibex1(Step step) {
     switch (step) {
     case 0: break;
-    case 1: if (!At(Level::VellgroveFirst, 4)) return; Event(3); break;
+    case 1: if (!At(Level::VellgroveFirst, 4)) return; Event(EventId::TorvysPlaneOverTheBeach); break;
     case 2: if (!Cleared(Level::Tidemarl)) return; break;
-    case 3: Event(6); Unlock(Character::Torvy); Set({129, 130, 161, 82}); break;
+    case 3: Event(EventId::ZibexAndTorvyAfterTidemarl); Unlock(Character::Torvy); Set({129, 130, 161, 82}); break;
     case 4: ClearTarget(Level::Orlumbra, 0); Finish(); break;
     default: return;
     }
@@ -55,8 +55,8 @@ void Zibex3(Step step) {
     case 2: if (!At(Level::VellgroveFirst, 2) || !NextIs(Level::VellgroveFirst, 0)) return; Time(2); Set({132}); break;
     case 3: if (!At(Level::VellgroveFirst, 0)) return; Set({134, 136}); Save(); break;
     case 4: if (!At(Level::VellgroveFirst, 1) || !Cleared(Level::Jackorra)) return; break;
-    case 5: Set({133}); Event(374); break;
-    case 6: Event(9); break;
+    case 5: Set({133}); Event(EventId::VellgroveViewA); break;
+    case 6: Event(EventId::GraxolsBeamInVellgrove); break;
     case 7: Go(Level::VellgroveFirst, 1); ChangeAsCleared(); Finish(); break;
     default: return;
     }
@@ -65,7 +65,7 @@ void Zibex3(Step step) {
 
 void Zibex4(Step step) {
     switch (step) {
-    case 0: Event(42); break;
+    case 0: Event(EventId::TorvyAndZibexTakeStock); break;
     case 1: Save(); break;
     case 2: ClearTarget(Level::Orlumbra, 0); Finish(); StartGuideLight(0); break;
     default: return;
@@ -75,10 +75,10 @@ void Zibex4(Step step) {
 
 void Zibex6(Step step) {
     switch (step) {
-    case 0: Event(17); break;
+    case 0: Event(EventId::ZibexFallsIntoVellgrove); break;
     case 1: Clear({130, 136, 161, 82}); Save(); break;
-    case 2: if (!At(Level::VellgroveFirst, 1)) return; Event(18); Unlock(Character::Ryn); break;
-    case 3: if (!At(Level::VellgroveFirst, 3) || !XAbove(320.0f) || !ZAbove(1530.0f)) return; Event(19); Set({137}); break;
+    case 2: if (!At(Level::VellgroveFirst, 1)) return; Event(EventId::RynCatchesUpWithZibex); Unlock(Character::Ryn); break;
+    case 3: if (!At(Level::VellgroveFirst, 3) || !XAbove(320.0f) || !ZAbove(1530.0f)) return; Event(EventId::RynHeadsForLumifair); Set({137}); break;
     case 4: Go(Level::Lumifair, 0); Finish(); break;
     default: return;
     }
@@ -87,8 +87,8 @@ void Zibex6(Step step) {
 
 void Zibex7(Step step) {
     switch (step) {
-    case 0: if (!Cleared(Level::Lumifair)) return; Set({138}); Event(20); break;
-    case 1: if (!At(Level::VellgroveFirst, 3)) return; Set({139}); Event(377); break;
+    case 0: if (!Cleared(Level::Lumifair)) return; Set({138}); Event(EventId::ZibexHasLostRyn); break;
+    case 1: if (!At(Level::VellgroveFirst, 3)) return; Set({139}); Event(EventId::VellgroveViewD); break;
     case 2: Save(); break;
     case 3: if (!NextIs(Level::Rushvane, 0)) return; Finish(); break;
     default: return;
@@ -98,7 +98,7 @@ void Zibex7(Step step) {
 
 void Zibex8(Step step) {
     switch (step) {
-    case 0: if (!Cleared(Level::Rushvane) || !At(Level::VellgroveFirst, 1)) return; Event(21); Set({161, 82, 130, 136}); break;
+    case 0: if (!Cleared(Level::Rushvane) || !At(Level::VellgroveFirst, 1)) return; Event(EventId::RynIsCarriedOff); Set({161, 82, 130, 136}); break;
     case 1: if (!NextIs(Level::Orlumbra, 0)) return; Finish(); break;
     default: return;
     }
@@ -109,9 +109,9 @@ void Zibex8(Step step) {
 
 void Torvy0(Step step) {
     switch (step) {
-    case 0: if (!StageIs(Level::VellgroveFirst, 3)) return; Event(48); break;
+    case 0: if (!StageIs(Level::VellgroveFirst, 3)) return; Event(EventId::TorvysPlaneComesDown); break;
     case 1: Go(Level::Tidemarl, 1); Set({193, 202, 220, 83}); break;
-    case 2: if (!Cleared(Level::Tidemarl) || !At(Level::VellgroveFirst, 4)) return; Event(50); break;
+    case 2: if (!Cleared(Level::Tidemarl) || !At(Level::VellgroveFirst, 4)) return; Event(EventId::TorvyAndZibexSetOff); break;
     case 3: ClearTarget(Level::Orlumbra, 0); Finish(); break;
     default: return;
     }
@@ -122,8 +122,8 @@ void Torvy2(Step step) {
     switch (step) {
     case 0: Set({192, 194, 203}); Save(); break;
     case 1: break;
-    case 2: if (!At(Level::VellgroveFirst, 1) || !Cleared(Level::Jackorra)) return; Set({196}); Event(375); break;
-    case 3: Event(53); break;
+    case 2: if (!At(Level::VellgroveFirst, 1) || !Cleared(Level::Jackorra)) return; Set({196}); Event(EventId::VellgroveViewB); break;
+    case 3: Event(EventId::TorvyWhiteGemTaken); break;
     case 4: Go(Level::VellgroveFirst, 1); ChangeAsCleared(); Finish(); break;
     default: return;
     }
@@ -132,7 +132,7 @@ void Torvy2(Step step) {
 
 void Torvy3(Step step) {
     switch (step) {
-    case 0: Event(86); break;
+    case 0: Event(EventId::TorvyAndZibexCountTheGems); break;
     case 1: Save(); break;
     case 2: ClearTarget(Level::Orlumbra, 0); Finish(); StartGuideLight(1); break;
     default: return;
@@ -142,13 +142,13 @@ void Torvy3(Step step) {
 
 void Torvy10(Step step) {
     switch (step) {
-    case 0: if (!At(Level::VellgroveFirst, 3)) return; Event(77); break;
+    case 0: if (!At(Level::VellgroveFirst, 3)) return; Event(EventId::MissileComesDownOnTheCity); break;
     case 1: Clear({220, 83}); Set({210}); Save(); break;
-    case 2: Event(78); break;
+    case 2: Event(EventId::TorvyGoesAlone); break;
     case 3: Go(Level::Rushvane, 0); Time(2); break;
-    case 4: if (!Cleared(Level::Rushvane) || !At(Level::VellgroveFirst, 1)) return; Event(80); break;
+    case 4: if (!Cleared(Level::Rushvane) || !At(Level::VellgroveFirst, 1)) return; Event(EventId::GraxolConfrontsTorvyAtTheMissile); break;
     case 5: Go(Level::Stompax, 0); break;
-    case 6: if (!Cleared(Level::Stompax)) return; Event(81); break;
+    case 6: if (!Cleared(Level::Stompax)) return; Event(EventId::TorvyWinsOnHisOwn); break;
     case 7: Set({220, 221}); Go(Level::Orlumbra, 0); Finish(); break;
     default: return;
     }
@@ -159,7 +159,7 @@ void Torvy10(Step step) {
 
 void Brakklod1(Step step) {
     switch (step) {
-    case 0: if (!At(Level::VellgroveFirst, 3)) return; Event(130); break;
+    case 0: if (!At(Level::VellgroveFirst, 3)) return; Event(EventId::BrakklodResolves); break;
     case 1: Set({84, 257}); Save(); break;
     case 2: break;
     case 3: if (!At(Level::VellgroveFirst, 0) || !Cleared(Level::Rushvane)) return; Set({258}); break;
@@ -171,9 +171,9 @@ void Brakklod1(Step step) {
 
 void Brakklod3(Step step) {
     switch (step) {
-    case 0: if (!At(Level::VellgroveFirst, 1)) return; Event(134); break;
+    case 0: if (!At(Level::VellgroveFirst, 1)) return; Event(EventId::BrakklodBackInVellgrove); break;
     case 1: Save(); StartGuideLight(2); break;
-    case 2: if (!At(Level::VellgroveFirst, 4)) return; Event(160); Set({300}); break;
+    case 2: if (!At(Level::VellgroveFirst, 4)) return; Event(EventId::BrakklodChasesGraxol); Set({300}); break;
     case 3: if (!Cleared(Level::Murko2)) return; break;
     case 4: Set({264, 265, 283}); Go(Level::Orlumbra, 0); Finish(); break;
     default: return;
@@ -185,7 +185,7 @@ void Brakklod3(Step step) {
 
 void Ryn0(Step step) {
     switch (step) {
-    case 0: if (!At(Level::VellgroveFirst, 0)) return; Event(96); break;
+    case 0: if (!At(Level::VellgroveFirst, 0)) return; Event(EventId::RynOpening); break;
     case 1: MovieUnless(4, 75); Go(Level::VellgroveFirst, 0); ChangeAsCleared(); Finish(); break;
     default: return;
     }
@@ -195,15 +195,15 @@ void Ryn0(Step step) {
 void Ryn1(Step step) {
     switch (step) {
     case 0: case 1: break;
-    case 2: Event(97); break;
+    case 2: Event(EventId::RynProtectsTheBird); break;
     case 3: Set({320, 321, 85}); Save(); StartGuideLight(3); break;
-    case 4: if (!At(Level::VellgroveFirst, 1)) return; Event(98); break;
-    case 5: if (!At(Level::VellgroveFirst, 3) || !XAbove(320.0f) || !ZAbove(1530.0f)) return; Event(99); Set({324}); break;
+    case 4: if (!At(Level::VellgroveFirst, 1)) return; Event(EventId::RynFindsZibex); break;
+    case 5: if (!At(Level::VellgroveFirst, 3) || !XAbove(320.0f) || !ZAbove(1530.0f)) return; Event(EventId::RynRidesUpToLumifair); Set({324}); break;
     case 6: Go(Level::Lumifair, 1); break;
     case 7: if (!Cleared(Level::Lumifair)) return; Set({325}); break;
-    case 8: if (!At(Level::VellgroveFirst, 3)) return; Event(100); break;
+    case 8: if (!At(Level::VellgroveFirst, 3)) return; Event(EventId::RobotSeizesRyn); break;
     case 9: EntranceOf(0); Go(Level::VellgroveFirst, 1); break;
-    case 10: if (!At(Level::VellgroveFirst, 1)) return; Event(117); break;
+    case 10: if (!At(Level::VellgroveFirst, 1)) return; Event(EventId::RobotCarriesRynOff); break;
     case 11: Go(Level::SkarnholdIn, 3); Finish(); break;
     default: return;
     }
@@ -212,7 +212,7 @@ void Ryn1(Step step) {
 
 void Ryn5(Step step) {
     switch (step) {
-    case 0: if (!At(Level::VellgroveFirst, 3)) return; Event(109); break;
+    case 0: if (!At(Level::VellgroveFirst, 3)) return; Event(EventId::RynBackWithThePendant); break;
     case 1: Set({326, 327, 333, 339}); Save(); break;
     case 2: EntranceOf(0); Go(Level::Orlumbra, 0); Finish(); break;
     default: return;
@@ -235,14 +235,14 @@ void Q702Scene2(Step step) {
 
 void Gub1(Step step) {
     switch (step) {
-    case 0: if (!At(Level::VellgroveFirst, 3)) return; Event(209); break;
+    case 0: if (!At(Level::VellgroveFirst, 3)) return; Event(EventId::GubCallsForHisFrog); break;
     case 1: Set({87}); Save(); break;
-    case 2: if (!At(Level::VellgroveFirst, 0)) return; Event(210); break;
+    case 2: if (!At(Level::VellgroveFirst, 0)) return; Event(EventId::GubFindsTheFrog); break;
     case 3: if (!At(Level::VellgroveFirst, 2)) return; break;
     case 4: if (!At(Level::VellgroveFirst, 3)) return; Save(); break;
     case 5: if (!At(Level::VellgroveFirst, 3)) return; Set({450}); break;
     case 6: if (!Cleared(Level::Lumifair)) return; Set({451, 452, 466}); break;
-    case 7: if (!At(Level::VellgroveFirst, 3)) return; Set({453}); Event(376); break;
+    case 7: if (!At(Level::VellgroveFirst, 3)) return; Set({453}); Event(EventId::VellgroveViewC); break;
     case 8: Save(); StartGuideLight(5); break;
     case 9: if (!NextIs(Level::Orlumbra, 0)) return; Finish(); break;
     default: return;
@@ -253,7 +253,7 @@ void Gub1(Step step) {
 void Gub3(Step step) {
     switch (step) {
     case 0: Set({448, 454}); Save(); break;
-    case 1: if (!At(Level::VellgroveFirst, 3)) return; Event(227); break;
+    case 1: if (!At(Level::VellgroveFirst, 3)) return; Event(EventId::FrogHopsAway); break;
     case 2: if (!NextIs(Level::Tidemarl, 2)) return; Finish(); break;
     default: return;
     }

@@ -32,12 +32,14 @@
 
 // Every demo is a scene of the event system; until a scene is compiled in,
 // its demo ends as soon as it starts.
-// No scene script of events 27 (Skarnhold outside), 13 and 40 (Orlumbra),
-// 18 (Vellgrove), 183 (Skarnhold inside) or 212 (Tidemarl) is in the game yet.
+// No scene script of these events is in the game yet.
 static const DemoTableEntry DemoTable[kDemoCount] = {
-    {Level::SkarnholdOut, 2, Character::Zibex, 27}, {Level::Orlumbra, 0, Character::Zibex, 13},
-    {Level::Orlumbra, 0, Character::Zibex, 40},     {Level::VellgroveFirst, 1, Character::Zibex, 18},
-    {Level::SkarnholdIn, 1, Character::Q702, 183},  {Level::Tidemarl, 2, Character::Gub, 212},
+    {Level::SkarnholdOut, 2, Character::Zibex, EventId::RynShieldsQ702FromZibex},
+    {Level::Orlumbra, 0, Character::Zibex, EventId::TorvysAircraftTakesOffWithZibex},
+    {Level::Orlumbra, 0, Character::Zibex, EventId::BrakklodBlocksTheWay},
+    {Level::VellgroveFirst, 1, Character::Zibex, EventId::RynCatchesUpWithZibex},
+    {Level::SkarnholdIn, 1, Character::Q702, EventId::Q702CrewBriefing},
+    {Level::Tidemarl, 2, Character::Gub, EventId::Q702CarriesTheFrogOff},
 };
 
 uint32_t DemoIndex = 0;
@@ -54,7 +56,7 @@ constexpr uint32_t kTransparent = 0;
 
 void StartDemo() {
     const DemoTableEntry& e = DemoTable[DemoIndex < kDemoCount ? DemoIndex : 0];
-    DemoEventWord = e.event;
+    DemoEventWord = EventNumber(e.event);
     AttractDemoFlag = 1;
     ResetRingsAndCounter();
     ResetGameProgress();

@@ -4,13 +4,15 @@
 // reset the game runs whenever it goes back to the title and the menus.
 #include <cstdint>
 
+#include "events/scripts/event_ids.h"
+
 struct Task;
 
 struct DemoTableEntry {
     uint16_t level;
     uint16_t act;
     uint16_t character;
-    int16_t event;
+    EventId event;
 };
 static_assert(sizeof(DemoTableEntry) == 8);
 

@@ -16,6 +16,7 @@
 #include "core/task.h"
 #include "core/work.h"
 #include "events/event_runtime.h"
+#include "events/scripts/event_ids.h"
 #include "objects/common/save_point.h"
 #include "objects/effects/effect_tasks.h"
 #include "objects/range_out.h"
@@ -30,7 +31,7 @@
 
 // Defined further down; declared here for the code above them.
 namespace {
-extern const int16_t LevelItemEventTable[kLevelUpgradeCount];
+extern const EventId LevelItemEventTable[kLevelUpgradeCount];
 extern Action* LevelItemRingAction;
 extern ModelMaterial* LevelItemGlowMaterial;
 extern ModelMaterial* LevelItemCollectMaterial;
@@ -186,7 +187,7 @@ void Grant(LevelItemWork* w) {
     if (!IsLure(n)) {
         if (PlayerWork* pw = PlayerWorks[0]) pw->upgradeBits |= static_cast<uint16_t>(1u << n);
         ClearPlayerAutoMove(0);
-        EV_LoadEvent(LevelItemEventTable[n]);
+        EV_LoadEvent(EventNumber(LevelItemEventTable[n]));
         EV_StartEvent();
     } else if (LureCount < kMaxLures) {
         ++LureCount;
@@ -237,8 +238,11 @@ static const LevelItemRow LevelItemTable[kLevelItemCount] = {
 namespace {
 const int16_t LevelItemFlagTable[kLevelUpgradeCount] = {142, 141, 159, 205, 219, 282, 281,
                                                          350, 338, 394, 393, 465, 464};
-const int16_t LevelItemEventTable[kLevelUpgradeCount] = {0x165, 0x166, 0x167, 0x168, 0x169, 0x16A, 0x16B,
-                                                          0x16C, 0x16D, 0x16E, 0x16F, 0x170, 0x171};
+const EventId LevelItemEventTable[kLevelUpgradeCount] = {
+    EventId::ItemCrystalRing,    EventId::ItemLightSpeedShoes, EventId::ItemAncientLight, EventId::ItemJetAnklet,
+    EventId::ItemRhythmBadge,    EventId::ItemFightingGloves,  EventId::ItemShovelClaw,   EventId::ItemLongHammer,
+    EventId::ItemWarriorFeather, EventId::ItemLaserBlaster,    EventId::ItemJetBooster,   EventId::ItemPowerRod,
+    EventId::ItemLifeBelt};
 
 // Filled from the character model library; null rows draw nothing.
 LevelItemModel LevelItemModelTable[kLevelItemCount];

@@ -7,11 +7,6 @@
 #include "stages/aerolune/aerolune.h"
 #include "stages/aerolune/stage_data.h"
 
-constinit const LevelRow AeroluneLevelRow = {
-    .level = Level::Aerolune,
-    .levelTask = AeroluneLevelTask,
-    .bgTask = AeroluneBgTask,
-    .bindStageData = BindWithoutClip<BindAeroluneStageData>,
-    .files = NumberedFiles("06", 3, ClearAdvScreenRequest),
-    .soundSet = 52,
-};
+constinit const LevelRow AeroluneLevelRow =
+    PlayedLevelRow(Level::Aerolune, AeroluneLevelTask, AeroluneBgTask, BindWithoutClip<BindAeroluneStageData>,
+                   NumberedFiles("06", 3, ClearAdvScreenRequest), 52);

@@ -1,24 +1,11 @@
-// Cindrel's level row.
+// Cindrel's level row: its land is the program's own, bound before its clip
+// edit.
 #include "objects/level_rows.h"
 
 #include "core/ids.h"
 #include "stages/cindrel/cindrel.h"
 #include "stages/cindrel/stage_data.h"
 
-namespace {
-
-// Cindrel's land is the program's own: bound before its clip edit.
-void BindAtClipLevel(int32_t clipLevel) {
-    BindCindrelStageData();
-    ApplyClipLevelToCindrel(clipLevel);
-}
-
-} // namespace
-
-constinit const LevelRow CindrelLevelRow = {
-    .level = Level::Cindrel,
-    .levelTask = CindrelLevelTask,
-    .bgTask = CindrelBgTask,
-    .bindStageData = BindAtClipLevel,
-    .files = NumberedFiles("05", 3),
-};
+constinit const LevelRow CindrelLevelRow =
+    PlayedLevelRow(Level::Cindrel, CindrelLevelTask, CindrelBgTask,
+                   BindThenClip<BindCindrelStageData, ApplyClipLevelToCindrel>, NumberedFiles("05", 3));

@@ -5,11 +5,7 @@
 #include "stages/dunmarro/dunmarro.h"
 #include "stages/dunmarro/stage_data.h"
 
-constinit const LevelRow DunmarroLevelRow = {
-    .level = Level::Dunmarro,
-    .levelTask = DunmarroLevelTask,
-    .bgTask = DunmarroBgTask,
-    .bindStageData = BindWithoutClip<BindDunmarroStageData>,
-    .files = NamedFiles("SBoard", 0, 2),
-    .soundSet = 50,
-};
+constinit const LevelRow DunmarroLevelRow =
+    WithLand(PlayedLevelRow(Level::Dunmarro, DunmarroLevelTask, DunmarroBgTask,
+                            BindWithoutClip<BindDunmarroStageData>, NamedFiles("SBoard", 0, 2), 50),
+             ProgramLand<17, 17>());

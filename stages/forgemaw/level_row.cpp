@@ -4,9 +4,5 @@
 #include "core/ids.h"
 #include "stages/forgemaw/forgemaw_services.h"
 
-constinit const LevelRow ForgemawLevelRow = {
-    .level = Level::Forgemaw,
-    .bindStageData = ApplyClipLevelToForgemaw,
-    .files = NumberedFiles("10", 4),
-    .soundSet = 37,
-};
+constinit const LevelRow ForgemawLevelRow =
+    PlayedLevelRow(Level::Forgemaw, nullptr, nullptr, ApplyClipLevelToForgemaw, NumberedFiles("10", 4), 37);

@@ -6,13 +6,8 @@
 #include "stages/glacimor/glacimor.h"
 #include "stages/glacimor/stage_data.h"
 
-constinit const LevelRow GlacimorLevelRow = {
-    .level = Level::Glacimor,
-    .levelTask = GlacimorLevelMain,
-    .bgTask = GlacimorBackground,
-    .bindStageData = BindWithoutClip<BindGlacimorStageData>,
-    .files = NumberedFiles("08", 4),
-    .lights = {.flags = kLevelLightsBackLight},
-    .soundSet = 40,
-    .clearColor = {0xCCCCCC, 0xDDDDDD, 0xEEEEEE},
-};
+constinit const LevelRow GlacimorLevelRow = WithClearColor(
+    WithLights(PlayedLevelRow(Level::Glacimor, GlacimorLevelMain, GlacimorBackground,
+                              BindWithoutClip<BindGlacimorStageData>, NumberedFiles("08", 4), 40),
+               {.flags = kLevelLightsBackLight}),
+    0xCCCCCC, 0xDDDDDD, 0xEEEEEE);

@@ -19,12 +19,7 @@ constexpr LightSetRecord kSets[] = {
 
 } // namespace
 
-constinit const LevelRow GusterynLevelRow = {
-    .level = Level::Gusteryn,
-    .levelTask = GusterynLevelTask,
-    .bgTask = GusterynBgTaskInit,
-    .bindStageData = BindWithoutClip<BindGusterynStageData>,
-    .files = NumberedFiles("02", 3),
-    .lights = {.slots = kSlots, .sets = kSets},
-    .soundSet = 56,
-};
+constinit const LevelRow GusterynLevelRow =
+    WithLights(PlayedLevelRow(Level::Gusteryn, GusterynLevelTask, GusterynBgTaskInit,
+                              BindWithoutClip<BindGusterynStageData>, NumberedFiles("02", 3), 56),
+               {.slots = kSlots, .sets = kSets});

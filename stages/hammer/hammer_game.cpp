@@ -12,6 +12,7 @@
 #include "core/input/game_input.h"
 #include "core/task.h"
 #include "events/event_runtime.h"
+#include "events/scripts/event_ids.h"
 #include "events/message_boxes.h"
 #include "frontend/hud/counters.h"
 #include "frontend/screens/result.h"
@@ -74,7 +75,8 @@ constexpr int32_t kPopSoundGood = 573, kPopSoundOther = 572;
 // The castle's rewards: the upgrade bit and the event that shows it.
 constexpr uint16_t kFeatherUpgrade = 0x0100;    // second upgrade byte, bit 0
 constexpr uint16_t kLongHammerUpgrade = 0x0080; // first upgrade byte, bit 7
-constexpr int32_t kFeatherEvent = 0x16D, kLongHammerEvent = 0x16C;
+constexpr int32_t kFeatherEvent = EventNumber(EventId::ItemWarriorFeather);
+constexpr int32_t kLongHammerEvent = EventNumber(EventId::ItemLongHammer);
 
 constexpr uint32_t kHammerTableOffset = SaveOffset::ThreeValues;
 

@@ -19,11 +19,8 @@ constexpr LightSetRecord kSets[] = {
 
 } // namespace
 
-constinit const LevelRow HammerGameLevelRow = {
-    .level = Level::HammerGame,
-    .levelTask = HammerMinigameLevelTask,
-    .files = {{"00", 0, 2}, {"00", 0, 1}},
-    .lights = {.slots = kSlots, .sets = kSets},
-    .soundSet = 36,
-    .clearColor = {0x2010, 0x103042, 0x304486},
-};
+constinit const LevelRow HammerGameLevelRow =
+    WithClearColor(WithLights(PlayedLevelRow(Level::HammerGame, HammerMinigameLevelTask, nullptr, nullptr,
+                                             {{"00", 0, 2}, {"00", 0, 1}}, 36),
+                              {.slots = kSlots, .sets = kSets}),
+                   0x2010, 0x103042, 0x304486);

@@ -1,4 +1,5 @@
-// Lumifair's level row.
+// Lumifair's level row: the park's land and packs are bound, then its
+// attractions' models.
 #include "objects/level_rows.h"
 
 #include "core/ids.h"
@@ -6,21 +7,6 @@
 #include "stages/lumifair/lumifair.h"
 #include "stages/lumifair/stage_data.h"
 
-namespace {
-
-// The park's land and packs, then its attractions' models.
-void BindStageData() {
-    BindLumifairStageData();
-    BindLumifairAttractionModels();
-}
-
-} // namespace
-
-constinit const LevelRow LumifairLevelRow = {
-    .level = Level::Lumifair,
-    .levelTask = LumifairLevelTask,
-    .bgTask = LumifairBgTask,
-    .bindStageData = BindWithoutClip<BindStageData>,
-    .files = NumberedFiles("03", 3),
-    .soundSet = 55,
-};
+constinit const LevelRow LumifairLevelRow =
+    PlayedLevelRow(Level::Lumifair, LumifairLevelTask, LumifairBgTask,
+                   BindBoth<BindLumifairStageData, BindLumifairAttractionModels>, NumberedFiles("03", 3), 55);

@@ -4,11 +4,7 @@
 #include "core/ids.h"
 #include "stages/lumitrack/lumitrack.h"
 
-constinit const LevelRow LumitrackLevelRow = {
-    .level = Level::Lumitrack,
-    .levelTask = CartRaceLevelEntry,
-    .bgTask = CartRaceBgEntry,
-    .bindStageData = BindWithoutClip<BindLumitrackStageData>,
-    .files = NamedFiles("MCart", 0, 6),
-    .soundSet = 23,
-};
+constinit const LevelRow LumitrackLevelRow =
+    WithLand(PlayedLevelRow(Level::Lumitrack, CartRaceLevelEntry, CartRaceBgEntry,
+                            BindWithoutClip<BindLumitrackStageData>, NamedFiles("MCart", 0, 6), 23),
+             ProgramLand<11, 12, 13, 14, 15, 16>());

@@ -4,16 +4,8 @@
 #include "core/ids.h"
 #include "stages/nimbrel/nimbrel.h"
 
-constinit const LevelRow NimbrelALevelRow = {
-    .level = Level::NimbrelA,
-    .levelTask = NimbrelLevelTask,
-    .bindStageData = BindWithoutClip<BindNimbrelStageData>,
-    .files = NamedFiles("Sht1", -1, 1),
-    .soundSet = 51,
-};
-constinit const LevelRow NimbrelBLevelRow = {
-    .level = Level::NimbrelB,
-    .levelTask = NimbrelLevel37Task,
-    .files = NamedFiles("Sht2", -1, 1),
-    .soundSet = 51,
-};
+constinit const LevelRow NimbrelALevelRow =
+    PlayedLevelRow(Level::NimbrelA, NimbrelLevelTask, nullptr, BindWithoutClip<BindNimbrelStageData>,
+                   NamedFiles("Sht1", -1, 1), 51);
+constinit const LevelRow NimbrelBLevelRow =
+    PlayedLevelRow(Level::NimbrelB, NimbrelLevel37Task, nullptr, nullptr, NamedFiles("Sht2", -1, 1), 51);

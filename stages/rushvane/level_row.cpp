@@ -5,12 +5,7 @@
 #include "stages/rushvane/rushvane.h"
 #include "stages/rushvane/stage_data.h"
 
-constinit const LevelRow RushvaneLevelRow = {
-    .level = Level::Rushvane,
-    .levelTask = RushvaneLevelTask,
-    .bgTask = RushvaneBgTaskInit,
-    .bindStageData = BindWithoutClip<BindRushvaneStageData>,
-    .files = NumberedFiles("04", 3),
-    .soundSet = 38,
-    .clearColor = {0x1040, 0x401074, 0x807474},
-};
+constinit const LevelRow RushvaneLevelRow =
+    WithClearColor(PlayedLevelRow(Level::Rushvane, RushvaneLevelTask, RushvaneBgTaskInit,
+                                  BindWithoutClip<BindRushvaneStageData>, NumberedFiles("04", 3), 38),
+                   0x1040, 0x401074, 0x807474);

@@ -1,4 +1,5 @@
-// Tidemarl's level row.
+// Tidemarl's level row: the beach's land, sky and object models are the
+// program's own, bound, then fitted to the clip level.
 #include "objects/level_rows.h"
 
 #include "core/ids.h"
@@ -15,21 +16,9 @@ constexpr LightSetRecord kSets[] = {
     MakeLightSet(Level::Tidemarl, 0, 0, 3, {0.0f, -1.0f, -0.033f}, 1.0f, 0.75f, 5.0f, 0.805f),
 };
 
-// The beach's land, sky and object models are the program's own: bound, then
-// fitted to the clip level.
-void BindAtClipLevel(int32_t clipLevel) {
-    BindTidemarlStageData();
-    TidemarlFixModels(clipLevel);
-}
-
 } // namespace
 
-constinit const LevelRow TidemarlLevelRow = {
-    .level = Level::Tidemarl,
-    .levelTask = TidemarlLevelTask,
-    .bgTask = TidemarlBgTask,
-    .bindStageData = BindAtClipLevel,
-    .files = NumberedFiles("01", 3),
-    .lights = {.slots = kSlots, .sets = kSets},
-    .soundSet = 0,
-};
+constinit const LevelRow TidemarlLevelRow = WithLights(
+    PlayedLevelRow(Level::Tidemarl, TidemarlLevelTask, TidemarlBgTask,
+                   BindThenClip<BindTidemarlStageData, TidemarlFixModels>, NumberedFiles("01", 3), 0),
+    {.slots = kSlots, .sets = kSets});

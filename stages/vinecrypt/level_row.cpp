@@ -5,11 +5,6 @@
 #include "stages/vinecrypt/stage_data.h"
 #include "stages/vinecrypt/vinecrypt.h"
 
-constinit const LevelRow VinecryptLevelRow = {
-    .level = Level::Vinecrypt,
-    .levelTask = VinecryptLevelMain,
-    .bgTask = VinecryptBackground,
-    .bindStageData = BindWithoutClip<BindVinecryptStageData>,
-    .files = NumberedFiles("07", 3),
-    .soundSet = 41,
-};
+constinit const LevelRow VinecryptLevelRow =
+    PlayedLevelRow(Level::Vinecrypt, VinecryptLevelMain, VinecryptBackground,
+                   BindWithoutClip<BindVinecryptStageData>, NumberedFiles("07", 3), 41);

@@ -287,7 +287,7 @@ protected:
 TEST_F(StoryStandInSceneTest, TheOpeningSceneIsTheActorsScene) {
     // The opening scene makes the event actors about the player and frees
     // them again; it is the scene itself, not a number without a scene.
-    EV_LoadEvent(kZibexOpeningEvent);
+    EV_LoadEvent(EventNumber(EventId::ZibexOpening));
     ASSERT_EQ(EventRuntime.header, &KitActorsEventHeader);
     EV_StartEvent();
     bool robotsMade = false;
@@ -305,7 +305,7 @@ TEST_F(StoryStandInSceneTest, TheArrivalSceneHandsTheCameraBackWhereTheFieldHadI
     view.position = {-40.0f, 12.0f, 70.0f};
     view.rotation = {0x0400, 0x6000, 0};
     CameraView = &view;
-    EXPECT_TRUE(PlayToTheEnd(kZibexSecondArrivalEvent));
+    EXPECT_TRUE(PlayToTheEnd(EventNumber(EventId::TorvysPlaneOverTheBeach)));
     CameraView = nullptr;
     // The scene's own view stood 30 to the side and 60 behind the player;
     // the last one it leaves is the field's.
@@ -317,7 +317,7 @@ TEST_F(StoryStandInSceneTest, TheArrivalSceneHandsTheCameraBackWhereTheFieldHadI
 }
 
 TEST_F(StoryStandInSceneTest, TheClosingSceneLeavesTheFieldCameraAlone) {
-    EXPECT_FALSE(PlayToTheEnd(kZibexSecondEndEvent));
+    EXPECT_FALSE(PlayToTheEnd(EventNumber(EventId::ZibexAndTorvyAfterTidemarl)));
 }
 
 // Orlumbra's two scenes: the arrival takes the camera and gives the field's
@@ -327,11 +327,11 @@ TEST_F(StoryStandInSceneTest, OrlumbrasScenesPlayToTheirEnds) {
     view.position = {15.0f, 230.0f, 1160.0f};
     view.rotation = {0x0200, 0x9000, 0};
     CameraView = &view;
-    EXPECT_TRUE(PlayToTheEnd(kZibexOrlumbraArrivalEvent));
+    EXPECT_TRUE(PlayToTheEnd(EventNumber(EventId::GraxolArrivesInOrlumbra)));
     EXPECT_FLOAT_EQ(EventCamera.position.z, 1160.0f);
     EXPECT_EQ(EventCamera.angles[1], 0x9000);
     CameraView = nullptr;
-    EXPECT_FALSE(PlayToTheEnd(kZibexMachineBeatenEvent));
+    EXPECT_FALSE(PlayToTheEnd(EventNumber(EventId::GraxolSnatchesTheGem)));
 }
 
 } // namespace

@@ -2,9 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <set>
 #include <string>
+#include <vector>
 
+#include "core/bind/bound_tables.h"
+#include "core/bind/data_modules.h"
+#include "core/bind/land_records.h"
+#include "core/bind/program_data.h"
 #include "core/flow/stage.h"
 #include "core/flow/story/story_state.h"
 #include "core/ids.h"
@@ -76,6 +83,7 @@ TEST(LevelRowsTest, CoreTablesComeFromTheRows) {
         EXPECT_EQ(LevelBgTaskTable[level], row != nullptr ? row->bgTask : nullptr) << level;
         EXPECT_EQ(LevelFileTable[level], row != nullptr ? &row->files : nullptr) << level;
         EXPECT_EQ(LevelLightsTable[level], row != nullptr ? &row->lights : nullptr) << level;
+        EXPECT_EQ(LevelLandTable[level], row != nullptr ? &row->land : nullptr) << level;
     }
     // The first light records are the hammer game's: every level's default.
     ASSERT_NE(LightSlotTable, nullptr);
@@ -84,6 +92,35 @@ TEST(LevelRowsTest, CoreTablesComeFromTheRows) {
     const LightSlotRecord* valley = FindLightRecord(Level::Gusteryn, 1, 1);
     ASSERT_NE(valley, nullptr);
     EXPECT_EQ(valley->level, Level::Gusteryn);
+}
+
+// Without the data libraries the boss arenas, the cart race and the
+// sandboard run get the program's own land tables, in the program's order;
+// every other slot from the first boss level on is empty.
+TEST(LevelRowsTest, TheProgramsLandTablesGoWhereTheRowsSay) {
+    FillLevelTablesFromRows();
+    ASSERT_FALSE(AreDataModulesLoaded());
+    const std::vector<LandTable*> saved(std::begin(LandTableSlots), std::end(LandTableSlots));
+    BindLevelLandTables();
+    struct Slot {
+        int level, act, table;
+    };
+    std::vector<Slot> slots = {{Level::Murko2, 0, 0}, {Level::Murko4, 0, 1}, {Level::Murko6, 0, 2},
+                               {Level::PerfectMurko, 0, 3}, {Level::Stingrax, 0, 4}, {Level::Stompax, 0, 5},
+                               {Level::Coilrax, 0, 6}, {Level::Zero, 0, 7}, {Level::Q701, 0, 8},
+                               {Level::Q701R, 0, 9}, {Level::Murko6, 1, 10}, {Level::Dunmarro, 0, 17},
+                               {Level::Dunmarro, 1, 17}};
+    for (int act = 0; act < 6; ++act) slots.push_back({Level::Lumitrack, act, 11 + act});
+    std::set<int> expected;
+    for (const Slot& s : slots) {
+        EXPECT_EQ(LandTableSlots[s.level * kLandActCount + s.act], ProgramLandTable(s.table))
+            << s.level << " act " << s.act;
+        expected.insert(s.level * kLandActCount + s.act);
+    }
+    for (int slot = Level::BossFirst * kLandActCount; slot < kLandLevelCount * kLandActCount; ++slot) {
+        if (!expected.contains(slot)) EXPECT_EQ(LandTableSlots[slot], nullptr) << slot;
+    }
+    std::copy(saved.begin(), saved.end(), std::begin(LandTableSlots));
 }
 
 } // namespace

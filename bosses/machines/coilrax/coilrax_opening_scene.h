@@ -7,10 +7,12 @@
 // treats the scene as seen); a scene issue or a test does.
 #include <cstdint>
 
+#include "events/scripts/event_ids.h"
+
 struct EventHeader;
 
 // The fight's opening scene number.
-constexpr int32_t kCoilraxOpeningEvent = 0x024;
+constexpr int32_t kCoilraxOpeningEvent = EventNumber(EventId::CoilraxRises);
 // Where the scene builds the machine, and where it drops the player.
 constexpr float kCoilraxOpeningMachineY = -49840.5f;
 constexpr float kCoilraxOpeningDropY = 100.0f;

@@ -5,11 +5,7 @@
 #include "bosses/machines/coilrax/coilrax.h"
 #include "core/ids.h"
 
-constinit const LevelRow CoilraxLevelRow = {
-    .level = Level::Coilrax,
-    .levelTask = CoilraxFightExec,
-    .bgTask = CoilraxBackgroundExec,
-    .bindStageData = BindWithoutClip<BindCoilraxStageData>,
-    .files = ArenaFiles({"gxm3", -1, 1}),
-    .soundSet = 44,
-};
+constinit const LevelRow CoilraxLevelRow =
+    WithLand(PlayedLevelRow(Level::Coilrax, CoilraxFightExec, CoilraxBackgroundExec,
+                            BindWithoutClip<BindCoilraxStageData>, ArenaFiles({"gxm3", -1, 1}), 44),
+             ProgramLand<6>());

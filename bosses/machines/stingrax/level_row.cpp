@@ -5,11 +5,7 @@
 #include "bosses/machines/stingrax/stingrax.h"
 #include "core/ids.h"
 
-constinit const LevelRow StingraxLevelRow = {
-    .level = Level::Stingrax,
-    .levelTask = StingraxLevelTask,
-    .bgTask = StingraxBgTask,
-    .bindStageData = BindWithoutClip<BindStingraxStageData>,
-    .files = ArenaFiles({"gxm1", -1, 1}),
-    .soundSet = 42,
-};
+constinit const LevelRow StingraxLevelRow =
+    WithLand(PlayedLevelRow(Level::Stingrax, StingraxLevelTask, StingraxBgTask,
+                            BindWithoutClip<BindStingraxStageData>, ArenaFiles({"gxm1", -1, 1}), 42),
+             ProgramLand<4>());

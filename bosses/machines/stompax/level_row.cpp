@@ -4,11 +4,7 @@
 #include "bosses/machines/stompax/stompax.h"
 #include "core/ids.h"
 
-constinit const LevelRow StompaxLevelRow = {
-    .level = Level::Stompax,
-    .levelTask = StompaxLevelTask,
-    .bgTask = StompaxBgTask,
-    .bindStageData = BindWithoutClip<BindStompaxStageData>,
-    .files = ArenaFiles({"gxm2", -1, 1}),
-    .soundSet = 43,
-};
+constinit const LevelRow StompaxLevelRow =
+    WithLand(PlayedLevelRow(Level::Stompax, StompaxLevelTask, StompaxBgTask,
+                            BindWithoutClip<BindStompaxStageData>, ArenaFiles({"gxm2", -1, 1}), 43),
+             ProgramLand<5>());

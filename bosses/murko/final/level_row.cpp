@@ -5,12 +5,8 @@
 #include "bosses/murko/final/perfect_murko.h"
 #include "core/ids.h"
 
-constinit const LevelRow PerfectMurkoLevelRow = {
-    .level = Level::PerfectMurko,
-    .levelTask = PerfectMurkoLevelTask,
-    .bgTask = PerfectMurkoBgTask,
-    .bindStageData = BindWithoutClip<BindPerfectMurkoStageData>,
-    .files = NumberedFiles("19", 1),
-    .lights = {.flags = kLevelLightsSpecular | kLevelLightsKeepAtSet6},
-    .soundSet = 32,
-};
+constinit const LevelRow PerfectMurkoLevelRow = WithLand(
+    WithLights(PlayedLevelRow(Level::PerfectMurko, PerfectMurkoLevelTask, PerfectMurkoBgTask,
+                              BindWithoutClip<BindPerfectMurkoStageData>, NumberedFiles("19", 1), 32),
+               {.flags = kLevelLightsSpecular | kLevelLightsKeepAtSet6}),
+    ProgramLand<3>());

@@ -4,10 +4,6 @@
 #include "bosses/murko/form0/murko0_level.h"
 #include "core/ids.h"
 
-constinit const LevelRow Murko0LevelRow = {
-    .level = Level::Murko0,
-    .levelTask = Murko0LevelTask,
-    .bgTask = Murko0BgTask,
-    .files = ArenaFiles({"15", 0, 1}),
-    .soundSet = 27,
-};
+constinit const LevelRow Murko0LevelRow = WithLand(
+    PlayedLevelRow(Level::Murko0, Murko0LevelTask, Murko0BgTask, nullptr, ArenaFiles({"15", 0, 1}), 27),
+    LibraryLand(DataModule::BossMurko0, "___LANDTABLEBOSSMURKO0", 1));

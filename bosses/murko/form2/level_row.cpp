@@ -5,11 +5,7 @@
 #include "bosses/murko/form2/murko2_level.h"
 #include "core/ids.h"
 
-constinit const LevelRow Murko2LevelRow = {
-    .level = Level::Murko2,
-    .levelTask = Murko2LevelTask,
-    .bgTask = Murko2Background,
-    .bindStageData = BindWithoutClip<BindMurko2StageData>,
-    .files = ArenaFiles({"16", 0, 1}),
-    .soundSet = 28,
-};
+constinit const LevelRow Murko2LevelRow =
+    WithLand(PlayedLevelRow(Level::Murko2, Murko2LevelTask, Murko2Background,
+                            BindWithoutClip<BindMurko2StageData>, ArenaFiles({"16", 0, 1}), 28),
+             ProgramLand<0>());

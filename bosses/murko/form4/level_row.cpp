@@ -5,11 +5,7 @@
 #include "bosses/murko/form4/murko4.h"
 #include "core/ids.h"
 
-constinit const LevelRow Murko4LevelRow = {
-    .level = Level::Murko4,
-    .levelTask = MurkoForm4LevelMain,
-    .bgTask = MurkoForm4Background,
-    .bindStageData = BindWithoutClip<BindMurkoForm4StageData>,
-    .files = ArenaFiles({"17", 0, 1}),
-    .soundSet = 29,
-};
+constinit const LevelRow Murko4LevelRow =
+    WithLand(PlayedLevelRow(Level::Murko4, MurkoForm4LevelMain, MurkoForm4Background,
+                            BindWithoutClip<BindMurkoForm4StageData>, ArenaFiles({"17", 0, 1}), 29),
+             ProgramLand<1>());

@@ -17,11 +17,7 @@ void BindAtClipLevel(int32_t clipLevel) {
 
 } // namespace
 
-constinit const LevelRow Murko6LevelRow = {
-    .level = Level::Murko6,
-    .levelTask = MurkoForm6LevelMain,
-    .bgTask = MurkoForm6Background,
-    .bindStageData = BindAtClipLevel,
-    .files = ArenaFiles({"18", 0, 2}),
-    .soundSet = 30,
-};
+constinit const LevelRow Murko6LevelRow =
+    WithLand(PlayedLevelRow(Level::Murko6, MurkoForm6LevelMain, MurkoForm6Background, BindAtClipLevel,
+                            ArenaFiles({"18", 0, 2}), 30),
+             ProgramLand<2, 10>());

@@ -5,10 +5,7 @@
 #include "bosses/robots/q701/q701.h"
 #include "core/ids.h"
 
-constinit const LevelRow Q701LevelRow = {
-    .level = Level::Q701,
-    .levelTask = Q701LevelTask,
-    .bindStageData = BindWithoutClip<BindQ701StageData>,
-    .files = ArenaFiles({"q701", -1, 1}),
-    .soundSet = 34,
-};
+constinit const LevelRow Q701LevelRow =
+    WithLand(PlayedLevelRow(Level::Q701, Q701LevelTask, nullptr, BindWithoutClip<BindQ701StageData>,
+                            ArenaFiles({"q701", -1, 1}), 34),
+             ProgramLand<8>());

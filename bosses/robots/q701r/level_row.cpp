@@ -6,20 +6,8 @@
 #include "bosses/robots/q701r/q701r.h"
 #include "core/ids.h"
 
-namespace {
-
-void BindAtClipLevel(int32_t clipLevel) {
-    BindQ701RStageData();
-    ApplyClipLevelToQ701R(clipLevel);
-}
-
-} // namespace
-
-constinit const LevelRow Q701RFightLevelRow = {
-    .level = Level::Q701R,
-    .levelTask = Q701RLevelTask,
-    .bgTask = Q701RBgTask,
-    .bindStageData = BindAtClipLevel,
-    .files = ArenaFiles({"q701r", -1, 1}, Q701RModulePrologue),
-    .soundSet = 35,
-};
+constinit const LevelRow Q701RFightLevelRow =
+    WithLand(PlayedLevelRow(Level::Q701R, Q701RLevelTask, Q701RBgTask,
+                            BindThenClip<BindQ701RStageData, ApplyClipLevelToQ701R>,
+                            ArenaFiles({"q701r", -1, 1}, Q701RModulePrologue), 35),
+             ProgramLand<9>());

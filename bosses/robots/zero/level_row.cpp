@@ -7,19 +7,8 @@
 #include "bosses/robots/zero/zero.h"
 #include "core/ids.h"
 
-namespace {
-
-void BindAtClipLevel(int32_t clipLevel) {
-    BindZeroStageData();
-    ApplyClipLevelToZeroArena(clipLevel);
-}
-
-} // namespace
-
-constinit const LevelRow ZeroLevelRow = {
-    .level = Level::Zero,
-    .levelTask = ZeroLevelTask,
-    .bgTask = ZeroBackgroundTask,
-    .bindStageData = BindAtClipLevel,
-    .files = ArenaFiles({"zero", -1, 1}, InstallZeroFightHooks),
-};
+constinit const LevelRow ZeroLevelRow =
+    WithLand(PlayedLevelRow(Level::Zero, ZeroLevelTask, ZeroBackgroundTask,
+                            BindThenClip<BindZeroStageData, ApplyClipLevelToZeroArena>,
+                            ArenaFiles({"zero", -1, 1}, InstallZeroFightHooks)),
+             ProgramLand<7>());

@@ -354,7 +354,7 @@ int32_t PauseRestart(const PlayMode&) {
             ++StageRetryCount;
         }
         ResetRings();
-        // Level 9's carried score word cleared at this point has no name in the data, so none is kept.
+        // Jackorra's carried score word cleared at this point has no name in the data, so none is kept.
         GameState = PlayState::Restart;
     }
     return ModeResult::Stay;

@@ -25,7 +25,7 @@ namespace {
 
 constexpr uint32_t kCrcStart = 4;
 constexpr uint32_t kStoryStateSize = 12;
-constexpr uint16_t kDefaultResumePoint = 0x1A00; // level 26, act 0
+constexpr uint16_t kDefaultResumePoint = Level::VellgroveFirst << 8 | 0; // Vellgrove, act 0
 constexpr int kDefaultEventFlag = 65;
 constexpr uint16_t kNoLastLevel = 100;
 

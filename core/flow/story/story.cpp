@@ -1,5 +1,7 @@
 #include "core/flow/story/story.h"
 
+#include <algorithm>
+#include <span>
 #include <string>
 
 #include "core/draw/drawing.h"
@@ -25,45 +27,88 @@
 int16_t StageExitEventWord;
 
 namespace {
-constexpr int8_t kTableEnd = 43;
 void ChainStageEntryEvent(Task*) { TryStartStageEntryEvent(); }
+
+// A stage event table's row: the level, act and character it plays for.
+constexpr StageEventEntry StageEvent(int level, int act, int character, EventId event,
+                                     void (*destructor)(Task*) = nullptr) {
+    return {static_cast<int8_t>(level), static_cast<int8_t>(act), static_cast<int16_t>(character), 0, event,
+            destructor};
+}
 } // namespace
 
+using enum EventId;
+
 static const StageEventEntry StageEntryEventTable[] = {
-    {9, 1, 2, 0, 0x058, nullptr},  {10, 0, 5, 0, 0x06F, nullptr}, {15, 0, 0, 0, 0x02B, nullptr},
-    {16, 0, 3, 0, 0x087, nullptr}, {18, 0, 0, 0, 0x01C, nullptr}, {18, 1, 3, 0, 0x099, nullptr},
-    {18, 0, 7, 0, 0x0DE, nullptr},
+    StageEvent(Level::Jackorra, 1, Character::Torvy, TorvyJackorraBlackScreen),
+    StageEvent(Level::Forgemaw, 0, Character::Ryn, RobotConfrontsRynInForgemaw),
+    StageEvent(Level::Murko0, 0, Character::Zibex, PoliceSurroundTheCreature),
+    StageEvent(Level::Murko2, 0, Character::Brakklod, GraxolCallsMurkoOnBrakklod),
+    StageEvent(Level::Murko6, 0, Character::Zibex, ZibexBeforeMurko6),
+    StageEvent(Level::Murko6, 1, Character::Brakklod, BrakklodBeforeMurko6),
+    StageEvent(Level::Murko6, 0, Character::Gub, GubBeforeMurko6),
     // The final boss plays its second entry event when the first one's watcher dies.
-    {19, 0, 0, 0, 0x0FD, ChainStageEntryEvent}, {19, 0, 0, 0, 0x0FF, nullptr},
-    {5, 0, 0, 0, 0x180, nullptr},  {kTableEnd, 0, 0, 0, 0, nullptr},
+    StageEvent(Level::PerfectMurko, 0, Character::Zibex, FinalFortressFalls, ChainStageEntryEvent),
+    StageEvent(Level::PerfectMurko, 0, Character::Zibex, FinalGemsReturn),
+    StageEvent(Level::Cindrel, 0, Character::Zibex, FortressOverCindrel),
+    StageEvent(Level::ListEnd, 0, 0, EventId{}),
 };
 
 static const StageEventEntry StageExitEventTable[] = {
-    {1, 1, 2, 0, 0x031, nullptr},  {1, 2, 7, 0, 0x0D4, nullptr},  {1, 0, 6, 0, 0x0B8, nullptr},
-    {5, 1, 0, 0, 0x017, nullptr},  {5, 1, 2, 0, 0x048, nullptr},  {7, 2, 0, 0, 0x020, nullptr},
-    {7, 1, 3, 0, 0x08D, nullptr},  {6, 2, 3, 0, 0x095, nullptr},  {9, 0, 3, 0, 0x083, nullptr},
-    {12, 1, 5, 0, 0x066, nullptr}, {12, 0, 7, 0, 0x0DA, nullptr}, {15, 0, 0, 0, 0x002, nullptr},
-    {16, 0, 3, 0, 0x088, nullptr}, {18, 0, 7, 0, 0x0DF, nullptr}, {19, 0, 0, 0, 0x0FE, nullptr},
-    {38, 0, 2, 0, 0x055, nullptr}, {kTableEnd, 0, 0, 0, 0, nullptr},
+    StageEvent(Level::Tidemarl, 1, Character::Torvy, ZibexFindsTorvyOnTheBeach),
+    StageEvent(Level::Tidemarl, 2, Character::Gub, Q702CarriesTheFrogOff),
+    StageEvent(Level::Tidemarl, 0, Character::Q702, Q702FrogAtTheBeach),
+    StageEvent(Level::Cindrel, 1, Character::Zibex, ZibexBoardsTheVortalk),
+    StageEvent(Level::Cindrel, 1, Character::Torvy, TorvyPicksUpZibexAtCindrel),
+    StageEvent(Level::Vinecrypt, 2, Character::Zibex, ZibexFollowsTheLight),
+    StageEvent(Level::Vinecrypt, 1, Character::Brakklod, BrakklodLightAtVinecrypt),
+    StageEvent(Level::Aerolune, 2, Character::Brakklod, BrakklodGlowAtAerolune),
+    StageEvent(Level::Jackorra, 0, Character::Brakklod, BrakklodLightAfterJackorra),
+    StageEvent(Level::Steamvault, 1, Character::Ryn, RynFloatsAwayOnTheBalloon),
+    StageEvent(Level::Steamvault, 0, Character::Gub, GubHasHisFrogAgain),
+    StageEvent(Level::Murko0, 0, Character::Zibex, GraxolAfterFirstMurkoFight),
+    StageEvent(Level::Murko2, 0, Character::Brakklod, GraxolTauntsBrakklod),
+    StageEvent(Level::Murko6, 0, Character::Gub, GubAfterMurko6),
+    StageEvent(Level::PerfectMurko, 0, Character::Zibex, FinalEnding),
+    StageEvent(Level::Dunmarro, 0, Character::Torvy, TorvyWithTheFrogAfterDunmarro),
+    StageEvent(Level::ListEnd, 0, 0, EventId{}),
 };
 
-// Event lists ended by a negative number; the restart list ends with 0.
-static const int16_t FadeOutBeforeEventList[] = {
-    0x007, 0x028, 0x013, 0x033, 0x038, 0x03B, 0x042, 0x045, 0x063, 0x068, 0x06E, 0x085,
-    0x08A, 0x08F, 0x092, 0x097, 0x0B1, 0x0B2, 0x0BA, 0x0DC, 0x0E0, 0x0F8, 0x0FA, 0x00D, -1,
+// The story events that a fade to black goes before, and those that come
+// out of black.
+static constexpr EventId FadeOutBeforeEventList[] = {
+    GraxolArrivesInOrlumbra, BrakklodBlocksTheWay, RynHeadsForLumifair, TorvyVillainDemandsTheGem,
+    BrakklodKnocksTorvyBack, TorvyTakesOffWithZibexOnTheWing, FrogTakesTheRedGem, OssrasSayingToTorvy,
+    RynRidesUpToLumifair, RynSeesOssraCalmTheMopi, RynFindsTheBridge, OssraPleadsWithHerFather, BrakklodGoesForZibex,
+    OssraBegsAtTheAltar, BrakklodFollowsQ702, OssraTellsBrakklod, Q702ShootingRangeDoor, Q702ShootingRangePraise,
+    OssraAndTheLittleOnes, GubAndOssraAtTheGems, GubFindsSomethingToUse, FinalOssraAtTheAltar, FinalWreckedAeroplane,
+    TorvysAircraftTakesOffWithZibex,
 };
 
-static const int16_t FadeInAfterEventList[] = {
-    0x007, 0x028, 0x00B, 0x013, 0x01B, 0x033, 0x038, 0x039, 0x03B, 0x042, 0x045, 0x04C, 0x063,
-    0x068, 0x06E, 0x085, 0x08A, 0x08B, 0x08F, 0x092, 0x097, 0x0B1, 0x0B2, 0x0BA, 0x0C2, 0x0DC,
-    0x0E0, 0x0F8, 0x0FA, 0x00C, 0x03A, 0x04D, 0x061, 0x06D, 0x080, 0x082, 0x08C, 0x094, 0x09D,
-    0x09F, 0x0D8, 0x0E2, 0x0F2, 0x011, 0x029, 0x03E, 0x054, 0x06A, 0x0B4, 0x165, 0x166, 0x167,
-    0x168, 0x169, 0x16A, 0x16B, 0x16C, 0x16D, 0x16E, 0x16F, 0x170, 0x171, 0x176, 0x177, 0x178,
-    0x179, 0x17A, 0x17B, 0x17C, 0x001, 0x008, 0x00D, 0x01E, 0x034, 0x0DB, 0x0DD, -1,
+static constexpr EventId FadeInAfterEventList[] = {
+    GraxolArrivesInOrlumbra, BrakklodBlocksTheWay, MurkoTakesItsFourthForm, RynHeadsForLumifair,
+    RynShieldsQ702FromZibex, TorvyVillainDemandsTheGem, BrakklodKnocksTorvyBack, TorvyMurkoTakesItsFourthForm,
+    TorvyTakesOffWithZibexOnTheWing, FrogTakesTheRedGem, OssrasSayingToTorvy, RynShieldsQ702FromTorvy,
+    RynRidesUpToLumifair, RynSeesOssraCalmTheMopi, RynFindsTheBridge, OssraPleadsWithHerFather, BrakklodGoesForZibex,
+    BrakklodCaptureBeam, OssraBegsAtTheAltar, BrakklodFollowsQ702, OssraTellsBrakklod, Q702ShootingRangeDoor,
+    Q702ShootingRangePraise, OssraAndTheLittleOnes, RynStandsUpForQ702, GubAndOssraAtTheGems, GubFindsSomethingToUse,
+    FinalOssraAtTheAltar, FinalWreckedAeroplane, VillainFliesOffAfterMurko4, TorvyVillainLeavesForTheFortress,
+    MissileComesDownOnTheCity, RynProtectsTheBird, RynBackWithThePendant, BrakklodOpening, BrakklodResolves,
+    BrakklodFortressRises, BrakklodSensesTheGems, GreatGemMadeWhole, BrakklodEnding, GubSmellsHisFrog, GubEnding,
+    FinalGraxolBeforeMurko, ZibexFallsIntoVellgrove, PlaneLandsOnSkarnhold, TorvysDream, TorvyLandsOnTheFortress,
+    RynStandsBetweenZibexAndQ702, Q702MatchAnnounced, ItemCrystalRing, ItemLightSpeedShoes, ItemAncientLight,
+    ItemJetAnklet, ItemRhythmBadge, ItemFightingGloves, ItemShovelClaw, ItemLongHammer, ItemWarriorFeather,
+    ItemLaserBlaster, ItemJetBooster, ItemPowerRod, ItemLifeBelt, VellgroveViewA, VellgroveViewB, VellgroveViewC,
+    VellgroveViewD, OrlumbraViewA, OrlumbraViewB, OrlumbraViewC, ZibexOpening, GraxolSnatchesTheGem,
+    TorvysAircraftTakesOffWithZibex, ZibexLandsInTheJungle, TorvyVillainFeedsTheGem, GubInThePast,
+    GubFeelsTheFortressShake,
 };
 
-static const int16_t StoryRestartSeenList[] = {
-    0x0F0, 0x0F2, 0x0F3, 0x0F4, 0x0F5, 0x0F6, 0x0F7, 0x0F8, 0x0F9, 0x0FA, 0x0FB, 0x0FD, 0x0FE, 0x0FF, 0x160, 0,
+// The final story's events, unseen again when the story restarts.
+static constexpr EventId StoryRestartSeenList[] = {
+    FinalWreckOfTheVortalk, FinalGraxolBeforeMurko, FinalBrakklodTakesTheGems, FinalSerapholmIsFalling,
+    FinalNewsAtTheShrine, FinalNoDream, FinalChiefsCharge, FinalOssraAtTheAltar, FinalZibexWakes,
+    FinalWreckedAeroplane, FinalOssraFound, FinalFortressFalls, FinalEnding, FinalGemsReturn, GemAltarInThePast,
 };
 
 static const SceneSequenceEntry SceneSequenceTable[kSceneSequenceCount] = {
@@ -83,11 +128,8 @@ constexpr int32_t kEventCount = 512;
 
 bool IsValidEvent(int32_t n) { return n >= 0 && n < kEventCount; }
 
-bool InList(const int16_t* list, int32_t n) {
-    for (const int16_t* p = list; *p >= 0; ++p) {
-        if (*p == n) return true;
-    }
-    return false;
+bool InList(std::span<const EventId> list, int32_t n) {
+    return std::ranges::any_of(list, [n](EventId e) { return EventNumber(e) == n; });
 }
 
 uint16_t CurrentLevelAct() { return static_cast<uint16_t>(GetLevelAct()); }
@@ -121,9 +163,9 @@ void StartEventNow(int32_t n) {
 // The first entry of a stage event table for the current level, act and
 // character whose event has not been seen.
 const StageEventEntry* FindStageEvent(const StageEventEntry* table) {
-    for (const StageEventEntry* e = table; e->level != kTableEnd; ++e) {
+    for (const StageEventEntry* e = table; e->level != Level::ListEnd; ++e) {
         if (e->level == CurrentLevel && e->act == CurrentAct && e->character == CurrentCharacter &&
-            GetEventSeenFlag(e->event) == 0) {
+            GetEventSeenFlag(EventNumber(e->event)) == 0) {
             return e;
         }
     }
@@ -225,7 +267,7 @@ void RestartStory() {
     SetEntrance(static_cast<int8_t>(first.entrance));
     SetLevelAndAct(first.level, first.act);
     s.target = CurrentLevelAct();
-    for (const int16_t* p = StoryRestartSeenList; *p != 0; ++p) EventSeenFlags[*p] = 0;
+    for (EventId e : StoryRestartSeenList) EventSeenFlags[EventNumber(e)] = 0;
 }
 
 // ---- scene bookkeeping ----
@@ -275,8 +317,8 @@ void SetFieldTimeOfDay(uint8_t t) {
 
 int32_t GetFieldTimeOfDay() {
     if (CurrentStoryState != nullptr) return CurrentStoryState->timeOfDay;
-    // The attract demo of event 18 shows the evening.
-    return DemoEventWord == 18 ? 1 : 0;
+    // The attract demo of Ryn catching up with Zibex shows the evening.
+    return DemoEventWord == EventNumber(RynCatchesUpWithZibex) ? 1 : 0;
 }
 
 void SetStoryCompleteFlags() {
@@ -450,7 +492,7 @@ int32_t TryStartStageEntryEvent() {
     if (e == nullptr) return 0;
     Task* t = CreateTask(kTaskWork, 0, StageEventStartTask);
     if (t == nullptr) return 0;
-    t->work->spareWord = static_cast<uint16_t>(e->event);
+    t->work->spareWord = static_cast<uint16_t>(EventNumber(e->event));
     t->destructor = e->destructor;
     return 1;
 }
@@ -466,7 +508,7 @@ int32_t TryStartStageExitEvent() {
     const StageEventEntry* e = FindStageEvent(StageExitEventTable);
     if (e == nullptr) return 0;
     DestroyMusicTask();
-    StartEventNow(e->event);
+    StartEventNow(EventNumber(e->event));
     CreateTask(0, 0, StageExitWatcherInit);
     StageExitEventWord = -1;
     return 1;

@@ -5,15 +5,17 @@
 // tied to entering and leaving a stage.
 #include <cstdint>
 
+#include "events/scripts/event_ids.h"
+
 struct Task;
 
-// A stage entry or exit event; level 43 ends a table.
+// A stage entry or exit event; Level::ListEnd ends a table.
 struct StageEventEntry {
     int8_t level;
     int8_t act;
     int16_t character;
     int16_t unused;
-    int16_t event;
+    EventId event;
     void (*destructor)(Task*); // the entry watcher's destructor; null none
 };
 

@@ -14,6 +14,7 @@
 #include "core/flow/story/story_state.h"
 #include "core/work.h"
 #include "events/event_runtime.h"
+#include "events/scripts/event_ids.h"
 #include "player/player_helpers.h"
 #include "player/player_slots.h"
 
@@ -36,7 +37,7 @@ inline void Set(std::initializer_list<int32_t> flags) {
 inline void Clear(std::initializer_list<int32_t> flags) {
     for (int32_t f : flags) ClearEventFlag(f);
 }
-inline void Event(int32_t n) { StartStoryEvent(n); }
+inline void Event(EventId id) { StartStoryEvent(EventNumber(id)); }
 inline void Go(int32_t level, int32_t act) { RequestLevelAndAct(level, act); }
 inline void Advance() { AdvanceSceneStep(); }
 inline void Save() { SaveResumePoint(); }
