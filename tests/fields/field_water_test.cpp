@@ -60,6 +60,8 @@ protected:
         FreeFieldMessageBuffer();
         FieldSkies = saved_;
         CurrentStoryState = nullptr;
+        // The next tests' loaders read the current field: leave none.
+        SetLevelAndAct(0, 0);
         SetEntrance(0);
         LateDrawFixture::TearDown();
     }
