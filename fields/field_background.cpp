@@ -20,6 +20,7 @@
 #include "core/task.h"
 #include "fields/field_control.h"
 #include "fields/field_sky.h"
+#include "fields/field_tables.h"
 #include "fields/field_water.h"
 #include "fields/orlumbra/fixed_objects.h"
 #include "fields/vellgrove/city_scenery.h"
@@ -534,14 +535,15 @@ Task* CreateSkarnholdDeparture() {
     return CreateTask(kTaskWork, 3, DepartureExec);
 }
 
-// ---- the past's water ----
+// ---- the past's water and animated materials ----
 
 namespace {
 
 constexpr int kPastWaterPairs = 96;
+constexpr int kPastNodesPerAct = 3;
 
 // The water's V runs down 8 units a frame, within two repeats.
-void PastWaterExec(Task*) {
+void ScrollPastWater() {
     const ObjectNode* water = FieldSkies.pastWater;
     const auto* model = water != nullptr ? static_cast<const Model*>(water->model) : nullptr;
     if (model == nullptr || model->meshCount == 0 || model->meshes[0].uvs == nullptr) return;
@@ -554,6 +556,42 @@ void PastWaterExec(Task*) {
     }
 }
 
+// The animation's words: the act's first node and the picture shown.
+uint32_t& FirstPastNode(TaskWork* tw) { return tw->objectWord; }
+int32_t& PastStep(TaskWork* tw) { return tw->workIntA; }
+
+void ShowPastStep(const PastFieldNode& n, int32_t step) {
+    const auto* model = n.object != nullptr ? static_cast<const Model*>(n.object->model) : nullptr;
+    if (model == nullptr) return;
+    for (int i = 0; i < std::min<int>(n.materialCount, 3); ++i) {
+        if (n.materials[i] < model->materialCount)
+            model->materials[n.materials[i]].texture = n.firstTexture + static_cast<uint32_t>(step % n.frames);
+    }
+}
+
+void ShowPastSteps(TaskWork* tw) {
+    for (int i = 0; i < kPastNodesPerAct; ++i) ShowPastStep(PastField.nodes[FirstPastNode(tw) + i], PastStep(tw));
+}
+
+// Its first pass puts the act's materials on their first pictures; every
+// pass after shows the next picture of the run.
+void PastWaterExec(Task* task) {
+    TaskWork* tw = task->work;
+    if (tw->mode == 0) {
+        PastStep(tw) = 0;
+        tw->mode = 1;
+    } else {
+        PastStep(tw) = (PastStep(tw) + 1) % std::max<int32_t>(1, PastField.nodes[FirstPastNode(tw)].frames);
+    }
+    ShowPastSteps(tw);
+    ScrollPastWater();
+}
+
 } // namespace
 
-Task* CreatePastWaterAnimation(int) { return CreateTask(kTaskWork, 2, PastWaterExec); }
+Task* CreatePastWaterAnimation(int act) {
+    Task* t = CreateTask(kTaskWork, 2, PastWaterExec);
+    if (t != nullptr && t->work != nullptr)
+        FirstPastNode(t->work) = static_cast<uint32_t>(kPastNodesPerAct * (std::clamp(act, 1, 2) - 1));
+    return t;
+}

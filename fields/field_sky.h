@@ -49,7 +49,9 @@ Task* CreateSkarnholdSeaSurface(int which);
 Task* CreateSkarnholdSprayLayers();
 Task* CreateSkarnholdDeckReturn();
 Task* CreateSkarnholdDeparture();
-// The past's water texture animation (acts 1 and 2).
+// The past's texture animation (acts 1 and 2): the water's V runs down
+// every frame, and the act's three animated nodes show their run of
+// pictures, one a frame, starting at the first.
 Task* CreatePastWaterAnimation(int act);
 
 // Orlumbra act 0's scenery in the sky's display: the six models' V slide

@@ -184,13 +184,14 @@ void bindPastModels() {
     const struct {
         const char* exportName;
         int k;
-        uint16_t a;
+        uint16_t firstTexture;
     } pastNodes[6] = {{"___DIV03PAST01_OBJECTS", 212, 56}, {"___DIV03PAST01_OBJECTS", 211, 56},
                       {"___DIV03PAST01_OBJECTS", 214, 61}, {"___DIV03PAST02_OBJECTS", 210, 56},
                       {"___DIV03PAST02_OBJECTS", 209, 56}, {"___DIV03PAST02_OBJECTS", 212, 61}};
     for (int i = 0; i < 6; ++i) {
-        PastField.nodes[i] = {BoundExport<ObjectNode>(kDiv03, pastNodes[i].exportName, pastNodes[i].k), {2, 1, 0, 0},
-                              pastNodes[i].a, 14};
+        // Materials 1 and 0 of each, through 14 pictures.
+        PastField.nodes[i] = {BoundExport<ObjectNode>(kDiv03, pastNodes[i].exportName, pastNodes[i].k), 2, {1, 0, 0},
+                              pastNodes[i].firstTexture, 14};
     }
     BindExportList(PastField.texlists, kDiv03, "___DIV03_TEXLISTS", {8, 7, 7});
     BindExportList(PastField.objects, kDiv03, "___DIV03_OBJECTS", {32, 33, 34, 35, 36, 37, 35, 36, 37});

@@ -106,10 +106,14 @@ struct VellgrovePeopleTable {
 };
 extern VellgrovePeopleTable VellgrovePeople;
 
+// A node whose model's listed materials show a run of pictures (acts 1 and
+// 2 of the past, three nodes each).
 struct PastFieldNode {
     ObjectNode* object;
-    uint8_t bytes[4];
-    uint16_t a, b;
+    uint8_t materialCount; // how many of `materials` take the pictures
+    uint8_t materials[3];
+    uint16_t firstTexture; // the run's first picture
+    uint16_t frames;       // pictures in the run
 };
 struct PastFieldTable {
     PastFieldNode nodes[6];

@@ -107,12 +107,45 @@ void DrawAt(const TaskWork* tw, Model* model, Vec3 offset, bool turned) {
 
 } // namespace
 
+namespace {
+
+// The traffic light's stand-in: its post in material 0 and its lamp box at
+// the top in the sixth material, which shines by itself until the traffic
+// starts (StartVellgroveTraffic takes that away).
+constexpr int kSignalMaterials = kTrafficLightLamp + 1;
+constexpr uint32_t kTrafficLightLampColour = 0xFFF0C020;
+constexpr float kTrafficLightLampHalf = 2.5f;
+
+ObjectNode* SignalTree(const PropRow& row) {
+    const Vec3& top = row.look.centre;
+    const float topY = top.y + row.look.half.y;
+    const stand_in::Extent lamp{{top.x, topY - 2.0f * kTrafficLightLampHalf, top.z},
+                                {kTrafficLightLampHalf, 2.0f * kTrafficLightLampHalf, kTrafficLightLampHalf}};
+    Model* both = BoxesModel({row.look, lamp}, row.colour);
+    static ModelMesh meshes[2];
+    static ModelMaterial materials[kSignalMaterials];
+    for (ModelMaterial& m : materials) m = both->materials[0];
+    materials[kTrafficLightLamp].diffuse = kTrafficLightLampColour;
+    // Six quads a box: the post's, then the lamp's.
+    meshes[0] = meshes[1] = both->meshes[0];
+    meshes[0].polygonCount = meshes[1].polygonCount = 6;
+    meshes[1].polygons += 24;
+    meshes[1].typeMaterial = static_cast<uint16_t>(kMeshQuads << 14 | kTrafficLightLamp);
+    both->meshes = meshes;
+    both->meshCount = 2;
+    both->materials = materials;
+    both->materialCount = kSignalMaterials;
+    return stand_in::Node(both);
+}
+
+} // namespace
+
 ObjectNode* PropTree(VellgroveProp prop) {
     static ObjectNode* trees[kPropCount] = {};
     if (prop >= kPropCount) return nullptr;
     if (trees[prop] == nullptr) {
         const PropRow& row = Rows()[prop];
-        trees[prop] = stand_in::BoxNode(row.look, row.colour);
+        trees[prop] = prop == kPropSignal ? SignalTree(row) : stand_in::BoxNode(row.look, row.colour);
     }
     return trees[prop];
 }

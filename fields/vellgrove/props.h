@@ -74,6 +74,8 @@ enum VellgroveProp : uint8_t {
 ObjectNode* PlanetTree();
 // The stand-in tree of a prop.
 ObjectNode* PropTree(VellgroveProp prop);
+// The signal is the street's traffic light: its sixth material is the lamp.
+constexpr int kTrafficLightLamp = 5;
 // The chairs of "O S1 CHAIR" stand this far apart along the world's z.
 constexpr float kChairSpacing = 17.0f;
 constexpr int kChairCount = 5;

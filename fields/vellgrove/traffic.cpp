@@ -20,6 +20,7 @@
 #include "core/task.h"
 #include "core/work.h"
 #include "fields/vellgrove/models.h"
+#include "fields/vellgrove/props.h"
 #include "objects/effects/draw_helpers.h"
 #include "objects/ground_query.h"
 #include "objects/path.h"
@@ -624,6 +625,12 @@ const PathData* VellgroveRoad(int32_t network) {
 }
 
 Task* StartVellgroveTraffic(int32_t network) {
+    // The traffic light's lamp takes the street's light from now on, whoever
+    // meets the traffic.
+    if (const ObjectNode* signal = PropTree(kPropSignal); signal != nullptr && signal->model != nullptr) {
+        Model* model = static_cast<Model*>(signal->model);
+        if (model->materialCount > kTrafficLightLamp) model->materials[kTrafficLightLamp].attributes &= ~kMatNoLighting;
+    }
     bool runs = false;
     switch (static_cast<int>(GetPlayerCharacter(0))) {
     case Character::Zibex: runs = GetEventFlag(128) != 0; break;

@@ -572,6 +572,28 @@ TEST_F(EffectsTest, DebrisGoesAfterOneHundredSeventyFrames) {
     EXPECT_FALSE(IsTaskLive(piece) && piece->work != nullptr) << "then it frees itself";
 }
 
+// Each piece spins about each axis one way or the other, not all the same way.
+TEST_F(EffectsTest, DebrisSpinsEitherWay) {
+    Task* s = EV_CreateRandomSpawner(0, 1000, 0, 0.0f, 1.0f, 0.0f, 0);
+    Passes(41); // twenty pieces
+    int positive[3] = {}, negative[3] = {}, pieces = 0;
+    for (Task* t = TaskListHeads[3]; t; t = t->next) {
+        if (t == s || t->motionWork == nullptr) continue;
+        ++pieces;
+        const DebrisWork* d = ViewOf<DebrisWork>(t->motionWork);
+        for (int i = 0; i < 3; ++i) {
+            positive[i] += d->spin[i] > 0;
+            negative[i] += d->spin[i] < 0;
+        }
+    }
+    ASSERT_GE(pieces, 15);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_GT(positive[i], 0) << "axis " << i;
+        EXPECT_GT(negative[i], 0) << "axis " << i;
+    }
+    FreeTask(s);
+}
+
 TEST_F(EffectsTest, DebrisBouncesUpOffTheFloorAtHalfItsFallSpeed) {
     const evtest::FlatFloor floor(0.0f, 0, 0);
     // No push and no spread: the piece drops straight down from 20 up.

@@ -11,7 +11,10 @@
 #include <functional>
 #include <iterator>
 
+#include "core/bind/slot_binding.h"
 #include "core/draw/drawing.h"
+#include "core/draw/late_draw.h"
+#include "core/flow/game_binding.h"
 #include "core/flow/game_state.h"
 #include "core/heap.h"
 #include "core/input/game_input.h"
@@ -174,6 +177,22 @@ protected:
     uint32_t pendingHold = 0;
     int passes = 0;
     const EventHeader* savedTable[kEventCount] = {};
+};
+
+// The harness with the game's bindings and stand-in models in place and an
+// empty late draw queue: for tests that look at what the actors queue.
+class BoundEventTest : public EventTest {
+protected:
+    void SetUp() override {
+        EventTest::SetUp();
+        InstallGameBinding();
+        RunStandInSlotBinders();
+        InitLateDraw();
+    }
+    void TearDown() override {
+        ResetLateDraw();
+        EventTest::TearDown();
+    }
 };
 
 } // namespace evtest

@@ -19,19 +19,10 @@
 
 namespace {
 
-using evtest::EventTest;
-
-class PodFlamePlace : public EventTest {
+class PodFlamePlace : public evtest::BoundEventTest {
 protected:
-    void SetUp() override {
-        EventTest::SetUp();
-        InstallGameBinding();
-        RunStandInSlotBinders();
-        InitLateDraw();
-    }
     void TearDown() override {
-        ResetLateDraw();
-        EventTest::TearDown();
+        BoundEventTest::TearDown();
         ReleaseTexlistSafe(ProgramTexlist("gxm1jet"));
         ReleaseTexlistSafe(ProgramTexlist("gxm1jetb"));
     }

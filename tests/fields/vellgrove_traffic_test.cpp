@@ -7,7 +7,9 @@
 
 #include "core/flow/game_state.h"
 #include "core/ids.h"
+#include "fields/vellgrove/props.h"
 #include "fields/vellgrove/traffic.h"
+#include "platform/kv/model.h"
 #include "objects/path.h"
 #include "platform/sound/sound_effects.h"
 #include "platform/sound/sound_game_link.h"
@@ -116,6 +118,27 @@ TEST_F(TrafficTest, TheTrafficRunsForTheCharactersWhoseStoryHasReachedIt) {
             RunAllTasks();
         }
         if (c.flag >= 0) ClearEventFlag(c.flag);
+    }
+}
+
+// The traffic light's lamp shines by itself until the traffic starts; from
+// then on the street's light falls on it, whether or not the cars run for
+// this character.
+TEST_F(TrafficTest, StartingTheTrafficPutsTheLightsLampUnderTheStreetsLight) {
+    const ObjectNode* signal = PropTree(kPropSignal);
+    ASSERT_NE(signal, nullptr);
+    const Model* model = static_cast<const Model*>(signal->model);
+    ASSERT_GT(model->materialCount, static_cast<uint32_t>(kTrafficLightLamp));
+    ASSERT_EQ(model->meshCount, 2u);
+    EXPECT_EQ(meshMaterialIndex(&model->meshes[1]), static_cast<uint32_t>(kTrafficLightLamp)) << "the lamp's mesh";
+    for (int character : {Character::Graxol, Character::Gub}) {
+        SetCurrentCharacterOnly(character);
+        Task* t = StartVellgroveTraffic(1);
+        EXPECT_EQ(t != nullptr, character == Character::Gub);
+        EXPECT_EQ(model->materials[kTrafficLightLamp].attributes & kMatNoLighting, 0u) << "character " << character;
+        EXPECT_NE(model->materials[0].attributes & kMatNoLighting, 0u) << "the post keeps its look";
+        if (t != nullptr) DestroyTask(t);
+        RunAllTasks();
     }
 }
 
