@@ -1,8 +1,9 @@
 """The Q701R fight's files (level 25): the robot's model file "q701r_GC.nb"
 and its pack "Q701R" (70 pictures, each its own colour and number: the
-dome's 0-6, the shield's 9-16, the beam's 35). The arena's packs
-"Q701R_BG" and "Q701R_TIKEI" are the ZERO fight's (bosszero.py); the music
-is track 9 (music.py).
+dome's 0-6, the shield's 9-16, the beam's 35) and "Q701R_PARTICLE" (17: the
+pictures of the bursts where the robot is hit, the flash's 1-12 and the
+sparks' 13-16). The arena's packs "Q701R_BG" and "Q701R_TIKEI" are the
+ZERO fight's (bosszero.py); the music is track 9 (music.py).
 
 The model file is laid out with the ZERO fight's chunk writer (bosszero.py)
 from this file's own rows, never through the program's reader. The program
@@ -30,7 +31,7 @@ import nb_kits  # noqa: E402
 FILE_NAME = "q701r_GC.nb"
 MAX_SIZE = 309217
 INDEX_BASE = 0x006B0000
-PACKS = {"Q701R": 70}
+PACKS = {"Q701R": 70, "Q701R_PARTICLE": 17}
 
 BODY_FIRST, BODY_COUNT, BODY_ROOT = 30944, 65, 0x85E0
 HEAD_NODE = 0x8238

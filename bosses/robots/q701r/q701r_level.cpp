@@ -28,6 +28,7 @@
 #include "enemies/misc/boss_title.h"
 #include "events/event_runtime.h"
 #include "events/message_boxes.h"
+#include "events/particle_bursts.h"
 #include "fields/field_control.h"
 #include "frontend/hud/counters.h"
 #include "objects/common/hints.h"
@@ -98,8 +99,9 @@ void BuildArena() {
 
 const HintPage* const Q701RHintLists[5] = {kHintPages, kHintPages, kHintPages, kHintPages, kHintPages};
 
-// The four slots (the boss's pack in the first), then the gauge and the
-// title's font (the entry without a pack name).
+// The four slots (the boss's pack in the first), then the gauge, the
+// title's font (the entry without a pack name) and the pictures of the
+// bursts where the robot is hit (the shared burst emitter's list).
 TexPackTableEntry Q701RTexPacks[] = {
     {"Q701R", &Q701RTexList},
     {nullptr, nullptr},
@@ -107,6 +109,7 @@ TexPackTableEntry Q701RTexPacks[] = {
     {nullptr, nullptr},
     {"MURKO_LIFEGAUGE", &BossLifeGaugeTexlist},
     {nullptr, &BossTitleTexlist},
+    {"Q701R_PARTICLE", &ParticleBurstTexlist},
     {nullptr, nullptr},
 };
 
