@@ -7,6 +7,8 @@
 
 #include <cmath>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "core/flow/main_loop.h"
 #include "core/frame.h"
@@ -14,6 +16,8 @@
 #include "core/task.h"
 #include "objects/common/jump_panels.h"
 #include "objects/common/switches.h"
+#include "platform/kv/math.h"
+#include "player/camera/camera.h"
 #include "player/collision/check_pass.h"
 #include "player/collision/collision_info.h"
 #include "player/player_move_steps.h"
@@ -238,6 +242,39 @@ TEST_F(GlacimorIceTest, SnowfallWaitsAboveItsHeightAndThinsOutAndEndsBelowTheEnd
     }
     EXPECT_LE(frames, kSnowfallFlakes + 1);
     EXPECT_NE(snow->exec, SnowfallExec);
+}
+
+// With the camera 100 behind the player looking at him, as the camera
+// leaves its view each pass, the flakes laid ahead of him are in view and
+// keep falling: over ten passes two thirds of the 300 and more are kept
+// (the flake box reaches past the sides of the view), whichever way the
+// player faces down the slope.
+TEST_F(GlacimorIceTest, SnowfallKeepsTheFlakesInViewFalling) {
+    TaskWork camera{};
+    CameraView = &camera;
+    for (const int32_t heading : {0x0000, 0x4000, 0x8000, 0xC000}) {
+        SCOPED_TRACE(heading);
+        const Vec3 player{1000.0f, -7000.0f, -500.0f};
+        player_->work->position = player;
+        // Behind him, 100 back along the heading, and looking at him.
+        camera.position = {player.x - 100.0f * kvSin(heading), player.y + 20.0f, player.z - 100.0f * kvCos(heading)};
+        camera.rotation.y = static_cast<int32_t>(
+            std::atan2(camera.position.x - player.x, camera.position.z - player.z) * (32768.0f / 3.14159265f));
+        Task* snow = Placed(SnowfallMain, {0, 0, 0});
+        Run(snow, kSnowfallFlakes);
+        std::vector<std::pair<Task*, Vec3>> laid;
+        for (Task* c = snow->firstChild; c != nullptr; c = c->next) laid.push_back({c, c->work->position});
+        ASSERT_EQ(laid.size(), static_cast<size_t>(kSnowfallFlakes));
+        Run(snow, 10);
+        int kept = 0;
+        for (const auto& [flake, at] : laid) {
+            const Vec3& now = flake->work->position;
+            kept += now.x == at.x && now.z == at.z && std::fabs(now.y - (at.y - 10.0f * kFlakeSink)) < 0.01f;
+        }
+        EXPECT_GE(kept, 200) << "flakes in view fall; only those outside it are laid again";
+        DestroyTask(snow);
+    }
+    CameraView = nullptr;
 }
 
 TEST_F(GlacimorIceTest, RunnersGainTheirBonusOverThePlayersForwardSpeedEachFrame) {
