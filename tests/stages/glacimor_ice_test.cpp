@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/draw/late_draw.h"
 #include "core/flow/main_loop.h"
 #include "core/frame.h"
 #include "core/ids.h"
@@ -169,6 +170,37 @@ TEST_F(GlacimorIceTest, EffectALastsThirtySevenFramesAndHoldsWhilePaused) {
     }
     // 0 to 9 by quarters is 36 steps; the 36th marks it.
     EXPECT_EQ(frames, 36);
+}
+
+// Every pass of pictures 1 to 7 draws the burst stretched for its picture,
+// the quarter steps between whole frames as well: no flicker.
+TEST_F(GlacimorIceTest, EffectAStretchesEachPassOfItsPicturesOneToSeven) {
+    RecordedView view;
+    InitLateDraw();
+    const Vec3 at{0, 0, 0};
+    GlacimorEffectA(&at);
+    Task* effect = TaskListHeads[6];
+    ASSERT_NE(effect, nullptr);
+    ASSERT_NE(GlacimorEffectSprites.burst, nullptr);
+    int stretched = 0;
+    while (effect->exec == GlacimorEffectAExec) {
+        ResetLateDraw();
+        kvLoadIdentity(nullptr);
+        effect->exec(effect);
+        if (effect->exec != GlacimorEffectAExec) break;
+        const float frame = effect->work->workFloatA;
+        const int picture = static_cast<int>(frame);
+        const float expected = picture >= 1 && picture <= 7 ? 2.6f - 0.2f * static_cast<float>(picture) : 1.0f;
+        const Matrix* m = nullptr;
+        for (int32_t b = 0; b < kLateBucketCount && m == nullptr; ++b)
+            for (const LateDrawEntry* e = LateBucketFirst(b); e != nullptr && m == nullptr; e = e->next)
+                if ((e->kind & kLateKindMask) == kLateWorldSprite) m = LateEntryMatrix(e);
+        ASSERT_NE(m, nullptr) << "frame " << frame;
+        EXPECT_NEAR(m->m[5], expected, 1e-5f) << "frame " << frame;
+        stretched += expected != 1.0f;
+    }
+    EXPECT_EQ(stretched, 7 * 4) << "four passes for each of pictures 1 to 7";
+    ReleaseLateDraw();
 }
 
 TEST_F(GlacimorIceTest, EffectCIsClearFromItsThirdFadingFrameAndGoneTwentyFramesIntoTheFade) {
