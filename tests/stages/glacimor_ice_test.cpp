@@ -498,7 +498,10 @@ TEST_F(GlacimorPlayerTest, TheGiantIcicleWaitsForTheThirdPanelAndTheDoorOpensIn1
     for (; frame < 5000 && door->work->mode != kDoorDone; ++frame) {
         icicle->exec(icicle);
         if (b->mainState == kIcicleWait) {
-            for (const IciclePiece& p : b->pieces) ASSERT_NE(p.state, kIcicleWait + 10);
+            // While the icicle waits to come down whole, its pieces hold
+            // one of their four states and the first has broken off.
+            for (const IciclePiece& p : b->pieces) ASSERT_LE(p.state, kIcicleResting);
+            ASSERT_NE(b->pieces[0].state, kIcicleWait);
         }
         const int8_t before = door->work->mode;
         door->exec(door);
