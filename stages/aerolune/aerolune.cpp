@@ -25,6 +25,7 @@
 #include "player/player_requests.h"
 #include "stages/aerolune/air.h"
 #include "stages/aerolune/collapse.h"
+#include "stages/common/late_uv_copy.h"
 #include "stages/tidemarl/tidemarl.h"
 
 uint8_t AeroluneActSeen = 0;
@@ -316,28 +317,12 @@ void DrawAeroluneSky(Task*) {
     FogEmulationPass(FogEmulationRangeA[0], FogEmulationRangeA[1]);
 }
 
-// A copy of the layer's node, model and first mesh, pointed at the scrolled
-// texture pairs, queued behind the land; nothing when the frame's draw
-// buffer is spent or the layer has fewer pairs than given.
+// A copy of the layer pointed at the scrolled texture pairs, queued behind
+// the land; nothing when the frame's draw buffer is spent or the layer has
+// fewer pairs than given.
 void DrawScrolledCloudLayer(ObjectNode* object, const int16_t* uvPairs, int32_t count) {
-    if (object == nullptr || object->model == nullptr || uvPairs == nullptr || count <= 0) return;
-    const Model* model = static_cast<const Model*>(object->model);
-    if (model->meshCount == 0 || model->meshes[0].uvs == nullptr) return;
-    auto* node = static_cast<ObjectNode*>(late_alloca(sizeof(ObjectNode)));
-    auto* copy = static_cast<Model*>(late_alloca(sizeof(Model)));
-    auto* mesh = static_cast<ModelMesh*>(late_alloca(sizeof(ModelMesh)));
-    const uint32_t uvBytes = static_cast<uint32_t>(count) * 2u * sizeof(int16_t);
-    auto* uvs = static_cast<int16_t*>(late_alloca(uvBytes));
-    if (node == nullptr || copy == nullptr || mesh == nullptr || uvs == nullptr) return;
-    *node = *object;
-    *copy = *model;
-    *mesh = model->meshes[0];
-    std::memcpy(uvs, uvPairs, uvBytes);
-    mesh->uvs = uvs;
-    mesh->buffers = nullptr;
-    copy->meshes = mesh;
-    copy->meshCount = 1;
-    node->model = copy;
+    ObjectNode* node = LateCopyWithUvs(object, uvPairs, count);
+    if (node == nullptr) return;
     SetLateDepthBias(-7952.0f);
     LateDrawObjectCulledDefault(node, 0);
     SetLateDepthBias(0.0f);

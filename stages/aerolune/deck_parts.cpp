@@ -1,5 +1,6 @@
 #include "stages/aerolune/deck_parts.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/draw/drawing.h"
@@ -178,7 +179,11 @@ int32_t PartOutOfRange(Task* task, float radiusSq) {
         return dx * dx + dy * dy + dz * dz < r2;
     };
     if (within(CameraData.position, radiusSq)) return 0;
-    if (PlayerTaskWorks[0] != nullptr && within(PlayerTaskWorks[0]->position, kPlayerNearSq)) return 0;
+    // The placement spawns a part while player 0 is within its range: the
+    // part stays as long, or it would be placed and retired every pass
+    // while the camera looks on from farther away.
+    if (PlayerTaskWorks[0] != nullptr && within(PlayerTaskWorks[0]->position, std::max(radiusSq, kPlayerNearSq)))
+        return 0;
     const TaskWork* p1 = PlayerTaskWorks[1];
     if (p1 != nullptr && PlayerCharacterOf(p1) == 0 && within(p1->position, kPlayerNearSq)) return 0;
     task->exec = DestroyTask;

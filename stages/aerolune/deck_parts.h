@@ -25,6 +25,11 @@ struct DeckMotionRow {
     float frames;
 };
 extern DeckMotionRow DeckMotionTable[kDeckMotionCount];
+// The rows of the animated parts: the fan, the hose and the control tower.
+// A part keeps its row as variant + 1 (0: not animated), so its main routine
+// is given the row less one.
+constexpr int32_t kFanMotionRow = 8, kHoseMotionRow = 9, kTowerMotionRow = 10;
+constexpr int32_t MotionVariant(int32_t row) { return row - 1; }
 
 void StaticPartMain(Task* task, int32_t part, int32_t variant);
 void DrawStaticPart(Task* task);

@@ -44,9 +44,9 @@
 
 namespace {
 
-// The animated parts: the fan (variant 8) and the control tower (10).
-constexpr TaskFunc kColdFan = StaticPartEntry<50, 8>;
-constexpr TaskFunc kControlTower = StaticPartEntry<65, 10>;
+// The animated parts: the fan and the control tower, each on its own row.
+constexpr TaskFunc kColdFan = StaticPartEntry<50, MotionVariant(kFanMotionRow)>;
+constexpr TaskFunc kControlTower = StaticPartEntry<65, MotionVariant(kTowerMotionRow)>;
 
 constexpr auto kKinds = CommonKindsThen({
     {kTaskWork, 3, kSpawnOwnRange, kCommonObjectRange, 0, nullptr, "O_GRING"},

@@ -147,7 +147,7 @@ void HangPoleMain(Task* task) {
 namespace {
 
 constexpr int32_t kCylSPart = 17, kTankHosePart = 46, kTopPart = 9;
-constexpr int32_t kHoseVariant = 9;
+constexpr int32_t kHoseVariant = MotionVariant(kHoseMotionRow);
 constexpr int32_t kCylSDefaultSpin = -182;
 const PoleCylinder kCylSCylinder = {0.0f, 70.0f, 0.0f, 38.0f, 65.0f};
 const PoleCylinder kTankHoseCylinder = {0.0f, 30.0f, 0.0f, 32.0f, 25.0f};

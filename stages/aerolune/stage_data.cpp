@@ -146,9 +146,9 @@ void BuildPartModels() {
     }
     for (const PartSize& s : kShadowOnly) DeckPartTable[s.part].shadow = BoxNode(s.hx, s.h, s.hz, 1);
     // The animated fan and control tower: held poses as long as their motions.
-    DeckMotionTable[8] = {StillAction(DeckPartTable[50].draw, 30), 30.0f};
-    DeckMotionTable[10] = {StillAction(DeckPartTable[65].draw, 20), 20.0f};
-    DeckMotionTable[9] = {StillAction(DeckPartTable[46].draw, 20), 20.0f};
+    DeckMotionTable[kFanMotionRow] = {StillAction(DeckPartTable[50].draw, 30), 30.0f};
+    DeckMotionTable[kTowerMotionRow] = {StillAction(DeckPartTable[65].draw, 20), 20.0f};
+    DeckMotionTable[kHoseMotionRow] = {StillAction(DeckPartTable[46].draw, 20), 20.0f};
 }
 
 // ---- stand-ins of the walkways and the interior's lesser objects, each one
@@ -333,6 +333,13 @@ void BuildSkyModels() {
     Model* sea = QuadGrid({-kSea, -kCloudSeaDepth, -kSea}, {2 * kSea, 0.0f, 0.0f}, {0.0f, 0.0f, 2 * kSea}, 1, 1, 2);
     AeroluneSky.cloudSea[0] = NodeOf(sea);
     AeroluneSky.cloudSea[1] = NodeOf(sea);
+    // The domes stand over the deck pivot, sunk far enough that their rims
+    // lie below the cloud sea: the sky meets the sea wherever one looks.
+    for (int k = 0; k < 2; ++k) {
+        ObjectNode* dome = NodeOf(box_models::Dome(kSkyDomeRadius, 6, 16, kSkyDomeTextures[k]));
+        dome->position.y = -kSkyDomeSink;
+        AeroluneSky.dome[k] = dome;
+    }
     AeroluneSky.cloud = BoxNode(10.0f, 5.0f, 10.0f, 3);
     HangPoleObject = BoxNode(5.0f, 100.0f, 5.0f, 4);
 }

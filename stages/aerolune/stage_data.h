@@ -26,6 +26,10 @@ constexpr float kAeroluneAct1CollapseEdge = 0.0f;
 // object pack "OBJ_AEROLUNE".
 constexpr uint32_t kAeroluneLandTextures = 4;
 constexpr uint32_t kAeroluneObjectTextures = 214;
+// The sky domes' pictures, the last two of the object pack: the sky over the
+// cloud sea and the one seen from under it.
+constexpr uint32_t kSkyDomeTextures[2] = {212, 213};
+constexpr float kSkyDomeRadius = 20000.0f, kSkyDomeSink = 4000.0f;
 
 extern LandTable AeroluneLandTables[3];
 extern TexPackTableEntry AeroluneObjectTexPacks[];

@@ -31,6 +31,7 @@
 #include "player/land/land_table.h"
 #include "player/player_slots.h"
 #include "stages/cindrel/lava.h"
+#include "stages/common/late_uv_copy.h"
 #include "stages/cindrel/rock_piles.h"
 
 CindrelLevelRecord* CindrelLevelWork = nullptr;
@@ -255,16 +256,16 @@ void CindrelCloudLayerExec(Task* task) {
     const bool brakklod = GetCurrentCharacter() == Character::Brakklod;
     float y = brakklod ? 0.0f : 330.0f;
     if (CurrentAct == 1) y = 700.0f;
-    if (CindrelSky.cloudModel != nullptr) CindrelSky.cloudModel->meshes[0].uvs = &CindrelCloudUvA[0][0];
-    DrawCindrelCloudLayer(task, y);
+    DrawCindrelCloudLayer(task, y, &CindrelCloudUvA[0][0]);
     y = brakklod ? -50.0f : 280.0f;
     if (CurrentAct == 1) y = 680.0f;
-    if (CindrelSky.cloudModel != nullptr) CindrelSky.cloudModel->meshes[0].uvs = &CindrelCloudUvB[0][0];
-    DrawCindrelCloudLayer(task, y);
+    DrawCindrelCloudLayer(task, y, &CindrelCloudUvB[0][0]);
     FogOn();
 }
 
-void DrawCindrelCloudLayer(Task* task, float y) {
+// The tiles are flushed from the late queue after both layers are queued,
+// so each layer queues its own copy of the model with its own pairs.
+void DrawCindrelCloudLayer(Task* task, float y, const int16_t* uvPairs) {
     if (LogicPassesLeft != 0 || GetClipLevelSetting() >= 1) return;
     const float a = std::clamp(1.0f - std::fabs(CameraData.position.y - y) * 0.025f, 0.0f, 0.8f);
     task->work->scale.y = a;
@@ -278,11 +279,16 @@ void DrawCindrelCloudLayer(Task* task, float y) {
         return static_cast<float>(static_cast<int32_t>((cx + 1000.0f) * 0.0005f)) * kCloudTile;
     };
     const float tx = origin(CameraData.position.x), tz = origin(CameraData.position.z);
+    ObjectNode* layer = LateCopyWithUvs(CindrelSky.cloud, uvPairs, 4);
+    if (layer == nullptr) {
+        ResetMaterial();
+        return;
+    }
     for (int i = -1; i <= 1; ++i) {
         for (int j = -1; j <= 1; ++j) {
             kvPushMatrix(nullptr);
             kvTranslate(nullptr, tx + kCloudTile * static_cast<float>(j), y, tz + kCloudTile * static_cast<float>(i));
-            LateDrawObjectCulled(CindrelSky.cloud, 0, 1.0f);
+            LateDrawObjectCulled(layer, 0, 1.0f);
             kvPopMatrix1();
         }
     }

@@ -57,7 +57,7 @@ constexpr int8_t kCindrelSetUp = 0, kCindrelRunning = 1, kCindrelResume = 5, kCi
 struct CindrelSkyModels {
     Model* sky[4];
     ObjectNode* cloud;         // the layer
-    Model* cloudModel;         // its mesh, whose UVs scroll
+    Model* cloudModel;         // its mesh; each layer draws a copy with its own UVs
     ObjectNode* act2Collision; // Brakklod's extra act-2 ground
 };
 extern CindrelSkyModels CindrelSky;
@@ -78,6 +78,7 @@ void SetCindrelFog(int32_t variant);
 void CindrelMusicStarter(Task* task);
 void CindrelAct2CollisionExec(Task* task);
 void CindrelCloudLayerExec(Task* task);
-void DrawCindrelCloudLayer(Task* task, float y);
+// `uvPairs`: the layer's four scrolled texture pairs.
+void DrawCindrelCloudLayer(Task* task, float y, const int16_t* uvPairs);
 void CindrelSkyDisplay(Task* task);
 void CindrelUpdraft();

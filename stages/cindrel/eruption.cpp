@@ -19,6 +19,7 @@
 #include "player/player_requests.h"
 #include "player/player_slots.h"
 #include "stages/cindrel/rock_piles.h"
+#include "stages/common/collision_rows.h"
 
 CindrelEruptionModels CindrelEruption{};
 
@@ -26,8 +27,8 @@ namespace {
 
 constexpr float kAngleUnit = 32768.0f / 3.14159265f;
 constexpr CollisionEntry kVentShapes[2] = {
-    {0xE2, kShapeUprightCylinder, 0x20, 0, kEntryDisabled | kEntryDamageable, {0, 40, 0}, 15, 40, 0, 0, {0, 0, 0}},
-    {0xE0, kShapeUprightCylinder, 0x27, 0, 0, {0, 5, 0}, 30, 5, 0, 0, {0, 0, 0}},
+    WithPerFrameFlags({0, kShapeUprightCylinder, 0x20, 0, kEntryDisabled | kEntryDamageable, {0, 40, 0}, 15, 40, 0, 0, {0, 0, 0}}, 0xE2),
+    WithPerFrameFlags({0, kShapeUprightCylinder, 0x27, 0, 0, {0, 5, 0}, 30, 5, 0, 0, {0, 0, 0}}, 0xE0),
 };
 constexpr SpriteFxParams kPuff{1.0f, 0.1f, 0.5f, 0.06f, 0.025f, {}, {}, 1.0f, 0.8f, 0.8f, 1.0f};
 constexpr int32_t kPuffAngles[3][2] = {{0x5555, 0x1000}, {0xAAAA, 0x3000}, {0, 0x2000}};
@@ -319,7 +320,7 @@ void EruptBlobExec(Task* task) {
 void EruptShockExec(Task* task) {
     TaskWork* tw = task->work;
     if (tw->mode == 0) {
-        const CollisionEntry sphere = {0xE2, kShapeSphere, 0x20, 0, kEntryDamageable, {0, 0, 0}, 15, 0, 0, 0, {0, 0, 0}};
+        const CollisionEntry sphere = WithPerFrameFlags({0, kShapeSphere, 0x20, 0, kEntryDamageable, {0, 0, 0}, 15, 0, 0, 0, {0, 0, 0}}, 0xE2);
         InitCollision(task, &sphere, 1, 4);
         tw->scale.x = 10.0f;
         tw->workFloatB = 3.2f;

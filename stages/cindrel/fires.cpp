@@ -11,14 +11,15 @@
 #include "objects/range_out.h"
 #include "platform/kv/matrix_stack.h"
 #include "player/collision/collision_info.h"
+#include "stages/common/collision_rows.h"
 
 CindrelFireModels CindrelFires{};
 
 namespace {
 
 constexpr CollisionEntry kJetShapes[2] = {
-    {0x2F, kShapeCapsule, 0x10, 0, kEntryDisabled | kEntryDamageable, {0, 10, 18}, 5, 22, 0, 0, {0, 0x4000, 0}},
-    {0xEC, kShapeSphere, 0x77, 0, 0, {0, 11, -6}, 10, 0, 0, 0, {0, 0, 0}},
+    WithPerFrameFlags({0, kShapeCapsule, 0x10, 0, kEntryDisabled | kEntryDamageable, {0, 10, 18}, 5, 22, 0, 0, {0, 0x4000, 0}}, 0x2F),
+    WithPerFrameFlags({0, kShapeSphere, 0x77, 0, 0, {0, 11, -6}, 10, 0, 0, 0, {0, 0, 0}}, 0xEC),
 };
 constexpr Vec3 kNozzle{0.0f, 11.0f, -6.0f};
 constexpr Vec3 kFlameVelocity{0.0f, 0.0f, 2.0f};

@@ -23,6 +23,7 @@
 #include "player/player_slots.h"
 #include "stages/cindrel/cindrel.h"
 #include "stages/tidemarl/beach_rocks.h"
+#include "stages/common/collision_rows.h"
 
 CindrelLavaModels CindrelLava{};
 uint8_t CindrelLavaFrame = 0;
@@ -33,11 +34,11 @@ constexpr uint16_t kCollisionLive = 0x0100;
 constexpr uint32_t kLavaFlags = 0x400;
 constexpr uint8_t kLavaAttributes = 0x77;
 
-constexpr CollisionEntry kSeaShape = {0x22, kShapeBox, kLavaAttributes, 0, kLavaFlags, {0, -10, 0}, 2084, 10, 1830, 0, {0, 0, 0}};
+constexpr CollisionEntry kSeaShape = WithPerFrameFlags({0, kShapeBox, kLavaAttributes, 0, kLavaFlags, {0, -10, 0}, 2084, 10, 1830, 0, {0, 0, 0}}, 0x22);
 constexpr CollisionEntry kRobotFloorShapes[3] = {
-    {0xE2, kShapeBox, kLavaAttributes, 0, kLavaFlags, {-630, -10, 0}, 630, 10, 720, 0, {0, 0, 0}},
-    {0xE2, kShapeBox, kLavaAttributes, 0, kLavaFlags, {635, -10, -180}, 540, 10, 500, 0, {0, 0, 0}},
-    {0xE2, kShapeBox, kLavaAttributes, 0, kLavaFlags, {800, -10, 540}, 417, 10, 180, 0, {0, 0, 0}},
+    WithPerFrameFlags({0, kShapeBox, kLavaAttributes, 0, kLavaFlags, {-630, -10, 0}, 630, 10, 720, 0, {0, 0, 0}}, 0xE2),
+    WithPerFrameFlags({0, kShapeBox, kLavaAttributes, 0, kLavaFlags, {635, -10, -180}, 540, 10, 500, 0, {0, 0, 0}}, 0xE2),
+    WithPerFrameFlags({0, kShapeBox, kLavaAttributes, 0, kLavaFlags, {800, -10, 540}, 417, 10, 180, 0, {0, 0, 0}}, 0xE2),
 };
 constexpr float kSeaRadius = 10000.0f, kRobotFloorRadius = 5000.0f, kPoolRadius = 1500.0f;
 constexpr float kPoolHalf = 150.0f;
@@ -157,7 +158,9 @@ void LavaSeaMain(Task* task) {
         RegisterCollision(tw);
         break;
     case kLavaSeaResting: {
-        ++tw->workIntA;
+        // The bob repeats every 360 passes exactly; wrapping the phase
+        // there keeps the angle's product in range however long it rests.
+        if (++tw->workIntA >= 360) tw->workIntA = 0;
         const float old = tw->position.y;
         tw->position.y = tw->scale.z + 0.7f * kvSin(tw->workIntA * 65536 / 360);
         if (level != nullptr) {
@@ -267,7 +270,7 @@ void LavaPoolMain(Task* task) {
     if (KillIfOutOfRange(task)) return;
     TaskWork* tw = task->work;
     if (tw->mode == 0) {
-        CollisionEntry pool = {0x22, kShapeBox, kLavaAttributes, 0, kLavaFlags, {0, -5, 0}, kPoolHalf, 5, kPoolHalf, 0, {0, 0, 0}};
+        CollisionEntry pool = WithPerFrameFlags({0, kShapeBox, kLavaAttributes, 0, kLavaFlags, {0, -5, 0}, kPoolHalf, 5, kPoolHalf, 0, {0, 0, 0}}, 0x22);
         if (tw->scale.x > 0.0f) pool.a = kPoolHalf * (tw->scale.x + 1.0f);
         if (tw->scale.z > 0.0f) pool.c = kPoolHalf * (tw->scale.z + 1.0f);
         InitLavaShapes(task, &pool, 1, kPoolRadius);

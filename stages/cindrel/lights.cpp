@@ -24,6 +24,7 @@
 #include "platform/sound/sound_effects.h"
 #include "player/collision/collision_info.h"
 #include "stages/tidemarl/pose.h"
+#include "stages/common/collision_rows.h"
 
 CindrelLightModels CindrelLights{};
 
@@ -36,7 +37,7 @@ constexpr int32_t kOglSound = 133;
 constexpr uint32_t kGlowAttributes = 0x22;
 constexpr uint32_t kDrawControlOgl = 0x10;
 
-constexpr CollisionEntry kLampShape = {0xE0, kShapeSphere, kSolid, 0, kEntryUnrotatedCentre, {0, 0, 0}, 2, 0, 0, 0, {0, 0, 0}};
+constexpr CollisionEntry kLampShape = WithPerFrameFlags({0, kShapeSphere, kSolid, 0, kEntryUnrotatedCentre, {0, 0, 0}, 2, 0, 0, 0, {0, 0, 0}}, 0xE0);
 constexpr CollisionEntry kLightShape = {0, kShapeUprightCylinder, kSolid, 0, 0, {0, 0, 0}, 5, 7, 0, 0, {0, 0, 0}};
 constexpr CollisionEntry kLightBShape = {0, kShapeUprightCylinder, kSolid, 0, 0, {0, 10, 0}, 5, 7, 0, 0, {0, 0, 0}};
 constexpr CollisionEntry kGraveShape = {0, kShapeCapsule, kSolid, 0, 0, {0, 8, 0}, 6, 5, 0, 0, {0, 0, 0}};

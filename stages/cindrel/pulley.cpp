@@ -20,6 +20,7 @@
 #include "player/collision/collision_info.h"
 #include "player/player_requests.h"
 #include "player/player_slots.h"
+#include "stages/common/collision_rows.h"
 
 CindrelPulleyModels CindrelPulley{};
 
@@ -27,7 +28,7 @@ namespace {
 
 constexpr float kAngleUnit = 32768.0f / 3.14159265f;
 constexpr uint8_t kPulleyKind = 4;
-constexpr CollisionEntry kPulleyShape = {0xE0, kShapeBox, 0x10, 0, 0, {0, -5, 0}, 5, 10, 5, 0, {0, 0, 0}};
+constexpr CollisionEntry kPulleyShape = WithPerFrameFlags({0, kShapeBox, 0x10, 0, 0, {0, -5, 0}, 5, 10, 5, 0, {0, 0, 0}}, 0xE0);
 
 // The pulley's work: the ride distance in the object word, the act it was
 // made for in word A, its cable in word B, the passes ridden in the spare

@@ -43,7 +43,7 @@ enum PieceMode : int8_t { kPieceSetUp, kPieceStill, kPieceFlying };
 constexpr float kPileWakeRange = 1000.0f;
 constexpr uint16_t kPieceNear = 0x0100;
 constexpr uint32_t kPieceLandFlags = 0x40000001;
-constexpr int32_t kPieceLife = 200;
+constexpr uint16_t kPieceLife = 200;
 constexpr int32_t kDebrisLife = 59;
 constexpr float kAngleUnit = 32768.0f / 3.14159265f;
 
@@ -64,7 +64,12 @@ const PileRow kPileB{RockSmokeB, 5, kRockPileLandingB, false, 0x8000};
 
 RockPieceMotion* PieceMotion(Task* task) { return ViewOf<RockPieceMotion>(task->motionWork); }
 RockDebrisMotion* DebrisMotion(Task* task) { return ViewOf<RockDebrisMotion>(task->motionWork); }
+// A piece keeps its object tree in work word A for its whole life; the
+// passes it has flown are counted in the spare half-word, apart from it.
 ObjectNode* PieceTree(TaskWork* tw) { return static_cast<ObjectNode*>(tw->workPtrA); }
+uint16_t& FlightPasses(TaskWork* tw) { return tw->spareWord; }
+// The pile counts the passes player 0 has stood on it in the spare half-word.
+uint16_t& StandPasses(TaskWork* tw) { return tw->spareWord; }
 
 void CreatePiece(Task* pile, ObjectNode* tree, int32_t yaw) {
     Task* t = CreateChildTask(kTaskMotionWork | kTaskWork | kTaskExtWork, RockPilePieceExec, pile);
@@ -100,12 +105,12 @@ void PileExec(Task* task, const PileRow& row) {
         if (p == nullptr || DistanceSq(p->position, tw->position) > kPileWakeRange * kPileWakeRange) return;
         RockSmokePuffs(row.smoke, row.smokeCount);
         if ((tw->flags & kPileStoodOn) == 0) {
-            tw->workWordA = 0;
+            StandPasses(tw) = 0;
             RunChildTasks(task);
             return;
         }
         tw->flags &= static_cast<uint16_t>(~kPileStoodOn);
-        if (tw->workWordA++ > kPileStandPasses - 1) {
+        if (StandPasses(tw)++ > kPileStandPasses - 1) {
             PlaySoundAtPos(kRockPileBurstSound, nullptr, 0, 0, tw->position.x, tw->position.y, tw->position.z);
             RockBurst(row.smoke, row.smokeCount);
             tw->flags |= kPileBurst;
@@ -197,7 +202,7 @@ void RockPilePieceExec(Task* task) {
         break;
     }
     default:
-        if (tw->workIntA++ == kPieceLife) {
+        if (FlightPasses(tw)++ == kPieceLife) {
             FreeTask(task);
             return;
         }

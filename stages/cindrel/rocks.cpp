@@ -214,6 +214,9 @@ void ZakoBMain(Task* task) {
             tw->mode = kRockFuse;
             Countdown(tw) = static_cast<uint16_t>((1.0f + Random01()) * 4.0f);
             ReleaseDynamicObject(task);
+            // The node's word holds the flight velocity from now on: nothing
+            // may read it as a node again when the rock is retired.
+            task->destructor = NullFunction;
         }
         DrawCindrelRock(task);
         UpdateNode(task);

@@ -17,6 +17,7 @@
 #include "platform/kv/matrix_stack.h"
 #include "platform/sound/sound_effects.h"
 #include "player/collision/collision_info.h"
+#include "stages/common/collision_rows.h"
 
 CindrelSwingModels CindrelSwing{};
 
@@ -39,7 +40,7 @@ constexpr int32_t kPaddleYaw = 0x4000;
 constexpr float kOverTheTop = 27306.7f; // 150 degrees
 
 constexpr CollisionEntry kPaddleShapes[2] = {
-    {0x20, kShapeRolledBlock, 0x77, 0, kEntryDamageable, {0, 0, 0}, 70, 2, 30, 0, {0, kPaddleYaw, 0}},
+    WithPerFrameFlags({0, kShapeRolledBlock, 0x77, 0, kEntryDamageable, {0, 0, 0}, 70, 2, 30, 0, {0, kPaddleYaw, 0}}, 0x20),
     {0, kShapeOrientedCylinder, 0x77, 0, 0, {0, 0, 0}, 12, 32, 0, 0, {0, 0, 0}},
 };
 
@@ -116,11 +117,12 @@ void StepPaddle(TaskWork* tw) {
         const float c = kvCos(static_cast<int32_t>(ArmAngle(tw))) * weight;
         Omega(tw) += ArmAngle(tw) < 16384.0f ? power - c : c + power;
         ArmAngle(tw) += Omega(tw);
-        if (paddle != nullptr && ArmAngle(tw) > kOverTheTop) paddle->classByte = (paddle->classByte & ~1u) | 2u;
+        if (paddle != nullptr && ArmAngle(tw) > kOverTheTop)
+            PerFrameFlags(*paddle) = static_cast<uint8_t>((PerFrameFlags(*paddle) & ~1u) | 2u);
         if (ArmAngle(tw) > kPaddleHighest) {
             ArmAngle(tw) = kPaddleHighest;
             tw->mode = kPaddleTop;
-            if (paddle != nullptr) paddle->classByte &= static_cast<uint8_t>(~3u);
+            if (paddle != nullptr) PerFrameFlags(*paddle) &= static_cast<uint8_t>(~3u);
         }
         RocketExhaust(tw, -0.5f);
         break;
@@ -175,10 +177,10 @@ void SetStrike(Task* strike, bool hurts) {
     CollisionEntry& e = strike->work->collision->entries[0];
     if (hurts) {
         e.push |= 0x07;
-        e.classByte &= static_cast<uint8_t>(~3u);
+        PerFrameFlags(e) &= static_cast<uint8_t>(~3u);
     } else {
         e.push &= static_cast<uint8_t>(~0x07u);
-        e.classByte = static_cast<uint8_t>((e.classByte & ~1u) | 2u);
+        PerFrameFlags(e) = static_cast<uint8_t>((PerFrameFlags(e) & ~1u) | 2u);
     }
 }
 
@@ -311,7 +313,7 @@ void HammerMain(Task* task) {
     if (Task* strike = CreateChildTask(kTaskWork, StrikeExec, task)) {
         strike->work->scale = {kStrikePoint.x * s, kStrikePoint.y * s, kStrikePoint.z * s};
         strike->work->workFloatB = 25.0f * s;
-        const CollisionEntry sphere = {0x22, kShapeSphere, 0x70, 0, kEntryDamageable, {0, 0, 0}, 25.0f * s, 0, 0, 0, {0, 0, 0}};
+        const CollisionEntry sphere = WithPerFrameFlags({0, kShapeSphere, 0x70, 0, kEntryDamageable, {0, 0, 0}, 25.0f * s, 0, 0, 0, {0, 0, 0}}, 0x22);
         InitCollision(strike, &sphere, 1, kHazardKind);
     }
     task->exec = HammerExec;

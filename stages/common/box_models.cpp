@@ -136,6 +136,18 @@ Model* Quads(std::vector<Vec3> points, std::vector<int16_t> quads, uint32_t text
     return QuadModel(std::move(points), std::move(quads), std::move(uv), texture);
 }
 
+Model* Dome(float radius, int rings, int ringPoints, uint32_t texture) {
+    std::vector<Vec3> pts = DomePoints(radius, rings, ringPoints);
+    std::vector<int16_t> quads;
+    for (int ring = 0; ring < rings; ++ring) {
+        for (int j = 0; j < ringPoints; ++j)
+            quads.insert(quads.end(), {DomePointIndex(ring, j, ringPoints), DomePointIndex(ring, j + 1, ringPoints),
+                                       DomePointIndex(ring + 1, j, ringPoints),
+                                       DomePointIndex(ring + 1, j + 1, ringPoints)});
+    }
+    return Quads(std::move(pts), std::move(quads), texture);
+}
+
 ObjectNode* NodeOf(Model* model) {
     store().nodes.push_back(ObjectNode{0, model, {0, 0, 0}, {0, 0, 0}, {1, 1, 1}, nullptr, nullptr});
     return &store().nodes.back();

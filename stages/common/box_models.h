@@ -41,6 +41,9 @@ Model* Box(float hx, float h, float hz, uint32_t texture);
 // order: two points of one edge, then the two of the opposite edge), each
 // quad showing the whole texture.
 Model* Quads(std::vector<Vec3> points, std::vector<int16_t> quads, uint32_t texture);
+// A dome over its rim at y 0 (DomePoints), its top fan as quads with a
+// repeated corner, then its bands; every face in one texture.
+Model* Dome(float radius, int rings, int ringPoints, uint32_t texture);
 ObjectNode* NodeOf(Model* model);
 ObjectNode* BoxNode(float hx, float h, float hz, uint32_t texture);
 // A one-node action held still for `frames` frames.

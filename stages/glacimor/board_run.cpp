@@ -16,6 +16,7 @@
 #include "core/task.h"
 #include "frontend/hud/counters.h"
 #include "frontend/hud/hud.h"
+#include "frontend/menus/menus.h"
 #include "objects/range_out.h"
 #include "platform/kv/matrix_stack.h"
 #include "platform/kv/primitives.h"
@@ -168,9 +169,13 @@ void DrawBoardStandPiece(int32_t spin, float sink, float xOffset, float height, 
 
 // ---- gates ----
 
+bool IsBoardSubGameRun() {
+    return GameMode == GameModeId::Trial && ModeSelectState.trialKind == TrialKind::SubGames;
+}
+
 void GateMain(Task* task) {
     const bool stopFlags = GetGlobalStopFlags() != 0;
-    const bool trialRun = GameMode == GameModeId::Trial && SpecialHudSwitch == 1;
+    const bool trialRun = IsBoardSubGameRun();
     if (!stopFlags && !trialRun) {
         KillObjectAndForget(task);
         return;

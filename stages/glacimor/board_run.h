@@ -33,6 +33,9 @@ void GateExec(Task* task);
 }
 // A gate passed: the combo grows (or starts again after its time ran out)
 // and scores.
+// The board run played from the trial's sub-games (chosen on the menus): its
+// gates count, and the score and the board result take the time's place.
+bool IsBoardSubGameRun();
 void ScoreGate();
 void ComboCounterTask(Task* task);
 void ComboCounterExec(Task* task);

@@ -26,6 +26,7 @@
 #include "core/settings.h"
 #include "core/task.h"
 #include "frontend/hud/counters.h"
+#include "frontend/hud/hud.h"
 #include "frontend/menus/menus.h"
 #include "host/trace.h"
 #include "objects/common/object_helpers.h"
@@ -207,6 +208,9 @@ void GlacimorActSetup(Task* task) {
         Ambient(kGlacimorCaveLoop);
         break;
     case 2:
+        // The sub-game's board run shows its score and ends on the board's
+        // result screen.
+        SpecialHudSwitch = IsBoardSubGameRun() ? 1 : 0;
         CreateTask(kTaskWork, 0, GiveBoardOnRestart);
         SetCameraPerspective(kBoardRunPerspective);
         CreateChase();
@@ -487,7 +491,10 @@ SpriteFxParams PuffDescription() {
     d.frameStep = 0.05f;
     d.drag = 0.005f;
     d.gravity = -0.0005f;
-    d.b = 0.8f;
+    // White at 0.8 alpha, as the cold-air mist: the sprites blend by their
+    // alpha, so a colour left at zero would show nothing.
+    d.a = 0.8f;
+    d.r = d.g = d.b = 1.0f;
     return d;
 }
 

@@ -59,10 +59,13 @@ bool FlakeInView(const TaskWork* tw) {
     if (p == nullptr || CameraView == nullptr) return false;
     const float py = std::trunc(p->position.y);
     if (tw->position.y < py - kFlakeBelow || tw->position.y > py + kFlakeAbove) return false;
+    // The camera's yaw is the bearing of the camera seen from what it looks
+    // at: a flake is in view when the camera, seen from the flake, lies at
+    // about that bearing.
     const Vec3& c = CameraView->position;
-    const int32_t toFlake = static_cast<int32_t>(std::atan2(tw->position.x - c.x, tw->position.z - c.z) *
-                                                 (32768.0f / 3.14159265f));
-    return AngleAbsDiff(CameraView->rotation.y, toFlake) <= static_cast<uint32_t>(kFlakeViewCone);
+    const int32_t fromFlake = static_cast<int32_t>(std::atan2(c.x - tw->position.x, c.z - tw->position.z) *
+                                                   (32768.0f / 3.14159265f));
+    return AngleAbsDiff(CameraView->rotation.y, fromFlake) <= static_cast<uint32_t>(kFlakeViewCone);
 }
 
 } // namespace

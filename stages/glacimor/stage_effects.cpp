@@ -70,7 +70,9 @@ void DrawEffectA(TaskWork* tw) {
     FaceCamera(tw);
     const float frame = FrameA(tw);
     const int whole = static_cast<int>(frame);
-    if (static_cast<float>(whole) == frame && whole >= 1 && whole <= 7) kvScale(nullptr, 1.0f, 2.6f - 0.2f * frame, 1.0f);
+    // Frames 1 to 7 (the picture's number) stand stretched, a little less
+    // each; the quarter steps between keep their picture's stretch.
+    if (whole >= 1 && whole <= 7) kvScale(nullptr, 1.0f, 2.6f - 0.2f * static_cast<float>(whole), 1.0f);
     LateDrawWorldSprite(s, SpriteInModel{}, whole, 40, kSpriteQueue);
     kvPopMatrix1();
     FogOn();

@@ -237,17 +237,9 @@ void BuildPlaced(NimbrelStageModels& m) {
 constexpr int kDomeRings = 6, kDomeRingPoints = 12;
 constexpr float kDomeRadius = 14000.0f;  // 38000 at the sky's scale, over the sun flare
 
-// A dome of triangles over its rim at y 0, every face in one texture.
+// A dome over its rim at y 0, every face in one texture.
 ObjectNode* SkyDome(uint32_t texture) {
-    std::vector<Vec3> pts = box_models::DomePoints(kDomeRadius, kDomeRings, kDomeRingPoints);
-    auto at = [](int ring, int j) { return box_models::DomePointIndex(ring, j, kDomeRingPoints); };
-    // The top fan as quads with a repeated corner, then the bands.
-    std::vector<int16_t> quads;
-    for (int ring = 0; ring < kDomeRings; ++ring) {
-        for (int j = 0; j < kDomeRingPoints; ++j)
-            quads.insert(quads.end(), {at(ring, j), at(ring, j + 1), at(ring + 1, j), at(ring + 1, j + 1)});
-    }
-    return NodeOf(Quads(std::move(pts), std::move(quads), texture));
+    return NodeOf(box_models::Dome(kDomeRadius, kDomeRings, kDomeRingPoints, texture));
 }
 
 // One quad 5000 across (drawn at 24 x 26 times that, out to the sky's rim):

@@ -23,13 +23,14 @@
 #include "player/player_slots.h"
 #include "stages/common/dynamic_objects.h"
 #include "stages/common/platform_carry.h"
+#include "stages/common/collision_rows.h"
 
 GlassCraneModels RushvaneGlassCrane{};
 
 namespace {
 
 constexpr uint8_t kKind4 = 4;
-constexpr CollisionEntry kPaneShape = {0xE0, kShapeBox, 0x77, 0, 0, {0, -3.0f, 0}, 20.0f, 6.0f, 20.0f, 0, {0, 0, 0}};
+constexpr CollisionEntry kPaneShape = WithPerFrameFlags({0, kShapeBox, 0x77, 0, 0, {0, -3.0f, 0}, 20.0f, 6.0f, 20.0f, 0, {0, 0, 0}}, 0xE0);
 constexpr CollisionEntry kWidePaneShape = {0, kShapeSphere, 0xF0, 0, 0, {0, 0, 0}, 80.0f, 0, 0, 0, {0, 0, 0}};
 constexpr uint16_t kHitTop = 0x0020, kHitSide = 0x0010;
 constexpr uint16_t kShatterWait = 60;

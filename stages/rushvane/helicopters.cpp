@@ -23,6 +23,7 @@
 #include "player/collision/collision_info.h"
 #include "player/player_requests.h"
 #include "player/player_slots.h"
+#include "stages/common/collision_rows.h"
 
 HelicopterModels RushvaneHelicopters{};
 
@@ -30,8 +31,8 @@ namespace {
 
 constexpr float kTwoPi = 6.2831855f;
 constexpr uint8_t kKind4 = 4;
-constexpr CollisionEntry kHeliShape = {0x2F, kShapeUprightCylinder, 0x01, 0, 0x400, {0, 20.0f, 0}, 75.0f, 1.0f, 0, 0, {0, 0, 0}};
-constexpr CollisionEntry kGrabShape = {0xEC, kShapeSphere, 0x70, 0, 0, {0, 0, 0}, 20.0f, 0, 0, 0, {0, 0, 0}};
+constexpr CollisionEntry kHeliShape = WithPerFrameFlags({0, kShapeUprightCylinder, 0x01, 0, 0x400, {0, 20.0f, 0}, 75.0f, 1.0f, 0, 0, {0, 0, 0}}, 0x2F);
+constexpr CollisionEntry kGrabShape = WithPerFrameFlags({0, kShapeSphere, 0x70, 0, 0, {0, 0, 0}, 20.0f, 0, 0, 0, {0, 0, 0}}, 0xEC);
 constexpr float kLightReachSq = 1000.0f * 1000.0f;
 constexpr float kLightOffsetX = 28.884884f, kLightOffsetY = -11.80179f;
 constexpr uint16_t kPlayerStopped = 0x8000;

@@ -18,6 +18,7 @@
 #include "player/collision/collision_info.h"
 #include "player/player_slots.h"
 #include "stages/tidemarl/pose.h"
+#include "stages/common/collision_rows.h"
 
 KnockableModels RushvaneKnockables{};
 
@@ -26,9 +27,9 @@ namespace {
 constexpr float kTwoPi = 6.2831855f;
 constexpr float kNoGround = -1000000.0f;
 constexpr uint8_t kKind4 = 4;
-constexpr CollisionEntry kConeShape = {0xE0, kShapeCapsule, 0x20, 0, 0, {0, 2.0f, 0}, 3.0f, 1.5f, 0, 0, {0, 0, 0}};
-constexpr CollisionEntry kHydrantShape = {0xE0, kShapeUprightCylinder, 0x20, 0, 0, {0, 0, 0}, 2.5f, 10.0f, 0, 0, {0, 0, 0}};
-constexpr CollisionEntry kBucketShape = {0xE0, kShapeUprightCylinder, 0, 0, 0, {0, 0, 0}, 5.0f, 12.0f, 0, 0, {0, 0, 0}};
+constexpr CollisionEntry kConeShape = WithPerFrameFlags({0, kShapeCapsule, 0x20, 0, 0, {0, 2.0f, 0}, 3.0f, 1.5f, 0, 0, {0, 0, 0}}, 0xE0);
+constexpr CollisionEntry kHydrantShape = WithPerFrameFlags({0, kShapeUprightCylinder, 0x20, 0, 0, {0, 0, 0}, 2.5f, 10.0f, 0, 0, {0, 0, 0}}, 0xE0);
+constexpr CollisionEntry kBucketShape = WithPerFrameFlags({0, kShapeUprightCylinder, 0, 0, 0, {0, 0, 0}, 5.0f, 12.0f, 0, 0, {0, 0, 0}}, 0xE0);
 
 int32_t ToAngle(float radians) { return static_cast<int32_t>(radians * 65536.0f / kTwoPi); }
 int32_t DegreesToAngle(float d) { return static_cast<int32_t>(d * 65536.0f / 360.0f); }

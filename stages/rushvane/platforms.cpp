@@ -25,6 +25,7 @@
 #include "stages/common/dynamic_objects.h"
 #include "stages/common/platform_carry.h"
 #include "stages/tidemarl/pose.h"
+#include "stages/common/collision_rows.h"
 
 RushvanePlatformModels RushvanePlatforms{};
 
@@ -33,7 +34,7 @@ namespace {
 constexpr uint16_t kPlayerNear = 0x0100;
 constexpr uint32_t kPlatformLandFlags = 0x38000000u;
 constexpr uint32_t kPanelLandFlags = 0x60000000u;
-constexpr CollisionEntry kSlabShape = {0xE0, kShapeBox, 0x70, 0, 0x2000, {0, 7.5f, 0}, 20.0f, 2.5f, 20.0f, 0, {0, 0, 0}};
+constexpr CollisionEntry kSlabShape = WithPerFrameFlags({0, kShapeBox, 0x70, 0, 0x2000, {0, 7.5f, 0}, 20.0f, 2.5f, 20.0f, 0, {0, 0, 0}}, 0xE0);
 constexpr float kSlabRadius = 28.28f, kSlabReach = 48.28f;
 constexpr float kSlabRise = 0.1f, kSlabEase = 0.95f;
 constexpr float kStepReach = 97.78f, kStepWater = 77.78f;

@@ -19,6 +19,7 @@
 #include "player/collision/collision_info.h"
 #include "player/player_requests.h"
 #include "player/player_slots.h"
+#include "stages/common/collision_rows.h"
 
 GondolaModels RushvaneGondola{};
 
@@ -26,10 +27,10 @@ namespace {
 
 constexpr uint8_t kKind4 = 4;
 constexpr CollisionEntry Box(Vec3 c, float a, float b, float d) {
-    return {0xE0, kShapeBox, 0x77, 0, 0x2000, c, a, b, d, 0, {0, 0, 0}};
+    return WithPerFrameFlags({0, kShapeBox, 0x77, 0, 0x2000, c, a, b, d, 0, {0, 0, 0}}, 0xE0);
 }
 constexpr CollisionEntry kGondolaShapes[] = {
-    {0xE0, kShapeUprightCylinder, 0x77, 0, 0x2000, {0, -20, 0}, 3, 17, 0, 0, {0, 0, 0}},
+    WithPerFrameFlags({0, kShapeUprightCylinder, 0x77, 0, 0x2000, {0, -20, 0}, 3, 17, 0, 0, {0, 0, 0}}, 0xE0),
     Box({0, -61, 0}, 34.5f, 2.5f, 17),
     Box({0, -53, 0}, 34.5f, 4, 4),
     Box({33, -74, 0}, 2.5f, 14, 14),
@@ -37,7 +38,7 @@ constexpr CollisionEntry kGondolaShapes[] = {
     Box({0, -93, 0}, 34.5f, 6, 14),
     Box({0, -74, -15}, 34.5f, 18, 6),
 };
-constexpr CollisionEntry kGripShape = {0xE0, kShapeBox, 0, 0, 0, {0, 0, 5.0f}, 40.5f, 14.0f, 5.0f, 0, {0, 0, 0}};
+constexpr CollisionEntry kGripShape = WithPerFrameFlags({0, kShapeBox, 0, 0, 0, {0, 0, 5.0f}, 40.5f, 14.0f, 5.0f, 0, {0, 0, 0}}, 0xE0);
 constexpr Vec3 kArmAt{0, -51.0f, 0}, kGondolaAt{0, -24.0f, 0};
 constexpr float kStrong = 5.0f, kReleased = 5.0f, kHeld = 20.0f, kCaught = 10.0f;
 constexpr int32_t kOneDegree = 182;

@@ -26,6 +26,7 @@
 #include "player/player_requests.h"
 #include "player/player_slots.h"
 #include "stages/common/platform_carry.h"
+#include "stages/common/collision_rows.h"
 
 const RushvaneCarSlot RushvaneCarSlots[kRushvaneCarCount] = {
     {2, 500.0f, 2.7f},  {3, 1000.0f, 0.9f},  {0, 1500.0f, -2.4f}, {1, 2000.0f, -0.6f}, {2, 2500.0f, 0.0f},
@@ -303,8 +304,8 @@ void RushvaneCarInit(Task* task) {
     constexpr Vec3 kCabCentre[4] = {{-14.0f, 4.0f, 0.0f}, {-13.0f, 3.0f, 0.0f}, {-12.0f, 10.5f, 0.0f}, {-12.0f, 4.0f, 0.0f}};
     constexpr Vec3 kCabSize[4] = {{11.5f, 4.0f, 4.0f}, {10.0f, 3.0f, 4.0f}, {12.0f, 10.5f, 4.0f}, {10.0f, 4.0f, 4.0f}};
     const CollisionEntry shapes[2] = {
-        {0x2C, kShapeCapsule, 0x70, 0, 0x400, {-10.0f, -14.0f, 0.0f}, kBodyLength[k], 25.0f, 0.0f, 0x4000, {0, 0, 0}},
-        {0x2C, kShapeUprightCylinder, 0x03, 0, 0x400, kCabCentre[k], kCabSize[k].x, kCabSize[k].y, kCabSize[k].z, 0, {0, 0, 0}},
+        WithPerFrameFlags({0, kShapeCapsule, 0x70, 0, 0x400, {-10.0f, -14.0f, 0.0f}, kBodyLength[k], 25.0f, 0.0f, 0x4000, {0, 0, 0}}, 0x2C),
+        WithPerFrameFlags({0, kShapeUprightCylinder, 0x03, 0, 0x400, kCabCentre[k], kCabSize[k].x, kCabSize[k].y, kCabSize[k].z, 0, {0, 0, 0}}, 0x2C),
     };
     InitCollision(task, shapes, 2, kCarCollisionKind);
     task->exec = RushvaneCarExec;

@@ -210,6 +210,10 @@ void GiantSnakeMain(Task* task) {
             SnakeRideCopied = 0;
         } else {
             swimming = false;
+            // Still, far from the player, but seen: the pieces draw where
+            // they stopped.
+            for (Task* piece = task->firstChild; piece != nullptr; piece = piece->next)
+                if (piece->display != nullptr) piece->display(piece);
         }
         SnakeRideHit = 0;
         break;

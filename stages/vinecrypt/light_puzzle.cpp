@@ -334,8 +334,10 @@ float BeamGlowAlpha(const Vec3& point, float colourAlpha, const Vec3& direction)
     const Vec3 v = Unit({point.x - eye.x, point.y - eye.y, point.z - eye.z});
     const Vec3 f{kvSin(CameraData.angleY), 0.0f, kvCos(CameraData.angleY)};
     if (Dot(v, f) >= 0.0f) return 0.0f;
+    // f points from the view back to the camera: a beam along it points at
+    // the camera.
     const float d = Dot(direction, f);
-    if (d >= 0.0f) return 0.0f;
+    if (d < 0.0f) return 0.0f;
     return std::fabs(d * d / (1.4f - d * d) - 0.4f) * colourAlpha;
 }
 

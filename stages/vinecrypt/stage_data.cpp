@@ -140,9 +140,50 @@ void AddWater(int act, int piece, WaterTextureTable* table, int count, uint8_t f
     }
 }
 
+// The point of act 0's road nearest to `p` (on its centre line), and that
+// road's half width.
+Vec3 NearestOnAct0Road(const Vec3& p, float* halfWidth) {
+    Vec3 best = VinecryptRoads[0].from;
+    float bestSq = -1.0f;
+    for (const VinecryptRoad& r : VinecryptRoads) {
+        if (r.act != 0) continue;
+        const float dx = r.to.x - r.from.x, dz = r.to.z - r.from.z, lengthSq = dx * dx + dz * dz;
+        const float t =
+            lengthSq > 0.0f ? std::clamp(((p.x - r.from.x) * dx + (p.z - r.from.z) * dz) / lengthSq, 0.0f, 1.0f) : 0.0f;
+        const Vec3 at = Lerp(r.from, r.to, t);
+        const float dSq = (p.x - at.x) * (p.x - at.x) + (p.z - at.z) * (p.z - at.z);
+        if (bestSq < 0.0f || dSq < bestSq) {
+            best = at;
+            bestSq = dSq;
+            *halfWidth = r.width / 2;
+        }
+    }
+    return best;
+}
+
+// The door and float switches stand round the snake's pool, off the road:
+// a ramp runs to each from the road's edge, then a landing at the switch's
+// own height holds it.
+constexpr float kSpurWidth = 60.0f, kLandingLength = 40.0f, kSpurOverlap = 10.0f;
+
+void AddSwitchSpur(const Vec3& at, uint32_t& texture) {
+    float halfWidth = 0.0f;
+    const Vec3 centre = NearestOnAct0Road(at, &halfWidth);
+    const float dx = at.x - centre.x, dz = at.z - centre.z, d = std::sqrt(dx * dx + dz * dz);
+    if (d <= halfWidth + kLandingLength) return;
+    const float ux = dx / d, uz = dz / d, edge = halfWidth - kSpurOverlap;
+    const Vec3 from{centre.x + ux * edge, centre.y, centre.z + uz * edge};
+    const Vec3 back{at.x - ux * kLandingLength / 2, at.y, at.z - uz * kLandingLength / 2};
+    const Vec3 past{at.x + ux * kLandingLength / 2, at.y, at.z + uz * kLandingLength / 2};
+    AddRoad({0, from, back, kSpurWidth}, texture);
+    AddRoad({0, back, past, kSpurWidth}, texture);
+}
+
 void BuildLand() {
     uint32_t texture[3] = {0, 0, 0};
     for (const VinecryptRoad& road : VinecryptRoads) AddRoad(road, texture[road.act]);
+    for (const DoorSwitchPlace& place : TripleDoorSwitchPlaces) AddSwitchSpur(place.position, texture[0]);
+    for (const Vec3& place : FloatSwitchPlaces) AddSwitchSpur(place, texture[0]);
     // Act 0's water lies beside the road's last straight, act 1's beside its first.
     AddWater(0, kAct0LastPiece, VinecryptWaterAct0, kWaterAct0Records, kWaterAct0First);
     AddWater(1, 0, VinecryptWaterAct1, kWaterAct1Records, kWaterAct1First);

@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <memory>
+#include <string>
+#include <algorithm>
 
 #include "characters/frame/character_frame.h"
 #include "core/draw/stand_in_models.h"
@@ -20,6 +22,10 @@
 #include "stages/aerolune/aerolune.h"
 #include "stages/aerolune/air.h"
 #include "stages/aerolune/decoration.h"
+#include "stages/aerolune/deck_parts.h"
+#include "stages/aerolune/stage_data.h"
+#include "objects/object_lists.h"
+#include "objects/set_manager.h"
 #include "stages/aerolune/poles.h"
 #include "stages/aerolune/walkways.h"
 
@@ -197,6 +203,42 @@ TEST_F(AeroluneObjectsTest, MachinesLoopTheirMotionAndABackwardMekaStartsAtFrame
     EXPECT_FLOAT_EQ(tutu->work->workFloatA, 0.0f) << "the tutu's 20 frames wrap";
     for (int i = 0; i < 14; ++i) Pass(backward);
     EXPECT_FLOAT_EQ(backward->work->workFloatA, 0.0f) << "the meka's 30 frames wrap";
+}
+
+// ---- animated parts ----
+
+// The fan, the control tower and the hose each play their own motion once
+// and hold its last frame as long again: the counter runs to twice the
+// row's frame count less one (the fan 30 frames, the tower and hose 20).
+TEST_F(AeroluneObjectsTest, AnimatedPartsPlayTheirOwnMotionRows) {
+    BindAeroluneStageData();
+    RecordedView view;
+    struct Case {
+        const char* name;
+        int32_t part;
+        float peak;
+    } const cases[] = {{"COLD FAN", 50, 59.0f}, {"CTRLTOWER", 65, 39.0f}, {"TANK_H", 46, 39.0f}};
+    const ObjectList* list = AeroluneObjectLists.acts[0];
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ObjectListEntry* entry = nullptr;
+        for (uint32_t i = 0; i < list->count; ++i)
+            if (list->entries[i].name != nullptr && std::string(list->entries[i].name) == c.name) entry = &list->entries[i];
+        ASSERT_NE(entry, nullptr);
+        player_->work->position = {200.0f, 0.0f, 0.0f}; // near, not on it
+        Task* t = Placed(entry->main, entry->createFlags, {0.0f, 0.0f, 0.0f});
+        float peak = 0.0f;
+        for (int pass = 0; pass < 200; ++pass) {
+            Pass(t);
+            peak = std::max(peak, t->work->scale.z);
+        }
+        EXPECT_FLOAT_EQ(peak, c.peak);
+        const uint8_t row = t->work->spareByteB;
+        ASSERT_LT(row, kDeckMotionCount);
+        ASSERT_NE(DeckMotionTable[row].action, nullptr);
+        EXPECT_EQ(DeckMotionTable[row].action->object, DeckPartTable[c.part].draw) << "another part's motion";
+        DestroyTask(t);
+    }
 }
 
 // ---- the other poles ----

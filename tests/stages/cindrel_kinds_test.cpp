@@ -17,6 +17,7 @@
 #include "objects/path.h"
 #include "objects/set_status.h"
 #include "platform/sound/sound_effects.h"
+#include "player/collision/check_pass.h"
 #include "player/collision/collision_info.h"
 #include "player/player_slots.h"
 #include "stages/cindrel/creatures.h"
@@ -219,6 +220,38 @@ TEST_F(CindrelKindsTest, HammerWithoutRiseSpeedNeverRisesAfterItsStrike) {
     ASSERT_NE(t->firstChild, nullptr);
     EXPECT_EQ(t->firstChild->work->collision->entries[0].push & 0x07, 0x07);
 }
+
+// A player standing where the hammer comes down is hurt by its falling
+// head: its strike sphere's per-frame flags carry the damage level and the
+// kinds it can hurt, which the collision pass reads. The hammer is turned
+// four ways about its post, the player under its head each time.
+class FallingHammerTest : public CindrelKindsTest, public ::testing::WithParamInterface<int32_t> {};
+
+TEST_P(FallingHammerTest, HurtsAPlayerUnderIt) {
+    const int32_t yaw = GetParam();
+    CollisionEntry body{};
+    body.shape = kShapeSphere;
+    body.flags = kEntryDamageable;
+    body.a = 5.0f;
+    FreeCollision(player_->work);
+    InitCollision(player_, &body, 1, 0);
+    // The head strikes at (0, -32, -102) from the post, turned by the yaw.
+    const Vec3 post{102.0f * kvSin(yaw), 32.0f, 102.0f * kvCos(yaw)};
+    Task* t = Placed(HammerMain, post, {1.0f, 2.0f, 0.0f}, kTaskMotionWork | kTaskWork);
+    t->work->rotation.y = yaw;
+    HammerMain(t);
+    bool hurt = false;
+    for (int pass = 0; pass < 200 && t->work->mode == kHammerFalling; ++pass) {
+        ResetCollisionLists(); // a frame's lists
+        t->exec(t);
+        RegisterCollision(player_->work);
+        RunCollisionChecks();
+        hurt |= (player_->work->flags & kWorkDamaged) != 0;
+    }
+    EXPECT_TRUE(hurt) << "the head came down on him unfelt";
+}
+
+INSTANTIATE_TEST_SUITE_P(FourWays, FallingHammerTest, ::testing::Values(0x0000, 0x4000, 0x8000, 0xC000));
 
 // The hammer's shadow lies on the ground under its head's shadow point, as
 // the drawn hammer carries that point, through the fall, the rest and the

@@ -4,11 +4,14 @@
 // the flame jet and the sound source.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <set>
 #include <vector>
 
 #include "bosses/robots/q704/q704.h"
 #include "core/bind/land_records.h"
+#include "core/draw/late_draw.h"
 #include "core/draw/stage_fog.h"
 #include "core/flow/game_state.h"
 #include "core/flow/main_loop.h"
@@ -288,6 +291,64 @@ TEST_F(CindrelTest, MagmaCntRaisesTheSeaToItsTargetAndTheSeaBobsThere) {
     (void)level;
 }
 
+// Nine minutes and more at rest: the bob keeps its 360-pass period and its
+// 0.7 reach, and the height the rafts follow never jumps.
+TEST_F(CindrelTest, TheRestingSeaBobsEvenlyPastFortyThousandPasses) {
+    Task* level = LevelTaskUp();
+    ASSERT_NE(CindrelLevelWork, nullptr);
+    Task* sea = CreateTask(kTaskWork | kTaskExtWork, 3, LavaSeaMain);
+    std::vector<float> heights;
+    heights.reserve(40360);
+    for (int pass = 0; pass < 40360; ++pass) {
+        LavaSeaMain(sea);
+        heights.push_back(sea->work->position.y);
+    }
+    ASSERT_EQ(sea->work->mode, kLavaSeaResting);
+    float largestStep = 0.0f;
+    for (size_t i = 1; i < heights.size(); ++i) {
+        ASSERT_NEAR(heights[i], kLavaRest, 0.7f) << "pass " << i;
+        largestStep = std::max(largestStep, std::fabs(heights[i] - heights[i - 1]));
+    }
+    // 0.7 x the angle of one pass (1/360 of a turn) is about 0.0122.
+    EXPECT_LT(largestStep, 0.013f);
+    for (size_t i = 40000; i < heights.size(); ++i) EXPECT_FLOAT_EQ(heights[i], heights[i - 360 * 100]) << i;
+    (void)level;
+}
+
+// Both cloud layers are queued before the late queue is drawn: what the
+// flush draws must still scroll each layer by its own counter.
+TEST_F(CindrelTest, TheTwoCloudLayersKeepTheirOwnScrollTillTheLateQueueIsDrawn) {
+    BindCindrelStageData();
+    RecordedView view;
+    InitLateDraw();
+    ResetLateDraw();
+    CameraData.position = {0.0f, 300.0f, 0.0f}; // between the layers at 330 and 280
+    CindrelCloudScrollA = 100;
+    CindrelCloudScrollB = 400;
+    Task* layer = CreateTask(kTaskWork, 3, CindrelCloudLayerExec);
+    kvLoadIdentity(nullptr);
+    layer->exec(layer);
+    ASSERT_EQ(CindrelCloudScrollA, 99);
+    ASSERT_EQ(CindrelCloudScrollB, 398);
+    // Whatever the scroll does next, the queued tiles keep what they were given.
+    for (auto* pairs : {CindrelCloudUvA, CindrelCloudUvB})
+        for (int i = 0; i < 4; ++i) pairs[i][0] = pairs[i][1] = 0;
+    std::set<int16_t> firstU;
+    int tiles = 0;
+    for (int32_t b = 0; b < kLateBucketCount; ++b) {
+        for (const LateDrawEntry* e = LateBucketFirst(b); e; e = e->next) {
+            if ((e->kind & kLateKindMask) != kLateModel) continue;
+            const Model* model = static_cast<const LateModelEntry*>(e)->model;
+            ASSERT_GT(model->meshCount, 0u);
+            firstU.insert(model->meshes[0].uvs[0]);
+            ++tiles;
+        }
+    }
+    EXPECT_GT(tiles, 1);
+    EXPECT_EQ(firstU, (std::set<int16_t>{99, 398})) << "each layer scrolls by its own counter";
+    ReleaseLateDraw();
+}
+
 TEST_F(CindrelTest, QTwoSeaStartsLowerAndTheSeaKeepsStillWithoutTheLevelTask) {
     CurrentCharacter = Character::Q702;
     Task* sea = CreateTask(kTaskWork | kTaskExtWork, 3, LavaSeaMain);
@@ -340,6 +401,54 @@ TEST_F(CindrelTest, PileBurstsOnTheTwentyFirstPassOnItAndLeavingResetsTheCount) 
     EXPECT_EQ(pile->work->flags & kPileBurst, 0) << "the count starts again after a pass off";
     stand(1);
     EXPECT_NE(pile->work->flags & kPileBurst, 0);
+}
+
+// The pile's pieces, stood on by player 0 as the land code reports it, burst
+// after 21 passes and fly with every pass a drawing pass: each piece keeps
+// the object tree it was made from while it counts its flight.
+TEST_F(CindrelTest, FlyingPiecesKeepTheirTreesWhileTheyCountTheirFlight) {
+    BindCindrelStageData();
+    RecordedView view;
+    kvTranslate(nullptr, -kRockPileCentre.x, -kRockPileCentre.y, -kRockPileCentre.z); // the pile in view
+    PlayerWork record{};
+    PlayerWorks[0] = &record;
+    player_->work->position = kRockPileCentre;
+    Task* pile = CreateTask(kTaskWork, 3, RockPileBExec);
+    RockPileBExec(pile);
+    RockPileBExec(pile);
+    std::vector<Task*> pieces;
+    for (Task* c = pile->firstChild; c != nullptr; c = c->next) pieces.push_back(c);
+    ASSERT_EQ(pieces.size(), 10u);
+    // Each piece was made from one tree of the pile's chain.
+    std::vector<void*> trees, chain;
+    for (Task* piece : pieces) trees.push_back(piece->work->workPtrA);
+    for (ObjectNode* tree = CindrelPiles.pileB; tree != nullptr; tree = tree->sibling) chain.push_back(tree);
+    EXPECT_EQ(std::set<void*>(trees.begin(), trees.end()), std::set<void*>(chain.begin(), chain.end()));
+    // Thirty passes on the pile: it bursts on the 21st, launches on the next
+    // and then lets its pieces go; every pass is a drawing pass.
+    int burstPass = 0, flyingPasses = 0;
+    for (int pass = 1; pass <= 30; ++pass) {
+        player_->work->flags |= kPlayerOnGround;
+        record.standingOn = pieces[0];
+        view.Clear();
+        pile->exec(pile);
+        if (burstPass == 0 && (pile->work->flags & kPileBurst) != 0) burstPass = pass;
+        size_t alive = 0;
+        for (Task* c = pile->firstChild; c != nullptr; c = c->next) ++alive;
+        if (alive != pieces.size()) break;
+        for (size_t i = 0; i < pieces.size(); ++i) EXPECT_EQ(pieces[i]->work->workPtrA, trees[i]) << "piece " << i;
+        if (burstPass != 0 && pass == burstPass + 1) {
+            // The launch: the pieces fly off and are drawn where they fly.
+            ++flyingPasses;
+            EXPECT_GT(view.Draws(), 0) << "the flying pieces are drawn, pass " << pass;
+            EXPECT_NE(pieces[0]->work->position.x, static_cast<ObjectNode*>(trees[0])->position.x);
+        }
+    }
+    // The pieces tell the pile at the end of each pass: it counts from the
+    // second, and bursts on the 21st pass it counts.
+    EXPECT_EQ(burstPass, 22) << "the burst comes on the 21st pass on the pile";
+    EXPECT_EQ(flyingPasses, 1);
+    PlayerWorks[0] = nullptr;
 }
 
 TEST_F(CindrelTest, BurstDebrisFansTowardTheCamera) {

@@ -7,13 +7,18 @@
 
 #include <cmath>
 #include <memory>
+#include <utility>
+#include <vector>
 
+#include "core/draw/late_draw.h"
 #include "core/flow/main_loop.h"
 #include "core/frame.h"
 #include "core/ids.h"
 #include "core/task.h"
 #include "objects/common/jump_panels.h"
 #include "objects/common/switches.h"
+#include "platform/kv/math.h"
+#include "player/camera/camera.h"
 #include "player/collision/check_pass.h"
 #include "player/collision/collision_info.h"
 #include "player/player_move_steps.h"
@@ -167,6 +172,37 @@ TEST_F(GlacimorIceTest, EffectALastsThirtySevenFramesAndHoldsWhilePaused) {
     EXPECT_EQ(frames, 36);
 }
 
+// Every pass of pictures 1 to 7 draws the burst stretched for its picture,
+// the quarter steps between whole frames as well: no flicker.
+TEST_F(GlacimorIceTest, EffectAStretchesEachPassOfItsPicturesOneToSeven) {
+    RecordedView view;
+    InitLateDraw();
+    const Vec3 at{0, 0, 0};
+    GlacimorEffectA(&at);
+    Task* effect = TaskListHeads[6];
+    ASSERT_NE(effect, nullptr);
+    ASSERT_NE(GlacimorEffectSprites.burst, nullptr);
+    int stretched = 0;
+    while (effect->exec == GlacimorEffectAExec) {
+        ResetLateDraw();
+        kvLoadIdentity(nullptr);
+        effect->exec(effect);
+        if (effect->exec != GlacimorEffectAExec) break;
+        const float frame = effect->work->workFloatA;
+        const int picture = static_cast<int>(frame);
+        const float expected = picture >= 1 && picture <= 7 ? 2.6f - 0.2f * static_cast<float>(picture) : 1.0f;
+        const Matrix* m = nullptr;
+        for (int32_t b = 0; b < kLateBucketCount && m == nullptr; ++b)
+            for (const LateDrawEntry* e = LateBucketFirst(b); e != nullptr && m == nullptr; e = e->next)
+                if ((e->kind & kLateKindMask) == kLateWorldSprite) m = LateEntryMatrix(e);
+        ASSERT_NE(m, nullptr) << "frame " << frame;
+        EXPECT_NEAR(m->m[5], expected, 1e-5f) << "frame " << frame;
+        stretched += expected != 1.0f;
+    }
+    EXPECT_EQ(stretched, 7 * 4) << "four passes for each of pictures 1 to 7";
+    ReleaseLateDraw();
+}
+
 TEST_F(GlacimorIceTest, EffectCIsClearFromItsThirdFadingFrameAndGoneTwentyFramesIntoTheFade) {
     const Vec3 at{0, 0, 0};
     GlacimorEffectC(&at, 0, 4.0f);
@@ -238,6 +274,39 @@ TEST_F(GlacimorIceTest, SnowfallWaitsAboveItsHeightAndThinsOutAndEndsBelowTheEnd
     }
     EXPECT_LE(frames, kSnowfallFlakes + 1);
     EXPECT_NE(snow->exec, SnowfallExec);
+}
+
+// With the camera 100 behind the player looking at him, as the camera
+// leaves its view each pass, the flakes laid ahead of him are in view and
+// keep falling: over ten passes two thirds of the 300 and more are kept
+// (the flake box reaches past the sides of the view), whichever way the
+// player faces down the slope.
+TEST_F(GlacimorIceTest, SnowfallKeepsTheFlakesInViewFalling) {
+    TaskWork camera{};
+    CameraView = &camera;
+    for (const int32_t heading : {0x0000, 0x4000, 0x8000, 0xC000}) {
+        SCOPED_TRACE(heading);
+        const Vec3 player{1000.0f, -7000.0f, -500.0f};
+        player_->work->position = player;
+        // Behind him, 100 back along the heading, and looking at him.
+        camera.position = {player.x - 100.0f * kvSin(heading), player.y + 20.0f, player.z - 100.0f * kvCos(heading)};
+        camera.rotation.y = static_cast<int32_t>(
+            std::atan2(camera.position.x - player.x, camera.position.z - player.z) * (32768.0f / 3.14159265f));
+        Task* snow = Placed(SnowfallMain, {0, 0, 0});
+        Run(snow, kSnowfallFlakes);
+        std::vector<std::pair<Task*, Vec3>> laid;
+        for (Task* c = snow->firstChild; c != nullptr; c = c->next) laid.push_back({c, c->work->position});
+        ASSERT_EQ(laid.size(), static_cast<size_t>(kSnowfallFlakes));
+        Run(snow, 10);
+        int kept = 0;
+        for (const auto& [flake, at] : laid) {
+            const Vec3& now = flake->work->position;
+            kept += now.x == at.x && now.z == at.z && std::fabs(now.y - (at.y - 10.0f * kFlakeSink)) < 0.01f;
+        }
+        EXPECT_GE(kept, 200) << "flakes in view fall; only those outside it are laid again";
+        DestroyTask(snow);
+    }
+    CameraView = nullptr;
 }
 
 TEST_F(GlacimorIceTest, RunnersGainTheirBonusOverThePlayersForwardSpeedEachFrame) {
@@ -429,7 +498,10 @@ TEST_F(GlacimorPlayerTest, TheGiantIcicleWaitsForTheThirdPanelAndTheDoorOpensIn1
     for (; frame < 5000 && door->work->mode != kDoorDone; ++frame) {
         icicle->exec(icicle);
         if (b->mainState == kIcicleWait) {
-            for (const IciclePiece& p : b->pieces) ASSERT_NE(p.state, kIcicleWait + 10);
+            // While the icicle waits to come down whole, its pieces hold
+            // one of their four states and the first has broken off.
+            for (const IciclePiece& p : b->pieces) ASSERT_LE(p.state, kIcicleResting);
+            ASSERT_NE(b->pieces[0].state, kIcicleWait);
         }
         const int8_t before = door->work->mode;
         door->exec(door);

@@ -4,6 +4,7 @@
 // gem and the story entrances.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -20,6 +21,12 @@
 #include "platform/sound/music.h"
 #include "player/camera/camera.h"
 #include "player/collision/collision_info.h"
+#include "player/collision/check_pass.h"
+#include "frontend/menus/menus.h"
+#include "core/flow/game_mode.h"
+#include "objects/object_system.h"
+#include "core/draw/sprites.h"
+#include "core/flow/main_loop.h"
 #include "player/land/land_table.h"
 #include "player/player_effects.h"
 #include "player/player_slots.h"
@@ -473,6 +480,66 @@ TEST_F(AvalancheTest, SharedModelsAreLeftAsFoundWhetherTheFrontIsDestroyedRunnin
 }
 
 // ---- combo and gem ----
+
+// The board run chosen from the trial's sub-games keeps its gates; the
+// player riding down through two of them scores a combo of two. Played as
+// an action stage of the trial the gates retire at once.
+TEST_F(GlacimorTest, GatePassesOnTheSubGameBoardRunRaiseTheCombo) {
+    CurrentAct = 2;
+    GameMode = GameModeId::Trial;
+    for (const uint8_t kind : {TrialKind::SubGames, TrialKind::Stages}) {
+        SCOPED_TRACE(static_cast<int>(kind));
+        ModeSelectState.trialKind = kind; // as the trial menu leaves it
+        ResetCollisionLists();
+        ComboCount = 1;
+        ComboTimer = 0;
+        const float gatesAt[2] = {-100.0f, -300.0f};
+        for (float z : gatesAt) {
+            Task* gate = CreateTask(kTaskWork, 3, GateMain);
+            gate->work->position = {0.0f, 0.0f, z};
+        }
+        PlacePlayer({0.0f, 20.0f, 0.0f});
+        int combo = 0;
+        for (int pass = 0; pass < 100; ++pass) {
+            RunTaskList(3);
+            RegisterCollision(player_->work);
+            RunCollisionChecks();
+            if (ComboTimer != 0) combo = std::max<int>(combo, ComboCount);
+            PlacePlayer({0.0f, 20.0f, -4.0f * static_cast<float>(pass + 1)}); // down the slope
+        }
+        EXPECT_EQ(All(glacimor::GateExec).size(), kind == TrialKind::SubGames ? 2u : 0u);
+        EXPECT_EQ(combo, kind == TrialKind::SubGames ? 2 : 0);
+        EXPECT_EQ(ComboTimer != 0, kind == TrialKind::SubGames);
+        DestroyAllTasks();
+        InitTaskSystem();
+        NewPlayer();
+    }
+    ModeSelectState.trialKind = TrialKind::Stages;
+    GameMode = GameModeId::StoryStage;
+}
+
+// A player standing still in the cold breathes out a puff that shows: its
+// sprite carries the 0.8 alpha of the puff's description, white as the
+// cold-air mist.
+TEST_F(GlacimorTest, BreathPuffsCarryTheirAlpha) {
+    InitSpritePool(SpritePool, kSpritePoolSize);
+    CreateStageSpriteGroups();
+    pw_.physics[PhysParam::HeadHeight] = 10.0f;
+    Task* breath = CreateTask(kTaskWork, 2, BreathPuffTask);
+    const uint32_t free = SpriteFreeCount;
+    breath->exec(breath);
+    ASSERT_EQ(SpriteFreeCount, free - 1) << "one puff";
+    const SpriteNode* puff = nullptr;
+    for (const SpriteNode& n : SpritePool)
+        if (n.update != nullptr) puff = &n;
+    ASSERT_NE(puff, nullptr);
+    EXPECT_FLOAT_EQ(puff->color.a, 0.8f);
+    EXPECT_FLOAT_EQ(puff->color.r, 1.0f);
+    EXPECT_FLOAT_EQ(puff->color.g, 1.0f);
+    EXPECT_FLOAT_EQ(puff->color.b, 1.0f);
+    ResetSpritePool();
+    for (SpriteGroupListEntry& g : SpriteFxGroupEntries) g.group = nullptr;
+}
 
 TEST_F(GlacimorTest, ComboGrowsWhileItsTimerRunsCapsAtFiftyAndStartsAgainAfter) {
     ComboCount = 1;

@@ -475,6 +475,23 @@ TEST_F(VinecryptSnakeTest, FarFromItsPoolTheBodyStandsStillWhileItsHeightFollows
     EXPECT_NE(pieces_[0]->work->position.x, before[0].x) << "near again, it swims";
 }
 
+// Still beyond 800 of its pool, the snake is still there to see: each
+// pass draws every piece where it stopped.
+TEST_F(VinecryptSnakeTest, FarFromItsPoolTheStillSnakeIsDrawn) {
+    Passes(5);
+    RecordedView view;
+    kvTranslate(nullptr, -kSnakeCentre.x, -kSnakeCentre.y, -kSnakeCentre.z); // the pool in view
+    snake_->exec(snake_);
+    const int swimming = view.Draws();
+    ASSERT_GT(swimming, 0);
+    player_->work->position = {kSnakeCentre.x + 801.0f, kSnakeCentre.y, kSnakeCentre.z};
+    for (int pass = 0; pass < 3; ++pass) {
+        view.Clear();
+        snake_->exec(snake_);
+        EXPECT_EQ(view.Draws(), swimming) << "pass " << pass;
+    }
+}
+
 TEST_F(VinecryptSnakeTest, StandingOnTheHighestFloatSwitchRaisesTheWaterAUnitAPassAndTheSnakeFollows) {
     // The camera looks on from above the pool.
     TaskWork view{};

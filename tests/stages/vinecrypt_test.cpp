@@ -3,6 +3,7 @@
 // darkness, the mirrors, the blue switches and the three-switch door.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -26,6 +27,10 @@
 #include "stages/vinecrypt/switches.h"
 #include "stages/vinecrypt/vinecrypt.h"
 #include "tests/stages/stage_object_fixture.h"
+#include "stages/vinecrypt/water_surface.h"
+#include "player/land/land_table.h"
+#include "objects/ground_query.h"
+#include "tests/player/land_fixture.h"
 
 namespace {
 
@@ -296,6 +301,28 @@ TEST_F(VinecryptTest, BigMirrorLocksWithinFortyPixelsOfTheSpotOnlyForItsHandMirr
     ScreenScaleY = savedY;
 }
 
+// A lit big mirror in front of the camera glows most when its beam points
+// back at the camera, a little when the beam crosses the view, and not at
+// all when it points away; the same whichever way the camera looks.
+TEST_F(VinecryptTest, LitMirrorGlowsWhenItsBeamPointsAtTheCamera) {
+    const CameraWork saved = CameraData;
+    for (const int32_t yaw : {0x0000, 0x4000, 0x8000, 0xC000}) {
+        SCOPED_TRACE(yaw);
+        CameraData.position = {0.0f, 0.0f, 0.0f};
+        CameraData.angleY = yaw;
+        // The camera's yaw is the bearing of the camera from what it looks
+        // at: the mirror stands 100 the other way.
+        const Vec3 back{kvSin(yaw), 0.0f, kvCos(yaw)};
+        const Vec3 mirror{-100.0f * back.x, 0.0f, -100.0f * back.z};
+        const Vec3 across{back.z, 0.0f, -back.x};
+        EXPECT_NEAR(BeamGlowAlpha(mirror, 1.0f, back), 1.0f / 0.4f - 0.4f, 1e-4f) << "beam at the camera";
+        EXPECT_NEAR(BeamGlowAlpha(mirror, 1.0f, across), 0.4f, 1e-4f) << "beam across the view";
+        EXPECT_EQ(BeamGlowAlpha(mirror, 1.0f, {-back.x, 0.0f, -back.z}), 0.0f) << "beam away";
+        EXPECT_EQ(BeamGlowAlpha({100.0f * back.x, 0.0f, 100.0f * back.z}, 1.0f, back), 0.0f) << "behind the camera";
+    }
+    CameraData = saved;
+}
+
 TEST_F(VinecryptTest, TurnedHandMirrorFacesBackAlongTheCameraAndTakesTheLock) {
     CurrentAct = 1;
     Task* mirror = Placed(HandMirrorMain, {0.0f, 0.0f, 0.0f}, {5.0f, 2.0f, 0.0f});
@@ -454,6 +481,64 @@ TEST_F(VinecryptTest, EachActStartsOnItsRoad) {
     const float dx = b->position.x - kDarkRoomCentre.x, dy = b->position.y - kDarkRoomCentre.y,
                 dz = b->position.z - kDarkRoomCentre.z;
     EXPECT_LT(std::sqrt(dx * dx + dy * dy + dz * dz) - kDarkRoomMargin, kDarkRoomEnter);
+}
+
+// The door switches and the float switches stand off the road round the
+// snake's pool: a player walks to each from the road over land, and finds
+// the ground under the switch at the switch's height.
+TEST(VinecryptLandTest, EverySwitchBesideThePoolIsReachedOverLandFromTheRoad) {
+    BindVinecryptStageData();
+    LandWorld world;
+    world.Use(LandTableSlots[Level::Vinecrypt * kLandActCount + 0]);
+    std::vector<Vec3> places;
+    for (const DoorSwitchPlace& p : TripleDoorSwitchPlaces) places.push_back(p.position);
+    for (const Vec3& p : FloatSwitchPlaces) places.push_back(p);
+    const auto floorAt = [&](const Vec3& p) {
+        world.PlayerAt(p);
+        world.Update();
+        return GetGroundHeightAt(p.x, p.y + 30.0f, p.z, nullptr);
+    };
+    for (const Vec3& at : places) {
+        SCOPED_TRACE(testing::Message() << at.x << " " << at.z);
+        EXPECT_NEAR(floorAt(at), at.y, 1.0f) << "the switch stands on land";
+        // From the road's edge (130 off its line) to the switch, every 20.
+        float roadDistance = 1.0e9f;
+        Vec3 nearest{};
+        for (int i = 0; i < VinecryptRoadCount; ++i) {
+            const VinecryptRoad& r = VinecryptRoads[i];
+            if (r.act != 0) continue;
+            const float dx = r.to.x - r.from.x, dz = r.to.z - r.from.z, lengthSq = dx * dx + dz * dz;
+            const float t = std::clamp(((at.x - r.from.x) * dx + (at.z - r.from.z) * dz) / lengthSq, 0.0f, 1.0f);
+            const Vec3 q{r.from.x + dx * t, r.from.y + (r.to.y - r.from.y) * t, r.from.z + dz * t};
+            const float d = std::hypot(at.x - q.x, at.z - q.z);
+            if (d < roadDistance) {
+                roadDistance = d;
+                nearest = q;
+            }
+        }
+        ASSERT_GT(roadDistance, 130.0f) << "off the road, as placed";
+        // From the road's edge (130 off its line) to the switch, every 10:
+        // never below the lower of the two heights or above the higher, and
+        // no drop deeper than a player comes down unhurt (where the ramps to
+        // two switches start from one stretch of road, he may step from the
+        // higher onto the lower).
+        const float ux = (at.x - nearest.x) / roadDistance, uz = (at.z - nearest.z) / roadDistance;
+        const Vec3 edge{nearest.x + ux * 130.0f, nearest.y, nearest.z + uz * 130.0f};
+        const int steps = static_cast<int>((roadDistance - 130.0f) / 10.0f);
+        const float low = std::min(edge.y, at.y), high = std::max(edge.y, at.y);
+        float last = floorAt(edge);
+        EXPECT_NEAR(last, edge.y, 3.0f) << "the road's edge";
+        for (int k = 1; k <= steps; ++k) {
+            const float t = static_cast<float>(k) / static_cast<float>(steps);
+            const Vec3 p{edge.x + (at.x - edge.x) * t, edge.y + (at.y - edge.y) * t, edge.z + (at.z - edge.z) * t};
+            const float floor = floorAt(p);
+            EXPECT_GE(floor, low - 1.0f) << "step " << k;
+            EXPECT_LE(floor, high + 1.0f) << "step " << k;
+            EXPECT_LT(std::fabs(floor - last), 60.0f) << "no cliff at step " << k;
+            last = floor;
+        }
+    }
+    for (int act = 0; act < 3; ++act) ClearLandTableSlot(Level::Vinecrypt, act);
 }
 
 } // namespace

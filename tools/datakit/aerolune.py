@@ -27,6 +27,8 @@ large gun, for a player to throw down its barrel, and act 0 holds a launch
 lift of its own besides the one a walkway carries. Every kind of the list
 the game builds is placed.
 """
+import struct
+
 import game_tables
 import gamefiles
 import object_lists
@@ -37,6 +39,21 @@ INDEX_BASE = 0x002E0000
 
 LAND_PACKS = {"AEROLUNE01": 4, "AEROLUNE02": 4, "AEROLUNE03": 4}
 OBJECT_PACKS = {"OBJ_AEROLUNE": 214}
+# The object pack's pictures the sky domes draw (the game's row): a clear
+# blue over the cloud sea and a dusky violet under it, so a frame shows the
+# sky, and which dome, where the checkerboards would show a wrong picture.
+SKY_DOME_TEXTURES = game_tables.rows("kSkyDomeTextures", "stages/aerolune/stage_data.h")
+SKY_COLOURS = ((110, 170, 240), (90, 70, 130))
+
+
+def object_picture(k, side):
+    if k in SKY_DOME_TEXTURES:
+        colour = textures.rgb565(*SKY_COLOURS[SKY_DOME_TEXTURES.index(k)])
+        return textures.PIXEL_RGB565, struct.pack("<H", colour) * (side * side)
+    return textures.PIXEL_RGB565, textures.image("OBJ_AEROLUNE", k)
+
+
+textures.PAINTED_PACKS.setdefault("OBJ_AEROLUNE", (OBJECT_PACKS["OBJ_AEROLUNE"], object_picture))
 TRACKS = (81, 82)
 
 # The fortress's object list, in index order, read from the game's rows.
