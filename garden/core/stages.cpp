@@ -255,7 +255,10 @@ void GardenDestructor(Task* task) {
 }
 
 void GardenExec(Task* task);
-void GardenDisplay(Task*) {}
+// While paused only displays run: the third garden draws its water here too.
+void GardenDisplay(Task*) {
+    if (AL_GetCurrentStage() == kStageGarden3) AL_DrawWater();
+}
 
 void BuildGarden(Task* task, int32_t stage) {
     SetClearColor(0, 0, 0);
@@ -300,7 +303,8 @@ void GardenExec(Task* task) {
     RunChildTasks(task);
     TaskWork* player = PlayerTaskWorks[0];
     if (player != nullptr) AL_GardenWalkOutCheck(AL_GetCurrentStage(), player->position);
-    AL_DrawWater();
+    // The first garden's water comes with its flowing scenery.
+    if (AL_GetCurrentStage() == kStageGarden3) AL_DrawWater();
 }
 
 void GardenFirstRun(Task* task) { BuildGarden(task, AL_GetCurrentStage()); }

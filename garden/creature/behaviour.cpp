@@ -473,6 +473,7 @@ int32_t AL_CheckWater(Task* c) {
     if (!(b.flags & kInWaterThisStay)) {
         AL_SetBehavior(c, AL_BehaviorSwimStart);
         b.flags |= kInWaterThisStay;
+        if (host::trace::enabled()) host::trace::event("garden", "swim " + std::to_string(slotOf(c)));
     }
     if (m != nullptr && m->velocity.y < 0.0f) m->velocity.y *= 0.1f;
     b.flags |= kBelowSurface;

@@ -504,6 +504,43 @@ void AL_SetupMopiRecord(Task* creature) {
     AL_ExpressGene(&r->gene, r);
 }
 
+namespace {
+
+MopiBodyNode* bodyNode(Task* creature, int32_t node) {
+    MopiWork* w = AL_GetMopiWork(creature);
+    return w->body != nullptr && node >= 0 && node < 40 ? &w->body->nodes[node] : nullptr;
+}
+
+void attachHeld(Task* creature, int32_t k, Model* model, TexList* texlist) {
+    MopiHeldModel& h = AL_GetMopiWork(creature)->held[k];
+    h = {model, texlist, 0.0f, 1.0f, h.position};
+}
+
+} // namespace
+
+void AL_AttachNodePart(Task* creature, int32_t node, Model* model, TexList* texlist) {
+    MopiBodyNode* n = bodyNode(creature, node);
+    if (n == nullptr) return;
+    if (n->attached != model) n->attachedScale = 0.0f;
+    n->attached = model;
+    n->attachedTexlist = texlist;
+    n->attachedShow = 1.0f;
+    n->attachedOffsetFlag = 0;
+}
+
+void AL_AttachNodePartEx(Task* creature, int32_t node, Model* model, TexList* texlist, Vec3 offset,
+                         const int32_t angles[3]) {
+    AL_AttachNodePart(creature, node, model, texlist);
+    MopiBodyNode* n = bodyNode(creature, node);
+    if (n == nullptr) return;
+    n->attachedOffsetFlag = 1;
+    n->attachedOffset = offset;
+    for (int32_t k = 0; k < 3; ++k) n->attachedAngles[k] = angles[k];
+}
+
+void AL_AttachHeldModel1(Task* creature, Model* model, TexList* texlist) { attachHeld(creature, 0, model, texlist); }
+void AL_AttachHeldModel2(Task* creature, Model* model, TexList* texlist) { attachHeld(creature, 1, model, texlist); }
+
 void AL_HideAllAttached(Task* creature) {
     MopiWork* w = AL_GetMopiWork(creature);
     if (w->body != nullptr)
@@ -638,6 +675,38 @@ void drawMedal(uint8_t medal) {
     SetTexlist(Drawing.body);
 }
 
+// A part hung on the node, at its offset and angles when it has them,
+// grown to its scale.
+void drawAttachedPart(const MopiBodyNode& n) {
+    if (n.attached == nullptr || n.attachedScale <= 0.0f) return;
+    SetTexlist(n.attachedTexlist);
+    kvPushMatrixDup();
+    if (n.attachedOffsetFlag != 0) {
+        kvTranslate(nullptr, n.attachedOffset.x, n.attachedOffset.y, n.attachedOffset.z);
+        kvRotateX(nullptr, n.attachedAngles[0]);
+        kvRotateY(nullptr, n.attachedAngles[1]);
+        kvRotateZ(nullptr, n.attachedAngles[2]);
+    }
+    kvScale(nullptr, n.attachedScale, n.attachedScale, n.attachedScale);
+    DrawModelDirect(n.attached);
+    kvPopMatrix1();
+    SetTexlist(Drawing.body);
+}
+
+// The models in its hands, at their points, turned with the body.
+void drawHeldModels(const MopiWork* w) {
+    for (const MopiHeldModel& h : w->held) {
+        if (h.model == nullptr || h.scale <= 0.0f) continue;
+        SetTexlist(h.texlist);
+        kvPushMatrixDup();
+        kvTranslate(nullptr, h.position.x, h.position.y, h.position.z);
+        kvRotateY(nullptr, w->head.rotation.y);
+        kvScale(nullptr, h.scale, h.scale, h.scale);
+        DrawModelDirect(h.model);
+        kvPopMatrix1();
+    }
+}
+
 void turnNode(ObjectNode* node) {
     MopiBody* b = Drawing.work->body;
     auto* bodyNode = reinterpret_cast<MopiBodyNode*>(node);
@@ -647,6 +716,7 @@ void turnNode(ObjectNode* node) {
         kvRotateZ(nullptr, Drawing.node == kNodeLidR ? -lower : lower);
         kvRotateX(nullptr, AL_GetEyelidAngle(Drawing.creature));
     }
+    drawAttachedPart(b->nodes[Drawing.node]);
     // The costume and the medal hang on nodes of their own, drawn whether
     // or not the node has a model.
     const MopiRecord* r = Drawing.work->record;
@@ -717,6 +787,7 @@ void AL_DrawMopi(Task* creature) {
     drawPosedTree(w);
     kvModelDraw.nodeCallback = saved;
     kvPopMatrix1();
+    drawHeldModels(w);
     if (w->flags & kMopiShadow) AL_DrawTaskShadow(creature, 0.38f, 1.2f, 0.5f);
     ResetMaterial();
 }

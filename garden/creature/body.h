@@ -37,6 +37,9 @@ struct MopiBodyNode {
     TexList* attachedTexlist;
     float attachedScale;
     float attachedShow;
+    uint32_t attachedOffsetFlag;     // 1: the part sits at its offset, turned by its angles
+    Vec3 attachedOffset;
+    int32_t attachedAngles[3];
     const MopiShadingRecord* shading;
     MopiVertexShade shade[kMopiPrivatePoints];   // per vertex, from the shading record
 };
@@ -88,5 +91,14 @@ void AL_ApplyAnimalParts(Task* creature);
 void AL_ResetAnimalParts(Task* creature);
 void AL_SetupMopiRecord(Task* creature);
 void AL_HideAllAttached(Task* creature);
+// Hangs a part on a body node, drawn with the node: it grows in unless it is
+// already the node's part.
+void AL_AttachNodePart(Task* creature, int32_t node, Model* model, TexList* texlist);
+void AL_AttachNodePartEx(Task* creature, int32_t node, Model* model, TexList* texlist, Vec3 offset,
+                         const int32_t angles[3]);
+// Puts a held model into the creature's hands (1: the left, 2: the right),
+// growing in from nothing.
+void AL_AttachHeldModel1(Task* creature, Model* model, TexList* texlist);
+void AL_AttachHeldModel2(Task* creature, Model* model, TexList* texlist);
 
 void AL_DrawMopi(Task* creature);

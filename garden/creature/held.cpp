@@ -27,6 +27,7 @@
 #include "garden/creature/movement.h"
 #include "garden/creature/skill_gauge.h"
 #include "garden/creature/sleep.h"
+#include "garden/items/item_table.h"
 #include "garden/items/fruit_hats.h"
 #include "host/trace.h"
 #include "player/collision/collision_info.h"
@@ -196,10 +197,11 @@ void shaken(Task* c) {
         AL_AddEmotion(c, e, static_cast<int32_t>(Random01() * 100.0f + 50.0f));
 }
 
-// A worn hat falls off where a hat slot of the garden's list is free.
+// A worn hat of any kind, egg-shell hats included, falls off where a hat
+// slot of the garden's list is free.
 void dropWornHat(Task* c) {
     MopiRecord* r = AL_GetMopiRecord(c);
-    if (r->wornHat == 0 || r->wornHat > 15) return;
+    if (r->wornHat == 0 || r->wornHat >= kHatInfoCount) return;
     SavedItemEntry* slot = AL_FindFreeSavedItemSlot(kWorldKindHat);
     if (slot == nullptr) return;
     const GardenMoveWork* m = AL_GetMoveWork(c);

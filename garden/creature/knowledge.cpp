@@ -5,10 +5,13 @@
 
 namespace {
 
+// Bit n of the field; a bit past its width is none of its bits (bit 9 of
+// a byte sets, clears and finds nothing).
 template <class Field>
 Field bitOf(int32_t n) {
     constexpr int32_t width = static_cast<int32_t>(sizeof(Field) * 8);
-    return static_cast<Field>(Field{1} << (static_cast<uint32_t>(n) % width));
+    if (n < 0 || n >= width) return Field{0};
+    return static_cast<Field>(Field{1} << n);
 }
 template <class Field>
 void set(Field& f, int32_t n) { f = static_cast<Field>(f | bitOf<Field>(n)); }

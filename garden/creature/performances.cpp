@@ -2,6 +2,9 @@
 
 #include "core/game_random.h"
 #include "core/task.h"
+#include "garden/creature/stand_ins.h"
+#include "garden/creature/body.h"
+#include "garden/core/stages.h"
 #include "garden/creature/emotions.h"
 #include "garden/creature/face.h"
 #include "garden/creature/knowledge.h"
@@ -262,7 +265,14 @@ int32_t startingOver(Task* c, uint32_t motion, int32_t sound) {
     return kBehaviorContinue;
 }
 int32_t instrument4(Task* c) { return startingOver(c, 358, 693); }
-int32_t instrument6(Task* c) { return startingOver(c, 364, 692); }
+// Instrument 6 is a horn held in the hands, put there at each start.
+int32_t instrument6(Task* c) {
+    const bool entering = state(c).subState == 0;
+    const int32_t result = startingOver(c, 364, 692);
+    if (entering && state(c).subState == 1)
+        AL_AttachHeldModel1(c, AL_GetMopiPropModel(kPropInstrument), AL_GardenTexList("AL_TOY"));
+    return result;
+}
 
 int32_t instrument5(Task* c) {
     if (markerGone(c, kMarkerInstrument)) return kBehaviorFinished;

@@ -5,6 +5,7 @@
 #include "core/game_random.h"
 #include "core/heap.h"
 #include "core/task.h"
+#include "garden/core/stages.h"
 #include "garden/creature/body.h"
 #include "garden/creature/face.h"
 #include "garden/creature/knowledge.h"
@@ -259,14 +260,22 @@ int32_t AL_ChoosePlayBehavior(Task* c) {
 int32_t AL_BehaviorDrawPicture(Task* c) {
     MopiBehaviorState& b = state(c);
     switch (b.subState) {
-    case 0:
+    case 0: {
         AL_SetCollisionEntry1Attr70(c);
         AL_SetEyesKind(c, 4);
         AL_SetMotionBlend(c, 326, 20);
+        // The brush in its left hand, upright.
+        static constexpr int32_t kUpright[3] = {0, 0, 0};
+        AL_AttachNodePartEx(c, kNodeHandL, AL_GetMopiPropModel(kPropBrush), AL_GardenTexList("AL_TOY"), {0, 0, 0},
+                            kUpright);
         b.subState = 1;
         return kBehaviorContinue;
+    }
     case 1:
-        if (AL_IsMotionEnd(c)) b.subState = 2;
+        if (!AL_IsMotionEnd(c)) return kBehaviorContinue;
+        // Then the palette in its right.
+        AL_AttachNodePart(c, kNodeHandR, AL_GetMopiPropModel(kPropPalette), AL_GardenTexList("AL_TOY"));
+        b.subState = 2;
         return kBehaviorContinue;
     case 2: {
         if (!AL_IsMotionHold(c)) return kBehaviorContinue;

@@ -7,6 +7,8 @@
 #include "core/game_random.h"
 #include "core/heap.h"
 #include "core/task.h"
+#include "garden/creature/body.h"
+#include "garden/core/stages.h"
 #include "garden/creature/face.h"
 #include "garden/creature/knowledge.h"
 #include "garden/creature/markers.h"
@@ -172,6 +174,7 @@ int32_t toy1(Task* c) {
     if (b.subState == 0) {
         AL_SetEyesKind(c, 4);
         AL_SetMotion(c, 338);
+        AL_AttachHeldModel2(c, AL_GetMopiPropModel(kPropToy), AL_GardenTexList("AL_TOY"));
         b.timerA = timer(300, 400);
         b.subState = 1;
         return kBehaviorContinue;

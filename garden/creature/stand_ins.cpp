@@ -358,6 +358,17 @@ Model* AL_GetMopiHatModel(int32_t kind) {
 
 const MopiShell& AL_GetMopiShell() { return costumes().shell; }
 
+Model* AL_GetMopiPropModel(MopiProp prop) {
+    // Sized for a creature's hands: a horn, a ball, a brush and a palette.
+    static const std::array<Model*, kMopiProps> props = {
+        stand_in::Box({{0, 0, 0.6f}, {0.35f, 0.35f, 0.9f}}, kMopiPropColours[kPropInstrument], 2),
+        stand_in::Box({{0, 0, 0}, {0.6f, 0.6f, 0.6f}}, kMopiPropColours[kPropToy], 2),
+        stand_in::Box({{0, 0.5f, 0}, {0.12f, 0.7f, 0.12f}}, kMopiPropColours[kPropBrush], 2),
+        stand_in::Box({{0, 0, 0}, {0.7f, 0.08f, 0.5f}}, kMopiPropColours[kPropPalette], 2),
+    };
+    return prop >= 0 && prop < kMopiProps ? props[static_cast<size_t>(prop)] : nullptr;
+}
+
 uint32_t AL_EggSurfaceColour(int32_t surface) { return hueColour(surface < 0 ? 0 : surface, kEggSurfaces); }
 
 void AL_DrawEggSurface(Model* model, int32_t surface) {

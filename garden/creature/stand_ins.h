@@ -68,6 +68,12 @@ void AL_DrawEggSurface(Model* model, int32_t surface);
 uint32_t AL_EggSurfaceColour(int32_t surface);
 // The type's costume over the body (types 2-19; others: null).
 Model* AL_GetMopiBodyCostume(int32_t type);
+// What a creature holds while it plays or draws: instrument 6 and toy 1's
+// toy (held models) and the drawing's two tools (parts on its hands), each
+// in a colour of its own.
+enum MopiProp : int32_t { kPropInstrument, kPropToy, kPropBrush, kPropPalette, kMopiProps };
+constexpr uint32_t kMopiPropColours[kMopiProps] = {0xFFD4A017, 0xFFE0409F, 0xFF2050E0, 0xFFF0F0C0};
+Model* AL_GetMopiPropModel(MopiProp prop);
 // A fruit's model: kinds 3-21 (20 and 21 share one) and the tree's ripe
 // fruit (24); the kinds without one (0, 1, 2, 22, 23) and others: null.
 Model* AL_GetFruitModel(int32_t kind);

@@ -31,6 +31,7 @@ namespace {
 
 constexpr int32_t kFruitClass = 131, kHatClass = 147, kAnimalClass = 135;
 constexpr uint32_t kHatAnimalFlag = 1u << 13;
+constexpr int32_t kHatActionFlag = 16;  // learnt to wear hats
 
 MopiBehaviorState& state(Task* c) { return AL_GetMopiWork(c)->behaviour; }
 
@@ -80,7 +81,8 @@ void noFruit(Task* c) { sound(c, Random01() < 0.5f ? 1186 : 1160); }
 void tookHat(Task* c, Task*) {
     const MopiRecord* r = AL_GetMopiRecord(c);
     AL_SetBehavior(c, AL_BehaviorHoldHat);
-    const bool wears = (r->animalFlags & kHatAnimalFlag) != 0 && r->wornHat == 0;
+    const bool wears = ((r->animalFlags & kHatAnimalFlag) != 0 || AL_TestActionFlag(c, kHatActionFlag) != 0) &&
+                       r->wornHat == 0;
     AL_PushBehavior(c, wears ? AL_BehaviorWearHat : AL_BehaviorDropHat);
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "core/draw/drawing.h"
 #include "core/game_random.h"
@@ -13,8 +14,8 @@
 #include "garden/creature/mopi_task.h"
 #include "garden/creature/stand_ins.h"
 #include "garden/items/fruit_hats.h"
+#include "host/trace.h"
 #include "objects/object_movement.h"
-#include "platform/kv/library_heap.h"
 #include "platform/kv/matrix_stack.h"
 #include "player/collision/collision_info.h"
 
@@ -86,7 +87,7 @@ void age(GardenTreeWork* w) {
 }
 
 void readPush(GardenTreeWork* w) {
-    Vec3& p = *w->push;
+    Vec3& p = ObjectMotion(w->push)->force;
     w->pushSpeed = std::sqrt(p.x * p.x + p.y * p.y + p.z * p.z);
     w->tilt = degrees(6.0f * w->pushSpeed);
     w->pushYaw = 16384 - static_cast<int32_t>(std::atan2(p.z, p.x) * 65536.0f / 6.2831853f);
@@ -111,6 +112,9 @@ void dropFruit(GardenTreeWork* w, int32_t k) {
     const Vec3 at{f.worldPosition.x, f.worldPosition.y - 1.5f, f.worldPosition.z};
     const auto yaw = static_cast<int32_t>(Random01() * 65536.0f);
     AL_CreateItemKind3(kFruitOfTheTree, &at, yaw, &v, AL_FindFreeSavedItemSlot(kWorldFruit));
+    if (host::trace::enabled() && w->saved != nullptr)
+        host::trace::event("garden", "tree " + std::to_string(w->saved - AL_GetSaveBuffer()->trees) + " dropped fruit " +
+                                         std::to_string(k));
 }
 
 void fruitFrame(GardenTreeWork* w, int32_t k) {
@@ -205,7 +209,7 @@ void treeDisplay(Task* tree) {
 void treeDestructor(Task* tree) {
     GardenTreeWork* w = AL_GetTreeWork(tree);
     AL_RemoveWorldEntry(tree);
-    if (w != nullptr && w->push != nullptr) kvFree(w->push);
+    // The task frees its motion work itself.
     if (w != nullptr) w->push = nullptr;
 }
 
@@ -226,10 +230,7 @@ void loadState(GardenTreeWork* w, const GardenTreeRecord& r) {
             w->fruit[k].size = r.fruitSize[k] * 0.02f;
             w->fruit[k].shakesLeft = freshShakes();
         }
-        {
-            MotionWork scratch{};
-            SetCollisionPreset(&w->head, &scratch, 7);
-        }
+        SetCollisionPreset(&w->head, w->push, 7);
         if (w->state == kTreeLasting) {
             w->gardenStage = AL_GetCurrentStage();
             w->water = kFullWater;
@@ -248,13 +249,10 @@ GardenTreeWork* AL_GetTreeWork(Task* tree) {
 
 Task* AL_CreateItemKind5(const Vec3* position, GardenTreeRecord* saved) {
     if (saved == nullptr) return nullptr;
-    Task* task = CreateTask(0, kTreeTaskLevel, treeExec);
+    Task* task = CreateTask(kTaskMotionWork, kTreeTaskLevel, treeExec);
     if (task == nullptr) return nullptr;
     auto* w = static_cast<GardenTreeWork*>(AllocMemoryZero(1, sizeof(GardenTreeWork)));
-    auto* push = static_cast<Vec3*>(kvCalloc(1, sizeof(Vec3)));
-    if (w == nullptr || push == nullptr) {
-        if (w != nullptr) FreeMemory(w);
-        if (push != nullptr) kvFree(push);
+    if (w == nullptr) {
         FreeTask(task);
         return nullptr;
     }
@@ -262,7 +260,7 @@ Task* AL_CreateItemKind5(const Vec3* position, GardenTreeRecord* saved) {
     task->destructor = treeDestructor;
     task->display = treeDisplay;
     w->head.scale = {1, 1, 1};
-    w->push = push;
+    w->push = task->motionWork;
     InitCollision(task, kTreeShapes, kTreeEntries, kTreeCollisionKind);
     for (int32_t e = 0; e < kTreeEntries; ++e) DisableCollisionEntry(&w->head, static_cast<uint32_t>(e));
     GardenTreeRecord& r = *saved;

@@ -44,7 +44,9 @@ struct GardenTreeWork {
     int32_t pushYaw;
     int32_t gardenStage;     // lasting trees: the stage they were made in
     GardenTreeRecord* saved;
-    Vec3* push;              // others add their pushes here; read and cleared every frame
+    // The tree's motion work: a player pushing it (a preset-7 object) adds
+    // his push to its force, which the tree reads and clears every frame.
+    MotionWork* push;
 };
 
 GardenTreeWork* AL_GetTreeWork(Task* tree);

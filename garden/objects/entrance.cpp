@@ -23,6 +23,7 @@
 #include "host/trace.h"
 #include "platform/kv/controller_ports.h"
 #include "platform/kv/matrix_stack.h"
+#include "platform/kv/model.h"
 #include "platform/sound/music.h"
 #include "platform/sound/sound_effects.h"
 #include "player/camera/camera.h"
@@ -326,8 +327,7 @@ void LightsExec(Task* task) {
     w->workFloatA += 0.02f;
     if (w->workFloatA >= 8.0f) w->workFloatA -= 8.0f;
     if (LogicPassesLeft != 0) return;
-    static Model* lamps = stand_in::Box({{0.0f, 18.0f, -60.0f}, {20.0f, 0.5f, 0.5f}}, 0xFFFFF0A0);
-    DrawModel(lamps);
+    for (int32_t i = 0; i < kEntranceLamps; ++i) DrawModel(AL_GetEntranceLamp(i));
 }
 
 void ScreenExec(Task* task) {
@@ -380,6 +380,7 @@ constexpr uint8_t EntrancePatternTable[80] = {
     0x15, 0x0A, 0x05, 0x02, 0x01, 0x00, 0x80, 0x40, 0x20, 0x10, 0x08, 0x04, 0x02, 0x01, 0x81, 0x41,
     0x21, 0x11, 0x09, 0x05, 0x03, 0x83, 0x43, 0x23, 0x13, 0x0B, 0x07, 0x87, 0x47, 0x27, 0x17, 0x0F,
     0x8F, 0x4F, 0x2F, 0x1F, 0x9F, 0x5F, 0x3F, 0xBF, 0x7F, 0xFF, 0x00, 0xFF, 0x00, 0xFF, 0x00, 0xFF};
+constexpr uint32_t kLampLit = 0xFFFFF0A0, kLampDark = 0xFF403820;
 uint8_t LampCounter = 1;
 int32_t LampIndex = 0;
 uint32_t LampPattern = 0;
@@ -521,7 +522,24 @@ void AL_EntranceLampStep() {
     if (--LampCounter != 0) return;
     LampCounter = 15;
     LampPattern = EntrancePatternTable[LampIndex];
+    // A lit lamp blends onto the hall (1), a dark one over it (5). The
+    // stand-in boxes take no picture, so their colour shows it as well.
+    for (int32_t i = 0; i < kEntranceLamps; ++i) {
+        ModelMaterial& m = AL_GetEntranceLamp(i)->materials[0];
+        const bool lit = ((LampPattern >> i) & 1) != 0;
+        m.attributes = (m.attributes & ~(7u << kMatDstBlendShift)) | (lit ? 1u : 5u) << kMatDstBlendShift;
+        m.diffuse = lit ? kLampLit : kLampDark;
+    }
     if (++LampIndex == 80) LampIndex = 0;
+}
+
+Model* AL_GetEntranceLamp(int32_t i) {
+    // Stand-ins: eight short bars along the lintel, lamp 0 to the west.
+    static Model* lamps[kEntranceLamps] = {};
+    if (i < 0 || i >= kEntranceLamps) return nullptr;
+    if (lamps[i] == nullptr)
+        lamps[i] = stand_in::Box({{-17.5f + 5.0f * static_cast<float>(i), 18.0f, -60.0f}, {2.0f, 0.5f, 0.5f}}, kLampDark);
+    return lamps[i];
 }
 
 uint32_t AL_GetEntranceLampPattern() { return LampPattern; }

@@ -15,6 +15,7 @@
 #include "platform/kv/math.h"
 
 struct GardenMessageFile;
+struct Model;
 struct MopiRecord;
 struct MopiSaveRecord;
 struct Task;
@@ -113,8 +114,13 @@ GardenMessageFile* AL_LoadMessageSet(const char* name);
 // with every macro byte 5 and two characters replaced by that message of the
 // table; the length written.
 int32_t AL_ExpandMessageMacros(char* out, const char* in, const GardenMessageFile* table, int32_t capacity = 1024);
+// Every 15 frames the hall's eight lamps take the next pattern of their
+// table, lamp i lit by bit i.
 void AL_EntranceLampStep();
 uint32_t AL_GetEntranceLampPattern();
+constexpr int32_t kEntranceLamps = 8;
+// Lamp i's model (null outside 0-7); its material shows the pattern.
+Model* AL_GetEntranceLamp(int32_t i);
 // Builds the entrance on the stage task's first run, and its exec's part
 // that comes after the children.
 void AL_BuildEntranceStage(Task* stageTask);

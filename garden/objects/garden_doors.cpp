@@ -277,6 +277,7 @@ void AL_CreateFirstGardenPlaces(Task* parent) {
     TexList* objects = AL_GardenTexList("Garden00VGObj");
     ReleaseTexlistSafe(objects);
     LoadPvm("Garden00VGObj", objects);
+    AL_CreateGardenScroller(parent);
     struct HintBoxRow {
         Vec3 at;
         int32_t heading;

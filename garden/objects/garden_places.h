@@ -8,7 +8,8 @@
 //   transfer_machine.cpp the machine, its lid and plate and what it returns;
 //                        the going-out message set
 //   garden_camera.cpp    the garden camera and its override; the shop camera
-//   garden_water.cpp     the water surface and its drawing
+//   garden_water.cpp     the water surface and its drawing; the first
+//                        garden's flowing scenery
 //   garden_doors.cpp     the first garden's doors, market door and sign
 //   place_stand_ins.cpp  the program's own models of all of these, and of the
 //                        black market's decorations
@@ -17,6 +18,7 @@
 #include "platform/kv/math.h"
 
 struct Task;
+struct Model;
 struct ObjectNode;
 struct GardenMessageFile;
 
@@ -118,6 +120,10 @@ void AL_SetWaterSurface(float height, float x, float ignoredY, float z, float ig
 void AL_DrawWater();
 // The gardens' surfaces: false for a garden without water.
 bool AL_SetGardenWater(int32_t stage);
+// The first garden's flowing scenery, a child of its stage task: its two
+// models' pictures scroll every frame, and it draws the garden's water.
+Task* AL_CreateGardenScroller(Task* stageTask);
+Model* AL_GetGardenScrollerModel(int32_t k);
 
 // ---- garden_doors.cpp ----
 

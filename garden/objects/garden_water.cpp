@@ -1,9 +1,13 @@
 // The gardens' water: one sheet of 10 x 10 tiles that sways in the plane,
 // drawn through the shared strip record as ten strips, blended over the
-// land without writing depth.
+// land without writing depth; and the first garden's flowing scenery,
+// whose pictures scroll and which draws that garden's water after it.
+#include <algorithm>
+
 #include "core/draw/drawing.h"
 #include "core/draw/stand_in_models.h"
 #include "core/frame.h"
+#include "core/task.h"
 #include "garden/core/main_task.h"
 #include "garden/core/stages.h"
 #include "garden/objects/garden_places.h"
@@ -81,3 +85,70 @@ void AL_DrawWater() {
     RestoreZCompare();
     kvSetZWrite(1);
 }
+
+// ---- the first garden's flowing scenery ----
+
+namespace {
+
+constexpr int32_t kScrolledVertices = 88;
+constexpr uint32_t kScrollerAttributes = 0x86B82400;
+constexpr int32_t kStreamPicture = 11;   // the first garden's objects' water picture
+
+// The scenery's object tree: the program's own, two bands of the stream
+// running north and south by the garden's west edge.
+struct GardenScroller {
+    ObjectNode* tree = nullptr;
+    Model* models[2] = {};
+};
+GardenScroller Scroller;
+
+const GardenScroller& ScrollerScenery() {
+    if (Scroller.tree == nullptr) {
+        Scroller.models[0] = stand_in::TexturedBand({{-6.0f, 0.1f, -60.0f}, {6.0f, 0.0f, 60.0f}}, kStreamPicture, 29);
+        Scroller.models[1] = stand_in::TexturedBand({{6.0f, 0.1f, 60.0f}, {6.0f, 0.0f, 60.0f}}, kStreamPicture, 29);
+        Scroller.tree = stand_in::Group({stand_in::Node(Scroller.models[0]), stand_in::Node(Scroller.models[1])});
+    }
+    return Scroller;
+}
+
+// Lowers every picture V of a model's first mesh by 4, or lifts them by
+// 252 once the first has gone below 0, so the picture runs on and wraps.
+void ScrollFirstMesh(Model* model) {
+    if (model == nullptr || model->meshCount == 0 || model->meshes[0].uvs == nullptr) return;
+    ModelMesh& mesh = model->meshes[0];
+    const int32_t n = std::min<int32_t>(kScrolledVertices, 3 * mesh.polygonCount);
+    const int16_t step = mesh.uvs[1] < 0 ? 252 : -4;
+    for (int32_t i = 0; i < n; ++i) mesh.uvs[2 * i + 1] = static_cast<int16_t>(mesh.uvs[2 * i + 1] + step);
+}
+
+void ScrollerDisplay(Task*) {
+    if (LogicPassesLeft != 0) return;
+    const GardenScroller& s = ScrollerScenery();
+    for (Model* m : s.models) ScrollFirstMesh(m);
+    SetTexlist(AL_GardenTexList("Garden00VGObj"));
+    kvPushMatrixDup();
+    kvTranslate(nullptr, -196.0f, 0.0f, 0.0f);
+    DrawObjectTree(s.tree);
+    kvPopMatrix1();
+    AL_DrawWater();
+}
+
+void ScrollerExec(Task* task) {
+    if (task->display == nullptr) {
+        task->display = ScrollerDisplay;
+        task->destructor = [](Task* t) { t->display = nullptr; };
+    }
+    ScrollerDisplay(task);
+}
+
+} // namespace
+
+Task* AL_CreateGardenScroller(Task* stageTask) {
+    const GardenScroller& s = ScrollerScenery();
+    for (Model* m : s.models)
+        if (m != nullptr && m->materialCount > 0) m->materials[0].attributes = kScrollerAttributes;
+    return CreateChildTask(kTaskWork, ScrollerExec, stageTask);
+}
+
+Model* AL_GetGardenScrollerModel(int32_t k) { return k >= 0 && k < 2 ? ScrollerScenery().models[k] : nullptr; }
+

@@ -529,7 +529,7 @@ void AL_RaceClockTick(RaceTimer* clock) {
 }
 
 void AL_RaceClockDraw(const RaceTimer* clock) {
-    if (LogicPassesLeft != 0) return;
+    if (LogicPassesLeft != 0 || HudHidden != 0) return;
     DrawRaceSprite(7, 165.0f * ScreenScaleX, 430.0f * ScreenScaleY, 40.0f, 28.0f);
     DrawTime(clock->minutes, clock->seconds, clock->frames, 230.0f * ScreenScaleX, 430.0f * ScreenScaleY, 30.0f,
              20.0f, 28.0f);
@@ -540,17 +540,30 @@ void AL_RaceClockDraw(const RaceTimer* clock) {
     }
 }
 
+// A race picture turned about its middle: a screen sprite over the race
+// pack's picture.
+void DrawTurnedRaceSprite(int32_t sprite, float x, float y, float size, int32_t angle) {
+    static const SpriteFrame* frames = stand_in::NumberedFrames(64, 26);
+    const Sprite s = {{x, y, 0.0f}, size / 64.0f, size / 64.0f, angle, AL_GardenTexList("OBJ_AL_RACE"), frames};
+    kvDrawScreenSprite(&s, sprite, -2.0f, kPrimFan);
+}
+
 void AL_RaceRankingDraw(const RaceRanking* ranking, const RaceLane* lanes, int32_t viewedLane) {
-    if (LogicPassesLeft != 0) return;
+    if (LogicPassesLeft != 0 || HudHidden != 0) return;
     static constexpr float kRows[kRaceLanes] = {120, 160, 200, 240, 270, 300, 330, 360};
     for (int32_t place = 0; place < kRaceLanes; ++place) {
         const int32_t lane = ranking->order[place];
         const float size = 28.0f * ranking->iconScales[place];
         const float y = kRows[place] * ScreenScaleY;
-        DrawRaceSprite(lane, 70.0f * ScreenScaleX, y, size, size);
+        // The watched lane's icon spins while it races, one turn in each
+        // round of the blink phase.
+        const bool spins = lane == viewedLane && !AL_RaceIsFinished(&lanes[lane]) && ranking->blinkPhase < 65536;
+        if (spins) DrawTurnedRaceSprite(lane, 70.0f * ScreenScaleX, y, size, ranking->blinkPhase);
+        else DrawRaceSprite(lane, 70.0f * ScreenScaleX, y, size, size);
         if (AL_RaceIsFinished(&lanes[lane]) || AL_RaceIsOnPodium(&lanes[lane]))
             DrawRaceSprite(8, 114.0f * ScreenScaleX, y, 24.0f, 16.0f);
-        if (lane == viewedLane) DrawRaceSprite(11 + (ranking->frameCounter / 32) % 2, 40.0f * ScreenScaleX, y, 20.0f, 20.0f);
+        if (lane == viewedLane)
+            DrawTurnedRaceSprite(11 + (ranking->frameCounter / 32) % 2, 40.0f * ScreenScaleX, y, 20.0f, 0xC000);
     }
 }
 

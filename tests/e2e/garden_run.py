@@ -19,9 +19,10 @@ with the kit's garden file in the run's SAVEDATA as a player would have it:
    the file (trace) and builds stage 4. He walks out of its far end: the
    garden writes the file on leaving (trace) and its check holds. The files
    as the game left them start the game again: the cabin takes him up and
-   the garden reads back the file it wrote. Last, with a byte of the garden
-   file flipped, the garden finds it damaged, keeps it as ".bad" byte for
-   byte and starts a new garden, which it writes.
+   the garden reads back the file it wrote. Last, twice, with a byte of the
+   garden file flipped, the garden finds it damaged, keeps it byte for byte
+   as ".bad" (the second time ".bad1"), starts a new garden, which it
+   writes, and writes the visit again as he walks out.
 
 Usage: garden_run.py PROGRAM WORK_FOLDER
 """
@@ -189,17 +190,34 @@ def road_in(program, run, kit):
     events = road_in_run(program, run, AGAIN_FRAMES, False)
     check(not any(text.startswith("file damaged") for frame, text in events), "the written file read back "
           "damaged: %s" % events)
-    damaged = bytearray(image)
-    damaged[garden.RECORDS_AT] ^= 0xFF
-    (saves / garden.SAVE_NAME).write_bytes(bytes(damaged))
-    events = road_in_run(program, run, AGAIN_FRAMES, False, reads=0)
-    texts = [text for frame, text in events]
-    check("file damaged" in texts and "file new" in texts and "file written" in texts,
-          "a damaged garden file was not set aside for a new garden: %s" % events)
-    bad = saves / (garden.SAVE_NAME + ".bad")
-    check(bad.exists() and bad.read_bytes() == bytes(damaged), "the damaged file was not kept as .bad")
-    check(garden.check_holds((saves / garden.SAVE_NAME).read_bytes()), "the new garden's file does not hold")
-    print("road in: the file read, written on leaving and read back; a damaged one kept as .bad")
+    # Damaged twice: each visit keeps the damaged file under the next free
+    # name (".bad", then ".bad1"), starts a new garden and writes it, and
+    # the walk out writes the visit again: no visit after a damage is lost.
+    kept = []
+    for n, name in enumerate((".bad", ".bad1")):
+        damaged = bytearray((saves / garden.SAVE_NAME).read_bytes())
+        damaged[garden.RECORDS_AT + n] ^= 0xFF
+        (saves / garden.SAVE_NAME).write_bytes(bytes(damaged))
+        events = road_in_run(program, run, HOTEL_FRAMES, True, reads=0)
+        texts = [text for frame, text in events]
+        check("file damaged" in texts and "file damaged, kept as %s" % name in texts and "file new" in texts,
+              "damaged file %d was not kept as %s for a new garden: %s" % (n + 1, name, events))
+        left = next((frame for frame, text in events if text == "leave for level 26 act 4"), None)
+        written = [frame for frame, text in events if text == "file written"]
+        check(left is not None and len(written) == 2 and written[1] >= left,
+              "visit %d after a damaged file was not written as he left: %s" % (n + 1, events))
+        kept.append((name, bytes(damaged)))
+        check(garden.check_holds((saves / garden.SAVE_NAME).read_bytes()),
+              "the garden file of visit %d after a damage does not hold its check" % (n + 1))
+        print("damaged file %d: kept as %s, a new garden written at %d and the visit at %d"
+              % (n + 1, name, written[0], written[1]))
+    for name, damaged in kept:
+        bad = saves / (garden.SAVE_NAME + name)
+        check(bad.exists() and bad.read_bytes() == damaged, "the damaged file is not kept byte for byte as %s" % name)
+    check(not (saves / (garden.SAVE_NAME + ".bad2")).exists(), "a third kept file after two damages")
+    print("road in: the file read, written on leaving and read back; two damaged files kept as .bad and .bad1, "
+          "each visit after them written")
+
 
 if __name__ == "__main__":
     main(test)

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/game_random.h"
+#include "core/input/game_input.h"
 #include "core/task.h"
 #include "garden/core/stages.h"
 #include "garden/core/world_registry.h"
@@ -104,6 +105,15 @@ protected:
         UpdateGroundCollisionCache();
     }
     bool touchingRun_ = false;
+    // Player 1's pad for the next frame: the buttons held (with those newly
+    // pressed) and the stick's way and strength.
+    static void SetPad(uint32_t held, uint32_t pressed, int32_t stickYaw, float stick) {
+        PlayerPads[0].held = held | pressed;
+        PlayerPads[0].pressed = pressed;
+        PlayerPads[0].released = 0;
+        PlayerPads[0].x1 = PlayerPads[0].y1 = 0;
+        GatedAnalogTable[0] = {static_cast<uint32_t>(stickYaw & 0xFFFF), stick};
+    }
     static std::vector<Task*> Creatures() {
         std::vector<Task*> out;
         for (int n = 0; n < AL_GetWorldEntryCount(kWorldKindCreature); ++n) out.push_back(AL_GetWorldEntry(0, n));

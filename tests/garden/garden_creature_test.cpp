@@ -12,6 +12,7 @@
 #include "garden/creature/body.h"
 #include "garden/creature/emotions.h"
 #include "garden/creature/face.h"
+#include "garden/creature/knowledge.h"
 #include "garden/creature/mopi_record.h"
 #include "garden/creature/mopi_task.h"
 #include "garden/creature/motion.h"
@@ -271,6 +272,43 @@ TEST_F(CreatureTest, EmotionsNeedsAndTraitsKeepTheirRanges) {
     AL_AddLifeMax(c, -100);
     EXPECT_EQ(r->lifeMax, 2950);
     EXPECT_EQ(r->life, 2950);
+}
+
+// What a creature knows is kept a bit a thing: a bit within its byte (or
+// the toys' word) is set, found and cleared alone; one past the field's
+// width is none of its bits and leaves the others as they were.
+TEST_F(CreatureTest, KnowledgeBitsStayWithinTheirFields) {
+    EnterWith({});
+    Task* c = Standing();
+    MopiRecord* r = AL_GetMopiRecord(c);
+    struct Case {
+        const char* what;
+        void (*set)(Task*, int32_t);
+        int32_t (*test)(Task*, int32_t);
+        void (*clear)(Task*, int32_t);
+        uint32_t (*field)(const MopiRecord*);
+        int32_t width;
+    };
+    const Case cases[] = {
+        {"art", AL_SetArtFlag, AL_TestArtFlag, AL_ClearArtFlag, [](const MopiRecord* m) -> uint32_t { return m->knowledge.art; }, 8},
+        {"songs", AL_SetSongFlag, AL_TestSongFlag, AL_ClearSongFlag, [](const MopiRecord* m) -> uint32_t { return m->knowledge.songs; }, 8},
+        {"toys", AL_SetToyFlag, AL_TestToyFlag, AL_ClearToyFlag, [](const MopiRecord* m) -> uint32_t { return m->knowledge.toys; }, 16},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        k.set(c, 1);
+        EXPECT_EQ(k.field(r), 2u);
+        for (int32_t n : {k.width, k.width + 1, -1}) {
+            k.set(c, n);
+            EXPECT_EQ(k.field(r), 2u) << n;
+            EXPECT_EQ(k.test(c, n), 0) << n;
+            k.clear(c, n);
+            EXPECT_EQ(k.field(r), 2u) << n;
+        }
+        EXPECT_EQ(k.test(c, 1), 1);
+        k.clear(c, 1);
+        EXPECT_EQ(k.field(r), 0u);
+    }
 }
 
 TEST_F(CreatureTest, AnAgeUnitEvery121UpdatesAgesChildrenAndAdultsTheirOwnWay) {

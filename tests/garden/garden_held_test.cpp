@@ -32,11 +32,7 @@ protected:
     static void Pass(uint32_t held = 0, uint32_t pressed = 0, int32_t stickYaw = 0, float stick = 0.0f) {
         if (!collisionsRun_) ResetCollisionLists();
         collisionsRun_ = true;
-        PlayerPads[0].held = held | pressed;
-        PlayerPads[0].pressed = pressed;
-        PlayerPads[0].released = 0;
-        PlayerPads[0].x1 = PlayerPads[0].y1 = 0;
-        GatedAnalogTable[0] = {static_cast<uint32_t>(stickYaw & 0xFFFF), stick};
+        SetPad(held, pressed, stickYaw, stick);
         RunAllTasks();
         ClearNearbyTargetLists();
         RunCollisionChecks();

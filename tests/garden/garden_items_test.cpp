@@ -1,9 +1,12 @@
 // Fruit and hats in the first garden: their info records, how the garden
 // makes them from its file, how they come to rest, how a creature carries
 // one before its hands and eats a fruit bite by bite.
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
+#include "core/input/game_input.h"
+#include "core/math/angles.h"
 #include "creature_fixture.h"
 #include "garden/core/save_file.h"
 #include "garden/creature/emotions.h"
@@ -12,7 +15,12 @@
 #include "garden/creature/genes.h"
 #include "garden/items/eggs.h"
 #include "garden/items/fruit_trees.h"
+#include "garden/creature/movement.h"
+#include "player/collision/check_pass.h"
 #include "player/collision/collision_info.h"
+#include "player/player_input.h"
+#include "player/player_slots.h"
+#include "objects/object_movement.h"
 #include "garden/items/item_table.h"
 
 namespace {
@@ -199,6 +207,13 @@ protected:
         for (SavedItemEntry& e : f.hats) e = SavedItemEntry{-1, -1, 0, 0, 0, 0, 0};
         f.trees[0] = GardenTreeRecord{1, kTreeGrown, 60, WaterByte, {Sizes[0], Sizes[1], Sizes[2]}, 0x7F};
     }
+    // A frame as the main loop runs it, with the pad as given; the visit's
+    // own frames run no collision pass, so what they listed is dropped first.
+    static constexpr uint32_t kGrabButton = 0x0002;
+    void Pass(uint32_t held = 0, uint32_t pressed = 0, int32_t stickYaw = 0, float stick = 0.0f) {
+        SetPad(held, pressed, stickYaw, stick);
+        Touching();
+    }
     static Task* FirstTree() {
         for (Task* t : Of(kWorldKindTree))
             if (AL_GetTreeWork(t)->saved == &AL_GetSaveBuffer()->trees[0]) return t;
@@ -341,6 +356,72 @@ TEST_F(TreeTest, FruitGrowsOnlyWhileTheGardenHasRoomForIt) {
         DestroyAllTasks();
         MopiMainEpilog();
     }
+}
+
+// He pushes a grown tree from each of four sides: gripping it, the tree is
+// a block to push to him. His push step hands the tree each pass's push
+// through its motion work, rising and falling over each shove (given here
+// as his step gives it: the tests have no motions for his step to time); the tree
+// sways and leans with it, and the shakes bring its ripe fruit down,
+// tossed along the line of his push (or back against it, as a shaken
+// branch throws).
+TEST_F(TreeTest, PushedFromAnySideATreeSwaysAndDropsARipeFruitAlongThePush) {
+    WaterByte = 100;
+    const int8_t before[3] = {Sizes[0], Sizes[1], Sizes[2]};
+    Sizes[0] = 60, Sizes[1] = 70, Sizes[2] = 80;
+    constexpr uint32_t kPushable = 0x800;
+    constexpr int kShove = 40;   // frames of one shove
+    for (int32_t side : {0, 0x4000, 0x8000, 0xC000}) {
+        SCOPED_TRACE(side);
+        EnterWith({}, GrownTree);
+        Task* tree = FirstTree();
+        ASSERT_NE(tree, nullptr);
+        for (int n = 0; n < 30; ++n) Pass();
+        // He stands on the floor beside the trunk, on the given side of it,
+        // facing it, and grips it.
+        const Vec3 trunk = tree->work->position;
+        const Vec3 out = PlayerYaw(side).Direction();
+        TaskWork* p = PlayerTasks[0]->work;
+        p->position = {trunk.x + 11.0f * out.x, 0.0f, trunk.z + 11.0f * out.z};
+        const PlayerYaw toward = PlayerYaw(side).Reversed();
+        p->rotation.y = toward.Units();
+        for (int n = 0; n < 10; ++n) Pass(0, 0, toward.Units(), 0.5f);
+        Pass(kGrabButton, kGrabButton, toward.Units(), 1.0f);
+        EXPECT_NE(GetObjectSurfaceClass(p) & kPushable, 0u) << "the tree is no block to push to him";
+        // His hands off again: the push below is the one his step would give.
+        for (int n = 0; n < 5; ++n) Pass();
+        const size_t lying = Of(kWorldKindFruit).size();
+        GardenTreeWork* w = AL_GetTreeWork(tree);
+        float mostSway = 0.0f;
+        int32_t mostTilt = 0;
+        Task* dropped = nullptr;
+        const Vec3 push = toward.Direction();
+        for (int n = 0; n < 40 * kShove && dropped == nullptr; ++n) {
+            const float t = static_cast<float>(n % kShove) / (kShove / 2);
+            const float f = t <= 1.0f ? t : 2.0f - t;
+            ObjectMotion(tree->motionWork)->force = {push.x * f, 0.0f, push.z * f};
+            Pass();
+            mostSway = std::max(mostSway, w->swayAmplitudeA);
+            mostTilt = std::max(mostTilt, w->tilt);
+            const std::vector<Task*> now = Of(kWorldKindFruit);
+            if (now.size() > lying) dropped = now.back();
+        }
+        ASSERT_NE(dropped, nullptr) << "no fruit fell; the most sway " << mostSway;
+        EXPECT_GT(mostSway, 0.5f);
+        EXPECT_GT(mostTilt, 0);
+        EXPECT_EQ(AL_GetItemWork(dropped)->kind, kFruitOfTheTree);
+        // The fruit leaves along the push's line, one way or the other, at
+        // 0.03 give or take 0.005 each way.
+        const GardenMoveWork* m = AL_GetMoveWork(dropped);
+        const float along = m->velocity.x * push.x + m->velocity.z * push.z;
+        const float across = m->velocity.x * push.z - m->velocity.z * push.x;
+        EXPECT_GT(std::fabs(along), 0.02f);
+        EXPECT_LT(std::fabs(across), 0.0075f);
+        DestroyAllTasks();
+        MopiMainEpilog();
+        ResetCollisionLists();
+    }
+    for (int k = 0; k < 3; ++k) Sizes[k] = before[k];
 }
 
 } // namespace

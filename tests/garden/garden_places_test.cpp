@@ -347,6 +347,36 @@ TEST_F(PlacesTest, EveryPlaceDrawsOnEveryUnpausedFrame) {
     }
 }
 
+// The first garden's flowing scenery runs its pictures down 4 a frame and
+// lifts them by 252 once the first has passed 0, in both its models, and
+// draws the garden's water after itself.
+TEST_F(PlacesTest, TheFirstGardensStreamScrollsAndWrapsItsPictures) {
+    EnterWith({});
+    Model* models[2] = {AL_GetGardenScrollerModel(0), AL_GetGardenScrollerModel(1)};
+    for (Model* m : models) {
+        ASSERT_NE(m, nullptr);
+        ASSERT_NE(m->meshes[0].uvs, nullptr);
+        EXPECT_EQ(m->materials[0].attributes, 0x86B82400u);
+    }
+    bool wrapped = false;
+    for (int frame = 0; frame < 80; ++frame) {
+        std::vector<int16_t> before[2];
+        for (int k = 0; k < 2; ++k) before[k].assign(models[k]->meshes[0].uvs, models[k]->meshes[0].uvs + 2 * 87);
+        test_support::ColourRecorder r;
+        FrameAt(nullptr);
+        EXPECT_TRUE(r.drew(garden_place_colour::kWater)) << frame;
+        for (int k = 0; k < 2; ++k) {
+            const int16_t step = before[k][1] < 0 ? 252 : -4;
+            wrapped |= step == 252;
+            for (int i = 0; i < 87; ++i) {
+                ASSERT_EQ(models[k]->meshes[0].uvs[2 * i], before[k][2 * i]) << "u moved, vertex " << i;
+                ASSERT_EQ(models[k]->meshes[0].uvs[2 * i + 1], before[k][2 * i + 1] + step) << "vertex " << i;
+            }
+        }
+    }
+    EXPECT_TRUE(wrapped);
+}
+
 // The garden's hint set: message n reads "GARDEN HINT n".
 class HintBoxTest : public PlacesTest {
 protected:

@@ -7,6 +7,7 @@
 // is gone after 1800 frames.
 #include <vector>
 
+#include "core/frame.h"
 #include "creature_fixture.h"
 #include "core/game_random.h"
 #include "garden/creature/emotions.h"
@@ -15,6 +16,9 @@
 #include "garden/creature/performances.h"
 #include "garden/creature/pictures.h"
 #include "garden/creature/play.h"
+#include "garden/creature/body.h"
+#include "garden/creature/stand_ins.h"
+#include "support/colour_recorder.h"
 #include "player/collision/check_pass.h"
 #include "player/collision/collision_info.h"
 
@@ -232,6 +236,66 @@ TEST_F(PlayTest, ThePlayCandidateStartsWhatTheCreatureKnows) {
     EXPECT_GT(sang, 5);
     EXPECT_LT(sang, 50);
     EXPECT_GT(unchanged, 100);
+}
+
+// What a creature plays or draws with is in its hands: horn 6 and toy 1's
+// toy are drawn with it, growing in as the play starts, and gone within
+// ten frames of its turning to something else; the drawing puts the brush
+// on its left hand, then the palette on its right. (The hands' parts are
+// drawn in the body's own walk, which waits for the body's pictures that
+// no test loads.)
+TEST_F(PlayTest, PropsAreInTheCreaturesHandsWhileItPlaysWithThem) {
+    EnterWith({{2, -1, {0, 0, 0}, 0}});
+    Task* c = Creatures().at(0);
+    for (int n = 0; n < 10; ++n) Frame();
+    // Every frame draws into the recorder; each look draws the creature
+    // once more, alone.
+    test_support::ColourRecorder r;
+    auto drawn = [c, &r](MopiProp prop) {
+        r.dev.clearCalls();
+        AL_DrawMopi(c);
+        return r.drew(kMopiPropColours[prop]);
+    };
+    struct Case {
+        const char* what;
+        bool (*start)(Task*);
+        MopiProp prop;
+    };
+    const Case held[] = {
+        {"horn 6", [](Task* t) { AL_SetInstrumentFlag(t, 6); return AL_StartInstrument(t) == 1; }, kPropInstrument},
+        {"toy 1", [](Task* t) { AL_SetToyFlag(t, 1); return AL_StartToySkill(t) == 1; }, kPropToy},
+    };
+    for (const Case& k : held) {
+        SCOPED_TRACE(k.what);
+        AL_SetBehavior(c, AL_BehaviorThink);
+        for (int n = 0; n < 12; ++n) Frame();
+        EXPECT_FALSE(drawn(k.prop));
+        ASSERT_TRUE(k.start(c));
+        int frames = 0;
+        while (!drawn(k.prop) && frames < 5) Frame(), ++frames;
+        EXPECT_TRUE(drawn(k.prop));
+        AL_SetBehavior(c, AL_BehaviorThink);
+        for (int n = 0; n < 11; ++n) Frame();
+        EXPECT_FALSE(drawn(k.prop));
+    }
+    // The drawing: the brush first, the palette once its first motion ends.
+    AL_SetArtFlag(c, 1);
+    int tries = 0;
+    while (!(AL_ChoosePlayBehavior(c) != 0 && AL_GetCurrentBehavior(c) == AL_BehaviorDrawPicture) && tries < 100) ++tries;
+    ASSERT_EQ(AL_GetCurrentBehavior(c), AL_BehaviorDrawPicture);
+    const MopiBodyNode* hands[2] = {&AL_GetMopiWork(c)->body->nodes[kNodeHandL], &AL_GetMopiWork(c)->body->nodes[kNodeHandR]};
+    Frame();
+    EXPECT_EQ(hands[0]->attached, AL_GetMopiPropModel(kPropBrush));
+    EXPECT_EQ(hands[1]->attached, nullptr);
+    int frames = 0;
+    while (hands[1]->attached == nullptr && frames < 400) Frame(), ++frames;
+    EXPECT_EQ(hands[1]->attached, AL_GetMopiPropModel(kPropPalette));
+    EXPECT_FLOAT_EQ(hands[0]->attachedScale, 1.0f);
+    // Turned to something else, both shrink away within ten frames.
+    AL_SetBehavior(c, AL_BehaviorThink);
+    for (int n = 0; n < 11; ++n) Frame();
+    EXPECT_EQ(hands[0]->attached, nullptr);
+    EXPECT_EQ(hands[1]->attached, nullptr);
 }
 
 } // namespace

@@ -282,6 +282,57 @@ int Calls[8];
 int CallCount = 0;
 void Record(void* argument) { Calls[CallCount++] = static_cast<int>(reinterpret_cast<intptr_t>(argument)); }
 
+// The hall's eight lamps run through their 80 patterns, one every 15
+// frames, round and round: lamp i lit (blend 1) by bit i of the pattern,
+// dark (blend 5) otherwise.
+TEST_F(EntranceTest, TheLampsShowTheirPatternsInTurnEveryFifteenFrames) {
+    static constexpr uint8_t kPatterns[80] = {
+        0x00, 0x18, 0x24, 0x42, 0x81, 0x00, 0x18, 0x24, 0x5A, 0xA5, 0x5A, 0xA5, 0x5A, 0xA5, 0x42, 0x81,
+        0x00, 0x80, 0x40, 0xA0, 0x50, 0xA8, 0x54, 0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55, 0x2A,
+        0x15, 0x0A, 0x05, 0x02, 0x01, 0x00, 0x80, 0x40, 0x20, 0x10, 0x08, 0x04, 0x02, 0x01, 0x81, 0x41,
+        0x21, 0x11, 0x09, 0x05, 0x03, 0x83, 0x43, 0x23, 0x13, 0x0B, 0x07, 0x87, 0x47, 0x27, 0x17, 0x0F,
+        0x8F, 0x4F, 0x2F, 0x1F, 0x9F, 0x5F, 0x3F, 0xBF, 0x7F, 0xFF, 0x00, 0xFF, 0x00, 0xFF, 0x00, 0xFF};
+    EnterEntrance({0});
+    auto shown = [] {
+        uint32_t pattern = 0;
+        for (int32_t i = 0; i < kEntranceLamps; ++i) {
+            const uint32_t blend = (AL_GetEntranceLamp(i)->materials[0].attributes >> 26) & 7;
+            EXPECT_TRUE(blend == 1 || blend == 5) << "lamp " << i << " blends " << blend;
+            if (blend == 1) pattern |= 1u << i;
+        }
+        return pattern;
+    };
+    // The count goes on from wherever earlier visits left it: find a step.
+    Frame(0);
+    const uint32_t last = shown();
+    int frame = 0;
+    while (shown() == last && frame < 20) Frame(0), ++frame;
+    ASSERT_LT(frame, 20);
+    std::vector<uint32_t> seen{shown()};
+    std::vector<int> apart;
+    int since = 0;
+    while (seen.size() < 81 && since < 20) {
+        Frame(0);
+        ++since;
+        if (shown() != seen.back()) {
+            seen.push_back(shown());
+            apart.push_back(since);
+            since = 0;
+        }
+    }
+    ASSERT_EQ(seen.size(), 81u);
+    for (int a : apart) EXPECT_EQ(a, 15);
+    EXPECT_EQ(AL_GetEntranceLampPattern(), seen.back());
+    // Where the table stands: the 80 steps run through it once, round.
+    int at = -1;
+    for (int k = 0; k < 80 && at < 0; ++k) {
+        bool match = true;
+        for (int n = 0; n < 81 && match; ++n) match = seen[n] == kPatterns[(k + n) % 80];
+        if (match) at = k;
+    }
+    EXPECT_GE(at, 0) << "the lamps do not run through their table";
+}
+
 TEST(EntranceHelpers, LateCallsRunInOrderOnceAndAFifthIsDropped) {
     CallCount = 0;
     for (intptr_t i = 1; i <= 5; ++i) AL_AddLateCall(reinterpret_cast<void*>(i), Record);

@@ -33,6 +33,8 @@
 #include "objects/effects/effect_tasks.h"
 #include "objects/effects/sprite_spawners.h"
 #include "core/draw/sprites.h"
+#include "frontend/hud/hud.h"
+#include "support/colour_recorder.h"
 #include "objects/object_system.h"
 
 namespace {
@@ -361,6 +363,54 @@ protected:
     }
     int32_t mode_ = 0;
 };
+
+// The clock and the ranking strip stay off the screen while the HUD is
+// hidden. The watched lane's icon turns with the blink phase through the
+// phase's first round and stands square through its second.
+TEST_F(RaceRulesTest, TheClockAndStripHideWithTheHudAndTheWatchedIconTurns) {
+    RaceRecord& race = *CurrentRace;
+    test_support::ColourRecorder r;
+    // Quads drawn, and how many of them stand turned (more than two
+    // distinct x among their four corners).
+    auto quads = [&r] {
+        std::pair<int, int> n{0, 0};
+        for (const host::gfx::RecordedCall& call : r.dev.calls()) {
+            if (call.vertices.empty() || call.vertices.size() % 4 != 0) continue;
+            const size_t stride = call.vertices.size() / 4;
+            std::set<float> xs;
+            for (size_t v = 0; v < 4; ++v) {
+                float x = 0.0f;
+                std::memcpy(&x, call.vertices.data() + v * stride, sizeof x);
+                xs.insert(std::round(x * 16.0f) / 16.0f);
+            }
+            ++n.first;
+            if (xs.size() > 2) ++n.second;
+        }
+        return n;
+    };
+    auto draw = [&] {
+        r.dev.clearCalls();
+        AL_RaceClockDraw(&race.timer);
+        AL_RaceRankingDraw(&race.ranking, race.lanes, race.viewedLane);
+        return quads();
+    };
+    // Into the first round's first eighth: a turned icon.
+    for (int n = 0; n < 400 && !(race.ranking.blinkPhase > 4096 && race.ranking.blinkPhase < 12288); ++n) RunAllTasks();
+    ASSERT_GT(race.ranking.blinkPhase, 4096);
+    ASSERT_FALSE(AL_RaceIsFinished(&race.lanes[race.viewedLane]));
+    HudHidden = 1;
+    EXPECT_EQ(draw().first, 0);
+    HudHidden = 0;
+    const std::pair<int, int> shown = draw();
+    // The clock's six digits, two separators and two labels, and the
+    // strip's eight icons and its pointer at least.
+    EXPECT_GE(shown.first, 19);
+    EXPECT_EQ(shown.second, 1);
+    // Into the second round: every icon square.
+    for (int n = 0; n < 400 && race.ranking.blinkPhase < 70000; ++n) RunAllTasks();
+    ASSERT_GE(race.ranking.blinkPhase, 70000);
+    EXPECT_EQ(draw().second, 0);
+}
 
 // More than 160 ahead of the average waits; exactly 160 does not.
 TEST_F(RaceRulesTest, OnlyMoreThanOneSixtyAheadWaits) {

@@ -281,7 +281,8 @@ def write_save(save_folder):
 
 # The third garden's three time-of-day libraries: a raised terrace where the
 # garden puts the player (from its arrivals to the exit at its west end), a
-# lower floor, a wall and a pool, all in the time's colour; 44 textures; the
+# lower floor round a pool 12 deep, a wall and the pool's water, all in the
+# time's colour; 44 textures; the
 # three arrays of the flowing water's texture coordinates.
 TIMES = [("Daytime", "daytime", 0xFF60A040), ("Evening", "evening", 0xFFC07030), ("Night", "night", 0xFF304070)]
 GARDEN02_TEXTURES = 44
@@ -294,13 +295,20 @@ def garden02_source(title, lower, colour):
     src.add("TexEntry g02names[%d] = {%s};\nTex g02tex = {g02names, %d};" % (GARDEN02_TEXTURES, names, GARDEN02_TEXTURES))
     pieces = [  # (half sizes, centre, flags): the top of each floor is its walking height
         ((180.0, 2.0, 110.0), (140.0, 13.3, -90.0), 0x80000001),  # terrace at 15.3
-        ((300.0, 2.0, 160.0), (0.0, -2.0, 160.0), 0x80000001),    # lower floor at 0
+        # The lower floor at 0, round the pool's hole (x -190..-110, z 110..190).
+        ((55.0, 2.0, 160.0), (-245.0, -2.0, 160.0), 0x80000001),
+        ((205.0, 2.0, 160.0), (95.0, -2.0, 160.0), 0x80000001),
+        ((40.0, 2.0, 55.0), (-150.0, -2.0, 55.0), 0x80000001),
+        ((40.0, 2.0, 65.0), (-150.0, -2.0, 255.0), 0x80000001),
         ((4.0, 30.0, 110.0), (324.0, 30.0, -90.0), 0x80000001),   # the wall east of the terrace
-        ((40.0, 1.0, 40.0), (-150.0, -0.4, 150.0), 0x80000002),   # the pool
+        ((40.0, 2.0, 40.0), (-150.0, -14.0, 150.0), 0x80000001),  # the pool's bed at -12
+        # The pool: water from its bed up to 0, the garden's water height, so
+        # what falls in sinks past its surface and swims.
+        ((40.0, 6.0, 40.0), (-150.0, -6.0, 150.0), 0x80000002),
     ]
     entries = []
     for i, (half, centre, flags) in enumerate(pieces):
-        shade = colour if i != 3 else (0x80000000 | (colour & 0xFFFFFF))
+        shade = colour if flags != 0x80000002 else (0x80000000 | (colour & 0xFFFFFF))
         model = src.box_model(half, shade)
         node = src.node(model, centre, name="g02land%d" % i)
         radius = (half[0] ** 2 + half[1] ** 2 + half[2] ** 2) ** 0.5
