@@ -64,4 +64,12 @@ void BrakklodSpeedStepFromStick(TaskWork* tw, MotionWork* mw, PlayerWork* pw);
 void PlayerMoveStepTorvyA(TaskWork* tw, MotionWork* mw, PlayerWork* pw);
 void PlayerMoveStepTorvyB(TaskWork* tw, MotionWork* mw, PlayerWork* pw, float threshold);
 void PlayerMoveStepTorvyC(TaskWork* tw, MotionWork* mw, PlayerWork* pw);
+// The tilt a board rider keeps at the head of his character block: the
+// board's z and x angles on the ground, which PlayerMoveStepTorvyC turns
+// him toward in the air. A rider's own state record begins with it.
+struct StoredBoardTilt {
+    int32_t z;
+    int32_t x;
+};
+StoredBoardTilt& BoardTiltOf(PlayerWork* pw);
 void PlayerMoveStepTorvyD(TaskWork* tw, MotionWork* mw, PlayerWork* pw);

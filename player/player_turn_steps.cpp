@@ -1,5 +1,6 @@
 // The turn routines and the move steps that decide where a player faces.
 #include <cmath>
+#include <new>
 
 #include "core/ids.h"
 #include "core/input/game_input.h"
@@ -601,6 +602,11 @@ void PlayerMoveStepTorvyB(TaskWork* tw, MotionWork* m, PlayerWork* pw, float thr
     pw->frameAcceleration = a;
 }
 
+StoredBoardTilt& BoardTiltOf(PlayerWork* pw) {
+    static_assert(sizeof(StoredBoardTilt) <= sizeof(PlayerWork::characterWords));
+    return *std::launder(static_cast<StoredBoardTilt*>(static_cast<void*>(pw->characterWords)));
+}
+
 void PlayerMoveStepTorvyC(TaskWork* tw, MotionWork* m, PlayerWork* pw) {
     if (AutoMove(tw)) {
         PlayerAutoMoveAirStep(tw, m, pw);
@@ -619,11 +625,11 @@ void PlayerMoveStepTorvyC(TaskWork* tw, MotionWork* m, PlayerWork* pw) {
         if (s.x > p[PhysParam::SpeedThreshold9]) {
             mw->wantedYaw = tw->rotation.y;
         } else {
-            // The stored tilt: z in character word 0, x in word 1.
             Matrix mt;
             kvLoadIdentity(&mt);
-            const int32_t tz = static_cast<int32_t>(pw->characterWords[0]);
-            const int32_t tx = static_cast<int32_t>(pw->characterWords[1]);
+            const StoredBoardTilt& tilt = BoardTiltOf(pw);
+            const int32_t tz = tilt.z;
+            const int32_t tx = tilt.x;
             if (tz) kvRotateZ(&mt, tz);
             if (tx) kvRotateX(&mt, tx);
             const Vec3 u = land::TransformVector(mt, {0.0f, 1.0f, 0.0f});

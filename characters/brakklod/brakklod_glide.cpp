@@ -7,6 +7,7 @@
 #include "characters/brakklod/brakklod_local.h"
 #include "core/level_state.h"
 #include "core/input/game_input.h"
+#include "core/math/angles.h"
 #include "core/math/game_math.h"
 #include "platform/sound/sound_effects.h"
 #include "player/camera/camera.h"
@@ -41,11 +42,14 @@ void BrakklodStartGlide(TaskWork* tw, PlayerWork* pw) {
 }
 
 void BrakklodTurnFromWall(TaskWork* tw, PlayerWork* pw, const Vec3& n) {
-    const int32_t a = land::RadiansToAngle(std::atan2(n.z, n.x));
-    const int32_t opposite = tw->rotation.y + 0x8000;
-    const int32_t d = AngleDiff(a, opposite);
-    if (d >= -0x2000 && d <= 0x2000) tw->rotation.y = (a + d) & 0xFFFF;
-    else tw->rotation.y = (d >= 0 ? a + 0x4000 : a - 0x4000) & 0xFFFF;
+    // Both are yaws: the wall's outward normal and the way he came.
+    const PlayerYaw a = PlayerYaw::FromDirection(n.x, n.z);
+    const PlayerYaw opposite = PlayerYaw(tw->rotation.y).Reversed();
+    // Glancing off it, he leaves mirrored about the normal; else he turns
+    // along the wall the way he was going.
+    const int32_t d = TurnBetween(opposite, a);
+    if (d >= -0x2000 && d <= 0x2000) tw->rotation.y = a.Turned(d).Units() & 0xFFFF;
+    else tw->rotation.y = a.Turned(d >= 0 ? 0x4000 : -0x4000).Units() & 0xFFFF;
     MotionWork* mw = PlayerMotionWorks[SlotOf(tw) & 7];
     if (mw) PlayerMotion(mw)->wantedYaw = tw->rotation.y;
     StateOf(pw).gripWord = 0;

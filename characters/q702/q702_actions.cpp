@@ -289,6 +289,7 @@ bool Q702ReleaseThrown(TaskWork* tw, PlayerWork* pw) {
             throwHeld(tw, h, v);
         }
     } else if ((m == 36 && frame == 24) || (m == 38 && frame == 6)) {
+        h->work->flags &= ~0x1000; // no longer held: it flies under its own physics
         throwHeld(tw, h, {2.0f, 0.8f, 0.0f});
     } else if (m == 39 && frame == 12) {
         h->work->flags &= ~0x1000;

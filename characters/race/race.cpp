@@ -30,6 +30,7 @@
 #include "core/task.h"
 #include "core/work.h"
 #include "frontend/progress/emblems.h"
+#include "objects/common/race_companion.h"
 #include "core/flow/save/save_file.h"
 #include "platform/sound/music.h"
 #include "objects/object_movement.h"
@@ -196,7 +197,10 @@ void queueFieldOfView() { LateDrawCallback(RaceFieldOfView, 0, 22046.5f, 0); }
 } // namespace
 
 void SetRaceState1() { raceState = 1; }
-void SetRaceState2() { raceState = 2; }
+void SetRaceState2() {
+    raceState = 2;
+    MarkRaceCompanionFinished(); // the goal keeps who reached it first
+}
 int32_t GetRaceState() { return raceState; }
 
 int32_t RaceNearestPoint(const Vec3* p) {
@@ -667,6 +671,7 @@ void RaceSetup(uint32_t character, int32_t slotIndex, int32_t level) {
     if (Task* z = CreateTask(kTaskMotionWork | kTaskWork | kTaskExtWork, 1, ZibexMain)) {
         z->work->objectWord = kRacerSlot | (static_cast<uint32_t>(Character::Zibex) << 8);
         z->work->spareByteA = 2;
+        RegisterRaceCompanion(z);
     }
     ClearPlayerInputFlag(kRacerSlot);
 }

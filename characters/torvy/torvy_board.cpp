@@ -204,6 +204,10 @@ void TorvyBoardLeanMotion(TaskWork* tw, PlayerWork* pw, MotionWork* mw) {
     leanToward(pw, 4.0f + 12.0f * std::fabs(l), l);
 }
 
+// On the ground the board lies as he does; off it, his falls turn toward
+// the way it last sloped.
+static void keepBoardTilt(const TaskWork* tw, PlayerWork* pw) { StateOf(pw).boardTilt = {tw->rotation.z, tw->rotation.x}; }
+
 // The movement of the board modes.
 void BoardMove(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
     switch (ModeOf(tw)) {
@@ -217,11 +221,13 @@ void BoardMove(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
             TorvyBoardLeanMotion(tw, pw, mw);
         }
         PlayerBoardSpray(tw, mw, pw);
+        keepBoardTilt(tw, pw);
         break;
     case kBoardCarve:
         PlayerSpeedStepE(tw, mw, pw);
         PlayerChainFinish(tw, mw, pw);
         PlayerBoardSpray(tw, mw, pw);
+        keepBoardTilt(tw, pw);
         break;
     case kBoardFall:
     case kBoardJump:

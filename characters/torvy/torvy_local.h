@@ -1,6 +1,7 @@
 #pragma once
 // Torvy's module inside: his modes, his own state in the PlayerWork and the
 // steps the mode files call each other through. torvy.h lists the files.
+#include <cstddef>
 #include <cstdint>
 
 #include "characters/frame/character_frame.h"
@@ -11,6 +12,7 @@
 
 struct ObjectNode;
 #include "player/player_slots.h"
+#include "player/player_speed_steps.h"
 
 namespace torvy {
 
@@ -33,11 +35,13 @@ inline void Enter(TaskWork* tw, Mode m) { tw->mode = static_cast<int8_t>(m); }
 
 // His own words of the PlayerWork.
 struct State {
+    StoredBoardTilt boardTilt; // the board's on the ground; his board falls turn by it
     Vec3 spinTip[2];         // the rotor tips of the last spin-trail pass
     float rotorMorph;        // 0..1
     float flightTimer;       // 0..1, the climb used up in this flight
 };
 static_assert(sizeof(State) <= sizeof(PlayerWork::characterWords));
+static_assert(offsetof(State, boardTilt) == 0, "the board's tilt heads his block, where the board falls read it");
 inline State& StateOf(PlayerWork* pw) { return CharacterState<State>(pw); }
 
 constexpr uint32_t kClassLiftable = 0x200;

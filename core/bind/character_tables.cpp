@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <initializer_list>
 #include <iterator>
+#include <span>
+#include <utility>
 
 #include "core/bind/data_modules.h"
 #include "core/bind/program_data.h"
@@ -92,19 +94,215 @@ ObjectNode* object(const char* exportName, int k) {
     return DataExport<ObjectNode>(DataModule::Chr, exportName, static_cast<uint32_t>(k));
 }
 
-// One motion table: rows take action element r of the character's export
-// unless a row says otherwise; rows loop into themselves at blend 0.25 and
-// frame step 1.0 unless given.
+// One motion table's rows: the play mode, next motion and rates that the
+// table gives a motion beyond its action.
 struct Row {
     int row;
-    int action; // element, or kNone for a row completed later (the program's record: programAction)
     int8_t mode;
     int next;
     float blend;
     float step;
 };
 constexpr int kSame = -1; // next motion: the row itself
+constexpr int8_t kOnce = kMotionOnceThenNext;
 
+// Every row loops into itself at blend 0.25 and frame step 1.0.
+void loopAll(MotionTableEntry* table, int count) {
+    for (int r = 0; r < count; ++r) {
+        MotionTableEntry& e = table[r];
+        e.playMode = kMotionLoop;
+        e.nextMotion = static_cast<uint16_t>(r);
+        e.blendStep = 0.25f;
+        e.frameStep = 1.0f;
+    }
+}
+
+void link(MotionTableEntry* table, std::span<const Row> rows) {
+    for (const Row& row : rows) {
+        MotionTableEntry& e = table[row.row];
+        e.playMode = row.mode;
+        e.nextMotion = static_cast<uint16_t>(row.next == kSame ? row.row : row.next);
+        e.blendStep = row.blend;
+        e.frameStep = row.step;
+    }
+}
+void link(MotionTableEntry* table, std::initializer_list<Row> rows) { link(table, std::span(rows.begin(), rows.size())); }
+
+// Rows 0-16 of the Zibex, Torvy, Brakklod and Ryn tables, but for rows 14
+// and 16, where the four differ.
+constexpr Row kStandardRows[] = {
+    {0, kMotionLoop, kSame, 0.0625f, 1.0f},       {1, kOnce, 2, 0.25f, 1.0f},
+    {3, kOnce, 0, 0.25f, 1.0f},                   {4, kOnce, 5, 0.25f, 1.0f},
+    {5, kOnce, 6, 0.25f, 1.0f},                   {6, kMotionBackwardsThenNext, 0, 0.25f, 1.0f},
+    {9, kMotionLoopAtSpeed, kSame, 0.25f, 3.4f},  {10, kMotionLoopAtSpeed, kSame, 0.25f, 1.4f},
+    {11, kMotionLoopAtSpeed, kSame, 0.25f, 1.0f}, {12, kMotionLoopAtSpeed, kSame, 0.25f, 1.0f},
+    {13, kMotionLoopAtSpeed, kSame, 0.25f, 1.0f}, {15, kMotionLoopAtSpeed, kSame, 0.25f, 0.7f},
+};
+
+void linkStandard(MotionTableEntry* table, int count, float row14Step, float row16Blend) {
+    loopAll(table, count);
+    link(table, kStandardRows);
+    link(table, {{14, kMotionLoopAtStep, kSame, 0.25f, row14Step}, {16, kMotionLoop, kSame, row16Blend, 1.0f}});
+}
+
+// A chain of motions each played once into the next, the last into `end`.
+void chain(MotionTableEntry* table, std::initializer_list<int> motions, int end, float step = 1.0f) {
+    const int* m = motions.begin();
+    for (size_t i = 0; i < motions.size(); ++i) {
+        const int next = i + 1 < motions.size() ? m[i + 1] : end;
+        link(table, {{m[i], kOnce, next, 0.25f, step}});
+    }
+}
+
+// Rows played at their own rate, looping or as linked.
+void rate(MotionTableEntry* table, std::initializer_list<int> motions, float step) {
+    for (int m : motions) table[m].frameStep = step;
+}
+
+void linkZibex() {
+    linkStandard(ZibexMotionTable, 147, 0.2f, 0.25f);
+    link(ZibexMotionTable, {
+                               {0, kMotionLoop, kSame, 0.0625f, 0.5f},
+                               {1, kOnce, 2, 0.25f, 0.25f},
+                               {6, kMotionBackwardsThenNext, 0, 0.25f, 0.25f},
+                               {9, kMotionLoopAtStep, kSame, 0.25f, 3.4f},
+                               {10, kMotionLoopAtStep, kSame, 0.25f, 1.4f},
+                               {11, kMotionLoopAtStep, kSame, 0.25f, 0.8f},
+                               {12, kMotionLoopAtStep, kSame, 0.25f, 0.5f},
+                               {13, kMotionLoopAtSpeed, kSame, 0.5f, 0.5f},
+                               {23, kMotionOnceHold, kSame, 1.0f, 1.0f},
+                           });
+}
+
+// His table's own links and rates; every row not named loops on itself.
+void linkBrakklod() {
+    MotionTableEntry* t = BrakklodMotionTable;
+    linkStandard(t, 115, 0.2f, 0.5f);
+    rate(t, {1}, 2.0f);
+    rate(t, {4, 5, 6}, 0.25f);
+    chain(t, {18}, 19);
+    chain(t, {20}, 0);
+    chain(t, {21}, 0);
+    chain(t, {22}, 0);
+    chain(t, {23}, 24, 3.0f);
+    chain(t, {26}, 0);
+    chain(t, {27}, 28);
+    chain(t, {31, 32}, 0);
+    chain(t, {33}, 0);
+    chain(t, {34}, 14, 0.15f);
+    chain(t, {40}, 0);
+    chain(t, {41}, 42, 0.7f);
+    chain(t, {44}, 19);
+    chain(t, {45}, 0, 0.7f);
+    chain(t, {50}, 0);
+    chain(t, {52}, 46);
+    chain(t, {53}, 0);
+    chain(t, {54, 55}, 56, 2.0f);
+    chain(t, {56, 57, 58}, 0);
+    chain(t, {59, 60, 61, 62}, 63);
+    chain(t, {63}, 0, 1.5f);
+    chain(t, {64}, 0);
+    chain(t, {65}, 0);
+    chain(t, {66}, 0);
+    chain(t, {67}, 0);
+    chain(t, {68}, 0);
+    chain(t, {69}, 0);
+    chain(t, {70}, 74);
+    chain(t, {72}, 74);
+    chain(t, {73}, 74);
+    chain(t, {76}, 17);
+    chain(t, {77}, 19);
+    chain(t, {78}, 17);
+    chain(t, {79}, 19);
+    chain(t, {80}, 17);
+    chain(t, {81}, 17);
+    chain(t, {82}, 17);
+    chain(t, {83}, 9, 0.5f);
+    chain(t, {87}, 88, 0.5f);
+    chain(t, {89}, 74, 0.5f);
+    chain(t, {90}, 91);
+    chain(t, {93}, 94);
+    chain(t, {95}, 74);
+    chain(t, {96}, 0); // the set-down and the throws
+    chain(t, {97}, 0);
+    chain(t, {98}, 19);
+    chain(t, {99}, 19);
+    chain(t, {100}, 0);
+    chain(t, {107}, 108);
+    chain(t, {111}, 112);
+    chain(t, {113}, 0);
+    chain(t, {114}, 0);
+    rate(t, {35}, 1.5f);
+    rate(t, {36}, 0.15f);
+    rate(t, {37}, 15.0f);
+    rate(t, {38, 84, 85, 86, 88, 104, 112}, 0.5f);
+    rate(t, {42}, 2.0f);
+    rate(t, {46, 47, 48}, 1.6f);
+    rate(t, {74}, 0.0f);
+    rate(t, {101}, 0.3f);
+    rate(t, {102, 103}, 0.25f);
+}
+
+// Her bounce, form change, swing, spin, running smash and airborne swing
+// play as chains of once-through motions. Her throws and her putting down
+// end in the stand, her throws in the air in the fall.
+void linkRyn() {
+    MotionTableEntry* t = RynMotionTable;
+    linkStandard(t, 102, 0.2f, 0.25f);
+    chain(t, {30, 31}, 0);
+    chain(t, {38}, 0);
+    link(t, {{41, kMotionOnceHold, kSame, 0.25f, 1.0f}});
+    chain(t, {85, 86, 87}, 0);
+    chain(t, {88}, 89);
+    link(t, {{89, kMotionLoopAtSpeed, kSame, 0.25f, 1.0f}, {90, kMotionLoopAtSpeed, kSame, 0.25f, 1.0f}});
+    chain(t, {93, 94, 95, 96, 97, 98}, 0);
+    chain(t, {99}, 100);
+    chain(t, {101}, 0);
+    chain(t, {67}, 0);
+    chain(t, {68}, 0);
+    chain(t, {71}, 0);
+    chain(t, {69}, 18);
+    chain(t, {70}, 18);
+}
+
+// A table whose rows loop but for its idle (blended in slowly), its
+// runs (looping at the run's speed) and its carrying: the throws and the
+// setting down end in the stand, the throws in the air in the fall.
+struct CarrierRows {
+    MotionTableEntry* table;
+    int count;
+    std::initializer_list<std::pair<int, float>> runs; // row, frame step
+    std::initializer_list<int> groundThrows;
+    std::initializer_list<int> airThrows;
+    int fall;
+};
+
+void linkCarrier(const CarrierRows& c) {
+    loopAll(c.table, c.count);
+    link(c.table, {{0, kMotionLoop, kSame, 0.0625f, 1.0f}});
+    for (const auto& [row, step] : c.runs) link(c.table, {{row, kMotionLoopAtSpeed, kSame, 0.25f, step}});
+    for (int m : c.groundThrows) chain(c.table, {m}, 0);
+    for (int m : c.airThrows) chain(c.table, {m}, c.fall);
+}
+
+void linkGub() {
+    MotionTableEntry* t = GubMotionTable;
+    linkCarrier({t, 105, {{7, 2.0f}, {8, 1.4f}, {9, 0.8f}, {10, 0.5f}, {11, 0.5f}}, {41, 42, 45, 80}, {43, 44}, 14});
+    // The rod: the swing and the quick swing play once into the stand; the
+    // ready pose and the cast hold their last frame; a twitch plays once
+    // back into the cast's held pose.
+    chain(t, {49}, 0);
+    chain(t, {54}, 0);
+    link(t, {{52, kMotionOnceHold, kSame, 0.25f, 1.0f}, {53, kMotionOnceHold, kSame, 0.25f, 1.0f}});
+    for (int twitch = 55; twitch <= 59; ++twitch) chain(t, {twitch}, 53);
+}
+
+void linkQ702() {
+    linkCarrier({Q702MotionTable, 91, {{1, 0.3f}, {2, 0.3f}, {4, 0.3f}, {5, 0.3f}}, {35, 36, 39}, {37, 38}, 8});
+}
+
+// One motion table's actions: row r takes action element r of the
+// character's export unless `own` gives it another.
 struct MotionTableSpec {
     MotionTableEntry* table;
     int rows;
@@ -113,53 +311,22 @@ struct MotionTableSpec {
     std::initializer_list<int> otherNodeRows; // rows with nodeNumber + 1
     std::initializer_list<int> singleNodeRows; // rows posing node 0 and 1 only
     std::initializer_list<int> nullRows;
-    int programActionRow;
+    int programActionRow;       // a row completed by the program's own record
     Action* programAction;
+    std::initializer_list<std::pair<int, int>> own = {}; // row, element
 };
 
-void applyRows(const MotionTableSpec& s, std::initializer_list<Row> rows) {
-    for (const Row& row : rows) {
-        MotionTableEntry& e = s.table[row.row];
-        if (row.action >= 0) e.action = DataExport<Action>(DataModule::Chr, s.actions, static_cast<uint32_t>(row.action));
-        e.playMode = row.mode;
-        e.nextMotion = static_cast<uint16_t>(row.next == kSame ? row.row : row.next);
-        e.blendStep = row.blend;
-        e.frameStep = row.step;
-    }
-}
-
-void fillMotionTable(const MotionTableSpec& s, std::initializer_list<Row> rows) {
+void bindActions(const MotionTableSpec& s) {
+    auto element = [&](int k) { return DataExport<Action>(DataModule::Chr, s.actions, static_cast<uint32_t>(k)); };
     for (int r = 0; r < s.rows; ++r) {
-        s.table[r] = {DataExport<Action>(DataModule::Chr, s.actions, static_cast<uint32_t>(r)), s.nodeNumber,
-                      kMotionLoop, static_cast<uint16_t>(r), 0.25f, 1.0f};
+        s.table[r].action = element(r);
+        s.table[r].nodeNumber = s.nodeNumber;
     }
-    applyRows(s, rows);
+    for (const auto& [row, k] : s.own) s.table[row].action = element(k);
     for (int r : s.otherNodeRows) s.table[r].nodeNumber = static_cast<uint8_t>(s.nodeNumber + 1);
     for (int r : s.singleNodeRows) s.table[r].nodeNumber = 1;
     for (int r : s.nullRows) s.table[r].action = nullptr;
     if (s.programAction != nullptr) s.table[s.programActionRow].action = s.programAction;
-}
-
-// Rows 0-16 of the Zibex, Torvy, Brakklod and Ryn tables; the arguments are
-// where the four differ.
-void standardRows(const MotionTableSpec& s, std::initializer_list<Row> own, float row14Step, float row16Blend) {
-    fillMotionTable(s, {
-                           {0, kNone, kMotionLoop, kSame, 0.0625f, 1.0f},
-                           {1, kNone, kMotionOnceThenNext, 2, 0.25f, 1.0f},
-                           {3, kNone, kMotionOnceThenNext, 0, 0.25f, 1.0f},
-                           {4, kNone, kMotionOnceThenNext, 5, 0.25f, 1.0f},
-                           {5, kNone, kMotionOnceThenNext, 6, 0.25f, 1.0f},
-                           {6, kNone, kMotionBackwardsThenNext, 0, 0.25f, 1.0f},
-                           {9, kNone, kMotionLoopAtSpeed, kSame, 0.25f, 3.4f},
-                           {10, kNone, kMotionLoopAtSpeed, kSame, 0.25f, 1.4f},
-                           {11, kNone, kMotionLoopAtSpeed, kSame, 0.25f, 1.0f},
-                           {12, kNone, kMotionLoopAtSpeed, kSame, 0.25f, 1.0f},
-                           {13, kNone, kMotionLoopAtSpeed, kSame, 0.25f, 1.0f},
-                           {14, kNone, kMotionLoopAtStep, kSame, 0.25f, row14Step},
-                           {15, kNone, kMotionLoopAtSpeed, kSame, 0.25f, 0.7f},
-                           {16, kNone, kMotionLoop, kSame, row16Blend, 1.0f},
-                       });
-    applyRows(s, own);
 }
 
 // A join list: `joins` join entries on the given trees (alternating), then
@@ -196,6 +363,15 @@ void fillJoins(VertexJoinEntry (&list)[N], const JoinSpec& s) {
 
 } // namespace
 
+void LinkCharacterMotionTables() {
+    linkZibex();
+    linkStandard(TorvyMotionTable, 136, 0.4f, 0.5f);
+    linkBrakklod();
+    linkRyn();
+    linkGub();
+    linkQ702();
+}
+
 const VertexJoinPair* const JoinPairArrays[6] = {kPairs4, kPairs6, kPairs7, kPairs8, kPairs9, kPairs11};
 const uint8_t JoinPairCounts[6] = {4, 6, 7, 8, 9, 11};
 
@@ -205,72 +381,16 @@ void BindCharacterTables() {
                                    "___GUB_OBJECTS"};
     for (int i = 0; i < 5; ++i) CharacterProgramActions[i] = {object(bodies[i], 0), ProgramMotion(i)};
 
-    standardRows({ZibexMotionTable, 147, "___ZIBEX_ACTIONS", 73, {110, 111, 112, 113}, {145, 146}, {75, 76}, 0,
-                  nullptr},
-                 {
-                     {0, 1, kMotionLoop, kSame, 0.0625f, 0.5f},
-                     {1, 122, kMotionOnceThenNext, 2, 0.25f, 0.25f},
-                     {3, 2, kMotionOnceThenNext, 0, 0.25f, 1.0f},
-                     {6, 120, kMotionBackwardsThenNext, 0, 0.25f, 0.25f},
-                     {9, 3, kMotionLoopAtStep, kSame, 0.25f, 3.4f},
-                     {10, kNone, kMotionLoopAtStep, kSame, 0.25f, 1.4f},
-                     {11, kNone, kMotionLoopAtStep, kSame, 0.25f, 0.8f},
-                     {12, kNone, kMotionLoopAtStep, kSame, 0.25f, 0.5f},
-                     {13, kNone, kMotionLoopAtSpeed, kSame, 0.5f, 0.5f},
-                     {14, kNone, kMotionLoopAtStep, kSame, 0.25f, 0.2f},
-                     {23, 116, kMotionOnceHold, kSame, 1.0f, 1.0f},
-                 },
-                 0.2f, 0.25f);
-    standardRows({TorvyMotionTable, 136, "___FENNO_ACTIONS", 68, {}, {135}, {}, 89, &CharacterProgramActions[0]}, {},
-                 0.4f, 0.5f);
-    standardRows({BrakklodMotionTable, 115, "___BRAKKLOD_ACTIONS", 73, {100, 101, 102}, {114}, {39, 40}, 36,
-                  &CharacterProgramActions[1]},
-                 {}, 0.2f, 0.5f);
-    // Her bounce, form change, swing, spin, running smash and airborne swing
-    // play as chains of once-through motions.
-    constexpr int8_t once = kMotionOnceThenNext;
-    standardRows({RynMotionTable, 102, "___RYN_ACTIONS", 78, {}, {}, {}, 76, &CharacterProgramActions[2]},
-                 {{30, kNone, once, 31, 0.25f, 1.0f}, {31, kNone, once, 0, 0.25f, 1.0f},
-                  {38, kNone, once, 0, 0.25f, 1.0f}, {41, kNone, kMotionOnceHold, kSame, 0.25f, 1.0f},
-                  {85, kNone, once, 86, 0.25f, 1.0f}, {86, kNone, once, 87, 0.25f, 1.0f},
-                  {87, kNone, once, 0, 0.25f, 1.0f}, {88, kNone, once, 89, 0.25f, 1.0f},
-                  {89, kNone, kMotionLoopAtSpeed, kSame, 0.25f, 1.0f}, {90, kNone, kMotionLoopAtSpeed, kSame, 0.25f, 1.0f},
-                  {93, kNone, once, 94, 0.25f, 1.0f}, {94, kNone, once, 95, 0.25f, 1.0f},
-                  {95, kNone, once, 96, 0.25f, 1.0f}, {96, kNone, once, 97, 0.25f, 1.0f},
-                  {97, kNone, once, 98, 0.25f, 1.0f}, {98, kNone, once, 0, 0.25f, 1.0f},
-                  {99, kNone, once, 100, 0.25f, 1.0f}, {101, kNone, once, 0, 0.25f, 1.0f}},
-                 0.2f, 0.25f);
-    fillMotionTable({GubMotionTable, 105, "___GUB_ACTIONS", 73, {}, {}, {50, 51, 52, 53, 54, 77, 79, 81, 82, 83, 84, 85},
-                     96, &CharacterProgramActions[4]},
-                    {
-                        {0, kNone, kMotionLoop, kSame, 0.0625f, 1.0f},
-                        {7, kNone, kMotionLoopAtSpeed, kSame, 0.25f, 2.0f},
-                        {8, kNone, kMotionLoopAtSpeed, kSame, 0.25f, 1.4f},
-                        {9, kNone, kMotionLoopAtSpeed, kSame, 0.25f, 0.8f},
-                        {10, kNone, kMotionLoopAtSpeed, kSame, 0.25f, 0.5f},
-                        {11, kNone, kMotionLoopAtSpeed, kSame, 0.25f, 0.5f},
-                        // The rod: the swing and the quick swing play once
-                        // into the stand; the ready pose and the cast hold
-                        // their last frame; a twitch plays once back into
-                        // the cast's held pose.
-                        {49, kNone, kMotionOnceThenNext, 0, 0.25f, 1.0f},
-                        {52, kNone, kMotionOnceHold, kSame, 0.25f, 1.0f},
-                        {53, kNone, kMotionOnceHold, kSame, 0.25f, 1.0f},
-                        {54, kNone, kMotionOnceThenNext, 0, 0.25f, 1.0f},
-                        {55, kNone, kMotionOnceThenNext, 53, 0.25f, 1.0f},
-                        {56, kNone, kMotionOnceThenNext, 53, 0.25f, 1.0f},
-                        {57, kNone, kMotionOnceThenNext, 53, 0.25f, 1.0f},
-                        {58, kNone, kMotionOnceThenNext, 53, 0.25f, 1.0f},
-                        {59, kNone, kMotionOnceThenNext, 53, 0.25f, 1.0f},
-                    });
-    fillMotionTable({Q702MotionTable, 91, "___Q702_ACTIONS", 77, {}, {}, {}, 72, &CharacterProgramActions[3]},
-                    {
-                        {0, kNone, kMotionLoop, kSame, 0.0625f, 1.0f},
-                        {1, kNone, kMotionLoopAtSpeed, kSame, 0.25f, 0.3f},
-                        {2, kNone, kMotionLoopAtSpeed, kSame, 0.25f, 0.3f},
-                        {4, kNone, kMotionLoopAtSpeed, kSame, 0.25f, 0.3f},
-                        {5, kNone, kMotionLoopAtSpeed, kSame, 0.25f, 0.3f},
-                    });
+    bindActions({ZibexMotionTable, 147, "___ZIBEX_ACTIONS", 73, {110, 111, 112, 113}, {145, 146}, {75, 76}, 0, nullptr,
+                 {{0, 1}, {1, 122}, {3, 2}, {6, 120}, {9, 3}, {23, 116}}});
+    bindActions({TorvyMotionTable, 136, "___FENNO_ACTIONS", 68, {}, {135}, {}, 89, &CharacterProgramActions[0]});
+    bindActions({BrakklodMotionTable, 115, "___BRAKKLOD_ACTIONS", 73, {100, 101, 102}, {114}, {39, 40}, 36,
+                 &CharacterProgramActions[1]});
+    bindActions({RynMotionTable, 102, "___RYN_ACTIONS", 78, {}, {}, {}, 76, &CharacterProgramActions[2]});
+    bindActions({GubMotionTable, 105, "___GUB_ACTIONS", 73, {}, {}, {50, 51, 52, 53, 54, 77, 79, 81, 82, 83, 84, 85}, 96,
+                 &CharacterProgramActions[4]});
+    bindActions({Q702MotionTable, 91, "___Q702_ACTIONS", 77, {}, {}, {}, 72, &CharacterProgramActions[3]});
+    LinkCharacterMotionTables();
 
     const std::initializer_list<int8_t> joinModes = {kJoinBTakesA, kJoinMidpoint, kJoinATakesB};
     fillJoins(ZibexPlayerJoins,

@@ -79,3 +79,6 @@ extern ObjectNode* GubLureTrees[5];     // by the number of fishing upgrades
 extern ObjectNode* Q702PartList[10];    // null-terminated
 
 void BindCharacterTables();
+// The motion tables' play modes, next motions and rates, as binding leaves
+// them (binding calls it after the actions).
+void LinkCharacterMotionTables();

@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
+#include "core/math/angles.h"
 #include "characters/brakklod/brakklod.h"
 #include "characters/brakklod/brakklod_local.h"
 #include "core/flow/game_mode.h"
@@ -435,6 +437,26 @@ TEST_F(BrakklodTest, GrowEffectsDrawTheGlowModelAndEndWithoutPlayerZero) {
 
 // Stood on a plain floor gliding low: the probe's sphere meets the floor
 // every pass, a flat bump; the twelfth in a row lifts him by 5.
+// Off a wall he meets nearly head-on he leaves mirrored about its normal,
+// the way a ball bounces; meeting it at a slant he turns along it, on
+// the side he was going. Walls facing four ways.
+TEST_F(BrakklodTest, TheWallTurnsHimMirroredOrAlongIt) {
+    BrakklodCourse c;
+    struct Case {
+        int32_t off;  // his yaw less the one straight into the wall
+        int32_t left; // his new yaw less the wall's normal
+    } cases[] = {{0x1000, -0x1000}, {-0x1000, 0x1000}, {0x3000, -0x4000}, {-0x3000, 0x4000}};
+    for (const int32_t normal : {0, 0x4000, 0x8000, 0xC000}) {
+        for (const Case& k : cases) {
+            SCOPED_TRACE(::testing::Message() << "normal " << normal << " off " << k.off);
+            c.tw()->rotation.y = (normal + 0x8000 + k.off) & 0xFFFF;
+            const Vec3 n = PlayerYaw(normal).Direction(); // the wall faces him along it
+            brakklod::BrakklodTurnFromWall(c.tw(), c.pw(), n);
+            EXPECT_LE(std::abs(static_cast<int16_t>(c.tw()->rotation.y - (normal + k.left))), 2);
+        }
+    }
+}
+
 TEST_F(BrakklodTest, TwelveFlatBumpsInARowLiftByFive) {
     BrakklodCourse c;
     c.tw()->position = {0.0f, 0.5f, 0.0f};

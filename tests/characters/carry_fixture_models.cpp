@@ -24,11 +24,11 @@ MotionKeyEntry keyRecords[20] = {
 Motion swing{keyRecords, kFixtureMotionFrames, kKeyPosition | kKeyAngles, 2};
 Action action{nullptr, &swing};
 
+// Every row plays the body's one action; the rows' play modes and links
+// are the tables' own, as start-up leaves them.
 template <size_t N>
 void bindRows(MotionTableEntry (&table)[N]) {
-    for (size_t r = 0; r < N; ++r) {
-        table[r] = {&action, 4, kMotionLoop, static_cast<uint16_t>(r), 1.0f, 1.0f};
-    }
+    for (size_t r = 0; r < N; ++r) table[r] = {&action, 4, kMotionLoop, static_cast<uint16_t>(r), 1.0f, 1.0f};
 }
 
 template <size_t N>
@@ -76,6 +76,7 @@ void BindCarryFixtureModels() {
     bindRows(RynMotionTable);
     bindRows(GubMotionTable);
     bindRows(Q702MotionTable);
+    LinkCharacterMotionTables();
     bindHands(ZibexPlayerJoins);
     bindHands(TorvyPlayerJoins);
     bindHands(BrakklodPlayerJoins);

@@ -22,6 +22,7 @@
 #include "characters/torvy/torvy.h"
 #include "characters/zibex/zibex.h"
 #include "core/flow/game_state.h"
+#include "core/math/angles.h"
 #include "core/input/game_input.h"
 #include "core/load/set_file.h"
 #include "core/task.h"
@@ -103,7 +104,7 @@ public:
         ButtonRoleMasks[ButtonRole::Action] = kActionButton;
         ClearNearbyTargetLists();
         ResetCollisionLists();
-        land_.Piece(land_.Node(land_.FloorQuad(-400, -400, 400, 400, 0.0f)), 0x1);
+        land_.Piece(land_.Node(land_.FloorQuad(-4000, -4000, 4000, 4000, 0.0f)), 0x1);
         world_.Use(land_.Table());
         CurrentLevel = kLevel;
         CurrentAct = 0;
@@ -256,6 +257,109 @@ TEST_P(CarryTest, LiftsCarriesAndThrowsAlongHisFacing) {
     }
 }
 
+// Thrown while he runs and while he jumps, the box flies ahead of him and
+// comes to rest on the floor; he leaves his throw and walks again where the
+// stick points.
+TEST_P(CarryTest, ThrownBoxLandsAheadAndHeWalksOn) {
+    struct Launch {
+        const char* name;
+        bool jump;
+    };
+    for (const Launch launch : {Launch{"ground", false}, Launch{"jump", true}}) {
+        for (const int32_t yaw : {0, 16384}) {
+            SCOPED_TRACE(std::string(launch.name) + " " + std::to_string(yaw));
+            CarryCourse c(GetParam());
+            Task* box = c.PlaceAndLift(yaw);
+            ASSERT_NE(box, nullptr);
+            for (int i = 0; i < 40; ++i) c.Pass(0, 0, yaw, 1.0f);
+            if (launch.jump) {
+                c.Pass(0, kJumpButton, yaw, 1.0f);
+                c.Pass(kJumpButton, 0, yaw, 1.0f);
+            }
+            c.Pass(0, c.carrier.throwButton, yaw, 1.0f);
+            const int8_t throwMode = c.tw()->mode;
+            for (int i = 0; i < 40 && c.Holding(box); ++i) c.Pass(0, 0, yaw, 1.0f);
+            ASSERT_FALSE(c.Holding(box));
+            ASSERT_EQ(box->work->flags & kObjectHeld, 0) << "the box is still marked as held";
+            const Vec3 released = box->work->position;
+            const int32_t facing = c.tw()->rotation.y;
+
+            // He leaves the throw within 60 passes and walks on.
+            int left = 0;
+            while (left < 60 && c.tw()->mode == throwMode) {
+                c.Pass(0, 0, yaw, 1.0f);
+                ++left;
+            }
+            EXPECT_LT(left, 60) << "still in throw mode " << int{throwMode};
+            const Vec3 from = c.tw()->position;
+            for (int i = 0; i < 30; ++i) c.Pass(0, 0, yaw, 1.0f);
+            const Vec3 to = c.tw()->position;
+            EXPECT_GT((to.x - from.x) * kvCos(yaw) + (to.z - from.z) * kvSin(yaw), 10.0f);
+
+            // The box flies on and rests on the floor, well ahead of where
+            // it left his hands.
+            bool resting = false;
+            for (int i = 0; i < 600 && !resting; ++i) {
+                c.Pass();
+                resting = std::abs(box->work->position.y) < 0.5f &&
+                          std::abs(box->motionWork->As<ObjectMotionWork>()->velocity.y) < 0.01f;
+            }
+            EXPECT_TRUE(resting) << "box at y " << box->work->position.y;
+            const Vec3 p = box->work->position;
+            EXPECT_GT((p.x - released.x) * kvCos(facing) + (p.z - released.z) * kvSin(facing), 20.0f);
+        }
+    }
+}
+
+// Something to aim at: a small attackable sphere that stays put, listed
+// for the collision pass every pass.
+void keepTargetListed(Task* t) {
+    t->work->collision->flags |= kCollisionAttackable;
+    RegisterCollision(t->work);
+}
+
+Task* placeTarget(const Vec3& at) {
+    Task* t = CreateTask(kTaskWork, 3, keepTargetListed);
+    t->work->position = at;
+    const CollisionEntry sphere{.shape = kShapeSphere, .flags = kEntryDamageable, .a = 5.0f};
+    InitCollision(t, &sphere, 1, 3);
+    return t;
+}
+
+// Running with the box toward a target ahead and to one side, the throw is
+// aimed: the box leaves toward the target, whatever his own facing. Both to
+// his left and to his right, along x and along z.
+TEST_P(CarryTest, AnAimedThrowLeavesTowardTheNearestTarget) {
+    for (const int32_t yaw : {0, 16384}) {
+        for (const int32_t side : {0x4000, -0x4000}) {
+            SCOPED_TRACE(::testing::Message() << "yaw " << yaw << " side " << side);
+            CarryCourse c(GetParam());
+            Task* box = c.PlaceAndLift(yaw);
+            ASSERT_NE(box, nullptr);
+            for (int i = 0; i < 30; ++i) c.Pass(0, 0, yaw, 1.0f);
+            const Vec3 me = c.tw()->position;
+            const Vec3 ahead = PlayerYaw(yaw).Direction(), aside = PlayerYaw(yaw + side).Direction();
+            Task* target = placeTarget({me.x + 60.0f * ahead.x + 25.0f * aside.x, 0.0f,
+                                        me.z + 60.0f * ahead.z + 25.0f * aside.z});
+            c.Pass(0, 0, yaw, 1.0f);
+            c.Pass(0, 0, yaw, 1.0f);
+            c.Pass(0, c.carrier.throwButton, yaw, 1.0f);
+            Vec3 from{};
+            for (int i = 0; i < 40 && c.Holding(box); ++i) {
+                from = box->work->position;
+                c.Pass(0, 0, yaw, 1.0f);
+            }
+            ASSERT_FALSE(c.Holding(box));
+            const Vec3 v = box->motionWork->As<ObjectMotionWork>()->velocity;
+            const Vec3 t = target->work->position;
+            const float dx = t.x - from.x, dz = t.z - from.z;
+            const float along = (v.x * dx + v.z * dz) / (std::hypot(v.x, v.z) * std::hypot(dx, dz));
+            EXPECT_GT(along, 0.99f) << "velocity " << v.x << "," << v.z << " toward " << dx << "," << dz;
+            FreeTask(target);
+        }
+    }
+}
+
 // Standing still with the box, the throw button sets it down: it comes to
 // rest on the floor in front of him.
 TEST_P(CarryTest, PutsTheBoxDownOnTheFloorInFront) {
@@ -270,6 +374,7 @@ TEST_P(CarryTest, PutsTheBoxDownOnTheFloorInFront) {
         for (int i = 0; i < 40 && c.Holding(box); ++i) c.Pass();
         ASSERT_FALSE(c.Holding(box));
         for (int i = 0; i < 60; ++i) c.Pass();
+        EXPECT_EQ(box->work->flags & kObjectHeld, 0);
         const Vec3 p = box->work->position;
         const Vec3 me = c.tw()->position;
         EXPECT_NEAR(p.y, 0.0f, 0.5f); // on the floor
@@ -277,6 +382,12 @@ TEST_P(CarryTest, PutsTheBoxDownOnTheFloorInFront) {
         const float ahead = (p.x - me.x) * kvCos(facing) + (p.z - me.z) * kvSin(facing);
         EXPECT_GT(ahead, 0.0f);
         EXPECT_LT(distance({p.x, 0.0f, p.z}, {me.x, 0.0f, me.z}), 30.0f);
+        // Empty-handed again, he turns and walks where the stick points
+        // within 60 passes.
+        for (int i = 0; i < 60; ++i) c.Pass(0, 0, yaw + 0x8000, 1.0f);
+        const Vec3 moved = c.tw()->position;
+        EXPECT_GT(-((moved.x - me.x) * kvCos(yaw) + (moved.z - me.z) * kvSin(yaw)), 10.0f)
+            << "he stands in mode " << int{c.tw()->mode};
     }
 }
 

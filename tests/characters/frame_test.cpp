@@ -2,6 +2,7 @@
 // and free moves, the body strength, and the head-control family.
 #include <gtest/gtest.h>
 
+#include "core/math/angles.h"
 #include "characters/frame/character_frame.h"
 #include "core/input/game_input.h"
 #include "events/event_calls.h"
@@ -118,32 +119,42 @@ Task* headTask() {
 }
 
 // The head turns toward a look point by at most 4096 a pass and stops at
-// its limit; the destructor puts the nodes back.
+// its limit; the destructor puts the nodes back. A point a quarter turn to
+// his left (along his yaw's quarter turn on) is found 0x4000 off his facing,
+// and the head's target is its negation; the other side turns it the other
+// way. At four facings.
 TEST(HeadControl, TurnsTowardTheLookPointWithinLimits) {
-    PlayerWorld w;
-    Task* p = w.Spawn(0, 0, {0, 0, 0});
-    HeadRig rig;
-    rig.head.rotation[1] = 77;
-    ASSERT_EQ(CreateZibexHeadControl(0, rig.nodes), 1u);
-    Task* t = headTask();
-    ASSERT_NE(t, nullptr);
-    RunTaskList(2); // set-up: saves the nodes
-    const Vec3 left{0.0f, 0.0f, 100.0f};
-    SetPlayerLookAtPoint(0, &left);
-    (void)p;
-    std::vector<int32_t> yaws;
-    for (int i = 0; i < 4; ++i) {
-        RunTaskList(2);
-        yaws.push_back(rig.head.rotation[1]);
+    for (const int32_t facing : {0, 0x4000, 0x8000, 0xC000}) {
+        for (const int32_t side : {0x4000, -0x4000}) {
+            SCOPED_TRACE(::testing::Message() << "facing " << facing << " side " << side);
+            PlayerWorld w;
+            Task* p = w.Spawn(0, 0, {0, 0, 0});
+            p->work->rotation.y = facing;
+            HeadRig rig;
+            rig.head.rotation[1] = 77;
+            ASSERT_EQ(CreateZibexHeadControl(0, rig.nodes), 1u);
+            Task* t = headTask();
+            ASSERT_NE(t, nullptr);
+            RunTaskList(2); // set-up: saves the nodes
+            const Vec3 d = PlayerYaw(facing + side).Direction();
+            const Vec3 point{100.0f * d.x, 0.0f, 100.0f * d.z};
+            SetPlayerLookAtPoint(0, &point);
+            std::vector<int32_t> yaws;
+            for (int i = 0; i < 4; ++i) {
+                RunTaskList(2);
+                yaws.push_back(rig.head.rotation[1]);
+            }
+            // Each step moves 4096 toward the target until the limit of
+            // 8192 on the target's side.
+            const int32_t way = side > 0 ? -1 : 1;
+            EXPECT_EQ(yaws[0], way * 4096);
+            EXPECT_EQ(yaws[1], way * 8192);
+            EXPECT_EQ(yaws[2], yaws[1]);
+            FreeTask(t);
+            RunTaskList(2);
+            EXPECT_EQ(rig.head.rotation[1], 77);
+        }
     }
-    // Each step moves 4096 toward the target until the limit of 8192 in
-    // the target's direction.
-    EXPECT_EQ(std::abs(yaws[0]), 4096);
-    EXPECT_EQ(std::abs(yaws[1]), 8192);
-    EXPECT_EQ(yaws[2], yaws[1]);
-    FreeTask(t);
-    RunTaskList(2);
-    EXPECT_EQ(rig.head.rotation[1], 77);
 }
 
 // A scene's look in mode 2 hands a world point beside the actor: the head

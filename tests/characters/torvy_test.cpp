@@ -452,36 +452,41 @@ void DropDelayedVoices() {
     }
 }
 
+// The racing opponent registers with the goal's companion; the goal's
+// touch by him first (the race's second state) marks it, and Torvy's finish
+// takes the race state from it in the four race stages.
 TEST(TorvyFinish, RaceStateComesFromTheCompanionByte) {
     PlayerWorld world;
-    TaskWork companionWork{};
-    Task companion{};
-    companion.work = &companionWork;
     struct Case {
         int level;
         bool companion;
-        uint8_t byte;
-        int stateBefore;
+        int reachedFirst; // 1 Torvy, 2 the opponent: the goal's call
+        int stateBeforeFinish;
         int stateAfter;
         int voice;  // delayed voice queued, or 0
     } cases[] = {
-        {Level::Gusteryn, true, 1, 1, 2, 214},  // the opponent reached the goal first
-        {Level::Glacimor, true, 0, 2, 1, 0},    // Torvy did
-        {Level::Jackorra, false, 0, 2, 2, 214}, // no companion: the race code's state stays
-        {Level::Aerolune, false, 0, 1, 1, 0},
-        {Level::Rushvane, true, 1, 2, 2, 225},  // the vehicle race: the state as set
-        {Level::Tidemarl, false, 0, 2, 1, 0},   // no race: he won
+        {Level::Gusteryn, true, 2, 2, 2, 214}, // the opponent reached the goal first
+        {Level::Glacimor, true, 1, 1, 1, 0},   // Torvy did
+        {Level::Aerolune, true, 2, 1, 2, 214}, // the companion's word outweighs a later state
+        {Level::Jackorra, false, 2, 2, 2, 214}, // no companion: the race code's state stays
+        {Level::Aerolune, false, 1, 1, 1, 0},
+        {Level::Rushvane, true, 2, 2, 2, 225}, // the vehicle race: the state as set
+        {Level::Tidemarl, false, 2, 2, 1, 0},  // no race: he won
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << "level " << c.level);
         CurrentLevel = static_cast<int16_t>(c.level);
-        companionWork.spareByteB = c.byte;
-        RaceCompanionTask = c.companion ? &companion : nullptr;
-        if (c.stateBefore == 1) {
+        Task* opponent = CreateTask(kTaskWork, 1, NullFunction);
+        ASSERT_NE(opponent, nullptr);
+        if (c.companion) ASSERT_NE(RegisterRaceCompanion(opponent), nullptr);
+        EXPECT_EQ(GetRaceCompanionTaskByte(), c.companion ? 0 : -2);
+        if (c.reachedFirst == 1) {
             SetRaceState1();
         } else {
             SetRaceState2();
         }
+        EXPECT_EQ(GetRaceCompanionTaskByte(), c.companion ? (c.reachedFirst == 2 ? 1 : 0) : -2);
+        if (c.stateBeforeFinish == 1) SetRaceState1();
         RequestedVoice = -1;
         TorvyStageFinish();
         EXPECT_EQ(GetRaceState(), c.stateAfter);
@@ -491,8 +496,11 @@ TEST(TorvyFinish, RaceStateComesFromTheCompanionByte) {
             EXPECT_EQ(RequestedVoice, c.voice);
         }
         DropDelayedVoices();
+        // The opponent gone, the companion goes with him.
+        FreeTask(opponent);
+        for (int pass = 0; pass < 3; ++pass) RunTaskList(1);
+        EXPECT_EQ(GetRaceCompanionTask(), nullptr);
     }
-    RaceCompanionTask = nullptr;
 }
 
 TEST(TorvyFinish, DelayedVoicePlaysOnTheSixthPass) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "core/draw/drawing.h"
+#include "core/draw/late_draw.h"
 #include "core/draw/scene_state.h"
 #include "core/frame.h"
 #include "core/flow/game_state.h"
@@ -129,6 +130,49 @@ TEST_F(EmblemDisplays, ScreenDisplayCountsUpToTheNewEmblem) {
     Run(t, 3);
     EXPECT_EQ(t->exec, DestroyTask);
     EXPECT_EQ(IsControlEnabled(), 1);
+}
+
+// In play the task lists run no displays: the screen display queues its
+// dimmer, picture and count from its own pass, on each drawing pass from
+// the end of its wait until it has faded, and nothing on the extra logic
+// passes of a frame.
+TEST_F(EmblemDisplays, ScreenDisplayDrawsOnUnpausedDrawingPasses) {
+    InitLateDraw();
+    WinEmblems(3);
+    Task* t = CreateEmblemGetDisplay();
+    ASSERT_NE(t, nullptr);
+    // A pass of the lists on a fresh queue (the reset is the frame's, which
+    // also starts it on its drawing pass).
+    auto queued = [](int32_t logicPassesLeft) {
+        ResetLateDraw();
+        LogicPassesLeft = logicPassesLeft;
+        const void* before = LateQueueTop();
+        RunTaskList(2);
+        return LateQueueTop() != before;
+    };
+    int waiting = 0;
+    for (int pass = 0; pass < 40; ++pass) waiting += queued(0) ? 1 : 0;
+    EXPECT_EQ(waiting, 0) << "drawn while it waits";
+    // The pass its wait ends shows the count before the win.
+    EXPECT_TRUE(queued(0));
+    ASSERT_EQ(t->work->mode, 1);
+    int shown = 0, passes = 0, extra = 0;
+    for (; passes < 400 && t->exec == EmblemGetDisplayExec; ++passes) {
+        const int32_t left = passes % 2; // every other pass an extra logic pass
+        const bool drawn = queued(left);
+        if (left != 0) {
+            extra += drawn ? 1 : 0;
+        } else {
+            shown += drawn ? 1 : 0;
+        }
+    }
+    LogicPassesLeft = 0;
+    EXPECT_NE(t->exec, EmblemGetDisplayExec) << "it never ended";
+    EXPECT_EQ(extra, 0);
+    // Every drawing pass but the one it ends on.
+    EXPECT_GE(shown, passes / 2 - 1);
+    EXPECT_GT(shown, 80);
+    ReleaseLateDraw();
 }
 
 TEST_F(EmblemDisplays, ScreenDisplayNumberMovesLeftWithItsDigits) {

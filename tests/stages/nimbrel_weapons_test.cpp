@@ -1,10 +1,14 @@
 // The aircraft, its weapons and the score they earn.
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <vector>
 
 #include "frontend/hud/counters.h"
+#include "core/draw/late_draw.h"
+#include "platform/kv/texture_manager.h"
 #include "nimbrel_fixture.h"
+#include "support/late_queue_view.h"
 
 namespace {
 
@@ -149,6 +153,58 @@ TEST_F(NimbrelWeaponsTest, HoldingOverThreeTargetsLocksThemAndTheReleaseFiresOne
     for (int i = 0; i < 60; ++i) Frame();
     for (Task* t : targets) EXPECT_GE(t->work->workWordA, 1u);
     EXPECT_EQ(aside->work->workWordA, 0u);
+}
+
+// In play (the task lists run no displays) each lock marker queues the
+// reticle's sprite at its target's screen point: the target's position
+// under the camera's view, projected.
+TEST_F(NimbrelWeaponsTest, EachLockMarkerIsDrawnInPlayAtItsTargetsScreenPoint) {
+    ManagedTexture texture{};
+    TexListEntry entries[3];
+    for (TexListEntry& e : entries) e.texture = &texture;
+    TexList reticle{entries, 3};
+    InitLateDraw();
+    StartAircraft();
+    Frame();
+    NimbrelModels.reticle = &reticle; // as the stage's binding gives it
+    // Around the reticle, at the four sides, none at the screen centre.
+    const Vec3 at[4] = {{10.0f, 0.0f, 1000.0f}, {-15.0f, 0.0f, 1000.0f}, {0.0f, 12.0f, 1000.0f}, {0.0f, -9.0f, 1000.0f}};
+    Task* targets[4];
+    for (int i = 0; i < 4; ++i) targets[i] = Target(at[i]);
+    Hold(34);
+    // The targets locked before this pass have their markers running.
+    bool locked[4];
+    int count = 0;
+    for (int i = 0; i < 4; ++i) count += (locked[i] = IsNimbrelLocked(targets[i]) != 0) ? 1 : 0;
+    ASSERT_GE(count, 3);
+    ResetLateDraw();
+    LogicPassesLeft = 0;
+    Hold(1);
+    const std::vector<const LateDrawEntry*> sprites = late_view::Queued(kLateScreenSprite);
+    for (int i = 0; i < 4; ++i) {
+        if (!locked[i]) continue;
+        SCOPED_TRACE(i);
+        // The screen point of its target: its place under the camera's
+        // view, 554.25626 pixels per unit at depth 1 about (320, 240).
+        Vec3 v{};
+        kvTransformPoint(&kvSavedViewMatrix, &targets[i]->work->position, &v);
+        ASSERT_GT(v.z, 0.0f);
+        const float x = v.x * 554.25626f / v.z + 320.0f, y = v.y * 554.25626f / v.z + 240.0f;
+        int here = 0;
+        for (const LateDrawEntry* e : sprites) {
+            const Sprite* sp = LateEntrySprite(e);
+            if (std::fabs(sp->position.x - x) < 0.01f && std::fabs(sp->position.y - y) < 0.01f) ++here;
+        }
+        EXPECT_EQ(here, 1) << "at " << x << "," << y;
+    }
+    // On the extra logic passes of a frame nothing is drawn.
+    ResetLateDraw();
+    LogicPassesLeft = 1;
+    Hold(1);
+    EXPECT_TRUE(late_view::Queued(kLateScreenSprite).empty());
+    LogicPassesLeft = 0;
+    NimbrelModels.reticle = nullptr;
+    ReleaseLateDraw();
 }
 
 TEST_F(NimbrelWeaponsTest, ATapFiresTheFiveShotBurstAndTheReleaseNothing) {
