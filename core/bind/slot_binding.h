@@ -8,6 +8,7 @@
 // ("<frame> unbound <slot>..."). Every kind a built list places has a row:
 // a kind that reads no slot says why in its row instead (`noModel`).
 // Whatever fills a slot, a library export or a stand-in, the row stays.
+#include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
@@ -18,18 +19,27 @@ struct Action;
 struct Model;
 struct ObjectNode;
 
+// Where a binder takes what it binds: the data libraries' exports (run only
+// when the libraries are loaded), or stand-ins built in the program (run
+// with or without them, after every library binder, so a slot the data
+// filled keeps what it holds).
+enum class SlotSource : uint8_t { Library, StandIn };
+
 // What a slot holds, where a drawing check can tell its models: a model, a
 // node tree, an action (a tree and its motion), or something else (a
 // motion, a texture list, a sprite table).
 enum class SlotShape : uint8_t { Other, Model, Tree, Action };
 
 // One slot a kind reads: its name as the code writes it, whether it holds
-// something now, and what it holds (null where the row cannot say).
+// something now, what it holds (null where the row cannot say), and what
+// fills it: a slot only the data libraries fill stays empty, and is named,
+// when the program starts without them.
 struct ModelSlot {
     const char* name;
     bool (*bound)();
     const void* (*held)() = nullptr;
     SlotShape shape = SlotShape::Other;
+    SlotSource source = SlotSource::StandIn;
 };
 
 template <typename T>
@@ -52,10 +62,14 @@ template <typename T>
 const void* SlotAddress(const T&) {
     return nullptr;
 }
-// A slot by its expression, e.g. ZX_MODEL_SLOT(EnemyRoboModels.body).
+// A slot by its expression, e.g. ZX_MODEL_SLOT(EnemyRoboModels.body); a
+// slot that only a library export fills, ZX_LIBRARY_SLOT(RingModel).
 #define ZX_MODEL_SLOT(expr)                                                                                    \
     ModelSlot{#expr, [] { return (expr) != nullptr; }, [] { return SlotAddress(expr); },                      \
               SlotShapeOf<decltype(expr)>()}
+#define ZX_LIBRARY_SLOT(expr)                                                                                  \
+    ModelSlot{#expr, [] { return (expr) != nullptr; }, [] { return SlotAddress(expr); },                      \
+              SlotShapeOf<decltype(expr)>(), SlotSource::Library}
 
 // The slots one kind reads, by the kind's object-list name. Two levels may
 // place different kinds under one name (the boss square's clock and the city
@@ -69,11 +83,6 @@ struct KindModelSlots {
     static constexpr int kEveryLevel = -1;
 };
 
-// Where a binder takes what it binds: the data libraries' exports (run only
-// when the libraries are loaded), or stand-ins built in the program (run
-// with or without them, after every library binder, so a slot the data
-// filled keeps what it holds).
-enum class SlotSource : uint8_t { Library, StandIn };
 using SlotBinder = void (*)();
 
 // Registering a binder or a kind's row (its name and level) a second time

@@ -1,6 +1,7 @@
 #include "core/flow/game_binding.h"
 
 #include "bosses/boss_tables.h"
+#include "bosses/kind_slots.h"
 #include "characters/gub/fishing/fishing_models.h"
 #include "enemies/enemy_models.h"
 #include "events/event_tables.h"
@@ -8,13 +9,18 @@
 #include "events/objects/effects/effect_models.h"
 #include "events/scripts/stand_in_scenes.h"
 #include "fields/field_tables.h"
+#include "fields/kind_slots.h"
 #include "fields/orlumbra/orlumbra_models.h"
 #include "fields/past/past_models.h"
 #include "fields/skarnhold/field_objects.h"
 #include "fields/vellgrove/city_scenery.h"
 #include "objects/common/common_object_models.h"
+#include "objects/common/kind_slots.h"
 #include "objects/effects/sprite_spawners.h"
+#include "stages/dunmarro/stage_data.h"
+#include "stages/hammer/hammer.h"
 #include "stages/lumifair/lumifair_models.h"
+#include "stages/lumitrack/lumitrack.h"
 #include "stages/nimbrel/nimbrel.h"
 #include "stages/rushvane/stage_data.h"
 
@@ -33,6 +39,16 @@ void InstallGameBinding() {
     RegisterLumifairModelBinding();
     RegisterNimbrelKindSlots();
     RegisterRushvaneKindSlots();
+    RegisterCommonKindSlots();
+    RegisterDunmarroKindSlots();
+    RegisterHammerKindSlots();
+    RegisterOrlumbraKindSlots();
+    RegisterPastKindSlots();
+    RegisterLumitrackKindSlots();
+    RegisterMurko0KindSlots();
+    RegisterMurko2KindSlots();
+    RegisterMurko6KindSlots();
+    RegisterStompaxKindSlots();
     RegisterSpriteFxBinding();
     RegisterEventActorBinding();
     RegisterEventEffectBinding();

@@ -9,6 +9,7 @@
 #include "core/frame.h"
 #include "core/ids.h"
 #include "core/input/game_input.h"
+#include "core/math/angles.h"
 #include "core/load/texture_packs.h"
 #include "core/task.h"
 #include "enemies/base/enemy_base.h"
@@ -761,6 +762,13 @@ void InitBoat(Task* task) {
     task->display = DrawBoat;
 }
 
+// Aboard, the player faces along the boat, toward its local -z: at the
+// boat's rest yaw (0) that is its yaw less a quarter turn, and it stays the
+// same side of the boat however the boat is placed.
+static PlayerYaw BoardingYaw(const TaskWork* boat) {
+    return PlayerYaw::FromHeading(Heading::OfObjectZ(ObjectYaw(boat->rotation.y)).Reversed());
+}
+
 void ObjBoatExec(Task* task) {
     if (KillIfOutOfRange(task)) return;
     TaskWork* tw = task->work;
@@ -781,7 +789,7 @@ void ObjBoatExec(Task* task) {
             if (Player0Aboard(tw)) {
                 if (++Aboard(tw) > 15) {
                     RequestPlayerAction(0, 12);
-                    if (PlayerTaskWorks[0] != nullptr) PlayerTaskWorks[0]->rotation.y = tw->rotation.y - kQuarterTurn;
+                    if (PlayerTaskWorks[0] != nullptr) PlayerTaskWorks[0]->rotation.y = BoardingYaw(tw).Units();
                     Aboard(tw) = 0;
                     tw->mode = kBoatBoarding;
                     host::trace::event("field", "boat boarded");

@@ -22,3 +22,5 @@ inline constexpr uint32_t kDunmarroLandTextures = 4;
 extern TexPackTableEntry DunmarroObjectTexPacks[];
 
 void BindDunmarroStageData();
+// The slot rows of the run's own kinds (kind_slots.cpp).
+void RegisterDunmarroKindSlots();

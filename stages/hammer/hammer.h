@@ -4,7 +4,8 @@
 // castle interior places the same machine and plays it for two rewards.
 // hammer_game.cpp runs the rules (targets, hits, score, results, records),
 // hammer_board.cpp draws the machine, its scoreboard and level 0's end
-// screen and runs that end sequence.
+// screen and runs that end sequence; kind_slots.cpp names the machine's
+// slots for the stage start's "unbound" line.
 #include <cstddef>
 #include <cstdint>
 
@@ -140,6 +141,7 @@ HammerGame* HammerGameOf(Task* machine);
 // The machine of level 0 and the one of the castle interior.
 void MinigameMoguraMain(Task* task);
 void MinigameMoguraFieldMain(Task* task);
+void RegisterHammerKindSlots();
 void HammerFieldEnd(Task* task);
 void HammerTargetsStep(Task* task, bool field);
 void HammerCheckHits(Task* task);

@@ -3,7 +3,8 @@
 // fly-over, the start boost and the finish menu (lumitrack.cpp); the race
 // timer with its laps, zones, times, records and HUD (race_timer.cpp); the
 // track objects that show the race state (track_objects.cpp); the routes,
-// walls and fly-over points of the six courses (stage_data.cpp).
+// walls and fly-over points of the six courses (stage_data.cpp); the slot
+// rows of the race's own kinds (kind_slots.cpp).
 #include <cstdint>
 
 #include "stages/lumifair/cart/cart.h"
@@ -163,6 +164,7 @@ CartRaceFlyOver LumitrackFlyOver(int32_t act);
 // the game looks for them.
 constexpr uint32_t kLumitrackLandTextures = 6;
 void BindLumitrackStageData();
+void RegisterLumitrackKindSlots();
 // The race's object texture list ("OBJ_MINI_CART"): the HUD's labels and
 // signs and the track objects' pictures.
 TexList* LumitrackHudTexlist();

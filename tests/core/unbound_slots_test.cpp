@@ -7,6 +7,8 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <set>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -187,9 +189,46 @@ TEST(SlotBinding, AStageStartAlsoTracesTheEmptySlotsOfTheScenesKinds) {
     EXPECT_EQ(lines[0], "");
 }
 
+// The slots of the table that only a library export fills.
+std::set<std::string> LibraryOnlySlots() {
+    std::set<std::string> names;
+    for (const KindModelSlots& row : KindModelSlotTable())
+        for (const ModelSlot& slot : row.slots)
+            if (slot.source == SlotSource::Library) names.insert(slot.name);
+    return names;
+}
+
+// The names of a trace line's slots that a stand-in should have filled.
+std::vector<std::string> StandInSlotsNamed(const std::string& line, const std::set<std::string>& library) {
+    std::vector<std::string> named;
+    std::istringstream words(line);
+    for (std::string w; words >> w;)
+        if (library.count(w) == 0) named.push_back(w);
+    return named;
+}
+
+TEST(SlotBinding, ALibraryOnlySlotIsNamedWhileNoLibraryFillsIt) {
+    static ObjectNode* libraryModel;
+    static const KindModelSlots rows[] = {{"T LIBRARY PROBE", {ZX_LIBRARY_SLOT(libraryModel), ZX_MODEL_SLOT(ProbeTexlist)}}};
+    RegisterKindModelSlots(rows);
+    libraryModel = nullptr;
+    ProbeTexlist = &ProbeList;
+    const std::string_view kinds[] = {"T LIBRARY PROBE"};
+    EXPECT_EQ(UnboundModelSlotText(kinds), "libraryModel");
+    const std::set<std::string> library = LibraryOnlySlots();
+    EXPECT_EQ(library.count("libraryModel"), 1u);
+    EXPECT_EQ(library.count("ProbeTexlist"), 0u);
+    ProbeTexlist = nullptr;
+    EXPECT_EQ(StandInSlotsNamed(UnboundModelSlotText(kinds), library), std::vector<std::string>{"ProbeTexlist"});
+    libraryModel = &ProbeNode;
+    ProbeTexlist = &ProbeList;
+    EXPECT_EQ(UnboundModelSlotText(kinds), "");
+}
+
 // Every level and act the game places objects in starts with each slot
 // its kinds read filled: from the program's stand-ins where no library is
-// loaded, as here.
+// loaded, as here. What only the libraries hold (the rings, the springs) is
+// named until they load; the data kit's runs start with the line empty.
 TEST(SlotBinding, EveryBuiltLevelAndActStartsWithNothingUnbound) {
     TempFolder folder;
     folder.enter();
@@ -197,6 +236,7 @@ TEST(SlotBinding, EveryBuiltLevelAndActStartsWithNothingUnbound) {
     RunStartupInitialisers();
     // The stages' own data, as the program's start-up binds it.
     BindStageDataAtClipLevel(0);
+    const std::set<std::string> library = LibraryOnlySlots();
     int started = 0;
     for (int level = 0; level < kLevelCount; ++level) {
         for (int act = 0; act < kActCount; ++act) {
@@ -204,7 +244,8 @@ TEST(SlotBinding, EveryBuiltLevelAndActStartsWithNothingUnbound) {
             if (list == nullptr || list->count == 0) continue;
             const std::vector<std::string> lines = startTracing(folder, level, act);
             ASSERT_EQ(lines.size(), 1u) << "level " << level << " act " << act;
-            EXPECT_EQ(lines[0], "") << "level " << level << " act " << act;
+            EXPECT_EQ(StandInSlotsNamed(lines[0], library), std::vector<std::string>{})
+                << "level " << level << " act " << act << ": " << lines[0];
             ++started;
         }
     }
@@ -252,16 +293,9 @@ TEST(SlotBinding, AListRowWithoutASlotRowIsFound) {
 // kinds all have rows fails here until it is taken off.
 const int kLevelsWithKindsWithoutRows[] = {
     Level::Tidemarl, Level::Gusteryn, Level::Lumifair, Level::Rushvane, Level::Cindrel, Level::Aerolune,
-    Level::Vinecrypt, Level::Glacimor, Level::Jackorra, Level::Forgemaw, Level::Steamvault, Level::Lumitrack,
-    Level::Dunmarro, Level::Zero, Level::VellgroveFirst, Level::VellgroveFirst + 1, Level::VellgroveLast,
-    Level::SkarnholdOut, Level::SkarnholdIn, Level::Orlumbra, Level::Past, Level::Murko0, Level::Murko2,
-    Level::Murko6, Level::Stompax, Level::PerfectMurko, Level::HammerGame, Level::GardenRace,
-    // Levels whose own kinds all have rows but which place the common kinds,
-    // whose models (rings, springs, ...) come from the common object data
-    // alone: a row for them names them at every start without the libraries.
-    // The numbers that name no level hold the ring-only list too.
-    Level::Murko4, Level::Stingrax, Level::Coilrax, Level::Q701, Level::Q701R, Level::NimbrelA, Level::NimbrelB,
-    11, 13, 14, 30, 31,
+    Level::Vinecrypt, Level::Glacimor, Level::Steamvault,
+    Level::VellgroveFirst, Level::VellgroveFirst + 1, Level::VellgroveLast,
+    Level::SkarnholdOut, Level::SkarnholdIn, Level::PerfectMurko, Level::GardenRace,
 };
 
 TEST(SlotBinding, EveryKindABuiltListPlacesHasASlotRow) {

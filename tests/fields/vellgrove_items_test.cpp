@@ -677,6 +677,32 @@ TEST_F(VellgroveItemTest, TheBoatWaitsForItsFlagAndTakesThePlayerToSkarnhold) {
     EXPECT_EQ(GetEntrance(), 7);
 }
 
+// Stood on until it takes him aboard, the boat turns the player along its
+// local -z wherever it points: a player's yaw y faces (cos y, 0, sin y), a
+// boat's yaw b sends its local -z to (-sin b, 0, -cos b).
+TEST_F(VellgroveItemTest, AboardTheBoatThePlayerFacesAlongItAtEveryHeading) {
+    CurrentAct = 3;
+    for (const int16_t yaw : {int16_t{0}, int16_t{0x4000}, int16_t(-0x8000), int16_t(-0x4000), int16_t{0x1800}}) {
+        DestroyAllTasks();
+        ClearItemFlags();
+        SetEventFlag(340);
+        auto t = SpawnAll({{kBoatKind, {0, 0, 0}, {}, yaw}}, {0, 0, 60}, Character::Ryn);
+        Task* boat = t[0];
+        Frames(2);
+        ASSERT_TRUE(Live(boat)) << yaw;
+        ASSERT_EQ(boat->work->mode, kBoatWaiting) << yaw;
+        for (int frames = 0; boat->work->mode == kBoatWaiting && frames < 100; ++frames) {
+            MovePlayer({0, 2, 0});
+            boat->work->flags |= kWorkCarrying; // stood on
+            RunAllTasks();
+        }
+        ASSERT_EQ(boat->work->mode, kBoatBoarding) << yaw;
+        const double b = yaw * 2.0 * M_PI / 65536.0, p = player0->work->rotation.y * 2.0 * M_PI / 65536.0;
+        EXPECT_NEAR(std::cos(p), -std::sin(b), 1e-3) << "boat yaw " << yaw;
+        EXPECT_NEAR(std::sin(p), -std::cos(b), 1e-3) << "boat yaw " << yaw;
+    }
+}
+
 // Outside act 3 the boat is never made.
 TEST_F(VellgroveItemTest, TheBoatIsOnlyInAct3) {
     CurrentAct = 1;
