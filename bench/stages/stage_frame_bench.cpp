@@ -665,18 +665,30 @@ void BM_BossTasks(benchmark::State& state) {
     if (EnteredScene(state, kWaterFight)) BM_Tasks(state);
 }
 
-BENCHMARK(BM_Logic)->Name("stage_frame/logic")->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_Draw)->Name("stage_frame/draw")->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_Whole)->Name("stage_frame/whole")->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_WholeSixPasses)->Name("stage_frame/whole_6_passes")->Unit(benchmark::kMicrosecond);
+// The game goes on from wherever the benchmark before left it, so a timed
+// benchmark whose frame count followed the machine's speed (the library's
+// own choice) timed other frames of play from run to run, in two modes far
+// apart. Each plays a fixed count of frames, the same in every run, in
+// windows: the median of the windows is the figure, their deviation its
+// spread.
+constexpr int kWindowFrames = 2000;
+constexpr int kWindows = 5;
+void TimedWindows(benchmark::internal::Benchmark* b) {
+    b->Iterations(kWindowFrames)->Repetitions(kWindows)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
+}
+
+BENCHMARK(BM_Logic)->Name("stage_frame/logic")->Apply(TimedWindows);
+BENCHMARK(BM_Draw)->Name("stage_frame/draw")->Apply(TimedWindows);
+BENCHMARK(BM_Whole)->Name("stage_frame/whole")->Apply(TimedWindows);
+BENCHMARK(BM_WholeSixPasses)->Name("stage_frame/whole_6_passes")->Apply(TimedWindows);
 BENCHMARK(BM_Tasks)->Name("stage_frame/tasks")->Iterations(kProfileFrames)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SlowPasses)->Name("stage_frame/slow_passes")->Iterations(kProfileFrames)->Unit(benchmark::kMicrosecond);
 
 // The field and the fight come after the stage: each is entered once, from
 // the one before it.
-BENCHMARK(BM_FieldWhole)->Name("stage_frame/field/whole")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FieldWhole)->Name("stage_frame/field/whole")->Apply(TimedWindows);
 BENCHMARK(BM_FieldTasks)->Name("stage_frame/field/tasks")->Iterations(kProfileFrames)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_BossWhole)->Name("stage_frame/boss/whole")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BossWhole)->Name("stage_frame/boss/whole")->Apply(TimedWindows);
 BENCHMARK(BM_BossTasks)->Name("stage_frame/boss/tasks")->Iterations(kProfileFrames)->Unit(benchmark::kMicrosecond);
 
 } // namespace
