@@ -22,6 +22,7 @@
 #include "frontend/hud/counters.h"
 #include "frontend/hud/fades.h"
 #include "frontend/hud/hud.h"
+#include "frontend/screens/movie_casts.h"
 #include "frontend/screens/screens.h"
 #include "objects/common/mission_box.h"
 #include "platform/kv/display.h"
@@ -116,7 +117,7 @@ int32_t PlayMovieScreen(uint32_t movie) {
                       .musicVolume = [] { return MusicVolume; },
                       .setPerspective = kvSetPerspective,
                       .setPaletteLight = SetPaletteLight,
-                      .currentCharacter = GetCurrentCharacter,
+                      .overlayCast = [] { return MovieOverlayCastFor(GetCurrentCharacter()); },
                       .loadTexturePack = LoadPvmMEM2,
                       .setTexlist = SetTexlist,
                       .drawAction = DrawAction,

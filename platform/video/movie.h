@@ -74,6 +74,7 @@ struct MoviePlayState {
 extern MoviePlayState MoviePlayback;
 
 // What the playback loop needs of the game, handed over before a movie.
+struct MovieOverlayCast; // movie 7's models, below
 struct MovieGameLink {
     void (*enableControl)() = nullptr;
     void (*updateInput)() = nullptr;
@@ -94,7 +95,7 @@ struct MovieGameLink {
     // Movie 7's overlay models.
     void (*setPerspective)(int32_t angle) = nullptr; // also the game's current angle
     void (*setPaletteLight)(const Vec3* vector, float p0, float p1, float p2, float p3, float p4, float p5) = nullptr;
-    uint32_t (*currentCharacter)() = nullptr;
+    const MovieOverlayCast* (*overlayCast)() = nullptr; // the current story's models; null: none
     void (*loadTexturePack)(const char* name, TexList* list) = nullptr;
     int32_t (*setTexlist)(TexList* list) = nullptr;
     void (*drawAction)(const Action* action, float frame) = nullptr;
@@ -127,6 +128,14 @@ struct MovieOverlayRecord {
 struct MovieOverlayList {
     const MovieOverlayRecord* records;
     int32_t count;
+};
+// The models one story walks over the movie: up to two texture packs (null
+// where unused), the lists they load into, and the records. The game keeps
+// a cast for each story (frontend/screens/movie_casts.cpp).
+struct MovieOverlayCast {
+    const char* packs[2];
+    TexList* lists[2];
+    MovieOverlayList list;
 };
 // Per record, zeroed when its list is selected.
 struct MovieOverlayState {

@@ -1,6 +1,6 @@
-// Movie 7's overlay: character models walked along paths over the video, one
-// list per character, and the quad that darkens the movie as it ends. The
-// game's drawing services come through the movie's game link.
+// Movie 7's overlay: models walked along paths over the video, the current
+// story's cast (which the game names through the movie's game link, with
+// its drawing services), and the quad that darkens the movie as it ends.
 #include <cmath>
 #include <memory>
 
@@ -13,31 +13,6 @@ namespace {
 constexpr int32_t kOverlayPerspective = 0x31C7;
 constexpr Vec3 kOverlayCameraPosition = {284.83f, 65.06f, -301.6f};
 constexpr Angle kOverlayCameraTurn = 0xB300;
-
-// Each character's texture packs, loaded into the lists the records draw
-// with.
-TexList BrakklodOverlayTexlist;
-TexList GubOverlayTexlist;
-TexList RynOverlayTexlist;
-TexList FennoOverlayTexlist;
-
-struct OverlayPacks {
-    const char* names[2];
-    TexList* lists[2];
-};
-constexpr uint32_t kBrakklod = 3;
-constexpr uint32_t kGub = 7;
-
-// The records' models, paths and timings come with the game's data; until
-// a list is filled from it, its records draw nothing.
-const MovieOverlayRecord BrakklodOverlayRecords[1] = {{nullptr, 0.0f, &BrakklodOverlayTexlist, {0, nullptr}, 0.0f, 0, 0, 0, 0}};
-const MovieOverlayRecord GubOverlayRecords[1] = {{nullptr, 0.0f, &GubOverlayTexlist, {0, nullptr}, 0.0f, 0, 0, 0, 0}};
-const MovieOverlayRecord SharedOverlayRecords[4] = {
-    {nullptr, 0.0f, &RynOverlayTexlist, {0, nullptr}, 0.0f, 0, 0, 0, 0},
-    {nullptr, 0.0f, &FennoOverlayTexlist, {0, nullptr}, 0.0f, 0, 0, 0, 0},
-    {nullptr, 0.0f, &RynOverlayTexlist, {0, nullptr}, 0.0f, 0, 0, 0, 0},
-    {nullptr, 0.0f, &FennoOverlayTexlist, {0, nullptr}, 0.0f, 0, 0, 0, 0},
-};
 
 const MovieOverlayList* OverlayList = nullptr;
 std::unique_ptr<MovieOverlayState[]> OverlayStates;
@@ -83,14 +58,6 @@ void drawRecord(const MovieOverlayRecord& r, MovieOverlayState& s, bool drawIt) 
 
 } // namespace
 
-// The overlay lists by character: 3 and 7 have their own, every other
-// character the shared one.
-static const MovieOverlayList MovieOverlayLists[3] = {
-    {BrakklodOverlayRecords, 1},
-    {GubOverlayRecords, 1},
-    {SharedOverlayRecords, 4},
-};
-
 void SetMovieOverlayList(const MovieOverlayList* list) {
     OverlayList = list;
     OverlayStates.reset();
@@ -112,15 +79,16 @@ void StartMovieOverlay() {
     view.fov = kOverlayPerspective;
     kvApplyCameraRecord(&view);
     if (l.setPaletteLight != nullptr) l.setPaletteLight(nullptr, 255.0f, 255.0f, 255.0f, 1.0f, 1.0f, 1.0f);
-    const uint32_t character = call(l.currentCharacter, 0u);
-    const OverlayPacks packs = character == kBrakklod ? OverlayPacks{{"BRAKKLOD.PVM", nullptr}, {&BrakklodOverlayTexlist, nullptr}}
-                               : character == kGub
-                                   ? OverlayPacks{{"EV_TR2_GUB.PVM", nullptr}, {&GubOverlayTexlist, nullptr}}
-                                   : OverlayPacks{{"RYN.PVM", "FENNO.PVM"}, {&RynOverlayTexlist, &FennoOverlayTexlist}};
-    for (int i = 0; i < 2; ++i) {
-        if (packs.names[i] != nullptr && l.loadTexturePack != nullptr) l.loadTexturePack(packs.names[i], packs.lists[i]);
+    // The story's cast: its packs, then its records.
+    const MovieOverlayCast* cast = l.overlayCast != nullptr ? l.overlayCast() : nullptr;
+    if (cast == nullptr) {
+        SetMovieOverlayList(nullptr);
+        return;
     }
-    SetMovieOverlayList(&MovieOverlayLists[character == kBrakklod ? 0 : character == kGub ? 1 : 2]);
+    for (int i = 0; i < 2; ++i) {
+        if (cast->packs[i] != nullptr && l.loadTexturePack != nullptr) l.loadTexturePack(cast->packs[i], cast->lists[i]);
+    }
+    SetMovieOverlayList(&cast->list);
 }
 
 void DrawMovieOverlayModels(int32_t tick) {

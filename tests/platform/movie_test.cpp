@@ -186,7 +186,7 @@ std::vector<uint32_t> QuadAttributes;
 std::vector<uint32_t> QuadColors;
 int32_t PassesLeft = 0;
 int32_t Perspective = 0;
-uint32_t Character = 0;
+const MovieOverlayCast* Cast = nullptr;
 Matrix Stack[8]; // outlives every test: the library keeps a pointer into it
 
 MovieGameLink Link() {
@@ -196,7 +196,7 @@ MovieGameLink Link() {
                     QuadColors.push_back(r->colors[0]);
                 },
             .setPerspective = [](int32_t angle) { Perspective = angle; },
-            .currentCharacter = [] { return Character; },
+            .overlayCast = [] { return Cast; },
             .loadTexturePack = [](const char* name, TexList*) { Packs.emplace_back(name); },
             .drawAction =
                 [](const Action*, float) {
@@ -228,27 +228,36 @@ struct MovieOverlay : Movie {
     }
 };
 
-TEST_F(MovieOverlay, StartSelectsTheCharactersPacksAndList) {
+// The overlay loads the packs of the cast the game names, skips an unused
+// one, and selects the cast's records; with no cast it selects none.
+TEST_F(MovieOverlay, StartLoadsTheCastsPacksAndSelectsItsRecords) {
+    static const MovieOverlayRecord records[3] = {};
+    static TexList first, second;
+    static const MovieOverlayCast one = {{"ONE.PVM", nullptr}, {&first, nullptr}, {records, 1}};
+    static const MovieOverlayCast two = {{"ONE.PVM", "TWO.PVM"}, {&first, &second}, {records, 3}};
     struct Case {
-        uint32_t character;
+        const MovieOverlayCast* cast;
         std::vector<std::string> packs;
         int32_t records;
-    } cases[] = {{3, {"BRAKKLOD.PVM"}, 1}, {7, {"EV_TR2_GUB.PVM"}, 1}, {0, {"RYN.PVM", "FENNO.PVM"}, 4},
-                 {5, {"RYN.PVM", "FENNO.PVM"}, 4}};
+    } cases[] = {{&one, {"ONE.PVM"}, 1}, {&two, {"ONE.PVM", "TWO.PVM"}, 3}, {nullptr, {}, 0}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.character);
-        overlay::Character = c.character;
+        SCOPED_TRACE(c.records);
+        overlay::Cast = c.cast;
         overlay::Packs.clear();
         overlay::Perspective = 0;
         StartMovieOverlay();
         EXPECT_EQ(overlay::Perspective, 0x31C7);
         EXPECT_EQ(overlay::Packs, c.packs);
-        ASSERT_NE(GetMovieOverlayList(), nullptr);
-        EXPECT_EQ(GetMovieOverlayList()->count, c.records);
+        if (c.cast == nullptr) {
+            EXPECT_EQ(GetMovieOverlayList(), nullptr);
+            continue;
+        }
+        ASSERT_EQ(GetMovieOverlayList(), &c.cast->list);
         for (int32_t k = 0; k < c.records; ++k) EXPECT_EQ(GetMovieOverlayStates()[k].active, 0);
         EndMovieOverlay();
         EXPECT_EQ(GetMovieOverlayStates(), nullptr);
     }
+    overlay::Cast = nullptr;
 }
 
 TEST_F(MovieOverlay, RecordsWalkTheirPathFromTheirStartTick) {
