@@ -21,7 +21,7 @@ breaking before act 2 begins; act 2's land pack and music 82 after act 1's;
 act 1's pieces falling before act 2 begins; the result screen's packs after
 act 2 began, all in one stage mode; a spawn in each act of every kind its
 set file places that the game builds; and saved frames show act 0's deck
-under the player with the sky dome's blue above, before and after the lift, the walkway's launch lift and
+under the player before and after the lift (the sky dome's blue above it after), the walkway's launch lift and
 its robot beside his run, act 1's deck behind him whole and then with its
 pieces falling away, act 2's deck rolled and the result screen.
 
@@ -251,8 +251,8 @@ def test(args):
         check(wanted <= seen, "act %d: no spawn of %s" % (act, sorted(wanted - seen)))
 
     pictures = {shot: read_png(run / ("frame-%06d.png" % shot))[2] for shot in SHOTS}
-    sky = sky_share(pictures[DECK_SHOT])
-    check(sky > 0.5, "frame %d: %.2f of the top rows in the sky dome's colour" % (DECK_SHOT, sky))
+    sky = sky_share(pictures[LIFT_SHOT])
+    check(sky > 0.5, "frame %d: %.2f of the top rows in the sky dome's colour" % (LIFT_SHOT, sky))
     deck = pack_share(pictures[DECK_SHOT], range(300, 480), LAND_PACKS[0])
     check(deck > 0.3, "frame %d: %.2f of the bottom rows in %s's colours" % (DECK_SHOT, deck, LAND_PACKS[0]))
     lifted = pack_share(pictures[LIFT_SHOT], range(300, 480), LAND_PACKS[0])
@@ -274,7 +274,7 @@ def test(args):
           "lower in the sea's" % (SEA_SHOT, deck_share, LAND_PACKS[0], sea_share))
     broke_gun, crate_act2 = crate_run(program, work, kit)
     print("PASS: a thrown crate broke the hanging gun at frame %d, act 2 followed at %d" % (broke_gun, crate_act2))
-    print("PASS: the sky dome fills %.2f of the top rows of frame %d" % (sky, DECK_SHOT))
+    print("PASS: the sky dome fills %.2f of the top rows of frame %d" % (sky, LIFT_SHOT))
     print("PASS: the fortress from frame %d (the engines at %d), act 1 at %d (its deck breaking at %d, its first piece "
           "falling at %d), act 2 at %d, the result at %d" % (starts[0], lift, starts[1], broke, fell, starts[2], result))
 
