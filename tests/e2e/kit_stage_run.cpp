@@ -10,7 +10,7 @@
 // ground cache and the ground queries read it as they read any library land
 // table.
 //
-//     kit_stage_run FOLDER [--draw [--event-shot N]] [--skip-at N] [--zibex [--partner] | --torvy | --race | --brakklod | --enemy | --q702 | --ryn [--swing] | --gub | --carry]
+//     kit_stage_run FOLDER [--draw [--event-shot N]] [--skip-at N] [--zibex [--partner] | --torvy | --race | --brakklod | --enemy | --q702 | --ryn [--swing] | --gub | --carry [--as NAME]]
 //
 // With --zibex the stand-in is not placed: the stage's own player, Zibex,
 // runs, jumps and homes in on a scripted pad for 480 passes, and the run
@@ -891,7 +891,14 @@ int32_t OffFacing(const Vec3& from, int32_t yaw, const Vec3& to) {
 // player steers, by the way he turns, the camera swinging behind him) and,
 // running, throws it (S): it leaves along his facing and lands ahead of him,
 // on the course's floor.
+// With --carry --as NAME the run's character is NAME (zibex, torvy,
+// brakklod, q702, ryn, gub), and he first puts the box down where he stands
+// once he has lifted it, walks to it again and lifts it again before he
+// carries and throws it; two frames are saved of the thrown box, in flight
+// and at rest.
 bool carryRun = false;
+int carryAs = -1;                  // the character of --as, or -1
+constexpr int kCarryAsPasses = 900; // the run's end with --as, unless it ends sooner
 constexpr int kCarryFrom = 30;
 constexpr int kCarryPasses = 40;   // carried at a run before the throw
 constexpr int kWalkAfter = 40;     // passes he walks after the box once it rests
@@ -908,7 +915,15 @@ struct CarrySeen {
     int still = 0;
     int steer = 1;           // the stick's direction, one of kCircle's (right+down: down the course at the start)
     int steeredAt = 0;
+    // With --as:
+    int putDownAt = -1, putDownMode = -1, putDownLeftAt = -1; // the box put down, the mode it took, left
+    int throwMode = -1, throwLeftAt = -1;                    // the throw's mode and the pass he left it
+    int flightFrame = 0, restFrame = 0;                      // the saved frames
+    bool putDownDone = false;
 } carrySeen;
+
+// His throw: the action key for Zibex, the grab key for the others.
+uint8_t CarryThrowKey() { return carryAs < 0 || carryAs == Character::Zibex ? kKeyS : kKeyZ; }
 
 const Task* CarryBox() { return FindTaskByExec(SampleSExec); }
 
@@ -960,8 +975,24 @@ void DriveCarry(host::input::ScriptedBackend& keys) {
     case 2:
         if (HoldingBox(box)) {
             carrySeen.liftedAt = p;
-            carrySeen.phase = 3;
+            carrySeen.phase = carryAs >= 0 && !carrySeen.putDownDone ? 5 : 3;
             std::printf("kit carry: pass %d lifted the box, mode %d\n", p, tw->mode);
+        }
+        return;
+    case 5: // he stands with it a moment and puts it down
+        if (p == carrySeen.liftedAt + 20) {
+            keys.setKey(CarryThrowKey(), true);
+        } else if (p == carrySeen.liftedAt + 21) {
+            carrySeen.putDownMode = tw->mode;
+        } else if (p > carrySeen.liftedAt + 21 && carrySeen.putDownAt < 0 && !HoldingBox(box)) {
+            carrySeen.putDownAt = p;
+            std::printf("kit carry: pass %d put the box down at %.1f %.1f %.1f, mode %d\n", p, box->work->position.x,
+                        box->work->position.y, box->work->position.z, carrySeen.putDownMode);
+        } else if (carrySeen.putDownAt >= 0 && tw->mode != carrySeen.putDownMode) {
+            carrySeen.putDownLeftAt = p;
+            std::printf("kit carry: pass %d left the put-down for mode %d\n", p, tw->mode);
+            carrySeen.putDownDone = true;
+            carrySeen.phase = 0; // to the box again
         }
         return;
     case 3: {
@@ -971,7 +1002,7 @@ void DriveCarry(host::input::ScriptedBackend& keys) {
         const bool downTheCourse = off > -4096 && off < 4096;
         if (p >= carrySeen.liftedAt + 20 + kCarryPasses && tw->position.x >= kThrowFromX && downTheCourse &&
             carrySeen.throwAt < 0) {
-            keys.setKey(kKeyS, true);
+            keys.setKey(CarryThrowKey(), true);
             carrySeen.throwAt = p;
             carrySeen.phase = 4;
             std::printf("kit carry: pass %d throws at speed %.2f, mode %d\n", p, PlayerWorks[0]->localSpeed.x, tw->mode);
@@ -979,6 +1010,11 @@ void DriveCarry(host::input::ScriptedBackend& keys) {
         return;
     }
     default:
+        if (p == carrySeen.throwAt + 1) carrySeen.throwMode = tw->mode;
+        if (carrySeen.throwMode >= 0 && carrySeen.throwLeftAt < 0 && tw->mode != carrySeen.throwMode) {
+            carrySeen.throwLeftAt = p;
+            std::printf("kit carry: pass %d left the throw for mode %d\n", p, tw->mode);
+        }
         // Once it rests he walks after it a while, the camera coming round
         // behind him, and stops.
         if (carrySeen.restedAt >= 0 && p < carrySeen.restedAt + kWalkAfter) SteerToward(keys, tw, p, 0);
@@ -1051,14 +1087,28 @@ int ReportCarry() {
                 zibexSeen.passes, c.touchedAt, c.liftedAt, c.throwAt, c.releasedAt, c.restedAt, c.worstFromHands,
                 ahead, aside);
     if (box == nullptr) Fault("the box of the kit's set file never came out");
+    if (carryAs >= 0) {
+        std::printf("carry: put down at %d in mode %d, left it at %d; threw in mode %d, left it at %d\n", c.putDownAt,
+                    c.putDownMode, c.putDownLeftAt, c.throwMode, c.throwLeftAt);
+        if (c.putDownAt < 0) Fault("he never put the box down");
+        if (c.putDownLeftAt < 0 || c.putDownLeftAt > c.putDownAt + 60) Fault("he stayed in his put-down");
+        if (c.throwLeftAt < 0 || c.throwLeftAt > c.releasedAt + 60) Fault("he stayed in his throw");
+        if (c.flightFrame == 0 || c.restFrame == 0) Fault("the frames of the box in flight and at rest were not saved");
+        if (PlayerCharacterOf(PlayerTaskWorks[0]) != carryAs) Fault("the stage's player is not the run's character");
+    }
     if (c.touchedAt < 0) Fault("Zibex never reached the box");
     if (c.liftedAt < 0) Fault("Zibex never lifted the box");
     if (c.throwAt < 0) Fault("Zibex never threw the box");
     if (c.releasedAt < 0) Fault("the box never left his hands");
     if (c.restedAt < 0) Fault("the thrown box never came to rest");
-    if (c.worstFromHands > 1.0f) Fault("the carried box strayed " + std::to_string(c.worstFromHands) + " from his hands");
+    // Torvy, Q-702, Ryn and Gub hold it off their hands' midpoint; Ryn may
+    // aim her throw at a target aside.
+    const bool atHands = carryAs < 0 || carryAs == Character::Zibex || carryAs == Character::Brakklod;
+    if (atHands && c.worstFromHands > 1.0f)
+        Fault("the carried box strayed " + std::to_string(c.worstFromHands) + " from his hands");
     if (ahead < 10.0f) Fault("the box landed only " + std::to_string(ahead) + " ahead of him");
-    if (std::fabs(aside) > 3.0f) Fault("the box landed " + std::to_string(aside) + " aside of his facing");
+    if (carryAs != Character::Ryn && std::fabs(aside) > 3.0f)
+        Fault("the box landed " + std::to_string(aside) + " aside of his facing");
     if (box != nullptr && std::fabs(b.y) > 1.0f) Fault("the box rests at height " + std::to_string(b.y));
     if (GameHeapRejectedFrees() != 0) Fault("the game heap rejected " + std::to_string(GameHeapRejectedFrees()) + " frees");
     for (const std::string& f : faults) std::printf("FAULT: %s\n", f.c_str());
@@ -1724,6 +1774,7 @@ bool StartTheGame(bool draw, host::gfx::RecordingDevice& recording) {
     if (gubRun) SetCurrentCharacter(Character::Gub);
     if (rynRun) SetCurrentCharacter(Character::Ryn);
     if (brakklodRun) SetCurrentCharacter(Character::Brakklod);
+    if (carryAs >= 0) SetCurrentCharacter(static_cast<uint16_t>(carryAs));
     // The menus' play kind that lets the partner into the first stage.
     if (partnerRun) PlayKindByte = 1;
     // The main loop's drawing state: the late-draw queue (sprites, 2D
@@ -1748,6 +1799,26 @@ void ShootTheCreature(Frames& frames) {
     std::printf("kit creature: frame %d, in its bubble at %.1f %.1f %.1f\n", enemySeen.creatureFrame, at.x, at.y, at.z);
 }
 
+// With --carry --as: the frames saved of the thrown box 8 passes after it
+// left his hands and once it has come to rest and he has walked on down the
+// course after it, their views printed with his place and the box's.
+void ShootTheCarry(Frames& frames) {
+    const int p = zibexSeen.passes;
+    int* frame = nullptr;
+    const char* what = nullptr;
+    if (carrySeen.flightFrame == 0 && carrySeen.releasedAt >= 0 && p >= carrySeen.releasedAt + 8) {
+        frame = &carrySeen.flightFrame;
+        what = "flight";
+    } else if (carrySeen.restFrame == 0 && carrySeen.restedAt >= 0 && p >= carrySeen.restedAt + kWalkAfter + 5) {
+        frame = &carrySeen.restFrame;
+        what = "rest";
+    }
+    if (frame == nullptr) return;
+    *frame = frames.eventShot = frames.presented + 1;
+    frames.shownFrames.insert(*frame);
+    std::printf("kit carry: %s frame %d\n", what, *frame);
+}
+
 // What the steps of the stage's play leave for the checks.
 struct StagePlay {
     int steps = 0;
@@ -1764,6 +1835,7 @@ StagePlay PlayTheStage(bool zibex, host::input::ScopedScriptedInput& input, Fram
         input.script.releaseAllKeys();
         if (zibex && placed) DriveZibex(input.script);
         if (zibex && frames.draw && enemySeen.creatureFrame == 0) ShootTheCreature(frames);
+        if (carryAs >= 0 && frames.draw) ShootTheCarry(frames);
         if (gubRun && frames.draw && gubSeen.fightFrame == 0 && gubSeen.fightShotPass >= 0 &&
             zibexSeen.passes >= gubSeen.fightShotPass) {
             gubSeen.fightFrame = frames.eventShot = frames.presented + 1;
@@ -1799,8 +1871,9 @@ StagePlay PlayTheStage(bool zibex, host::input::ScopedScriptedInput& input, Fram
                 PrintZibex(frames.presented);
                 if (carryRun) PrintCarry(frames.presented);
             }
-            if (zibexSeen.passes >= (gubRun ? kGubPasses : q702Run ? kQ702Passes : carryRun ? kCarryRunsOut : kZibexPasses))
+            if (zibexSeen.passes >= (gubRun ? kGubPasses : q702Run ? kQ702Passes : carryRun ? (carryAs >= 0 ? kCarryAsPasses : kCarryRunsOut) : kZibexPasses))
                 break;
+            if (carryAs >= 0 && carrySeen.restFrame != 0 && frames.presented > carrySeen.restFrame + 30) break;
             if (raceRun && raceSeen.finishedAt >= 0 && zibexSeen.passes > raceSeen.finishedAt + 60) break;
             if (gubRun && gubSeen.frogLandedAt >= 0 && zibexSeen.passes > gubSeen.frogLandedAt + 200) break;
             continue;
@@ -1964,6 +2037,16 @@ int main(int argc, char** argv) {
         } else if (a == "--carry") {
             zibex = true;
             carryRun = true;
+        } else if (a == "--as" && i + 1 < argc) {
+            const std::string name = argv[++i];
+            const struct {
+                const char* name;
+                int character;
+            } names[] = {{"zibex", Character::Zibex}, {"torvy", Character::Torvy}, {"brakklod", Character::Brakklod},
+                         {"q702", Character::Q702},   {"ryn", Character::Ryn},     {"gub", Character::Gub}};
+            for (const auto& n : names)
+                if (name == n.name) carryAs = n.character;
+            if (carryAs < 0) argc = 0;
         } else if (a == "--swing") {
             rynSwingRun = true;
         } else if (a == "--event-shot" && i + 1 < argc) {
@@ -1979,7 +2062,7 @@ int main(int argc, char** argv) {
     }
     if (argc < 2) {
         std::fprintf(stderr, "usage: kit_stage_run FOLDER [--draw [--event-shot N]] [--skip-at N] [--zibex [--partner] | --torvy | --race | "
-                             "--brakklod | --enemy | --q702 | --ryn [--swing] | --gub | --carry]   (the "
+                             "--brakklod | --enemy | --q702 | --ryn [--swing] | --gub | --carry [--as NAME]]   (the "
                              "working folder whose SYSTEM is the data kit)\n");
         return 2;
     }
