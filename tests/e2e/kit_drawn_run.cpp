@@ -18,6 +18,8 @@
 //
 //     kit_drawn_run FOLDER [LEVEL [ACT [KIND]]]
 //     kit_drawn_run --levels      (prints the built levels, one a line)
+//     kit_drawn_run --acts        (prints "LEVEL ACT KINDS" for each act it would
+//                                  play, KINDS the rows it would place)
 //
 // FOLDER is the working folder whose SYSTEM holds the data kit without its
 // set files (tests/e2e/kit_drawn.py makes it). One line per kind goes to
@@ -1117,6 +1119,29 @@ int Run(int onlyLevel, int onlyAct, int onlyKind) {
     return faults.empty() ? 0 : 1;
 }
 
+// The acts Run plays when asked for every level, each with the number of
+// list rows it places: a driver that plays them side by side deals out its
+// work by these, the levels being of very unequal length.
+void PrintPlayedActs() {
+    for (int level = 0; level < kLevelCount; ++level) {
+        if (LevelTaskTable[level] == nullptr || PlacesNoListedKinds(level)) continue;
+        std::map<int, int> placedRows;
+        for (const LevelObjectLists* lists : kLevelLists) {
+            if (lists->level != level) continue;
+            const SetStems* stems = StemsOf(level);
+            for (int act = 0; act < (stems != nullptr ? stems->acts : 1); ++act) {
+                const ObjectList* list = lists->acts[act];
+                if (list == nullptr) continue;
+                int& rows = placedRows[act];
+                for (uint32_t k = 0; k < list->count; ++k) rows += list->entries[k].main != nullptr ? 1 : 0;
+            }
+        }
+        // A level with a task and no lists is still named: its run reports it.
+        if (placedRows.empty()) placedRows[0] = 0;
+        for (const auto& [act, rows] : placedRows) std::printf("%d %d %d\n", level, act, rows);
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -1130,6 +1155,10 @@ int main(int argc, char** argv) {
         for (int level = 0; level < kLevelCount; ++level) {
             if (LevelTaskTable[level] != nullptr && !PlacesNoListedKinds(level)) std::printf("%d\n", level);
         }
+        return 0;
+    }
+    if (std::strcmp(argv[1], "--acts") == 0) {
+        PrintPlayedActs();
         return 0;
     }
     if (chdir(argv[1]) != 0) {
