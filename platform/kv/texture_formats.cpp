@@ -487,6 +487,21 @@ int32_t kvLoadPvmFile(const char* name, TexList* list) {
     return r;
 }
 
+void kvReadPaletteImage(const uint8_t* image, uint32_t size, PaletteFileRecord* record) {
+    if (image == nullptr || record == nullptr || size < kPvpHeaderSize) return;
+    const PvpPalette palette = readPvpHeader(image);
+    const uint32_t bytes = uint32_t{palette.colourCount} * ((palette.format & 6) == 6 ? 4u : 2u);
+    // A palette that runs past its file or the caller's buffer leaves the record as it was.
+    if (kPvpHeaderSize + uint64_t{bytes} <= size && bytes <= 0xFFFF && bytes <= record->colourBufferSize &&
+        (record->colours != nullptr || bytes == 0)) {
+        record->format = palette.format;
+        record->word1 = palette.word1;
+        record->word2 = palette.word2;
+        record->colourDataSize = static_cast<uint16_t>(bytes);
+        if (bytes) std::memcpy(record->colours, image + kPvpHeaderSize, bytes);
+    }
+}
+
 void kvLoadPaletteFile(const char* name, PaletteFileRecord* record) {
     if (name == nullptr || record == nullptr) return;
     char path[kNameSize];
@@ -494,19 +509,7 @@ void kvLoadPaletteFile(const char* name, PaletteFileRecord* record) {
     uint32_t size = 0;
     auto* image = static_cast<const uint8_t*>(kvReadWholeFile(path, &size));
     if (image == nullptr) return;
-    if (size >= kPvpHeaderSize) {
-        const PvpPalette palette = readPvpHeader(image);
-        const uint32_t bytes = uint32_t{palette.colourCount} * ((palette.format & 6) == 6 ? 4u : 2u);
-        // A palette that runs past its file or the caller's buffer leaves the record as it was.
-        if (kPvpHeaderSize + uint64_t{bytes} <= size && bytes <= 0xFFFF && bytes <= record->colourBufferSize &&
-            (record->colours != nullptr || bytes == 0)) {
-            record->format = palette.format;
-            record->word1 = palette.word1;
-            record->word2 = palette.word2;
-            record->colourDataSize = static_cast<uint16_t>(bytes);
-            if (bytes) std::memcpy(record->colours, image + kPvpHeaderSize, bytes);
-        }
-    }
+    kvReadPaletteImage(image, size, record);
     kvFreeWholeFile(const_cast<uint8_t*>(image));
 }
 

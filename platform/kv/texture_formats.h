@@ -66,6 +66,8 @@ ManagedTexture* kvLoadTextureDesc(const TextureDesc* desc, int32_t globalIndex);
 bool kvConvertPvrImage(ManagedTexture* t, const void* pixels, size_t n);
 void kvAddDefaultExtension(char* out, size_t outSize, const char* name, const char* ext);
 void kvLoadPaletteFile(const char* name, PaletteFileRecord* record);
+// The same from a palette file's image of size bytes already in memory.
+void kvReadPaletteImage(const uint8_t* image, uint32_t size, PaletteFileRecord* record);
 // Palette entry conversion into red, green, blue, alpha bytes; the source
 // bytes each entry uses.
 uint32_t kvConvertPaletteEntry(uint32_t format, const uint8_t* src, uint8_t* rgba);

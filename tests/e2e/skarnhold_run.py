@@ -569,21 +569,31 @@ def pool_run(program, kit, work):
 
 
 def test(args):
+    """Three parts, each a ctest entry of its own, side by side: "ways" (the
+    pool, the train and lift, the cannon and the pier), "panels" (the letter
+    puzzle, whose presses are found by playing them out) and "walks" (the
+    two fields' roads to act 2); no argument runs all three."""
     program, work = Path(args[0]), Path(args[1])
+    part = args[2] if len(args) > 2 else "all"
+    check(part in ("ways", "panels", "walks", "all"), "no part %s" % part)
     kit, _ = fresh_kit_run(work)
-    pool_run(program, kit, work)
-    panels_run(program, kit, work)
-    train_run(program, kit, work)
-    cannon_run(program, kit, work)
-    pier_run(program, kit, work)
-    pier_back_run(program, kit, work)
-    for entry, level, stem, array, pack in RUNS:
-        field_walk(program, kit, work, entry, level, stem, array, pack)
-    print("PASS: a wrong letter panel drops a basin and the right order opens the villain's door; "
-          "the pillar calls the train, which takes Zibex from the deck to the interior, where the lift "
-          "carries him up; the cannon launches him along its aim; the pier fades him down to the boat, which "
-          "leaves for Vellgrove, and back up; the pool's water steps through its pictures; both castle fields spawn every kind of their act-1 set files beside the road, the storm "
-          "strikes, and the walk along each road reaches the scene change to act 2")
+    if part in ("ways", "all"):
+        pool_run(program, kit, work)
+        train_run(program, kit, work)
+        cannon_run(program, kit, work)
+        pier_run(program, kit, work)
+        pier_back_run(program, kit, work)
+        print("PASS: the pillar calls the train, which takes Zibex from the deck to the interior, where the lift "
+              "carries him up; the cannon launches him along its aim; the pier fades him down to the boat, which "
+              "leaves for Vellgrove, and back up; the pool's water steps through its pictures")
+    if part in ("panels", "all"):
+        panels_run(program, kit, work)
+        print("PASS: a wrong letter panel drops a basin and the right order opens the villain's door")
+    if part in ("walks", "all"):
+        for entry, level, stem, array, pack in RUNS:
+            field_walk(program, kit, work, entry, level, stem, array, pack)
+        print("PASS: both castle fields spawn every kind of their act-1 set files beside the road, the storm "
+              "strikes, and the walk along each road reaches the scene change to act 2")
 
 
 if __name__ == "__main__":

@@ -45,6 +45,7 @@ the same frames and the same sound, byte for byte.
 Usage: story_run.py PROGRAM WORK_FOLDER
 """
 import sys
+from concurrent.futures import ThreadPoolExecutor
 from pathlib import Path
 
 from e2e_support import (DATAKIT, check, check_ended_by_quit, check_one_new_save, check_runs_alike, colour_counts,
@@ -426,7 +427,10 @@ def test(args):
     program, work = Path(args[0]), Path(args[1])
     kit, _ = fresh_kit_run(work)
     runs = [work / "first" / "run", work / "second" / "run"]
-    traces = [play(program, kit, run) for run in runs]
+    # The two plays are alike only if nothing outside their folders steers
+    # them: they run side by side.
+    with ThreadPoolExecutor(len(runs)) as pool:
+        traces = list(pool.map(lambda run: play(program, kit, run), runs))
     rows = traces[0]
     hits, fight_result, beach, beach_result, back = check_road(rows)
     (hatch_frame, hatched), place, left, out = check_garden(rows)
