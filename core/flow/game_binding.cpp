@@ -19,6 +19,7 @@
 #include "objects/effects/sprite_spawners.h"
 #include "stages/dunmarro/stage_data.h"
 #include "stages/hammer/hammer.h"
+#include "stages/kind_slots.h"
 #include "stages/lumifair/lumifair_models.h"
 #include "stages/lumitrack/lumitrack.h"
 #include "stages/nimbrel/nimbrel.h"
@@ -49,6 +50,7 @@ void InstallGameBinding() {
     RegisterMurko2KindSlots();
     RegisterMurko6KindSlots();
     RegisterStompaxKindSlots();
+    RegisterTidemarlKindSlots();
     RegisterSpriteFxBinding();
     RegisterEventActorBinding();
     RegisterEventEffectBinding();
