@@ -3,3 +3,4 @@
 // "unbound" line and the drawing checks; each stage's rows live in its
 // folder's kind_slots.cpp beside the models they name.
 void RegisterTidemarlKindSlots();
+void RegisterGusterynKindSlots();

@@ -51,6 +51,7 @@ void InstallGameBinding() {
     RegisterMurko6KindSlots();
     RegisterStompaxKindSlots();
     RegisterTidemarlKindSlots();
+    RegisterGusterynKindSlots();
     RegisterSpriteFxBinding();
     RegisterEventActorBinding();
     RegisterEventEffectBinding();

@@ -8,6 +8,7 @@
 #include "objects/common/iron_balls.h"
 #include "objects/common/rings.h"
 #include "objects/common/save_point.h"
+#include "objects/common/spring_h.h"
 #include "objects/common/springs.h"
 #include "objects/effects/effect_tasks.h"
 
@@ -24,6 +25,9 @@ void RegisterCommonKindSlots() {
         {"SPRING", {ZX_LIBRARY_SLOT(SpringBaseModel), ZX_LIBRARY_SLOT(SpringCoilModel), ZX_LIBRARY_SLOT(SpringTopModel)}},
         {"SPRINGB",
          {ZX_LIBRARY_SLOT(SpringBBaseModel), ZX_LIBRARY_SLOT(SpringBCoilModel), ZX_LIBRARY_SLOT(SpringBTopModel)}},
+        // The flat spring: its base and the plate that throws.
+        {"O SPRING H", {ZX_LIBRARY_SLOT(SpringHBaseModel), ZX_LIBRARY_SLOT(SpringHPlateModel)}},
+        {"SPRINGH", {ZX_LIBRARY_SLOT(SpringHBaseModel), ZX_LIBRARY_SLOT(SpringHPlateModel)}},
         {"CMN_DRING", {ZX_LIBRARY_SLOT(DashRingModel)}},
         // The bobbing ball is the swinging one's ball, without pivot or chain.
         {"O FeBJG", {ZX_MODEL_SLOT(IronBallModel)}},
