@@ -4,3 +4,4 @@
 // folder's kind_slots.cpp beside the models they name.
 void RegisterTidemarlKindSlots();
 void RegisterGusterynKindSlots();
+void RegisterLumifairKindSlots();

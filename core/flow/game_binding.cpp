@@ -52,6 +52,7 @@ void InstallGameBinding() {
     RegisterStompaxKindSlots();
     RegisterTidemarlKindSlots();
     RegisterGusterynKindSlots();
+    RegisterLumifairKindSlots();
     RegisterSpriteFxBinding();
     RegisterEventActorBinding();
     RegisterEventEffectBinding();

@@ -69,7 +69,7 @@ TEST(SlotBinding, TheUnboundListNamesEachEmptySlotOnceAndOnlyForPlacedKinds) {
     ProbeTexlist = nullptr;
     // Trailing blanks are the lists' padding; a name the table lacks reads
     // nothing; the texture list two placed kinds read is named once.
-    const std::string_view kinds[] = {"O RING", "T PROBE  ", "T PROBE TWO", "NO SUCH KIND"};
+    const std::string_view kinds[] = {"C SPHERE", "T PROBE  ", "T PROBE TWO", "NO SUCH KIND"};
     EXPECT_EQ(UnboundModelSlots(kinds), (std::vector<std::string>{"ProbeModel", "ProbeTexlist"}));
     ProbeModel = &ProbeNode;
     EXPECT_EQ(UnboundModelSlotText(kinds), "ProbeTexlist");
@@ -292,7 +292,7 @@ TEST(SlotBinding, AListRowWithoutASlotRowIsFound) {
 // their stage starts cannot speak for the kinds without one. A level whose
 // kinds all have rows fails here until it is taken off.
 const int kLevelsWithKindsWithoutRows[] = {
-    Level::Lumifair, Level::Rushvane, Level::Cindrel, Level::Aerolune,
+    Level::Rushvane, Level::Cindrel, Level::Aerolune,
     Level::Vinecrypt, Level::Glacimor, Level::Steamvault,
     Level::VellgroveFirst, Level::VellgroveFirst + 1, Level::VellgroveLast,
     Level::SkarnholdOut, Level::SkarnholdIn, Level::PerfectMurko, Level::GardenRace,
