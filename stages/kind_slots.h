@@ -5,3 +5,4 @@
 void RegisterTidemarlKindSlots();
 void RegisterGusterynKindSlots();
 void RegisterLumifairKindSlots();
+void RegisterCindrelKindSlots();

@@ -53,6 +53,7 @@ void InstallGameBinding() {
     RegisterTidemarlKindSlots();
     RegisterGusterynKindSlots();
     RegisterLumifairKindSlots();
+    RegisterCindrelKindSlots();
     RegisterSpriteFxBinding();
     RegisterEventActorBinding();
     RegisterEventEffectBinding();

@@ -306,6 +306,8 @@ void RegisterCommonObjectBinding() {
         {"O TOGE", spikes},
         {"O RELEASE", capsule},
         {"O RELEASE BOX", capsule},
+        // The clear marker sets the capsule down once its level's flag is up.
+        {"O CLROBJ", capsule},
         {"O SWITCH", switches},
         {"O DYNAMITE", {ZX_MODEL_SLOT(DynamiteModel)}},
         {"O EME P", {ZX_MODEL_SLOT(EmeraldPieceModel)}},
