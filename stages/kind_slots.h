@@ -6,3 +6,4 @@ void RegisterTidemarlKindSlots();
 void RegisterGusterynKindSlots();
 void RegisterLumifairKindSlots();
 void RegisterCindrelKindSlots();
+void RegisterAeroluneKindSlots();

@@ -54,6 +54,7 @@ void InstallGameBinding() {
     RegisterGusterynKindSlots();
     RegisterLumifairKindSlots();
     RegisterCindrelKindSlots();
+    RegisterAeroluneKindSlots();
     RegisterSpriteFxBinding();
     RegisterEventActorBinding();
     RegisterEventEffectBinding();
