@@ -7,3 +7,4 @@ void RegisterGusterynKindSlots();
 void RegisterLumifairKindSlots();
 void RegisterCindrelKindSlots();
 void RegisterAeroluneKindSlots();
+void RegisterVinecryptKindSlots();

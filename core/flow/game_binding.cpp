@@ -55,6 +55,7 @@ void InstallGameBinding() {
     RegisterLumifairKindSlots();
     RegisterCindrelKindSlots();
     RegisterAeroluneKindSlots();
+    RegisterVinecryptKindSlots();
     RegisterSpriteFxBinding();
     RegisterEventActorBinding();
     RegisterEventEffectBinding();
