@@ -8,3 +8,4 @@ void RegisterLumifairKindSlots();
 void RegisterCindrelKindSlots();
 void RegisterAeroluneKindSlots();
 void RegisterVinecryptKindSlots();
+void RegisterGlacimorKindSlots();

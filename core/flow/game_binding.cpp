@@ -56,6 +56,7 @@ void InstallGameBinding() {
     RegisterCindrelKindSlots();
     RegisterAeroluneKindSlots();
     RegisterVinecryptKindSlots();
+    RegisterGlacimorKindSlots();
     RegisterSpriteFxBinding();
     RegisterEventActorBinding();
     RegisterEventEffectBinding();
