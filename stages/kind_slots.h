@@ -9,3 +9,4 @@ void RegisterCindrelKindSlots();
 void RegisterAeroluneKindSlots();
 void RegisterVinecryptKindSlots();
 void RegisterGlacimorKindSlots();
+void RegisterSteamvaultKindSlots();

@@ -57,6 +57,8 @@ void InstallGameBinding() {
     RegisterAeroluneKindSlots();
     RegisterVinecryptKindSlots();
     RegisterGlacimorKindSlots();
+    RegisterPerfectMurkoKindSlots();
+    RegisterSteamvaultKindSlots();
     RegisterSpriteFxBinding();
     RegisterEventActorBinding();
     RegisterEventEffectBinding();

@@ -292,9 +292,8 @@ TEST(SlotBinding, AListRowWithoutASlotRowIsFound) {
 // their stage starts cannot speak for the kinds without one. A level whose
 // kinds all have rows fails here until it is taken off.
 const int kLevelsWithKindsWithoutRows[] = {
-    Level::Steamvault,
     Level::VellgroveFirst, Level::VellgroveFirst + 1, Level::VellgroveLast,
-    Level::SkarnholdOut, Level::SkarnholdIn, Level::PerfectMurko, Level::GardenRace,
+    Level::SkarnholdOut, Level::SkarnholdIn, Level::GardenRace,
 };
 
 TEST(SlotBinding, EveryKindABuiltListPlacesHasASlotRow) {
