@@ -14,6 +14,7 @@
 #include "fields/past/past_models.h"
 #include "fields/skarnhold/field_objects.h"
 #include "fields/vellgrove/city_scenery.h"
+#include "garden/objects/race_set_objects.h"
 #include "objects/common/common_object_models.h"
 #include "objects/common/kind_slots.h"
 #include "objects/effects/sprite_spawners.h"
@@ -59,6 +60,7 @@ void InstallGameBinding() {
     RegisterGlacimorKindSlots();
     RegisterPerfectMurkoKindSlots();
     RegisterSteamvaultKindSlots();
+    RegisterRaceCourseKindSlots();
     RegisterSpriteFxBinding();
     RegisterEventActorBinding();
     RegisterEventEffectBinding();

@@ -293,7 +293,7 @@ TEST(SlotBinding, AListRowWithoutASlotRowIsFound) {
 // kinds all have rows fails here until it is taken off.
 const int kLevelsWithKindsWithoutRows[] = {
     Level::VellgroveFirst, Level::VellgroveFirst + 1, Level::VellgroveLast,
-    Level::SkarnholdOut, Level::SkarnholdIn, Level::GardenRace,
+    Level::SkarnholdOut, Level::SkarnholdIn,
 };
 
 TEST(SlotBinding, EveryKindABuiltListPlacesHasASlotRow) {
