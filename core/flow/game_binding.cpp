@@ -61,6 +61,7 @@ void InstallGameBinding() {
     RegisterPerfectMurkoKindSlots();
     RegisterSteamvaultKindSlots();
     RegisterRaceCourseKindSlots();
+    RegisterVellgroveKindSlots();
     RegisterSpriteFxBinding();
     RegisterEventActorBinding();
     RegisterEventEffectBinding();

@@ -292,7 +292,6 @@ TEST(SlotBinding, AListRowWithoutASlotRowIsFound) {
 // their stage starts cannot speak for the kinds without one. A level whose
 // kinds all have rows fails here until it is taken off.
 const int kLevelsWithKindsWithoutRows[] = {
-    Level::VellgroveFirst, Level::VellgroveFirst + 1, Level::VellgroveLast,
     Level::SkarnholdOut, Level::SkarnholdIn,
 };
 
