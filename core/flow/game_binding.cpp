@@ -62,6 +62,7 @@ void InstallGameBinding() {
     RegisterSteamvaultKindSlots();
     RegisterRaceCourseKindSlots();
     RegisterVellgroveKindSlots();
+    RegisterSkarnholdKindSlots();
     RegisterSpriteFxBinding();
     RegisterEventActorBinding();
     RegisterEventEffectBinding();
