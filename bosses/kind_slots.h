@@ -5,8 +5,11 @@
 // - murko/form0: the square's static pieces;
 // - murko/form2: the hall's table and chandelier;
 // - murko/form6: the smoke sources;
-// - machines/stompax: the arena's decoration.
+// - machines/stompax: the arena's decoration;
+// - murko/final: the flooded city's cars, buildings, roads and props
+//   (city_objects.cpp, beside the table that holds them).
 void RegisterMurko0KindSlots();
 void RegisterMurko2KindSlots();
 void RegisterMurko6KindSlots();
 void RegisterStompaxKindSlots();
+void RegisterPerfectMurkoKindSlots();

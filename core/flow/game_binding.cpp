@@ -14,11 +14,13 @@
 #include "fields/past/past_models.h"
 #include "fields/skarnhold/field_objects.h"
 #include "fields/vellgrove/city_scenery.h"
+#include "garden/objects/race_set_objects.h"
 #include "objects/common/common_object_models.h"
 #include "objects/common/kind_slots.h"
 #include "objects/effects/sprite_spawners.h"
 #include "stages/dunmarro/stage_data.h"
 #include "stages/hammer/hammer.h"
+#include "stages/kind_slots.h"
 #include "stages/lumifair/lumifair_models.h"
 #include "stages/lumitrack/lumitrack.h"
 #include "stages/nimbrel/nimbrel.h"
@@ -49,6 +51,18 @@ void InstallGameBinding() {
     RegisterMurko2KindSlots();
     RegisterMurko6KindSlots();
     RegisterStompaxKindSlots();
+    RegisterTidemarlKindSlots();
+    RegisterGusterynKindSlots();
+    RegisterLumifairKindSlots();
+    RegisterCindrelKindSlots();
+    RegisterAeroluneKindSlots();
+    RegisterVinecryptKindSlots();
+    RegisterGlacimorKindSlots();
+    RegisterPerfectMurkoKindSlots();
+    RegisterSteamvaultKindSlots();
+    RegisterRaceCourseKindSlots();
+    RegisterVellgroveKindSlots();
+    RegisterSkarnholdKindSlots();
     RegisterSpriteFxBinding();
     RegisterEventActorBinding();
     RegisterEventEffectBinding();

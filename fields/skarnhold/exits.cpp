@@ -396,6 +396,8 @@ void SceneChangeExec(Task* task) {
 
 } // namespace
 
+ObjectNode* SkarnholdBoatHull() { return BoatHull(); }
+
 int32_t GetBoatFlagByCharacter() { return FlagOfCurrent(kBoatReadyFlags); }
 int32_t GetRaftFlagByCharacter() { return FlagOfCurrent(kRaftReadyFlags); }
 

@@ -10,6 +10,7 @@
 
 #include "fields/field_control.h"
 
+struct ObjectNode;
 struct Task;
 
 // Whether the current character's key event had happened when the field
@@ -37,6 +38,8 @@ constexpr float kPierFadeStep = 0.02f;
 void HaltPlayer0();
 
 void ObjBoatMain(Task* task);       // "O BOAT"
+// The boat's hull: the field's own stand-in, built the first time it is asked for.
+ObjectNode* SkarnholdBoatHull();
 void ObjRaftMain(Task* task);       // "O IKADA"
 void ObjPierMain(Task* task);       // "O PIER"
 void ObjDeckHatchMain(Task* task);  // "O AEROLUNE"

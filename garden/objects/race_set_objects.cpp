@@ -7,13 +7,16 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
+#include "core/bind/slot_binding.h"
 #include "core/draw/drawing.h"
 #include "core/draw/model_drawers.h"
 #include "core/draw/stand_in_models.h"
 #include "core/frame.h"
 #include "core/game_random.h"
 #include "core/heap.h"
+#include "core/ids.h"
 #include "core/input/game_input.h"
 #include "core/task.h"
 #include "core/work.h"
@@ -703,4 +706,31 @@ void race_course::ButterflyMain(Task* task) {
     task->exec = ButterflyExec;
     task->display = ButterflyDisplay;
     task->destructor = NoDestructor;
+}
+
+// The slots the race course's kinds read, for the stage start's "unbound"
+// line and the drawing checks: the course's shapes above, built the first
+// time anything asks for them.
+void RegisterRaceCourseKindSlots() {
+    constexpr int race = Level::GardenRace;
+    static const std::vector<KindModelSlots> rows = {
+        {"ENTRY BUTTON", {ZX_MODEL_SLOT(Models().buttonTop), ZX_MODEL_SLOT(Models().buttonBase)}, race},
+        {"ZONE", {}, race, "an invisible zone: it only tells the race who stands in it"},
+        {"PALM", {ZX_MODEL_SLOT(Models().palm)}, race},
+        {"COCONUT", {ZX_MODEL_SLOT(Models().coconut)}, race},
+        {"FLAG", {ZX_MODEL_SLOT(Models().flag)}, race},
+        {"WHITE FLOWER", {ZX_MODEL_SLOT(Models().whiteFlower)}, race},
+        {"PURPLE FLOWER", {ZX_MODEL_SLOT(Models().purpleFlower)}, race},
+        {"START MARK", {ZX_MODEL_SLOT(Models().startMark)}, race},
+        {"WATERING CAN", {ZX_MODEL_SLOT(Models().toys[0])}, race},
+        {"BUGLE", {ZX_MODEL_SLOT(Models().toys[1])}, race},
+        {"SCOOP", {ZX_MODEL_SLOT(Models().toys[2])}, race},
+        {"SMALL SCREEN", {ZX_MODEL_SLOT(Models().smallScreen)}, race},
+        {"ISLET", {ZX_MODEL_SLOT(Models().islet)}, race},
+        {"CHEER MOPI", {ZX_MODEL_SLOT(Models().cheer)}, race},
+        {"BOW MOPI", {ZX_MODEL_SLOT(Models().bow)}, race},
+        {"CRACKER", {}, race, "a party cracker: it only fires the race's confetti and streamers, common effects"},
+        {"BUTTERFLY", {ZX_MODEL_SLOT(Models().wing)}, race},
+    };
+    RegisterKindModelSlots(rows);
 }

@@ -90,3 +90,6 @@ struct CoconutWork {
     Task* toucher;       // the creature that last touched it
     int32_t touchAngle;  // a random angle taken at that touch
 };
+
+// The course kinds' slot rows, for the stage start's "unbound" line.
+void RegisterRaceCourseKindSlots();

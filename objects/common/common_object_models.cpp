@@ -298,6 +298,8 @@ void RegisterCommonObjectBinding() {
     const std::vector<ModelSlot> airBox = {ZX_MODEL_SLOT(ItemBoxAirModel), ZX_MODEL_SLOT(ItemBoxAirIconNode)};
     const std::vector<ModelSlot> ironBall = {ZX_MODEL_SLOT(IronBallModel), ZX_MODEL_SLOT(IronBallPivotModel),
                                              ZX_MODEL_SLOT(IronBallChainModel)};
+    const std::vector<ModelSlot> hintBox = {ZX_MODEL_SLOT(HintBoxModel), ZX_MODEL_SLOT(HintBoxScreenModel),
+                                            ZX_MODEL_SLOT(HintBoxShadowModel)};
     static const std::vector<KindModelSlots> rows = {
         {"O BUBBLE", {ZX_MODEL_SLOT(BubbleTexlist), ZX_MODEL_SLOT(BubbleSpriteFrames), ZX_MODEL_SLOT(BubbleRippleModel)}},
         {"O BUBBLES", {ZX_MODEL_SLOT(BubbleTexlist), ZX_MODEL_SLOT(BubbleSpriteFrames)}},
@@ -306,6 +308,8 @@ void RegisterCommonObjectBinding() {
         {"O TOGE", spikes},
         {"O RELEASE", capsule},
         {"O RELEASE BOX", capsule},
+        // The clear marker sets the capsule down once its level's flag is up.
+        {"O CLROBJ", capsule},
         {"O SWITCH", switches},
         {"O DYNAMITE", {ZX_MODEL_SLOT(DynamiteModel)}},
         {"O EME P", {ZX_MODEL_SLOT(EmeraldPieceModel)}},
@@ -325,7 +329,8 @@ void RegisterCommonObjectBinding() {
         {"O ITEMBOX AIR", airBox},
         {"O IRONB", ironBall},
         {"O IRON BALL", ironBall},
-        {"O HINT", {ZX_MODEL_SLOT(HintBoxModel), ZX_MODEL_SLOT(HintBoxScreenModel), ZX_MODEL_SLOT(HintBoxShadowModel)}},
+        {"O HINT", hintBox},
+        {"HINT BOX", hintBox},
         {"WALL", {}, KindModelSlots::kEveryLevel, "an invisible wall: collision only"},
     };
     RegisterKindModelSlots(rows);

@@ -19,6 +19,7 @@
 #include "platform/kv/texture_manager.h"
 #include "stages/common/act_path_lists.h"
 #include "stages/common/quad_models.h"
+#include "stages/gusteryn/bridges.h"
 #include "stages/gusteryn/gusteryn.h"
 #include "stages/gusteryn/models.h"
 #include "stages/gusteryn/props.h"
@@ -233,5 +234,7 @@ void BindGusterynStageData() {
     for (int act = 0; act < 3; ++act) LandTableSlots[Level::Gusteryn * kLandActCount + act] = &landTables[act];
     StageObjectTexTable[Level::Gusteryn] = GusterynObjectTexPacks;
     GusterynProps.gemTexlist = &gemTexlist;
+    // The shot bridge's target breaks into pieces under the "E_SAI" pack.
+    GusterynBridges.targetTexlist = &extraTexlists[0];
     AddActPathLists(GusterynPathLists);
 }

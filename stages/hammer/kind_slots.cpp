@@ -11,11 +11,15 @@ void RegisterHammerKindSlots() {
     const std::vector<ModelSlot> machine = {
         ZX_LIBRARY_SLOT(HammerGameModels.third[0]), ZX_LIBRARY_SLOT(HammerGameModels.groups[0].object),
         ZX_LIBRARY_SLOT(HammerGameModels.groups[1].object), ZX_LIBRARY_SLOT(HammerGameModels.groups[2].object)};
-    // The sandboard run's unplayed acts fall back on this level's list; the
-    // castle interior's machine is another kind under the same name.
+    // The stages' unplayed acts fall back on this level's list; the castle
+    // interior places the machine in its games room under the same name,
+    // run as a field's kind but drawn from the same models.
     static const std::vector<KindModelSlots> rows = {
-        {"Minigame Mogura", machine, Level::HammerGame},
-        {"Minigame Mogura", machine, Level::Dunmarro},
+        {"Minigame Mogura", machine, Level::HammerGame}, {"Minigame Mogura", machine, Level::Tidemarl},
+        {"Minigame Mogura", machine, Level::Gusteryn},   {"Minigame Mogura", machine, Level::Lumifair},
+        {"Minigame Mogura", machine, Level::Rushvane},   {"Minigame Mogura", machine, Level::Cindrel},
+        {"Minigame Mogura", machine, Level::Vinecrypt},  {"Minigame Mogura", machine, Level::Dunmarro},
+        {"Minigame Mogura", machine, Level::SkarnholdIn},
     };
     RegisterKindModelSlots(rows);
 }

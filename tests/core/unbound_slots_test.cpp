@@ -69,7 +69,7 @@ TEST(SlotBinding, TheUnboundListNamesEachEmptySlotOnceAndOnlyForPlacedKinds) {
     ProbeTexlist = nullptr;
     // Trailing blanks are the lists' padding; a name the table lacks reads
     // nothing; the texture list two placed kinds read is named once.
-    const std::string_view kinds[] = {"O RING", "T PROBE  ", "T PROBE TWO", "NO SUCH KIND"};
+    const std::string_view kinds[] = {"C SPHERE", "T PROBE  ", "T PROBE TWO", "NO SUCH KIND"};
     EXPECT_EQ(UnboundModelSlots(kinds), (std::vector<std::string>{"ProbeModel", "ProbeTexlist"}));
     ProbeModel = &ProbeNode;
     EXPECT_EQ(UnboundModelSlotText(kinds), "ProbeTexlist");
@@ -288,22 +288,16 @@ TEST(SlotBinding, AListRowWithoutASlotRowIsFound) {
     EXPECT_EQ(FindKindModelSlots("T PROBE INVISIBLE", Level::Rushvane)->noModel, std::string("a probe with no model"));
 }
 
-// Levels whose lists' kinds do not all have rows yet: the "unbound" line of
-// their stage starts cannot speak for the kinds without one. A level whose
-// kinds all have rows fails here until it is taken off.
-const int kLevelsWithKindsWithoutRows[] = {
-    Level::Tidemarl, Level::Gusteryn, Level::Lumifair, Level::Rushvane, Level::Cindrel, Level::Aerolune,
-    Level::Vinecrypt, Level::Glacimor, Level::Steamvault,
-    Level::VellgroveFirst, Level::VellgroveFirst + 1, Level::VellgroveLast,
-    Level::SkarnholdOut, Level::SkarnholdIn, Level::PerfectMurko, Level::GardenRace,
-};
-
+// Every kind a built list places, in every level, has a row: the "unbound"
+// line of each stage start speaks for all of its kinds.
 TEST(SlotBinding, EveryKindABuiltListPlacesHasASlotRow) {
     std::map<int, std::vector<std::string>> missing;
+    int lists = 0;
     for (int level = 0; level < kLevelCount; ++level) {
         for (int act = 0; act < kActCount; ++act) {
             const ObjectList* list = ObjectListTable[level * kActCount + act];
             if (list == nullptr) continue;
+            ++lists;
             const std::vector<std::string_view> names = PlacedNames(*list);
             for (const std::string& kind : KindsWithoutSlotRows(names, level)) {
                 std::vector<std::string>& m = missing[level];
@@ -311,18 +305,13 @@ TEST(SlotBinding, EveryKindABuiltListPlacesHasASlotRow) {
             }
         }
     }
-    const auto pending = [](int level) {
-        return std::find(std::begin(kLevelsWithKindsWithoutRows), std::end(kLevelsWithKindsWithoutRows), level) !=
-               std::end(kLevelsWithKindsWithoutRows);
-    };
     for (const auto& [level, kinds] : missing) {
-        if (pending(level)) continue;
         std::string text;
         for (const std::string& k : kinds) text += " \"" + k + "\"";
         ADD_FAILURE() << "level " << level << " places kinds without a slot row:" << text;
     }
-    for (int level : kLevelsWithKindsWithoutRows)
-        EXPECT_TRUE(missing.count(level) != 0) << "level " << level << " has a row for every kind: take it off the list";
+    // The stages, bosses, fields and the garden's race at least.
+    EXPECT_GE(lists, 40);
 }
 
 } // namespace

@@ -13,8 +13,9 @@
 // calls and the late-draw entries queued while it runs. A kind whose slot
 // row (core/bind/slot_binding.h) names models, trees or actions, has those
 // models counted among its draws, whoever drew them, and a slot of its row
-// left empty fails it whatever it drew. A list row without a routine is named
-// as skipped.
+// left empty fails it whatever it drew; a kind without a row fails. A list
+// row without a routine, or one not placed while it crashes, is named as
+// skipped.
 //
 //     kit_drawn_run FOLDER [LEVEL [ACT [KIND]]]
 //     kit_drawn_run --levels      (prints the built levels, one a line)
@@ -1045,6 +1046,10 @@ void PlayKinds(int level, int act, const ObjectList& list, int onlyKind, host::i
                                   std::to_string(k) + " \"" + e.name + "\"";
         if (!o.playing) {
             Fault(where + ": the stage never reached play");
+        } else if (!o.hasRow) {
+            // Every kind a list places has a slot row, which says what it draws
+            // or why it draws nothing (core/bind/slot_binding.h).
+            Fault(where + " has no slot row");
         } else if (undrawn != nullptr) {
             if (drew) Fault(where + " drew, but is listed as drawing nothing (" + undrawn->reason + ")");
         } else if (pending != nullptr) {

@@ -14,14 +14,18 @@
 #include <algorithm>
 #include <cmath>
 #include <deque>
+#include <vector>
 
 #include "bosses/common/boss_helpers.h"
+#include "bosses/kind_slots.h"
 #include "bosses/murko/final/perfect_murko.h"
+#include "core/bind/slot_binding.h"
 #include "core/draw/drawing.h"
 #include "core/draw/late_draw.h"
 #include "core/draw/model_drawers.h"
 #include "core/frame.h"
 #include "core/game_random.h"
+#include "core/ids.h"
 #include "core/task.h"
 #include "objects/common/rings.h"
 #include "objects/common_routines.h"
@@ -592,4 +596,35 @@ void AxelPanelDisplay(Task* task) {
     kvRotateY(nullptr, tw->rotation.y + 32768);
     DrawActionClampPreset(City.panelAction, static_cast<float>(tw->objectInt));
     kvPopMatrix1();
+}
+
+// The slots the flooded city's kinds read, for the stage start's "unbound"
+// line and the drawing checks: the shapes of the table above, built with the
+// stage data, under the level's pack. Each kind's shape is its list row's
+// kind number (the breakables, buildings, roads and props by row).
+void RegisterPerfectMurkoKindSlots() {
+    constexpr int city = Level::PerfectMurko;
+    static const std::vector<KindModelSlots> rows = {
+        {"O AXEL PANEL", {ZX_MODEL_SLOT(City.panelAction)}, city},
+        {"O RED CAR", {ZX_MODEL_SLOT(City.breakable[0]), ZX_MODEL_SLOT(City.debris[0])}, city},
+        {"O YELLOW CAR", {ZX_MODEL_SLOT(City.breakable[1]), ZX_MODEL_SLOT(City.debris[1])}, city},
+        {"O BLUE CAR", {ZX_MODEL_SLOT(City.breakable[2]), ZX_MODEL_SLOT(City.debris[2])}, city},
+        {"O WAll A", {ZX_MODEL_SLOT(City.breakable[3]), ZX_MODEL_SLOT(City.debris[3])}, city},
+        {"O WAll B", {ZX_MODEL_SLOT(City.breakable[4]), ZX_MODEL_SLOT(City.debris[4])}, city},
+        {"O WAll C", {ZX_MODEL_SLOT(City.breakable[5]), ZX_MODEL_SLOT(City.debris[5])}, city},
+        {"O CORN", {ZX_MODEL_SLOT(City.prop[0])}, city},
+        {"O TIRE", {ZX_MODEL_SLOT(City.prop[7])}, city},
+        {"O SIGNAL", {ZX_MODEL_SLOT(City.prop[6])}, city},
+        {"O GRAY BLD", {ZX_MODEL_SLOT(City.building[0]), ZX_MODEL_SLOT(City.buildingPiece[0])}, city},
+        {"O BROWN BLD", {ZX_MODEL_SLOT(City.building[1]), ZX_MODEL_SLOT(City.buildingPiece[1])}, city},
+        {"O RED BLD", {ZX_MODEL_SLOT(City.building[2]), ZX_MODEL_SLOT(City.buildingPiece[2])}, city},
+        {"O TENTACLE", {ZX_MODEL_SLOT(City.tentacle), ZX_MODEL_SLOT(City.tentacleAction)}, city},
+        {"O ROAD 0", {ZX_MODEL_SLOT(City.road[0])}, city},
+        {"O ROAD 1", {ZX_MODEL_SLOT(City.road[1])}, city},
+        {"O ROAD 2", {ZX_MODEL_SLOT(City.road[2])}, city},
+        {"O ROAD 3", {ZX_MODEL_SLOT(City.road[3])}, city},
+        {"O ROAD 4", {ZX_MODEL_SLOT(City.road[4])}, city},
+        {"O FALL 0", {ZX_MODEL_SLOT(City.fall)}, city},
+    };
+    RegisterKindModelSlots(rows);
 }

@@ -78,6 +78,7 @@ void RegisterFishingModelBinding() {
         {"S BASS", {{"FishKindActions", allFishActionsBound}, ZX_MODEL_SLOT(FishExtraActions[0])}},
         {"S KAERU", {{"FrogActions", bothFrogActionsBound}}},
         {"S BIGKAERU", {{"FrogActions", bothFrogActionsBound}}},
+        {"S GUBKAERU", {{"FrogActions", bothFrogActionsBound}}},
     };
     RegisterKindModelSlots(rows);
 }
