@@ -149,10 +149,10 @@ constexpr StartPositionRecord kStartPositions0[] = {
     {Level::Glacimor, 2, 132.0f, 391.0f, -42.0f, 0x8EEF},
     {Level::Glacimor, 3, 1909.3f, 16.0f, 259.3f, 0xA000},
     // Forgemaw: act 0 at the head of the hall, facing down it; act 1 before
-    // gate G, facing up the climb; act 2 in the cage as it comes down
+    // gate G, facing through it; act 2 in the cage as it comes down
     // (stages/forgemaw/stage_data.cpp).
     {Level::Forgemaw, 0, 170.0f, -144.0f, 650.0f, 0xC000},
-    {Level::Forgemaw, 1, -60.0f, -3221.86f, -347.0f, 0x0000},
+    {Level::Forgemaw, 1, 79.3f, -3221.86f, -150.0f, 0xC000},
     {Level::Forgemaw, 2, 1071.7f, 230.0f, -518.0f, 0xC000},
     // The ZERO fight, for every character: inside the fence, facing the robot.
     {Level::Zero, 0, 0.0f, 752.09f, -265.89f, 0xC000},

@@ -8,6 +8,8 @@
 //   forgemaw.cpp     the level and background tasks, the fog, the clip edit
 //   stage_data.cpp   the land of acts 0-2 and the stand-in models
 //   object_list.cpp  the kinds of the six acts
+//   gates.cpp        the sliding gates, revolving door and shutter
+//   kind_slots.cpp   the stage's kinds' model slots
 //   release_touch.cpp the touch that ends the stage
 #include <cstdint>
 
@@ -73,6 +75,9 @@ void ChooseFakeRynUnit();
 void ClearRobotAppearFlags();
 int32_t GetRobotAppearFlag(int i);
 void SetRobotAppearFlag(int i);
+
+// The stage's own kinds' model slots (kind_slots.cpp).
+void RegisterForgemawKindSlots();
 
 // Called once at start-up, after the stage data is bound.
 void ApplyClipLevelToForgemaw(int32_t clipLevel);

@@ -14,26 +14,32 @@
 #include "stages/common/quad_models.h"
 #include "stages/common/road_height.h"
 #include "stages/forgemaw/forgemaw.h"
+#include "stages/forgemaw/gates.h"
 
 // Act 0 runs from the robot drop (170, -160, 550) down the hall past the
-// hiding spot (412, -232, -1563) to the foot of the cage (1271, -239,
-// -1457); the cage carries the player up to the upper floor at 154, which
-// leads past the pickup (1485, 167, -1570) along the gates to the sinking
-// lift; the lift goes down to -804.1, where the way out lies. The high floor
-// round (2033, 5239, -2330) holds the other pickup. Act 1 climbs from gate G
-// (79.3, -3237.86, -347) in three ramps with a landing at each turn to the
-// cage at (1061.34, -1624.85, -850), with no floor under the cage's shaft;
-// act 2 is the floor the cage comes down onto at (1071.7, -2, -518).
+// hiding spot (412, -232, -1563), down a ramp and east through gate A
+// (1072.7, -411.9, -1532.2), up a ramp northward and back south to the foot
+// of the cage (1271, -239, -1457); the cage carries the player up to the
+// upper floor at 154, which leads past the pickup (1485, 167, -1570) to the
+// sinking lift; the lift goes down to -804.1, where the way out lies. The
+// high floor round (2033, 5239, -2330) holds the other pickup. Act 1 runs
+// south through gate G (79.3, -3237.86, -347), then climbs in three ramps
+// with a landing at each turn to the cage at (1061.34, -1624.85, -850),
+// with no floor under the cage's shaft; act 2 is the floor the cage comes
+// down onto at (1071.7, -2, -518).
 const ForgemawRoad ForgemawRoads[] = {
     {0, {170.0f, -160.0f, 700.0f}, {170.0f, -160.0f, 400.0f}, 260.0f},
     {0, {170.0f, -160.0f, 400.0f}, {412.0f, -232.0f, -1563.0f}, 260.0f},
-    {0, {412.0f, -232.0f, -1563.0f}, {1271.0f, -239.0f, -1457.0f}, 240.0f},
-    {0, {1295.0f, 154.0f, -1457.0f}, {1485.0f, 154.0f, -1570.0f}, 160.0f},
+    {0, {412.0f, -232.0f, -1563.0f}, {950.0f, -411.918f, -1532.155f}, 240.0f},
+    {0, {950.0f, -411.918f, -1532.155f}, {1150.0f, -411.918f, -1532.155f}, 240.0f},
+    {0, {1120.0f, -411.918f, -1420.0f}, {1120.0f, -239.0f, -950.0f}, 200.0f},
+    {0, {1271.0f, -239.0f, -900.0f}, {1271.0f, -239.0f, -1437.0f}, 200.0f},
+    {0, {1286.0f, 154.0f, -1457.0f}, {1485.0f, 154.0f, -1570.0f}, 160.0f},
     {0, {1485.0f, 154.0f, -1570.0f}, {1930.0f, 154.0f, -1570.0f}, 200.0f},
     {0, {1960.0f, -804.1f, -1570.0f}, {2450.0f, -804.1f, -1570.0f}, 200.0f},
     {0, {2033.0f, 5239.0f, -2330.0f}, {2278.0f, 5238.0f, -2276.0f}, 240.0f},
-    {1, {-100.0f, -3237.86f, -347.0f}, {200.0f, -3237.86f, -347.0f}, 200.0f},
-    {1, {200.0f, -3237.86f, -347.0f}, {1600.0f, -2773.3f, -347.0f}, 200.0f},
+    {1, {79.3f, -3237.86f, -100.0f}, {79.3f, -3237.86f, -450.0f}, 200.0f},
+    {1, {150.0f, -3237.86f, -347.0f}, {1600.0f, -2773.3f, -347.0f}, 200.0f},
     {1, {1660.0f, -2773.3f, -260.0f}, {1660.0f, -2773.3f, -690.0f}, 160.0f},
     {1, {1600.0f, -2773.3f, -600.0f}, {-400.0f, -2109.7f, -600.0f}, 200.0f},
     {1, {-420.0f, -2109.7f, -510.0f}, {-420.0f, -2109.7f, -940.0f}, 160.0f},
@@ -195,6 +201,7 @@ void BindForgemawStageData() {
     if (!built) {
         built = true;
         BuildLand();
+        BuildGateModels();
     }
     for (int act = 0; act < 3; ++act)
         LandTableSlots[Level::Forgemaw * kLandActCount + act] = &landTables[act];

@@ -274,7 +274,8 @@ TEST_F(ForgemawTest, LandStandsUnderEachFixedPointAndLeavesTheCageShaftsOpen) {
     } const cases[] = {
         {0, kForgemawRobotDrop},
         {0, kForgemawHideSpot},
-        {0, kForgemawCageLow},
+        {0, {kForgemawCageLow.x, kForgemawCageLow.y, kForgemawCageLow.z + 60.0f}},
+        {0, {1072.718f, -411.918f, -1532.155f}},
         {0, {1485.0f, 154.0f, -1570.0f}},
         {0, {2033.0f, 5239.0f, -2330.0f}},
         {0, {2278.0f, 5238.0f, -2276.0f}},
