@@ -19,6 +19,7 @@
 #include "objects/common/kind_slots.h"
 #include "objects/effects/sprite_spawners.h"
 #include "stages/dunmarro/stage_data.h"
+#include "stages/forgemaw/forgemaw.h"
 #include "stages/hammer/hammer.h"
 #include "stages/kind_slots.h"
 #include "stages/lumifair/lumifair_models.h"
@@ -43,6 +44,7 @@ void InstallGameBinding() {
     RegisterRushvaneKindSlots();
     RegisterCommonKindSlots();
     RegisterDunmarroKindSlots();
+    RegisterForgemawKindSlots();
     RegisterHammerKindSlots();
     RegisterOrlumbraKindSlots();
     RegisterPastKindSlots();

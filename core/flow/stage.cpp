@@ -148,6 +148,12 @@ constexpr StartPositionRecord kStartPositions0[] = {
     {Level::Glacimor, 1, 1075.0f, 352.0f, 364.0f, 0xA000},
     {Level::Glacimor, 2, 132.0f, 391.0f, -42.0f, 0x8EEF},
     {Level::Glacimor, 3, 1909.3f, 16.0f, 259.3f, 0xA000},
+    // Forgemaw: act 0 at the head of the hall, facing down it; act 1 before
+    // gate G, facing through it; act 2 in the cage as it comes down
+    // (stages/forgemaw/stage_data.cpp).
+    {Level::Forgemaw, 0, 170.0f, -144.0f, 650.0f, 0xC000},
+    {Level::Forgemaw, 1, 79.3f, -3221.86f, -150.0f, 0xC000},
+    {Level::Forgemaw, 2, 1071.7f, 230.0f, -518.0f, 0xC000},
     // The ZERO fight, for every character: inside the fence, facing the robot.
     {Level::Zero, 0, 0.0f, 752.09f, -265.89f, 0xC000},
     // The final fight: on the roof of the first arena start, facing the boss.
@@ -204,10 +210,12 @@ constexpr StartPositionRecord kStartPositions7[] = {
 };
 // Ryn's: the ZERO fight, inside the fence, 120 before the robot and facing it.
 constexpr StartPositionRecord kStartPositions5[] = {
+    {Level::Forgemaw, 0, 170.0f, -144.0f, 650.0f, 0xC000},
     {Level::Zero, 0, 0.0f, 752.09f, -265.89f, 0xC000},
     {kLevelListEnd, 0, 0.0f, 0.0f, 0.0f, 0},
 };
 constexpr StartPositionRecord kStartPositions6[] = {
+    {Level::Forgemaw, 2, 1071.7f, 230.0f, -518.0f, 0xC000},
     // The volcano's act 1: on the low ground of the robot Q-704's landing
     // spots, 90 from its middle spot across the ground's line, facing it.
     {Level::Cindrel, 1, -2251.7f, 48.0f, 2524.1f, 0x5717},
@@ -352,6 +360,8 @@ constexpr NextFieldRecord kAeroluneToPier = {0, Level::Aerolune, Level::Skarnhol
 constexpr NextFieldRecord kDunmarroToOrlumbra = {0, Level::Dunmarro, Level::Orlumbra, 2, 3, 0, 0, 0};
 constexpr NextFieldRecord kFirstFlightToPier = {0, Level::NimbrelA, Level::SkarnholdOut, 0, 0, 0, 0, 0};
 constexpr NextFieldRecord kSecondFlightToPier = {0, Level::NimbrelB, Level::SkarnholdOut, 0, 0, 0, 0, 0};
+constexpr NextFieldRecord kForgemawToOrlumbra = {0, Level::Forgemaw, Level::Orlumbra, 0, 0, 0, 0, 0};
+constexpr NextFieldRecord kForgemawToOrlumbraAct3 = {0, Level::Forgemaw, Level::Orlumbra, 3, 0, 0, 0, 0};
 constexpr NextFieldRecord kNextFieldEnd = {0, kNextFieldListEnd, 0, 0, 0, 0, 0, 0};
 // The first water fight has no return point: its clear leads Zibex to the
 // field and entrance of his next scene (act 4, entrance 1).
@@ -362,7 +372,8 @@ constexpr NextFieldRecord kStingraxToOrlumbra = {0, Level::Stingrax, Level::Orlu
 constexpr NextFieldRecord kNextFields0[] = {kBeachToVellgrove,  kLumifairToVellgrove, kRushvaneToVellgrove,
                                             kGusterynToOrlumbra, kCindrelToOrlumbra,  kAeroluneToPier,
                                             kDunmarroToOrlumbra, kFirstFlightToPier,  kSecondFlightToPier,
-                                            kFirstWaterFightToVellgrove, kStingraxToOrlumbra, kNextFieldEnd};
+                                            kFirstWaterFightToVellgrove, kStingraxToOrlumbra, kForgemawToOrlumbra,
+                                            kNextFieldEnd};
 constexpr NextFieldRecord kNextFields2[] = {kRushvaneToVellgrove, kGusterynToOrlumbra, kAeroluneToPier,
                                             kDunmarroToOrlumbra,  kBeachToVellgrove,   kCindrelToOrlumbra,
                                             kFirstFlightToPier,   kSecondFlightToPier, kStingraxToOrlumbra,
@@ -370,8 +381,9 @@ constexpr NextFieldRecord kNextFields2[] = {kRushvaneToVellgrove, kGusterynToOrl
 // Brakklod's Rushvane sends him back to the first act, by its first entrance.
 constexpr NextFieldRecord kNextFields3[] = {{0, Level::Rushvane, Level::VellgroveFirst, 0, 0, 0, 0, 0},
                                             kCindrelToOrlumbra, kAeroluneToPier, kNextFieldEnd};
-constexpr NextFieldRecord kNextFields5[] = {kLumifairToVellgrove, kNextFieldEnd};
-constexpr NextFieldRecord kNextFields6[] = {kBeachToVellgrove, kGusterynToOrlumbra, kCindrelToOrlumbra, kNextFieldEnd};
+constexpr NextFieldRecord kNextFields5[] = {kLumifairToVellgrove, kForgemawToOrlumbraAct3, kNextFieldEnd};
+constexpr NextFieldRecord kNextFields6[] = {kBeachToVellgrove, kGusterynToOrlumbra, kCindrelToOrlumbra,
+                                            kForgemawToOrlumbraAct3, kNextFieldEnd};
 constexpr NextFieldRecord kNextFields7[] = {kBeachToVellgrove, kLumifairToVellgrove, kNextFieldEnd};
 const NextFieldRecord* NextFieldTables[kCharacterCount] = {kNextFields0, nullptr,      kNextFields2, kNextFields3,
                                                            nullptr,      kNextFields5, kNextFields6, kNextFields7};

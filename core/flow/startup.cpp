@@ -81,7 +81,6 @@
 #include "bosses/machines/coilrax/coilrax.h"
 #include "bosses/machines/stingrax/stingrax.h"
 #include "bosses/robots/companion/companion.h"
-#include "stages/forgemaw/forgemaw_services.h"
 #include "player/camera/camera.h"
 #include "player/player_slots.h"
 #include "stages/dunmarro/stage_data.h"

@@ -1,5 +1,93 @@
-// Forgemaw's object list: the common kinds, in six acts; the stage's own come with the stage.
+// Forgemaw's object list: one list for acts 0-5. The common kinds come first
+// (0-20; the balloon, 12, is Ryn's goal); then the stage's own, our order:
+// the sliding gates, the revolving door and the shutter (21-30), the release
+// trigger (31), the scene changer (32); then the kinds whose routines are
+// still to come: the capsule enemies and machine (33-36), the colour doors
+// and fake units (37-39), the pursuing robot's triggers and walls (40-44),
+// drums (45-46), targets (47-49), elevators and the hall gate (50-52),
+// conveyors and tubes (53-57), fans and floating platforms (58-61), robot
+// arms and the lamp (62-66), the rubber fence (67), ladder and pylon
+// (68-69), lights, cameras and decoration (70-81), hammer, thorns,
+// container and step (82-85).
 #include "core/ids.h"
+#include "objects/common/scene_changer.h"
 #include "objects/object_lists.h"
+#include "stages/forgemaw/gates.h"
+#include "stages/forgemaw/release_touch.h"
 
-constinit const LevelObjectLists ForgemawObjectLists = {Level::Forgemaw, {&CommonObjectList, &CommonObjectList, &CommonObjectList, &CommonObjectList, &CommonObjectList, &CommonObjectList}};
+namespace {
+
+constexpr auto kKinds = CommonKindsThen({
+    {kTaskWork, 3, kSpawnOwnRange, kGateRangeSq, 0, SlidingGateMain<kDoubleGate>, "O DOUBLE_GATE"}, // 21
+    {kTaskWork, 3, kSpawnOwnRange, kGateRangeSq, 0, SlidingGateMain<kGateA>, "O GATE_A"},           // 22
+    {kTaskWork, 3, kSpawnOwnRange, kGateRangeSq, 0, SlidingGateMain<kGateB>, "O GATE_B"},           // 23
+    {kTaskWork, 3, kSpawnOwnRange, kGateRangeSq, 0, SlidingGateMain<kGateC>, "O GATE_C"},           // 24
+    {kTaskWork, 3, kSpawnOwnRange, kGateRangeSq, 0, SlidingGateMain<kGateD>, "O GATE_D"},           // 25
+    {kTaskWork, 3, kSpawnOwnRange, kGateRangeSq, 0, SlidingGateMain<kGateE>, "O GATE_E"},           // 26
+    {kTaskWork, 3, kSpawnOwnRange, kGateRangeSq, 0, SlidingGateMain<kGateF>, "O GATE_F"},           // 27
+    {kTaskWork, 3, kSpawnOwnRange, kGateRangeSq, 0, SlidingGateMain<kGateG>, "O GATE_G"},           // 28
+    {kTaskWork, 3, kSpawnOwnRange, kGateRangeSq, 0, RotDoorMain, "O ROTDOOR"},                      // 29
+    {kTaskWork, 3, kSpawnOwnRange, kCommonObjectRange, 0, ShutterMain, "O SHUTTER"},                // 30
+    {kTaskWork, 3, kSpawnOwnRange, kCommonObjectRange, 0, ReleaseTouchMain, "C RELEASE"},           // 31
+    {kTaskWork, 3, kSpawnOwnRange, kCommonObjectRange, 0, InitSceneChanger, "C SCENECHANGER"},      // 32
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O GACHA"},                                                 // 33
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "E GACHA"},                                                 // 34
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "COLLI GACHA"},                                             // 35
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O GSHOOTER"},                                              // 36
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O COLOR DOOR"},                                            // 37
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O COLOR DOOR2"},                                           // 38
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "C FAKE RYN"},                                              // 39
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "C APP ZERO"},                                              // 40
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "C KILL ZERO"},                                             // 41
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O ROBO SHUTTER"},                                          // 42
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O ROBO WALL"},                                             // 43
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O ARM WALL"},                                              // 44
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O DRUM"},                                                  // 45
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O RYN DRUM"},                                              // 46
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O UP TARGET1"},                                            // 47
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "0 UP TARGET2"},                                            // 48
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O Target"},                                                // 49
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O Elevator1"},                                             // 50
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O Elevator2"},                                             // 51
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O Hall Gate"},                                             // 52
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O CONV_BELT"},                                             // 53
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O CONV_STOP"},                                             // 54
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O SPIN_TUBES"},                                            // 55
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O SPIN_TUBEM"},                                            // 56
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O SPIN_TUBEB"},                                            // 57
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O Fun"},                                                   // 58
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O Ukishima"},                                              // 59
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O Suikomi"},                                               // 60
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O Hakidashi"},                                             // 61
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O SIDE_ARM"},                                              // 62
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O UP_ARM"},                                                // 63
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O SIDE_ARM_FIX"},                                          // 64
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O UP_ARM_FIX"},                                            // 65
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O DSCHG_LAMP"},                                            // 66
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O FSAKU"},                                                 // 67
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O HASIGO"},                                                // 68
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O TATEKAN"},                                               // 69
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O Light1"},                                                // 70
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O Light2"},                                                // 71
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O Big Light"},                                             // 72
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O Stand Light"},                                           // 73
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O Pin Lamp"},                                              // 74
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O Side Lamp"},                                             // 75
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O Grax Kanban"},                                           // 76
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "C HANE"},                                                  // 77
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "0 BLUE LIGHT"},                                            // 78
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "0 LIGHT CAMERA"},                                          // 79
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O PURS_CAMERA"},                                           // 80
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O Texture"},                                               // 81
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O HAMMER"},                                                // 82
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O MOVA_THORN"},                                            // 83
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O CONTAINER"},                                             // 84
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O SETSTEP"},                                               // 85
+});
+
+constinit const ObjectList kList = {kKinds.size(), kKinds.data()};
+
+} // namespace
+
+constinit const LevelObjectLists ForgemawObjectLists = {Level::Forgemaw,
+                                                        {&kList, &kList, &kList, &kList, &kList, &kList}};

@@ -14,6 +14,7 @@
 
 #include "core/math/angles.h"
 #include "platform/kv/math.h"
+#include "stages/common/act_draw.h"
 
 struct Task;
 struct TaskWork;
@@ -22,15 +23,7 @@ struct TexList;
 struct LandTable;
 
 // One act's fog and view row: the view's far value by clip level.
-struct GlacimorActDraw {
-    float fogNear, fogFar;
-    uint32_t fogColor;
-    uint32_t fogMode;
-    float skyNear, skyFar;   // as in the table: the far value is used 1000 lower
-    float viewNear;
-    float viewFar[3];        // by clip level
-    float skyScale[3];
-};
+using GlacimorActDraw = ActDrawRow;
 extern const GlacimorActDraw GlacimorDrawTable[4];
 
 // The exit spots and the act-0 fall.

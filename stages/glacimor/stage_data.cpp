@@ -17,6 +17,7 @@
 #include "platform/kv/primitives.h"
 #include "platform/kv/texture_manager.h"
 #include "stages/common/quad_models.h"
+#include "stages/common/road_height.h"
 #include "stages/glacimor/avalanche.h"
 #include "stages/glacimor/board_run.h"
 #include "stages/glacimor/crystals.h"
@@ -393,22 +394,8 @@ bool built = false;
 } // namespace
 
 float GlacimorGroundHeight(int act, float x, float z, float fallback) {
-    // The highest road over the point: what one dropped there lands on.
-    bool found = false;
-    float top = fallback;
-    for (const GlacimorRoad& road : GlacimorRoads) {
-        if (road.act != act || road.groupBits != 0) continue;
-        const float dx = road.to.x - road.from.x, dz = road.to.z - road.from.z;
-        const float len2 = dx * dx + dz * dz;
-        const float t = ((x - road.from.x) * dx + (z - road.from.z) * dz) / len2;
-        if (t < 0.0f || t > 1.0f) continue;
-        const float px = road.from.x + dx * t - x, pz = road.from.z + dz * t - z;
-        if (px * px + pz * pz > road.width * road.width / 4) continue;
-        const float y = road.from.y + (road.to.y - road.from.y) * t;
-        if (!found || y > top) top = y;
-        found = true;
-    }
-    return top;
+    return HighestRoadHeight(
+        GlacimorRoads, GlacimorRoadCount, [act](const GlacimorRoad& r) { return r.act == act && r.groupBits == 0; }, x, z, fallback);
 }
 
 // The four slots (the object pack, the tank's pack, the gem's), then the

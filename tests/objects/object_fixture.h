@@ -24,6 +24,7 @@ struct Placement {
     uint16_t kind;
     float x, y, z;
     float p1 = 0.0f;
+    int16_t yaw = 0;
 };
 
 inline void PutU32(std::string& s, uint32_t v) {
@@ -42,7 +43,10 @@ inline std::string SetImage(const std::vector<Placement>& records) {
     for (const Placement& r : records) {
         s += static_cast<char>(r.kind & 0xFF);
         s += static_cast<char>(r.kind >> 8);
-        s += std::string(6, '\0'); // rotation
+        s += std::string(2, '\0'); // rotation x
+        s += static_cast<char>(r.yaw & 0xFF);
+        s += static_cast<char>((r.yaw >> 8) & 0xFF);
+        s += std::string(2, '\0'); // rotation z
         PutF32(s, r.x);
         PutF32(s, r.y);
         PutF32(s, r.z);

@@ -334,7 +334,7 @@ TEST(ObjectLists, EachLevelPlacesItsOwnKindsUnderItsIndices) {
         uint32_t count;
     } counts[] = {{0, 0, 3},  {1, 0, 84},  {3, 0, 93}, {2, 0, 80}, {2, 3, 3}, {7, 0, 86}, {12, 0, 13}, {12, 1, 21},
                   {8, 3, 127}, {26, 5, 109}, {32, 5, 65}, {33, 4, 129}, {34, 0, 39}, {35, 0, 41}, {39, 0, 0},
-                  {42, 0, 19}, {42, 4, 19}, {41, 0, 0}, {10, 5, 21}};
+                  {42, 0, 19}, {42, 4, 19}, {41, 0, 0}, {10, 5, 86}};
     for (const Count& c : counts) {
         const ObjectList* list = ObjectListTable[c.level * kActCount + c.act];
         ASSERT_NE(list, nullptr) << c.level << "/" << c.act;

@@ -1,3 +1,0 @@
-#include "stages/forgemaw/forgemaw_services.h"
-
-void ApplyClipLevelToForgemaw(int32_t) {}

@@ -1,0 +1,44 @@
+// The slots the factory's own kinds read, for the stage start's "unbound"
+// line and the drawing checks: the program's own stand-ins (gates.cpp),
+// built with the stage's land.
+#include <vector>
+
+#include "core/bind/slot_binding.h"
+#include "core/ids.h"
+#include "stages/forgemaw/forgemaw.h"
+#include "stages/forgemaw/gates.h"
+
+void RegisterForgemawKindSlots() {
+    constexpr int factory = Level::Forgemaw;
+    static const std::vector<KindModelSlots> rows = {
+        {"O DOUBLE_GATE",
+         {ZX_MODEL_SLOT(GateModels.leaves[kDoubleGate][0]), ZX_MODEL_SLOT(GateModels.leaves[kDoubleGate][1])},
+         factory},
+        {"O GATE_A",
+         {ZX_MODEL_SLOT(GateModels.leaves[kGateA][0]), ZX_MODEL_SLOT(GateModels.leaves[kGateA][1])},
+         factory},
+        {"O GATE_B",
+         {ZX_MODEL_SLOT(GateModels.leaves[kGateB][0]), ZX_MODEL_SLOT(GateModels.leaves[kGateB][1])},
+         factory},
+        {"O GATE_C",
+         {ZX_MODEL_SLOT(GateModels.leaves[kGateC][0]), ZX_MODEL_SLOT(GateModels.leaves[kGateC][1])},
+         factory},
+        {"O GATE_D",
+         {ZX_MODEL_SLOT(GateModels.leaves[kGateD][0]), ZX_MODEL_SLOT(GateModels.leaves[kGateD][1])},
+         factory},
+        {"O GATE_E",
+         {ZX_MODEL_SLOT(GateModels.leaves[kGateE][0]), ZX_MODEL_SLOT(GateModels.leaves[kGateE][1])},
+         factory},
+        {"O GATE_F",
+         {ZX_MODEL_SLOT(GateModels.leaves[kGateF][0]), ZX_MODEL_SLOT(GateModels.leaves[kGateF][1])},
+         factory},
+        {"O GATE_G",
+         {ZX_MODEL_SLOT(GateModels.leaves[kGateG][0]), ZX_MODEL_SLOT(GateModels.leaves[kGateG][1])},
+         factory},
+        {"O ROTDOOR", {ZX_MODEL_SLOT(GateModels.rotDoor)}, factory},
+        {"O SHUTTER", {ZX_MODEL_SLOT(GateModels.shutter)}, factory},
+        {"C RELEASE", {}, factory, "an invisible trigger: it clears the stage or places the end capsule"},
+        {"C SCENECHANGER", {}, factory, "an invisible trigger: it asks for the scene change of its code"},
+    };
+    RegisterKindModelSlots(rows);
+}
