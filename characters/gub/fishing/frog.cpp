@@ -19,12 +19,12 @@
 #include "platform/sound/sound_effects.h"
 #include "player/land/land_line.h"
 #include "player/player_slots.h"
+#include "stages/steamvault/steamvault_water.h"
 
 using namespace FishWork;
 
 Action* FrogActions[2];
 int16_t FrogStuckCounter;
-float Level12WaterLevel;
 
 namespace {
 
@@ -297,9 +297,7 @@ void FrogDisplay(Task* task) {
 void BubbleSourceInit(Task* task) {
     TaskWork* tw = task->work;
     if (tw == nullptr) return;
-    if (CurrentLevel == Level::Steamvault && CurrentAct == 0 && CurrentCharacter == Character::Gub &&
-        Level12WaterLevel <= -80.0f && tw->position.y < -49.0f && tw->position.x > 500.0f)
-        return;
+    if (IsInDrainedSteamvaultBasin(tw->position.x, tw->position.y)) return;
     if (!(FindCeilingAndFloor(&tw->objectFloat, nullptr, tw->position.x, tw->position.y + tw->scale.y,
                               tw->position.z) &
           kSurfaceAboveFound))

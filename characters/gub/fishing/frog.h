@@ -14,8 +14,6 @@ enum : int8_t { Init = 0, Wander = 1, Approach = 2, Hooked = 3, Fight = 4, Caugh
 extern Action* FrogActions[2];
 // Stuck passes of all frogs together.
 extern int16_t FrogStuckCounter;
-// The level-12 pool's water level, kept by the level-12 stage objects.
-extern float Level12WaterLevel;
 
 void FrogMain(Task* task);
 void FrogDisplay(Task* task);
