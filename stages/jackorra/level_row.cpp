@@ -1,11 +1,14 @@
-// Jackorra's level row: its files and its turning light; its tasks and its
-// sound banks (core/flow/sound_sets.cpp) are not in the game yet.
+// Jackorra's level row: a level task and no background task (the hall's fog
+// is the level task's); its globals are reset as its files load. Its sound
+// banks are chosen in core/flow/sound_sets.cpp.
 #include "objects/level_rows.h"
 
 #include "core/ids.h"
+#include "stages/jackorra/jackorra.h"
 
 constinit const LevelRow JackorraLevelRow = {
     .level = Level::Jackorra,
-    .files = NumberedFiles("09", 4), // pending: ResetJackorraStageState()
+    .levelTask = JackorraStageExec,
+    .files = NumberedFiles("09", 4, ResetJackorraStageState),
     .lights = {.flags = kLevelLightsTurning},
 };

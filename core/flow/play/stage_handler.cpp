@@ -20,6 +20,7 @@
 #include "platform/kv/vibration.h"
 #include "platform/sound/music.h"
 #include "platform/sound/sound_effects.h"
+#include "stages/jackorra/jackorra.h"
 
 namespace {
 
@@ -354,7 +355,8 @@ int32_t PauseRestart(const PlayMode&) {
             ++StageRetryCount;
         }
         ResetRings();
-        // Jackorra's carried score word cleared at this point has no name in the data, so none is kept.
+        // The hall's gold goes with the rings of a restarted stage.
+        JackorraState.goldCount = 0;
         GameState = PlayState::Restart;
     }
     return ModeResult::Stay;

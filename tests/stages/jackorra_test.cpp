@@ -1,0 +1,358 @@
+// The gambling hall's control: the fog rows, the globals' reset, the act
+// set-up by return point, the act requests, the balls of the two tables,
+// the table tilt, the lamp blink and the ring tasks.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "core/draw/stage_fog.h"
+#include "core/flow/main_loop.h"
+#include "core/level_state.h"
+#include "core/settings.h"
+#include "frontend/hud/counters.h"
+#include "objects/level_rows.h"
+#include "platform/kv/model.h"
+#include "player/gravity.h"
+#include "player/player_requests.h"
+#include "player/player_slots.h"
+#include "stages/jackorra/jackorra.h"
+#include "tests/stages/stage_object_fixture.h"
+
+namespace {
+
+class JackorraTest : public StageObjectTest {
+protected:
+    void SetUp() override {
+        StageObjectTest::SetUp();
+        CurrentLevel = Level::Jackorra;
+        CurrentAct = 0;
+        CurrentCharacter = Character::Zibex;
+        player_->work->objectWord = Character::Zibex << 8;
+        GameState = PlayState::Play;
+        Settings.clipLevel = 0;
+        ResetRings();
+        ResetGravityVector();
+        pw_ = {};
+        mw_ = {};
+        PlayerWorks[0] = &pw_;
+        PlayerMotionWorks[0] = &mw_;
+        ResetJackorraStageState();
+        stage_ = CreateTask(kTaskWork, 1, JackorraStageExec);
+    }
+    void TearDown() override {
+        StageObjectTest::TearDown();
+        ResetGravityVector();
+        ResetRings();
+    }
+    static std::vector<Task*> All(TaskFunc exec) {
+        std::vector<Task*> out;
+        for (Task* head : TaskListHeads)
+            for (Task* t = head; t != nullptr; t = t->next)
+                if (t->exec == exec) out.push_back(t);
+        return out;
+    }
+    // The stage task from its start through the act set-up.
+    void SetUpAct() {
+        stage_->work->mode = JackorraMode::Start;
+        JackorraStageExec(stage_);
+        JackorraStageExec(stage_);
+    }
+    Vec3 Player() const { return player_->work->position; }
+    PlayerWork pw_{};
+    MotionWork mw_{};
+    Task* stage_ = nullptr;
+};
+
+void ExpectAt(const Vec3& got, const Vec3& want) {
+    EXPECT_EQ(got.x, want.x);
+    EXPECT_EQ(got.y, want.y);
+    EXPECT_EQ(got.z, want.z);
+}
+
+TEST_F(JackorraTest, FogRowsFollowTheActAndTheSkyFarIsAThousandLower) {
+    const struct {
+        int act, clip;
+        uint32_t colour, mode;
+        float skyFar, viewFar;
+    } cases[] = {
+        {0, 0, 0xFF2020FF, 0, -4000.0f, -1300.0f}, {0, 2, 0xFF2020FF, 0, -4000.0f, -900.0f},
+        {1, 1, 0xFF4756A9, 1, -4000.0f, -1000.0f}, {2, 2, 0xFF2020FF, 0, -4000.0f, -500.0f},
+        {3, 0, 0xFF2020FF, 0, -11000.0f, -9000.0f}, {3, 1, 0xFF2020FF, 0, -11000.0f, -5000.0f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.act * 10 + c.clip);
+        CurrentAct = static_cast<int16_t>(c.act);
+        Settings.clipLevel = c.clip;
+        SetJackorraActFog();
+        EXPECT_EQ(CurrentStageFog.farZ, 1700.0f);
+        EXPECT_EQ(CurrentStageFog.color, c.colour);
+        EXPECT_EQ(CurrentStageFog.mode, c.mode);
+        EXPECT_EQ(FogEmulationRangeB[1], c.skyFar);
+        EXPECT_EQ(FogEmulationRangeA[1], c.viewFar);
+    }
+}
+
+TEST_F(JackorraTest, TheLevelsFilesResetEveryGlobal) {
+    JackorraState.actRequest = 3;
+    JackorraState.ballCount = 1;
+    JackorraState.returnPoint = 0;
+    JackorraState.flags = ~0u;
+    JackorraState.goldCount = 399;
+    JackorraState.tableCameraPreset = kTableViewPreset;
+    JackorraState.cardHandCount = 4;
+    JackorraState.ideacapLevel = 5;
+    const LevelRow* row = LevelRowFor(Level::Jackorra);
+    ASSERT_NE(row, nullptr);
+    ASSERT_NE(row->files.prologue, nullptr);
+    row->files.prologue();
+    EXPECT_EQ(JackorraState.returnPoint, 255);
+    EXPECT_EQ(JackorraState.ballCount, 3);
+    EXPECT_EQ(JackorraState.flags, 0u);
+    EXPECT_EQ(JackorraState.goldCount, 0u);
+    EXPECT_EQ(JackorraState.tableCameraPreset, 0);
+    EXPECT_EQ(JackorraState.cardHandCount, 0);
+    EXPECT_EQ(JackorraState.ideacapLevel, 1);
+    EXPECT_EQ(JackorraState.actRequest, 0u);
+}
+
+TEST_F(JackorraTest, TheHallStartsAtTheReturnPointsPlaceFacingItsRoad) {
+    const struct {
+        uint8_t returnPoint;
+        Vec3 start;
+    } cases[] = {{255, {75.0f, -201.0f, 270.0f}}, {1, {238.0f, -70.0f, -101.0f}}, {0, {-236.0f, -201.0f, -555.0f}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.returnPoint);
+        JackorraState.returnPoint = c.returnPoint;
+        player_->work->rotation.y = 0x4000;
+        SetUpAct();
+        ExpectAt(Player(), c.start);
+        EXPECT_EQ(player_->work->rotation.y, 0);
+        EXPECT_EQ(stage_->work->mode, JackorraMode::Hall);
+    }
+}
+
+TEST_F(JackorraTest, EachActSetsItsModeMusicAndGravity) {
+    const struct {
+        int act;
+        int8_t mode;
+        int music;
+        Vec3 start;
+        size_t ballStarts;
+    } cases[] = {
+        {1, JackorraMode::LowerArea, 13, {19.0f, -1694.87f, 2849.74f}, 0},
+        {2, JackorraMode::TableA, 14, {137.0f, 25.0f, 64.0f}, 1},
+        {3, JackorraMode::TableB, 15, {-430.0f, -235.0f, 100.0f}, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.act);
+        for (Task* t : All(JackorraMusicStartExec)) DestroyTask(t);
+        for (Task* t : All(PinballBallStartExec)) DestroyTask(t);
+        CurrentAct = static_cast<int16_t>(c.act);
+        SetUpAct();
+        EXPECT_EQ(stage_->work->mode, c.mode);
+        ExpectAt(Player(), c.start);
+        const std::vector<Task*> music = All(JackorraMusicStartExec);
+        ASSERT_EQ(music.size(), 1u);
+        EXPECT_EQ(music[0]->work->mode, c.music);
+        EXPECT_EQ(All(PinballBallStartExec).size(), c.ballStarts);
+        EXPECT_EQ(Gravity.angleX, c.act >= 2 ? -910 : 0);
+    }
+}
+
+TEST_F(JackorraTest, TheTablesTiltTheBallTheirOwnWay) {
+    // The first table rolls a resting ball toward its +z end, where it drains.
+    CurrentAct = JackorraAct::TableA;
+    SetUpAct();
+    EXPECT_GT(Gravity.z, 0.0f);
+    EXPECT_LT(Gravity.y, 0.0f);
+    // The second table: above y 0 the ball rolls toward -z; at 0 and below
+    // toward +z.
+    CurrentAct = JackorraAct::TableB;
+    SetUpAct();
+    const struct {
+        float y;
+        int32_t angle;
+        bool towardMinusZ;
+    } cases[] = {{0.5f, 910, true}, {0.0f, -910, false}, {-240.0f, -910, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.y);
+        player_->work->position = {-430.0f, c.y, 100.0f};
+        JackorraStageExec(stage_);
+        EXPECT_EQ(Gravity.angleX, c.angle);
+        EXPECT_EQ(Gravity.z < 0.0f, c.towardMinusZ);
+    }
+}
+
+TEST_F(JackorraTest, ATableRequestTakesZibexToTheTableButNeverBrakklod) {
+    SetUpAct();
+    CurrentCharacter = Character::Brakklod;
+    player_->work->objectWord = Character::Brakklod << 8;
+    JackorraState.actRequest = JackorraRequest::EnterTableB;
+    for (int i = 0; i < 3; ++i) JackorraStageExec(stage_);
+    EXPECT_EQ(CurrentAct, 0);
+    EXPECT_EQ(JackorraState.actRequest, JackorraRequest::EnterTableB);
+
+    CurrentCharacter = Character::Zibex;
+    player_->work->objectWord = Character::Zibex << 8;
+    JackorraState.actRequest = JackorraRequest::EnterTableA;
+    JackorraState.ballCount = 1;
+    JackorraStageExec(stage_);
+    EXPECT_EQ(CurrentAct, JackorraAct::TableA);
+    EXPECT_EQ(JackorraState.actRequest, 0u);
+    EXPECT_EQ(JackorraState.ballCount, 3);
+    EXPECT_EQ(stage_->work->mode, JackorraMode::Start);
+}
+
+TEST_F(JackorraTest, TheLowerAreasLadderLeadsBackToTheHallAtItsOwnPoint) {
+    CurrentAct = JackorraAct::LowerArea;
+    SetUpAct();
+    JackorraState.actRequest = JackorraRequest::LeaveLowerArea;
+    JackorraStageExec(stage_);
+    EXPECT_EQ(CurrentAct, JackorraAct::Hall);
+    JackorraStageExec(stage_);
+    JackorraStageExec(stage_);
+    ExpectAt(Player(), {-236.0f, -201.0f, -555.0f});
+}
+
+TEST_F(JackorraTest, OnlyABallBelowTheDrainIsLost) {
+    CurrentAct = JackorraAct::TableA;
+    SetUpAct();
+    player_->work->position = {137.0f, -10.0f, 200.0f};
+    JackorraStageExec(stage_);
+    EXPECT_EQ(JackorraState.ballCount, 3);
+    player_->work->position = {137.0f, -10.01f, 200.0f};
+    pw_.localSpeed = {3.0f, -1.0f, 0.0f};
+    JackorraStageExec(stage_);
+    EXPECT_EQ(JackorraState.ballCount, 2);
+    ExpectAt(Player(), {137.0f, 35.0f, 64.0f});
+    EXPECT_EQ(pw_.localSpeed.x, 0.0f);
+    EXPECT_EQ(CurrentAct, JackorraAct::TableA);
+}
+
+TEST_F(JackorraTest, TheThirdLostBallLeavesForTheHallOnlyWithAHundredRings) {
+    const struct {
+        int act;
+        float drainY;
+        int16_t rings;
+        int wantAct;
+        Vec3 wantStart;
+    } cases[] = {
+        {2, -11.0f, 100, 0, {238.0f, -70.0f, -101.0f}}, {2, -11.0f, 99, 1, {19.0f, -1694.87f, 2849.74f}},
+        {3, -246.0f, 100, 0, {238.0f, -70.0f, -101.0f}}, {3, -246.0f, 99, 1, {19.0f, -1694.87f, 2849.74f}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.act * 1000 + c.rings);
+        ResetJackorraStageState();
+        ResetRings();
+        AddRings(c.rings);
+        CurrentAct = static_cast<int16_t>(c.act);
+        SetUpAct();
+        for (int ball = 0; ball < 3; ++ball) {
+            player_->work->position = {0.0f, c.drainY, 0.0f};
+            JackorraStageExec(stage_);
+        }
+        EXPECT_EQ(CurrentAct, c.wantAct);
+        EXPECT_EQ(player_->work->subMode, kLeaveTableAction);
+        JackorraStageExec(stage_);
+        JackorraStageExec(stage_);
+        ExpectAt(Player(), c.wantStart);
+    }
+}
+
+TEST_F(JackorraTest, TheSecondTableGivesANewBallAfterALoss) {
+    CurrentAct = JackorraAct::TableB;
+    SetUpAct();
+    for (Task* t : All(PinballBallStartExec)) DestroyTask(t);
+    JackorraState.cardHandCount = 3;
+    player_->work->position = {-430.0f, -245.5f, 100.0f};
+    JackorraStageExec(stage_);
+    ExpectAt(Player(), {-430.0f, -205.0f, 100.0f});
+    EXPECT_EQ(JackorraState.cardHandCount, 0);
+    const std::vector<Task*> starts = All(PinballBallStartExec);
+    ASSERT_EQ(starts.size(), 1u);
+    // The delay of 2 counts down through 0: the ball comes on the third pass.
+    player_->work->subMode = 0;
+    for (int pass = 1; pass <= 3; ++pass) {
+        SCOPED_TRACE(pass);
+        PinballBallStartExec(starts[0]);
+        EXPECT_EQ(player_->work->subMode, pass == 3 ? kPinballAction : 0);
+    }
+}
+
+TEST_F(JackorraTest, TheFirstTablesLampsBlinkEveryEightDrawnFrames) {
+    ModelMaterial m[6] = {};
+    ModelMaterial* slots[6] = {&m[0], &m[1], &m[2], &m[3], &m[4], &m[5]};
+    BlinkGroup saved[kBlinkGroupCount];
+    for (int i = 0; i < kBlinkGroupCount; ++i) {
+        saved[i] = JackorraBlinkGroups[i];
+        JackorraBlinkGroups[i].materials = &slots[i];
+        JackorraBlinkGroups[i].count = 1;
+    }
+    const uint32_t off[6] = {6, 11, 7, 10, 15, 14}, on[6] = {7, 10, 6, 11, 14, 15};
+    for (uint32_t frame : {0u, 7u, 8u, 15u, 16u}) {
+        SCOPED_TRACE(frame);
+        BlinkJackorraTableLamps(frame);
+        const bool lit = (frame / 8) % 2 == 1;
+        for (int i = 0; i < 6; ++i) EXPECT_EQ(m[i].texture, lit ? on[i] : off[i]);
+    }
+    for (int i = 0; i < kBlinkGroupCount; ++i) JackorraBlinkGroups[i] = saved[i];
+}
+
+TEST_F(JackorraTest, APayoutOfThreePaysOnPassesSixThirteenAndTwenty) {
+    Task* payout = StartRingPayout(3);
+    ASSERT_NE(payout, nullptr);
+    std::vector<int> paid;
+    int pass = 0;
+    while (payout->exec == JackorraRingExec && pass < 40) {
+        ++pass;
+        const uint16_t before = GetRings();
+        JackorraRingExec(payout);
+        if (GetRings() != before) paid.push_back(pass);
+    }
+    EXPECT_EQ(paid, (std::vector<int>{6, 13, 20}));
+    EXPECT_EQ(pass, 21); // freed on the pass after the last ring
+    EXPECT_EQ(GetRings(), 3);
+
+    Task* none = StartRingPayout(0);
+    pass = 0;
+    while (none->exec == JackorraRingExec && pass < 40) {
+        ++pass;
+        JackorraRingExec(none);
+    }
+    EXPECT_EQ(pass, 6);
+    EXPECT_EQ(GetRings(), 3);
+}
+
+TEST_F(JackorraTest, ACollectionTakesARingAPassWhileThereAreAny) {
+    AddRings(2);
+    Task* take = StartRingCollection(5);
+    ASSERT_NE(take, nullptr);
+    int pass = 0;
+    while (take->exec == JackorraRingExec && pass < 20) {
+        ++pass;
+        JackorraRingExec(take);
+    }
+    EXPECT_EQ(GetRings(), 0);
+    EXPECT_EQ(pass, 3);
+    Task* empty = StartRingCollection(5);
+    JackorraRingExec(empty);
+    EXPECT_NE(empty->exec, JackorraRingExec);
+}
+
+TEST_F(JackorraTest, SmallHelpersClampAndZero) {
+    EXPECT_EQ(ClampSpeedToEight(8.0f), 8.0f);
+    EXPECT_EQ(ClampSpeedToEight(8.5f), 8.0f);
+    EXPECT_EQ(ClampSpeedToEight(-20.0f), -20.0f);
+    pw_.localSpeed = {-3.5f, 1.0f, 2.0f};
+    EXPECT_EQ(GetPlayerAbsForwardSpeed(), 3.5f);
+    player_->work->position = {5.0f, 6.0f, 7.0f};
+    PlayerMotion(&mw_)->wantedYaw = 0x1234;
+    JackorraState.flags = JackorraFlag::PlayerHistory | JackorraFlag::TimersFrozen;
+    ClearPlayerMotionState();
+    ExpectAt(Player(), {0.0f, 0.0f, 0.0f});
+    EXPECT_EQ(pw_.localSpeed.x, 0.0f);
+    EXPECT_EQ(PlayerMotion(&mw_)->wantedYaw, 0);
+    EXPECT_EQ(JackorraState.flags, JackorraFlag::TimersFrozen);
+}
+
+} // namespace
