@@ -268,6 +268,8 @@ uint32_t TaskSerial(const Task* t) {
     return SlotSerials[t - TaskPool];
 }
 
+uint32_t LastTaskSerial() { return LastSerial; }
+
 void FreeTask(Task* t) {
     if (IsTaskLive(t)) t->exec = DestroyTask;
 }

@@ -7,3 +7,5 @@
 struct Task;
 
 uint32_t TaskSerial(const Task* t);
+// The serial of the newest task made so far.
+uint32_t LastTaskSerial();
