@@ -33,7 +33,7 @@ constexpr EventIndexRow kRows[] = {
     Zibex(0x001, EventStart::StoryStep, Level::VellgroveFirst, 3, 19, {1, -1, -1}, {73, -1, -1}, 6, {76, 94}, {{400, 403}}, EventPlacing::None),
     Zibex(0x002, EventStart::LevelExit, Level::Murko0, 0, 3, {-1, -1, -1}, {73, -1, -1}, 5, {-1, -1}, {{411, 413}}, EventPlacing::None),
     Zibex(0x003, EventStart::StoryStep, Level::VellgroveFirst, 4, 1, {-1, -1, -1}, {74, -1, -1}, 3, {76, 25}, {{402, 402}, {414, 416}}, EventPlacing::PositionAndFacing),
-    Zibex(0x006, EventStart::StoryStep, Level::VellgroveFirst, -1, 2, {-1, -1, -1}, {-1, -1, -1}, 0, {93, -1}, {{417, 430}}, EventPlacing::PositionAndFacing),
+    Zibex(0x006, EventStart::StoryStep, Level::VellgroveFirst, 4, 2, {-1, -1, -1}, {-1, -1, -1}, 0, {93, -1}, {{417, 430}}, EventPlacing::PositionAndFacing),
     Zibex(0x007, EventStart::StoryStep, Level::Orlumbra, 0, 1, {-1, -1, -1}, {75, -1, -1}, 4, {33, -1}, {{431, 441}}, EventPlacing::PositionAndFacing),
     Zibex(0x008, EventStart::StoryStep, Level::Orlumbra, 0, 10, {-1, -1, -1}, {76, -1, -1}, 4, {33, -1}, {{442, 459}}, EventPlacing::PositionAndFacing),
     Zibex(0x009, EventStart::StoryStep, Level::VellgroveFirst, 1, 2, {-1, -1, -1}, {77, -1, -1}, 5, {76, 33}, {{460, 466}}, EventPlacing::None),
