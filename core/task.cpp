@@ -1,4 +1,5 @@
 #include "core/task.h"
+#include "core/task_serial.h"
 
 #include <cstring>
 
@@ -26,6 +27,10 @@ Task* FreeTaskHead = nullptr;
 // Owner of the task whose exec (or child exec) runs; 0 outside the walks.
 CooperativeThread* RunOwner = nullptr;
 TaskExecHook ExecHook = nullptr;
+// Each pool slot's serial: the count of tasks made so far, taken when the
+// slot was last handed out (0: never handed out since the pool was built).
+uint32_t SlotSerials[kTaskPoolSize];
+uint32_t LastSerial = 0;
 
 int32_t ListOfLevel(int32_t level) { return level == kTaskLevelTop ? kTaskTopList : level; }
 
@@ -133,6 +138,7 @@ void InitTaskSystem() {
         TaskPool[i].prev = i > 0 ? &TaskPool[i - 1] : nullptr;
     }
     FreeTaskHead = TaskPool;
+    std::memset(SlotSerials, 0, sizeof SlotSerials);
 }
 
 Task* CreateTask(uint8_t flags, int32_t level, TaskFunc exec) {
@@ -179,6 +185,8 @@ Task* CreateTask(uint8_t flags, int32_t level, TaskFunc exec) {
     }
 
     t->owner = RunOwner ? RunOwner : CurrentThread;
+    if (++LastSerial == 0) ++LastSerial;
+    SlotSerials[t - TaskPool] = LastSerial;
     ZX_PAUSED_ONLY(PausedOnlyTaskMade(t));
     return t;
 }
@@ -254,6 +262,13 @@ int32_t IsTaskLive(Task* t) {
         if (head == root) return 1;
     return 0;
 }
+
+uint32_t TaskSerial(const Task* t) {
+    if (!InPool(t)) return 0;
+    return SlotSerials[t - TaskPool];
+}
+
+uint32_t LastTaskSerial() { return LastSerial; }
 
 void FreeTask(Task* t) {
     if (IsTaskLive(t)) t->exec = DestroyTask;

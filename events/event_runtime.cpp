@@ -19,6 +19,7 @@
 #include "core/draw/drawing.h"
 #include "events/event_calls.h"
 #include "events/event_camera.h"
+#include "events/event_trace.h"
 #include "events/message_boxes.h"
 #include "frontend/screens/screens.h"
 #include "host/trace.h"
@@ -96,6 +97,7 @@ uint16_t CountFrame(Task* task) {
 void ReleaseSceneResources(CooperativeThread* thread) {
     EV_ReleasePvm();
     deleteThreadTask(thread);
+    NoteSceneReleased();
     SuspendLateDrawAlt();
     pdVibMxStop(0);
     StopAreaSounds(static_cast<EventThreadArea*>(GetThreadData(thread)));
@@ -180,6 +182,7 @@ void EV_StartEvent() {
     EventRuntime.lastEvent = EventRuntime.number;
     AbortMessage();
     DemoInputIndex = 0;
+    TraceSceneStart();
     Trace("start " + std::to_string(EventRuntime.number));
 }
 
@@ -273,6 +276,7 @@ void EV_MainThread(void* arg) {
     SetThreadValue(nullptr, EventPhase::CleanUp);
     SetPresentHold(1);
     main(EventMode::CleanUp);
+    TraceSceneState(EventRuntime.number);
     ResetCameraFrameCounter();
     ReturnAllSprites();
     EV_MsgClose();
@@ -283,6 +287,7 @@ void EV_MainThread(void* arg) {
     if (EventRuntime.running == slot) EventRuntime.running = nullptr;
     ReleaseStageFiles(kEventReleaseKind);
     Trace("end " + std::to_string(EventRuntime.number));
+    WatchWhatTheSceneLeft(EventRuntime.number, self);
 }
 
 void EV_CanselThread(void* arg) {
@@ -295,6 +300,7 @@ void EV_CanselThread(void* arg) {
     }
     SetThreadValue(nullptr, EventPhase::CleanUp);
     main(EventMode::CleanUp);
+    TraceSceneState(EventRuntime.number);
     ReturnAllSprites();
     EV_MsgClose();
     EventThreadSlot* running = EventRuntime.running;
@@ -305,6 +311,7 @@ void EV_CanselThread(void* arg) {
     if (GameState == PlayState::FadeInPlay) GameState = PlayState::Play;
     SetPresentHold(1);
     Trace("end " + std::to_string(EventRuntime.number));
+    WatchWhatTheSceneLeft(EventRuntime.number, TopThreadOf(CurrentThread));
 }
 
 void EV_ThreadExit() {
@@ -326,6 +333,7 @@ void EV_Wait(int32_t frames) {
         if (SkipLockFrames > 0) --SkipLockFrames;
         EventThreadSlot* running = EventRuntime.running;
         if (!running) continue;
+        if (SkipLockFrames <= 0 && DemoStateWord == 0) TraceSceneSkippable(EventRuntime.number);
         // The skip is read from controller port 0 itself: player 0's record
         // is empty while controls are off, and recorded input must never skip.
         if ((GamePortPointers[0]->pressed & kSkipButton) && DemoStateWord == 0 && SkipLockFrames <= 0) {

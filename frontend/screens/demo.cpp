@@ -1,4 +1,5 @@
 #include "frontend/screens/demo.h"
+#include "frontend/screens/demo_table.h"
 
 #include "core/draw/drawing.h"
 #include "core/draw/late_draw.h"
@@ -42,6 +43,8 @@ static const DemoTableEntry DemoTable[kDemoCount] = {
     {Level::SkarnholdIn, 1, Character::Q702, EventId::Q702CrewBriefing},
     {Level::Tidemarl, 2, Character::Gub, EventId::Q702CarriesTheFrogOff},
 };
+
+std::span<const DemoTableEntry> DemoEvents() { return DemoTable; }
 
 uint32_t DemoIndex = 0;
 int32_t AttractDemoFlag = 0;

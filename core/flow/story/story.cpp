@@ -13,6 +13,7 @@
 #include "core/flow/main_loop.h"
 #include "core/flow/save/save_file.h"
 #include "core/flow/stage.h"
+#include "core/flow/story/stage_event_tables.h"
 #include "core/flow/story/story_state.h"
 #include "core/task.h"
 #include "events/event_runtime.h"
@@ -73,6 +74,11 @@ static const StageEventEntry StageExitEventTable[] = {
     StageEvent(Level::Dunmarro, 0, Character::Torvy, TorvyWithTheFrogAfterDunmarro),
     StageEvent(Level::ListEnd, 0, 0, EventId{}),
 };
+
+std::span<const StageEventEntry> StageEntryEvents() {
+    return {StageEntryEventTable, std::size(StageEntryEventTable) - 1};
+}
+std::span<const StageEventEntry> StageExitEvents() { return {StageExitEventTable, std::size(StageExitEventTable) - 1}; }
 
 // The story events that a fade to black goes before, and those that come
 // out of black.

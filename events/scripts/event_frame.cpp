@@ -1,0 +1,39 @@
+// The scene modules' work holders and their mouth strings.
+#include "events/scripts/event_frame.h"
+
+#include "core/flow/game_state.h"
+#include "core/task.h"
+#include "core/task_serial.h"
+#include "events/event_calls.h"
+
+Task* EventTaskRef::get() const {
+    if (!task_ || !IsTaskLive(task_) || TaskSerial(task_) != serial_) return nullptr;
+    if (task_->exec == DestroyTask) return nullptr; // deleted: it dies at its next run
+    return task_;
+}
+
+EventTaskRef& EventTaskRef::operator=(Task* task) {
+    task_ = task;
+    serial_ = task ? TaskSerial(task) : 0;
+    return *this;
+}
+
+EventTaskRef::Word EventTaskRef::Into() {
+    task_ = get();
+    return Word(*this);
+}
+
+void FreeTaskRef(EventTaskRef& ref) {
+    if (Task* task = ref.get()) FreeTask(task);
+    ref = nullptr;
+}
+
+const char* FaceFor(const char* japanese, const char* english) {
+    if (SpeechLanguage == 0) return japanese;
+    if (SpeechLanguage == 1) return english;
+    return nullptr;
+}
+
+void SetFaceFor(Task* task, const char* japanese, const char* english) {
+    if (const char* face = FaceFor(japanese, english)) EV_SetFaceAnim(task, face);
+}

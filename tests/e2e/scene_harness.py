@@ -1,0 +1,144 @@
+#!/usr/bin/env python3
+"""Plays one scene the way the game reaches it and checks that it plays,
+ends and leaves the game the same whether it runs to its end or is skipped.
+
+The program (scene_run) runs the game on the data kit in WORK/SYSTEM: the
+stage select starts Zibex at the place of the scene's row, and once he has
+stood there a while the program starts the scene as the row's starter does.
+The scene is played five times on the fixed clock:
+
+  played      on the recording device, to its end;
+  frames      drawn, a picture saved at each of the shot offsets after its start;
+  skipped at the first frame a skip is taken ("event skippable"),
+  half-way between that frame and the end, and 30 frames before the end.
+
+Passes when (a) the "event state" line is alike in the played and the three
+skipped runs and the frames run; (b) each run's "event left" line reports no
+task, pack, sound slot or sprite left and the controls as the row says;
+(c) the played run asks for the row's music and plays only voices of the
+row, and every voice of the row; (d) no run prints a sanitizer report.
+
+Usage: scene_harness.py PROGRAM WORK EVENT [--shots OFFSETS]
+"""
+import os
+import subprocess
+import sys
+from pathlib import Path
+
+from e2e_support import (STAGE_SELECT_READY, check, choose_stage_select_entry, line_of, main, prepare_run_folder,
+                         read_trace)
+
+SKIP_BEFORE_END = 30
+SETTLE = 2000     # frames the played run allows for the scene after the stage select
+AFTER_END = 20    # frames run past the scene's end
+SANITIZER = ("AddressSanitizer", "runtime error:", "LeakSanitizer", "UndefinedBehaviorSanitizer")
+
+
+def read_row(program, event):
+    """The scene's row as scene_run prints it (the game's own index)."""
+    out = subprocess.run([str(program), "--row", event], capture_output=True, text=True, timeout=60)
+    check(out.returncode == 0, "scene_run knows no place for %s: %s%s" % (event, out.stdout, out.stderr))
+    words = line_of(out.stdout, "scene row: ")
+    fields = dict(zip(words[2:16:2], words[3:17:2]))
+    voices = set()
+    for run in words[words.index("voices") + 1:]:
+        first, last = run.split("-")
+        voices.update(range(int(first), int(last) + 1))
+    return {"event": int(fields["event"]), "entry": int(fields["entry"]), "control": int(fields["control"]),
+            "music": [int(words[words.index("music") + 1]), int(words[words.index("music") + 2])], "voices": voices}
+
+
+def play(program, work, name, row, event, frames, skip=None, shots=()):
+    """One run in WORK/name; its trace rows and standard error."""
+    run = work / name
+    prepare_run_folder(run, work / "SYSTEM")
+    script = run / "input.txt"
+    lines = []
+    confirm = STAGE_SELECT_READY + 4 * row["entry"] + 40
+    choose_stage_select_entry(lines, row["entry"], confirm)
+    script.write_text("\n".join(lines) + "\n")
+    env = dict(os.environ)
+    asan = env.get("ASAN_OPTIONS", "")
+    env.update({"ASAN_OPTIONS": (asan + ":" if asan else "") + "detect_leaks=0", "SDL_AUDIODRIVER": "dummy",
+                "ZX_AUDIO": "memory", "ZX_HEADLESS": "1", "ZX_FRAMES": str(frames), "ZX_CLOCK": "fixed",
+                "ZX_TRACE": "trace.txt", "ZX_INPUT": str(script), "XDG_RUNTIME_DIR": str(run.resolve())})
+    if shots:
+        env.update({"ZX_SHOT": ",".join(str(s) for s in shots), "ZX_SHOT_DIR": "."})
+    else:
+        env["ZX_GFX"] = "recording"
+    args = [str(program), event] + ([str(skip)] if skip is not None else [])
+    result = subprocess.run(args, cwd=run, env=env, capture_output=True, text=True, timeout=600)
+    report = [m for m in SANITIZER if m in result.stderr]
+    check(not report, "%s: the sanitizers reported %s:\n%s" % (name, report, result.stderr[-4000:]))
+    check(result.returncode == 0, "%s: the program exited with %d:\n%s" % (name, result.returncode,
+                                                                           result.stderr[-4000:]))
+    return read_trace(run)
+
+
+def scene_lines(rows, n):
+    """The scene's own event lines by their first word: (frame, rest of the line)."""
+    out = {}
+    for frame, topic, text in rows:
+        words = text.split(" ")
+        if topic == "event" and len(words) >= 2 and words[1] == str(n):
+            out.setdefault(words[0], []).append((frame, " ".join(words[2:])))
+    return out
+
+
+def check_run(name, rows, row):
+    """A run's start, end and left line; returns (start, skippable, end, state)."""
+    lines = scene_lines(rows, row["event"])
+    for word in ("start", "end", "state", "left"):
+        check(len(lines.get(word, [])) == 1, "%s: the scene's %s lines: %s" % (name, word, lines.get(word)))
+    left = dict(zip(*[iter(lines["left"][0][1].split(" "))] * 2))
+    for what in ("tasks", "packs", "slots", "sprites"):
+        check(left.get(what) == "0", "%s: the scene left %s %s" % (name, left.get(what), what))
+    check(left.get("control") == str(row["control"]), "%s: control %s after the scene, its row says %d"
+          % (name, left.get("control"), row["control"]))
+    skippable = lines["skippable"][0][0] if "skippable" in lines else None
+    return lines["start"][0][0], skippable, lines["end"][0][0], lines["state"][0][1]
+
+
+def check_sound(rows, row, start, end):
+    music = [int(text.split(" ")[1]) for frame, topic, text in rows
+             if topic == "music" and start <= frame <= end and text.startswith("track ")]
+    wanted = [m for m in row["music"] if m >= 0]
+    check(music[:len(wanted)] == wanted, "the scene asked for music %s, its row says %s" % (music, wanted))
+    voices = {int(text.split(" ")[0]) for frame, topic, text in rows if topic == "voice" and start <= frame <= end}
+    check(voices == row["voices"], "the scene played voices %s, its row says %s" % (sorted(voices),
+                                                                                  sorted(row["voices"])))
+
+
+def test(args):
+    program, work, event = Path(args[0]).resolve(), Path(args[1]).resolve(), args[2]
+    offsets = []
+    if "--shots" in args:
+        offsets = [int(s) for s in args[args.index("--shots") + 1].split(",")]
+    check((work / "SYSTEM").is_dir(), "%s holds no data kit (SYSTEM)" % work)
+    row = read_row(program, event)
+    limit = STAGE_SELECT_READY + 4 * row["entry"] + 40 + SETTLE
+    rows = play(program, work, "played", row, event, limit)
+    start, skippable, end, state = check_run("played", rows, row)
+    check(skippable is not None and start < skippable < end, "the played run was never skippable (%s)" % skippable)
+    check_sound(rows, row, start, end)
+    frames = end + AFTER_END
+    shots = [start + o for o in offsets]
+    for shot in shots:
+        check(start < shot < end, "the shot at frame %d is not within the scene (%d-%d)" % (shot, start, end))
+    states = {"played": state}
+    drawn = play(program, work, "frames", row, event, frames, shots=shots)
+    states["frames"] = check_run("frames", drawn, row)[3]
+    for name, skip in (("skipped-first", skippable), ("skipped-half", (skippable + end) // 2),
+                       ("skipped-late", end - SKIP_BEFORE_END)):
+        skipped = play(program, work, name, row, event, frames, skip=skip)
+        check(any(text == "skip %d" % row["event"] for frame, topic, text in skipped if topic == "event"),
+              "%s: the press at frame %d did not skip the scene" % (name, skip))
+        states[name] = check_run(name, skipped, row)[3]
+    unlike = {name: s for name, s in states.items() if s != state}
+    check(not unlike, "the scene's clean-up left %r when played and %r" % (state, unlike))
+    print("PASS: scene %s played from frame %d to %d, skippable from %d; alike played and skipped: %s"
+          % (event, start, end, skippable, state))
+
+
+if __name__ == "__main__":
+    main(test)

@@ -1,0 +1,6 @@
+"""The scenes the scene harness plays, with the frames (counted from each
+scene's start) at which its frames run saves a picture. A scene module adds
+its row here."""
+
+SCENES = {
+}

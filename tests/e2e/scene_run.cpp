@@ -1,0 +1,162 @@
+// One scene played by the game as its starter plays it. The game runs as
+// its program does (menus, stage select, fields and stages, input from
+// ZX_INPUT's script); this program looks in on each frame's input poll.
+// Once the player has stood for a while at the place the scene's row names,
+// it starts the scene the way the row's starter does: a story step's
+// StartStoryEvent, the stage-start search, a level change of kind 1 as a
+// goal asks for one (the level-exit table then plays it), or a level task's
+// direct start. Given a frame, it presses the skip button (Return, the
+// start button of controller port 0) on the first poll of that frame.
+//
+//     scene_run --row EVENT     (prints the row the harness reads, no game)
+//     scene_run EVENT [SKIP_FRAME]
+//
+// EVENT is the scene's number (0x006 or 6). The run prints "scene run:
+// starting N at frame F" when it starts the scene.
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "core/bind/startup_binding.h"
+#include "core/flow/game_binding.h"
+#include "core/flow/game_mode.h"
+#include "core/flow/game_state.h"
+#include "core/flow/main_loop.h"
+#include "core/flow/story/story.h"
+#include "events/event_runtime.h"
+#include "events/scripts/event_index.h"
+#include "events/stage_select.h"
+#include "host/input/input.h"
+#include "host/input/input_script.h"
+#include "host/trace.h"
+#include "platform/kv/entry.h"
+
+namespace {
+
+namespace in = host::input;
+
+constexpr int kSettlePolls = 60; // polls at the row's place before the start
+constexpr int kReturnUsage = 40; // the skip button's key
+constexpr int kSkipHeldPolls = 2;
+
+const char* StartName(EventStart start) {
+    switch (start) {
+    case EventStart::StoryStep: return "story";
+    case EventStart::StageStart: return "stage-start";
+    case EventStart::LevelExit: return "level-exit";
+    case EventStart::LevelTask: return "level-task";
+    case EventStart::Item: return "item";
+    case EventStart::None: return "none";
+    }
+    return "none";
+}
+
+// The stage select's entry of the row's place; -1 when it offers none.
+int EntryOf(const EventIndexRow& row) {
+    const int act = row.act == kAnyAct ? 0 : row.act;
+    for (int i = 0; i < kStageSelectEntryCount; ++i) {
+        if (StageSelectEntries[i].level == row.level && StageSelectEntries[i].act == act) return i;
+    }
+    return -1;
+}
+
+// "scene row: event N entry E start S level L act A control C music M1 M2 voices A-B C-D"
+int PrintRow(const EventIndexRow& row) {
+    std::string voices;
+    for (const EventVoiceRun& run : row.voices) {
+        if (run.first != kNone) voices += " " + std::to_string(run.first) + "-" + std::to_string(run.last);
+    }
+    std::printf("scene row: event %d entry %d start %s level %d act %d control %d music %d %d voices%s\n",
+                EventNumber(row.event), EntryOf(row), StartName(row.start), row.level, row.act,
+                row.controlOff ? 0 : 1, row.music[0], row.music[1], voices.c_str());
+    return EntryOf(row) < 0 ? 1 : 0;
+}
+
+class SceneBackend : public in::Backend {
+public:
+    SceneBackend(in::ScriptedBackend* script, const EventIndexRow& row, long skipFrame)
+        : script_(script), row_(row), skipFrame_(skipFrame) {}
+    bool keys(uint8_t down[in::kUsageCount]) override {
+        const bool ok = script_->keys(down);
+        watch();
+        if (skipPolls_ > 0) {
+            down[kReturnUsage] = skipPolls_ == kSkipHeldPolls ? 1 : 0;
+            --skipPolls_;
+        }
+        return ok;
+    }
+    bool mouse(int64_t& x, int64_t& y, int64_t& wheel, uint32_t& buttons) override {
+        return script_->mouse(x, y, wheel, buttons);
+    }
+    int joystickCount() override { return script_->joystickCount(); }
+    bool joystickCaps(int index, in::JoystickCaps& caps) override { return script_->joystickCaps(index, caps); }
+    bool joystick(int index, in::JoystickState& state) override { return script_->joystick(index, state); }
+    bool rumble(int index, int32_t magnitude) override { return script_->rumble(index, magnitude); }
+    in::Result acquireResult(in::DeviceKind kind) override { return script_->acquireResult(kind); }
+    bool takeLost(in::DeviceKind kind) override { return script_->takeLost(kind); }
+
+private:
+    bool AtThePlace() const {
+        if (CurrentLevel != row_.level || (row_.act != kAnyAct && CurrentAct != row_.act)) return false;
+        if (row_.start == EventStart::StoryStep) return GameMode == GameModeId::StoryField;
+        return true;
+    }
+
+    void watch() {
+        if (started_) {
+            if (!skipped_ && skipFrame_ >= 0 && static_cast<long>(host::trace::frame()) >= skipFrame_) {
+                skipped_ = true;
+                skipPolls_ = kSkipHeldPolls;
+            }
+            return;
+        }
+        if (!AtThePlace() || IsEventRunning() || ++placePolls_ < kSettlePolls) return;
+        started_ = true;
+        const int32_t n = EventNumber(row_.event);
+        std::printf("scene run: starting %d at frame %llu\n", n, static_cast<unsigned long long>(host::trace::frame()));
+        std::fflush(stdout);
+        switch (row_.start) {
+        case EventStart::StageStart: TryStartStageEntryEvent(); break;
+        case EventStart::LevelExit: SetLevelChangeKind(LevelChange::Cleared); break;
+        case EventStart::LevelTask:
+            EV_LoadEvent(n);
+            EV_StartEvent();
+            break;
+        default: StartStoryEvent(n); break;
+        }
+    }
+
+    in::ScriptedBackend* script_;
+    EventIndexRow row_;
+    long skipFrame_;
+    int placePolls_ = 0, skipPolls_ = 0;
+    bool started_ = false, skipped_ = false;
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const bool rowOnly = argc >= 2 && std::string(argv[1]) == "--row";
+    const int first = rowOnly ? 2 : 1;
+    if (argc <= first) {
+        std::fprintf(stderr, "usage: scene_run [--row] EVENT [SKIP_FRAME]\n");
+        return 2;
+    }
+    const auto row = FindEventRow(static_cast<int32_t>(std::strtol(argv[first], nullptr, 0)));
+    if (!row) {
+        std::fprintf(stderr, "scene_run: no scene %s\n", argv[first]);
+        return 2;
+    }
+    if (rowOnly) return PrintRow(*row);
+    const long skipFrame = argc > first + 1 ? std::strtol(argv[first + 1], nullptr, 0) : -1;
+    InstallGameBinding();
+    RunStartupInitialisers();
+    in::ScriptedBackend* script = in::inputScriptBackend();
+    if (script == nullptr) {
+        std::fprintf(stderr, "scene_run: ZX_INPUT names no readable script\n");
+        return 2;
+    }
+    static SceneBackend backend(script, *row, skipFrame);
+    in::setBackend(&backend);
+    return WinMain(nullptr, nullptr, nullptr, 1);
+}
