@@ -43,10 +43,10 @@ void setRotation(const Player& p, int32_t x, int32_t heading, int32_t z) {
     p.mw->wantedYaw = p.tw->rotation.y;
 }
 
-void setLocalSpeedAndTurn(const Player& p, const Vec3& local, const int32_t angles[3], uint16_t noControl) {
+void setLocalSpeedAndTurn(const Player& p, const Vec3& local, const PlayerTurn& turn, uint16_t noControl) {
     p.pw->noControlFrames = noControl;
     p.pw->localSpeed = local;
-    setRotation(p, angles[0], angles[1], angles[2]);
+    setRotation(p, turn.x, turn.heading.Units(), turn.z);
     Vec3 v = local;
     SetupObjectMatrix(p.tw, &v);
     p.mw->velocity = v;
@@ -124,18 +124,18 @@ void RequestPlayerActionByKind(uint8_t slot, int8_t kind) {
     RequestPlayerAction(slot, kind == 2 ? kRequestByKind2 : kind == 3 ? kRequestByKind3 : kRequestByKind);
 }
 
-void RequestPlayerDash(uint8_t slot, float speed, const int32_t angles[3], uint16_t noControl) {
+void RequestPlayerDash(uint8_t slot, float speed, const PlayerTurn& turn, uint16_t noControl) {
     const Player p = playerAt(slot);
     if (!p.tw) return;
     RequestPlayerAction(slot, kRequestDash);
-    setLocalSpeedAndTurn(p, {0.0f, speed, 0.0f}, angles, noControl);
+    setLocalSpeedAndTurn(p, {0.0f, speed, 0.0f}, turn, noControl);
 }
 
-void RequestPlayerLaunchDirected(uint8_t slot, const Vec3* localSpeed, const int32_t angles[3], uint16_t noControl) {
+void RequestPlayerLaunchDirected(uint8_t slot, const Vec3* localSpeed, const PlayerTurn& turn, uint16_t noControl) {
     const Player p = playerAt(slot);
     if (!p.tw) return;
     RequestPlayerAction(slot, kRequestLaunchDirected);
-    setLocalSpeedAndTurn(p, *localSpeed, angles, noControl);
+    setLocalSpeedAndTurn(p, *localSpeed, turn, noControl);
 }
 
 void RequestPlayerAction5(uint8_t slot, float speed, const Vec3* direction) {
@@ -185,12 +185,12 @@ void RequestPlayerPathAt(uint8_t slot, const PathData* path, int32_t index) {
     p.pw->pathDistance = distance;
 }
 
-void RequestPlayerPathFrom(uint8_t slot, const PathData* path, int32_t index, const int32_t angles[3]) {
+void RequestPlayerPathFrom(uint8_t slot, const PathData* path, int32_t index, const PlayerTurn& turn) {
     const Player p = playerAt(slot);
     if (!p.tw) return;
     RequestPlayerPathAt(slot, path, index);
     p.tw->subMode = kRequestPathFrom;
-    setRotation(p, angles[0], angles[1], angles[2]);
+    setRotation(p, turn.x, turn.heading.Units(), turn.z);
 }
 
 // ---- held objects ----
@@ -231,9 +231,9 @@ void SetPlayerVelocity(uint8_t slot, float vx, float vy, float vz) {
     p.pw->localSpeed = local;
 }
 
-void SetPlayerSpeedAndAngle(uint8_t slot, const Vec3* localSpeed, const int32_t angles[3], uint16_t noControl) {
+void SetPlayerSpeedAndAngle(uint8_t slot, const Vec3* localSpeed, const PlayerTurn& turn, uint16_t noControl) {
     const Player p = playerAt(slot);
-    if (p.tw) setLocalSpeedAndTurn(p, *localSpeed, angles, noControl);
+    if (p.tw) setLocalSpeedAndTurn(p, *localSpeed, turn, noControl);
 }
 
 void SetPlayerAngle(uint8_t slot, int32_t x, PlayerYaw yaw, int32_t z) {

@@ -27,14 +27,25 @@ void RequestPlayerBounce(uint8_t slot, float vx, float vy, float vz);
 void RequestPlayerLaunch28(uint8_t slot, float vx, float vy, float vz);
 void RequestPlayerLaunchByKind(uint8_t slot, uint8_t kind, float vx, float vy, float vz);
 void RequestPlayerActionByKind(uint8_t slot, int8_t kind);
-void RequestPlayerDash(uint8_t slot, float speed, const int32_t angles[3], uint16_t noControl);
-void RequestPlayerLaunchDirected(uint8_t slot, const Vec3* localSpeed, const int32_t angles[3], uint16_t noControl);
+// The turn a request or a setter gives the player: his tilts about x and z,
+// and the heading he then faces (he keeps it as the yaw 0x4000 - heading).
+// A caller names the kind of what it turns him to: an object's local axis
+// (Heading::OfObjectZ), a direction (Heading::FromDirection), a player's own
+// yaw (Heading::FromPlayerYaw) or a heading it holds.
+struct PlayerTurn {
+    int32_t x;
+    Heading heading;
+    int32_t z;
+};
+
+void RequestPlayerDash(uint8_t slot, float speed, const PlayerTurn& turn, uint16_t noControl);
+void RequestPlayerLaunchDirected(uint8_t slot, const Vec3* localSpeed, const PlayerTurn& turn, uint16_t noControl);
 void RequestPlayerAction5(uint8_t slot, float speed, const Vec3* direction);
 void RequestPlayerAction11(uint8_t slot, float x, float y, float z);
 void RequestPlayerAction35(uint8_t slot, float vx, float vy, float vz);
 void RequestPlayerPath(uint8_t slot, const PathData* path);
 void RequestPlayerPathAt(uint8_t slot, const PathData* path, int32_t index);
-void RequestPlayerPathFrom(uint8_t slot, const PathData* path, int32_t index, const int32_t angles[3]);
+void RequestPlayerPathFrom(uint8_t slot, const PathData* path, int32_t index, const PlayerTurn& turn);
 
 // Held objects.
 void SetPlayerHeldObject(uint8_t slot, Task* object);
@@ -43,7 +54,7 @@ void ReleasePlayerHeldObject(uint8_t slot);
 
 // Direct setters.
 void SetPlayerVelocity(uint8_t slot, float vx, float vy, float vz);
-void SetPlayerSpeedAndAngle(uint8_t slot, const Vec3* localSpeed, const int32_t angles[3], uint16_t noControl);
+void SetPlayerSpeedAndAngle(uint8_t slot, const Vec3* localSpeed, const PlayerTurn& turn, uint16_t noControl);
 void SetPlayerAngle(uint8_t slot, int32_t x, PlayerYaw yaw, int32_t z);
 // Turns the player to a yaw of his own kind (a heading goes through
 // PlayerYaw::FromHeading) and ends any automatic move.

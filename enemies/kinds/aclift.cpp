@@ -220,8 +220,9 @@ void flingPlayer0(TaskWork* tw) {
     TaskWork* p = PlayerTaskWorks[0];
     if (p == nullptr) return;
     const Vec3 speed{3.5f, 1.8f, 0.0f};
-    const int32_t angles[3] = {0, EnemyHeadingTo(tw->position, p->position), 0};
-    SetPlayerSpeedAndAngle(0, &speed, angles, 60);
+    // Flung away from the robot: along the heading from it to him.
+    const PlayerTurn turn{0, Heading::FromDirection(p->position.x - tw->position.x, p->position.z - tw->position.z), 0};
+    SetPlayerSpeedAndAngle(0, &speed, turn, 60);
     p->position.y += 1.0f;
 }
 

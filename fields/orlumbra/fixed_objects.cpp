@@ -461,8 +461,8 @@ void ShaftExec(Task* task) {
         } else {
             SetPlayerPosition(0, kShaftRopePlace.x, kShaftRopePlace.y, kShaftRopePlace.z);
             if (rope != nullptr && RopePathOf(rope) != nullptr) {
-                const int32_t angles[3] = {0, rope->work->rotation.y, 0};
-                RequestPlayerPathFrom(0, RopePathOf(rope), kRideFromPoint, angles);
+                const PlayerTurn turn{0, Heading::OfObjectZ(ObjectYaw(rope->work->rotation.y)), 0};
+                RequestPlayerPathFrom(0, RopePathOf(rope), kRideFromPoint, turn);
             }
         }
         ResetCameraFlags();

@@ -496,13 +496,13 @@ void KnockBack(Task* car) {
     if (vx * vx + vz * vz <= 1.7f) return;
     const int32_t carYaw = tw->rotation.y - 8192;
     Vec3 speed{2.7f, 2.4f, 0.0f};
-    int32_t angles[3] = {0, carYaw & 0xFFFF, 0};
+    PlayerTurn turn{0, Heading::OfObjectZ(ObjectYaw(carYaw & 0xFFFF)), 0};
     const auto off = static_cast<int16_t>(player->rotation.y - carYaw);
     if (off > 16384 || off < -16384) {
         speed.x = -2.7f;
-        angles[1] = (carYaw + 32768) & 0xFFFF;
+        turn.heading = Heading::OfObjectZ(ObjectYaw((carYaw + 32768) & 0xFFFF));
     }
-    SetPlayerSpeedAndAngle(0, &speed, angles, 60);
+    SetPlayerSpeedAndAngle(0, &speed, turn, 60);
     SetPlayerPosition(0, player->position.x, player->position.y + 1.0f, player->position.z);
     PlaySound(kKnockSound, nullptr, 0, 0);
 }

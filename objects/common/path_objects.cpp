@@ -116,8 +116,9 @@ void StartRide(RideKind kind, uint8_t slot, const TaskWork* tw, int32_t index) {
     case RideKind::Trigger: RequestPlayerPath(slot, path); break;
     case RideKind::Starter: RequestPlayerPathAt(slot, path, index); break;
     case RideKind::StarterFrom: {
-        const int32_t angles[3] = {tw->rotation.x, tw->rotation.y, tw->rotation.z};
-        RequestPlayerPathFrom(slot, path, index, angles);
+        // The player leaves along the object's local +z.
+        const PlayerTurn turn{tw->rotation.x, Heading::OfObjectZ(ObjectYaw(tw->rotation.y)), tw->rotation.z};
+        RequestPlayerPathFrom(slot, path, index, turn);
         break;
     }
     }

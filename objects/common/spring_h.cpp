@@ -111,8 +111,9 @@ void SpringHLaunch(TaskWork* spring, int32_t slot) {
     SetPlayerPosition(slot, spring->position.x + c * d + kStandOff * s, p.y,
                       spring->position.z + kStandOff * c - s * d);
     const Vec3 speed{0.0f, kLaunchBase + spring->scale.y, 0.0f};
-    const int32_t angles[3] = {spring->rotation.x, spring->rotation.y + 32768, spring->rotation.z};
-    RequestPlayerLaunchDirected(static_cast<uint8_t>(slot), &speed, angles, kNoControlPasses);
+    // Thrown back out of the plate: against its local +z.
+    const PlayerTurn turn{spring->rotation.x, Heading::OfObjectZ(ObjectYaw(spring->rotation.y)).Reversed(), spring->rotation.z};
+    RequestPlayerLaunchDirected(static_cast<uint8_t>(slot), &speed, turn, kNoControlPasses);
     if (SoundCoolDown(spring) == 0) {
         PlaySound(kSpringHSound, nullptr, 0, 0);
         SoundCoolDown(spring) = kSpringHSoundCoolDown;

@@ -209,8 +209,8 @@ void LaunchPlayerFromSpring(Task* spring, uint8_t kind) {
         if (tw->scale.x <= 0.0f) tw->scale.x = 0.0f;
         const auto noControl = static_cast<uint16_t>(static_cast<int32_t>(tw->scale.x));
         if (!snapped) SetPlayerPosition(slot, top.x, tw->position.y + 0.8f * v.y, top.z);
-        const int32_t angles[3] = {tw->rotation.x, tw->rotation.y, tw->rotation.z};
-        RequestPlayerDash(slot, tw->scale.y + 5.0f, angles, noControl);
+        const PlayerTurn turn{tw->rotation.x, Heading::OfObjectZ(ObjectYaw(tw->rotation.y)), tw->rotation.z};
+        RequestPlayerDash(slot, tw->scale.y + 5.0f, turn, noControl);
     }
     tw->mode = kSpringIdle;
     tw->objectFloat = 0.1f;
@@ -248,8 +248,8 @@ void DashPanelMain(Task* task) {
             !(lockOut != 0 && tw->subMode == slot)) {
             lockOut = static_cast<int32_t>(std::ceil(tw->scale.y));
             const Vec3 speed = {tw->scale.x, 0.0f, 0.0f};
-            const int32_t angles[3] = {tw->rotation.x, tw->rotation.y, tw->rotation.z};
-            SetPlayerSpeedAndAngle(static_cast<uint8_t>(slot), &speed, angles, static_cast<uint16_t>(lockOut));
+            const PlayerTurn turn{tw->rotation.x, Heading::OfObjectZ(ObjectYaw(tw->rotation.y)), tw->rotation.z};
+            SetPlayerSpeedAndAngle(static_cast<uint8_t>(slot), &speed, turn, static_cast<uint16_t>(lockOut));
             PlaySound(kDashPanelSound, nullptr, 0, 0);
             StartRumbleTimed(slot, 0);
             tw->subMode = static_cast<uint8_t>(slot);

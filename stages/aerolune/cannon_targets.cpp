@@ -160,7 +160,7 @@ void TargetImpact(CannonTarget* entry, const Vec3* point, const Vec3* velocity) 
                                                   player->position.z - target->position.z)) & 0xFFFF;
     if (CurrentAct == 0 && player->position.z < 2000.0f) yaw = 0;
     const Vec3 speed{3.5f, 2.5f, 0.0f};
-    const int32_t angles[3] = {0, yaw, 0};
-    SetPlayerSpeedAndAngle(0, &speed, angles, 60);
+    const PlayerTurn turn{0, Heading(yaw), 0}; // the heading from the target to him
+    SetPlayerSpeedAndAngle(0, &speed, turn, 60);
     PlayVoice(GetCurrentCharacter() == Character::Zibex ? 1223 : 1239);
 }

@@ -177,8 +177,8 @@ int32_t PushBearing(const Vec3& object, const Vec3& player) {
 void PushPlayer0(int32_t yaw) {
     const TaskWork* p = PlayerTaskWorks[0];
     if (p == nullptr) return;
-    const int32_t angles[3] = {p->rotation.x, yaw, p->rotation.z};
-    SetPlayerSpeedAndAngle(0, &kPushSpeed, angles, kPushFrames);
+    const PlayerTurn turn{p->rotation.x, Heading::OfObjectZ(ObjectYaw(yaw)), p->rotation.z};
+    SetPlayerSpeedAndAngle(0, &kPushSpeed, turn, kPushFrames);
 }
 
 Task* Child(Task* parent, TaskFunc exec, TaskFunc display) {
@@ -389,8 +389,8 @@ void AvalancheTriggerExec(Task* task) {
         const TaskWork* p = c->lastOther->owner->work;
         const int slot = p != nullptr ? static_cast<int>(p->objectWord & 0xFF) : -1;
         if (slot >= 0 && slot < kPlayerSlotCount && (p->flags & 0x0001)) {
-            const int32_t angles[3] = {p->rotation.x, kAvalancheYaw, p->rotation.z};
-            SetPlayerSpeedAndAngle(static_cast<uint8_t>(slot), &kTriggerSpeed, angles, kTriggerFrames);
+            const PlayerTurn turn{p->rotation.x, Heading::OfObjectZ(ObjectYaw(kAvalancheYaw)), p->rotation.z};
+            SetPlayerSpeedAndAngle(static_cast<uint8_t>(slot), &kTriggerSpeed, turn, kTriggerFrames);
             FogEmulationPass(-1.0f, kTriggerViewFar);
         }
     }

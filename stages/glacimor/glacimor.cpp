@@ -362,8 +362,8 @@ void GlacimorBoardRun(Task* task) {
     if (task->work->objectWord++ % 60 == 0) TracePlace("rides");
     if ((p->flags & kOnGround) && DistanceSq(p->position, kBoardKickAt) < kBoardKickRadius * kBoardKickRadius) {
         const Vec3 speed{kKickSpeed, kKickLift, 0.0f};
-        const int32_t angles[3] = {0, kKickYaw, 0};
-        SetPlayerSpeedAndAngle(0, &speed, angles, kKickFrames);
+        const PlayerTurn turn{0, Heading(kKickYaw), 0};
+        SetPlayerSpeedAndAngle(0, &speed, turn, kKickFrames);
         CreateTask(kTaskSmallWork, 8, BoardSpeedFloorTask);
     }
     if (DistanceSq(p->position, kBoardRunFoot) <= kBoardRunFootRadius * kBoardRunFootRadius) {

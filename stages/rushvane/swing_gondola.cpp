@@ -61,8 +61,8 @@ void Release(TaskWork* tw, bool strong) {
 
 void LetGo(TaskWork* tw, float speed, uint16_t noControl) {
     const Vec3 local{speed, 0.0f, 0.0f};
-    const int32_t angles[3] = {0, tw->rotation.y, 0};
-    SetPlayerSpeedAndAngle(0, &local, angles, noControl);
+    const PlayerTurn turn{0, Heading::OfObjectZ(ObjectYaw(tw->rotation.y)), 0};
+    SetPlayerSpeedAndAngle(0, &local, turn, noControl);
     RequestPlayerAction(0, kActionLetGo);
     PlaySound(kGondolaReleaseSound, nullptr, 0, 0);
 }

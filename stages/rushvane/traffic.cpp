@@ -374,8 +374,8 @@ void PushPlayerFromCar(Task* car, int32_t slot) {
         push = -2.7f;
     }
     const Vec3 speed{push, 2.4f, 0.0f};
-    const int32_t angles[3] = {0, a, 0};
-    SetPlayerSpeedAndAngle(static_cast<uint8_t>(slot), &speed, angles, 60);
+    const PlayerTurn turn{0, Heading::OfObjectZ(ObjectYaw(a)), 0};
+    SetPlayerSpeedAndAngle(static_cast<uint8_t>(slot), &speed, turn, 60);
     p->position.y += 1.0f;
     PlaySound(kCarPushSound, nullptr, 0, 0);
 }

@@ -130,8 +130,8 @@ void JumpRockExec(Task* task) {
     case kJumpRockLaunch: {
         PlaySound(kLaunchSound, nullptr, 0, 0);
         const Vec3 speed{tw->scale.x, 4.0f, 0.0f};
-        const int32_t angles[3] = {tw->rotation.x, tw->rotation.y + 32768, tw->rotation.z};
-        SetPlayerSpeedAndAngle(LaunchSlot(tw), &speed, angles, static_cast<uint16_t>(std::ceil(tw->scale.y)));
+        const PlayerTurn turn{tw->rotation.x, Heading::OfObjectZ(ObjectYaw(tw->rotation.y)).Reversed(), tw->rotation.z};
+        SetPlayerSpeedAndAngle(LaunchSlot(tw), &speed, turn, static_cast<uint16_t>(std::ceil(tw->scale.y)));
         StartRumbleTimed(LaunchSlot(tw), 0);
         tw->flags &= static_cast<uint16_t>(~kSolidFlag);
         RestTimer(tw) = kRestFrames;

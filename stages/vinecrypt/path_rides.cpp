@@ -255,8 +255,8 @@ void SlideDrop(Task* task) {
     if (tw->spareWord < kSlideDropEnd) {
         RequestPlayerAction(0, kRequestStop);
         const Vec3 speed{0.0f, -1.0f, 0.0f};
-        const int32_t angles[3] = {0, 16384, 0};
-        SetPlayerSpeedAndAngle(0, &speed, angles, 60);
+        const PlayerTurn turn{0, Heading(0x4000), 0}; // facing +x
+        SetPlayerSpeedAndAngle(0, &speed, turn, 60);
         task->exec = WaitForSlide;
         if (player != nullptr) TraceRide("slide drops the player", player->position);
     }
@@ -353,8 +353,8 @@ void RollBoulder(Task* task) {
     if (HitByPlayer0(tw)) {
         TraceRide("boulder knocks the player", tw->position);
         const Vec3 knock{5.0f, 1.0f, 0.0f};
-        const int32_t angles[3] = {0, 16384, 0};
-        SetPlayerSpeedAndAngle(0, &knock, angles, 60);
+        const PlayerTurn turn{0, Heading(0x4000), 0}; // knocked toward +x
+        SetPlayerSpeedAndAngle(0, &knock, turn, 60);
     }
     BoulderDistance(tw) += BoulderSpeed(tw);
     if (BoulderDistance(tw) >= kBoulderEnd) {

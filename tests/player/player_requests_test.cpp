@@ -30,7 +30,7 @@ struct Stage {
 };
 
 TEST(PlayerRequestsTest, EachSetterWritesItsCodeAndSetsThePendingFlag) {
-    const int32_t angles[3] = {0, 16384, 0};
+    const PlayerTurn turn{0, Heading(0x4000), 0};
     const Vec3 v{1.0f, 0.0f, 0.0f};
     struct Case {
         const char* name;
@@ -40,7 +40,7 @@ TEST(PlayerRequestsTest, EachSetterWritesItsCodeAndSetsThePendingFlag) {
     const std::vector<Case> cases = {
         {"spring", [] { RequestPlayerSpring(0, 7); }, 1},
         {"bounce", [] { RequestPlayerBounce(0, 0, 3, 0); }, 3},
-        {"dash", [&] { RequestPlayerDash(0, 4.0f, angles, 10); }, 4},
+        {"dash", [&] { RequestPlayerDash(0, 4.0f, turn, 10); }, 4},
         {"action5", [&] { RequestPlayerAction5(0, 2.0f, &v); }, 5},
         {"launch kind 1", [] { RequestPlayerLaunchByKind(0, 1, 0, 1, 0); }, 6},
         {"launch kind 2", [] { RequestPlayerLaunchByKind(0, 2, 0, 1, 0); }, 7},
@@ -49,7 +49,7 @@ TEST(PlayerRequestsTest, EachSetterWritesItsCodeAndSetsThePendingFlag) {
         {"by kind 3", [] { RequestPlayerActionByKind(0, 3); }, 10},
         {"by kind -1", [] { RequestPlayerActionByKind(0, -1); }, 12},
         {"action11", [] { RequestPlayerAction11(0, 1, 2, 3); }, 11},
-        {"directed", [&] { RequestPlayerLaunchDirected(0, &v, angles, 0); }, 25},
+        {"directed", [&] { RequestPlayerLaunchDirected(0, &v, turn, 0); }, 25},
         {"launch28", [] { RequestPlayerLaunch28(0, 0, 1, 0); }, 28},
         {"action35", [] { RequestPlayerAction35(0, 1, 1, 1); }, 35},
         {"action37", [] { RequestPlayerAction37(0, 5); }, 37},
@@ -70,6 +70,46 @@ TEST(PlayerRequestsTest, EachSetterWritesItsCodeAndSetsThePendingFlag) {
     SetPlayerVelocity(5, 1, 1, 1);
     SetPlayerAngleFromVector(6, 1, 1, 1);
     EXPECT_EQ(s.tw()->subMode, 0);
+}
+
+// A turn given as a heading sends the player's forward speed along that
+// heading, whichever kind it was named from: the direction toward a point
+// (the robots' fling, the targets' throw) and an object's local +z (the
+// springs, the rocks, the gondola), at four headings each.
+TEST(PlayerRequestsTest, ATurnSendsTheForwardSpeedAlongItsHeadingAtFourHeadings) {
+    const Vec3 forward{3.5f, 1.8f, 0.0f};
+    const auto horizontal = [](const Vec3& v) {
+        const float l = std::sqrt(v.x * v.x + v.z * v.z);
+        return Vec3{v.x / l, 0.0f, v.z / l};
+    };
+    struct Away {
+        float dx, dz;
+    };
+    for (const Away a : {Away{40, 0}, Away{0, 40}, Away{-40, 0}, Away{0, -40}, Away{30, -30}}) {
+        SCOPED_TRACE(testing::Message() << "away " << a.dx << "," << a.dz);
+        Stage s;
+        SetPlayerSpeedAndAngle(0, &forward, {0, Heading::FromDirection(a.dx, a.dz), 0}, 60);
+        const Vec3 d = horizontal(s.mw()->velocity);
+        const float l = std::sqrt(a.dx * a.dx + a.dz * a.dz);
+        EXPECT_NEAR(d.x, a.dx / l, 1e-3f);
+        EXPECT_NEAR(d.z, a.dz / l, 1e-3f);
+        EXPECT_NEAR(s.mw()->velocity.y, 1.8f, 1e-4f);
+        EXPECT_EQ(s.pw()->noControlFrames, 60);
+    }
+    for (const int32_t yaw : {0, 0x4000, 0x8000, 0xC000, 0x2000}) {
+        SCOPED_TRACE(testing::Message() << "object yaw " << yaw);
+        Stage s;
+        const ObjectYaw object(yaw);
+        RequestPlayerLaunchDirected(0, &forward, {0, Heading::OfObjectZ(object), 0}, 0);
+        const Vec3 d = horizontal(s.mw()->velocity), z = object.ZDirection();
+        EXPECT_NEAR(d.x, z.x, 1e-3f);
+        EXPECT_NEAR(d.z, z.z, 1e-3f);
+        // Reversed, he is thrown back against it.
+        SetPlayerSpeedAndAngle(0, &forward, {0, Heading::OfObjectZ(object).Reversed(), 0}, 0);
+        const Vec3 back = horizontal(s.mw()->velocity);
+        EXPECT_NEAR(back.x, -z.x, 1e-3f);
+        EXPECT_NEAR(back.z, -z.z, 1e-3f);
+    }
 }
 
 TEST(PlayerRequestsTest, SpringAddsToTheForwardSpeedAndHoldingRefusesASecondObject) {

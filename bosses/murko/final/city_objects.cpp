@@ -577,8 +577,8 @@ void AxelPanelExec(Task* task) {
         const PlayerWork* pw = PlayerWorks[slot];
         const Vec3 speed{(pw != nullptr ? pw->localSpeed.x : 0.0f) + tw->workFloatA, pw != nullptr ? pw->localSpeed.y : 0.0f,
                          pw != nullptr ? pw->localSpeed.z : 0.0f};
-        const int32_t angles[3] = {tw->rotation.x, tw->rotation.y, tw->rotation.z};
-        SetPlayerSpeedAndAngle(slot, &speed, angles, static_cast<uint16_t>(tw->spareHalf));
+        const PlayerTurn turn{tw->rotation.x, Heading::OfObjectZ(ObjectYaw(tw->rotation.y)), tw->rotation.z};
+        SetPlayerSpeedAndAngle(slot, &speed, turn, static_cast<uint16_t>(tw->spareHalf));
         PlaySound(738, nullptr, 0, 0);
     }
     RegisterCollision(tw);

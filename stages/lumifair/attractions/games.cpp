@@ -203,8 +203,8 @@ void LumifairCatapultMain(Task* task) {
     default:
         if (OnSeat(o)) {
             const Vec3 speed{LaunchSpeed(tw), 0.0f, 0.0f};
-            const int32_t angles[3] = {0, LaunchHeading(tw), 0};
-            RequestPlayerLaunchDirected(0, &speed, angles, 30);
+            const PlayerTurn turn{0, Heading(LaunchHeading(tw)), 0};
+            RequestPlayerLaunchDirected(0, &speed, turn, 30);
             PlaySound(68, nullptr, 0, 0);
         } else {
             tw->mode = kCatapultNear;
