@@ -36,7 +36,9 @@ constexpr float kSideRise = 0.6f;
 
 // Every tank keeps the level and act it was made in (the spare half-word)
 // and ends on the first pass they differ.
-uint16_t Stamp() { return static_cast<uint16_t>(CurrentLevel * 256 + CurrentAct); }
+uint16_t Stamp() {
+    return static_cast<uint16_t>(CurrentLevel * 256 + CurrentAct);
+}
 bool StampGone(Task* task) {
     if (task->work->spareWord == Stamp()) return false;
     FreeTask(task);
@@ -76,8 +78,7 @@ bool Player0InBody(float centreY, float halfHeight, float radius) {
     return dx * dx + dz * dz < radius * radius && dy > -halfHeight && dy < halfHeight;
 }
 
-template <TaskFunc Init>
-Task* Start(uint8_t flags) {
+template <TaskFunc Init> Task* Start(uint8_t flags) {
     Task* t = CreateTask(flags, 3, Init);
     if (t != nullptr) Init(t);
     return t;
@@ -85,7 +86,9 @@ Task* Start(uint8_t flags) {
 
 // ---- side tank ----
 
-float& SideLevel(TaskWork* tw) { return tw->workFloatA; }
+float& SideLevel(TaskWork* tw) {
+    return tw->workFloatA;
+}
 
 void DrawSideTank(Task* task) {
     const TaskWork* tw = task->work;
@@ -156,15 +159,20 @@ void SideTankStep(Task* task) {
         tw->position.y = std::min(0.0f, tw->position.y + kSideRise);
         if (tw->position.y >= 0.0f) tw->mode = kSideIdle;
         return;
-    default: return;
+    default:
+        return;
     }
     RunChildTasks(task);
 }
 
 // ---- the pour from the side tank ----
 
-float& Remembered(TaskWork* tw) { return tw->objectFloat; }
-float& ShrinkSpeed(TaskWork* tw) { return tw->workFloatB; }
+float& Remembered(TaskWork* tw) {
+    return tw->objectFloat;
+}
+float& ShrinkSpeed(TaskWork* tw) {
+    return tw->workFloatB;
+}
 
 void PourStep(TaskWork* tw) {
     switch (tw->mode) {
@@ -204,14 +212,16 @@ void PourStep(TaskWork* tw) {
         tw->mode = 4;
         Steamvault.SidePourFlags &= ~1;
         break;
-    default: break;
+    default:
+        break;
     }
 }
 
 // ---- upper tank ----
 
 void DrawUpperTank(Task* task) {
-    DrawSurface(SteamvaultTanks.upperSurface, {kTankX, Steamvault.UpperTankLevel, kTankZ}, task->work->subMode);
+    DrawSurface(SteamvaultTanks.upperSurface, {kTankX, Steamvault.UpperTankLevel, kTankZ},
+                task->work->subMode);
 }
 
 void UpperTankInit(Task* task) {
@@ -299,7 +309,8 @@ void UpperTankTask(Task* task) {
         SetTankState(kTankUpperEmptied);
         tw->mode = 2;
         break;
-    default: break;
+    default:
+        break;
     }
     AdvanceWater(tw);
     RunChildTasks(task);

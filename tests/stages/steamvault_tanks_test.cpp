@@ -15,7 +15,7 @@
 namespace {
 
 class SteamvaultTanksTest : public StageObjectTest {
-protected:
+  protected:
     void SetUp() override {
         StageObjectTest::SetUp();
         BindSteamvaultStageData();
@@ -35,7 +35,8 @@ protected:
     static int Count(TaskFunc exec) {
         int n = 0;
         for (Task* head : TaskListHeads)
-            for (Task* t = head; t != nullptr; t = t->next) n += t->exec == exec;
+            for (Task* t = head; t != nullptr; t = t->next)
+                n += t->exec == exec;
         return n;
     }
     static Task* Find(TaskFunc exec) {
@@ -78,7 +79,8 @@ TEST_F(SteamvaultTanksTest, TheDrainSwitchEmptiesTheSideTankIntoTheLowerOne) {
     Task* side = Find(SideTankTask);
     ASSERT_NE(side, nullptr);
     // Nothing moves without the switch.
-    for (int i = 0; i < 100; ++i) SideTankTask(side);
+    for (int i = 0; i < 100; ++i)
+        SideTankTask(side);
     EXPECT_EQ(side->work->mode, kSideWaiting);
     EXPECT_FLOAT_EQ(LowerTankLevel, -80.0f);
 
@@ -111,12 +113,14 @@ TEST_F(SteamvaultTanksTest, TheUpperTankDrainsOnlyWithItsPlugOutAfterTheSideTank
     ASSERT_NE(upper, nullptr);
     // The plug out but the side tank still full: nothing.
     Steamvault.TankPlugFlags = kTankPlugOut;
-    for (int i = 0; i < 10; ++i) UpperTankTask(upper);
+    for (int i = 0; i < 10; ++i)
+        UpperTankTask(upper);
     EXPECT_FLOAT_EQ(Steamvault.UpperTankLevel, 155.0f);
     // The side tank emptied, the plug in: nothing.
     Steamvault.TankState = kTankSideEmptied;
     Steamvault.TankPlugFlags = 0;
-    for (int i = 0; i < 10; ++i) UpperTankTask(upper);
+    for (int i = 0; i < 10; ++i)
+        UpperTankTask(upper);
     EXPECT_FLOAT_EQ(Steamvault.UpperTankLevel, 155.0f);
 
     Steamvault.TankPlugFlags = kTankPlugOut;
