@@ -110,7 +110,21 @@ void bindGroups(size_t first, size_t end) {
 
 } // namespace
 
-TexlistGroup* BoundTexlistGroups[kGroupCount + 1];
+// Room after the fields' groups for the act groups the stages' own data
+// adds (a stage with more than four packs in an act keeps them itself).
+constexpr size_t kStageGroupRoom = 16;
+TexlistGroup* BoundTexlistGroups[kGroupCount + kStageGroupRoom + 1];
+const size_t BoundTexlistGroupSlots = std::size(BoundTexlistGroups);
+
+void AddStageTexlistGroup(TexlistGroup* group) {
+    for (size_t i = kGroupCount; i < kGroupCount + kStageGroupRoom; ++i) {
+        if (BoundTexlistGroups[i] == group) return;
+        if (BoundTexlistGroups[i] == nullptr) {
+            BoundTexlistGroups[i] = group;
+            return;
+        }
+    }
+}
 
 // Constant leading entries are initial values; the initialisers write the
 // rest, up to and including the closing entry. The stage loader reads the

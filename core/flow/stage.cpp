@@ -206,12 +206,20 @@ constexpr StartPositionRecord kStartPositions7[] = {
     // Gub fishes in the sixth water fight at the platform's edge, 220 from its
     // centre (as far as the fight's leash lets him), facing the creature.
     {Level::Murko6, 0, 0.0f, 747.0f, -165.0f, 0xC000},
+    // Steamvault's act 0: in the elevator cabin, facing its doors.
+    {Level::Steamvault, 0, 0.0f, 246.0f, 51.5f, 0xC000},
     {kLevelListEnd, 0, 0.0f, 0.0f, 0.0f, 0},
 };
 // Ryn's: the ZERO fight, inside the fence, 120 before the robot and facing it.
 constexpr StartPositionRecord kStartPositions5[] = {
     {Level::Forgemaw, 0, 170.0f, -144.0f, 650.0f, 0xC000},
     {Level::Zero, 0, 0.0f, 752.09f, -265.89f, 0xC000},
+    // Steamvault: acts 0, 2 and 3 in the elevator cabin, facing its doors
+    // (-z); act 1 before its cabin, which stays shut.
+    {Level::Steamvault, 0, 0.0f, 246.0f, 51.5f, 0xC000},
+    {Level::Steamvault, 1, -20.0f, 266.0f, -20.0f, 0xC000},
+    {Level::Steamvault, 2, -20.0f, 496.0f, 73.0f, 0xC000},
+    {Level::Steamvault, 3, 0.0f, 16.0f, 150.0f, 0xC000}, // its cabin stands at the bottom
     {kLevelListEnd, 0, 0.0f, 0.0f, 0.0f, 0},
 };
 constexpr StartPositionRecord kStartPositions6[] = {

@@ -1,93 +1,175 @@
-// Steamvault's object lists: the common kinds, act 0 without the item box;
-// act 2's list of 92 rows, the common kinds first (the common enemies' rows
-// 21-35 keep their places), then the stage's kinds and the act's own, whose
-// routines come with the stage, and last the robot Q-705 (row 91).
+// Steamvault's object lists, one per act (95, 89, 92 and 87 rows): the
+// common kinds (0-20), the plant's share of the common objects and enemies
+// (21-35), the stage's kinds of every act (36-81), then each act's own.
+// Kinds whose routines the stage does not have yet keep their names and
+// rows and place nothing.
 #include "bosses/robots/q705/q705.h"
+#include "characters/gub/fishing/fish.h"
+#include "characters/gub/fishing/frog.h"
 #include "core/ids.h"
+#include "enemies/kinds/leon.h"
+#include "enemies/kinds/robo.h"
+#include "enemies/kinds/saru.h"
+#include "objects/common/robot_trigger.h"
+#include "objects/common/scene_changer.h"
+#include "objects/common_kinds.h"
 #include "objects/object_lists.h"
+#include "stages/steamvault/elevator.h"
 
 #include <iterator>
 
 namespace {
 
-constinit const ObjectList kNoItemBox = {13, CommonObjectKinds};
+// Rows 21-35: the dynamite, the collision switch, the scene changer, the
+// robot trigger box and three enemies; the rest of the block is free.
+constexpr ObjectListEntry kSharedKinds[] = {
+    {kTaskWork, 3, kSpawnOwnRange, 1440000.0f, 0, InitDynamite, "O DYNAMITE"},                 // 21
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "C SWITCH"},                                           // 22
+    {kTaskWork, 3, kSpawnOwnRange, kCommonObjectRange, 0, InitSceneChanger, "C SCENECHANGER"}, // 23
+    {kTaskWork, 3, 0, 0.0f, 0, RobotTriggerMain, nullptr}, // 24, the robot trigger box
+    {kTaskWork, 3, kSpawnOwnRange, kCommonObjectRange, 0, EnemyRoboInit, "E ROBO"}, // 25
+    {kTaskWork, 3, 0, 0.0f, 0, EnemyLeonInit, "E LEON"},                            // 26
+    {kTaskWork, 3, 0, 0.0f, 0, EnemySaruInit, "E SARU"},                            // 27
+    kUnplacedKind,
+    kUnplacedKind,
+    kUnplacedKind,
+    kUnplacedKind, // 28-31
+    kUnplacedKind,
+    kUnplacedKind,
+    kUnplacedKind,
+    kUnplacedKind, // 32-35
+};
+static_assert(std::size(kSharedKinds) == 15);
 
-constexpr auto kAct2Kinds = CommonKindsThen({
-    kUnplacedKind, // 21
-    kUnplacedKind, // 22
-    kUnplacedKind, // 23
-    kUnplacedKind, // 24
-    kUnplacedKind, // 25
-    kUnplacedKind, // 26
-    kUnplacedKind, // 27
-    kUnplacedKind, // 28
-    kUnplacedKind, // 29
-    kUnplacedKind, // 30
-    kUnplacedKind, // 31
-    kUnplacedKind, // 32
-    kUnplacedKind, // 33
-    kUnplacedKind, // 34
-    kUnplacedKind, // 35
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O ENTOTSU"}, // 36
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O LIGHT1"}, // 37
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O LIGHT2"}, // 38
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O LIGHT3"}, // 39
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O CONTAINER"}, // 40
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O KAITENKEY"}, // 41
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O KAITENMETER"}, // 42
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O BIRIBIRI"}, // 43
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O GATE1"}, // 44
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O ELEVATOR"}, // 45
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O BRIDGE"}, // 46
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O SASAE1A"}, // 47
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O SASAE1B"}, // 48
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O SASAE1C"}, // 49
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O SASAE1D"}, // 50
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O HAGURUMA1"}, // 51
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O HAGURUMA2"}, // 52
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O HAGURUMA3"}, // 53
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O HAGURUMA4"}, // 54
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O HAGURUMA5"}, // 55
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O HAGURUMA6"}, // 56
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O GATE2"}, // 57
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O TUKIKOU"}, // 58
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O PROPELLER"}, // 59
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O KAIDAN"}, // 60
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O DRUMCAN"}, // 61
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O KAZARI1"}, // 62
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O KAZARI2"}, // 63
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O SYOUMEI"}, // 64
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O COMPUTER"}, // 65
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O KAITENDAI"}, // 66
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O TOILE_DOOR"}, // 67
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O DARUMA"}, // 68
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O HAKO"}, // 69
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O UKIJIMA"}, // 70
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O HASIGO"}, // 71
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O GATESIDE"}, // 72
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O BLUELIGHT"}, // 73
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O LIGHT4"}, // 74
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O HIKARI"}, // 75
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O FENS"}, // 76
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O KANSO"}, // 77
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O WCMARK1"}, // 78
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O WCMARK2"}, // 79
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O KAITENASHIBA"}, // 80
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "GATE13"}, // 81
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O GATE SW"}, // 82
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O CRANE"}, // 83
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O CARGO"}, // 84
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O CARGOTOP"}, // 85
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O CARGOCONTAINER"}, // 86
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O ENEMYCONTAINER"}, // 87
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O CONNECTION"}, // 88
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O CARGOSTART"}, // 89
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O CARGOSTART"}, // 90
+// Rows 36-81, in every act.
+constexpr ObjectListEntry kStageKinds[] = {
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O ENTOTSU"},
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O LIGHT1"},
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O LIGHT2"},
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O LIGHT3"}, // 36
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O CONTAINER"},
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O KAITENKEY"},
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O KAITENMETER"},
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O BIRIBIRI"}, // 40
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O GATE1"},
+    {kTaskWork | kTaskExtWork, 3, 0, 0.0f, 0, ElevatorMain, "O ELEVATOR"},
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O BRIDGE"},
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O SASAE1A"}, // 44
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O SASAE1B"},
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O SASAE1C"},
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O SASAE1D"},
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O HAGURUMA1"}, // 48
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O HAGURUMA2"},
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O HAGURUMA3"},
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O HAGURUMA4"},
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O HAGURUMA5"}, // 52
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O HAGURUMA6"},
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O GATE2"},
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O TUKIKOU"},
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O PROPELLER"}, // 56
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O KAIDAN"},
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O DRUMCAN"},
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O KAZARI1"},
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O KAZARI2"}, // 60
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O SYOUMEI"},
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O COMPUTER"},
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O KAITENDAI"},
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O TOILE_DOOR"}, // 64
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O DARUMA"},
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O HAKO"},
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O UKIJIMA"},
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O HASIGO"}, // 68
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O GATESIDE"},
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O BLUELIGHT"},
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O LIGHT4"},
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O HIKARI"}, // 72
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O FENS"},
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O KANSO"},
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O WCMARK1"},
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O WCMARK2"}, // 76
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O KAITENASHIBA"},
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "GATE13"}, // 80
+};
+static_assert(std::size(kStageKinds) == 46);
+constexpr std::size_t kSecondMarkRow = 79;
+constexpr std::size_t kActTailRow = 82;
+
+// The common rows, the shared block, the stage's rows and the act's tail;
+// acts 0 and 3 name row 79 after the first marker.
+template <std::size_t N>
+constexpr std::array<ObjectListEntry, kActTailRow + N> ActKinds(const ObjectListEntry (&tail)[N],
+                                                                bool firstMarkTwice) {
+    std::array<ObjectListEntry, kActTailRow + N> rows{};
+    std::size_t k = 0;
+    for (const ObjectListEntry& e : CommonObjectKinds)
+        rows[k++] = e;
+    for (const ObjectListEntry& e : kSharedKinds)
+        rows[k++] = e;
+    for (const ObjectListEntry& e : kStageKinds)
+        rows[k++] = e;
+    for (const ObjectListEntry& e : tail)
+        rows[k++] = e;
+    if (firstMarkTwice) rows[kSecondMarkRow].name = "O WCMARK1";
+    return rows;
+}
+
+constexpr ObjectListEntry kAct0Tail[] = {
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O GATE SW"},                                             // 82
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O KOWARESUISOU"},                                        // 83
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O SUIMEN"},                                              // 84
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O HIYOKOYUKA"},                                          // 85
+    {kTaskMotionWork | kTaskWork, 3, kSpawnOwnRange, 160000.0f, 0, FishGeneratorMain, "S BASS "}, // 86
+    {kTaskMotionWork | kTaskWork, 3, kSpawnOwnRange, 160000.0f, 0, FrogMain, "S KAERU"},          // 87
+    {kTaskMotionWork | kTaskWork, 3, kSpawnOwnRange, 90000.0f, 0, FishGeneratorMain, "S GENE "},  // 88
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O KURAGE"},                                              // 89
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O BREAK KABE"},                                          // 90
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O BREAK GLASS"},                                         // 91
+    {kTaskWork, 3, kSpawnOwnRange, 1000000.0f, 0, NoWaterExec, "NO WATER"},                       // 92
+    {kTaskWork, 3, kSpawnOwnRange, 90000.0f, 0, GubWJumpExec, "GUBWJUMP"},                        // 93
+    {kTaskWork, 2, kSpawnOwnRange, 40000.0f, 0, BubbleSourceInit, "O BUBBLE"},                    // 94
+};
+constexpr ObjectListEntry kAct1Tail[] = {
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O GATE SW"},
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O BANJI"},
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O SUB TV"},
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O ROBO TV"}, // 82
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O Crash TV"},
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O Box Ana"},
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O BOX SWITCH"}, // 86
+};
+constexpr ObjectListEntry kAct2Tail[] = {
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O GATE SW"},
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O CRANE"},
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O CARGO"},
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O CARGOTOP"}, // 82
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O CARGOCONTAINER"},
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O ENEMYCONTAINER"},
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O CONNECTION"},
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O CARGOSTART"},             // 86
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O CARGOSTART"},             // 90
     {kTaskWork | kTaskSmallWork, 3, 0, 0.0f, 0, Q705Main, "E Q705"}, // 91
-});
-static_assert(std::size(kAct2Kinds) == 92);
+};
+constexpr ObjectListEntry kAct3Tail[] = {
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O CARGO"},
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O CARGOTOP"},
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O CARGOCONTAINER"},
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O ENEMYCONTAINER"}, // 82
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O CONNECTION"},     // 86
+};
+
+constexpr auto kAct0Kinds = ActKinds(kAct0Tail, true);
+constexpr auto kAct1Kinds = ActKinds(kAct1Tail, false);
+constexpr auto kAct2Kinds = ActKinds(kAct2Tail, false);
+constexpr auto kAct3Kinds = ActKinds(kAct3Tail, true);
+static_assert(kAct0Kinds.size() == 95 && kAct1Kinds.size() == 89 && kAct2Kinds.size() == 92 &&
+              kAct3Kinds.size() == 87);
+
+constinit const ObjectList kAct0 = {kAct0Kinds.size(), kAct0Kinds.data()};
+constinit const ObjectList kAct1 = {kAct1Kinds.size(), kAct1Kinds.data()};
 constinit const ObjectList kAct2 = {kAct2Kinds.size(), kAct2Kinds.data()};
+constinit const ObjectList kAct3 = {kAct3Kinds.size(), kAct3Kinds.data()};
 
 } // namespace
 
-constinit const LevelObjectLists SteamvaultObjectLists = {Level::Steamvault, {&kNoItemBox, &CommonObjectList, &kAct2, &CommonObjectList, &CommonObjectList, nullptr}};
+constinit const LevelObjectLists SteamvaultObjectLists = {Level::Steamvault,
+                                                          {&kAct0, &kAct1, &kAct2, &kAct3, nullptr, nullptr}};

@@ -1,15 +1,138 @@
 #include "stages/steamvault/stage_data.h"
 
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+#include <vector>
+
 #include "bosses/common/life_gauge.h"
+#include "bosses/robots/q705/q705.h"
+#include "core/bind/bound_tex_packs.h"
+#include "core/bind/land_records.h"
+#include "core/bind/slot_binding.h"
+#include "core/draw/stand_in_models.h"
 #include "core/ids.h"
 #include "core/load/texture_packs.h"
 #include "enemies/misc/boss_title.h"
+#include "platform/kv/model.h"
 #include "platform/kv/texture_manager.h"
+#include "stages/common/quad_models.h"
+#include "stages/steamvault/elevator.h"
+#include "stages/steamvault/tanks.h"
+
+// Each act opens in an elevator cabin at the head of its road (the cabin's
+// floor 10.5 above its origin). Act 0's cabin comes down to the floor at 16
+// by the balance spot (-36, 16, -205); the floor runs on to the tank hall
+// round (750, -650), whose rim walkway rings the basin (floor -80) and whose
+// upper tank floor (82.5) stands over it with the plug's hole in its middle.
+// Act 1's cabin stays up at 266, where a floor leads down to the first hole
+// near (540, 150, -2605) and up to the second near (885, 370, -3611). Act
+// 2's cabin comes down from 496 to 266; the road runs along -z to the
+// bridge (0, 68, -1810) and on to the robot's arena round (0, 150, -3600)
+// (bosses/robots/q705); high above, the cargo hall round (0, 10000, 1720)
+// and the ledge (-850, 3030, -3183) where the ride leaves the player.
+// Act 3 is one road of cargo cars.
+const SteamvaultRoad SteamvaultRoads[] = {
+    {0, {0.0f, 16.0f, 140.0f}, {0.0f, 16.0f, -205.0f}, 220.0f},
+    {0, {-36.0f, 16.0f, -205.0f}, {460.0f, 16.0f, -650.0f}, 180.0f},
+    {0, {460.0f, 16.0f, -650.0f}, {1040.0f, 16.0f, -650.0f}, 40.0f}, // the rim's crossing over the basin
+    {0, {460.0f, 16.0f, -360.0f}, {1040.0f, 16.0f, -360.0f}, 80.0f}, // the rim, round the basin
+    {0, {460.0f, 16.0f, -940.0f}, {1040.0f, 16.0f, -940.0f}, 80.0f},
+    {0, {460.0f, 16.0f, -400.0f}, {460.0f, 16.0f, -900.0f}, 80.0f},
+    {0, {1040.0f, 16.0f, -400.0f}, {1040.0f, 16.0f, -900.0f}, 80.0f},
+    {0, {750.0f, -80.0f, -400.0f}, {750.0f, -80.0f, -900.0f}, 500.0f}, // the basin's floor
+    {1, {-20.0f, 266.0f, 160.0f}, {-20.0f, 266.0f, -400.0f}, 220.0f},
+    {1, {-20.0f, 266.0f, -400.0f}, {540.0f, 150.0f, -2605.0f}, 240.0f},
+    {1, {540.0f, 150.0f, -2605.0f}, {850.0f, 370.0f, -3511.0f}, 240.0f},
+    {1, {850.0f, 370.0f, -3511.0f}, {920.0f, 370.0f, -3711.0f}, 240.0f},
+    {2, {-20.0f, 266.0f, 160.0f}, {0.0f, 266.0f, -400.0f}, 220.0f},
+    {2, {0.0f, 266.0f, -400.0f}, {0.0f, 68.0f, -1500.0f}, 220.0f},
+    {2, {0.0f, 68.0f, -1500.0f}, {0.0f, 68.0f, -2120.0f}, 220.0f}, // the bridge's span
+    {2, {0.0f, 68.0f, -2120.0f}, {0.0f, 150.0f, -3000.0f}, 220.0f},
+    {2, {0.0f, 150.0f, -3000.0f}, {0.0f, 150.0f, -3200.0f}, 220.0f},
+    {2, {0.0f, 10000.0f, -400.0f}, {0.0f, 10000.0f, 3500.0f}, 320.0f},
+    {2, {-850.0f, 3030.0f, -3033.0f}, {-850.0f, 3030.0f, -3333.0f}, 300.0f},
+    {3, {0.0f, 16.0f, 200.0f}, {0.0f, 16.0f, -2400.0f}, 320.0f},
+};
+const int SteamvaultRoadCount = static_cast<int>(std::size(SteamvaultRoads));
 
 namespace {
 
+constexpr int kActs = 4;
+constexpr uint32_t kLandAttributes = kMatTextured | kMatNoLighting;
+constexpr uint32_t kLandTextures = 4;
+constexpr float kStripLength = 300.0f;
+const char* const kLandPacks[kActs] = {"STEAMVAULT01", "STEAMVAULT02", "STEAMVAULT03", "STEAMVAULT04"};
+// The upper tank's floor: a square round the tank's axis with the plug's
+// hole in its middle.
+constexpr Vec3 kUpperTankFloor{750.0f, 82.5f, -650.0f};
+constexpr float kUpperTankHalf = 180.0f, kPlugHoleHalf = 30.0f;
+
+QuadModelStore store;
+std::vector<LandEntry> entries[kActs];
+LandTable landTables[kActs];
+TexList landTexlists[kActs];
+bool built = false;
+
+struct ActTexlists {
+    TexList steamvault1, surface, column, coera, anko, ankoT, ryugu, same, hammer, utsubo;
+    TexList steamvault2, robotv, steamvault3, steamvault4, kuja;
+} act;
 TexList objectTexlist;
 TexList extraTexlists[12];
+
+Vec3 Lerp(const Vec3& a, const Vec3& b, float t) {
+    return {a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t};
+}
+
+void AddRoad(const SteamvaultRoad& road, uint32_t& texture) {
+    const float dx = road.to.x - road.from.x, dz = road.to.z - road.from.z;
+    const float length = std::sqrt(dx * dx + dz * dz);
+    const Vec3 side{-dz / length * road.width / 2, 0.0f, dx / length * road.width / 2};
+    const int strips = std::max(1, static_cast<int>(std::ceil(length / kStripLength)));
+    for (int i = 0; i < strips; ++i) {
+        const Vec3 a = Lerp(road.from, road.to, static_cast<float>(i) / strips);
+        const Vec3 b = Lerp(road.from, road.to, static_cast<float>(i + 1) / strips);
+        Model* m = store.Grid({a.x - side.x, a.y, a.z - side.z}, {b.x - a.x, b.y - a.y, b.z - a.z},
+                              {2 * side.x, 0, 2 * side.z}, 1, 2, texture++ % kLandTextures, kLandAttributes);
+        store.AddLand(entries[road.act], m, kLandSolid | kLandDrawable);
+    }
+}
+
+// Four slabs round the hole.
+void AddUpperTankFloor() {
+    const Vec3& c = kUpperTankFloor;
+    const float h = kUpperTankHalf, e = kPlugHoleHalf, span = h - e;
+    const Vec3 origins[4] = {
+        {c.x - h, c.y, c.z - h}, {c.x - h, c.y, c.z + e}, {c.x - h, c.y, c.z - e}, {c.x + e, c.y, c.z - e}};
+    const Vec3 alongs[4] = {{2 * h, 0, 0}, {2 * h, 0, 0}, {span, 0, 0}, {span, 0, 0}};
+    const Vec3 acrosses[4] = {{0, 0, span}, {0, 0, span}, {0, 0, 2 * e}, {0, 0, 2 * e}};
+    for (int i = 0; i < 4; ++i) {
+        Model* m =
+            store.Grid(origins[i], alongs[i], acrosses[i], 1, 1, static_cast<uint32_t>(i), kLandAttributes);
+        store.AddLand(entries[0], m, kLandSolid | kLandDrawable);
+    }
+}
+
+void BuildLand() {
+    uint32_t texture[kActs] = {};
+    for (const SteamvaultRoad& road : SteamvaultRoads)
+        AddRoad(road, texture[road.act]);
+    AddUpperTankFloor();
+    AddSteamvaultArenaLand(entries[2]);
+    for (int a = 0; a < kActs; ++a) {
+        landTables[a] = {static_cast<int16_t>(entries[a].size()),
+                         0,
+                         kLandTablePack,
+                         0,
+                         3000.0f,
+                         entries[a].data(),
+                         nullptr,
+                         kLandPacks[a],
+                         &landTexlists[a],
+                         0};
+    }
+}
 
 // The stage's pack first, then three enemies' (the four slots); the other
 // enemies and the gauge follow. The robot's title draws from the font.
@@ -31,6 +154,106 @@ TexPackTableEntry SteamvaultObjectTexPacks[] = {
     {nullptr, nullptr},
 };
 
+// The act groups: act 0 with its water and its fishing catch, act 1 with
+// the robot screens, act 2 with the hall, the cars, the robot and its
+// shots, act 3 with the cars.
+TexPackTableEntry act0Packs[] = {
+    {"STEAMVAULT1", &act.steamvault1},
+    {"STEAMVAULT_SUIMEN", &act.surface},
+    {"STEAMVAULT_COLUMN", &act.column},
+    {"coera", &act.coera},
+    {"anko", &act.anko},
+    {"anko_t", &act.ankoT},
+    {"ryugu", &act.ryugu},
+    {"same", &act.same},
+    {"hammer", &act.hammer},
+    {"utsubo", &act.utsubo},
+};
+TexPackTableEntry act1Packs[] = {{"STEAMVAULT2", &act.steamvault2}, {"ROBOTV", &act.robotv}};
+TexPackTableEntry act2Packs[] = {{"STEAMVAULT3", &act.steamvault3},
+                                 {"STEAMVAULT4", &act.steamvault4},
+                                 {"Q705", &Q705TexList},
+                                 {"KUJA", &act.kuja}};
+TexPackTableEntry act3Packs[] = {{"STEAMVAULT4", &act.steamvault4}};
+
+// Stand-ins for the plant's kinds (the game's data gives us no models of
+// them): boxes sized after their collision, one colour per kind.
+using stand_in::Extent;
+
+// The cabin: its floor (the top 10.5 up), a roof, two sides and a back
+// wall; the doors close its front (-z).
+void BuildElevator() {
+    constexpr uint32_t kCabin = 0xFF8A8F99, kDoor = 0xFFD0A040;
+    const Extent floor{{0.0f, kElevatorFloorHeight / 2, 0.0f}, {30.0f, kElevatorFloorHeight / 2, 45.0f}};
+    SteamvaultElevator.collision = stand_in::BoxNode(floor, kCabin);
+    SteamvaultElevator.cabin = stand_in::Group({
+        stand_in::BoxNode(floor, kCabin),
+        stand_in::BoxNode({{0.0f, 72.0f, 0.0f}, {30.0f, 2.0f, 45.0f}}, kCabin),
+        stand_in::BoxNode({{-29.0f, 40.0f, 0.0f}, {1.0f, 30.0f, 45.0f}}, kCabin),
+        stand_in::BoxNode({{29.0f, 40.0f, 0.0f}, {1.0f, 30.0f, 45.0f}}, kCabin),
+        stand_in::BoxNode({{0.0f, 40.0f, 44.0f}, {30.0f, 30.0f, 1.0f}}, kCabin),
+    });
+    SteamvaultElevator.door = stand_in::BoxNode({{0.0f, 15.0f, 0.0f}, {12.0f, 25.0f, 1.0f}}, kDoor);
+}
+
+// The tanks' water: flat sheets over each tank, drawn with the water
+// pack's picture of the frame.
+void BuildTanks() {
+    SteamvaultTanks.lowerSurface = stand_in::TexturedBoxNode({{0.0f, -0.5f, 0.0f}, {250.0f, 0.5f, 250.0f}}, 0);
+    SteamvaultTanks.sideSurface = stand_in::TexturedBoxNode({{0.0f, -0.5f, 0.0f}, {190.0f, 0.5f, 190.0f}}, 0);
+    SteamvaultTanks.upperSurface = stand_in::TexturedBoxNode({{0.0f, -0.5f, 0.0f}, {180.0f, 0.5f, 180.0f}}, 0);
+}
+
+void RegisterSteamvaultKindSlots() {
+    static const std::vector<KindModelSlots> rows = {
+        {"O ELEVATOR",
+         {ZX_MODEL_SLOT(SteamvaultElevator.cabin), ZX_MODEL_SLOT(SteamvaultElevator.collision),
+          ZX_MODEL_SLOT(SteamvaultElevator.door)},
+         Level::Steamvault},
+    };
+    RegisterKindModelSlots(rows);
+}
+
+template <size_t N> constexpr TexlistGroup Group(int actNumber, TexPackTableEntry (&packs)[N]) {
+    return {static_cast<int16_t>(Level::Steamvault << 8 | actNumber), static_cast<int8_t>(N), 0, packs};
+}
+TexlistGroup actGroups[kActs] = {Group(0, act0Packs), Group(1, act1Packs), Group(2, act2Packs),
+                                 Group(3, act3Packs)};
+
 } // namespace
 
-void BindSteamvaultStageData() { StageObjectTexTable[Level::Steamvault] = SteamvaultObjectTexPacks; }
+const SteamvaultActTexlistSet SteamvaultActTexlists = {&act.steamvault1, &act.surface,     &act.column,
+                                                       &act.steamvault2, &act.steamvault3, &act.steamvault4};
+
+float SteamvaultGroundHeight(int actNumber, float x, float y, float z, float fallback) {
+    bool found = false;
+    float top = fallback;
+    for (const SteamvaultRoad& road : SteamvaultRoads) {
+        if (road.act != actNumber) continue;
+        const float dx = road.to.x - road.from.x, dz = road.to.z - road.from.z;
+        const float t = ((x - road.from.x) * dx + (z - road.from.z) * dz) / (dx * dx + dz * dz);
+        if (t < 0.0f || t > 1.0f) continue;
+        const float px = road.from.x + dx * t - x, pz = road.from.z + dz * t - z;
+        if (px * px + pz * pz > road.width * road.width / 4) continue;
+        const float h = road.from.y + (road.to.y - road.from.y) * t;
+        if (h > y) continue;
+        if (!found || h > top) top = h;
+        found = true;
+    }
+    return top;
+}
+
+void BindSteamvaultStageData() {
+    if (!built) {
+        built = true;
+        BuildLand();
+        BuildElevator();
+        BuildTanks();
+        RegisterSteamvaultKindSlots();
+    }
+    for (int a = 0; a < kActs; ++a)
+        LandTableSlots[Level::Steamvault * kLandActCount + a] = &landTables[a];
+    StageObjectTexTable[Level::Steamvault] = SteamvaultObjectTexPacks;
+    for (TexlistGroup& g : actGroups)
+        AddStageTexlistGroup(&g);
+}

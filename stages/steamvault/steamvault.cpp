@@ -24,9 +24,33 @@ SteamvaultGlobals Steamvault{};
 // Act 0's sky reaches 3000 out; acts 1 and 2 are closed halls with blue fog.
 // The view's far plane draws in with the clip level.
 const SteamvaultActDraw SteamvaultDrawTable[3] = {
-    {1.0f, 2700.0f, 0xFF32837F, 1, -1.0f, -3000.0f, -1.0f, {-1500.0f, -1250.0f, -1100.0f}, {1.0f, 1.0f, 1.0f}},
-    {1.0f, 1700.0f, 0xFF2020FF, 0, -1.0f, -3000.0f, -1.0f, {-2000.0f, -1500.0f, -1100.0f}, {1.0f, 1.0f, 1.0f}},
-    {1.0f, 1700.0f, 0xFF2020FF, 0, -1.0f, -2300.0f, -1.0f, {-1350.0f, -1250.0f, -1100.0f}, {1.0f, 1.0f, 1.0f}},
+    {1.0f,
+     2700.0f,
+     0xFF32837F,
+     1,
+     -1.0f,
+     -3000.0f,
+     -1.0f,
+     {-1500.0f, -1250.0f, -1100.0f},
+     {1.0f, 1.0f, 1.0f}},
+    {1.0f,
+     1700.0f,
+     0xFF2020FF,
+     0,
+     -1.0f,
+     -3000.0f,
+     -1.0f,
+     {-2000.0f, -1500.0f, -1100.0f},
+     {1.0f, 1.0f, 1.0f}},
+    {1.0f,
+     1700.0f,
+     0xFF2020FF,
+     0,
+     -1.0f,
+     -2300.0f,
+     -1.0f,
+     {-1350.0f, -1250.0f, -1100.0f},
+     {1.0f, 1.0f, 1.0f}},
 };
 
 namespace {
@@ -36,9 +60,13 @@ constexpr float kSkyFarDrop = 1000.0f;
 constexpr int8_t kBgStart = 0, kBgRunning = 1;
 constexpr int kLastFoggedAct = 2, kLastViewedAct = 5, kLastSetUpAct = 4;
 
-bool GubPlays() { return GetCurrentCharacter() == Character::Gub; }
+bool GubPlays() {
+    return GetCurrentCharacter() == Character::Gub;
+}
 
-void Trace(const std::string& what) { host::trace::event("stage", "steamvault " + what); }
+void Trace(const std::string& what) {
+    host::trace::event("stage", "steamvault " + what);
+}
 
 void StartActMusic(int32_t track) {
     InitMusic();
@@ -48,12 +76,22 @@ void StartActMusic(int32_t track) {
 // The act's own set-up; acts past 4 have none.
 void RunActSetup(int act) {
     switch (act) {
-    case 0: SetupSteamvaultAct0(); break;
-    case 1: SetupSteamvaultAct1(); break;
+    case 0:
+        SetupSteamvaultAct0();
+        break;
+    case 1:
+        SetupSteamvaultAct1();
+        break;
     case 2:
-    case 4: SetupSteamvaultAct2(); break;
-    case 3: SetupSteamvaultAct3(); break;
-    default: ResetDynamiteTable(); return;
+    case 4:
+        SetupSteamvaultAct2();
+        break;
+    case 3:
+        SetupSteamvaultAct3();
+        break;
+    default:
+        ResetDynamiteTable();
+        return;
     }
     Trace("act " + std::to_string(act) + " set up");
 }
@@ -117,14 +155,16 @@ void ApplyActDraw() {
 // ---- fog and view ----
 
 void SetSteamvaultFog() {
-    const SteamvaultActDraw& d = SteamvaultDrawTable[std::clamp(static_cast<int>(CurrentAct), 0, kLastFoggedAct)];
+    const SteamvaultActDraw& d =
+        SteamvaultDrawTable[std::clamp(static_cast<int>(CurrentAct), 0, kLastFoggedAct)];
     const int clip = std::clamp(static_cast<int>(GetClipLevelSetting()), 0, 2);
     CurrentStageFog = {d.fogNear, d.fogFar, d.fogColor, d.fogMode};
     FogEmulationRangeB[0] = d.skyNear;
     FogEmulationRangeB[1] = d.skyFar - kSkyFarDrop;
     FogEmulationRangeA[0] = d.viewNear;
     FogEmulationRangeA[1] = d.viewFar[clip];
-    for (int i = 0; i < 3; ++i) StageColourScale[i] = d.skyScale[i];
+    for (int i = 0; i < 3; ++i)
+        StageColourScale[i] = d.skyScale[i];
 }
 
 void SetSteamvaultView() {
@@ -182,11 +222,20 @@ void SteamvaultLevelTask(Task* task) {
             break;
         }
         [[fallthrough]];
-    case kSteamvaultRunning: WatchActChange(); break;
-    case kSteamvaultGubStart: GubStart(tw); break;
-    case kSteamvaultGubEventWait: GubEventWait(tw); break;
-    case kSteamvaultGubWatch: GubWatch(); break;
-    default: break;
+    case kSteamvaultRunning:
+        WatchActChange();
+        break;
+    case kSteamvaultGubStart:
+        GubStart(tw);
+        break;
+    case kSteamvaultGubEventWait:
+        GubEventWait(tw);
+        break;
+    case kSteamvaultGubWatch:
+        GubWatch();
+        break;
+    default:
+        break;
     }
 }
 
@@ -200,8 +249,10 @@ void SteamvaultBgTask(Task* task) {
     const int act = CurrentAct;
     switch (tw->mode) {
     case kBgStart:
-        if (act <= kLastFoggedAct) ApplyActDraw();
-        else if (act <= kLastViewedAct) SetSteamvaultView();
+        if (act <= kLastFoggedAct)
+            ApplyActDraw();
+        else if (act <= kLastViewedAct)
+            SetSteamvaultView();
         tw->workBytesB[0] = static_cast<uint8_t>(act);
         tw->mode = kBgRunning;
         break;
@@ -210,7 +261,9 @@ void SteamvaultBgTask(Task* task) {
         tw->workBytesB[0] = static_cast<uint8_t>(act);
         if (act <= kLastFoggedAct) ApplyActDraw();
         break;
-    default: FreeTask(task); break;
+    default:
+        FreeTask(task);
+        break;
     }
     RestoreDrawControl();
 }
@@ -223,7 +276,8 @@ void ResetSteamvaultState() {
 }
 
 void ClearBoxSlotFlags() {
-    for (int32_t& f : Steamvault.BoxSlotFlags) f = 0;
+    for (int32_t& f : Steamvault.BoxSlotFlags)
+        f = 0;
 }
 
 int32_t GetBoxSlotFlag(int32_t colour) {

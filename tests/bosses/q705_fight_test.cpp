@@ -13,6 +13,7 @@
 #include "bosses/common/boss_actions.h"
 #include "bosses/common/life_gauge.h"
 #include "bosses/robots/q705/q705.h"
+#include "stages/steamvault/stage_data.h"
 #include "characters/q702/q702.h"
 #include "core/bind/land_records.h"
 #include "core/flow/game_state.h"
@@ -52,7 +53,7 @@ protected:
     void SetUp() override {
         StartBossTest(Level::Steamvault, 2, Character::Q702);
         std::fill(std::begin(ActSetFiles), std::end(ActSetFiles), nullptr);
-        BindSteamvaultAct2Arena();
+        BindSteamvaultStageData();
         ResetLandState();
         ResetGroundCollisionCache();
         LandManager.current = LandTableSlots[Level::Steamvault * kLandActCount + 2];

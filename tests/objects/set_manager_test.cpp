@@ -17,6 +17,7 @@
 #include "objects/common/hints.h"
 #include "objects/common/ring_line.h"
 #include "objects/common/invisible_colliders.h"
+#include "objects/common/scene_changer.h"
 #include "objects/common/item_boxes.h"
 #include "objects/common/rings.h"
 #include "objects/common/save_point.h"
@@ -294,6 +295,13 @@ TEST(ObjectLists, EachLevelPlacesItsOwnKindsUnderItsIndices) {
         // A factory act 5 and a storage plant act 0 without the item box.
         {10, 5, 13, "O ITEMBOX", InitItemBox},
         {12, 0, 12, "O BALOON", BalloonMain},
+        // The plant's acts: the shared block, the second marker row named
+        // after the first in acts 0 and 3, the drain's jump sensor.
+        {12, 1, 23, "C SCENECHANGER", InitSceneChanger},
+        {12, 0, 79, "O WCMARK1", nullptr},
+        {12, 1, 79, "O WCMARK2", nullptr},
+        {12, 3, 79, "O WCMARK1", nullptr},
+        {12, 0, 93, "GUBWJUMP", GubWJumpExec},
         // The wind valley's own kinds after its 32 common ones, the same in its three acts.
         {2, 0, 73, "O TOROUT", WhirlwindExec},
         {2, 1, 29, "E HEVY ", EnemyHevyExec},
@@ -332,7 +340,7 @@ TEST(ObjectLists, EachLevelPlacesItsOwnKindsUnderItsIndices) {
     struct Count {
         int level, act;
         uint32_t count;
-    } counts[] = {{0, 0, 3},  {1, 0, 84},  {3, 0, 93}, {2, 0, 80}, {2, 3, 3}, {7, 0, 86}, {12, 0, 13}, {12, 1, 21},
+    } counts[] = {{0, 0, 3},  {1, 0, 84},  {3, 0, 93}, {2, 0, 80}, {2, 3, 3}, {7, 0, 86}, {12, 0, 95}, {12, 1, 89}, {12, 2, 92}, {12, 3, 87},
                   {8, 3, 127}, {26, 5, 109}, {32, 5, 65}, {33, 4, 129}, {34, 0, 39}, {35, 0, 41}, {39, 0, 0},
                   {42, 0, 19}, {42, 4, 19}, {41, 0, 0}, {10, 5, 86}};
     for (const Count& c : counts) {

@@ -19,7 +19,7 @@
 namespace {
 
 class SteamvaultTest : public StageObjectTest {
-protected:
+  protected:
     void SetUp() override {
         StageObjectTest::SetUp();
         CurrentLevel = Level::Steamvault;

@@ -68,6 +68,7 @@ import missions  # noqa: E402
 import music  # noqa: E402
 import q702  # noqa: E402
 import rushvane  # noqa: E402
+import steamvault  # noqa: E402
 import nimbrel  # noqa: E402
 import lumitrack  # noqa: E402
 import screens  # noqa: E402
@@ -125,6 +126,7 @@ STEPS = [
     ("the ZERO fight", lambda system: bosszero.write(system)),
     ("the Q701R fight", lambda system: bossq701r.write(system)),
     ("the robot Q-705 in Steamvault", lambda system: q705.write(system)),
+    ("Steamvault", lambda system: steamvault.write(system)),
     ("the robot companion", lambda system: companion.write(system)),
     ("the robot Q-704's pack and Q-702's volcano set", lambda system: bossq704.write(system)),
     ("model-data libraries", lambda system: libraries.write(system, textures.SINGLE_TEXTURES)),
@@ -148,6 +150,7 @@ def main(argv):
         cindrel.check(system, problems)
         vinecrypt.check(system, problems)
         glacimor.check(system, problems)
+        steamvault.check(system, problems)
         aerolune.check(system, problems)
         hammer.check(system, problems)
         lumifair.check(system, problems)

@@ -38,7 +38,8 @@ def q705_row():
 
 def level_packs():
     """The named packs of Steamvault's pack table: its rows, in order."""
-    names = re.findall(r'\{"([^"]+)", &', PACK_TABLE.read_text())
+    table = re.search(r"SteamvaultObjectTexPacks\[\] = \{(.*?)\n\};", PACK_TABLE.read_text(), re.S)
+    names = re.findall(r'\{"([^"]+)", &', table.group(1)) if table else []
     if not names:
         raise ValueError("no packs in %s" % PACK_TABLE)
     return names

@@ -10,12 +10,14 @@
 // q705_missiles.cpp  the missiles
 // q705_models.cpp    the machine's stand-in models and the act's arena
 #include <cstdint>
+#include <vector>
 
 #include "platform/kv/math.h"
 
 struct Task;
 struct TaskWork;
 struct TexList;
+struct LandEntry;
 struct ObjectNode;
 struct Action;
 struct LandTable;
@@ -75,10 +77,13 @@ struct Q705Models {
     Action* missileUnfold;     // the missile's fins, frames 0-9
 };
 extern Q705Models Q705Data;
+// The robot's pack, also loaded with the act's pack group.
+extern TexList Q705TexList;
 void BuildQ705Models();
 void ReleaseQ705Textures();
-// The act-2 arena while Steamvault has no land of its own.
-void BindSteamvaultAct2Arena();
+// The arena floor of act 2, where Steamvault's road ends: its land entries
+// added to the act's.
+void AddSteamvaultArenaLand(std::vector<LandEntry>& entries);
 
 // ---- the boss (q705_boss.cpp) ----
 extern Task* Q705BossTask;

@@ -5,8 +5,10 @@
 // missile 7), sized from its collision (two spheres of 35 from 20 above to
 // 10 below its point) and its cannons' points (22.5 to 46.5 out, 20 up);
 // the base's motion holds its tree still; the missile's two fins lie along
-// its body at frame 0 and turn out to stand square from it by frame 9. The arena is a floor of 900 by 900 at
-// 150 round the machine's point (0, -3600), where the player lands.
+// its body at frame 0 and turn out to stand square from it by frame 9. The
+// arena is a floor of 900 by 900 at 150 round the machine's point
+// (0, -3600), where the player lands; Steamvault's act 2 lays it at the end
+// of its road.
 #include <vector>
 
 #include "bosses/robots/q705/q705.h"
@@ -19,14 +21,12 @@
 #include "stages/common/quad_models.h"
 
 Q705Models Q705Data;
+TexList Q705TexList;
 
 namespace {
 
-TexList Q705TexList;
 QuadModelStore Store;
 std::vector<LandEntry> Entries;
-LandTable ArenaTable;
-TexList ArenaTexlist;
 constexpr float kFloor = 150.0f;
 constexpr float kReach = 450.0f;
 
@@ -90,7 +90,7 @@ void BuildQ705Models() {
 
 void ReleaseQ705Textures() { ReleaseTexlistSafe(&Q705TexList); }
 
-void BindSteamvaultAct2Arena() {
+void AddSteamvaultArenaLand(std::vector<LandEntry>& entries) {
     if (Entries.empty()) {
         const float step = 2.0f * kReach / 6.0f;
         for (int row = 0; row < 6; ++row) {
@@ -101,9 +101,6 @@ void BindSteamvaultAct2Arena() {
                 Store.AddLand(Entries, m, kLandSolid | kLandDrawable);
             }
         }
-        ArenaTable = {static_cast<int16_t>(Entries.size()), 0, 0, 0, 4000.0f, Entries.data(), nullptr, "Q705", nullptr, 0};
     }
-    ArenaTable.texlist = &ArenaTexlist;
-    LandTable*& slot = LandTableSlots[Level::Steamvault * kLandActCount + 2];
-    if (slot == nullptr) slot = &ArenaTable;
+    entries.insert(entries.end(), Entries.begin(), Entries.end());
 }

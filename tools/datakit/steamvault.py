@@ -1,0 +1,192 @@
+"""Steamvault's files: its land and act packs, the set and camera files of
+its four acts and Gub's act 0.
+
+The plant's land is the program's own (SteamvaultRoads, read from the game's
+rows); the kit gives its pictures. The four land packs ("STEAMVAULT01" ..
+"STEAMVAULT04") are labelled boxes, each picture showing its number. The act
+groups (the game's own rows of its pack groups, in stage_data.cpp) are
+labelled boxes too, except the water: "STEAMVAULT_SUIMEN" holds 14 frames
+of one solid colour each, from deep to pale blue, so a frame shows the water
+and the pace of its animation. A pack of the group that another module of
+the kit already wrote (the fishing catch's) is left as it is.
+
+The set files place each act's elevator cabin (its own row puts it at the
+act's head, where the start rows stand the player in it) and along the
+roads the kinds a run meets: act 0 rings down the floor from the cabin past
+the balance spot to the scene changer at the rim of the tank hall, which
+leads to act 1 (code 0x0C01); act 1 rings from its cabin to the goal
+balloon by the second hole; act 2 rings down to the bridge; act 3 rings and
+the balloon at its road's end. Gub's act 0 ("set1200G.bin") adds the drain
+switch (switch 0) on the rim, the frog and two fish generators in the basin.
+Kinds are placed by their index in each act's list, which the kit composes
+from the game's own rows: the common kinds, the plant's shared block, the
+stage's kinds and the act's tail (acts 0 and 3 name row 79 "O WCMARK1").
+"""
+import re
+
+import cpp_tables
+import game_tables
+import gamefiles
+import object_lists
+import textures
+
+INDEX_BASE = 0x00740000
+LAND_PACKS = {"STEAMVAULT01": 4, "STEAMVAULT02": 4, "STEAMVAULT03": 4, "STEAMVAULT04": 4}
+WATER_PACK, WATER_FRAMES = "STEAMVAULT_SUIMEN", 14
+GROUP_TEXTURES = 8
+STAGE_DATA = "stages/steamvault/stage_data.cpp"
+LIST_FILE = "stages/steamvault/object_list.cpp"
+ELEVATOR_FILES = ("stages/steamvault/elevator.h", "stages/steamvault/elevator.cpp")
+SECOND_MARK_ROW, FIRST_MARK = 79, "O WCMARK1"
+TAILS = ("kAct0Tail", "kAct1Tail", "kAct2Tail", "kAct3Tail")
+SCENE_TO_ACT_1 = 0x0C01
+DRAIN_SWITCH = 0
+
+
+def water_picture(k, side):
+    """Water frame k: deep blue at 0, paling toward 13."""
+    r, g, b = 20 + 8 * k, 60 + 10 * k, 200 + 4 * k
+    import struct
+    return textures.PIXEL_RGB565, struct.pack("<H", textures.rgb565(r, g, b)) * (side * side)
+
+
+textures.PAINTED_PACKS.setdefault(WATER_PACK, (WATER_FRAMES, water_picture))
+
+
+def act_kinds(act):
+    """The act's list, in index order, composed as the game composes it."""
+    text = (object_lists.ROOT / LIST_FILE).read_text(encoding="utf-8")
+    _, common = object_lists._common()
+    rows = [row[-1] for row in common]
+    for array in ("kSharedKinds", "kStageKinds", TAILS[act]):
+        rows += object_lists.parse_rows(text, array)
+    if act in (0, 3):
+        rows[SECOND_MARK_ROW] = FIRST_MARK
+    return rows
+
+
+KINDS = [act_kinds(act) for act in range(4)]
+
+
+def kind(act, name):
+    return KINDS[act].index(name)
+
+
+def group_packs():
+    """The packs of the act groups, from the game's rows: (name, count)."""
+    text = cpp_tables.strip_comments((object_lists.ROOT / STAGE_DATA).read_text(encoding="utf-8"))
+    names = []
+    for array in ("act0Packs", "act1Packs", "act2Packs", "act3Packs"):
+        body = re.search(r"\b" + array + r"\[\]\s*=\s*\{(.*?)\};", text, re.S)
+        if body is None:
+            raise cpp_tables.TableError("no %s in %s" % (array, STAGE_DATA))
+        names += [n for n in re.findall(r'\{"([^"]+)", &', body.group(1)) if n not in names]
+    return [(n, WATER_FRAMES if n == WATER_PACK else GROUP_TEXTURES) for n in names]
+
+
+ROADS = [(act, tuple(a), tuple(b), width) for act, a, b, width in game_tables.rows("SteamvaultRoads", STAGE_DATA)]
+ELEVATOR_ROWS = [(tuple(start), bottom) for start, bottom in game_tables.rows("ElevatorRows", *ELEVATOR_FILES)]
+
+
+def road(act, index=0):
+    return [r for r in ROADS if r[0] == act][index]
+
+
+def along(act, distance, side=0.0, height=0.0, index=0):
+    """A point `distance` along the act's road piece, `side` to its left,
+    `height` above it."""
+    _, a, b, _ = road(act, index)
+    dx, dy, dz = b[0] - a[0], b[1] - a[1], b[2] - a[2]
+    length = (dx * dx + dz * dz) ** 0.5
+    t = distance / length
+    return (round(a[0] + dx * t - dz / length * side, 2), round(a[1] + dy * t + height, 2),
+            round(a[2] + dz * t + dx / length * side, 2))
+
+
+def record(act, name, point, rotation=(0, 0, 0), parameters=(0.0, 0.0, 0.0)):
+    return (kind(act, name),) + tuple(point) + tuple(rotation) + tuple(parameters)
+
+
+def rings(act, first, step, count, index=0):
+    return [record(act, "RING   ", along(act, first + step * i, 0.0, 10.0, index)) for i in range(count)]
+
+
+def elevator(act):
+    """The cabin's record: the game puts it at its row whatever the set says."""
+    start, _ = ELEVATOR_ROWS[act]
+    return record(act, "O ELEVATOR", start)
+
+
+def act0_records():
+    return [elevator(0)] + rings(0, 150.0, 40.0, 4) + rings(0, 100.0, 80.0, 5, index=1) + [
+        # Straight on from the cabin, past the balance spot.
+        record(0, "C SCENECHANGER", along(0, 380.0), rotation=(0, 0, SCENE_TO_ACT_1), parameters=(8.0, 4.0, 2.0)),
+    ]
+
+
+def act0_gub_records():
+    basin = road(0, 7)[1]
+    return act0_records()[:-1] + [
+        record(0, "O SWITCH", along(0, 560.0, 40.0, 0.0, index=1), parameters=(0.0, float(DRAIN_SWITCH), 0.0)),
+        record(0, "S KAERU", (basin[0], -70.0, basin[2] - 150.0)),
+        record(0, "S GENE ", (basin[0] - 100.0, -60.0, basin[2] - 250.0), parameters=(2.0, 1.0, 0.0)),
+        record(0, "S GENE ", (basin[0] + 100.0, -60.0, basin[2] - 250.0), parameters=(2.0, 1.0, 0.0)),
+    ]
+
+
+def act1_records():
+    end = road(1, 3)
+    return [elevator(1)] + rings(1, 200.0, 60.0, 4) + rings(1, 200.0, 300.0, 6, index=1) + [
+        record(1, "O BALOON", (end[1][0], end[1][1] + 20.0, end[1][2])),
+    ]
+
+
+def act2_records():
+    return [elevator(2)] + rings(2, 200.0, 60.0, 4) + rings(2, 200.0, 200.0, 5, index=1)
+
+
+def act3_records():
+    return [elevator(3)] + rings(3, 300.0, 200.0, 8) + [record(3, "O BALOON", along(3, 2400.0, 0.0, 20.0))]
+
+
+SET_FILES = {"1200Z": act0_records, "1200G": act0_gub_records, "1201Z": act1_records, "1202Z": act2_records,
+             "1203Z": act3_records}
+
+
+def in_kit(name):
+    return name.upper() in {p.upper() for p in textures.PACKS}
+
+
+def packs():
+    """(name, texture count, labelled) of every pack this module writes."""
+    out = [(n, c, True) for n, c in LAND_PACKS.items()]
+    out += [(n, c, n != WATER_PACK) for n, c in group_packs()]
+    return [p for p in out if not in_kit(p[0])]
+
+
+def write(system):
+    index = INDEX_BASE
+    for name, count, labelled in packs():
+        path = system / textures.pack_file_name(name)
+        # The fishing catch's packs come from the fishing stages' modules.
+        if not path.exists():
+            path.write_bytes(textures.pvm_file(name, index, count, labelled))
+        index += count
+    for stem, records in SET_FILES.items():
+        (system / ("set%s.bin" % stem)).write_bytes(gamefiles.set_file(records()))
+        (system / ("cam%s.bin" % stem)).write_bytes(gamefiles.cam_file((gamefiles.CAMERA_BASE,)))
+
+
+def check(system, problems):
+    """Reads this module's packs and set files back (with the kit's checker)."""
+    import check as kit_check
+    for name, _, _ in packs():
+        path = system / textures.pack_file_name(name)
+        if path.exists():
+            kit_check.check_pack(path, problems)
+        else:
+            problems.append("%s: missing" % path.name)
+    for stem in SET_FILES:
+        for prefix in ("set", "cam"):
+            if not (system / ("%s%s.bin" % (prefix, stem))).exists():
+                problems.append("%s%s.bin: missing" % (prefix, stem))
