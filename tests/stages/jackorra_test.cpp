@@ -15,7 +15,9 @@
 #include "player/gravity.h"
 #include "player/player_requests.h"
 #include "player/player_slots.h"
+#include "core/bind/land_records.h"
 #include "stages/jackorra/jackorra.h"
+#include "stages/jackorra/stage_data.h"
 #include "tests/stages/stage_object_fixture.h"
 
 namespace {
@@ -353,6 +355,57 @@ TEST_F(JackorraTest, SmallHelpersClampAndZero) {
     EXPECT_EQ(pw_.localSpeed.x, 0.0f);
     EXPECT_EQ(PlayerMotion(&mw_)->wantedYaw, 0);
     EXPECT_EQ(JackorraState.flags, JackorraFlag::TimersFrozen);
+}
+
+} // namespace
+
+namespace {
+
+// The hall's land as the stage data lays it: a floor under every start, the
+// tables' floors ending where a rolling ball drains, and the lamps the
+// level task blinks.
+class JackorraStageDataTest : public JackorraTest {};
+
+TEST_F(JackorraStageDataTest, EveryStartStandsOnItsActsFloor) {
+    BindJackorraStageData();
+    const struct {
+        int act;
+        Vec3 start;
+    } cases[] = {
+        {0, {75.0f, -201.0f, 270.0f}},  {0, {238.0f, -70.0f, -101.0f}}, {0, {-236.0f, -201.0f, -555.0f}},
+        {1, {19.0f, -1694.87f, 2849.74f}}, {2, {137.0f, 25.0f, 64.0f}},  {3, {-430.0f, -235.0f, 100.0f}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.act);
+        const float floor = JackorraFloorHeight(c.act, c.start, 1.0e6f);
+        EXPECT_LT(floor, c.start.y);
+        EXPECT_GE(floor, c.start.y - 25.0f);
+        ASSERT_NE(LandTableSlots[Level::Jackorra * kLandActCount + c.act], nullptr);
+    }
+    // The first table at y 0 above its drain height, ending at its +z end;
+    // the second's deck at -240 above its drain at -245, and its high deck.
+    EXPECT_EQ(JackorraFloorHeight(2, {137.0f, 5.0f, 169.0f}, -1.0e6f), 0.0f);
+    EXPECT_LT(JackorraFloorHeight(2, {137.0f, 5.0f, 171.0f}, -1.0e6f), kTableADrainY);
+    EXPECT_EQ(JackorraFloorHeight(3, {-430.0f, 600.0f, 100.0f}, -1.0e6f), 500.0f);
+    EXPECT_EQ(JackorraFloorHeight(3, {-430.0f, -235.0f, 240.0f}, -1.0e6f), -240.0f);
+    EXPECT_LT(JackorraFloorHeight(3, {-430.0f, -235.0f, 260.0f}, -1.0e6f), kTableBDrainY);
+}
+
+TEST_F(JackorraStageDataTest, TheFirstTablesFiftyNineLampsBlinkInTheirSixGroups) {
+    BindJackorraStageData();
+    uint32_t total = 0;
+    const uint32_t sizes[kBlinkGroupCount] = {3, 1, 1, 46, 1, 7};
+    const uint32_t lit[kBlinkGroupCount] = {7, 10, 6, 11, 14, 15};
+    BlinkJackorraTableLamps(8);
+    for (int g = 0; g < kBlinkGroupCount; ++g) {
+        SCOPED_TRACE(g);
+        ASSERT_EQ(JackorraBlinkGroups[g].count, sizes[g]);
+        for (uint32_t i = 0; i < sizes[g]; ++i) EXPECT_EQ(JackorraBlinkGroups[g].materials[i]->texture, lit[g]);
+        total += JackorraBlinkGroups[g].count;
+    }
+    EXPECT_EQ(total, 59u);
+    BlinkJackorraTableLamps(0);
+    EXPECT_EQ(JackorraBlinkGroups[3].materials[45]->texture, 10u);
 }
 
 } // namespace
