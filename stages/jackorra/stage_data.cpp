@@ -10,6 +10,7 @@
 #include "core/ids.h"
 #include "platform/kv/model.h"
 #include "stages/common/quad_models.h"
+#include "stages/jackorra/bonus_timers.h"
 #include "stages/jackorra/jackorra.h"
 
 // The hall (act 0): a floor 16 under each of its three entry points. The
@@ -99,6 +100,12 @@ void BuildLand() {
     }
 }
 
+// The bonus timers' panel: a square of 17 (radius 12) on which the digits
+// stand, the table pack's first picture.
+void BuildPanel() {
+    BonusPanelQuad = store.Grid({-8.5f, -8.5f, 0.0f}, {17.0f, 0, 0}, {0, 17.0f, 0}, 1, 1, 0, kLandAttributes);
+}
+
 // The gem in green, blue and red, a box round its touch sphere.
 void BuildGem() {
     const uint32_t colours[3] = {0xFF30D060, 0xFF3070F0, 0xFFF03040};
@@ -127,6 +134,7 @@ void BindJackorraStageData() {
         built = true;
         BuildLand();
         BuildGem();
+        BuildPanel();
     }
     for (int act = 0; act < kActs; ++act) LandTableSlots[Level::Jackorra * kLandActCount + act] = &landTables[act];
 }

@@ -16,6 +16,7 @@
 #include "player/player_requests.h"
 #include "player/player_slots.h"
 #include "core/bind/land_records.h"
+#include "stages/jackorra/bonus_timers.h"
 #include "stages/jackorra/jackorra.h"
 #include "stages/jackorra/stage_data.h"
 #include "tests/stages/stage_object_fixture.h"
@@ -406,6 +407,120 @@ TEST_F(JackorraStageDataTest, TheFirstTablesFiftyNineLampsBlinkInTheirSixGroups)
     EXPECT_EQ(total, 59u);
     BlinkJackorraTableLamps(0);
     EXPECT_EQ(JackorraBlinkGroups[3].materials[45]->texture, 10u);
+}
+
+} // namespace
+
+namespace {
+
+// The tables' bonus timers: their count, their panels, their bits.
+class JackorraBonusTimerTest : public JackorraTest {
+protected:
+    void SetUp() override {
+        JackorraTest::SetUp();
+        BindJackorraStageData();
+        CurrentAct = JackorraAct::TableA;
+        JackorraState.tableCameraPreset = kTableViewPreset;
+    }
+    // One pass of the timer: the panels it drew, or -1 once it has ended.
+    int Pass(Task* t) {
+        BonusPanelsDrawn = 0;
+        t->exec(t);
+        return t->exec == DestroyTask ? -1 : BonusPanelsDrawn;
+    }
+};
+
+TEST_F(JackorraBonusTimerTest, TheCountIsLoweredBeforeThePanelShowsItsSeconds) {
+    JackorraState.flags = JackorraFlag::ModeFirst << 4;
+    Task* one = CreateBonusTimer(BonusTimerMode4Exec, 1);
+    EXPECT_EQ(Pass(one), -1);
+    EXPECT_EQ(JackorraState.flags, 0u);
+
+    Task* minute = CreateBonusTimer(BonusTimerMode4Exec, 60);
+    for (int pass = 1; pass <= 59; ++pass) {
+        SCOPED_TRACE(pass);
+        ASSERT_EQ(Pass(minute), 1);
+        const PanelDigits d = BonusPanelDigits(BonusFramesLeft(minute->work));
+        EXPECT_EQ(d.tens, 0);
+        EXPECT_EQ(d.units, 0);
+    }
+    EXPECT_EQ(Pass(minute), -1);
+
+    Task* half = CreateBonusTimer(BonusTimerMode4Exec, 1800);
+    EXPECT_EQ(Pass(half), 1);
+    const PanelDigits first = BonusPanelDigits(BonusFramesLeft(half->work));
+    EXPECT_EQ(first.tens, 2);
+    EXPECT_EQ(first.units, 9);
+}
+
+TEST_F(JackorraBonusTimerTest, FrozenTimersStandStillUnseenAndGoOnWhereTheyStopped) {
+    Task* t = CreateBonusTimer(BonusTimerMode5Exec, 100);
+    EXPECT_EQ(Pass(t), 1);
+    JackorraState.flags |= JackorraFlag::TimersFrozen;
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(Pass(t), 0);
+    EXPECT_EQ(BonusFramesLeft(t->work), 99);
+    JackorraState.flags &= ~JackorraFlag::TimersFrozen;
+    EXPECT_EQ(Pass(t), 1);
+    EXPECT_EQ(BonusFramesLeft(t->work), 98);
+    // Away from the table view the first table's panels hide.
+    JackorraState.tableCameraPreset = 0;
+    EXPECT_EQ(Pass(t), 0);
+}
+
+TEST_F(JackorraBonusTimerTest, LeavingTheTableEndsItsTimersAndClearsTheirBits) {
+    JackorraState.flags = (JackorraFlag::ModeFirst << 3) | 1u;
+    Task* t = CreateBonusTimer(BonusTimerMode3Exec, 2700);
+    CurrentAct = JackorraAct::LowerArea;
+    EXPECT_EQ(Pass(t), -1);
+    EXPECT_EQ(JackorraState.flags, 0u);
+    // A lamp timer of the second table ends away from it, marking a lamp run out.
+    JackorraState.flags = JackorraFlag::LampFirst << 2;
+    Task* lamp = CreateBonusTimer(BonusLampTimer2Exec, 2700);
+    EXPECT_EQ(Pass(lamp), -1);
+    EXPECT_EQ(JackorraState.flags, static_cast<uint32_t>(JackorraFlag::LampRanOut));
+}
+
+TEST_F(JackorraBonusTimerTest, ALampRunsOnTheSecondTableUntilItsTimeIsUp) {
+    CurrentAct = JackorraAct::TableB;
+    JackorraState.tableCameraPreset = 0; // the lamps' panels show in any view
+    JackorraState.flags = JackorraFlag::LampFirst << 1;
+    Task* lamp = CreateBonusTimer(BonusLampTimer1Exec, 2);
+    EXPECT_EQ(Pass(lamp), 1);
+    EXPECT_EQ(Pass(lamp), -1);
+    EXPECT_EQ(JackorraState.flags, static_cast<uint32_t>(JackorraFlag::LampRanOut));
+}
+
+TEST_F(JackorraBonusTimerTest, ModeZeroAndTwoChooseTheirPanels) {
+    const struct {
+        int mode;
+        uint32_t flags;
+        uint8_t gateStep;
+        int panels;
+    } cases[] = {{0, 0, 0, 2}, {0, JackorraFlag::PanelMode0First, 0, 1}, {0, JackorraFlag::PanelMode0Both, 0, 0},
+                 {2, 0, 0, 1},  {2, 0, 7, 1},                          {3, 0, 0, 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode * 100 + c.gateStep);
+        JackorraState.flags = c.flags;
+        JackorraState.gateBonusStep = c.gateStep;
+        TaskWork tw{};
+        BonusFramesLeft(&tw) = 600;
+        EXPECT_EQ(DrawBonusTimerPanels(&tw, c.mode), c.panels);
+    }
+}
+
+TEST_F(JackorraBonusTimerTest, TheShowerLaysSixteenRingsAgainAndPaysTwentyOnceAllAreTaken) {
+    Task* shower = CreateBonusTimer(BonusTimerMode1Exec, 1800);
+    Pass(shower);
+    int rings = 0;
+    for (Task* c = shower->firstChild; c != nullptr; c = c->next) ++rings;
+    EXPECT_EQ(rings, kShowerRingCount);
+    EXPECT_EQ(JackorraState.flags & (JackorraFlag::ShowerPlacedA | JackorraFlag::ShowerPlacedB),
+              JackorraFlag::ShowerPlacedA | JackorraFlag::ShowerPlacedB);
+    const std::vector<Task*> payouts = All(JackorraRingExec);
+    ASSERT_EQ(payouts.size(), 1u);
+    EXPECT_EQ(payouts[0]->work->spareByteB, kShowerPayout);
+    // While rings are left the shower runs them and shows its panel.
+    EXPECT_EQ(Pass(shower), 1);
 }
 
 } // namespace
