@@ -10,6 +10,7 @@
 #include "core/ids.h"
 #include "platform/kv/model.h"
 #include "stages/common/quad_models.h"
+#include "stages/jackorra/bonus_announcement.h"
 #include "stages/jackorra/bonus_timers.h"
 #include "stages/jackorra/jackorra.h"
 
@@ -106,6 +107,17 @@ void BuildPanel() {
     BonusPanelQuad = store.Grid({-8.5f, -8.5f, 0.0f}, {17.0f, 0, 0}, {0, 17.0f, 0}, 1, 1, 0, kLandAttributes);
 }
 
+// The announcement's letters: gold blocks the size of a letter cell, the
+// underline a long flat bar; the flying letters white sprite frames.
+void BuildLetters() {
+    BonusLetterModels& m = BonusLetterModelSet;
+    for (ObjectNode*& letter : m.letters)
+        letter = stand_in::BoxNode(stand_in::Extent{{0, 0, 0}, {4.0f, 5.0f, 1.0f}}, 0xFFF0C030);
+    m.underline = stand_in::BoxNode(stand_in::Extent{{0, -8.0f, 0}, {50.0f, 0.5f, 0.5f}}, 0xFFF0F0F0);
+    m.flyingFrames = stand_in::Frames(32, 8);
+    m.flyingTexlist = stand_in::NoTextures();
+}
+
 // The gem in green, blue and red, a box round its touch sphere.
 void BuildGem() {
     const uint32_t colours[3] = {0xFF30D060, 0xFF3070F0, 0xFFF03040};
@@ -135,6 +147,7 @@ void BindJackorraStageData() {
         BuildLand();
         BuildGem();
         BuildPanel();
+        BuildLetters();
     }
     for (int act = 0; act < kActs; ++act) LandTableSlots[Level::Jackorra * kLandActCount + act] = &landTables[act];
 }

@@ -16,6 +16,8 @@
 #include "player/player_requests.h"
 #include "player/player_slots.h"
 #include "core/bind/land_records.h"
+#include "player/camera/camera.h"
+#include "stages/jackorra/bonus_announcement.h"
 #include "stages/jackorra/bonus_timers.h"
 #include "stages/jackorra/jackorra.h"
 #include "stages/jackorra/stage_data.h"
@@ -521,6 +523,76 @@ TEST_F(JackorraBonusTimerTest, TheShowerLaysSixteenRingsAgainAndPaysTwentyOnceAl
     EXPECT_EQ(payouts[0]->work->spareByteB, kShowerPayout);
     // While rings are left the shower runs them and shows its panel.
     EXPECT_EQ(Pass(shower), 1);
+}
+
+} // namespace
+
+namespace {
+
+class JackorraAnnouncementTest : public JackorraBonusTimerTest {
+protected:
+    Task* Announce(int8_t mode) {
+        Task* t = CreateTask(kTaskWork, 1, InitBonusAnnouncement);
+        t->work->mode = mode;
+        return t;
+    }
+};
+
+TEST_F(JackorraAnnouncementTest, TheNameFliesInStandsUnderlinedAndFadesInSeventySixPasses) {
+    Task* t = Announce(3);
+    const BonusWord& word = BonusWords[3];
+    int pass = 0;
+    int lettersOnAt = 0, underlineOnAt = 0, hiddenAt = 0, allShownAt = 0;
+    while (t->exec != DestroyTask && pass < 200) {
+        ++pass;
+        t->exec(t);
+        const uint16_t f = t->work->flags;
+        if (!lettersOnAt && (f & AnnouncementFlag::Letters)) lettersOnAt = pass;
+        if (!underlineOnAt && (f & AnnouncementFlag::Underline)) underlineOnAt = pass;
+        if (lettersOnAt && !hiddenAt && !(f & AnnouncementFlag::Letters)) hiddenAt = pass;
+        if (!allShownAt && t->work->subMode == word.length) allShownAt = pass;
+        if (pass == 6) {
+            EXPECT_NEAR(AnnouncementAlpha(t->work), 0.6f, 1e-5f);
+            int letters = 0;
+            for (Task* c = t->firstChild; c != nullptr; c = c->next) ++letters;
+            EXPECT_EQ(letters, word.length);
+        }
+        if (pass == 67) EXPECT_NEAR(t->work->scale.x, 1.0f, 1e-5f); // four growths of 0.25
+    }
+    EXPECT_EQ(pass, 76);
+    EXPECT_EQ(lettersOnAt, 6);     // countdown 70
+    EXPECT_EQ(underlineOnAt, 64);  // countdown 12
+    EXPECT_EQ(hiddenAt, 71);       // countdown 5
+    // The letters run in the pass they are made: the last waits 2 x 9
+    // passes, shows its first frame in the next and its 3D letter with its
+    // third, two passes later.
+    EXPECT_EQ(allShownAt, 6 + 2 * (word.length - 1) + 2);
+    EXPECT_NEAR(AnnouncementGrey(t->work), 1.0f, 1e-5f);
+    EXPECT_NEAR(AnnouncementAlpha(t->work), 0.6f + 0.5f - 0.8f, 1e-5f);
+}
+
+TEST_F(JackorraAnnouncementTest, ItStandsInFrontOfTheCameraWhicheverWayItLooks) {
+    const struct {
+        Vec3 look;
+    } cases[] = {{{0, 0, -1}}, {{0, 0, 1}}, {{0, 1, 0}}, {{0, -1, 0}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.look.y * 10 + c.look.z);
+        CameraData.position = {10.0f, 20.0f, 30.0f};
+        CameraData.target = {10.0f + c.look.x * 50, 20.0f + c.look.y * 50, 30.0f + c.look.z * 50};
+        Task* t = Announce(0);
+        t->exec(t);
+        const Vec3 p = t->work->position;
+        const Vec3 ahead{p.x - 10.0f, p.y - 20.0f, p.z - 30.0f};
+        EXPECT_NEAR(ahead.x * c.look.x + ahead.y * c.look.y + ahead.z * c.look.z, 4.0f, 1e-3f);
+        DestroyTask(t);
+    }
+}
+
+TEST_F(JackorraAnnouncementTest, LeavingTheFirstTableEndsIt) {
+    Task* t = Announce(1);
+    CurrentAct = JackorraAct::TableB;
+    t->exec(t);
+    EXPECT_EQ(t->exec, DestroyTask);
 }
 
 } // namespace
