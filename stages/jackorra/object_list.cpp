@@ -17,6 +17,7 @@
 #include "objects/common_kinds.h"
 #include "objects/object_lists.h"
 #include "stages/glacimor/goal_gem.h"
+#include "stages/jackorra/gold.h"
 
 namespace {
 
@@ -70,8 +71,8 @@ constexpr ObjectListEntry kKinds[] = {
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O HAHEN5"}, // 58
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O HAHEN6"}, // 59
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O ZIBZCOL"}, // 60
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O KIN"}, // 61
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O KINWALL"}, // 62
+    {kTaskWork, 3, 0, 0.0f, 0, GoldPileMain, "O KIN"}, // 61
+    {kTaskWork, 3, 0, 0.0f, 0, GoldWallMain, "O KINWALL"}, // 62
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O SUITEKI"}, // 63
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O HAE"}, // 64
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O HOSIN"}, // 65

@@ -12,6 +12,7 @@
 #include "stages/common/quad_models.h"
 #include "stages/jackorra/bonus_announcement.h"
 #include "stages/jackorra/bonus_timers.h"
+#include "stages/jackorra/gold.h"
 #include "stages/jackorra/jackorra.h"
 
 // The hall (act 0): a floor 16 under each of its three entry points. The
@@ -118,6 +119,11 @@ void BuildLetters() {
     m.flyingTexlist = stand_in::NoTextures();
 }
 
+// The gold pile: a gold slab the size of its box, its top 49 above its foot.
+void BuildGoldPile() {
+    GoldPileModel = stand_in::BoxNode(stand_in::Extent{{0, 41.0f, 0}, {69.0f, 8.0f, 81.0f}}, 0xFFE8C030);
+}
+
 // The gem in green, blue and red, a box round its touch sphere.
 void BuildGem() {
     const uint32_t colours[3] = {0xFF30D060, 0xFF3070F0, 0xFFF03040};
@@ -148,6 +154,7 @@ void BindJackorraStageData() {
         BuildGem();
         BuildPanel();
         BuildLetters();
+        BuildGoldPile();
     }
     for (int act = 0; act < kActs; ++act) LandTableSlots[Level::Jackorra * kLandActCount + act] = &landTables[act];
 }

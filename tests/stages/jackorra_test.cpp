@@ -19,6 +19,8 @@
 #include "player/camera/camera.h"
 #include "stages/jackorra/bonus_announcement.h"
 #include "stages/jackorra/bonus_timers.h"
+#include "stages/jackorra/gold.h"
+#include "player/collision/collision_info.h"
 #include "stages/jackorra/jackorra.h"
 #include "stages/jackorra/stage_data.h"
 #include "tests/stages/stage_object_fixture.h"
@@ -593,6 +595,90 @@ TEST_F(JackorraAnnouncementTest, LeavingTheFirstTableEndsIt) {
     CurrentAct = JackorraAct::TableB;
     t->exec(t);
     EXPECT_EQ(t->exec, DestroyTask);
+}
+
+} // namespace
+
+namespace {
+
+// The hall's gold: the counter the ring counters bank into, the pile that
+// rises with it and the wall that stands until it reaches 400.
+class JackorraGoldTest : public JackorraTest {
+protected:
+    void SetUp() override {
+        JackorraTest::SetUp();
+        BindJackorraStageData();
+        ResetCollisionLists();
+        // The player's body, where the player framework leaves it each pass.
+        static const CollisionEntry body = {0, kShapeSphere, 0, 0, kEntryWorldCentre, {0, 0, 0}, 5, 0, 0, 0, {0, 0, 0}};
+        InitCollision(player_, &body, 1, 0);
+        player_->work->position = {0.0f, 0.0f, 0.0f};
+    }
+    void TearDown() override {
+        GoldPileWork = nullptr;
+        JackorraTest::TearDown();
+    }
+    // One pass of a wall at the player: whether it stood in the way.
+    bool WallStands(Task* wall) {
+        ResetCollisionLists();
+        wall->exec(wall);
+        return CollisionKindCounts[8] != 0;
+    }
+};
+
+TEST_F(JackorraGoldTest, FourHundredOpensTheWallAndRaisesThePileToItsPlace) {
+    Task* pile = CreateTask(kTaskWork, 3, GoldPileMain);
+    pile->work->position = {0.0f, 0.0f, 0.0f};
+    pile->exec(pile);
+    ASSERT_EQ(GoldPileWork, pile->work);
+    Task* wall = CreateTask(kTaskWork, 3, GoldWallMain);
+    wall->work->scale = {20.0f, 30.0f, 5.0f};
+    wall->exec(wall); // its set-up
+    const struct {
+        int32_t gold;
+        bool wall;
+        float offset;
+        uint8_t level;
+    } cases[] = {{0, true, -92.0f, 0}, {399, true, -0.23f, 1}, {400, false, 0.0f, 1},
+                 {2500, false, 0.0f, 3}, {-5, false, 0.0f, 4}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.gold);
+        EXPECT_EQ(SetJackorraGoldCount(c.gold), 1);
+        EXPECT_EQ(WallStands(wall), c.wall);
+        pile->exec(pile);
+        EXPECT_NEAR(pile->work->workFloatB, c.offset, 1e-4f);
+        EXPECT_EQ(pile->work->subMode, c.level);
+    }
+    EXPECT_EQ(GetJackorraGoldCount(), 9999); // a negative counter reads 9999
+}
+
+TEST_F(JackorraGoldTest, TheCounterStaysWithNoPileInRange) {
+    // Kept, not refused, while no pile stands: banked rings are not lost
+    // and an opened wall stays open.
+    ASSERT_EQ(GoldPileWork, nullptr);
+    EXPECT_EQ(SetJackorraGoldCount(400), 1);
+    EXPECT_EQ(GetJackorraGoldCount(), 400);
+    Task* wall = CreateTask(kTaskWork, 3, GoldWallMain);
+    wall->exec(wall);
+    EXPECT_FALSE(WallStands(wall));
+    SetJackorraGoldCount(399);
+    EXPECT_TRUE(WallStands(wall));
+}
+
+TEST_F(JackorraGoldTest, BrakklodsPileStandsFullButTheWallStillFollowsTheCounter) {
+    CurrentCharacter = Character::Brakklod;
+    player_->work->objectWord = Character::Brakklod << 8;
+    SetJackorraGoldCount(10);
+    Task* pile = CreateTask(kTaskWork, 3, GoldPileMain);
+    pile->exec(pile);
+    pile->exec(pile);
+    EXPECT_EQ(pile->work->workFloatB, 0.0f);
+    Task* wall = CreateTask(kTaskWork, 3, GoldWallMain);
+    wall->exec(wall);
+    EXPECT_TRUE(WallStands(wall));
+    // The pile's end lets go of it.
+    DestroyTask(pile);
+    EXPECT_EQ(GoldPileWork, nullptr);
 }
 
 } // namespace

@@ -11,7 +11,8 @@ names' colours. "hyoji_balls_e" is the ball counter's icon: a picture of
 its own, so a frame of a table shows the counter in the top right.
 
 The set files place the stage's kinds (read from the game's object list)
-where holding forward meets them: act 0 has rings on the way from the first
+where holding forward meets them: act 0 has the gold pile and wall beside
+the way, rings on the way from the first
 entry point (the view starts looking toward -x and -z, and forward runs
 that way over the hall's first floor) and the goal gem at its end, and a
 second gem at the end of the road from the table's return point (238, -70,
@@ -102,8 +103,22 @@ def ahead(distance, act=0, start=FIRST_ENTRY):
     return (round(start[0] + FORWARD[0] * distance, 2), y, round(start[1] + FORWARD[1] * distance, 2))
 
 
+# Across the way forward, to its right and left.
+ACROSS = (0.7071, -0.7071)
+# The gold wall's half sizes, less the 10 the game adds.
+WALL_SIZE = (30.0, 30.0, 5.0)
+
+
+def beside(distance, side):
+    x, y, z = ahead(distance)
+    return (round(x + ACROSS[0] * side, 2), y, round(z + ACROSS[1] * side, 2))
+
+
 def act0_records():
     out = rings_at([ahead(d) for d in range(100, 500, 60)])
+    # The gold pile and the wall beside the way: the wall stands (no gold is
+    # banked) without closing it.
+    out += [record("O KIN", beside(250.0, 160.0)), record("O KINWALL", beside(350.0, -150.0), parameters=WALL_SIZE)]
     out += [record("O MURKOE", ahead(GEM_AHEAD), parameters=(GEM_TOUCH_SIZE, 0.0, 0.0)), gem(0, TABLE_ROAD)]
     out += rings_at([along_x(0, TABLE_ROAD, x) for x in range(320, 760, 70)])
     return out
