@@ -154,6 +154,10 @@ constexpr StartPositionRecord kStartPositions0[] = {
     {Level::Forgemaw, 0, 170.0f, -144.0f, 650.0f, 0xC000},
     {Level::Forgemaw, 1, 79.3f, -3221.86f, -150.0f, 0xC000},
     {Level::Forgemaw, 2, 1071.7f, 230.0f, -518.0f, 0xC000},
+    // Jackorra: the hall's first entry, the lower area's road and the two
+    // tables, each facing along its floor (stages/jackorra/stage_data.cpp).
+    {Level::Jackorra, 0, 75.0f, -201.0f, 270.0f, 0}, {Level::Jackorra, 1, 19.0f, -1694.87f, 2849.74f, 0},
+    {Level::Jackorra, 2, 137.0f, 25.0f, 64.0f, 0}, {Level::Jackorra, 3, -430.0f, -235.0f, 100.0f, 0},
     // The ZERO fight, for every character: inside the fence, facing the robot.
     {Level::Zero, 0, 0.0f, 752.09f, -265.89f, 0xC000},
     // The final fight: on the roof of the first arena start, facing the boss.
@@ -174,6 +178,8 @@ constexpr StartPositionRecord kStartPositions2[] = {
     {Level::Aerolune, 0, 2600.0f, 616.0f, 5600.0f, 0xA000},
     // The ice stage's story entrance brings Torvy to the board run.
     {Level::Glacimor, 2, 132.0f, 391.0f, -42.0f, 0x8EEF},
+    // He races in the hall's lower area from its road's head.
+    {Level::Jackorra, 1, 19.0f, -1694.87f, 2849.74f, 0},
     // Torvy's fourth water fight, where the first character starts it.
     {Level::Murko4, 0, 30.7546f, 32.0f, 68.2962f, 0x8000},
     // The Stompax fight: on the floor 280 before the machine, facing it.
@@ -192,6 +198,8 @@ constexpr StartPositionRecord kStartPositions3[] = {
     {Level::Aerolune, 2, 600.0f, 766.0f, 0.0f, 0x8000},
     // Brakklod hunts in the ruin's act 1, on the floor by the dark room.
     {Level::Vinecrypt, 1, 0.0f, 16.0f, 0.0f, 0x4000},
+    // He hunts in the hall from its first entry.
+    {Level::Jackorra, 0, 75.0f, -201.0f, 270.0f, 0},
     // Brakklod's second water fight, where the first character starts it.
     {Level::Murko2, 0, 0.0f, 3.0f, 45.0f, 0xC000},
     // His fight with the fourth form, on the first character's pad.

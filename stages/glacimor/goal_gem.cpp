@@ -15,6 +15,7 @@
 #include "platform/kv/model.h"
 #include "player/player_slots.h"
 #include "stages/gusteryn/props.h"
+#include "stages/jackorra/stage_data.h"
 
 GoalGemModelSet GlacimorGemModels{};
 const uint32_t ShimmerFrameTable[kShimmerFrames] = {40, 43, 44, 45, 46, 47, 48, 49, 50, 51, 52, 53, 54, 55, 56};
@@ -26,6 +27,7 @@ GoalGemModelSet ModelsFor(int32_t level) {
     if (level == Level::Gusteryn)
         return {{GusterynProps.gems[0], GusterynProps.gems[1], GusterynProps.gems[2]}, GusterynProps.gemTexlist};
     if (level == Level::Glacimor) return GlacimorGemModels;
+    if (level == Level::Jackorra) return JackorraGemModels;
     return {};
 }
 

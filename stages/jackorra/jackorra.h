@@ -90,7 +90,7 @@ constexpr Vec3 kTableBStart{-430.0f, -235.0f, 100.0f};
 constexpr Vec3 kTableBReturn{-430.0f, -205.0f, 100.0f};
 // A ball is lost below these heights.
 constexpr float kTableADrainY = -10.0f, kTableBDrainY = -245.0f;
-constexpr int32_t kBallLostSound = 249, kTableStartSound = 252, kRingSound = 7;
+constexpr int32_t kBallLostSound = 249, kTableStartSound = 252, kPayoutRingSound = 7;
 constexpr uint8_t kPinballAction = 45, kLeaveTableAction = 24;
 constexpr uint16_t kRingsToReturnToHall = 100;
 // The table tilt and the hall's level gravity.

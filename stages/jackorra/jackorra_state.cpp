@@ -127,7 +127,7 @@ void JackorraRingExec(Task* task) {
         return;
     }
     AddRings(1);
-    PlaySound(kRingSound, nullptr, 0, 0);
+    PlaySound(kPayoutRingSound, nullptr, 0, 0);
     --RingsLeft(tw);
     PayoutTimer(tw) = -1;
 }

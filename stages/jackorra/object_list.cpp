@@ -1,11 +1,227 @@
-// Jackorra's object list: the common kinds up to the item box; the stage's own come with the stage.
+// Jackorra's object list: one list of 206 kinds for acts 0-3. The common
+// kinds come first (0-13); then ours: the goal gem (14, the shared gem with
+// this level's models), the spiked ball Brakklod hunts (15), the hall's
+// decorations (16-52), the golden statue, its fragments and its box
+// (53-60), the gold pile and wall (61-62), the water tank and the flies
+// (63-64), the launcher, the mud and its drain (65-67), the circling
+// runners (68-71), guide point, puffs and lamps (72-76), the ring machine,
+// collision shapes and rimmed platforms (77-82), the neon sign, the land
+// animation, the hook (83-85) and the fan (86). The two tables' pieces
+// (87-141) and the rest of the hall (142-183) are named here and come with
+// their routines; a kind without one is never spawned. Rows 184-205 hold
+// no kind.
+#include <iterator>
+
 #include "core/ids.h"
+#include "enemies/kinds/uni.h"
+#include "objects/common_kinds.h"
 #include "objects/object_lists.h"
+#include "stages/glacimor/goal_gem.h"
+#include "stages/jackorra/gold.h"
 
 namespace {
 
-constinit const ObjectList kUpToItemBox = {14, CommonObjectKinds};
+constexpr ObjectListEntry kKinds[] = {
+    kRingKind, kSpringKind, kSpringBKind, kDashPanelKind, kSwingingIronBallKind, kBobbingIronBallKind, kSpikesKind,
+    kEmeraldPieceKind, kGoalCapsuleKind, kSwitchKind, kGrassKind, kDashRingKind, kBalloonKind, kItemBoxKind, // 0-13
+    {kTaskWork, 3, 0, 0.0f, 0, GemMain, "O MURKOE"}, // 14
+    {kTaskWork, 3, kSpawnOwnRange, 360000.0f, 0, EnemyUniCInit, "E UNI C"}, // 15
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O LIGHTA"}, // 16
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O LIGHTB"}, // 17
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O FKA"}, // 18
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O FKB"}, // 19
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O SLOTISU"}, // 20
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O DENTO"}, // 21
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O FLOWERA"}, // 22
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O FLOWERB"}, // 23
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O FLOWERAL"}, // 24
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O FLOWERBL"}, // 25
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O SAKU"}, // 26
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O TARU"}, // 27
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O HAKO"}, // 28
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O GBOX"}, // 29
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O GOMIB"}, // 30
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O GOMIR"}, // 31
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O RLT"}, // 32
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O YUKH"}, // 33
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O RLTI"}, // 34
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O KBB"}, // 35
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O KBR"}, // 36
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O KB1"}, // 37
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O KB2"}, // 38
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O KB3"}, // 39
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O KB4"}, // 40
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O TDENKI"}, // 41
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O SDFUTIR"}, // 42
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O SDFUTIB"}, // 43
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O MAP2F"}, // 44
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O CFO"}, // 45
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O MIZUA"}, // 46
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O MIZUB"}, // 47
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O SYA"}, // 48
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O SYB"}, // 49
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O SHWRL"}, // 50
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O SHWHD"}, // 51
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O NEOKAB"}, // 52
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O KZIBEXZO"}, // 53
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O HAHEN1"}, // 54
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O HAHEN2"}, // 55
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O HAHEN3"}, // 56
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O HAHEN4"}, // 57
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O HAHEN5"}, // 58
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O HAHEN6"}, // 59
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O ZIBZCOL"}, // 60
+    {kTaskWork, 3, 0, 0.0f, 0, GoldPileMain, "O KIN"}, // 61
+    {kTaskWork, 3, 0, 0.0f, 0, GoldWallMain, "O KINWALL"}, // 62
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O SUITEKI"}, // 63
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O HAE"}, // 64
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O HOSIN"}, // 65
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O MUD"}, // 66
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O MUDOUT"}, // 67
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O KAIZS"}, // 68
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O KAIZC"}, // 69
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O KAIZB"}, // 70
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O KAIZA"}, // 71
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O LETSGO"}, // 72
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O WSR"}, // 73
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O WSR2"}, // 74
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O LHTG"}, // 75
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O LHTR"}, // 76
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O 6SLOT2"}, // 77
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O CCYL2"}, // 78
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O CCAP"}, // 79
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O CRECT2"}, // 80
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O KDANL"}, // 81
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O KDANM"}, // 82
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O NEON K"}, // 83
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O TIKEIANIM"}, // 84
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O FOOK"}, // 85
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O FANFAN"}, // 86
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "FlipperL"}, // 87
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "FlipperR"}, // 88
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "FlipperLx"}, // 89
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "FlipperRx"}, // 90
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "StartShot"}, // 91
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "Hit"}, // 92
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "Path"}, // 93
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "JdaiL"}, // 94
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "JdaiR"}, // 95
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "CC3"}, // 96
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "Bumper1"}, // 97
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "Bumper2"}, // 98
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "SlingL"}, // 99
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "SlingR"}, // 100
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "StoperC"}, // 101
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "StoperL"}, // 102
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "StoperR"}, // 103
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "RollUpR"}, // 104
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "RollUpL"}, // 105
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "RollDownL"}, // 106
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "Tuuka"}, // 107
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "RightLane"}, // 108
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "Dtarget"}, // 109
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "Dtarget2"}, // 110
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "ShoogaiL"}, // 111
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "ShoogaiR"}, // 112
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "KuroKabe"}, // 113
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "HoudaiL"}, // 114
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "HoudaiR"}, // 115
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "Roll"}, // 116
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "Card"}, // 117
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "CardDisp"}, // 118
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "CardUV"}, // 119
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "Idea"}, // 120
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "Ideacap"}, // 121
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "AkaAoMido"}, // 122
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "BanjuDoor"}, // 123
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "Emergency"}, // 124
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "SitaAlEgg"}, // 125
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "UeAlEgg"}, // 126
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "StarNeon"}, // 127
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "YajiNeon"}, // 128
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "Densyoku"}, // 129
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "PianTama"}, // 130
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "PianPach"}, // 131
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "PianFish"}, // 132
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "PianSlee"}, // 133
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "PianWalk"}, // 134
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "Tanemono"}, // 135
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "KazariYaji"}, // 136
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "Loop"}, // 137
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "BigStar"}, // 138
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "Saico"}, // 139
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "Neon"}, // 140
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "Neonkabe"}, // 141
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O TSDOOR"}, // 142
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O SRDOOR"}, // 143
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O KKDOOR"}, // 144
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O ZIBZ"}, // 145
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O 6SLOT"}, // 146
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O SLOTKAN"}, // 147
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O CARDKAN"}, // 148
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O M1FNEO"}, // 149
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O TENSS"}, // 150
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O TENSC"}, // 151
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O SLB"}, // 152
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O SLG"}, // 153
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O SLR"}, // 154
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O SLY"}, // 155
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O KBS"}, // 156
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O KBC"}, // 157
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O FL"}, // 158
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O KAZA"}, // 159
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O KAZB"}, // 160
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O KAZC"}, // 161
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O KAZD"}, // 162
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O KAZE"}, // 163
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O KAZF"}, // 164
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O KAZG"}, // 165
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O CRYSTAL"}, // 166
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O DMGSPHERE"}, // 167
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O HAGURUMA"}, // 168
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O HAND"}, // 169
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O HASGO"}, // 170
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O HYOUJIKI"}, // 171
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O KINKA"}, // 172
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O LION"}, // 173
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O MANF"}, // 174
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O MB"}, // 175
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O SARM"}, // 176
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O SHAT1"}, // 177
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O SHAT2"}, // 178
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O SHWR"}, // 179
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O TELEPOT"}, // 180
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O TUTUA"}, // 181
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O TUTUB"}, // 182
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O TUTUC"}, // 183
+    kUnplacedKind, // 184
+    kUnplacedKind, // 185
+    kUnplacedKind, // 186
+    kUnplacedKind, // 187
+    kUnplacedKind, // 188
+    kUnplacedKind, // 189
+    kUnplacedKind, // 190
+    kUnplacedKind, // 191
+    kUnplacedKind, // 192
+    kUnplacedKind, // 193
+    kUnplacedKind, // 194
+    kUnplacedKind, // 195
+    kUnplacedKind, // 196
+    kUnplacedKind, // 197
+    kUnplacedKind, // 198
+    kUnplacedKind, // 199
+    kUnplacedKind, // 200
+    kUnplacedKind, // 201
+    kUnplacedKind, // 202
+    kUnplacedKind, // 203
+    kUnplacedKind, // 204
+    kUnplacedKind, // 205
+};
+static_assert(std::size(kKinds) == 206);
+
+constinit const ObjectList kJackorraList = {static_cast<uint32_t>(std::size(kKinds)), kKinds};
 
 } // namespace
 
-constinit const LevelObjectLists JackorraObjectLists = {Level::Jackorra, {&kUpToItemBox, &kUpToItemBox, &kUpToItemBox, &kUpToItemBox, &kUpToItemBox, nullptr}};
+constinit const LevelObjectLists JackorraObjectLists = {
+    Level::Jackorra, {&kJackorraList, &kJackorraList, &kJackorraList, &kJackorraList, nullptr, nullptr}};

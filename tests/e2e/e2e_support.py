@@ -49,6 +49,30 @@ def choose_stage_select_entry(lines, entry, confirm):
     press(lines, confirm, "X")
 
 
+def play_stage_select_entry(program, work, entry, frames, shots=(), hold_from=None, release_at=None,
+                            timeout=240):
+    """A fresh kit run that chooses stage-select entry `entry`, holds Up
+    from `hold_from` frames after the choice (and lets go at frame
+    `release_at`), for `frames` frames, saving `shots` (drawing only then);
+    returns (run folder, trace rows, the frame the stage mode began)."""
+    _, run = fresh_kit_run(work)
+    lines = []
+    confirm = STAGE_SELECT_READY + 4 * entry + 10
+    choose_stage_select_entry(lines, entry, confirm)
+    if hold_from is not None:
+        lines += ["%d key Up down" % (confirm + hold_from)]
+    if release_at is not None:
+        lines += ["%d key Up up" % release_at]
+    (run / "input.txt").write_text("\n".join(lines) + "\n")
+    run_program(program, run, frames, list(shots), run / "input.txt", timeout=timeout,
+                graphics=None if shots else "recording")
+    rows = read_trace(run)
+    entered = {name: frame for frame, name in modes(rows)}
+    check("StoryStage" in entered and entered["StoryStage"] > confirm,
+          "no stage started after the choice: %s" % modes(rows))
+    return run, rows, entered["StoryStage"]
+
+
 def check(condition, message):
     if not condition:
         raise Failure(message)

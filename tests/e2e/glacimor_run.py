@@ -23,8 +23,7 @@ Usage: glacimor_run.py PROGRAM WORK_FOLDER
 import sys
 from pathlib import Path
 
-from e2e_support import (DATAKIT, STAGE_SELECT_READY, check, choose_stage_select_entry, first_frame, fresh_kit_run,
-                          main, modes, near, read_png, read_trace, run_program)
+from e2e_support import (DATAKIT, check, first_frame, main, modes, near, play_stage_select_entry, read_png)
 
 sys.path.insert(0, str(DATAKIT.parent))
 import glacimor  # noqa: E402
@@ -42,19 +41,6 @@ EXIT_SPOTS = {0: ((1082.0, 336.0, 356.0), 35.0 + 5.0), 1: ((481.0, 366.0, -202.0
 # Kinds a set file places that draw nothing in a story run: the gates live
 # only in the board's trial run.
 NOT_IN_STORY = {"O Kuguri"}
-
-
-def script_text(entry):
-    lines = []
-    confirm = STAGE_SELECT_READY + 4 * entry + 10
-    choose_stage_select_entry(lines, entry, confirm)
-    lines += ["%d key Up down" % (confirm + HOLD_AFTER)]
-    if entry == ACT0_ENTRY:
-        # Once the stand is touched the hand-over walks Zibex itself; on the
-        # board the camera looks back up the slope, where forward on the
-        # stick would turn him in the air, so the board runs untouched.
-        lines += ["%d key Up up" % LET_GO]
-    return "\n".join(lines) + "\n", confirm
 
 
 def land_start(rows, act, after):
@@ -108,16 +94,11 @@ def difference(a, b):
 
 
 def played(program, work, entry, frames, shots=()):
-    _, run = fresh_kit_run(work)
-    text, confirm = script_text(entry)
-    (run / "input.txt").write_text(text)
-    run_program(program, run, frames, list(shots), run / "input.txt", timeout=RUN_TIMEOUT,
-                graphics=None if shots else "recording")
-    rows = read_trace(run)
-    entered = {name: frame for frame, name in modes(rows)}
-    check("StoryStage" in entered and entered["StoryStage"] > confirm,
-          "no stage started after the choice: %s" % modes(rows))
-    return run, rows, entered["StoryStage"]
+    # Once the stand is touched the hand-over walks Zibex itself; on the
+    # board the camera looks back up the slope, where forward on the stick
+    # would turn him in the air, so the board runs untouched.
+    return play_stage_select_entry(program, work, entry, frames, shots, hold_from=HOLD_AFTER,
+                                   release_at=LET_GO if entry == ACT0_ENTRY else None, timeout=RUN_TIMEOUT)
 
 
 def board_run(program, work):

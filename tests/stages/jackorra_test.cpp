@@ -15,7 +15,14 @@
 #include "player/gravity.h"
 #include "player/player_requests.h"
 #include "player/player_slots.h"
+#include "core/bind/land_records.h"
+#include "player/camera/camera.h"
+#include "stages/jackorra/bonus_announcement.h"
+#include "stages/jackorra/bonus_timers.h"
+#include "stages/jackorra/gold.h"
+#include "player/collision/collision_info.h"
 #include "stages/jackorra/jackorra.h"
+#include "stages/jackorra/stage_data.h"
 #include "tests/stages/stage_object_fixture.h"
 
 namespace {
@@ -353,6 +360,325 @@ TEST_F(JackorraTest, SmallHelpersClampAndZero) {
     EXPECT_EQ(pw_.localSpeed.x, 0.0f);
     EXPECT_EQ(PlayerMotion(&mw_)->wantedYaw, 0);
     EXPECT_EQ(JackorraState.flags, JackorraFlag::TimersFrozen);
+}
+
+} // namespace
+
+namespace {
+
+// The hall's land as the stage data lays it: a floor under every start, the
+// tables' floors ending where a rolling ball drains, and the lamps the
+// level task blinks.
+class JackorraStageDataTest : public JackorraTest {};
+
+TEST_F(JackorraStageDataTest, EveryStartStandsOnItsActsFloor) {
+    BindJackorraStageData();
+    const struct {
+        int act;
+        Vec3 start;
+    } cases[] = {
+        {0, {75.0f, -201.0f, 270.0f}},  {0, {238.0f, -70.0f, -101.0f}}, {0, {-236.0f, -201.0f, -555.0f}},
+        {1, {19.0f, -1694.87f, 2849.74f}}, {2, {137.0f, 25.0f, 64.0f}},  {3, {-430.0f, -235.0f, 100.0f}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.act);
+        const float floor = JackorraFloorHeight(c.act, c.start, 1.0e6f);
+        EXPECT_LT(floor, c.start.y);
+        EXPECT_GE(floor, c.start.y - 25.0f);
+        ASSERT_NE(LandTableSlots[Level::Jackorra * kLandActCount + c.act], nullptr);
+    }
+    // The first table at y 0 above its drain height, ending at its +z end;
+    // the second's deck at -240 above its drain at -245, and its high deck.
+    EXPECT_EQ(JackorraFloorHeight(2, {137.0f, 5.0f, 169.0f}, -1.0e6f), 0.0f);
+    EXPECT_LT(JackorraFloorHeight(2, {137.0f, 5.0f, 171.0f}, -1.0e6f), kTableADrainY);
+    EXPECT_EQ(JackorraFloorHeight(3, {-430.0f, 600.0f, 100.0f}, -1.0e6f), 500.0f);
+    EXPECT_EQ(JackorraFloorHeight(3, {-430.0f, -235.0f, 240.0f}, -1.0e6f), -240.0f);
+    EXPECT_LT(JackorraFloorHeight(3, {-430.0f, -235.0f, 260.0f}, -1.0e6f), kTableBDrainY);
+}
+
+TEST_F(JackorraStageDataTest, TheFirstTablesFiftyNineLampsBlinkInTheirSixGroups) {
+    BindJackorraStageData();
+    uint32_t total = 0;
+    const uint32_t sizes[kBlinkGroupCount] = {3, 1, 1, 46, 1, 7};
+    const uint32_t lit[kBlinkGroupCount] = {7, 10, 6, 11, 14, 15};
+    BlinkJackorraTableLamps(8);
+    for (int g = 0; g < kBlinkGroupCount; ++g) {
+        SCOPED_TRACE(g);
+        ASSERT_EQ(JackorraBlinkGroups[g].count, sizes[g]);
+        for (uint32_t i = 0; i < sizes[g]; ++i) EXPECT_EQ(JackorraBlinkGroups[g].materials[i]->texture, lit[g]);
+        total += JackorraBlinkGroups[g].count;
+    }
+    EXPECT_EQ(total, 59u);
+    BlinkJackorraTableLamps(0);
+    EXPECT_EQ(JackorraBlinkGroups[3].materials[45]->texture, 10u);
+}
+
+} // namespace
+
+namespace {
+
+// The tables' bonus timers: their count, their panels, their bits.
+class JackorraBonusTimerTest : public JackorraTest {
+protected:
+    void SetUp() override {
+        JackorraTest::SetUp();
+        BindJackorraStageData();
+        CurrentAct = JackorraAct::TableA;
+        JackorraState.tableCameraPreset = kTableViewPreset;
+    }
+    // One pass of the timer: the panels it drew, or -1 once it has ended.
+    int Pass(Task* t) {
+        BonusPanelsDrawn = 0;
+        t->exec(t);
+        return t->exec == DestroyTask ? -1 : BonusPanelsDrawn;
+    }
+};
+
+TEST_F(JackorraBonusTimerTest, TheCountIsLoweredBeforeThePanelShowsItsSeconds) {
+    JackorraState.flags = JackorraFlag::ModeFirst << 4;
+    Task* one = CreateBonusTimer(BonusTimerMode4Exec, 1);
+    EXPECT_EQ(Pass(one), -1);
+    EXPECT_EQ(JackorraState.flags, 0u);
+
+    Task* minute = CreateBonusTimer(BonusTimerMode4Exec, 60);
+    for (int pass = 1; pass <= 59; ++pass) {
+        SCOPED_TRACE(pass);
+        ASSERT_EQ(Pass(minute), 1);
+        const PanelDigits d = BonusPanelDigits(BonusFramesLeft(minute->work));
+        EXPECT_EQ(d.tens, 0);
+        EXPECT_EQ(d.units, 0);
+    }
+    EXPECT_EQ(Pass(minute), -1);
+
+    Task* half = CreateBonusTimer(BonusTimerMode4Exec, 1800);
+    EXPECT_EQ(Pass(half), 1);
+    const PanelDigits first = BonusPanelDigits(BonusFramesLeft(half->work));
+    EXPECT_EQ(first.tens, 2);
+    EXPECT_EQ(first.units, 9);
+}
+
+TEST_F(JackorraBonusTimerTest, FrozenTimersStandStillUnseenAndGoOnWhereTheyStopped) {
+    Task* t = CreateBonusTimer(BonusTimerMode5Exec, 100);
+    EXPECT_EQ(Pass(t), 1);
+    JackorraState.flags |= JackorraFlag::TimersFrozen;
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(Pass(t), 0);
+    EXPECT_EQ(BonusFramesLeft(t->work), 99);
+    JackorraState.flags &= ~JackorraFlag::TimersFrozen;
+    EXPECT_EQ(Pass(t), 1);
+    EXPECT_EQ(BonusFramesLeft(t->work), 98);
+    // Away from the table view the first table's panels hide.
+    JackorraState.tableCameraPreset = 0;
+    EXPECT_EQ(Pass(t), 0);
+}
+
+TEST_F(JackorraBonusTimerTest, LeavingTheTableEndsItsTimersAndClearsTheirBits) {
+    JackorraState.flags = (JackorraFlag::ModeFirst << 3) | 1u;
+    Task* t = CreateBonusTimer(BonusTimerMode3Exec, 2700);
+    CurrentAct = JackorraAct::LowerArea;
+    EXPECT_EQ(Pass(t), -1);
+    EXPECT_EQ(JackorraState.flags, 0u);
+    // A lamp timer of the second table ends away from it, marking a lamp run out.
+    JackorraState.flags = JackorraFlag::LampFirst << 2;
+    Task* lamp = CreateBonusTimer(BonusLampTimer2Exec, 2700);
+    EXPECT_EQ(Pass(lamp), -1);
+    EXPECT_EQ(JackorraState.flags, static_cast<uint32_t>(JackorraFlag::LampRanOut));
+}
+
+TEST_F(JackorraBonusTimerTest, ALampRunsOnTheSecondTableUntilItsTimeIsUp) {
+    CurrentAct = JackorraAct::TableB;
+    JackorraState.tableCameraPreset = 0; // the lamps' panels show in any view
+    JackorraState.flags = JackorraFlag::LampFirst << 1;
+    Task* lamp = CreateBonusTimer(BonusLampTimer1Exec, 2);
+    EXPECT_EQ(Pass(lamp), 1);
+    EXPECT_EQ(Pass(lamp), -1);
+    EXPECT_EQ(JackorraState.flags, static_cast<uint32_t>(JackorraFlag::LampRanOut));
+}
+
+TEST_F(JackorraBonusTimerTest, ModeZeroAndTwoChooseTheirPanels) {
+    const struct {
+        int mode;
+        uint32_t flags;
+        uint8_t gateStep;
+        int panels;
+    } cases[] = {{0, 0, 0, 2}, {0, JackorraFlag::PanelMode0First, 0, 1}, {0, JackorraFlag::PanelMode0Both, 0, 0},
+                 {2, 0, 0, 1},  {2, 0, 7, 1},                          {3, 0, 0, 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode * 100 + c.gateStep);
+        JackorraState.flags = c.flags;
+        JackorraState.gateBonusStep = c.gateStep;
+        TaskWork tw{};
+        BonusFramesLeft(&tw) = 600;
+        EXPECT_EQ(DrawBonusTimerPanels(&tw, c.mode), c.panels);
+    }
+}
+
+TEST_F(JackorraBonusTimerTest, TheShowerLaysSixteenRingsAgainAndPaysTwentyOnceAllAreTaken) {
+    Task* shower = CreateBonusTimer(BonusTimerMode1Exec, 1800);
+    Pass(shower);
+    int rings = 0;
+    for (Task* c = shower->firstChild; c != nullptr; c = c->next) ++rings;
+    EXPECT_EQ(rings, kShowerRingCount);
+    EXPECT_EQ(JackorraState.flags & (JackorraFlag::ShowerPlacedA | JackorraFlag::ShowerPlacedB),
+              JackorraFlag::ShowerPlacedA | JackorraFlag::ShowerPlacedB);
+    const std::vector<Task*> payouts = All(JackorraRingExec);
+    ASSERT_EQ(payouts.size(), 1u);
+    EXPECT_EQ(payouts[0]->work->spareByteB, kShowerPayout);
+    // While rings are left the shower runs them and shows its panel.
+    EXPECT_EQ(Pass(shower), 1);
+}
+
+} // namespace
+
+namespace {
+
+class JackorraAnnouncementTest : public JackorraBonusTimerTest {
+protected:
+    Task* Announce(int8_t mode) {
+        Task* t = CreateTask(kTaskWork, 1, InitBonusAnnouncement);
+        t->work->mode = mode;
+        return t;
+    }
+};
+
+TEST_F(JackorraAnnouncementTest, TheNameFliesInStandsUnderlinedAndFadesInSeventySixPasses) {
+    Task* t = Announce(3);
+    const BonusWord& word = BonusWords[3];
+    int pass = 0;
+    int lettersOnAt = 0, underlineOnAt = 0, hiddenAt = 0, allShownAt = 0;
+    while (t->exec != DestroyTask && pass < 200) {
+        ++pass;
+        t->exec(t);
+        const uint16_t f = t->work->flags;
+        if (!lettersOnAt && (f & AnnouncementFlag::Letters)) lettersOnAt = pass;
+        if (!underlineOnAt && (f & AnnouncementFlag::Underline)) underlineOnAt = pass;
+        if (lettersOnAt && !hiddenAt && !(f & AnnouncementFlag::Letters)) hiddenAt = pass;
+        if (!allShownAt && t->work->subMode == word.length) allShownAt = pass;
+        if (pass == 6) {
+            EXPECT_NEAR(AnnouncementAlpha(t->work), 0.6f, 1e-5f);
+            int letters = 0;
+            for (Task* c = t->firstChild; c != nullptr; c = c->next) ++letters;
+            EXPECT_EQ(letters, word.length);
+        }
+        if (pass == 67) EXPECT_NEAR(t->work->scale.x, 1.0f, 1e-5f); // four growths of 0.25
+    }
+    EXPECT_EQ(pass, 76);
+    EXPECT_EQ(lettersOnAt, 6);     // countdown 70
+    EXPECT_EQ(underlineOnAt, 64);  // countdown 12
+    EXPECT_EQ(hiddenAt, 71);       // countdown 5
+    // The letters run in the pass they are made: the last waits 2 x 9
+    // passes, shows its first frame in the next and its 3D letter with its
+    // third, two passes later.
+    EXPECT_EQ(allShownAt, 6 + 2 * (word.length - 1) + 2);
+    EXPECT_NEAR(AnnouncementGrey(t->work), 1.0f, 1e-5f);
+    EXPECT_NEAR(AnnouncementAlpha(t->work), 0.6f + 0.5f - 0.8f, 1e-5f);
+}
+
+TEST_F(JackorraAnnouncementTest, ItStandsInFrontOfTheCameraWhicheverWayItLooks) {
+    const struct {
+        Vec3 look;
+    } cases[] = {{{0, 0, -1}}, {{0, 0, 1}}, {{0, 1, 0}}, {{0, -1, 0}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.look.y * 10 + c.look.z);
+        CameraData.position = {10.0f, 20.0f, 30.0f};
+        CameraData.target = {10.0f + c.look.x * 50, 20.0f + c.look.y * 50, 30.0f + c.look.z * 50};
+        Task* t = Announce(0);
+        t->exec(t);
+        const Vec3 p = t->work->position;
+        const Vec3 ahead{p.x - 10.0f, p.y - 20.0f, p.z - 30.0f};
+        EXPECT_NEAR(ahead.x * c.look.x + ahead.y * c.look.y + ahead.z * c.look.z, 4.0f, 1e-3f);
+        DestroyTask(t);
+    }
+}
+
+TEST_F(JackorraAnnouncementTest, LeavingTheFirstTableEndsIt) {
+    Task* t = Announce(1);
+    CurrentAct = JackorraAct::TableB;
+    t->exec(t);
+    EXPECT_EQ(t->exec, DestroyTask);
+}
+
+} // namespace
+
+namespace {
+
+// The hall's gold: the counter the ring counters bank into, the pile that
+// rises with it and the wall that stands until it reaches 400.
+class JackorraGoldTest : public JackorraTest {
+protected:
+    void SetUp() override {
+        JackorraTest::SetUp();
+        BindJackorraStageData();
+        ResetCollisionLists();
+        // The player's body, where the player framework leaves it each pass.
+        static const CollisionEntry body = {0, kShapeSphere, 0, 0, kEntryWorldCentre, {0, 0, 0}, 5, 0, 0, 0, {0, 0, 0}};
+        InitCollision(player_, &body, 1, 0);
+        player_->work->position = {0.0f, 0.0f, 0.0f};
+    }
+    void TearDown() override {
+        GoldPileWork = nullptr;
+        JackorraTest::TearDown();
+    }
+    // One pass of a wall at the player: whether it stood in the way.
+    bool WallStands(Task* wall) {
+        ResetCollisionLists();
+        wall->exec(wall);
+        return CollisionKindCounts[8] != 0;
+    }
+};
+
+TEST_F(JackorraGoldTest, FourHundredOpensTheWallAndRaisesThePileToItsPlace) {
+    Task* pile = CreateTask(kTaskWork, 3, GoldPileMain);
+    pile->work->position = {0.0f, 0.0f, 0.0f};
+    pile->exec(pile);
+    ASSERT_EQ(GoldPileWork, pile->work);
+    Task* wall = CreateTask(kTaskWork, 3, GoldWallMain);
+    wall->work->scale = {20.0f, 30.0f, 5.0f};
+    wall->exec(wall); // its set-up
+    const struct {
+        int32_t gold;
+        bool wall;
+        float offset;
+        uint8_t level;
+    } cases[] = {{0, true, -92.0f, 0}, {399, true, -0.23f, 1}, {400, false, 0.0f, 1},
+                 {2500, false, 0.0f, 3}, {-5, false, 0.0f, 4}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.gold);
+        EXPECT_EQ(SetJackorraGoldCount(c.gold), 1);
+        EXPECT_EQ(WallStands(wall), c.wall);
+        pile->exec(pile);
+        EXPECT_NEAR(pile->work->workFloatB, c.offset, 1e-4f);
+        EXPECT_EQ(pile->work->subMode, c.level);
+    }
+    EXPECT_EQ(GetJackorraGoldCount(), 9999); // a negative counter reads 9999
+}
+
+TEST_F(JackorraGoldTest, TheCounterStaysWithNoPileInRange) {
+    // Kept, not refused, while no pile stands: banked rings are not lost
+    // and an opened wall stays open.
+    ASSERT_EQ(GoldPileWork, nullptr);
+    EXPECT_EQ(SetJackorraGoldCount(400), 1);
+    EXPECT_EQ(GetJackorraGoldCount(), 400);
+    Task* wall = CreateTask(kTaskWork, 3, GoldWallMain);
+    wall->exec(wall);
+    EXPECT_FALSE(WallStands(wall));
+    SetJackorraGoldCount(399);
+    EXPECT_TRUE(WallStands(wall));
+}
+
+TEST_F(JackorraGoldTest, BrakklodsPileStandsFullButTheWallStillFollowsTheCounter) {
+    CurrentCharacter = Character::Brakklod;
+    player_->work->objectWord = Character::Brakklod << 8;
+    SetJackorraGoldCount(10);
+    Task* pile = CreateTask(kTaskWork, 3, GoldPileMain);
+    pile->exec(pile);
+    pile->exec(pile);
+    EXPECT_EQ(pile->work->workFloatB, 0.0f);
+    Task* wall = CreateTask(kTaskWork, 3, GoldWallMain);
+    wall->exec(wall);
+    EXPECT_TRUE(WallStands(wall));
+    // The pile's end lets go of it.
+    DestroyTask(pile);
+    EXPECT_EQ(GoldPileWork, nullptr);
 }
 
 } // namespace

@@ -60,6 +60,7 @@ import aerolune  # noqa: E402
 import hammer  # noqa: E402
 import hud  # noqa: E402
 import hunt  # noqa: E402
+import jackorra  # noqa: E402
 import libraries  # noqa: E402
 import lumifair  # noqa: E402
 import media  # noqa: E402
@@ -101,6 +102,7 @@ STEPS = [
     ("Vinecrypt", lambda system: vinecrypt.write(system)),
     ("Glacimor", lambda system: glacimor.write(system)),
     ("Aerolune", lambda system: aerolune.write(system)),
+    ("Jackorra", lambda system: jackorra.write(system)),
     ("the hammer game", lambda system: hammer.write(system)),
     ("Lumifair", lambda system: lumifair.write(system)),
     ("Nimbrel", lambda system: nimbrel.write(system)),
@@ -152,6 +154,7 @@ def main(argv):
         glacimor.check(system, problems)
         steamvault.check(system, problems)
         aerolune.check(system, problems)
+        jackorra.check(system, problems)
         hammer.check(system, problems)
         lumifair.check(system, problems)
         nimbrel.check(system, problems)

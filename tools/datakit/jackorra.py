@@ -1,0 +1,192 @@
+"""Jackorra's files: its four texture packs, the ball counter's picture, the
+set and camera files of its four acts.
+
+The gambling hall's land is the program's own; what the kit gives it is its
+pictures. The hall's land draws with "OBJ_JACKORRA8" and the tables' with
+"OBJ_JACKORRA2": both are labelled boxes, each picture showing its number,
+so a frame shows which picture a floor drew (the first table's lamps blink
+between pictures 6-15 of "OBJ_JACKORRA2"). The hall's object pack
+("OBJ_JACKORRA9") and the tables' ("OBJ_JACKORRA_E") are boxes in their
+names' colours. "hyoji_balls_e" is the ball counter's icon: a picture of
+its own, so a frame of a table shows the counter in the top right.
+
+The set files place the stage's kinds (read from the game's object list)
+where holding forward meets them: act 0 has the gold pile and wall beside
+the way, rings on the way from the first
+entry point (the view starts looking toward -x and -z, and forward runs
+that way over the hall's first floor) and the goal gem at its end, and a
+second gem at the end of the road from the table's return point (238, -70,
+-101); act 1 rings
+the same way from its start; the first table rings on the ball's way toward its drain;
+the second table's roll passes ten heaps of ten rings, so a ball that drains
+three times leaves with 100 or more.
+"""
+import game_tables
+import gamefiles
+import object_lists
+import textures
+
+# Global indexes of this module's textures.
+INDEX_BASE = 0x00790000
+
+LAND_PACKS = {"OBJ_JACKORRA8": 16, "OBJ_JACKORRA2": 16}
+OBJECT_PACKS = {"OBJ_JACKORRA9": 16, "OBJ_JACKORRA_E": 16}
+BALLS_TEXTURE = "hyoji_balls_e"
+
+# The stage's object list, in index order, read from the game's rows.
+KINDS = object_lists.kinds("jackorra")
+BUILT = object_lists.built("jackorra")
+
+STAGE_FILES = ("stages/jackorra/stage_data.cpp",)
+# The floors (act, min x, min z, max x, max z, y), read from the game's rows.
+FLOORS = [tuple(row) for row in game_tables.rows("JackorraFloors", *STAGE_FILES)]
+ACTS = {"Hall": 0, "LowerArea": 1, "TableA": 2, "TableB": 3}
+
+
+def floor_act(row):
+    act = row[0]
+    if isinstance(act, str):
+        return ACTS[act.split("::")[-1]]
+    return int(act)
+
+
+def floors(act):
+    return [r[1:] for r in FLOORS if floor_act(r) == act]
+
+
+def kind(name):
+    return KINDS.index(name)
+
+
+def record(name, point, rotation=(0, 0, 0), parameters=(0.0, 0.0, 0.0)):
+    return (kind(name),) + tuple(point) + tuple(rotation) + tuple(parameters)
+
+
+GEM_TOUCH_SIZE = 3.0
+RING_HEIGHT = 10.0
+# The hall's roads: the one from the first entry point and the one from the
+# table's return point, each run along +x.
+FIRST_ROAD, TABLE_ROAD = 0, 1
+GEM_BEFORE_END = 60.0
+
+
+def along_x(act, road, x):
+    min_x, min_z, max_x, max_z, y = floors(act)[road]
+    return (x, y, round((min_z + max_z) / 2, 2))
+
+
+def road_end(act, road):
+    min_x, min_z, max_x, max_z, y = floors(act)[road]
+    return max_x
+
+
+def rings_at(points, height=RING_HEIGHT):
+    return [record("RING   ", (x, round(y + height, 2), z)) for x, y, z in points]
+
+
+def gem(act, road):
+    x, y, z = along_x(act, road, road_end(act, road) - GEM_BEFORE_END)
+    return record("O MURKOE", (x, y, z), parameters=(GEM_TOUCH_SIZE, 0.0, 0.0))
+
+
+# The first entry point and the way forward runs from it.
+FIRST_ENTRY = (75.0, 270.0)
+FORWARD = (-0.7071, -0.7071)
+GEM_AHEAD = 560.0
+
+
+LOWER_START = (19.0, 2849.74)
+
+
+def ahead(distance, act=0, start=FIRST_ENTRY):
+    min_x, min_z, max_x, max_z, y = floors(act)[0]
+    return (round(start[0] + FORWARD[0] * distance, 2), y, round(start[1] + FORWARD[1] * distance, 2))
+
+
+# Across the way forward, to its right and left.
+ACROSS = (0.7071, -0.7071)
+# The gold wall's half sizes, less the 10 the game adds.
+WALL_SIZE = (30.0, 30.0, 5.0)
+
+
+def beside(distance, side):
+    x, y, z = ahead(distance)
+    return (round(x + ACROSS[0] * side, 2), y, round(z + ACROSS[1] * side, 2))
+
+
+def act0_records():
+    out = rings_at([ahead(d) for d in range(100, 500, 60)])
+    # The gold pile and the wall beside the way: the wall stands (no gold is
+    # banked) without closing it.
+    out += [record("O KIN", beside(250.0, 160.0)), record("O KINWALL", beside(350.0, -150.0), parameters=WALL_SIZE)]
+    out += [record("O MURKOE", ahead(GEM_AHEAD), parameters=(GEM_TOUCH_SIZE, 0.0, 0.0)), gem(0, TABLE_ROAD)]
+    out += rings_at([along_x(0, TABLE_ROAD, x) for x in range(320, 760, 70)])
+    return out
+
+
+def act1_records():
+    return rings_at([ahead(d, 1, LOWER_START) for d in range(100, 650, 80)])
+
+
+# The first table's ball starts at (137, 25, 64) and rolls toward +z.
+TABLE_A_ROLL_X = 137.0
+
+
+def act2_records():
+    return rings_at([(TABLE_A_ROLL_X, 0.0, z) for z in range(90, 170, 25)], 5.0)
+
+
+# The second table's ball starts at (-430, -235, 100) on the deck at -240
+# and rolls toward +z: ten heaps of ten rings on its way.
+TABLE_B_ROLL_X, TABLE_B_DECK = -430.0, -240.0
+RING_HEAPS, RINGS_A_HEAP = 10, 10
+
+
+def act3_records():
+    points = [(TABLE_B_ROLL_X, TABLE_B_DECK, 110.0 + 13.0 * heap) for heap in range(RING_HEAPS)]
+    return rings_at([p for p in points for _ in range(RINGS_A_HEAP)], 5.0)
+
+
+SET_FILES = {"0900": act0_records, "0901": act1_records, "0902": act2_records, "0903": act3_records}
+
+
+def in_kit(name):
+    """The game matches file names without regard to case."""
+    return name.upper() in {p.upper() for p in textures.PACKS}
+
+
+def packs():
+    """(name, texture count, labelled) of every pack this module writes."""
+    out = [(n, c, True) for n, c in LAND_PACKS.items()]
+    out += [(n, c, False) for n, c in OBJECT_PACKS.items()]
+    return [p for p in out if not in_kit(p[0])]
+
+
+def write(system):
+    index = INDEX_BASE
+    for name, count, labelled in packs():
+        path = system / textures.pack_file_name(name)
+        path.write_bytes(textures.pvm_file(name, index, count, labelled))
+        index += count
+    (system / (BALLS_TEXTURE + ".pvr")).write_bytes(textures.pvr_file(BALLS_TEXTURE, index))
+    for stem, records in SET_FILES.items():
+        (system / ("set%sZ.bin" % stem)).write_bytes(gamefiles.set_file(records()))
+        # The camera follows the player everywhere in the hall and on the tables.
+        (system / ("cam%sZ.bin" % stem)).write_bytes(gamefiles.cam_file((gamefiles.CAMERA_BASE,)))
+
+
+def check(system, problems):
+    """Reads this module's packs and set files back (with the kit's checker)."""
+    import check as kit_check
+    for name, _, _ in packs():
+        path = system / textures.pack_file_name(name)
+        if path.exists():
+            kit_check.check_pack(path, problems)
+        else:
+            problems.append("%s: missing" % path.name)
+    if not (system / (BALLS_TEXTURE + ".pvr")).exists():
+        problems.append("%s.pvr: missing" % BALLS_TEXTURE)
+    for stem in SET_FILES:
+        for prefix in ("set", "cam"):
+            if not (system / ("%s%sZ.bin" % (prefix, stem))).exists():
+                problems.append("%s%sZ.bin: missing" % (prefix, stem))
