@@ -21,6 +21,7 @@ TRACKS += [34]  # the Stompax fight
 TRACKS += [35]  # the ZERO fight
 TRACKS += [9]  # the Q701R fight
 TRACKS += [8]  # the Stingrax fight
+TRACKS += [93, 94, 25]  # Zibex's scenes in Vellgrove
 NAMED = {110: "MSTART_44", 111: "MCLEAR_44"}
 SECONDS = 4
 
