@@ -3,18 +3,21 @@
 #include "events/scripts/event_table.h"
 
 #include "events/event_runtime.h"
+#include "core/bind/bound_exports.h"
+#include "core/bind/slot_binding.h"
 #include "events/scripts/stand_in_scenes.h"
+#include "events/scripts/zibex/ev0006.h"
 
 const EventHeader* EventTable[kEventCount];
 
 namespace {
 
-// Zibex's story: his opening and his second visit to Vellgrove and his
-// arrival in Orlumbra play the stand-in scenes.
+// Zibex's story: his opening, his second visit to Vellgrove and his
+// arrival in Orlumbra play the stand-in scenes until their own are written.
 constexpr EventTableRow kZibexStoryEvents[] = {
     {EventId::ZibexOpening, &KitActorsEventHeader},
     {EventId::TorvysPlaneOverTheBeach, &StoryWalkEventHeader},
-    {EventId::ZibexAndTorvyAfterTidemarl, &StoryLineEventHeader},
+    {EventId::ZibexAndTorvyAfterTidemarl, &Ev0006Header},
     {EventId::GraxolArrivesInOrlumbra, &StoryWalkEventHeader},
     {EventId::GraxolSnatchesTheGem, &StoryLineEventHeader},
 };
@@ -39,3 +42,5 @@ void FillEventTable() {
         for (const EventTableRow& row : table) EventTable[EventNumber(row.event)] = row.header;
     }
 }
+
+void RegisterSceneModuleBinding() { RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0006>); }

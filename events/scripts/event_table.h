@@ -25,6 +25,10 @@ extern const std::span<const std::span<const EventTableRow>> StoryEventTables;
 // no row names are left as they are.
 void FillEventTable();
 
+// Registers the scene modules' binders (their packs and actions) with the
+// start-up binding.
+void RegisterSceneModuleBinding();
+
 // The first event that two rows of the tables name (within one table or
 // across two), or that lies outside the event table; none when every
 // number is named once.

@@ -470,4 +470,7 @@ void InstallStandInScenes() {
     InstallKitEffectsEvent();
 }
 
-void RegisterStandInSceneBinding() { RegisterSlotBinder(SlotSource::StandIn, InstallStandInScenes); }
+void RegisterStandInSceneBinding() {
+    RegisterSlotBinder(SlotSource::StandIn, InstallStandInScenes);
+    RegisterSceneModuleBinding();
+}

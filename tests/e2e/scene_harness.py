@@ -31,6 +31,7 @@ from e2e_support import (STAGE_SELECT_READY, check, choose_stage_select_entry, l
 SKIP_BEFORE_END = 30
 SETTLE = 2000     # frames the played run allows for the scene after the stage select
 AFTER_END = 20    # frames run past the scene's end
+SKIP_TAIL = 60    # frames a skipped run goes on after the press: the skip's hold, the clean-up, what it left
 SANITIZER = ("AddressSanitizer", "runtime error:", "LeakSanitizer", "UndefinedBehaviorSanitizer")
 
 
@@ -99,14 +100,22 @@ def check_run(name, rows, row):
     return lines["start"][0][0], skippable, lines["end"][0][0], lines["state"][0][1]
 
 
-def check_sound(rows, row, start, end):
-    music = [int(text.split(" ")[1]) for frame, topic, text in rows
-             if topic == "music" and start <= frame <= end and text.startswith("track ")]
+def check_sound(rows, row):
+    """The music and voices between the scene's start and end lines (in the
+    trace's order: a sound's line may carry the frame before)."""
+    first = rows.index(next(r for r in rows if r[1] == "event" and r[2] == "start %d" % row["event"]))
+    last = rows.index(next(r for r in rows if r[1] == "event" and r[2] == "end %d" % row["event"]))
+    scene = rows[first:last]
+    music = [text for frame, topic, text in scene if topic == "music" and text.startswith("track ")]
     wanted = [m for m in row["music"] if m >= 0]
-    check(music[:len(wanted)] == wanted, "the scene asked for music %s, its row says %s" % (music, wanted))
-    voices = {int(text.split(" ")[0]) for frame, topic, text in rows if topic == "voice" and start <= frame <= end}
-    check(voices == row["voices"], "the scene played voices %s, its row says %s" % (sorted(voices),
-                                                                                  sorted(row["voices"])))
+    asked = [int(text.split(" ")[1]) for text in music]
+    check(asked[:len(wanted)] == wanted, "the scene asked for music %s, its row says %s" % (asked, wanted))
+    voices = [text for frame, topic, text in scene if topic == "voice"]
+    played = {int(text.split(" ")[0]) for text in voices}
+    check(played == row["voices"], "the scene played voices %s, its row says %s" % (sorted(played),
+                                                                                   sorted(row["voices"])))
+    missing = [text for text in music[:len(wanted)] + voices if not text.endswith(" playing")]
+    check(not missing, "the kit lacks the scene's sound: %s" % missing)
 
 
 def test(args):
@@ -120,7 +129,7 @@ def test(args):
     rows = play(program, work, "played", row, event, limit)
     start, skippable, end, state = check_run("played", rows, row)
     check(skippable is not None and start < skippable < end, "the played run was never skippable (%s)" % skippable)
-    check_sound(rows, row, start, end)
+    check_sound(rows, row)
     frames = end + AFTER_END
     shots = [start + o for o in offsets]
     for shot in shots:
@@ -130,7 +139,7 @@ def test(args):
     states["frames"] = check_run("frames", drawn, row)[3]
     for name, skip in (("skipped-first", skippable), ("skipped-half", (skippable + end) // 2),
                        ("skipped-late", end - SKIP_BEFORE_END)):
-        skipped = play(program, work, name, row, event, frames, skip=skip)
+        skipped = play(program, work, name, row, event, skip + SKIP_TAIL, skip=skip)
         check(any(text == "skip %d" % row["event"] for frame, topic, text in skipped if topic == "event"),
               "%s: the press at frame %d did not skip the scene" % (name, skip))
         states[name] = check_run(name, skipped, row)[3]

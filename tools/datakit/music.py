@@ -23,6 +23,7 @@ TRACKS += [35]  # the ZERO fight
 TRACKS += [9]  # the Q701R fight
 TRACKS += [8]  # the Stingrax fight
 TRACKS += [79, 80]  # Steamvault: act 0, acts 1-3
+TRACKS += [93, 94, 25]  # Zibex's scenes in Vellgrove
 NAMED = {110: "MSTART_44", 111: "MCLEAR_44"}
 SECONDS = 4
 

@@ -116,6 +116,9 @@ struct EventActorModels {
     TexList* podJetTexlist;
     TexList* podFlameTexlist;
     const SpriteFrame* podFlameFrames;
+    // The purple gem Torvy shows Zibex on the beach: a turning stone
+    // textured from "GEM_PURPLE".
+    Action* purpleGem;
 };
 
 extern EventActorModels EventActorModelSlots;

@@ -228,6 +228,12 @@ void BindGraxolPods(EventActorModels& m) {
     m.podFlameFrames = stand_in::Frames(16, 3);
 }
 
+// A gem turns in place: a small textured stone held for a second a turn.
+void BindGems(EventActorModels& m) {
+    constexpr uint32_t kTurnFrames = 60;
+    m.purpleGem = stand_in::Held(stand_in::TexturedBoxNode(stand_in::Sphere({0.0f, 9.0f, 0.0f}, 1.5f), 0), kTurnFrames);
+}
+
 void BindEventActorStandIns() {
     EventActorModels& m = EventActorModelSlots;
     if (m.q703.body != nullptr) return; // built once; the records never move
@@ -237,6 +243,7 @@ void BindEventActorStandIns() {
     BindWaterForms(m);
     BindFrog(m);
     BindGraxolPods(m);
+    BindGems(m);
 }
 
 } // namespace
