@@ -24,6 +24,7 @@
 #include "platform/sound/sound_effects.h"
 #include "player/camera/camera.h"
 #include "player/land/land_table.h"
+#include "player/player_slots.h"
 
 const ActDrawRow ForgemawDrawTable[3] = {
     {1.0f,
@@ -63,7 +64,7 @@ int32_t ForgemawZibexVoicePlayed = 0;
 namespace {
 
 constexpr int kRobotAppearFlagCount = 16;
-int32_t robotAppearFlags[kRobotAppearFlagCount] = {};
+int32_t RobotAppearFlags[kRobotAppearFlagCount] = {};
 
 const void* const kNoOwner = reinterpret_cast<const void*>(static_cast<intptr_t>(-1));
 constexpr int32_t kAmbientPriority = 8;
@@ -76,6 +77,14 @@ constexpr int32_t kZibexFirstWait = 120, kZibexRepeatWait = 420;
 
 void TraceStage(const std::string& what) {
     host::trace::event("stage", "forgemaw act " + std::to_string(CurrentAct) + " " + what);
+}
+
+// Where player 0 is, once a second, for the runs that follow him.
+void TraceWalk(TaskWork* tw) {
+    const TaskWork* p = PlayerTaskWorks[0];
+    if (p == nullptr || tw->workWordB++ % 60 != 0) return;
+    TraceStage("walks at " + std::to_string(p->position.x) + " " + std::to_string(p->position.y) + " " +
+               std::to_string(p->position.z));
 }
 
 void SetUpPlayingAct(int32_t music, int32_t ambient) {
@@ -175,15 +184,15 @@ void ChooseFakeRynUnit() {
 // ---- robot appearance flags ----
 
 void ClearRobotAppearFlags() {
-    std::fill(std::begin(robotAppearFlags), std::end(robotAppearFlags), 0);
+    std::fill(std::begin(RobotAppearFlags), std::end(RobotAppearFlags), 0);
 }
 
 int32_t GetRobotAppearFlag(int i) {
-    return i >= 0 && i < kRobotAppearFlagCount ? robotAppearFlags[i] : 0;
+    return i >= 0 && i < kRobotAppearFlagCount ? RobotAppearFlags[i] : 0;
 }
 
 void SetRobotAppearFlag(int i) {
-    if (i >= 0 && i < kRobotAppearFlagCount) robotAppearFlags[i] = 1;
+    if (i >= 0 && i < kRobotAppearFlagCount) RobotAppearFlags[i] = 1;
 }
 
 // ---- level task ----
@@ -214,6 +223,7 @@ void ForgemawLevelTask(Task* task) {
         ForgemawActStart(task);
         break;
     case kForgemawRunning:
+        TraceWalk(tw);
         ForgemawActSeen = static_cast<uint8_t>(CurrentAct);
         if (ForgemawActSeen == ForgemawActSetUp) break;
         ForgemawActSetUp = ForgemawActSeen;

@@ -17,6 +17,15 @@ struct ObjectNode;
 constexpr float kGateRangeSq = 250000.0f;
 constexpr float kGateRadius = 150.0f, kRotDoorRadius = 100.0f, kShutterRadius = 100.0f;
 
+// Where the fixed gates stand.
+constexpr Vec3 kGateAPlace{1072.718f, -411.918f, -1532.155f};
+constexpr Vec3 kGateBPlace{1717.440f, -201.426f, -1457.390f};
+constexpr Vec3 kGateCPlace{1717.457f, -290.571f, -1657.823f};
+constexpr Vec3 kGateDPlace{1807.885f, -288.191f, -1754.707f};
+constexpr Vec3 kGateEPlace{2025.361f, -375.000f, -1754.676f};
+constexpr Vec3 kGateFPlace{2223.878f, -374.980f, -1754.503f};
+constexpr Vec3 kGateGPlace{79.3f, -3237.86f, -347.0f};
+
 enum class GateOpensBy : uint8_t { Approach, Switch0 };
 
 // One sliding gate: where it stands (fixed gates), what opens it, which

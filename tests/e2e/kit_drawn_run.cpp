@@ -352,6 +352,22 @@ const Undrawn kDrawsNothing[] = {
      Level::Past},
     // The sixth water fight's smoke is a puff of the spinning effect group.
     {"SMOKE__", "spawns puffs into the spinning effect group, which the sprite pool draws", Level::Murko6},
+    // The factory's fixed gates stand where the factory's plan puts them
+    // (stages/forgemaw/gates.h), whatever their record says: far from the
+    // place the run gives them. Its release trigger and scene changer are
+    // invisible; its set files number no jump-panel chain.
+    {"O GATE_A", "fixed gate: stands at its own place in the factory, out of sight of the run's place", Level::Forgemaw},
+    {"O GATE_B", "fixed gate: stands at its own place in the factory, out of sight of the run's place", Level::Forgemaw},
+    {"O GATE_C", "fixed gate: stands at its own place in the factory, out of sight of the run's place", Level::Forgemaw},
+    {"O GATE_D", "fixed gate: stands at its own place in the factory, out of sight of the run's place", Level::Forgemaw},
+    {"O GATE_E", "fixed gate: stands at its own place in the factory, out of sight of the run's place", Level::Forgemaw},
+    {"O GATE_F", "fixed gate: stands at its own place in the factory, out of sight of the run's place", Level::Forgemaw},
+    {"O GATE_G", "fixed gate: stands at its own place in the factory, out of sight of the run's place", Level::Forgemaw,
+     Acts({0, 2})},
+    {"C RELEASE", "invisible trigger: clears the stage when touched, or places the end capsule", Level::Forgemaw},
+    {"C SCENECHANGER", "invisible box: sends player 0 to the scene of its code", Level::Forgemaw},
+    {"O JPanel", "unnumbered, a panel is its chain's end and is not drawn: the factory's set files number no chain",
+     Level::Forgemaw},
 };
 
 // Kinds that should draw and do not yet, with the part of the game whose
@@ -379,6 +395,7 @@ const Pending kPendingDraws[] = {
     {Level::VellgroveFirst + 1, -1, "O EME P", "E", "a hunt object: it leaves at once unless Brakklod's hunt of the act knows its id, and no act here holds a hunt (EmeraldPieceMain)"},
     {Level::VellgroveLast, -1, "O EME P", "E", "a hunt object: it leaves at once unless Brakklod's hunt of the act knows its id, and no act here holds a hunt (EmeraldPieceMain)"},
     {Level::Glacimor, -1, "O EME P", "E", "a hunt object: it leaves at once unless Brakklod's hunt of the act knows its id, and no act here holds a hunt (EmeraldPieceMain)"},
+    {Level::Forgemaw, -1, "O EME P", "E", "a hunt object: it leaves at once unless Brakklod's hunt of the act knows its id, and no act here holds a hunt (EmeraldPieceMain)"},
     {Level::Dunmarro, -1, "O EME P", "E", "a hunt object: it leaves at once unless Brakklod's hunt of the act knows its id, and no act here holds a hunt (EmeraldPieceMain)"},
     {Level::Cindrel, 0, "O EME P", "E", "a hunt object: it leaves at once unless Brakklod's hunt of the act knows its id; only act 2 holds a hunt here, where the run plays it with him (EmeraldPieceMain)"},
     {Level::Cindrel, 1, "O EME P", "E", "a hunt object: it leaves at once unless Brakklod's hunt of the act knows its id; only act 2 holds a hunt here, where the run plays it with him (EmeraldPieceMain)"},
@@ -518,7 +535,7 @@ const SetStems kSetStems[] = {
     {Level::HammerGame, "00", true, 2},  {Level::Tidemarl, "01", true, 3},   {Level::Gusteryn, "02", true, 3},
     {Level::Lumifair, "03", true, 3},    {Level::Rushvane, "04", true, 3},   {Level::Lumitrack, "MCart", true, 6},
     {Level::Cindrel, "05", true, 3},     {Level::Aerolune, "06", true, 3},   {Level::Murko0, "15", true, 1},
-    {Level::Vinecrypt, "07", true, 3},   {Level::Glacimor, "08", true, 4},
+    {Level::Vinecrypt, "07", true, 3},   {Level::Glacimor, "08", true, 4},   {Level::Forgemaw, "10", true, 3},
     {Level::NimbrelA, "Sht1", false, 1}, {Level::NimbrelB, "Sht2", false, 1}, {Level::Dunmarro, "SBoard", true, 2},
     {Level::VellgroveFirst, "VG", true, 6}, {Level::VellgroveFirst + 1, "VG", true, 6},
     {Level::VellgroveLast, "VG", true, 6},  {Level::SkarnholdOut, "SK", true, 6},

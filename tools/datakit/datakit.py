@@ -55,6 +55,7 @@ import gub  # noqa: E402
 import cindrel  # noqa: E402
 import vinecrypt  # noqa: E402
 import glacimor  # noqa: E402
+import forgemaw  # noqa: E402
 import gusteryn  # noqa: E402
 import aerolune  # noqa: E402
 import hammer  # noqa: E402
@@ -101,6 +102,7 @@ STEPS = [
     ("Cindrel", lambda system: cindrel.write(system)),
     ("Vinecrypt", lambda system: vinecrypt.write(system)),
     ("Glacimor", lambda system: glacimor.write(system)),
+    ("Forgemaw", lambda system: forgemaw.write(system)),
     ("Aerolune", lambda system: aerolune.write(system)),
     ("Jackorra", lambda system: jackorra.write(system)),
     ("the hammer game", lambda system: hammer.write(system)),
@@ -153,6 +155,7 @@ def main(argv):
         vinecrypt.check(system, problems)
         glacimor.check(system, problems)
         steamvault.check(system, problems)
+        forgemaw.check(system, problems)
         aerolune.check(system, problems)
         jackorra.check(system, problems)
         hammer.check(system, problems)

@@ -17,6 +17,7 @@ TRACKS += [63, 64, 65]  # Vinecrypt: act 0, act 1, act 2 (and Brakklod's act 1)
 TRACKS += [81, 82]  # Aerolune's acts 0-1 and act 2
 TRACKS += [52, 53, 54]  # Glacimor: act 0, acts 1 and 3, the board run
 TRACKS += [12, 13, 14, 15]  # Jackorra: the hall, the lower area, the two tables
+TRACKS += [43]  # Forgemaw's act 1 (act 0's, 42, is the fields')
 TRACKS += [11]  # the robot fights
 TRACKS += [34]  # the Stompax fight
 TRACKS += [35]  # the ZERO fight

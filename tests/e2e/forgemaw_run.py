@@ -1,0 +1,115 @@
+#!/usr/bin/env python3
+"""Boots the program on the data kit and plays the factory's hall.
+
+The stage select's act 0 of the factory (entry 30) with Zibex: held forward
+and turned right a little at the start, he runs down the hall from the
+robot's drop, through the double gate across it (its leaves slide apart for
+him), past the revolving door at the hall's edge and the shutter beside it;
+turned right again at the hall's end, he heads east down the low road
+toward gate A, which comes into range.
+
+Passes when the trace shows the stage 10-0 start with the act's land pack
+and the object pack, its set-up with music 42 and the track started, a
+spawn of the double gate, the revolving door, the shutter and gate A, and
+Zibex's place (the stage's "walks at" lines) beyond the double gate's
+plane and on down the hall; and when the saved frames show the hall's land
+(not black) at the start and the double gate's leaves and the revolving
+door in their stand-ins' colours as he passes.
+
+Usage: forgemaw_run.py PROGRAM WORK_FOLDER
+"""
+import sys
+from pathlib import Path
+
+from e2e_support import (DATAKIT, STAGE_SELECT_READY, check, check_stage_started, choose_stage_select_entry,
+                          first_frame, fresh_kit_run, main, modes, near, read_png, read_trace, run_program)
+
+sys.path.insert(0, str(DATAKIT.parent))
+import forgemaw  # noqa: E402
+
+ENTRY = 30
+CONFIRM = STAGE_SELECT_READY + 4 * ENTRY + 10
+HOLD = CONFIRM + 150
+# The camera starts looking across the hall: a short turn right sets him
+# running down it.
+TURN = (HOLD, HOLD + 35)
+# At the hall's end the road turns east, down to gate A; the run ends as
+# he starts down that road, with the gate in range.
+EAST_TURN = (1420, 1450)
+FRAMES = 1500
+START_SHOT, GATE_SHOT = 1100, 1250
+MUSIC = 42
+PACKS = ("FORGEMAW01", forgemaw.OBJECT_PACK)
+KINDS = ("O DOUBLE_GATE", "O ROTDOOR", "O SHUTTER", "O GATE_A")
+# The stand-ins' colours (stages/forgemaw/gates.cpp), as drawn unlit.
+DOUBLE_GATE_COLOUR, ROTDOOR_COLOUR = (0x40, 0x60, 0x7A), (0x9A, 0x7A, 0x4A)
+DOUBLE_GATE_PIXELS, ROTDOOR_PIXELS = 2000, 300
+
+
+def script_text():
+    lines = []
+    choose_stage_select_entry(lines, ENTRY, CONFIRM)
+    lines += ["%d key Up down" % HOLD]
+    for start, end in (TURN, EAST_TURN):
+        lines += ["%d key Right down" % start, "%d key Right up" % end]
+    return "\n".join(lines) + "\n"
+
+
+def walks(rows):
+    """(frame, (x, y, z)) of every "forgemaw act 0 walks at x y z" line."""
+    prefix = "forgemaw act 0 walks at "
+    return [(frame, tuple(float(v) for v in text[len(prefix):].split()[:3]))
+            for frame, topic, text in rows if topic == "stage" and text.startswith(prefix)]
+
+
+def hall_floor(z):
+    """The height of the hall's road (the act's second) at z."""
+    _, a, b, _ = forgemaw.road(0, 1)
+    return a[1] + (b[1] - a[1]) * (z - a[2]) / (b[2] - a[2])
+
+
+def the_double_gate():
+    return next(r for r in forgemaw.act0_zibex() if r[0] == forgemaw.kind("O DOUBLE_GATE"))
+
+
+def count_near(path, colour):
+    _, _, picture = read_png(path)
+    return sum(1 for row in picture for p in row if near(p, colour, 24))
+
+
+def test(args):
+    program, work = Path(args[0]), Path(args[1])
+    _, run = fresh_kit_run(work)
+    (run / "input.txt").write_text(script_text())
+    run_program(program, run, FRAMES, [START_SHOT, GATE_SHOT], run / "input.txt", timeout=600)
+    rows = read_trace(run)
+    entered = {name: frame for frame, name in modes(rows)}
+    check("StoryStage" in entered and entered["StoryStage"] > CONFIRM,
+          "no stage started after the choice: %s" % modes(rows))
+    start = check_stage_started(rows, CONFIRM, "10-0", PACKS, KINDS)
+    check(first_frame(rows, "stage", "forgemaw act 0 set up: music %d" % MUSIC, start) is not None,
+          "act 0 was not set up with music %d" % MUSIC)
+    check(first_frame(rows, "music", "track %d " % MUSIC, start - 2) is not None,
+          "music %d did not start with the act" % MUSIC)
+    # Down the hall (toward -z) past the double gate's plane, on its floor.
+    gate_z = the_double_gate()[3]
+    places = walks(rows)
+    beyond = [(frame, at) for frame, at in places if at[2] < gate_z - 200.0]
+    check(beyond, "Zibex never got 200 past the double gate (z %.1f): %s" % (gate_z, places[-5:]))
+    frame, at = beyond[0]
+    check(abs(at[1] - hall_floor(at[2])) < 5.0, "frame %d: Zibex is not on the hall's floor past the gate: %s"
+          % (frame, at))
+    # The hall's land at the start, the gate's leaves and the door as he passes.
+    _, _, first = read_png(run / ("frame-%06d.png" % START_SHOT))
+    lit = sum(1 for row in first[240:] for p in row if sum(p) > 60)
+    check(lit > 20000, "the hall's floor is not seen at frame %d (%d lit pixels)" % (START_SHOT, lit))
+    leaves = count_near(run / ("frame-%06d.png" % GATE_SHOT), DOUBLE_GATE_COLOUR)
+    door = count_near(run / ("frame-%06d.png" % GATE_SHOT), ROTDOOR_COLOUR)
+    check(leaves >= DOUBLE_GATE_PIXELS, "the double gate's leaves are not seen at frame %d (%d)" % (GATE_SHOT, leaves))
+    check(door >= ROTDOOR_PIXELS, "the revolving door is not seen at frame %d (%d)" % (GATE_SHOT, door))
+    print("forgemaw: stage at %d, past the double gate at %d %s, leaves %d px, door %d px"
+          % (start, frame, at, leaves, door))
+
+
+if __name__ == "__main__":
+    main(test)

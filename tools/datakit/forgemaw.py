@@ -1,0 +1,194 @@
+"""Forgemaw's files: its texture packs, the set and camera files of its acts.
+
+The factory's land is the program's own; what the kit gives it is its
+pictures. The three land packs ("FORGEMAW01" .. "FORGEMAW03", 8 each) are
+labelled boxes, each picture showing its number, so a frame shows which
+texture a road strip drew. The object pack ("OBJ_FORGEMAW", 176 textures) is
+a checkerboard in its name's colours, but for its last six, the effect
+sheet (170-175), each one solid colour of its own: the sheet's list read one
+entry off shows a neighbour's colour or the checkerboard.
+
+The set files place the factory's kinds along its roads (ForgemawRoads, read
+from the game's rows), where a player holding forward from the act's start
+meets them. Act 0 (Zibex, "set1000Z"): rings down the hall, the double gate
+across it (turned a quarter: it opens for him as he comes down the hall),
+the revolving door at the hall's edge and the shutter beside it, gate A on
+the low road where the game stands it (the record near its place: the gate
+stands at its own), switch 2 at the foot of the cage and switch 0 by gate D,
+gates B-F at their places on the way to the sinking lift, and the scene
+changer to act 1 (code 0x0A01) on the floor the lift goes down to. Ryn's
+act 0 ("set1000R") is the same hall with the balloon, her goal, on the high
+floor. Act 1 ("set1001Z") holds gate G across the climb's foot, act 2
+("set1002Z") the release trigger on the floor under the cage. Q-702's act 2
+("set1002Q") has rings and no sliding gate on his way.
+"""
+import struct
+
+import game_tables
+import gamefiles
+import object_lists
+import textures
+
+# Global indexes of this module's textures.
+INDEX_BASE = 0x002C0000
+
+LAND_PACKS = {"FORGEMAW01": 8, "FORGEMAW02": 8, "FORGEMAW03": 8}
+OBJECT_PACK, OBJECT_TEXTURES = "OBJ_FORGEMAW", 176
+EFFECT_FIRST = 170
+# The effect sheet's six colours, one a picture.
+EFFECT_COLOURS = [(255, 40, 40), (255, 160, 32), (240, 240, 48), (48, 220, 72), (48, 120, 255), (200, 64, 255)]
+
+
+def object_picture(k, side):
+    """The effect sheet solid; the rest of the list a two-colour checker."""
+    if k >= EFFECT_FIRST:
+        r, g, b = EFFECT_COLOURS[k - EFFECT_FIRST]
+        return textures.PIXEL_RGB565, struct.pack("<H", textures.rgb565(r, g, b)) * (side * side)
+    return textures.PIXEL_RGB565, textures.image(OBJECT_PACK, k)
+
+
+textures.PAINTED_PACKS.setdefault(OBJECT_PACK, (OBJECT_TEXTURES, object_picture))
+
+# The factory's object list, in index order, read from the game's rows.
+KINDS = object_lists.kinds("forgemaw")
+
+
+def kind(name):
+    return KINDS.index(name)
+
+
+STAGE_FILES = ("stages/forgemaw/stage_data.cpp",)
+GATE_FILES = ("stages/forgemaw/gates.h",)
+ROADS = [(act, tuple(a), tuple(b), width) for act, a, b, width in game_tables.rows("ForgemawRoads", *STAGE_FILES)]
+GATE_PLACES = {g: game_tables.vector("kGate%sPlace" % g, *GATE_FILES) for g in "ABCDEFG"}
+# The scene changer's code: level 10, act 1, entrance 0.
+TO_ACT1 = 0x0A01
+
+
+def road(act, index=0):
+    return [r for r in ROADS if r[0] == act][index]
+
+
+def along(act, distance, side=0.0, height=0.0, index=0):
+    """A point `distance` along the act's index-th road from its start,
+    `side` to the left of it, `height` above it."""
+    _, a, b, _ = road(act, index)
+    dx, dy, dz = b[0] - a[0], b[1] - a[1], b[2] - a[2]
+    length = (dx * dx + dz * dz) ** 0.5
+    t = distance / length
+    return (round(a[0] + dx * t - dz / length * side, 2), round(a[1] + dy * t + height, 2),
+            round(a[2] + dz * t + dx / length * side, 2))
+
+
+def record(name, x, y, z, rotation=(0, 0, 0), parameters=(0.0, 0.0, 0.0)):
+    return (kind(name), x, y, z) + tuple(rotation) + tuple(parameters)
+
+
+def gate(letter):
+    return record("O GATE_%s" % letter, *GATE_PLACES[letter])
+
+
+QUARTER = 0x4000
+
+
+def hall_records():
+    """Act 0's hall and the way on, for both Zibex and Ryn."""
+    out = [record("RING   ", *along(0, 60.0 * i, 0.0, 10.0)) for i in range(1, 5)]
+    out += [record("RING   ", *along(0, 150.0 * i, 0.0, 10.0, index=1)) for i in range(1, 4)]
+    out += [
+        # Across the hall, its leaves sliding out to the hall's sides as he comes.
+        record("O DOUBLE_GATE", *along(0, 500.0, 0.0, 0.0, index=1), rotation=(0, QUARTER, 0)),
+        # At the hall's edge, swinging away from the middle; the shutter off it.
+        record("O ROTDOOR", *along(0, 900.0, 100.0, 0.0, index=1)),
+        record("O SHUTTER", *along(0, 1200.0, -150.0, 0.0, index=1), parameters=(40.0, 60.0, 0.0)),
+        gate("A"),
+        # Switch 2 calls the cage down; switch 0 opens gate D.
+        record("O SWITCH", *along(0, 300.0, 60.0, 0.0, index=5), parameters=(0.0, 2.0, 0.0)),
+        record("O SWITCH", GATE_PLACES["D"][0] - 60.0, GATE_PLACES["D"][1], GATE_PLACES["D"][2] + 60.0,
+               parameters=(0.0, 0.0, 0.0)),
+    ]
+    out += [gate(letter) for letter in "BCDEF"]
+    # A box 105 across each way: the lift's floor leads straight into it.
+    out.append(record("C SCENECHANGER", *along(0, 340.0, 0.0, 0.0, index=8), rotation=(0, 0, TO_ACT1),
+                      parameters=(20.0, 10.0, 20.0)))
+    return out
+
+
+def act0_zibex():
+    return hall_records()
+
+
+def act0_ryn():
+    return hall_records() + [record("O BALOON", *along(0, 120.0, 0.0, 20.0, index=9))]
+
+
+def act1_zibex():
+    return [gate("G")] + [record("RING   ", *along(1, 200.0 * i, 0.0, 10.0, index=1)) for i in range(1, 5)]
+
+
+def act2_zibex():
+    return [record("RING   ", *along(2, 100.0 * i, 0.0, 10.0)) for i in range(1, 4)] + [
+        record("C RELEASE", *along(2, 800.0, 0.0, 0.0), parameters=(2.0, 0.0, 0.0))]
+
+
+def act2_q702():
+    return [record("RING   ", *along(2, 100.0 * i, 0.0, 10.0)) for i in range(1, 6)]
+
+
+SET_FILES = {"1000Z": act0_zibex, "1000R": act0_ryn, "1001Z": act1_zibex, "1002Z": act2_zibex,
+             "1002Q": act2_q702}
+CAMERA_FILES = ("1000Z", "1001Z", "1002Z")
+
+
+def in_kit(name):
+    """The game matches file names without regard to case."""
+    return name.upper() in {p.upper() for p in textures.PACKS}
+
+
+def packs():
+    """(name, texture count, labelled) of every pack this module writes."""
+    out = [(n, c, True) for n, c in LAND_PACKS.items()] + [(OBJECT_PACK, OBJECT_TEXTURES, False)]
+    return [p for p in out if not in_kit(p[0])]
+
+
+def write(system):
+    index = INDEX_BASE
+    for name, count, labelled in packs():
+        path = system / textures.pack_file_name(name)
+        path.write_bytes(textures.pvm_file(name, index, count, labelled))
+        index += count
+    for stem, records in SET_FILES.items():
+        (system / ("set%s.bin" % stem)).write_bytes(gamefiles.set_file(records()))
+    for stem in CAMERA_FILES:
+        # The camera follows the player everywhere on these roads.
+        (system / ("cam%s.bin" % stem)).write_bytes(gamefiles.cam_file((gamefiles.CAMERA_BASE,)))
+
+
+def check(system, problems):
+    """Reads this module's packs back (with the kit's checker), and each set
+    file's records: their count and that each names a kind of the list."""
+    import check as kit_check
+    for name, _, _ in packs():
+        path = system / textures.pack_file_name(name)
+        if path.exists():
+            kit_check.check_pack(path, problems)
+        else:
+            problems.append("%s: missing" % path.name)
+    for stem, records in SET_FILES.items():
+        path = system / ("set%s.bin" % stem)
+        if not path.exists():
+            problems.append("%s: missing" % path.name)
+            continue
+        data = path.read_bytes()
+        count = struct.unpack_from("<I", data)[0]
+        if count != len(records()) or len(data) != 32 + 32 * count:
+            problems.append("%s: %d records in %d bytes, the kit wrote %d" % (path.name, count, len(data),
+                                                                            len(records())))
+            continue
+        for i in range(count):
+            k = struct.unpack_from("<H", data, 32 + 32 * i)[0] & 0x0FFF
+            if k >= len(KINDS) or KINDS[k] is None:
+                problems.append("%s: record %d names no kind (%d)" % (path.name, i, k))
+    for stem in CAMERA_FILES:
+        if not (system / ("cam%s.bin" % stem)).exists():
+            problems.append("cam%s.bin: missing" % stem)
