@@ -148,6 +148,11 @@ constexpr StartPositionRecord kStartPositions0[] = {
     {Level::Glacimor, 1, 1075.0f, 352.0f, 364.0f, 0xA000},
     {Level::Glacimor, 2, 132.0f, 391.0f, -42.0f, 0x8EEF},
     {Level::Glacimor, 3, 1909.3f, 16.0f, 259.3f, 0xA000},
+    // Steamvault, where the stage select brings any character: as Ryn's rows.
+    {Level::Steamvault, 0, 0.0f, 246.0f, 51.5f, 0xC000},
+    {Level::Steamvault, 1, -20.0f, 266.0f, -20.0f, 0xC000},
+    {Level::Steamvault, 2, -20.0f, 496.0f, 73.0f, 0xC000},
+    {Level::Steamvault, 3, 0.0f, 16.0f, 150.0f, 0xC000},
     // The ZERO fight, for every character: inside the fence, facing the robot.
     {Level::Zero, 0, 0.0f, 752.09f, -265.89f, 0xC000},
     // The final fight: on the roof of the first arena start, facing the boss.
