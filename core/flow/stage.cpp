@@ -158,6 +158,11 @@ constexpr StartPositionRecord kStartPositions0[] = {
     // tables, each facing along its floor (stages/jackorra/stage_data.cpp).
     {Level::Jackorra, 0, 75.0f, -201.0f, 270.0f, 0}, {Level::Jackorra, 1, 19.0f, -1694.87f, 2849.74f, 0},
     {Level::Jackorra, 2, 137.0f, 25.0f, 64.0f, 0}, {Level::Jackorra, 3, -430.0f, -235.0f, 100.0f, 0},
+    // Steamvault, where the stage select brings any character: as Ryn's rows.
+    {Level::Steamvault, 0, 0.0f, 246.0f, 51.5f, 0xC000},
+    {Level::Steamvault, 1, -20.0f, 266.0f, -20.0f, 0xC000},
+    {Level::Steamvault, 2, -20.0f, 496.0f, 73.0f, 0xC000},
+    {Level::Steamvault, 3, 0.0f, 16.0f, 150.0f, 0xC000},
     // The ZERO fight, for every character: inside the fence, facing the robot.
     {Level::Zero, 0, 0.0f, 752.09f, -265.89f, 0xC000},
     // The final fight: on the roof of the first arena start, facing the boss.

@@ -235,7 +235,7 @@ def decode_segments(text):
 def restarts_after(rows, confirm):
     """Frames at which the stage started again after its first start past
     `confirm` (the player was beaten)."""
-    return [frame for frame, topic, text in rows if topic == "stage" and frame > confirm][1:]
+    return [frame for frame, topic, text in rows if topic == "stage" and " entrance " in text and frame > confirm][1:]
 
 
 def check_result_screen(run, frame, pack, least=0.5):

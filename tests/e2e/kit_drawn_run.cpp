@@ -368,6 +368,17 @@ const Undrawn kDrawsNothing[] = {
     {"C SCENECHANGER", "invisible box: sends player 0 to the scene of its code", Level::Forgemaw},
     {"O JPanel", "unnumbered, a panel is its chain's end and is not drawn: the factory's set files number no chain",
      Level::Forgemaw},
+    // The storage plant's invisible kinds; its frogs wait for the water the
+    // tanks let in, which the drain switch starts.
+    {"C SCENECHANGER", "invisible box: sends player 0 to the act or stage of its code", Level::Steamvault},
+    {kUnnamedKind, "the plant's robot box: an invisible box that spawns, hides or deletes the robot companion",
+     Level::Steamvault},
+    {"NO WATER", "no-water zone: no collision record, no model", Level::Steamvault},
+    {"GUBWJUMP", "sensor box that Gub recognises by its class: collision only", Level::Steamvault},
+    {"O JPanel", "unnumbered, a panel is its chain's end and is not drawn: the plant's set files number no chain",
+     Level::Steamvault, kEveryAct},
+    {"S KAERU", "the plant's frogs wait for the water the tanks let in once the drain switch is on",
+     Level::Steamvault, Acts({0})},
 };
 
 // Kinds that should draw and do not yet, with the part of the game whose
@@ -397,6 +408,7 @@ const Pending kPendingDraws[] = {
     {Level::Glacimor, -1, "O EME P", "E", "a hunt object: it leaves at once unless Brakklod's hunt of the act knows its id, and no act here holds a hunt (EmeraldPieceMain)"},
     {Level::Forgemaw, -1, "O EME P", "E", "a hunt object: it leaves at once unless Brakklod's hunt of the act knows its id, and no act here holds a hunt (EmeraldPieceMain)"},
     {Level::Dunmarro, -1, "O EME P", "E", "a hunt object: it leaves at once unless Brakklod's hunt of the act knows its id, and no act here holds a hunt (EmeraldPieceMain)"},
+    {Level::Steamvault, -1, "O EME P", "E", "a hunt object: it leaves at once unless Brakklod's hunt of the act knows its id, and no act here holds a hunt (EmeraldPieceMain)"},
     {Level::Cindrel, 0, "O EME P", "E", "a hunt object: it leaves at once unless Brakklod's hunt of the act knows its id; only act 2 holds a hunt here, where the run plays it with him (EmeraldPieceMain)"},
     {Level::Cindrel, 1, "O EME P", "E", "a hunt object: it leaves at once unless Brakklod's hunt of the act knows its id; only act 2 holds a hunt here, where the run plays it with him (EmeraldPieceMain)"},
     {Level::Vinecrypt, 0, "O EME P", "E", "a hunt object: it leaves at once unless Brakklod's hunt of the act knows its id; only act 1 holds a hunt here, where the run plays it with him (EmeraldPieceMain)"},
@@ -536,6 +548,7 @@ const SetStems kSetStems[] = {
     {Level::Lumifair, "03", true, 3},    {Level::Rushvane, "04", true, 3},   {Level::Lumitrack, "MCart", true, 6},
     {Level::Cindrel, "05", true, 3},     {Level::Aerolune, "06", true, 3},   {Level::Murko0, "15", true, 1},
     {Level::Vinecrypt, "07", true, 3},   {Level::Glacimor, "08", true, 4},   {Level::Forgemaw, "10", true, 3},
+    {Level::Steamvault, "12", true, 4},
     {Level::NimbrelA, "Sht1", false, 1}, {Level::NimbrelB, "Sht2", false, 1}, {Level::Dunmarro, "SBoard", true, 2},
     {Level::VellgroveFirst, "VG", true, 6}, {Level::VellgroveFirst + 1, "VG", true, 6},
     {Level::VellgroveLast, "VG", true, 6},  {Level::SkarnholdOut, "SK", true, 6},
