@@ -17,7 +17,7 @@ namespace {
 constexpr EventTableRow kZibexStoryEvents[] = {
     {EventId::ZibexOpening, &KitActorsEventHeader},
     {EventId::TorvysPlaneOverTheBeach, &StoryWalkEventHeader},
-    {EventId::ZibexAndTorvyAfterTidemarl, &Ev0006Header},
+    {EventId::ZibexAndTorvyAfterTidemarl, &StoryLineEventHeader},
     {EventId::GraxolArrivesInOrlumbra, &StoryWalkEventHeader},
     {EventId::GraxolSnatchesTheGem, &StoryLineEventHeader},
 };
@@ -41,6 +41,20 @@ void FillEventTable() {
     for (std::span<const EventTableRow> table : StoryEventTables) {
         for (const EventTableRow& row : table) EventTable[EventNumber(row.event)] = row.header;
     }
+}
+
+// The scene modules written so far. The story's rows above still play the
+// stand-in at a module's number until the story's recorded walk from where
+// the module leaves the player is laid; the scene harness plays them here.
+constexpr EventTableRow kSceneModules[] = {
+    {EventId::ZibexAndTorvyAfterTidemarl, &Ev0006Header},
+};
+
+const EventHeader* SceneModuleHeader(EventId event) {
+    for (const EventTableRow& row : kSceneModules) {
+        if (row.event == event) return row.header;
+    }
+    return nullptr;
 }
 
 void RegisterSceneModuleBinding() { RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0006>); }

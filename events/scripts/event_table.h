@@ -25,6 +25,9 @@ extern const std::span<const std::span<const EventTableRow>> StoryEventTables;
 // no row names are left as they are.
 void FillEventTable();
 
+// The header of a scene module written for the event; null when none is.
+const EventHeader* SceneModuleHeader(EventId event);
+
 // Registers the scene modules' binders (their packs and actions) with the
 // start-up binding.
 void RegisterSceneModuleBinding();

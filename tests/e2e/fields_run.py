@@ -252,7 +252,9 @@ def new_file(program, kit, work):
           % (WATER_FIGHT_WITHIN, start, stages))
     check(any(text == "character 0 scene 1 step -1" and frame < water for frame, text in story),
           "the first scene did not end before level 15: %s" % story)
-    scene = [(frame, text) for frame, topic, text in rows if topic == "event"]
+    # The scene's start, skip and end (its other lines tell what it did).
+    scene = [(frame, text) for frame, topic, text in rows
+             if topic == "event" and text.split()[0] in ("start", "skip", "end")]
     check([text for _, text in scene[:2]] == ["start %d" % OPENING_EVENT, "end %d" % OPENING_EVENT]
           and start < scene[0][0] and scene[1][0] < water,
           "the opening scene did not play from start to end between the field and level 15: %s" % scene)

@@ -8,15 +8,21 @@ stood there a while the program starts the scene as the row's starter does.
 The scene is played five times on the fixed clock:
 
   played      on the recording device, to its end;
-  frames      drawn, a picture saved at each of the shot offsets after its start;
+  frames      drawn, a picture saved at each of the shot offsets after its start,
+              up to its last picture;
   skipped at the first frame a skip is taken ("event skippable"),
   half-way between that frame and the end, and 30 frames before the end.
 
 Passes when (a) the "event state" line is alike in the played and the three
-skipped runs and the frames run; (b) each run's "event left" line reports no
+skipped runs, and the drawn run starts the scene on the same frame and saves
+its pictures; (b) each run's "event left" line reports no
 task, pack, sound slot or sprite left and the controls as the row says;
 (c) the played run asks for the row's music and plays only voices of the
 row, and every voice of the row; (d) no run prints a sanitizer report.
+
+WORK holds the data kit as WORK/SYSTEM; without one the kit is written
+there (or linked to the shared one). Without --shots the offsets are the
+scene's in scene_list.py.
 
 Usage: scene_harness.py PROGRAM WORK EVENT [--shots OFFSETS]
 """
@@ -25,8 +31,9 @@ import subprocess
 import sys
 from pathlib import Path
 
-from e2e_support import (STAGE_SELECT_READY, check, choose_stage_select_entry, line_of, main, prepare_run_folder,
-                         read_trace)
+from e2e_support import (STAGE_SELECT_READY, build_kit, check, choose_stage_select_entry, line_of, main,
+                         prepare_run_folder, read_trace)
+from scene_list import SCENES
 
 SKIP_BEFORE_END = 30
 SETTLE = 2000     # frames the played run allows for the scene after the stage select
@@ -120,10 +127,11 @@ def check_sound(rows, row):
 
 def test(args):
     program, work, event = Path(args[0]).resolve(), Path(args[1]).resolve(), args[2]
-    offsets = []
+    offsets = SCENES.get(int(event, 0), [])
     if "--shots" in args:
         offsets = [int(s) for s in args[args.index("--shots") + 1].split(",")]
-    check((work / "SYSTEM").is_dir(), "%s holds no data kit (SYSTEM)" % work)
+    if not (work / "SYSTEM").is_dir():
+        build_kit(work / "SYSTEM")
     row = read_row(program, event)
     limit = STAGE_SELECT_READY + 4 * row["entry"] + 40 + SETTLE
     rows = play(program, work, "played", row, event, limit)
@@ -135,8 +143,12 @@ def test(args):
     for shot in shots:
         check(start < shot < end, "the shot at frame %d is not within the scene (%d-%d)" % (shot, start, end))
     states = {"played": state}
-    drawn = play(program, work, "frames", row, event, frames, shots=shots)
-    states["frames"] = check_run("frames", drawn, row)[3]
+    # The drawn run stops after its last picture: drawing is most of a run's time.
+    drawn = play(program, work, "frames", row, event, max(shots, default=start) + 2, shots=shots)
+    drawn_start = scene_lines(drawn, row["event"]).get("start", [(None, "")])[0][0]
+    check(drawn_start == start, "the drawn run started the scene at %s, the played one at %d" % (drawn_start, start))
+    missing = [shot for shot in shots if not (work / "frames" / ("frame-%06d.png" % shot)).exists()]
+    check(not missing, "the drawn run saved no picture at %s" % missing)
     for name, skip in (("skipped-first", skippable), ("skipped-half", (skippable + end) // 2),
                        ("skipped-late", end - SKIP_BEFORE_END)):
         skipped = play(program, work, name, row, event, skip + SKIP_TAIL, skip=skip)

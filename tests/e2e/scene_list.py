@@ -3,4 +3,5 @@ scene's start) at which its frames run saves a picture. A scene module adds
 its row here."""
 
 SCENES = {
+    0x006: [200, 700, 1300],  # Zibex and Torvy on the beach: walking up, face to face, the last lines
 }

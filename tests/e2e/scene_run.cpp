@@ -5,7 +5,8 @@
 // it starts the scene the way the row's starter does: a story step's
 // StartStoryEvent, the stage-start search, a level change of kind 1 as a
 // goal asks for one (the level-exit table then plays it), or a level task's
-// direct start. Given a frame, it presses the skip button (Return, the
+// direct start; a scene module the story still plays a stand-in for is
+// put at its number first. Given a frame, it presses the skip button (Return, the
 // start button of controller port 0) on the first poll of that frame.
 //
 //     scene_run --row EVENT     (prints the row the harness reads, no game)
@@ -25,6 +26,7 @@
 #include "core/flow/story/story.h"
 #include "events/event_runtime.h"
 #include "events/scripts/event_index.h"
+#include "events/scripts/event_table.h"
 #include "events/stage_select.h"
 #include "host/input/input.h"
 #include "host/input/input_script.h"
@@ -113,6 +115,8 @@ private:
         if (!AtThePlace() || IsEventRunning() || ++placePolls_ < kSettlePolls) return;
         started_ = true;
         const int32_t n = EventNumber(row_.event);
+        // A module the story does not play yet plays in its place.
+        if (const EventHeader* module = SceneModuleHeader(row_.event)) EventTable[n] = module;
         std::printf("scene run: starting %d at frame %llu\n", n, static_cast<unsigned long long>(host::trace::frame()));
         std::fflush(stdout);
         switch (row_.start) {

@@ -249,7 +249,7 @@ def check_road(rows):
     story = [(frame, text) for frame, topic, text in rows if topic == "story"]
     # The opening scene starts at once, is skipped by the press half-way and
     # ends soon after; only then does the first scene end.
-    scene = [(frame, text) for frame, topic, text in rows if topic == "event" and text.split()[-1] == "1"]
+    scene = [(frame, text) for frame, topic, text in rows if topic == "event" and scene_line(text, 1)]
     check([text for _, text in scene] == ["start 1", "skip 1", "end 1"] and scene[0][0] == OPENING
           and OPENING_SKIP < scene[1][0] <= OPENING_SKIP + SKIP_WITHIN and scene[2][0] - scene[1][0] <= SKIP_WITHIN,
           "the opening scene did not start at %d and end soon after the skip at %d: %s" % (OPENING, OPENING_SKIP, scene))
@@ -289,12 +289,18 @@ def check_road(rows):
     events = [(frame, text) for frame, topic, text in rows if topic == "event" and frame > SCENE1_FIELD]
     for number, start, end, steps in ((3, SCENE1_FIELD, WALK_FROM, ["start", "message", "end"]),
                                       (6, back, CABIN_WALK[0][1], ["start", "end"])):
-        played = [(frame, text) for frame, text in events if text.split()[-1] == str(number) or
+        played = [(frame, text) for frame, text in events if scene_line(text, number) or
                   (text.startswith("message") and frame > start)]
         check([text.split()[0] for _, text in played[:len(steps)]] == steps
               and start < played[0][0] and played[len(steps) - 1][0] < end,
               "scene %d did not play from its start to its end between %d and %d: %s" % (number, start, end, played))
     return hits, fight_result, beach, beach_result, back
+
+
+def scene_line(text, number):
+    """A scene's start, skip or end line."""
+    words = text.split()
+    return len(words) == 2 and words[0] in ("start", "skip", "end") and words[1] == str(number)
 
 
 def check_garden(rows):
