@@ -1,4 +1,4 @@
-// The slots the factory's placed kinds read, for the stage start's
+// The slots the storage plant's placed kinds read, for the stage start's
 // "unbound" line and the drawing checks.
 #include <vector>
 
@@ -12,6 +12,9 @@ void RegisterSteamvaultKindSlots() {
          {},
          Level::Steamvault,
          "the machine builds its own shapes when it spawns: start-up binds nothing for it"},
+        {"C SCENECHANGER", {}, Level::Steamvault, "an invisible box: it asks for the act or stage change of its code"},
+        {"NO WATER", {}, Level::Steamvault, "a zone without water: no collision record and no model"},
+        {"GUBWJUMP", {}, Level::Steamvault, "a sensor box Gub knows by its class: collision only, no model"},
     };
     RegisterKindModelSlots(rows);
 }

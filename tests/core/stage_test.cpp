@@ -301,7 +301,7 @@ TEST_F(StageTest, PlayersStartAtTheirLevelsStartPosition) {
         {6, 0, {2600.0f, 616.0f, 5600.0f}, 0xA000},
         {7, 0, {5336.8f, -2464.0f, 2787.3f}, 0xA000},
         {8, 0, {1749.1f, 352.0f, 1038.1f}, 0xA000},
-        {9, 0, {0.0f, 0.0f, 0.0f}, 0}, // no record: the origin
+        {11, 0, {0.0f, 0.0f, 0.0f}, 0}, // no record (no stage 11): the origin
     };
     for (const Case& c : cases) {
         CurrentLevel = c.level;

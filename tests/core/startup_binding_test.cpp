@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <tuple>
 #include <utility>
 
@@ -187,14 +188,19 @@ TEST_F(StartupBindingTest, EveryBoundEntryIsFilled) {
 
     ASSERT_EQ(TexlistGroupTable, BoundTexlistGroups);
     int groups = 0;
+    std::set<int> plantActs;
     for (TexlistGroup** g = TexlistGroupTable; *g != nullptr; ++g, ++groups) {
         ASSERT_GT((*g)->packCount, 0);
         for (int p = 0; p < (*g)->packCount; ++p) {
             EXPECT_NE((*g)->packs[p].packName, nullptr) << std::hex << (*g)->id;
             EXPECT_NE((*g)->packs[p].list, nullptr) << std::hex << (*g)->id;
         }
+        if (((*g)->id >> 8) == Level::Steamvault) plantActs.insert((*g)->id & 0xFF);
     }
-    EXPECT_EQ(groups, 26);
+    // The libraries' 26, and the storage plant's own group for each of its
+    // four acts.
+    EXPECT_EQ(groups, 30);
+    EXPECT_EQ(plantActs, (std::set<int>{0, 1, 2, 3}));
     for (int level : {0, 15, 26, 27, 28, 32, 33, 34}) {
         const TexPackTableEntry* e = StageObjectTexTable[level];
         ASSERT_NE(e, nullptr) << level;
