@@ -18,6 +18,7 @@
 #include "objects/common/kind_slots.h"
 #include "objects/effects/sprite_spawners.h"
 #include "stages/dunmarro/stage_data.h"
+#include "stages/jackorra/stage_data.h"
 #include "stages/hammer/hammer.h"
 #include "stages/lumifair/lumifair_models.h"
 #include "stages/lumitrack/lumitrack.h"
@@ -41,6 +42,7 @@ void InstallGameBinding() {
     RegisterRushvaneKindSlots();
     RegisterCommonKindSlots();
     RegisterDunmarroKindSlots();
+    RegisterJackorraKindSlots();
     RegisterHammerKindSlots();
     RegisterOrlumbraKindSlots();
     RegisterPastKindSlots();
