@@ -5,6 +5,7 @@
 
 #include "characters/race/race.h"
 #include "stages/aerolune/stage_data.h"
+#include "stages/jackorra/stage_data.h"
 #include "stages/rushvane/stage_data.h"
 
 namespace {
@@ -61,6 +62,29 @@ RaceCourse layDeckCourse() {
     return {deckCourse, kDeckPoints};
 }
 
+// The gambling hall's lower area (act 1): the runner keeps beside the way
+// forward from the act's start (the view starts looking toward -x and -z)
+// across its floor, to a goal short of the far corner, on the floor.
+constexpr int32_t kLowerAreaPoints = 128;
+constexpr float kLowerAreaFirst = 60.0f, kLowerAreaGoal = 640.0f;
+constexpr float kLowerAreaSide = 45.0f;
+constexpr Vec3 kLowerAreaStart{19.0f, -1694.87f, 2849.74f};
+constexpr float kLowerAreaDiagonal = 0.70710678f;
+CoursePoint lowerAreaCourse[kLowerAreaPoints];
+
+RaceCourse layLowerAreaCourse() {
+    const Vec3 probe{kLowerAreaStart.x, kLowerAreaStart.y, kLowerAreaStart.z};
+    const float floor = JackorraFloorHeight(1, probe, probe.y);
+    const float fx = -kLowerAreaDiagonal, fz = -kLowerAreaDiagonal;
+    for (int32_t i = 0; i < kLowerAreaPoints; ++i) {
+        const float along = kLowerAreaFirst + (kLowerAreaGoal - kLowerAreaFirst) * static_cast<float>(i) /
+                                                  static_cast<float>(kLowerAreaPoints - 1);
+        lowerAreaCourse[i] = {0, kLowerAreaStart.x + fx * along - fz * kLowerAreaSide, floor,
+                              kLowerAreaStart.z + fz * along + fx * kLowerAreaSide};
+    }
+    return {lowerAreaCourse, kLowerAreaPoints};
+}
+
 } // namespace
 
 RaceCourse ProgramRaceCourse(int32_t kind) {
@@ -69,6 +93,8 @@ RaceCourse ProgramRaceCourse(int32_t kind) {
         return layStreetCourse();
     case 2:
         return layDeckCourse();
+    case 4:
+        return layLowerAreaCourse();
     default:
         return {nullptr, 0};
     }

@@ -20,6 +20,7 @@
 #include "objects/effects/sprite_spawners.h"
 #include "stages/dunmarro/stage_data.h"
 #include "stages/forgemaw/forgemaw.h"
+#include "stages/jackorra/stage_data.h"
 #include "stages/hammer/hammer.h"
 #include "stages/kind_slots.h"
 #include "stages/lumifair/lumifair_models.h"
@@ -45,6 +46,7 @@ void InstallGameBinding() {
     RegisterCommonKindSlots();
     RegisterDunmarroKindSlots();
     RegisterForgemawKindSlots();
+    RegisterJackorraKindSlots();
     RegisterHammerKindSlots();
     RegisterOrlumbraKindSlots();
     RegisterPastKindSlots();

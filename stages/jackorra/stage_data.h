@@ -32,3 +32,5 @@ extern GoalGemModelSet JackorraGemModels;
 float JackorraFloorHeight(int act, const Vec3& at, float fallback);
 
 void BindJackorraStageData();
+// kind_slots.cpp: the slot rows of the hall's own kinds.
+void RegisterJackorraKindSlots();

@@ -74,8 +74,9 @@ TEST(RaceCourse, TheStreetRaceRunsBesideTheStreetFromTorvysStartToBeforeTheExit)
     EXPECT_GT(street.along(exit) - street.along(goal), 150.0f + kRushvaneAct0ExitRadius);
     EXPECT_GT(street.along(goal) - street.along(torvy), 1500.0f);
     // The kinds whose stages lay no land of ours have none (the fortress's,
-    // kind 2, runs on its act-0 deck: tests/stages/aerolune_stage_data_test.cpp).
-    for (int kind : {0, 3, 4}) EXPECT_EQ(ProgramRaceCourse(kind).points, nullptr) << kind;
+    // kind 2, runs on its act-0 deck: tests/stages/aerolune_stage_data_test.cpp;
+    // the hall's, kind 4, on its lower area: tests/stages/jackorra_test.cpp).
+    for (int kind : {0, 3}) EXPECT_EQ(ProgramRaceCourse(kind).points, nullptr) << kind;
 }
 
 TEST(RaceCourse, TheCityRaceStartsWithTheStreetCourseAndAVehicleThatDraws) {

@@ -302,6 +302,8 @@ TEST_F(StageTest, PlayersStartAtTheirLevelsStartPosition) {
         {7, 0, {5336.8f, -2464.0f, 2787.3f}, 0xA000},
         {8, 0, {1749.1f, 352.0f, 1038.1f}, 0xA000},
         {11, 0, {0.0f, 0.0f, 0.0f}, 0}, // no record (no stage 11): the origin
+        {9, 0, {75.0f, -201.0f, 270.0f}, 0}, // the hall's first entry
+        {9, 4, {0.0f, 0.0f, 0.0f}, 0}, // no record: the origin
     };
     for (const Case& c : cases) {
         CurrentLevel = c.level;

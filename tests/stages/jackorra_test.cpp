@@ -3,6 +3,7 @@
 // the table tilt, the lamp blink and the ring tasks.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 #include "core/draw/stage_fog.h"
@@ -15,7 +16,9 @@
 #include "player/gravity.h"
 #include "player/player_requests.h"
 #include "player/player_slots.h"
+#include "characters/race/race.h"
 #include "core/bind/land_records.h"
+#include "core/flow/stage.h"
 #include "player/camera/camera.h"
 #include "stages/jackorra/bonus_announcement.h"
 #include "stages/jackorra/bonus_timers.h"
@@ -679,6 +682,33 @@ TEST_F(JackorraGoldTest, BrakklodsPileStandsFullButTheWallStillFollowsTheCounter
     // The pile's end lets go of it.
     DestroyTask(pile);
     EXPECT_EQ(GoldPileWork, nullptr);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(JackorraStageDataTest, TorvysRaceRunsOnTheLowerAreasFloorFromHisStartOnward) {
+    BindJackorraStageData();
+    const RaceCourse c = ProgramRaceCourse(4);
+    ASSERT_NE(c.points, nullptr);
+    ASSERT_GE(c.count, 2);
+    const StartPositionRecord* start = nullptr;
+    for (const StartPositionRecord* r = StartPositionTables[Character::Torvy]; r && r->level != kLevelListEnd; ++r)
+        if (r->level == Level::Jackorra && r->act == 1) start = r;
+    ASSERT_NE(start, nullptr);
+    const Vec3 torvy{start->x, start->y, start->z};
+    float last = -1.0f;
+    for (int i = 0; i < c.count; ++i) {
+        SCOPED_TRACE(i);
+        const Vec3 p{c.points[i].x, c.points[i].y, c.points[i].z};
+        EXPECT_EQ(JackorraFloorHeight(1, {p.x, p.y + 1.0f, p.z}, 1.0e6f), p.y); // on the floor
+        const float dx = p.x - torvy.x, dz = p.z - torvy.z;
+        const float from = std::sqrt(dx * dx + dz * dz);
+        EXPECT_GT(from, last); // onward, away from his start
+        last = from;
+    }
+    EXPECT_LT(last, 700.0f);
 }
 
 } // namespace

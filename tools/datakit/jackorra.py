@@ -147,6 +147,38 @@ def act3_records():
     return rings_at([p for p in points for _ in range(RINGS_A_HEAP)], 5.0)
 
 
+# Brakklod hunts in the hall (his own set file, code "D"): the hunt draws
+# one id per target from the hall's row {6, 0, 5, 3} (no buried piece), so
+# every id has its spiked orb, on the hall's first floor on the way forward:
+# the first target's six 150 ahead, the second's five at 300, the third's
+# three at 450, across the way. Parameter 3 keeps each at its set height, in
+# reach of his punch.
+HUNT_SET = "set0900D.bin"
+ORB_HEIGHT, ORB_KEEP_HEIGHT = 6.0, 1000.0
+HUNT_ROWS = ((0x10, 6, 150.0), (0x30, 5, 300.0), (0x40, 3, 450.0))
+
+
+def hunt_records():
+    out = []
+    for first, count, distance in HUNT_ROWS:
+        for k in range(count):
+            x, y, z = beside(distance, 50.0 * (k - (count - 1) / 2.0))
+            out.append((kind("E UNI C"), x, round(y + ORB_HEIGHT, 2), z, 0, 0, first + k, 0.0, 0.0,
+                        ORB_KEEP_HEIGHT))
+    return out + rings_at([ahead(d) for d in range(40, 130, 30)])
+
+
+# Torvy races in the lower area (his own set file, code "F") from its start
+# the way forward runs, to the gem at the far side of its floor.
+TORVY_SET = "set0901F.bin"
+TORVY_GEM_AHEAD = 620.0
+
+
+def torvy_records():
+    out = rings_at([ahead(d, 1, LOWER_START) for d in range(100, 560, 80)])
+    return out + [record("O MURKOE", ahead(TORVY_GEM_AHEAD, 1, LOWER_START), parameters=(GEM_TOUCH_SIZE, 0.0, 0.0))]
+
+
 SET_FILES = {"0900": act0_records, "0901": act1_records, "0902": act2_records, "0903": act3_records}
 
 
@@ -169,6 +201,8 @@ def write(system):
         path.write_bytes(textures.pvm_file(name, index, count, labelled))
         index += count
     (system / (BALLS_TEXTURE + ".pvr")).write_bytes(textures.pvr_file(BALLS_TEXTURE, index))
+    (system / HUNT_SET).write_bytes(gamefiles.set_file(hunt_records()))
+    (system / TORVY_SET).write_bytes(gamefiles.set_file(torvy_records()))
     for stem, records in SET_FILES.items():
         (system / ("set%sZ.bin" % stem)).write_bytes(gamefiles.set_file(records()))
         # The camera follows the player everywhere in the hall and on the tables.
@@ -184,6 +218,9 @@ def check(system, problems):
             kit_check.check_pack(path, problems)
         else:
             problems.append("%s: missing" % path.name)
+    for name in (HUNT_SET, TORVY_SET):
+        if not (system / name).exists():
+            problems.append("%s: missing" % name)
     if not (system / (BALLS_TEXTURE + ".pvr")).exists():
         problems.append("%s.pvr: missing" % BALLS_TEXTURE)
     for stem in SET_FILES:
