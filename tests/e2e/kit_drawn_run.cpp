@@ -373,6 +373,8 @@ const Undrawn kDrawsNothing[] = {
     // The storage plant's invisible kinds; its frogs wait for the water the
     // tanks let in, which the drain switch starts.
     {"C SCENECHANGER", "invisible box: sends player 0 to the act or stage of its code", Level::Steamvault},
+    {"O BUBBLE", "its air bubbles start only under a surface: the plant's acts start dry, in the cabin",
+     Level::Steamvault},
     {kUnnamedKind, "the plant's robot box: an invisible box that spawns, hides or deletes the robot companion",
      Level::Steamvault},
     {"NO WATER", "no-water zone: no collision record, no model", Level::Steamvault},
@@ -397,7 +399,11 @@ struct Pending {
 const Pending kPendingDraws[] = {
     // Owners: A the binding (core/bind), enemies and fishing; B Rushvane,
     // Gusteryn, Nimbrel and Dunmarro; C Lumifair, Lumitrack and the hammer
-    // game; D Tidemarl; E the characters; F the water fights.
+    // game; D Tidemarl; E the characters; F the water fights; G the
+    // gambling hall's goal gem and the rest of its hall.
+    {Level::Jackorra, 0, "O MURKOE", "G", "in the hall's first act the shared goal gem neither draws nor is touched in "
+                                          "120 passes (in the other three it is touched on its first); its touch and "
+                                          "flags for this hall are still to be built"},
     {Level::Tidemarl, -1, "O EME P", "E", "a hunt object: it leaves at once unless Brakklod's hunt of the act knows its id, and no act here holds a hunt (EmeraldPieceMain)"},
     {Level::Gusteryn, -1, "O EME P", "E", "a hunt object: it leaves at once unless Brakklod's hunt of the act knows its id, and no act here holds a hunt (EmeraldPieceMain)"},
     {Level::Rushvane, 0, "O EME P", "E", "a hunt object: it leaves at once unless Brakklod's hunt of the act knows its id; only act 2 holds a hunt here, where the run plays it with him (EmeraldPieceMain)"},
