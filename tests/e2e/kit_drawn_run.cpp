@@ -1087,9 +1087,10 @@ void PlayKinds(int level, int act, const ObjectList& list, int onlyKind, host::i
                                   std::to_string(k) + " \"" + e.name + "\"";
         if (!o.playing) {
             Fault(where + ": the stage never reached play");
-        } else if (!o.hasRow) {
+        } else if (!o.hasRow && e.name != kUnnamedKind) {
             // Every kind a list places has a slot row, which says what it draws
-            // or why it draws nothing (core/bind/slot_binding.h).
+            // or why it draws nothing (core/bind/slot_binding.h); rows are
+            // found by name, so a row the list holds without one has none.
             Fault(where + " has no slot row");
         } else if (undrawn != nullptr) {
             if (drew) Fault(where + " drew, but is listed as drawing nothing (" + undrawn->reason + ")");
