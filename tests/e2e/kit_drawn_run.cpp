@@ -388,6 +388,14 @@ const Undrawn kDrawsNothing[] = {
 // Kinds that should draw and do not yet, with the part of the game whose
 // change will mend them. Remove a row as its fix lands; a row whose kind now
 // draws fails the run, so the list stays true.
+// Found when the shares began to play acts, not levels: these draw in act 2
+// after acts 0 and 1 were started in the same process, and nothing when act 2
+// is the first act a process starts, as a player's start there would be.
+constexpr const char* kSteamvaultActThreeAlone =
+    "draws nothing when act 3 is the first act the process starts (after acts 0 to 2 it draws; the whole stage then "
+    "draws about 900 calls a pass): to be found and mended";
+constexpr const char* kAeroluneActTwoAlone =
+    "draws nothing when act 2 is the first act the process starts (after acts 0 and 1 it draws): to be found and mended";
 struct Pending {
     int level;
     int act;  // -1: every act
@@ -400,7 +408,30 @@ const Pending kPendingDraws[] = {
     // Owners: A the binding (core/bind), enemies and fishing; B Rushvane,
     // Gusteryn, Nimbrel and Dunmarro; C Lumifair, Lumitrack and the hammer
     // game; D Tidemarl; E the characters; F the water fights; G the
-    // gambling hall's goal gem and the rest of its hall.
+    // gambling hall's goal gem and the rest of its hall; H the flying ship;
+    // I the storage plant.
+    {Level::Aerolune, 2, "TOP_0", "H", kAeroluneActTwoAlone},
+    {Level::Aerolune, 2, "EDGE_1", "H", kAeroluneActTwoAlone},
+    {Level::Aerolune, 2, "TALAP_0", "H", kAeroluneActTwoAlone},
+    {Level::Aerolune, 2, "CONNECT_0", "H", kAeroluneActTwoAlone},
+    {Level::Aerolune, 2, "TALAP_1", "H", kAeroluneActTwoAlone},
+    {Level::Aerolune, 2, "CYL_0", "H", kAeroluneActTwoAlone},
+    {Level::Aerolune, 2, "CYL_1", "H", kAeroluneActTwoAlone},
+    {Level::Aerolune, 2, "CYL_2", "H", kAeroluneActTwoAlone},
+    {Level::Steamvault, 3, "RING   ", "I", kSteamvaultActThreeAlone},
+    {Level::Steamvault, 3, "O AXPNL", "I", kSteamvaultActThreeAlone},
+    {Level::Steamvault, 3, "O SWITCH", "I", kSteamvaultActThreeAlone},
+    {Level::Steamvault, 3, "CMN KUSA", "I", kSteamvaultActThreeAlone},
+    {Level::Steamvault, 3, "O ITEMBOX", "I", kSteamvaultActThreeAlone},
+    {Level::Steamvault, 3, "Rocket H", "I", kSteamvaultActThreeAlone},
+    {Level::Steamvault, 3, "Rocket HS", "I", kSteamvaultActThreeAlone},
+    {Level::Steamvault, 3, "Rocket V", "I", kSteamvaultActThreeAlone},
+    {Level::Steamvault, 3, "Rocket VS", "I", kSteamvaultActThreeAlone},
+    {Level::Steamvault, 3, "O Save Point", "I", kSteamvaultActThreeAlone},
+    {Level::Steamvault, 3, "O DYNAMITE", "I", kSteamvaultActThreeAlone},
+    {Level::Steamvault, 3, "E ROBO", "I", kSteamvaultActThreeAlone},
+    {Level::Steamvault, 3, "E LEON", "I", kSteamvaultActThreeAlone},
+    {Level::Steamvault, 3, "E SARU", "I", kSteamvaultActThreeAlone},
     {Level::Jackorra, 0, "O MURKOE", "G", "in the hall's first act the shared goal gem neither draws nor is touched in "
                                           "120 passes (in the other three it is touched on its first); its touch and "
                                           "flags for this hall are still to be built"},

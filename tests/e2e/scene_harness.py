@@ -143,8 +143,11 @@ def test(args):
     for shot in shots:
         check(start < shot < end, "the shot at frame %d is not within the scene (%d-%d)" % (shot, start, end))
     states = {"played": state}
-    # The drawn run stops after its last picture: drawing is most of a run's time.
-    drawn = play(program, work, "frames", row, event, max(shots, default=start) + 2, shots=shots)
+    # The drawn run goes as far as the played one: its frame limit counts
+    # frames the trace does not number (a run stopped two frames after its
+    # last picture ended 37 traced frames short of it); frames between the
+    # pictures are not rasterised, so the rest costs little.
+    drawn = play(program, work, "frames", row, event, frames, shots=shots)
     drawn_start = scene_lines(drawn, row["event"]).get("start", [(None, "")])[0][0]
     check(drawn_start == start, "the drawn run started the scene at %s, the played one at %d" % (drawn_start, start))
     missing = [shot for shot in shots if not (work / "frames" / ("frame-%06d.png" % shot)).exists()]
