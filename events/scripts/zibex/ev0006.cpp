@@ -123,9 +123,11 @@ void Opening() {
     EV_SetAngle(Zibex(), 0, kStartFacing, 0);
     EV_ClearMotionQueue(Zibex());
     EV_QueueAction(Zibex(), ZibexStand, ZibexTexlist(), 1.0f, kControlMotionLoop, 0);
-    const int32_t rotationY = Zibex() ? Zibex()->work->rotation.y : 0x4000 - kStartFacing;
+    // Torvy starts facing the way Zibex faces.
+    const PlayerYaw zibexYaw =
+        Zibex() ? PlayerYaw(Zibex()->work->rotation.y) : PlayerYaw::FromHeading(Heading(kStartFacing));
     EV_CreatePlayer(kEv0006TorvySlot, TorvyMain, kStart.x + kTorvyFromZibex.x, kStart.y + kTorvyFromZibex.y,
-                    kStart.z + kTorvyFromZibex.z, 0, 0x4000 - rotationY, 0);
+                    kStart.z + kTorvyFromZibex.z, 0, Heading::FromPlayerYaw(zibexYaw).Units(), 0);
     EV_Wait(1);
     EV_ClearMotionQueue(Torvy());
     EV_QueueAction(Torvy(), TorvyStand, TorvyTexlist, 1.0f, kControlMotionLoop, 0);
