@@ -17,6 +17,7 @@
 #include "platform/kv/model.h"
 #include "platform/kv/texture_manager.h"
 #include "stages/common/quad_models.h"
+#include "stages/common/road_height.h"
 #include "stages/steamvault/elevator.h"
 #include "stages/steamvault/tanks.h"
 
@@ -81,22 +82,11 @@ struct ActTexlists {
 TexList objectTexlist;
 TexList extraTexlists[12];
 
-Vec3 Lerp(const Vec3& a, const Vec3& b, float t) {
-    return {a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t};
-}
-
 void AddRoad(const SteamvaultRoad& road, uint32_t& texture) {
-    const float dx = road.to.x - road.from.x, dz = road.to.z - road.from.z;
-    const float length = std::sqrt(dx * dx + dz * dz);
-    const Vec3 side{-dz / length * road.width / 2, 0.0f, dx / length * road.width / 2};
-    const int strips = std::max(1, static_cast<int>(std::ceil(length / kStripLength)));
-    for (int i = 0; i < strips; ++i) {
-        const Vec3 a = Lerp(road.from, road.to, static_cast<float>(i) / strips);
-        const Vec3 b = Lerp(road.from, road.to, static_cast<float>(i + 1) / strips);
-        Model* m = store.Grid({a.x - side.x, a.y, a.z - side.z}, {b.x - a.x, b.y - a.y, b.z - a.z},
-                              {2 * side.x, 0, 2 * side.z}, 1, 2, texture++ % kLandTextures, kLandAttributes);
+    ForEachRoadStrip(road.from, road.to, road.width, kStripLength, [&](Vec3 origin, Vec3 along, Vec3 across) {
+        Model* m = store.Grid(origin, along, across, 1, 2, texture++ % kLandTextures, kLandAttributes);
         store.AddLand(entries[road.act], m, kLandSolid | kLandDrawable);
-    }
+    });
 }
 
 // Four slabs round the hole.

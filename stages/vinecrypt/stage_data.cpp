@@ -14,6 +14,7 @@
 #include "objects/path.h"
 #include "stages/common/act_path_lists.h"
 #include "stages/common/quad_models.h"
+#include "stages/common/road_height.h"
 #include "stages/vinecrypt/box_piles.h"
 #include "stages/vinecrypt/footholds.h"
 #include "stages/vinecrypt/giant_snake.h"
@@ -99,18 +100,10 @@ Vec3 Lerp(const Vec3& a, const Vec3& b, float t) {
 
 // The road in strips of about kStripLength, the first land textures in turn.
 void AddRoad(const VinecryptRoad& road, uint32_t& texture) {
-    const float dx = road.to.x - road.from.x, dz = road.to.z - road.from.z;
-    const float length = std::sqrt(dx * dx + dz * dz);
-    const Vec3 side{-dz / length * road.width / 2, 0.0f, dx / length * road.width / 2};
-    const int strips = std::max(1, static_cast<int>(std::ceil(length / kStripLength)));
-    for (int i = 0; i < strips; ++i) {
-        const Vec3 a = Lerp(road.from, road.to, static_cast<float>(i) / strips);
-        const Vec3 b = Lerp(road.from, road.to, static_cast<float>(i + 1) / strips);
-        const Vec3 origin{a.x - side.x, a.y, a.z - side.z};
-        Model* m = store.Grid(origin, {b.x - a.x, b.y - a.y, b.z - a.z}, {2 * side.x, 0, 2 * side.z}, 1, 2,
-                              texture++ % 4, kLandAttributes);
+    ForEachRoadStrip(road.from, road.to, road.width, kStripLength, [&](Vec3 origin, Vec3 along, Vec3 across) {
+        Model* m = store.Grid(origin, along, across, 1, 2, texture++ % 4, kLandAttributes);
         store.AddLand(entries[road.act], m, kLandSolid | kLandDrawable | (road.soft ? kLandDiggable : 0u));
-    }
+    });
 }
 
 // The act's animated water: squares beside its road piece `piece` (0 the
