@@ -6,15 +6,23 @@
 #include <string>
 
 #include "core/flow/game_state.h"
+#include "core/flow/startup.h"
 #include "core/ids.h"
 #include "objects/common/switches.h"
 #include "objects/object_lists.h"
 #include "objects/set_status.h"
+#include "core/math/angles.h"
+#include "platform/sound/sound_effects.h"
+#include "platform/sound/sound_game_link.h"
+#include "player/collision/check_pass.h"
 #include "player/collision/collision_info.h"
+#include "stages/forgemaw/colour_doors.h"
+#include "stages/forgemaw/forgemaw.h"
 #include "stages/forgemaw/gates.h"
 #include "stages/forgemaw/release_touch.h"
 #include "stages/forgemaw/stage_data.h"
 #include "tests/objects/object_fixture.h"
+#include "tests/stages/aerolune_player.h"
 
 namespace {
 
@@ -41,6 +49,13 @@ class ForgemawKindsTest : public ObjectTest {
         CurrentAct = 0;
         CurrentCharacter = Character::Zibex;
         ResetSwitchFlags();
+        for (SoundEffectSlot& s : SoundEffectSlots) s.sound = -1;
+        // Sounds bound to an object follow it, as in play.
+        SetSoundGameLink(GameSoundLink());
+    }
+    void TearDown() override {
+        SetSoundGameLink({});
+        ObjectTest::TearDown();
     }
     // The manager spawns the file's records round player 0 and runs them.
     Task* Spawn(int act, const std::vector<Placement>& records, Vec3 player) {
@@ -194,6 +209,133 @@ TEST_F(ForgemawKindsTest, ReleaseClearsWithinItsRadiusOrPlacesTheCapsuleOnceFlag
                 t->work != nullptr && t->work->position.x == at.x && t->work->position.z == at.z ? 1 : 0;
         EXPECT_EQ(capsules, c.flagged ? 1 : 0);
         SetEventFlagByte(kReleaseCapsuleFlag, 0);
+    }
+}
+
+// Ryn's colour doors: a door whose whole scale x is 0-5 shows that tree,
+// anything else the grey one; the sign shows the chosen unit's colour.
+TEST_F(ForgemawKindsTest, ColourDoorsShowTheirScaleColourAndTheSignTheChosenUnit) {
+    struct Case {
+        float scaleX;
+        uint8_t model;
+    } const cases[] = {{0.0f, 0}, {1.0f, 1}, {3.7f, 3}, {5.0f, 5}, {6.0f, 0}, {-1.0f, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.scaleX);
+        TearDown();
+        SetUp();
+        Spawn(0, {{KindIndex("O COLOR DOOR"), 0.0f, 0.0f, 0.0f, c.scaleX}}, {300.0f, 0.0f, 0.0f});
+        ASSERT_NE(Placed(), nullptr);
+        EXPECT_EQ(ColourDoorModel(Placed()->work), c.model);
+    }
+    for (int32_t choice = 0; choice < 5; ++choice) {
+        SCOPED_TRACE(choice);
+        TearDown();
+        SetUp();
+        FakeRynChoice = choice;
+        Spawn(0, {{KindIndex("O COLOR DOOR2"), 0.0f, 0.0f, 0.0f}}, {30.0f, 0.0f, 0.0f});
+        Run(300);
+        ASSERT_NE(Placed(), nullptr);
+        EXPECT_EQ(ColourDoorModel(Placed()->work), choice + 1);
+        // It never opens, however near she stands.
+        EXPECT_EQ(ColourDoorPanelLift(Placed()->work), 0.0f);
+        EXPECT_EQ(GetCollisionEntry(Placed()->work, 0)->flags & kEntryDisabled, 0u);
+    }
+}
+
+// Sounds posted and not ended.
+int QueuedSounds(int32_t sound) {
+    int n = 0;
+    for (const SoundEffectSlot& s : SoundEffectSlots) n += s.sound == sound && s.framesLeft != 0;
+    return n;
+}
+
+// Within 40 of player 0 a door shakes 41 passes, then rises: the body 0.2 a
+// pass, the panel too once the body is 10 up, its box following the panel;
+// once the panel passes 40 it stands open for good, and comes back open.
+TEST_F(ForgemawKindsTest, ColourDoorShakesRisesAndStaysOpenForTheVisit) {
+    const Vec3 at{500.0f, 0.0f, 500.0f};
+    Spawn(0, {{KindIndex("O COLOR DOOR"), at.x, at.y, at.z, 2.0f, 0x4000}}, {at.x + 100.0f, at.y, at.z});
+    Task* door = Placed();
+    ASSERT_NE(door, nullptr);
+    Run(20);
+    EXPECT_EQ(door->work->mode, kColourDoorClosed) << "100 away it stays shut";
+    MovePlayer({at.x, at.y, at.z + 39.0f});
+    int shaking = 0, rising = 0;
+    for (int i = 0; i < 400 && door->work->mode != kColourDoorOpen; ++i) {
+        RunAllTasks();
+        shaking += door->work->mode == kColourDoorShaking;
+        rising += door->work->mode == kColourDoorRising;
+        if (door->work->mode == kColourDoorShaking) {
+            ASSERT_LE(std::fabs(ColourDoorBodyLift(door->work)), 0.5f);
+        }
+        if (door->work->mode == kColourDoorRising) {
+            EXPECT_FLOAT_EQ(GetCollisionEntry(door->work, 0)->centre.y, ColourDoorPanelLift(door->work) + 30.0f);
+            EXPECT_EQ(QueuedSounds(kColourDoorRiseSound), 1);
+        }
+    }
+    EXPECT_EQ(shaking, 41);
+    // 50 passes before the body is 10 up, then 200 more to lift the panel 40.
+    EXPECT_NEAR(rising, 251, 2);
+    ASSERT_EQ(door->work->mode, kColourDoorOpen);
+    EXPECT_FLOAT_EQ(ColourDoorPanelLift(door->work), 40.0f);
+    EXPECT_NE(GetCollisionEntry(door->work, 0)->flags & kEntryDisabled, 0u);
+    // Its grind stops; its knock sounds once more.
+    EXPECT_EQ(QueuedSounds(kColourDoorRiseSound), 0);
+    EXPECT_EQ(QueuedSounds(kColourDoorSound), 1);
+    // Gone out of range and placed again, it stands open at once.
+    MovePlayer({at.x + 3000.0f, at.y, at.z});
+    Run(5);
+    EXPECT_EQ(Placed(), nullptr);
+    MovePlayer({at.x + 100.0f, at.y, at.z});
+    Run(5);
+    ASSERT_NE(Placed(), nullptr);
+    EXPECT_EQ(Placed()->work->mode, kColourDoorOpen);
+    EXPECT_FLOAT_EQ(ColourDoorPanelLift(Placed()->work), 40.0f);
+    EXPECT_NE(GetCollisionEntry(Placed()->work, 0)->flags & kEntryDisabled, 0u);
+}
+
+// Ryn touching a unit box: the chosen one takes her to the high floor facing
+// +z and goes (to come back with its placement); any other does nothing.
+TEST_F(ForgemawKindsTest, OnlyTheChosenUnitSendsRynOnFacingPlusZ) {
+    const Vec3 at{300.0f, 0.0f, 300.0f};
+    for (int16_t unit = 0; unit < 5; ++unit) {
+        SCOPED_TRACE(unit);
+        TearDown();
+        SetUp();
+        CurrentCharacter = Character::Ryn;
+        FakeRynChoice = 2;
+        Spawn(0, {{KindIndex("C FAKE RYN"), at.x, at.y, at.z, 0.0f, 0, static_cast<int16_t>(0x300 | unit)}},
+              {at.x, at.y + 20.0f, at.z});
+        std::unique_ptr<PlayerWork> record;
+        player0 = MakeDeckPlayer0(player0, record);
+        player0->work->position = {at.x, at.y + 20.0f, at.z};
+        player0->work->rotation.y = 0;
+        InitCollision(player0, &kBody, 1, 0);
+        Task* box = Placed();
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(FakeRynUnit(box->work), unit) << "the unit is the x rotation's low byte";
+        EXPECT_EQ(box->work->rotation.x, 0);
+        for (int i = 0; i < 4; ++i) {
+            ResetCollisionLists();
+            RegisterCollision(player0->work);
+            RunAllTasks();
+            RunCollisionChecks();
+        }
+        const TaskWork* ryn = player0->work;
+        if (unit == FakeRynChoice) {
+            EXPECT_EQ(ryn->position.x, kFakeRynExit.x);
+            EXPECT_EQ(ryn->position.y, kFakeRynExit.y);
+            EXPECT_EQ(ryn->position.z, kFakeRynExit.z);
+            const Vec3 forward = PlayerYaw(ryn->rotation.y).Direction();
+            EXPECT_NEAR(forward.z, 1.0f, 1e-4f);
+            EXPECT_NEAR(forward.x, 0.0f, 1e-4f);
+            EXPECT_EQ(Placed(), nullptr) << "the box goes once it has sent her";
+        } else {
+            EXPECT_EQ(ryn->position.x, at.x);
+            EXPECT_EQ(ryn->rotation.y, 0);
+            ASSERT_NE(Placed(), nullptr);
+            EXPECT_NE(Placed()->work->collision->flags & kCollisionHit, 0) << "she did touch it";
+        }
     }
 }
 

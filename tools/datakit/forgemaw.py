@@ -17,8 +17,10 @@ the low road where the game stands it (the record near its place: the gate
 stands at its own), switch 2 at the foot of the cage and switch 0 by gate D,
 gates B-F at their places on the way to the sinking lift, and the scene
 changer to act 1 (code 0x0A01) on the floor the lift goes down to. Ryn's
-act 0 ("set1000R") is the same hall with the balloon, her goal, on the high
-floor. Act 1 ("set1001Z") holds gate G across the climb's foot, act 2
+act 0 ("set1000R") is the same hall with, on the upper floor past her
+pickup, the sign door in the chosen unit's colour and the five colour doors
+with their unit boxes behind them; the chosen unit takes her to the high
+floor, where the balloon, her goal, stands. Act 1 ("set1001Z") holds gate G across the climb's foot, act 2
 ("set1002Z") the release trigger on the floor under the cage. Q-702's act 2
 ("set1002Q") has rings and no sliding gate on his way.
 """
@@ -118,8 +120,21 @@ def act0_zibex():
     return hall_records()
 
 
+def colour_doors():
+    """Past her pickup on the upper floor: the sign door, then five colour
+    doors across the floor (scale x 1-5, each turned to face down the floor),
+    the unit box of the same colour behind each (units 0-4)."""
+    out = [record("O COLOR DOOR2", *along(0, 150.0, 80.0, 0.0, index=7), rotation=(0, QUARTER, 0))]
+    for unit in range(5):
+        side = (unit - 2) * 45.0
+        out.append(record("O COLOR DOOR", *along(0, 250.0, side, 0.0, index=7), rotation=(0, QUARTER, 0),
+                          parameters=(float(unit + 1), 0.0, 0.0)))
+        out.append(record("C FAKE RYN", *along(0, 290.0, side, 0.0, index=7), rotation=(unit, 0, 0)))
+    return out
+
+
 def act0_ryn():
-    return hall_records() + [record("O BALOON", *along(0, 120.0, 0.0, 20.0, index=9))]
+    return hall_records() + colour_doors() + [record("O BALOON", *along(0, 120.0, 0.0, 20.0, index=9))]
 
 
 def act1_zibex():
