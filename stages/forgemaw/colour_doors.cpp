@@ -16,6 +16,7 @@
 #include "player/player_requests.h"
 #include "player/player_slots.h"
 #include "stages/forgemaw/forgemaw.h"
+#include "stages/forgemaw/gates.h"
 
 ObjectNode* ColourDoorModels[kColourDoorModels]{};
 
@@ -104,14 +105,6 @@ void SetUpColourDoor(Task* task) {
     }
 }
 
-bool PlayerZeroNear(const TaskWork* tw) {
-    const TaskWork* p = PlayerTaskWorks[0];
-    if (p == nullptr) return false;
-    const float dx = p->position.x - tw->position.x, dy = p->position.y - tw->position.y,
-                dz = p->position.z - tw->position.z;
-    return dx * dx + dy * dy + dz * dz < kColourDoorNear * kColourDoorNear;
-}
-
 } // namespace
 
 int ColourDoorModelIndex(float scaleX) {
@@ -143,7 +136,7 @@ void ColourDoorMain(Task* task) {
         SetUpColourDoor(task);
         break;
     case kColourDoorClosed:
-        if (PlayerZeroNear(tw)) {
+        if (Player0DistanceSq(tw) < kColourDoorNear * kColourDoorNear) {
             tw->mode = kColourDoorShaking;
             PlaySoundEx(kColourDoorSound, tw, 1, 0, 120, tw);
         }
