@@ -14,10 +14,12 @@
 #include "core/ids.h"
 #include "core/load/texture_packs.h"
 #include "enemies/misc/boss_title.h"
+#include "objects/object_system.h"
 #include "platform/kv/model.h"
 #include "platform/kv/texture_manager.h"
 #include "stages/common/quad_models.h"
 #include "stages/common/road_height.h"
+#include "stages/common/shard_sprites.h"
 #include "stages/steamvault/elevator.h"
 #include "stages/steamvault/tanks.h"
 
@@ -207,6 +209,9 @@ void RegisterSteamvaultKindSlots() {
 template <size_t N> constexpr TexlistGroup Group(int actNumber, TexPackTableEntry (&packs)[N]) {
     return {static_cast<int16_t>(Level::Steamvault << 8 | actNumber), static_cast<int8_t>(N), 0, packs};
 }
+// The glass and the wall burst into shards drawn from the stage's own pack.
+SpriteGroupListEntry* const spriteGroups[] = {&ShardSpriteGroup, nullptr};
+
 TexlistGroup actGroups[kActs] = {Group(0, act0Packs), Group(1, act1Packs), Group(2, act2Packs),
                                  Group(3, act3Packs)};
 
@@ -244,6 +249,8 @@ void BindSteamvaultStageData() {
     for (int a = 0; a < kActs; ++a)
         LandTableSlots[Level::Steamvault * kLandActCount + a] = &landTables[a];
     StageObjectTexTable[Level::Steamvault] = SteamvaultObjectTexPacks;
+    SetShardSpriteTexlist(&objectTexlist);
+    LevelSpriteGroupLists[Level::Steamvault] = spriteGroups;
     for (TexlistGroup& g : actGroups)
         AddStageTexlistGroup(&g);
 }
