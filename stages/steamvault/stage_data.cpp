@@ -21,6 +21,7 @@
 #include "stages/common/road_height.h"
 #include "stages/common/shard_sprites.h"
 #include "stages/steamvault/elevator.h"
+#include "stages/steamvault/tank_plug.h"
 #include "stages/steamvault/tanks.h"
 
 // Each act opens in an elevator cabin at the head of its road (the cabin's
@@ -194,6 +195,21 @@ void BuildTanks() {
     SteamvaultTanks.lowerSurface = stand_in::TexturedBoxNode({{0.0f, -0.5f, 0.0f}, {250.0f, 0.5f, 250.0f}}, 0);
     SteamvaultTanks.sideSurface = stand_in::TexturedBoxNode({{0.0f, -0.5f, 0.0f}, {190.0f, 0.5f, 190.0f}}, 0);
     SteamvaultTanks.upperSurface = stand_in::TexturedBoxNode({{0.0f, -0.5f, 0.0f}, {180.0f, 0.5f, 180.0f}}, 0);
+    // The plug stands in its hole, its top at the tank's floor; the
+    // cover is a ring of fourteen slabs round it.
+    constexpr uint32_t kPlug = 0xFFB04030, kCover = 0xFF707880;
+    SteamvaultTanks.plug = stand_in::BoxNode({{0.0f, 8.75f, 0.0f}, {12.0f, 8.75f, 12.0f}}, kPlug);
+    std::vector<ObjectNode*> pieces;
+    for (int i = 0; i < kCoverPieceCount; ++i) {
+        const int32_t a = i * 0x10000 / kCoverPieceCount;
+        const Vec3 at{kvSin(a) * 22.0f, 17.5f, kvCos(a) * 22.0f};
+        ObjectNode* n = stand_in::BoxNode({{0.0f, 0.0f, 0.0f}, {5.0f, 1.0f, 5.0f}}, kCover);
+        n->position = at;
+        if (!pieces.empty()) pieces.back()->sibling = n;
+        pieces.push_back(n);
+    }
+    SteamvaultTanks.plugCoverPieces = pieces.front();
+    SteamvaultTanks.plugCover = stand_in::BoxNode({{0.0f, 17.5f, 0.0f}, {28.0f, 1.0f, 28.0f}}, kCover);
 }
 
 void RegisterSteamvaultKindSlots() {

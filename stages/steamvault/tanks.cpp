@@ -20,6 +20,7 @@
 #include "stages/common/dynamic_objects.h"
 #include "stages/steamvault/stage_data.h"
 #include "stages/steamvault/steamvault.h"
+#include "stages/steamvault/tank_plug.h"
 
 SteamvaultTankModels SteamvaultTanks{};
 
@@ -229,8 +230,8 @@ void UpperTankInit(Task* task) {
     tw->position = {kTankX, kUpperTankY, kTankZ};
     tw->spareWord = Stamp();
     Steamvault.TankPlugFlags = 0;
-    // pending: TankPlug()
-    // pending: PlugCoverBurst()
+    CreateTankPlug(task);
+    CreatePlugCoverBurst(task);
     Steamvault.UpperTankLevel = kUpperTankFull;
     tw->mode = 0;
     task->exec = UpperTankTask;

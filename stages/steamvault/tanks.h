@@ -14,6 +14,9 @@ struct SteamvaultTankModels {
     ObjectNode* lowerSurface;
     ObjectNode* sideSurface;
     ObjectNode* upperSurface;
+    ObjectNode* plug;
+    ObjectNode* plugCover;       // whole, over the hole
+    ObjectNode* plugCoverPieces; // the first of its pieces; the others are its siblings
 };
 extern SteamvaultTankModels SteamvaultTanks;
 

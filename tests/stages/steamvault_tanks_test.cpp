@@ -4,11 +4,15 @@
 #include <gtest/gtest.h>
 
 #include "characters/gub/fishing/fishing_state.h"
+#include "characters/gub/fishing/lure.h"
+#include "core/math/angles.h"
 #include "core/flow/game_state.h"
 #include "core/task.h"
+#include "platform/kv/model.h"
 #include "objects/common/switches.h"
 #include "stages/steamvault/stage_data.h"
 #include "stages/steamvault/steamvault.h"
+#include "stages/steamvault/tank_plug.h"
 #include "stages/steamvault/tanks.h"
 #include "tests/stages/stage_object_fixture.h"
 
@@ -135,6 +139,163 @@ TEST_F(SteamvaultTanksTest, TheUpperTankDrainsOnlyWithItsPlugOutAfterTheSideTank
     EXPECT_EQ(passes, 484);
     EXPECT_FLOAT_EQ(Steamvault.UpperTankLevel, 82.5f);
     EXPECT_NEAR(LowerTankLevel, -10.1f + 483 * 0.12848276f, 0.05f);
+}
+
+// ---- the plug and its cover ----
+
+class SteamvaultPlugTest : public SteamvaultTanksTest {
+  protected:
+    void SetUp() override {
+        SteamvaultTanksTest::SetUp();
+        FishingState = FishingStateRecord{};
+        CreateSteamvaultTankTasks();
+        upper = Find(UpperTankTask);
+        plug = Child(TankPlug);
+        cover = Child(PlugCoverBurst);
+        lure = CreateGubLureTask(nullptr);
+    }
+    void TearDown() override {
+        FishingState = FishingStateRecord{};
+        SteamvaultTanksTest::TearDown();
+    }
+    Task* Child(TaskFunc exec) const {
+        if (upper == nullptr) return nullptr;
+        for (Task* c = upper->firstChild; c != nullptr; c = c->next)
+            if (c->exec == exec) return c;
+        return nullptr;
+    }
+    // The lure where the cast put it, moving at `speed`.
+    void Lure(Vec3 at, float speed = 0.0f) {
+        lure->work->position = at;
+        LureWork::Velocity(lure->motionWork) = {speed, 0.0f, 0.0f};
+    }
+    Task* upper = nullptr;
+    Task* plug = nullptr;
+    Task* cover = nullptr;
+    Task* lure = nullptr;
+};
+
+TEST_F(SteamvaultPlugTest, TheLureCatchesOnThePlugOnlyCloseAndNearlyStill) {
+    ASSERT_NE(plug, nullptr);
+    ASSERT_NE(cover, nullptr);
+    EXPECT_EQ(plug->work->mode, kPlugWaiting) << "Gub can fish it";
+    struct Case {
+        Vec3 at;
+        float speed;
+        bool marked, hooked;
+    };
+    const Case cases[] = {
+        {{750.0f, 82.5f, -610.0f}, 0.0f, false, false}, // 40 off: not even marked
+        {{750.0f, 82.5f, -611.0f}, 0.0f, true, false},  // 39: marked as the catch
+        {{758.0f, 82.5f, -650.0f}, 0.0f, true, false},  // 8: out of reach
+        {{750.0f, 76.0f, -650.0f}, 0.19f, true, false}, // in reach, too fast (0.0361)
+        {{750.0f, 76.0f, -650.0f}, 0.18f, true, true},  // 0.0324: caught
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "lure at " << c.at.x << " " << c.at.y << " " << c.at.z);
+        Lure(c.at, c.speed);
+        TankPlug(plug);
+        EXPECT_EQ(FishingState.hookedFish == plug, c.marked);
+        EXPECT_EQ(plug->work->mode, c.hooked ? kPlugHooked : kPlugWaiting);
+    }
+    EXPECT_EQ(FishingState.flags & 0x09u, 0x09u) << "the lure is held";
+    EXPECT_FLOAT_EQ(lure->work->position.y, 70.0f) << "set in the plug's hole";
+    // Out of reach again, a marked plug lets the lure go.
+    plug->work->mode = kPlugWaiting;
+    Lure({750.0f, 82.5f, -500.0f});
+    TankPlug(plug);
+    EXPECT_EQ(FishingState.hookedFish, nullptr);
+}
+
+// Reeled in, the plug comes out and spins off toward where the lure went,
+// whichever way that is.
+TEST_F(SteamvaultPlugTest, ReeledInThePlugComesOutTowardTheLure) {
+    const Vec3 ways[] = {{0.0f, 0.0f, 1.0f}, {1.0f, 0.0f, 0.0f}, {0.0f, 0.0f, -1.0f}, {-1.0f, 0.0f, 0.0f}};
+    for (const Vec3& way : ways) {
+        SCOPED_TRACE(testing::Message() << "lure toward " << way.x << " " << way.z);
+        Steamvault.TankPlugFlags = 0;
+        FishingState.flags = 0;
+        Task* p = CreateTankPlug(upper);
+        ASSERT_NE(p, nullptr);
+        Lure({750.0f, 78.0f, -650.0f});
+        TankPlug(p);
+        ASSERT_EQ(p->work->mode, kPlugHooked);
+        // Not out until the line is reeled in.
+        Lure({750.0f + way.x * 60.0f, 90.0f, -650.0f + way.z * 60.0f});
+        TankPlug(p);
+        EXPECT_EQ(Steamvault.TankPlugFlags, 0);
+        FishingState.flags |= FishingFlag::Twitch;
+        TankPlug(p);
+        EXPECT_EQ(Steamvault.TankPlugFlags & kTankPlugOut, kTankPlugOut);
+        EXPECT_EQ(FishingState.flags & 0x09u, 0u) << "the lure is free again";
+        EXPECT_EQ(p->work->mode, kPlugSpinning);
+        const Vec3 z = ObjectYaw(p->work->rotation.y).ZDirection();
+        EXPECT_NEAR(z.x, way.x, 1e-3f);
+        EXPECT_NEAR(z.z, way.z, 1e-3f);
+        // It fades out in 200 passes (one more where the steps of 0.005
+        // add up short of -1).
+        int passes = 0;
+        while (p->work->mode == kPlugSpinning && passes < 1000) {
+            TankPlug(p);
+            ++passes;
+        }
+        EXPECT_NEAR(passes, 200, 1);
+        EXPECT_EQ(p->work->objectFloat, -1.0f);
+    }
+}
+
+TEST_F(SteamvaultPlugTest, OthersCannotFishItAndAPlugRestoredOutEnds) {
+    SetCurrentCharacterOnly(Character::Ryn);
+    Task* p = CreateTankPlug(upper);
+    ASSERT_NE(p, nullptr);
+    Lure({750.0f, 78.0f, -650.0f});
+    for (int i = 0; i < 5; ++i)
+        TankPlug(p);
+    EXPECT_EQ(p->work->mode, kPlugShown);
+    EXPECT_EQ(FishingState.hookedFish, nullptr);
+    // Gub's plug, out from before a restart once the side tank is empty, is gone.
+    Steamvault.TankPlugFlags = kTankPlugOut;
+    Steamvault.TankState = kTankSideEmptied;
+    TankPlug(plug);
+    EXPECT_EQ(plug->exec, DestroyTask);
+}
+
+// The cover bursts only once the plug is out and the side tank empty: one
+// piece per piece of its model, falling faster each pass, all gone 400
+// passes on.
+TEST_F(SteamvaultPlugTest, TheCoverBurstsOncePlugOutAndSideTankEmpty) {
+    auto pieces = [&] {
+        int n = 0;
+        for (Task* c = cover->firstChild; c != nullptr; c = c->next)
+            n += c->exec == PlugCoverPiece;
+        return n;
+    };
+    Steamvault.TankPlugFlags = kTankPlugOut;
+    PlugCoverBurst(cover);
+    EXPECT_EQ(pieces(), 0) << "the plug out before the drain: the cover holds";
+    Steamvault.TankPlugFlags = 0;
+    Steamvault.TankState = kTankSideEmptied;
+    PlugCoverBurst(cover);
+    EXPECT_EQ(pieces(), 0);
+    Steamvault.TankPlugFlags = kTankPlugOut;
+    PlugCoverBurst(cover);
+    ASSERT_EQ(pieces(), kCoverPieceCount);
+    EXPECT_EQ(cover->display, nullptr) << "the whole cover is no longer drawn";
+    Task* piece = cover->firstChild;
+    const float y0 = piece->work->position.y;
+    PlugCoverBurst(cover);
+    PlugCoverBurst(cover);
+    // The burst's pass ran them once (0.1 down); then 0.2 and 0.3.
+    const auto* node = static_cast<const ObjectNode*>(piece->work->objectPtr);
+    ASSERT_NE(node, nullptr);
+    EXPECT_FLOAT_EQ(y0, cover->work->position.y + node->position.y - 0.1f) << "from where its piece sat";
+    EXPECT_FLOAT_EQ(piece->work->position.y, y0 - 0.2f - 0.3f) << "0.1 faster each pass";
+    for (int i = 2; i < kCoverPiecePasses - 1; ++i)
+        PlugCoverBurst(cover);
+    EXPECT_NE(cover->exec, DestroyTask);
+    PlugCoverBurst(cover);
+    EXPECT_EQ(cover->exec, DestroyTask);
+    EXPECT_EQ(cover->firstChild, nullptr) << "the pieces went with it";
 }
 
 } // namespace
