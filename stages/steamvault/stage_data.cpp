@@ -189,6 +189,24 @@ void BuildElevator() {
     SteamvaultElevator.door = stand_in::BoxNode({{0.0f, 15.0f, 0.0f}, {12.0f, 25.0f, 1.0f}}, kDoor);
 }
 
+// The falling water, each hanging down from where it leaves its tank: the
+// side tank's sheet reaches the basin's floor, the upper pour's long column
+// stretches eight times down to it and its short one stands on it; the
+// splash ring and the foam lie on the water; the hall's column shows its
+// surface; a float is a slab after its collision box.
+void BuildPours() {
+    using stand_in::TexturedBoxNode;
+    SteamvaultTanks.sideSheet = stand_in::Group({TexturedBoxNode({{0.0f, -72.5f, 0.0f}, {150.0f, 72.5f, 1.0f}}, 1),
+                                                 TexturedBoxNode({{0.0f, -72.5f, 2.0f}, {140.0f, 72.5f, 1.0f}}, 2)});
+    SteamvaultTanks.longColumn = stand_in::Group({TexturedBoxNode({{0.0f, -10.0f, 0.0f}, {12.0f, 10.0f, 12.0f}}, 1),
+                                                  TexturedBoxNode({{0.0f, -10.0f, 0.0f}, {9.0f, 10.0f, 9.0f}}, 2)});
+    SteamvaultTanks.shortColumn = TexturedBoxNode({{0.0f, -81.25f, 0.0f}, {12.0f, 81.25f, 12.0f}}, 1);
+    SteamvaultTanks.splashRing = TexturedBoxNode({{0.0f, 0.5f, 0.0f}, {20.0f, 0.5f, 20.0f}}, 0);
+    SteamvaultTanks.foam = TexturedBoxNode({{0.0f, 0.25f, 0.0f}, {25.0f, 0.25f, 25.0f}}, 1);
+    SteamvaultTanks.column = TexturedBoxNode({{0.0f, -0.5f, 0.0f}, {135.0f, 0.5f, 135.0f}}, 0);
+    SteamvaultTanks.tankFloat = stand_in::BoxNode({{0.0f, 10.5f, 0.0f}, {20.0f, 15.0f, 1.0f}}, 0xFFE0C070);
+}
+
 // The tanks' water: flat sheets over each tank, drawn with the water
 // pack's picture of the frame.
 void BuildTanks() {
@@ -210,6 +228,7 @@ void BuildTanks() {
     }
     SteamvaultTanks.plugCoverPieces = pieces.front();
     SteamvaultTanks.plugCover = stand_in::BoxNode({{0.0f, 17.5f, 0.0f}, {28.0f, 1.0f, 28.0f}}, kCover);
+    BuildPours();
 }
 
 void RegisterSteamvaultKindSlots() {

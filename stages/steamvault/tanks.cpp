@@ -21,6 +21,7 @@
 #include "stages/steamvault/stage_data.h"
 #include "stages/steamvault/steamvault.h"
 #include "stages/steamvault/tank_plug.h"
+#include "stages/steamvault/tank_pours.h"
 
 SteamvaultTankModels SteamvaultTanks{};
 
@@ -117,6 +118,9 @@ void StartPour(Task* tank) {
     pour->work->scale = {1.0f, 0.0f, 1.0f};
     pour->work->rotation.y = 8192;
     pour->work->position = {kTankX, Steamvault.SideTankLevel, kTankZ};
+    pour->display = DrawSideTankPour;
+    pour->destructor = EndSideTankPour;
+    StartSideTankPourSheets(pour);
 }
 
 void SideTankStep(Task* task) {
@@ -271,8 +275,8 @@ void CreateSteamvaultTankTasks() {
     Start<LowerTankInit>(kTaskWork | kTaskExtWork);
     Start<SideTankInit>(kTaskWork);
     Start<UpperTankInit>(kTaskWork);
-    // pending: TankColumn()
-    // pending: CreateTankFloats()
+    CreateTankColumn();
+    CreateTankFloats();
 }
 
 void SideTankTask(Task* task) {
@@ -287,7 +291,11 @@ void SideTankPour(Task* task) {
     tw->position.y = Steamvault.SideTankLevel;
     PourStep(tw);
     if (tw->mode == 1 || tw->mode == 2) PlaySound3D(kTankPourSound, task, 1, 0, 2);
-    // pending: SpawnSpriteFxTumble()
+    if (tw->mode == 1 || tw->mode == 2) SpraySideTankPour();
+    if (tw->mode != 4) {
+        ScrollSideTankPourSheets();
+        DrawSideTankPour(task);
+    }
 }
 
 void UpperTankTask(Task* task) {
@@ -296,7 +304,7 @@ void UpperTankTask(Task* task) {
     switch (tw->mode) {
     case 0:
         if ((Steamvault.TankPlugFlags & kTankPlugOut) != 0 && Steamvault.TankState == kTankSideEmptied) {
-            // pending: UpperTankPour()
+            CreateUpperTankPour(task);
             tw->mode = 1;
         }
         break;

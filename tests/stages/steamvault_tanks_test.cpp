@@ -3,6 +3,10 @@
 // tank's drain once its plug is out, and their end with the act.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
 #include "characters/gub/fishing/fishing_state.h"
 #include "characters/gub/fishing/lure.h"
 #include "core/math/angles.h"
@@ -13,6 +17,7 @@
 #include "stages/steamvault/stage_data.h"
 #include "stages/steamvault/steamvault.h"
 #include "stages/steamvault/tank_plug.h"
+#include "stages/steamvault/tank_pours.h"
 #include "stages/steamvault/tanks.h"
 #include "tests/stages/stage_object_fixture.h"
 
@@ -296,6 +301,137 @@ TEST_F(SteamvaultPlugTest, TheCoverBurstsOncePlugOutAndSideTankEmpty) {
     PlugCoverBurst(cover);
     EXPECT_EQ(cover->exec, DestroyTask);
     EXPECT_EQ(cover->firstChild, nullptr) << "the pieces went with it";
+}
+
+// ---- the pours, the column and the floats ----
+
+std::vector<int16_t> Vs(ObjectNode* tree, int part) {
+    ObjectNode* n = tree->model != nullptr ? tree : tree->child;
+    for (int i = 0; i < part && n != nullptr; ++i) n = n->sibling;
+    const ModelMesh* m = &static_cast<Model*>(n->model)->meshes[0];
+    std::vector<int16_t> v;
+    for (int32_t i = 0; i < MeshPairCount(m); ++i) v.push_back(m->uvs[i * 2 + 1]);
+    return v;
+}
+
+// Once the plug is out after the side tank: the column falls eight times its
+// length in 40 passes with its rings, then stands on the lower tank with its
+// foam, shortening as the water rises, and ends when the water stops; its
+// meshes' pairs scroll and come back whole.
+TEST_F(SteamvaultTanksTest, TheUpperPourFallsStandsAndEndsWithTheWater) {
+    CreateSteamvaultTankTasks();
+    Task* upper = Find(UpperTankTask);
+    ASSERT_NE(upper, nullptr);
+    const std::vector<int16_t> outer = Vs(SteamvaultTanks.longColumn, 0), inner = Vs(SteamvaultTanks.longColumn, 1),
+                               standing = Vs(SteamvaultTanks.shortColumn, 0);
+    ASSERT_LT(static_cast<int>(outer.size()), kLongColumnVs[0]) << "the stand-in holds fewer pairs than the data's";
+    Steamvault.TankState = kTankSideEmptied;
+    Steamvault.TankPlugFlags = kTankPlugOut;
+    LowerTankLevel = -10.1f;
+    UpperTankTask(upper);
+    Task* pour = nullptr;
+    for (Task* c = upper->firstChild; c != nullptr; c = c->next)
+        if (c->exec == UpperTankPour) pour = c;
+    ASSERT_NE(pour, nullptr);
+    auto children = [&](TaskFunc exec) {
+        int n = 0;
+        for (Task* c = pour->firstChild; c != nullptr; c = c->next) n += c->exec == exec;
+        return n;
+    };
+    EXPECT_EQ(children(PourSplashRing), 2);
+    EXPECT_EQ(pour->work->mode, kPourFalling);
+    int passes = 0;
+    while (pour->work->mode == kPourFalling && passes < 100) {
+        UpperTankTask(upper);
+        ++passes;
+    }
+    EXPECT_NEAR(passes, 40, 1) << "0.2 a pass up to 8";
+    EXPECT_EQ(children(PourFoam), 1);
+    std::vector<int16_t> scrolled = Vs(SteamvaultTanks.longColumn, 0);
+    EXPECT_NE(scrolled, outer) << "the falling column's pairs scrolled";
+    EXPECT_EQ(scrolled[0], static_cast<int16_t>(outer[0] + static_cast<int>(std::fmod(-30.0f * passes, 512.0f))));
+    // The water rises under it: the column shortens by the level.
+    UpperTankTask(upper);
+    EXPECT_GT(LowerTankLevel, 2.0f - 90.0f);
+    while (LowerTankLevel < 2.0f) UpperTankTask(upper);
+    UpperTankTask(upper);
+    EXPECT_FLOAT_EQ(pour->work->scale.y, 1.0f - LowerTankLevel * 0.011494253f);
+    EXPECT_NE(Vs(SteamvaultTanks.shortColumn, 0), standing);
+    // The upper tank empty, the level stops and the pour ends, its meshes whole again.
+    while (Steamvault.TankState != kTankUpperEmptied) UpperTankTask(upper);
+    UpperTankTask(upper);
+    UpperTankTask(upper);
+    int pours = 0;
+    for (Task* c = upper->firstChild; c != nullptr; c = c->next) pours += c->exec == UpperTankPour;
+    EXPECT_EQ(pours, 0) << "the pour ended";
+    EXPECT_EQ(Vs(SteamvaultTanks.longColumn, 0), outer);
+    EXPECT_EQ(Vs(SteamvaultTanks.longColumn, 1), inner);
+    EXPECT_EQ(Vs(SteamvaultTanks.shortColumn, 0), standing);
+}
+
+// Gub's floats wait for the lower tank, ride it and stop at their tops;
+// for anyone else they stay where they are.
+TEST_F(SteamvaultTanksTest, FloatsRideTheLowerTankOnlyForGub) {
+    for (const uint16_t who : {Character::Gub, Character::Ryn}) {
+        SCOPED_TRACE(testing::Message() << "character " << who);
+        DestroyAllTasks();
+        player_ = CreateTask(kTaskWork, 1, NullFunction);
+        PlayerTasks[0] = player_;
+        PlayerTaskWorks[0] = player_->work;
+        SetCurrentCharacterOnly(who);
+        CreateSteamvaultTankTasks();
+        std::vector<Task*> floats;
+        for (Task* t = TaskListHeads[3]; t != nullptr; t = t->next)
+            if (t->exec == TankFloat) floats.push_back(t);
+        ASSERT_EQ(floats.size(), 2u);
+        Task* low = floats[0]->work->position.y < floats[1]->work->position.y ? floats[0] : floats[1];
+        const float start = low->work->position.y;
+        EXPECT_FLOAT_EQ(start, -35.5f);
+        for (float level : {-50.0f, -35.5f, -20.0f, -11.5f, 10.0f}) {
+            LowerTankLevel = level;
+            TankFloat(low);
+            const float want = who != Character::Gub ? start : std::clamp(level, start, -11.5f);
+            EXPECT_FLOAT_EQ(low->work->position.y, want) << "at level " << level;
+        }
+        EXPECT_NE(low->work->collision, nullptr) << "it can be stood on";
+    }
+}
+
+// The hall's column stands 80 over player 0 up to the upper tank's level
+// while the upper tank drains, then settles on the lower tank and shows.
+TEST_F(SteamvaultTanksTest, TheColumnFollowsPlayerZeroThenSettles) {
+    CreateSteamvaultTankTasks();
+    Task* column = Find(TankColumn);
+    ASSERT_NE(column, nullptr);
+    auto* node = static_cast<ObjectNode*>(column->work->objectPtr);
+    ASSERT_NE(node, nullptr);
+    TankColumn(column);
+    EXPECT_EQ(column->work->mode, 0) << "waits for the side tank";
+    Steamvault.TankState = kTankSideEmptied;
+    Steamvault.UpperTankLevel = 120.0f;
+    TankColumn(column);
+    EXPECT_EQ(column->work->mode, 1);
+    EXPECT_FLOAT_EQ(column->work->position.y, 120.0f);
+    struct Case {
+        float x, y;
+        bool inside;
+    };
+    for (const Case& c : {Case{750.0f, -20.0f, true}, Case{750.0f, 30.0f, true}, Case{750.0f, 60.0f, true},
+                          Case{900.0f, 30.0f, false}}) {
+        const Vec3 at{c.x, c.y, -1026.5f};
+        SetPlayerHistory(0, 0, &at, nullptr);
+        player_->work->position = at;
+        TankColumn(column);
+        EXPECT_FLOAT_EQ(node->position.y, std::min(c.y + 80.0f, 120.0f));
+        EXPECT_EQ((column->work->flags & kWaterBodyLive) != 0, c.inside) << "player 0 at " << c.x << " " << c.y;
+    }
+    EXPECT_EQ(column->display, nullptr);
+    Steamvault.TankState = kTankUpperEmptied;
+    LowerTankLevel = 50.0f;
+    TankColumn(column);
+    EXPECT_EQ(column->work->mode, 2);
+    EXPECT_FLOAT_EQ(node->position.y, 50.0f);
+    EXPECT_NE(column->display, nullptr);
 }
 
 } // namespace
