@@ -10,6 +10,7 @@
 #include "host/trace.h"
 #include "platform/sound/sound_effects.h"
 #include "player/player_slots.h"
+#include "stages/steamvault/cargo_cars.h"
 #include "stages/steamvault/steamvault.h"
 
 namespace {
@@ -199,7 +200,7 @@ void InitTrainTask(Task* task) {
     tw->mode = kTrainRunning;
     tw->scale.x = TrainBrakingDistance();
     BrakePoint(tw) = kTrainRestBack - tw->scale.x;
-    // pending: the train's cars from its list
+    BuildTrainCars(task);
     task->exec = TrainTask;
 }
 

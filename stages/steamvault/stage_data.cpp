@@ -20,6 +20,7 @@
 #include "stages/common/quad_models.h"
 #include "stages/common/road_height.h"
 #include "stages/common/shard_sprites.h"
+#include "stages/steamvault/cargo_cars.h"
 #include "stages/steamvault/elevator.h"
 #include "stages/steamvault/tank_plug.h"
 #include "stages/steamvault/tanks.h"
@@ -231,8 +232,33 @@ void BuildTanks() {
     BuildPours();
 }
 
+// The cargo kinds, after their collision boxes: a flat car, a turning top,
+// a coupling bar and two container heights; the enemy container is a car
+// with a door across its side.
+void BuildCargo() {
+    constexpr uint32_t kCar = 0xFF4A6C8C, kTop = 0xFF8C6A3A, kBar = 0xFF505050, kBox = 0xFFB0462C;
+    SteamvaultCargo.car = stand_in::BoxNode({{0.0f, 7.0f, 0.0f}, {32.0f, 7.0f, 70.0f}}, kCar);
+    SteamvaultCargo.top = stand_in::Held(stand_in::BoxNode({{0.0f, 20.0f, 0.0f}, {30.0f, 6.0f, 60.0f}}, kTop), 60);
+    SteamvaultCargo.coupling = stand_in::BoxNode({{0.0f, 11.5f, 0.0f}, {5.0f, 5.0f, 80.0f}}, kBar);
+    SteamvaultCargo.container[0] = stand_in::BoxNode({{0.0f, 40.75f, 0.0f}, {30.0f, 23.75f, 54.0f}}, kBox);
+    SteamvaultCargo.container[1] = stand_in::BoxNode({{0.0f, 30.0f, 0.0f}, {30.0f, 13.0f, 54.0f}}, kBox);
+    SteamvaultCargo.enemyContainer =
+        stand_in::Held(stand_in::BoxNode({{0.0f, 40.0f, 0.0f}, {32.0f, 26.0f, 70.0f}}, kBox), 30);
+    SteamvaultCargo.enemyDoor = stand_in::BoxNode({{32.0f, 40.0f, 0.0f}, {1.0f, 26.0f, 40.0f}}, kBar);
+}
+
 void RegisterSteamvaultKindSlots() {
     static const std::vector<KindModelSlots> rows = {
+        {"O CARGO", {ZX_MODEL_SLOT(SteamvaultCargo.car)}, Level::Steamvault},
+        {"O CARGOTOP", {ZX_MODEL_SLOT(SteamvaultCargo.top)}, Level::Steamvault},
+        {"O CONNECTION", {ZX_MODEL_SLOT(SteamvaultCargo.coupling)}, Level::Steamvault},
+        {"O CARGOCONTAINER",
+         {ZX_MODEL_SLOT(SteamvaultCargo.container[0]), ZX_MODEL_SLOT(SteamvaultCargo.container[1])},
+         Level::Steamvault},
+        {"O ENEMYCONTAINER",
+         {ZX_MODEL_SLOT(SteamvaultCargo.enemyContainer), ZX_MODEL_SLOT(SteamvaultCargo.car),
+          ZX_MODEL_SLOT(SteamvaultCargo.enemyDoor)},
+         Level::Steamvault},
         {"O ELEVATOR",
          {ZX_MODEL_SLOT(SteamvaultElevator.cabin), ZX_MODEL_SLOT(SteamvaultElevator.collision),
           ZX_MODEL_SLOT(SteamvaultElevator.door)},
@@ -279,6 +305,7 @@ void BindSteamvaultStageData() {
         BuildLand();
         BuildElevator();
         BuildTanks();
+        BuildCargo();
         RegisterSteamvaultKindSlots();
     }
     for (int a = 0; a < kActs; ++a)
