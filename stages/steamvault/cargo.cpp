@@ -38,8 +38,8 @@ void PutPlayer0(const Vec3& at) {
 void OpenHall(Task* task) {
     Steamvault.CargoAreaActive = 1;
     task->work->mode = kHallOpen;
-    // pending: InitCargoRails()
-    // pending: CreateRideFloors()
+    InitCargoRails();
+    CreateRideFloors();
     Task* train = CreateTask(kTaskWork, 3, InitTrainTask);
     if (train != nullptr) InitTrainTask(train);
     Trace("cargo hall open");
@@ -180,7 +180,7 @@ void CargoAreaTask(Task* task) {
         Counter(tw) = 0;
         tw->mode = kHallRideEnding;
         if (IsControlEnabled() != 0) DisableControl();
-        // pending: InitCargoFade()
+        InitCargoFade();
         break;
     case kHallRideEnding:
         RideEnding(task);

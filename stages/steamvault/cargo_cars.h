@@ -41,3 +41,27 @@ void CargoContainerMain(Task* task);
 void EnemyContainerMain(Task* task);
 // Builds the train's cars as children of the train from its list.
 void BuildTrainCars(Task* train);
+
+// ---- the ride's hall (cargo_ride.cpp) ----
+
+// Rail pieces and the two ride floors, stand-ins until the data binds them.
+struct SteamvaultRideModels {
+    ObjectNode* railA;
+    ObjectNode* railB;
+    ObjectNode* floorA; // stands still under the train
+    ObjectNode* floorB; // the strip that carries a rider back
+};
+extern SteamvaultRideModels SteamvaultRide;
+
+constexpr float kRailStep = 520.0f, kRailSpeed = 20.0f, kRailSlowest = 2.0f;
+constexpr float kFloorDrift = -2.0f, kFloorRush = -5.0f, kFloorLaunch = 1.8f;
+constexpr int32_t kFloorSpin = 2000;
+// The floor carrying a rider's modes.
+constexpr int8_t kFloorWaiting = 2, kFloorHeld = 3, kFloorReady = 4, kFloorRushing = 5;
+
+Task* InitCargoRails();
+void CargoRails(Task* task);
+void CreateRideFloors();
+void RideFloor(Task* task);
+Task* InitCargoFade();
+void CargoFadeTask(Task* task);

@@ -245,6 +245,12 @@ void BuildCargo() {
     SteamvaultCargo.enemyContainer =
         stand_in::Held(stand_in::BoxNode({{0.0f, 40.0f, 0.0f}, {32.0f, 26.0f, 70.0f}}, kBox), 30);
     SteamvaultCargo.enemyDoor = stand_in::BoxNode({{32.0f, 40.0f, 0.0f}, {1.0f, 26.0f, 40.0f}}, kBar);
+    // The hall's rails, a pair to each 520 of track, and its two floors.
+    constexpr uint32_t kRail = 0xFF6A6A72, kFloor = 0xFF3C3C44, kBelt = 0xFF2C5C3C;
+    SteamvaultRide.railA = stand_in::BoxNode({{55.0f, -4.0f, -130.0f}, {30.0f, 4.0f, 130.0f}}, kRail);
+    SteamvaultRide.railB = stand_in::BoxNode({{55.0f, -4.0f, -130.0f}, {30.0f, 4.0f, 130.0f}}, kFloor);
+    SteamvaultRide.floorA = stand_in::BoxNode({{0.0f, -1.0f, 0.0f}, {160.0f, 1.0f, 600.0f}}, kFloor);
+    SteamvaultRide.floorB = stand_in::BoxNode({{-110.0f, -0.5f, 0.0f}, {40.0f, 1.0f, 600.0f}}, kBelt);
 }
 
 void RegisterSteamvaultKindSlots() {

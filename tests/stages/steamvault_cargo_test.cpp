@@ -213,4 +213,64 @@ TEST_F(SteamvaultCargoTest, TheEnemyContainerOpensForAPlayerAtItsSide) {
     }
 }
 
+// The hall opens with its rails and floors; the rails keep up with player 0
+// in whole rail pairs and scroll within one pair, slowing to 2 once the
+// lever is pulled; the floors follow him along z.
+TEST_F(SteamvaultCargoTest, RailsAndFloorsKeepUpWithThePlayer) {
+    BindSteamvaultStageData();
+    OpenHall();
+    Task* rails = Find(CargoRails);
+    ASSERT_NE(rails, nullptr);
+    int floors = 0;
+    for (Task* t = TaskListHeads[3]; t != nullptr; t = t->next) floors += t->exec == RideFloor;
+    EXPECT_EQ(floors, 2);
+    const Vec3 at{0.0f, 10010.0f, 1300.0f};
+    SetPlayerHistory(0, 0, &at, nullptr);
+    StandAt(at);
+    for (int i = 0; i < 700; ++i) {
+        CargoRails(rails);
+        ASSERT_LE(rails->work->objectFloat, 0.0f);
+        ASSERT_GT(rails->work->objectFloat, -520.0f);
+    }
+    EXPECT_FLOAT_EQ(rails->work->position.z, 1040.0f) << "two whole pairs toward 1300";
+    EXPECT_EQ(rails->work->mode, 3) << "past its 600 fast passes";
+    Steamvault.CargoRideRequest = 1;
+    for (int i = 0; i < 200; ++i) CargoRails(rails);
+    EXPECT_FLOAT_EQ(rails->work->workFloatA, 2.0f);
+    for (Task* t = TaskListHeads[3]; t != nullptr; t = t->next) {
+        if (t->exec != RideFloor) continue;
+        RideFloor(t);
+        EXPECT_FLOAT_EQ(t->work->position.z, 1300.0f);
+    }
+    // The hall closing takes them all.
+    Steamvault.CargoAreaActive = 0;
+    CargoRails(rails);
+    EXPECT_EQ(rails->exec, DestroyTask);
+}
+
+// The fade darkens in 152 passes, holds 30 and clears in 100; while it is
+// still half dark after the hall closed, player 0 stays on the ledge.
+TEST_F(SteamvaultCargoTest, TheRideFadeCoversTheMoveToTheLedge) {
+    Task* fade = InitCargoFade();
+    ASSERT_NE(fade, nullptr);
+    int passes = 0;
+    while (fade->work->mode == 0 && passes < 1000) {
+        CargoFadeTask(fade);
+        ++passes;
+    }
+    EXPECT_NEAR(passes, 152, 1);
+    for (int i = 0; i < 30; ++i) CargoFadeTask(fade);
+    EXPECT_EQ(fade->work->mode, 2);
+    Steamvault.CargoAreaActive = 0;
+    StandAt({0.0f, 10010.0f, 0.0f});
+    CargoFadeTask(fade);
+    EXPECT_FLOAT_EQ(player_->work->position.x, -850.0f) << "put on the ledge";
+    passes = 1;
+    while (fade->exec == CargoFadeTask && passes < 1000) {
+        CargoFadeTask(fade);
+        ++passes;
+    }
+    EXPECT_NEAR(passes, 100, 1);
+}
+
 } // namespace
