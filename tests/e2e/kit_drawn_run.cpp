@@ -392,9 +392,6 @@ const Undrawn kDrawsNothing[] = {
 // Found when the shares began to play acts, not levels: these draw in act 2
 // after acts 0 and 1 were started in the same process, and nothing when act 2
 // is the first act a process starts, as a player's start there would be.
-constexpr const char* kSteamvaultActThreeAlone =
-    "draws nothing when act 3 is the first act the process starts (after acts 0 to 2 it draws; the whole stage then "
-    "draws about 900 calls a pass): to be found and mended";
 constexpr const char* kAeroluneActTwoAlone =
     "draws nothing when act 2 is the first act the process starts (after acts 0 and 1 it draws): to be found and mended";
 struct Pending {
@@ -419,20 +416,6 @@ const Pending kPendingDraws[] = {
     {Level::Aerolune, 2, "CYL_0", "H", kAeroluneActTwoAlone},
     {Level::Aerolune, 2, "CYL_1", "H", kAeroluneActTwoAlone},
     {Level::Aerolune, 2, "CYL_2", "H", kAeroluneActTwoAlone},
-    {Level::Steamvault, 3, "RING   ", "I", kSteamvaultActThreeAlone},
-    {Level::Steamvault, 3, "O AXPNL", "I", kSteamvaultActThreeAlone},
-    {Level::Steamvault, 3, "O SWITCH", "I", kSteamvaultActThreeAlone},
-    {Level::Steamvault, 3, "CMN KUSA", "I", kSteamvaultActThreeAlone},
-    {Level::Steamvault, 3, "O ITEMBOX", "I", kSteamvaultActThreeAlone},
-    {Level::Steamvault, 3, "Rocket H", "I", kSteamvaultActThreeAlone},
-    {Level::Steamvault, 3, "Rocket HS", "I", kSteamvaultActThreeAlone},
-    {Level::Steamvault, 3, "Rocket V", "I", kSteamvaultActThreeAlone},
-    {Level::Steamvault, 3, "Rocket VS", "I", kSteamvaultActThreeAlone},
-    {Level::Steamvault, 3, "O Save Point", "I", kSteamvaultActThreeAlone},
-    {Level::Steamvault, 3, "O DYNAMITE", "I", kSteamvaultActThreeAlone},
-    {Level::Steamvault, 3, "E ROBO", "I", kSteamvaultActThreeAlone},
-    {Level::Steamvault, 3, "E LEON", "I", kSteamvaultActThreeAlone},
-    {Level::Steamvault, 3, "E SARU", "I", kSteamvaultActThreeAlone},
     {Level::Jackorra, 0, "O MURKOE", "G", "in the hall's first act the shared goal gem neither draws nor is touched in "
                                           "120 passes (in the other three it is touched on its first); its touch and "
                                           "flags for this hall are still to be built"},
