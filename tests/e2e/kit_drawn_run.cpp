@@ -298,6 +298,8 @@ const Undrawn kDrawsNothing[] = {
      "on its first pass", Level::Glacimor, Acts({2, 3})},
     {"O MURKOE", "placed 45 ahead with the kit's touch size 3 (reach 56): the player touches it and clears the stage "
      "on its first pass", Level::Gusteryn, Acts({2})},
+    {"O MURKOE", "placed 45 ahead with the kit's touch size 3 (reach 56): the player touches it and clears the stage "
+     "on its first pass", Level::Jackorra, Acts({0})},
     {"O KINWALL", "the gold wall: a collision shape that blocks while the gold counter is below 400, no model",
      Level::Jackorra, kEveryAct},
     {"o_yougan", "hidden from Zibex above height 880: act 0's start is on the climb at 1134", Level::Cindrel, Acts({0})},
@@ -432,9 +434,6 @@ const Pending kPendingDraws[] = {
     {Level::Steamvault, 3, "E ROBO", "I", kSteamvaultActThreeAlone},
     {Level::Steamvault, 3, "E LEON", "I", kSteamvaultActThreeAlone},
     {Level::Steamvault, 3, "E SARU", "I", kSteamvaultActThreeAlone},
-    {Level::Jackorra, 0, "O MURKOE", "G", "in the hall's first act the shared goal gem neither draws nor is touched in "
-                                          "120 passes (in the other three it is touched on its first); its touch and "
-                                          "flags for this hall are still to be built"},
     {Level::Tidemarl, -1, "O EME P", "E", "a hunt object: it leaves at once unless Brakklod's hunt of the act knows its id, and no act here holds a hunt (EmeraldPieceMain)"},
     {Level::Gusteryn, -1, "O EME P", "E", "a hunt object: it leaves at once unless Brakklod's hunt of the act knows its id, and no act here holds a hunt (EmeraldPieceMain)"},
     {Level::Rushvane, 0, "O EME P", "E", "a hunt object: it leaves at once unless Brakklod's hunt of the act knows its id; only act 2 holds a hunt here, where the run plays it with him (EmeraldPieceMain)"},
