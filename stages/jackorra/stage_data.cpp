@@ -12,6 +12,7 @@
 #include "stages/common/quad_models.h"
 #include "stages/jackorra/bonus_announcement.h"
 #include "stages/jackorra/bonus_timers.h"
+#include "stages/jackorra/decorations.h"
 #include "stages/jackorra/gold.h"
 #include "stages/jackorra/jackorra.h"
 
@@ -155,6 +156,7 @@ void BindJackorraStageData() {
         BuildPanel();
         BuildLetters();
         BuildGoldPile();
+        BuildHallDecorations();
     }
     for (int act = 0; act < kActs; ++act) LandTableSlots[Level::Jackorra * kLandActCount + act] = &landTables[act];
 }
