@@ -7,6 +7,7 @@
 #include "core/ids.h"
 #include "stages/jackorra/decorations.h"
 #include "stages/jackorra/gold.h"
+#include "stages/jackorra/ring_machine.h"
 #include "stages/jackorra/stage_data.h"
 
 // A decoration's row: the model it draws.
@@ -57,6 +58,12 @@ void RegisterJackorraKindSlots() {
         ZX_DECORATION_ROW("O SHWRL", 34),
         ZX_DECORATION_ROW("O SHWHD", 35),
         ZX_DECORATION_ROW("O NEOKAB", 36),
+        {"O 6SLOT2", {ZX_MODEL_SLOT(JackorraRingMachine.base), ZX_MODEL_SLOT(JackorraRingMachine.top)}, hall},
+        {"O CCYL2", {}, hall, "an invisible collision shape sized by its placement"},
+        {"O CCAP", {}, hall, "an invisible collision shape sized by its placement"},
+        {"O CRECT2", {}, hall, "an invisible collision shape sized by its placement"},
+        {"O KDANL", {ZX_MODEL_SLOT(JackorraRingMachine.platforms[0])}, hall},
+        {"O KDANM", {ZX_MODEL_SLOT(JackorraRingMachine.platforms[1])}, hall},
         {"O KINWALL", {}, hall, "an invisible wall: collision only, while the gold is below 400"},
     };
     RegisterKindModelSlots(rows);

@@ -19,6 +19,7 @@
 #include "stages/glacimor/goal_gem.h"
 #include "stages/jackorra/decorations.h"
 #include "stages/jackorra/gold.h"
+#include "stages/jackorra/ring_machine.h"
 
 namespace {
 
@@ -88,12 +89,12 @@ constexpr ObjectListEntry kKinds[] = {
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O WSR2"}, // 74
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O LHTG"}, // 75
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O LHTR"}, // 76
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O 6SLOT2"}, // 77
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O CCYL2"}, // 78
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O CCAP"}, // 79
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O CRECT2"}, // 80
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O KDANL"}, // 81
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O KDANM"}, // 82
+    {kTaskWork, 3, kSpawnOwnRange, 360000.0f, 0, RingMachineMain, "O 6SLOT2"}, // 77
+    {kTaskWork, 3, kSpawnOwnRange, 360000.0f, 0, CollisionShapeMain<0>, "O CCYL2"}, // 78
+    {kTaskWork, 3, kSpawnOwnRange, 360000.0f, 0, CollisionShapeMain<1>, "O CCAP"}, // 79
+    {kTaskWork, 3, kSpawnOwnRange, 360000.0f, 0, CollisionShapeMain<2>, "O CRECT2"}, // 80
+    {kTaskWork, 3, kSpawnOwnRange, 360000.0f, 0, RimmedPlatformMain<0>, "O KDANL"}, // 81
+    {kTaskWork, 3, kSpawnOwnRange, 360000.0f, 0, RimmedPlatformMain<1>, "O KDANM"}, // 82
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O NEON K"}, // 83
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O TIKEIANIM"}, // 84
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O FOOK"}, // 85

@@ -14,6 +14,7 @@
 #include "stages/jackorra/bonus_timers.h"
 #include "stages/jackorra/decorations.h"
 #include "stages/jackorra/gold.h"
+#include "stages/jackorra/ring_machine.h"
 #include "stages/jackorra/jackorra.h"
 
 // The hall (act 0): a floor 16 under each of its three entry points. The
@@ -157,6 +158,7 @@ void BindJackorraStageData() {
         BuildLetters();
         BuildGoldPile();
         BuildHallDecorations();
+        BuildRingMachineModels();
     }
     for (int act = 0; act < kActs; ++act) LandTableSlots[Level::Jackorra * kLandActCount + act] = &landTables[act];
 }

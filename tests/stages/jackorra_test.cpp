@@ -903,3 +903,69 @@ TEST_F(JackorraHallKindsTest, AScrollThatWouldOverrunItsBufferLeavesTheMeshes) {
 }
 
 } // namespace
+
+#include "objects/common/rings.h"
+#include "stages/jackorra/ring_machine.h"
+
+namespace {
+
+class JackorraRingMachineTest : public JackorraHallKindsTest {
+protected:
+    // One pass of the machine with or without a hit from the collision.
+    void Pass(Task* m, bool hit) {
+        if (hit) m->work->flags |= kWorkDamaged;
+        m->exec(m);
+    }
+    static int ScatteredRings() {
+        int n = 0;
+        for (Task* head : TaskListHeads)
+            for (Task* t = head; t != nullptr; t = t->next) n += t->exec == DroppedRingMain;
+        return n;
+    }
+};
+
+TEST_F(JackorraRingMachineTest, FiveHitsPayFourThreeTwoOneAndTheFifthNothing) {
+    Task* m = CreateTask(kTaskWork, 3, RingMachineMain);
+    m->work->position = {0.0f, 0.0f, 0.0f};
+    m->work->scale = {0.0f, 2.0f, -1.0f};
+    player_->work->position = {30.0f, 0.0f, 0.0f};
+    m->exec(m);
+    ASSERT_EQ(m->exec, RingMachineExec);
+    const int paid[] = {4, 3, 2, 1, 0};
+    int total = 0;
+    for (int hit = 0; hit < 5; ++hit) {
+        SCOPED_TRACE(hit);
+        const int before = ScatteredRings();
+        Pass(m, true);
+        EXPECT_EQ(ScatteredRings() - before, paid[hit]);
+        total += ScatteredRings() - before;
+        // Not to be hit again for 60 passes.
+        for (int pass = 0; pass < 60; ++pass) {
+            Pass(m, false);
+            ASSERT_EQ(m->work->collision->flags & kCollisionAttackable, 0) << pass;
+        }
+        Pass(m, false);
+        EXPECT_EQ((m->work->collision->flags & kCollisionAttackable) != 0, hit < 3);
+    }
+    EXPECT_EQ(total, 10);
+    // With no hits left its pictures stop stepping and its spin winds down.
+    EXPECT_EQ(m->work->scale.z, -1.0f);
+    EXPECT_LT(m->work->scale.y, 2.0f * 0.5f);
+}
+
+TEST_F(JackorraRingMachineTest, ACollisionShapeIsSizedByItsPlacementAndNeverReachesLessThanTwentyFive) {
+    Task* s = CreateTask(kTaskWork, 3, CollisionShapeMain<1>);
+    s->work->scale = {5.0f, 10.0f, 5.0f};
+    s->exec(s);
+    ASSERT_NE(s->work->collision, nullptr);
+    const CollisionEntry& e = s->work->collision->entries[0];
+    EXPECT_EQ(e.shape, kShapeCapsule);
+    EXPECT_EQ(e.a, 5.0f);
+    EXPECT_EQ(e.b, 10.0f);
+    EXPECT_GE(s->work->collision->radius, 10.0f);
+    Task* none = CreateTask(kTaskWork, 3, CollisionShapeMain<0>);
+    none->exec(none);
+    EXPECT_EQ(none->work->collision->radius, 25.0f);
+}
+
+} // namespace

@@ -138,8 +138,23 @@ def decoration_records():
     return out
 
 
+# Farther from the way: the ring machine (turning 2 degrees a pass, its
+# pictures stepping every 10 passes), the two rimmed platforms and the three
+# invisible collision shapes.
+MACHINE_PARAMETERS = (0.0, 2.0, 8.0)
+SHAPE_SIZES = (5.0, 10.0, 5.0)
+
+
+def machine_records():
+    out = [record("O 6SLOT2", beside(130.0, -110.0), parameters=MACHINE_PARAMETERS),
+           record("O KDANL", beside(200.0, -120.0)), record("O KDANM", beside(430.0, 120.0))]
+    for k, name in enumerate(("O CCYL2", "O CCAP", "O CRECT2")):
+        out.append(record(name, beside(470.0 + 30.0 * k, -110.0), parameters=SHAPE_SIZES))
+    return out
+
+
 def act0_records():
-    out = rings_at([ahead(d) for d in range(100, 500, 60)]) + decoration_records()
+    out = rings_at([ahead(d) for d in range(100, 500, 60)]) + decoration_records() + machine_records()
     # The gold pile and the wall beside the way: the wall stands (no gold is
     # banked) without closing it.
     out += [record("O KIN", beside(250.0, 160.0)), record("O KINWALL", beside(350.0, -150.0), parameters=WALL_SIZE)]
