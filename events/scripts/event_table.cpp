@@ -6,6 +6,7 @@
 #include "core/bind/bound_exports.h"
 #include "core/bind/slot_binding.h"
 #include "events/scripts/stand_in_scenes.h"
+#include "events/scripts/torvy/ev0032.h"
 #include "events/scripts/zibex/ev0006.h"
 
 const EventHeader* EventTable[kEventCount];
@@ -48,6 +49,7 @@ void FillEventTable() {
 // the module leaves the player is laid; the scene harness plays them here.
 constexpr EventTableRow kSceneModules[] = {
     {EventId::ZibexAndTorvyAfterTidemarl, &Ev0006Header},
+    {EventId::TorvyAndZibexSetOff, &Ev0032Header},
 };
 
 const EventHeader* SceneModuleHeader(EventId event) {
@@ -57,4 +59,7 @@ const EventHeader* SceneModuleHeader(EventId event) {
     return nullptr;
 }
 
-void RegisterSceneModuleBinding() { RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0006>); }
+void RegisterSceneModuleBinding() {
+    RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0006>);
+    RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0032>);
+}
