@@ -6,7 +6,11 @@
 #include "event_fixture.h"
 #include "core/math/angles.h"
 #include "events/scripts/event_index.h"
+#include "core/draw/sprites.h"
+#include "events/objects/effects/light_effects.h"
 #include "events/scripts/torvy/ev0032.h"
+#include "objects/effects/sprite_spawners.h"
+#include "objects/object_system.h"
 
 namespace {
 
@@ -73,6 +77,29 @@ TEST_F(TorvySceneTest, ASkipBeforeTheSixtiethWaitedFrameIsDropped) {
     const int full = Play(EventId::TorvyAndZibexSetOff, &Ev0032Header, 0);
     EXPECT_EQ(Play(EventId::TorvyAndZibexSetOff, &Ev0032Header, 60), full);
     EXPECT_EQ(PlaySkipped(EventId::TorvyAndZibexSetOff, &Ev0032Header, 61, full), 61);
+}
+
+// The crash's puff emitter: countdown and interval set together, so a
+// second of play gives 60 / period puffs, and 0 stops it at once.
+TEST_F(TorvySceneTest, ThePuffEmitterPuffsOncePerPeriod) {
+    InitSpritePool(SpritePool, kSpritePoolSize);
+    CreateStageSpriteGroups();
+    SpriteGroup* puffs = SpriteFxGroupEntries[kFxSpin].group;
+    ASSERT_NE(puffs, nullptr);
+    Task* emitter = EV_CreateSpinFxEmitter();
+    ASSERT_NE(emitter, nullptr);
+    Passes(7); // idle as made: no puff
+    EXPECT_EQ(puffs->count, 0);
+    for (const auto& [period, perSecond] : {std::pair{6, 10}, std::pair{3, 20}, std::pair{2, 30}, std::pair{1, 60},
+                                            std::pair{0, 0}, std::pair{6, 10}}) {
+        SCOPED_TRACE(period);
+        SetSpinFxEmitterPeriod(emitter, period);
+        const int32_t before = puffs->count;
+        Passes(60); // the sprites are not stepped here, so none goes
+        EXPECT_EQ(puffs->count - before, perSecond);
+    }
+    FreeTask(emitter);
+    ResetSpritePool();
 }
 
 TEST(TorvyScenes, TheTalksLinesLeaveTheSplitLinesNullInSlotZero) {
