@@ -39,6 +39,14 @@ constexpr EventIndexRow Zibex(int16_t event, EventStart start, int level, int ac
 
 constexpr auto Ryn = EventStory::Ryn;
 
+// A row of Torvy's story.
+constexpr EventIndexRow Torvy(int16_t event, EventStart start, int level, int act, int work,
+                              std::array<int16_t, 3> flags, std::array<int16_t, 3> banks, int slots,
+                              std::array<int16_t, 2> music, std::initializer_list<std::array<int16_t, 2>> voices,
+                              EventPlacing placing, RowExtra extra = kPlain) {
+    return Row(EventStory::Torvy, event, start, level, act, work, flags, banks, slots, music, voices, placing, extra);
+}
+
 constexpr EventIndexRow kRows[] = {
     Zibex(0x001, EventStart::StoryStep, Level::VellgroveFirst, 3, 19, {1, -1, -1}, {73, -1, -1}, 6, {76, 94}, {{400, 403}}, EventPlacing::None),
     Zibex(0x002, EventStart::LevelExit, Level::Murko0, 0, 3, {-1, -1, -1}, {73, -1, -1}, 5, {-1, -1}, {{411, 413}}, EventPlacing::None),
@@ -72,6 +80,9 @@ constexpr EventIndexRow kRows[] = {
     Zibex(0x029, EventStart::StoryStep, Level::SkarnholdOut, 0, 1, {-1, -1, -1}, {85, -1, -1}, 2, {78, -1}, {{609, 615}}, EventPlacing::PositionAndFacing),
     Zibex(0x02A, EventStart::StoryStep, Level::VellgroveFirst, 1, 1, {-1, -1, -1}, {-1, -1, -1}, 0, {-1, -1}, {{467, 471}}, EventPlacing::PositionAndFacing),
     Zibex(0x02B, EventStart::StageStart, Level::Murko0, 0, 27, {-1, -1, -1}, {73, -1, -1}, 0, {37, -1}, {{404, 410}}, EventPlacing::PositionAndFacing),
+    Torvy(0x030, EventStart::StoryStep, Level::VellgroveFirst, 3, 4, {-1, -1, -1}, {74, -1, -1}, 5, {25, -1}, {{616, 624}}, EventPlacing::None),
+    Torvy(0x031, EventStart::LevelExit, Level::Tidemarl, 1, 3, {-1, -1, -1}, {-1, -1, -1}, 0, {94, -1}, {}, EventPlacing::None),
+    Torvy(0x032, EventStart::StoryStep, Level::VellgroveFirst, 4, 1, {-1, -1, -1}, {-1, -1, -1}, 0, {94, -1}, {{625, 637}}, EventPlacing::PositionAndFacing),
     Row(Ryn, 0x060, EventStart::StoryStep, Level::VellgroveFirst, 0, 17, {-1, -1, -1}, {93, -1, -1}, 5, {89, -1}, {{833, 843}}, EventPlacing::None),
     Row(Ryn, 0x061, EventStart::StoryStep, Level::VellgroveFirst, 0, 1, {1, -1, -1}, {94, -1, -1}, 5, {37, 35}, {{845, 856}}, EventPlacing::PositionAndFacing),
     Row(Ryn, 0x062, EventStart::StoryStep, Level::VellgroveFirst, 1, 1, {-1, -1, -1}, {79, -1, -1}, 5, {94, -1}, {{857, 867}}, EventPlacing::PositionAndFacing),

@@ -36,7 +36,7 @@ from concurrent.futures import ThreadPoolExecutor
 from pathlib import Path
 
 from e2e_support import (STAGE_SELECT_READY, build_kit, check, choose_stage_select_entry, line_of, main,
-                         prepare_run_folder, read_trace)
+                         prepare_run_folder, press, read_trace)
 from scene_list import SCENES
 
 SKIP_BEFORE_END = 30
@@ -57,6 +57,7 @@ def read_row(program, event):
         first, last = run.split("-")
         voices.update(range(int(first), int(last) + 1))
     return {"event": int(fields["event"]), "entry": int(fields["entry"]), "control": int(fields["control"]),
+            "character": int(words[words.index("character") + 1]),
             "music": [int(words[words.index("music") + 1]), int(words[words.index("music") + 2])], "voices": voices}
 
 
@@ -68,6 +69,9 @@ def play(program, work, name, row, event, frames, skip=None, shots=()):
     lines = []
     confirm = STAGE_SELECT_READY + 4 * row["entry"] + 40
     choose_stage_select_entry(lines, row["entry"], confirm)
+    # Z picks the next character: the story's own plays its scenes.
+    for i in range(row["character"]):
+        press(lines, STAGE_SELECT_READY + 4 * row["entry"] + 10 + 4 * i, "Z")
     script.write_text("\n".join(lines) + "\n")
     env = dict(os.environ)
     asan = env.get("ASAN_OPTIONS", "")

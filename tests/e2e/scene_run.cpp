@@ -24,6 +24,7 @@
 #include "core/flow/game_state.h"
 #include "core/flow/main_loop.h"
 #include "core/flow/story/story.h"
+#include "core/ids.h"
 #include "events/event_runtime.h"
 #include "events/scripts/event_index.h"
 #include "events/scripts/event_table.h"
@@ -64,15 +65,24 @@ int EntryOf(const EventIndexRow& row) {
     return -1;
 }
 
-// "scene row: event N entry E start S level L act A control C music M1 M2 voices A-B C-D"
+// The stage select's choice of the story's character: 0 Zibex, 1 Torvy ...
+int CharacterChoiceOf(const EventIndexRow& row) {
+    const int character = row.story == EventStory::Torvy ? Character::Torvy : Character::Zibex;
+    for (int i = 0; i < kStageSelectCharacterCount; ++i) {
+        if (StageSelectCharacters[i] == character) return i;
+    }
+    return 0;
+}
+
+// "scene row: event N entry E start S level L act A control C character K music M1 M2 voices A-B C-D"
 int PrintRow(const EventIndexRow& row) {
     std::string voices;
     for (const EventVoiceRun& run : row.voices) {
         if (run.first != kNone) voices += " " + std::to_string(run.first) + "-" + std::to_string(run.last);
     }
-    std::printf("scene row: event %d entry %d start %s level %d act %d control %d music %d %d voices%s\n",
+    std::printf("scene row: event %d entry %d start %s level %d act %d control %d character %d music %d %d voices%s\n",
                 EventNumber(row.event), EntryOf(row), StartName(row.start), row.level, row.act,
-                row.controlOff ? 0 : 1, row.music[0], row.music[1], voices.c_str());
+                row.controlOff ? 0 : 1, CharacterChoiceOf(row), row.music[0], row.music[1], voices.c_str());
     return EntryOf(row) < 0 ? 1 : 0;
 }
 
