@@ -21,6 +21,7 @@
 #include "host/trace.h"
 #include "platform/kv/device.h"
 #include "platform/kv/draw_count.h"
+#include "platform/kv/matrix_stack.h"
 
 #if defined(ZX_ASAN)
 #include <sanitizer/common_interface_defs.h>
@@ -35,6 +36,11 @@ constexpr int32_t kLookGapFrames = 30;
 struct Watch {
     int32_t undrawnPasses = 0; // drawing passes since the task was last seen drawing
     bool due = false;          // unseen for kUndrawnPasses passes, and since
+    // The view its exec last ran under: the look calls the display under it,
+    // as the display walk would in a paused frame, so that what the exec's
+    // drawing culled the look culls too.
+    Matrix view{};
+    ProjectionState projection{};
 };
 
 // What a piece of the game drew so far: device draw calls and bytes of the
@@ -50,6 +56,8 @@ struct Open {
     Task* task;
     DrawMark start;
     uint64_t nested;
+    Matrix view;
+    ProjectionState projection;
 };
 
 std::unordered_map<Task*, Watch> Watched;
@@ -69,12 +77,19 @@ uint64_t DrawnSince(const DrawMark& from) {
     return (now.calls - from.calls) + (now.lateTop > from.lateTop ? now.lateTop - from.lateTop : 0);
 }
 
-void Begin(Task* t) { Running.push_back({t, Mark(), 0}); }
+Matrix CurrentMatrix() {
+    Matrix m{};
+    kvGetMatrix(&m);
+    return m;
+}
+
+void Begin(Task* t) { Running.push_back({t, Mark(), 0, CurrentMatrix(), kvProjection}); }
 
 // The task's own draws of the exec or display that ends.
-uint64_t End() {
+uint64_t End(Open* ended = nullptr) {
     if (Running.empty()) return 0;
     const Open open = Running.back();
+    if (ended != nullptr) *ended = open;
     Running.pop_back();
     const uint64_t total = DrawnSince(open.start);
     if (!Running.empty()) Running.back().nested += total;
@@ -120,7 +135,8 @@ void PausedOnlyTaskMade(Task* t) { Watched[t] = Watch{}; }
 void PausedOnlyExecBegin(Task* t) { Begin(t); }
 
 void PausedOnlyExecEnd(Task* t) {
-    const uint64_t own = End();
+    Open ended{};
+    const uint64_t own = End(&ended);
     // Execs draw on the frame's last pass only.
     if (LogicPassesLeft != 0) return;
     Watch& w = Watched[t];
@@ -128,6 +144,8 @@ void PausedOnlyExecEnd(Task* t) {
         w = Watch{};
         return;
     }
+    w.view = ended.view;
+    w.projection = ended.projection;
     if (++w.undrawnPasses < kUndrawnPasses || !HasDisplay(t)) return;
     w.undrawnPasses = 0;
     if (!w.due) Due.push_back(t);
@@ -153,6 +171,9 @@ namespace {
     kvAbandonDevice();
     kvSetDevice(new host::gfx::RecordingDevice(640, 480));
     for (Task* t : tasks) {
+        const Watch& w = Watched[t];
+        kvSetMatrix(nullptr, &w.view);
+        kvProjection = w.projection;
         const DrawMark before = Mark();
         t->display(t);
         const char drew = DrawnSince(before) > 0 ? 1 : 0;

@@ -329,10 +329,14 @@ void DrawTimeOfDayModels(Task*) {
 
 constexpr int kSwingingGateModel = 2;
 
+// Seen only with the camera within 400 of it, as its exec moves it: a
+// paused frame shows no more of the field than play does.
+bool SwingingGateInView(const TaskWork* tw) { return CameraWithin(tw->position, 400.0f); }
+
 void DrawSwingingGate(Task* task) {
     TaskWork* tw = task->work;
     Model* gate = Orlumbra.models[kSwingingGateModel];
-    if (gate == nullptr) return;
+    if (gate == nullptr || !SwingingGateInView(tw)) return;
     SetTexlist(Orlumbra.texlists[kOlObjectTexlist]);
     kvPushMatrix(nullptr);
     kvTranslate(nullptr, tw->position.x, tw->position.y, tw->position.z);
@@ -343,7 +347,7 @@ void DrawSwingingGate(Task* task) {
 
 void SwingingGateExec(Task* task) {
     TaskWork* tw = task->work;
-    if (!CameraWithin(tw->position, 400.0f)) return;
+    if (!SwingingGateInView(tw)) return;
     float& a = SwingingGateOpening(tw);
     float& v = SwingingGateSpeed(tw);
     bool near = false;
@@ -382,10 +386,16 @@ uint16_t RopeSkip() {
     return static_cast<uint16_t>(std::clamp(k, 0, kRopePoints - 2));
 }
 
+// Seen, and climbable, only with the camera within 200 across of it.
+bool RopeInView(const TaskWork* tw) {
+    const float dx = CameraData.position.x - tw->position.x, dz = CameraData.position.z - tw->position.z;
+    return dx * dx + dz * dz < 200.0f * 200.0f;
+}
+
 void DrawRope(Task* task) {
     TaskWork* tw = task->work;
     Model* rope = ModelOf(kRopeObject);
-    if (rope == nullptr) return;
+    if (rope == nullptr || !RopeInView(tw)) return;
     SetTexlist(Orlumbra.texlists[kOlObjectTexlist]);
     kvPushMatrix(nullptr);
     kvTranslate(nullptr, tw->position.x, tw->position.y, tw->position.z);
@@ -397,9 +407,7 @@ void DrawRope(Task* task) {
 }
 
 void RopeExec(Task* task) {
-    TaskWork* tw = task->work;
-    const float dx = CameraData.position.x - tw->position.x, dz = CameraData.position.z - tw->position.z;
-    if (dx * dx + dz * dz >= 200.0f * 200.0f) return;
+    if (!RopeInView(task->work)) return;
     RunChildTasks(task);
     DrawRope(task);
 }

@@ -565,7 +565,12 @@ void InitEmployeeCard(Task* task) {
 // ---- the mannequin ----
 
 void ObjMannequinExec(Task* task) {
-    if (KillIfOutOfRange(task) || IsEventRunning()) return;
+    if (KillIfOutOfRange(task)) return;
+    // While a scene plays it stands as it is, and is still seen.
+    if (IsEventRunning()) {
+        if (task->display == DrawMannequin) DrawMannequin(task);
+        return;
+    }
     TaskWork* tw = task->work;
     switch (tw->mode) {
     case 0:

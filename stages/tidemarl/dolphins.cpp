@@ -169,9 +169,12 @@ void DolphinLeapStep(Task* task) {
     }
 }
 
+// Seen only while it leaps: waiting under the water it is not shown, paused
+// or not.
 void DrawDolphin(Task* task) {
     if (LogicPassesLeft != 0) return;
     TaskWork* tw = task->work;
+    if (tw->mode != kDolphinLeaping) return;
     if (Phase(tw) >= kLastMotionFrame) Phase(tw) = 0.0f;
     const int m = MotionChoice(tw);
     if (DolphinData.body == nullptr || DolphinData.motion[m] == nullptr) return;

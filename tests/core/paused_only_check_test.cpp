@@ -14,6 +14,7 @@
 #include "core/heap.h"
 #include "core/paused_only_check.h"
 #include "core/task.h"
+#include "platform/kv/matrix_stack.h"
 #include "support/late_draw_fixture.h"
 
 namespace {
@@ -32,6 +33,15 @@ void DrawThenHang(Task* t) {
     for (;;) pause();
 }
 void DieWhileDrawing(Task*) { std::abort(); }
+// A display that culls what lies behind the view, as the model drawers do.
+void DrawWhenInView(Task* t) {
+    Matrix m{};
+    kvGetMatrix(&m);
+    const Vec3 origin{0.0f, 0.0f, 0.0f};
+    Vec3 seen{};
+    kvTransformPoint(&m, &origin, &seen);
+    if (seen.z > 0.0f) DrawProbePanel(t);
+}
 void ExecWithoutDrawing(Task*) {}
 void ExecDrawingItself(Task* t) { DrawProbePanel(t); }
 
@@ -122,6 +132,26 @@ TEST_F(PausedOnlyCheck, ALookThatHangsOrDiesIsCutOffAndTheRestAreStillLookedAt) 
         ASSERT_EQ(UndrawnDisplayNames().size(), 1u);
         EXPECT_TRUE(NamesTheProbe(UndrawnDisplayNames()[0])) << UndrawnDisplayNames()[0];
     }
+}
+
+// The exec walk runs under the camera's view; the frame's end, where the
+// look is, under whatever the screen's last drawing left there. A task culled in
+// play is looked at under the view its exec had, as a paused frame's
+// display walk would draw it.
+TEST_F(PausedOnlyCheck, ATaskCulledInPlayIsLookedAtUnderItsExecsView) {
+    Make([](Task* t) { DrawWhenInView(t); }, DrawWhenInView);
+    for (int i = 0; i < 3 * kUndrawnPasses; ++i) {
+        ResetLateDraw();
+        LogicPassesLeft = 0;
+        kvLoadIdentity(nullptr);
+        kvTranslate(nullptr, 0.0f, 0.0f, -100.0f); // the task lies behind the camera
+        RunAllTasks();
+        // The frame's last drawing leaves a view that has the task in front.
+        kvLoadIdentity(nullptr);
+        kvTranslate(nullptr, 0.0f, 0.0f, 100.0f);
+        ProbePausedOnlyDisplays();
+    }
+    EXPECT_TRUE(UndrawnDisplayNames().empty()) << UndrawnDisplayNames()[0];
 }
 
 TEST_F(PausedOnlyCheck, ATaskSeenInPlayIsNotNamed) {

@@ -124,6 +124,28 @@ TEST_F(DolphinTest, ALeapArcsAlongTheHeadingAndTheDolphinIsGoneAfterIt) {
     EXPECT_GT(drops, 0) << "spray was thrown";
 }
 
+// A dolphin waiting under the water is not shown, by its pass nor by the
+// display walk of a paused frame; once it leaps, both draw it.
+TEST_F(DolphinTest, AWaitingDolphinIsShownNeitherInPlayNorPausedAndALeapingOneIsShownInBoth) {
+    TidemarlBinding binding;
+    RecordedView view;
+    Task* d = Dolphin(0.0f, 1.0f);
+    RunTaskList(3); // set-up
+    ASSERT_EQ(d->display, DrawDolphin);
+    for (const bool leaping : {false, true}) {
+        SCOPED_TRACE(leaping ? "leaping" : "waiting");
+        if (leaping) DolphinTriggerState = {1, 1.0f};
+        RunTaskList(3);
+        ASSERT_EQ(d->work->mode, leaping ? kDolphinLeaping : kDolphinWaiting);
+        view.Clear();
+        RunTaskList(3);
+        EXPECT_EQ(view.Draws() > 0, leaping) << "in play";
+        view.Clear();
+        d->display(d);
+        EXPECT_EQ(view.Draws() > 0, leaping) << "paused";
+    }
+}
+
 // The stage's data bound and its splash picture loaded, the late queue and
 // the effect sprites running, as in play.
 class DolphinSprayTest : public DolphinTest {
