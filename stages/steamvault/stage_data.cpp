@@ -22,6 +22,7 @@
 #include "stages/common/shard_sprites.h"
 #include "stages/steamvault/cargo_cars.h"
 #include "stages/steamvault/elevator.h"
+#include "stages/steamvault/switch_gates.h"
 #include "stages/steamvault/tank_plug.h"
 #include "stages/steamvault/tanks.h"
 
@@ -256,6 +257,7 @@ void BuildCargo() {
 void RegisterSteamvaultKindSlots() {
     static const std::vector<KindModelSlots> rows = {
         {"O CARGO", {ZX_MODEL_SLOT(SteamvaultCargo.car)}, Level::Steamvault},
+        {"O GATE SW", {ZX_MODEL_SLOT(SteamvaultSwitches.gate)}, Level::Steamvault},
         {"O CARGOTOP", {ZX_MODEL_SLOT(SteamvaultCargo.top)}, Level::Steamvault},
         {"O CONNECTION", {ZX_MODEL_SLOT(SteamvaultCargo.coupling)}, Level::Steamvault},
         {"O CARGOCONTAINER",
@@ -312,6 +314,9 @@ void BindSteamvaultStageData() {
         BuildElevator();
         BuildTanks();
         BuildCargo();
+        // The switch gate: a plate 82 wide and 62 high at scale 0.
+        SteamvaultSwitches.gate = stand_in::BoxNode(
+            {{0.0f, kGateHalfHeight, 0.0f}, {kGateHalfWidth, kGateHalfHeight, 1.2f}}, 0xFF9A3A3A);
         RegisterSteamvaultKindSlots();
     }
     for (int a = 0; a < kActs; ++a)
