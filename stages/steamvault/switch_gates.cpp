@@ -39,6 +39,9 @@ void CollisionSwitchExec(Task* task) {
     if (tw->collision != nullptr && (tw->collision->flags & kCollisionHit) != 0) {
         SetSwitchFlag(SwitchNumber(tw), 1);
         Trace("switch " + std::to_string(SwitchNumber(tw)) + " on");
+        // Gone for the rest of the act: placed again it would only turn
+        // the same flag on every pass the player stands in it.
+        ForgetSetEntry(task);
         FreeTask(task);
         return;
     }
