@@ -15,6 +15,7 @@
 #include "objects/common_kinds.h"
 #include "objects/object_lists.h"
 #include "stages/steamvault/cargo_cars.h"
+#include "stages/steamvault/crane.h"
 #include "stages/steamvault/elevator.h"
 #include "stages/steamvault/switch_gates.h"
 
@@ -141,7 +142,7 @@ constexpr ObjectListEntry kAct1Tail[] = {
 };
 constexpr ObjectListEntry kAct2Tail[] = {
     {kTaskWork, 3, 0, 0.0f, 0, SwitchGateMain, "O GATE SW"},
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O CRANE"},
+    {kTaskWork | kTaskMotionWork, 3, 0, 0.0f, 0, SteamvaultCraneMain, "O CRANE"},
     {kTaskWork | kTaskExtWork, 3, 0, 0.0f, 0, CargoMain, "O CARGO"},
     {kTaskWork | kTaskExtWork, 3, 0, 0.0f, 0, CargoTopMain, "O CARGOTOP"}, // 82
     {kTaskWork | kTaskExtWork, 3, 0, 0.0f, 0, CargoContainerMain, "O CARGOCONTAINER"},

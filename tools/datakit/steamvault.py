@@ -148,8 +148,16 @@ def act1_records():
     ]
 
 
+CRANE_SWITCH = 7
+
+
 def act2_records():
-    return [elevator(2)] + rings(2, 200.0, 60.0, 4) + rings(2, 200.0, 200.0, 5, index=1)
+    return [elevator(2)] + rings(2, 200.0, 60.0, 4) + rings(2, 200.0, 200.0, 5, index=1) + [
+        # Switch 7 across the road starts the crane ahead, whose claws close
+        # on the road (113 under a hook lowered 50) and carry a rider 100 on.
+        record(2, "C SWITCH", along(2, 300.0), rotation=(CRANE_SWITCH, 0, 0), parameters=(100.0, 10.0, 10.0)),
+        record(2, "O CRANE", along(2, 450.0, 0.0, 163.0), parameters=(-100.0, -50.0, 0.0)),
+    ]
 
 
 def act3_records():
