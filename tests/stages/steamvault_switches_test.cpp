@@ -27,6 +27,7 @@ class SteamvaultSwitchTest : public StageObjectTest {
         InitCollision(player_, &kBody, 1, 0);
     }
     void TearDown() override {
+        ResetCollisionLists();
         ResetSwitchFlags();
         StageObjectTest::TearDown();
     }
@@ -39,9 +40,10 @@ class SteamvaultSwitchTest : public StageObjectTest {
         main(t);
         return t;
     }
-    // One pass of the game's order: the player registers, the object runs,
+    // One pass of the game's order: the lists start empty, the player registers, the object runs,
     // then the collision pass pairs them; the object sees the hit next pass.
     void Pass(Task* t, Vec3 player) {
+        ResetCollisionLists();
         player_->work->position = player;
         player_->work->collision->entries[0].centre = player;
         RegisterCollision(player_->work);
