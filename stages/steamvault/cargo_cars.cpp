@@ -31,7 +31,7 @@ constexpr uint16_t kNearFlag = 0x0100;
 constexpr float kCargoRangeSq = 1000000.0f, kContainerLift = 0.5f;
 constexpr uint8_t kCollisionKind = 4;
 constexpr CollisionEntry kCarBox = {0, kShapeBox, 0x77, 0, 0, {0.0f, 7.0f, 0.0f}, 32.0f, 7.0f, 70.0f, 0, {0, 0, 0}};
-constexpr uint8_t kCouplingShape = 6;
+constexpr uint8_t kCouplingShape = kShapeCapsule;
 constexpr CollisionEntry kCouplingShapeEntry = {0,     kCouplingShape, 0x77, 0, 0, {0.0f, 11.5f, 0.0f},
                                                 5.0f, 80.0f,          0.0f, 0, {0, 0, 0}};
 constexpr CollisionEntry kContainerBoxes[2] = {

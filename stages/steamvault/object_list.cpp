@@ -15,7 +15,9 @@
 #include "objects/common_kinds.h"
 #include "objects/object_lists.h"
 #include "stages/steamvault/cargo_cars.h"
+#include "stages/steamvault/crane.h"
 #include "stages/steamvault/elevator.h"
+#include "stages/steamvault/switch_gates.h"
 
 #include <iterator>
 
@@ -25,7 +27,7 @@ namespace {
 // robot trigger box and three enemies; the rest of the block is free.
 constexpr ObjectListEntry kSharedKinds[] = {
     {kTaskWork, 3, kSpawnOwnRange, 1440000.0f, 0, InitDynamite, "O DYNAMITE"},                 // 21
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "C SWITCH"},                                           // 22
+    {kTaskWork, 3, 0, 0.0f, 0, CollisionSwitchMain, "C SWITCH"},                               // 22
     {kTaskWork, 3, kSpawnOwnRange, kCommonObjectRange, 0, InitSceneChanger, "C SCENECHANGER"}, // 23
     {kTaskWork, 3, 0, 0.0f, 0, RobotTriggerMain, nullptr}, // 24, the robot trigger box
     {kTaskWork, 3, kSpawnOwnRange, kCommonObjectRange, 0, EnemyRoboInit, "E ROBO"}, // 25
@@ -115,7 +117,7 @@ constexpr std::array<ObjectListEntry, kActTailRow + N> ActKinds(const ObjectList
 }
 
 constexpr ObjectListEntry kAct0Tail[] = {
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O GATE SW"},                                             // 82
+    {kTaskWork, 3, 0, 0.0f, 0, SwitchGateMain, "O GATE SW"},                                             // 82
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O KOWARESUISOU"},                                        // 83
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O SUIMEN"},                                              // 84
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O HIYOKOYUKA"},                                          // 85
@@ -130,7 +132,7 @@ constexpr ObjectListEntry kAct0Tail[] = {
     {kTaskWork, 2, kSpawnOwnRange, 40000.0f, 0, BubbleSourceInit, "O BUBBLE"},                    // 94
 };
 constexpr ObjectListEntry kAct1Tail[] = {
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O GATE SW"},
+    {kTaskWork, 3, 0, 0.0f, 0, SwitchGateMain, "O GATE SW"},
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O BANJI"},
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O SUB TV"},
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O ROBO TV"}, // 82
@@ -139,8 +141,8 @@ constexpr ObjectListEntry kAct1Tail[] = {
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O BOX SWITCH"}, // 86
 };
 constexpr ObjectListEntry kAct2Tail[] = {
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O GATE SW"},
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O CRANE"},
+    {kTaskWork, 3, 0, 0.0f, 0, SwitchGateMain, "O GATE SW"},
+    {kTaskWork | kTaskMotionWork, 3, 0, 0.0f, 0, SteamvaultCraneMain, "O CRANE"},
     {kTaskWork | kTaskExtWork, 3, 0, 0.0f, 0, CargoMain, "O CARGO"},
     {kTaskWork | kTaskExtWork, 3, 0, 0.0f, 0, CargoTopMain, "O CARGOTOP"}, // 82
     {kTaskWork | kTaskExtWork, 3, 0, 0.0f, 0, CargoContainerMain, "O CARGOCONTAINER"},

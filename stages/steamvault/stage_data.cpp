@@ -21,7 +21,9 @@
 #include "stages/common/road_height.h"
 #include "stages/common/shard_sprites.h"
 #include "stages/steamvault/cargo_cars.h"
+#include "stages/steamvault/crane.h"
 #include "stages/steamvault/elevator.h"
+#include "stages/steamvault/switch_gates.h"
 #include "stages/steamvault/tank_plug.h"
 #include "stages/steamvault/tanks.h"
 
@@ -253,9 +255,27 @@ void BuildCargo() {
     SteamvaultRide.floorB = stand_in::BoxNode({{-110.0f, -0.5f, 0.0f}, {40.0f, 1.0f, 600.0f}}, kBelt);
 }
 
+// The crane: a beam over its post, and the hook 113 over the claw point
+// with its two claws under it.
+void BuildCrane() {
+    constexpr uint32_t kBeam = 0xFFD0B030, kHook = 0xFF404048;
+    SteamvaultCrane.frame = stand_in::Group({stand_in::BoxNode({{0.0f, 20.0f, 0.0f}, {10.0f, 6.0f, 40.0f}}, kBeam),
+                                             stand_in::BoxNode({{0.0f, 5.0f, 0.0f}, {3.0f, 15.0f, 3.0f}}, kBeam)});
+    ObjectNode* hook = stand_in::BoxNode({{-6.5f, -60.0f, 0.0f}, {4.0f, 10.0f, 4.0f}}, kHook);
+    ObjectNode* clawA = stand_in::BoxNode({{0.0f, -15.0f, 0.0f}, {2.0f, 15.0f, 6.0f}}, kHook);
+    ObjectNode* clawB = stand_in::BoxNode({{0.0f, -15.0f, 0.0f}, {2.0f, 15.0f, 6.0f}}, kHook);
+    clawA->position = {-6.5f, -70.0f, 8.0f};
+    clawB->position = {-6.5f, -70.0f, -8.0f};
+    hook->child = clawA;
+    clawA->sibling = clawB;
+    SteamvaultCrane.hook = hook;
+}
+
 void RegisterSteamvaultKindSlots() {
     static const std::vector<KindModelSlots> rows = {
         {"O CARGO", {ZX_MODEL_SLOT(SteamvaultCargo.car)}, Level::Steamvault},
+        {"O GATE SW", {ZX_MODEL_SLOT(SteamvaultSwitches.gate)}, Level::Steamvault},
+        {"O CRANE", {ZX_MODEL_SLOT(SteamvaultCrane.frame), ZX_MODEL_SLOT(SteamvaultCrane.hook)}, Level::Steamvault},
         {"O CARGOTOP", {ZX_MODEL_SLOT(SteamvaultCargo.top)}, Level::Steamvault},
         {"O CONNECTION", {ZX_MODEL_SLOT(SteamvaultCargo.coupling)}, Level::Steamvault},
         {"O CARGOCONTAINER",
@@ -312,6 +332,10 @@ void BindSteamvaultStageData() {
         BuildElevator();
         BuildTanks();
         BuildCargo();
+        BuildCrane();
+        // The switch gate: a plate 82 wide and 62 high at scale 0.
+        SteamvaultSwitches.gate = stand_in::BoxNode(
+            {{0.0f, kGateHalfHeight, 0.0f}, {kGateHalfWidth, kGateHalfHeight, 1.2f}}, 0xFF9A3A3A);
         RegisterSteamvaultKindSlots();
     }
     for (int a = 0; a < kActs; ++a)

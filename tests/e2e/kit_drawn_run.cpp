@@ -379,6 +379,7 @@ const Undrawn kDrawsNothing[] = {
     // The storage plant's invisible kinds; its frogs wait for the water the
     // tanks let in, which the drain switch starts.
     {"C SCENECHANGER", "invisible box: sends player 0 to the act or stage of its code", Level::Steamvault},
+    {"C SWITCH", "invisible box: turns its switch flag on when touched", Level::Steamvault},
     {"O BUBBLE", "its air bubbles start only under a surface: the plant's acts start dry, in the cabin",
      Level::Steamvault},
     {kUnnamedKind, "the plant's robot box: an invisible box that spawns, hides or deletes the robot companion",

@@ -117,8 +117,15 @@ def elevator(act):
     return record(act, "O ELEVATOR", start)
 
 
+GLASS_SWITCH = 18
+
+
 def act0_records():
     return [elevator(0)] + rings(0, 150.0, 40.0, 4) + rings(0, 100.0, 80.0, 5, index=1) + [
+        # A collision switch across the road turns flag 18 on; the switch
+        # gate beside the road rises on it as the player passes.
+        record(0, "C SWITCH", along(0, 200.0), rotation=(GLASS_SWITCH, 0, 0), parameters=(100.0, 10.0, 10.0)),
+        record(0, "O GATE SW", along(0, 300.0, 140.0), parameters=(0.0, 0.0, float(GLASS_SWITCH))),
         # Straight on from the cabin, past the balance spot.
         record(0, "C SCENECHANGER", along(0, 380.0), rotation=(0, 0, SCENE_TO_ACT_1), parameters=(8.0, 4.0, 2.0)),
     ]
@@ -141,8 +148,16 @@ def act1_records():
     ]
 
 
+CRANE_SWITCH = 7
+
+
 def act2_records():
-    return [elevator(2)] + rings(2, 200.0, 60.0, 4) + rings(2, 200.0, 200.0, 5, index=1)
+    return [elevator(2)] + rings(2, 200.0, 60.0, 4) + rings(2, 200.0, 200.0, 5, index=1) + [
+        # Switch 7 across the road starts the crane ahead, whose claws close
+        # on the road (113 under a hook lowered 50) and carry a rider 100 on.
+        record(2, "C SWITCH", along(2, 300.0), rotation=(CRANE_SWITCH, 0, 0), parameters=(100.0, 10.0, 10.0)),
+        record(2, "O CRANE", along(2, 450.0, 0.0, 163.0), parameters=(-100.0, -50.0, 0.0)),
+    ]
 
 
 def act3_records():
