@@ -303,6 +303,8 @@ const Undrawn kDrawsNothing[] = {
     {"O KINWALL", "the gold wall: a collision shape that blocks while the gold counter is below 400, no model",
      Level::Jackorra, kEveryAct},
     {"O CCYL2", "an invisible collision shape sized by its placement, no model", Level::Jackorra, kEveryAct},
+    {"O LETSGO", "a guide point: it steers the player to the next point and is never drawn", Level::Jackorra,
+     kEveryAct},
     {"O CCAP", "an invisible collision shape sized by its placement, no model", Level::Jackorra, kEveryAct},
     {"O CRECT2", "an invisible collision shape sized by its placement, no model", Level::Jackorra, kEveryAct},
     {"o_yougan", "hidden from Zibex above height 880: act 0's start is on the climb at 1134", Level::Cindrel, Acts({0})},

@@ -969,3 +969,84 @@ TEST_F(JackorraRingMachineTest, ACollisionShapeIsSizedByItsPlacementAndNeverReac
 }
 
 } // namespace
+
+#include "events/player_control.h"
+#include "player/player_requests.h"
+#include "stages/jackorra/guides_lamps.h"
+
+namespace {
+
+class JackorraGuideTest : public JackorraHallKindsTest {
+protected:
+    void SetUp() override {
+        JackorraHallKindsTest::SetUp();
+        AllocPlayerControlWork(player_->work);
+    }
+    Task* Point(float number, Vec3 at, float mode = 0.0f) {
+        Task* t = CreateTask(kTaskWork, 3, GuidePointMain);
+        t->work->position = at;
+        t->work->scale = {10.0f, number, mode};
+        t->exec(t);
+        return t;
+    }
+    // The player steps onto a point: one pass of every live point.
+    void StepOnto(const Vec3& at) {
+        player_->work->position = at;
+        std::vector<Task*> points;
+        for (Task* t = GuidePointList; t != nullptr; t = static_cast<Task*>(t->work->workPtrA)) points.push_back(t);
+        for (Task* t : points)
+            if (IsTaskLive(t) && t->exec == GuidePointExec) t->exec(t);
+    }
+    const PlayerControlWork& Control() const { return *player_->work->control; }
+};
+
+TEST_F(JackorraGuideTest, AChainSendsThePlayerFromPointToPointAndEndsAtTheLast) {
+    const Vec3 one{0, 0, 0}, two{100, 0, 0}, three{100, 0, 100};
+    Task* p1 = Point(1, one);
+    Task* p2 = Point(2, two);
+    Task* p3 = Point(3, three);
+    StepOnto(one);
+    EXPECT_EQ(ActiveGuidePoint, p1);
+    EXPECT_EQ(Control().autoMoveMode, 2);
+    EXPECT_EQ(Control().moveTargetX, 100.0f);
+    EXPECT_EQ(Control().moveTargetZ, 0.0f);
+    EXPECT_EQ(pw_.noControlFrames, kGuideNoControl);
+    StepOnto(two);
+    EXPECT_EQ(p1->exec, DestroyTask); // the first has ended
+    EXPECT_EQ(ActiveGuidePoint, p2);
+    EXPECT_EQ(Control().moveTargetZ, 100.0f);
+    StepOnto(three);
+    EXPECT_EQ(p2->exec, DestroyTask);
+    EXPECT_EQ(p3->exec, DestroyTask);
+    EXPECT_EQ(ActiveGuidePoint, nullptr);
+    EXPECT_EQ(Control().autoMoveMode, 0);
+}
+
+TEST_F(JackorraGuideTest, APointWithoutASuccessorOrAChainOnlyPointStartsNothing) {
+    Point(5, {0, 0, 0});
+    Point(1, {200, 0, 0}, 1.0f);
+    Point(2, {300, 0, 0});
+    for (const Vec3& at : {Vec3{0, 0, 0}, Vec3{200, 0, 0}}) {
+        StepOnto(at);
+        EXPECT_EQ(ActiveGuidePoint, nullptr);
+        EXPECT_EQ(Control().autoMoveMode, 0);
+    }
+}
+
+TEST_F(JackorraHallKindsTest, ALampWithBothTimesZeroTogglesEveryPassAndHumsWhileOn) {
+    Task* lamp = CreateTask(kTaskWork, 3, jackorra::LampMain<0>);
+    lamp->work->position = {0, 0, 0};
+    lamp->exec(lamp);
+    ASSERT_EQ(lamp->exec, jackorra::LampExec);
+    std::vector<int> states;
+    for (int pass = 0; pass < 4; ++pass) {
+        lamp->exec(lamp);
+        states.push_back(lamp->work->mode);
+    }
+    EXPECT_EQ(states, (std::vector<int>{0, 1, 0, 1}));
+    // Its picture is the model's own again once it has drawn.
+    const Model* m = static_cast<const Model*>(HallLampModels[0]->model);
+    EXPECT_EQ(m->materials[0].texture, kLampOffTexture);
+}
+
+} // namespace

@@ -153,8 +153,24 @@ def machine_records():
     return out
 
 
+# Three guide points on the way, numbered 1 to 3 (trigger radius 15): the
+# first sends the player on to the second, that one to the third, where the
+# steering ends. Two lamps past the decorations, on for up to 30 passes and
+# off for up to 30.
+GUIDE_RADIUS = 15.0
+GUIDES = ((1, 20.0), (2, 80.0), (3, 140.0))
+LAMP_TIMES = (30.0, 30.0, 0.0)
+
+
+def guide_and_lamp_records():
+    out = [record("O LETSGO", ahead(d), parameters=(GUIDE_RADIUS, float(n), 0.0)) for n, d in GUIDES]
+    return out + [record("O LHTG", beside(510.0, 55.0), parameters=LAMP_TIMES),
+                  record("O LHTR", beside(530.0, -55.0), parameters=LAMP_TIMES)]
+
+
 def act0_records():
     out = rings_at([ahead(d) for d in range(100, 500, 60)]) + decoration_records() + machine_records()
+    out += guide_and_lamp_records()
     # The gold pile and the wall beside the way: the wall stands (no gold is
     # banked) without closing it.
     out += [record("O KIN", beside(250.0, 160.0)), record("O KINWALL", beside(350.0, -150.0), parameters=WALL_SIZE)]
