@@ -68,6 +68,8 @@ void RegisterJackorraKindSlots() {
         {"O LETSGO", {}, hall, "a guide point: it steers the player to the next point and is never drawn"},
         {"O LHTG", {ZX_MODEL_SLOT(HallLampModels[0])}, hall},
         {"O LHTR", {ZX_MODEL_SLOT(HallLampModels[1])}, hall},
+        {"O WSR", {}, hall, "a steam emitter: it blows the stage's puff sprites and is never drawn itself"},
+        {"O WSR2", {}, hall, "a dust emitter: it blows the stage's puff sprites and is never drawn itself"},
         {"O KINWALL", {}, hall, "an invisible wall: collision only, while the gold is below 400"},
     };
     RegisterKindModelSlots(rows);

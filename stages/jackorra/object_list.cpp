@@ -20,6 +20,7 @@
 #include "stages/jackorra/decorations.h"
 #include "stages/jackorra/gold.h"
 #include "stages/jackorra/guides_lamps.h"
+#include "stages/jackorra/puffs.h"
 #include "stages/jackorra/ring_machine.h"
 
 namespace {
@@ -86,8 +87,8 @@ constexpr ObjectListEntry kKinds[] = {
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O KAIZB"}, // 70
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O KAIZA"}, // 71
     {kTaskWork, 3, kSpawnOwnRange, 360000.0f, 0, GuidePointMain, "O LETSGO"}, // 72
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O WSR"}, // 73
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O WSR2"}, // 74
+    {kTaskWork, 3, kSpawnOwnRange, 360000.0f, 0, PuffEmitterMain, "O WSR"}, // 73
+    {kTaskWork, 3, kSpawnOwnRange, 360000.0f, 0, DustEmitterMain, "O WSR2"}, // 74
     {kTaskWork, 3, kSpawnOwnRange, 360000.0f, 0, jackorra::LampMain<0>, "O LHTG"}, // 75
     {kTaskWork, 3, kSpawnOwnRange, 360000.0f, 0, jackorra::LampMain<1>, "O LHTR"}, // 76
     {kTaskWork, 3, kSpawnOwnRange, 360000.0f, 0, RingMachineMain, "O 6SLOT2"}, // 77

@@ -1050,3 +1050,30 @@ TEST_F(JackorraHallKindsTest, ALampWithBothTimesZeroTogglesEveryPassAndHumsWhile
 }
 
 } // namespace
+
+#include "stages/jackorra/puffs.h"
+
+namespace {
+
+using JackorraPuffTest = JackorraHallKindsTest;
+
+TEST_F(JackorraPuffTest, AShakeAtItsPointStartsFullAndEndsOnceItHasDiedAway) {
+    player_->work->position = {10.0f, 0.0f, 0.0f};
+    EXPECT_EQ(StartCameraShake({40.0f, 0.0f, 0.0f}, 30.0f, 4.0f), nullptr); // out of reach
+    Task* far = StartCameraShake({20.0f, 0.0f, 0.0f}, 40.0f, 4.0f);
+    ASSERT_NE(far, nullptr);
+    EXPECT_FLOAT_EQ(far->work->scale.z, 0.75f);
+    Task* t = StartCameraShake({10.0f, 0.0f, 0.0f}, 40.0f, 4.0f);
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->work->scale.z, 1.0f);
+    int passes = 0;
+    while (t->exec == CameraShakeExec && passes < 200) {
+        t->exec(t);
+        ++passes;
+    }
+    EXPECT_EQ(t->exec, DestroyTask);
+    EXPECT_GT(passes, 2);
+    EXPECT_LT(passes, 200);
+}
+
+} // namespace
