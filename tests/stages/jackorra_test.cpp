@@ -1077,3 +1077,37 @@ TEST_F(JackorraPuffTest, AShakeAtItsPointStartsFullAndEndsOnceItHasDiedAway) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(JackorraHallKindsTest, ATurningObjectCarriesItsRiderRoundFromEverySide) {
+    // The rider's place turns with the object as kvRotateY turns the
+    // object's own axes: what stood on its +x stands where +x now points.
+    Task* sign = CreateTask(kTaskWork | kTaskExtWork, 3, NullFunction);
+    sign->work->position = {50.0f, 0.0f, 50.0f};
+    const int32_t quarter = 0x4000;
+    const ObjectYaw turned(quarter);
+    const auto times = [](Vec3 v, float k) { return Vec3{v.x * k, v.y * k, v.z * k}; };
+    const struct {
+        Vec3 offset;
+        Vec3 after;
+    } cases[] = {
+        {{10, 0, 0}, times(turned.XDirection(), 10.0f)},
+        {{0, 0, 10}, times(turned.ZDirection(), 10.0f)},
+        {{-10, 0, 0}, times(turned.XDirection(), -10.0f)},
+        {{0, 0, -10}, times(turned.ZDirection(), -10.0f)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.offset.x + 2 * c.offset.z);
+        sign->work->rotation.y = 0x1000;
+        player_->work->position = {50.0f + c.offset.x, 0.0f, 50.0f + c.offset.z};
+        TurnObjectWithRider(sign, nullptr, 0x1000 + quarter);
+        EXPECT_EQ(sign->work->rotation.y, 0x1000 + quarter);
+        const PlayerCarryRecord& carry = sign->extWork->Carry(0);
+        EXPECT_EQ(carry.rotationStep[1], -quarter);
+        EXPECT_NEAR(c.offset.x + carry.displacement.x, c.after.x, 1e-3f);
+        EXPECT_NEAR(c.offset.z + carry.displacement.z, c.after.z, 1e-3f);
+    }
+}
+
+} // namespace
