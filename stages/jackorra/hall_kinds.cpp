@@ -24,6 +24,7 @@
 #include "player/player_requests.h"
 #include "player/player_slots.h"
 #include "stages/common/dynamic_objects.h"
+#include "stages/glacimor/placed.h"
 #include "stages/jackorra/jackorra.h"
 
 namespace {
@@ -163,10 +164,7 @@ void SortedObjectExec(Task* task) {
     const Vec3 s{1.0f + tw->scale.x, 1.0f + tw->scale.y, 1.0f + tw->scale.z};
     GetJackorraTexlist(kHallTexlistId);
     kvPushMatrix(nullptr);
-    kvTranslate(nullptr, tw->position.x, tw->position.y, tw->position.z);
-    if (tw->rotation.z) kvRotateZ(nullptr, tw->rotation.z);
-    if (tw->rotation.x) kvRotateX(nullptr, tw->rotation.x);
-    if (tw->rotation.y) kvRotateY(nullptr, tw->rotation.y);
+    PlaceTurnedZXY(tw);
     kvScale(nullptr, s.x, s.y, s.z);
     DrawObjectCulledSorted(ModelOf(tw), kSortedFlags, std::max({std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)}));
     kvPopMatrix1();

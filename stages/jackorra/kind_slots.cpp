@@ -7,6 +7,7 @@
 #include "core/ids.h"
 #include "stages/jackorra/decorations.h"
 #include "stages/jackorra/gold.h"
+#include "stages/jackorra/guides_lamps.h"
 #include "stages/jackorra/ring_machine.h"
 #include "stages/jackorra/stage_data.h"
 
@@ -64,6 +65,11 @@ void RegisterJackorraKindSlots() {
         {"O CRECT2", {}, hall, "an invisible collision shape sized by its placement"},
         {"O KDANL", {ZX_MODEL_SLOT(JackorraRingMachine.platforms[0])}, hall},
         {"O KDANM", {ZX_MODEL_SLOT(JackorraRingMachine.platforms[1])}, hall},
+        {"O LETSGO", {}, hall, "a guide point: it steers the player to the next point and is never drawn"},
+        {"O LHTG", {ZX_MODEL_SLOT(HallLampModels[0])}, hall},
+        {"O LHTR", {ZX_MODEL_SLOT(HallLampModels[1])}, hall},
+        {"O WSR", {}, hall, "a steam emitter: it blows the stage's puff sprites and is never drawn itself"},
+        {"O WSR2", {}, hall, "a dust emitter: it blows the stage's puff sprites and is never drawn itself"},
         {"O KINWALL", {}, hall, "an invisible wall: collision only, while the gold is below 400"},
     };
     RegisterKindModelSlots(rows);

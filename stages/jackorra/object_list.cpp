@@ -19,6 +19,8 @@
 #include "stages/glacimor/goal_gem.h"
 #include "stages/jackorra/decorations.h"
 #include "stages/jackorra/gold.h"
+#include "stages/jackorra/guides_lamps.h"
+#include "stages/jackorra/puffs.h"
 #include "stages/jackorra/ring_machine.h"
 
 namespace {
@@ -84,11 +86,11 @@ constexpr ObjectListEntry kKinds[] = {
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O KAIZC"}, // 69
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O KAIZB"}, // 70
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O KAIZA"}, // 71
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O LETSGO"}, // 72
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O WSR"}, // 73
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O WSR2"}, // 74
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O LHTG"}, // 75
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O LHTR"}, // 76
+    {kTaskWork, 3, kSpawnOwnRange, 360000.0f, 0, GuidePointMain, "O LETSGO"}, // 72
+    {kTaskWork, 3, kSpawnOwnRange, 360000.0f, 0, PuffEmitterMain, "O WSR"}, // 73
+    {kTaskWork, 3, kSpawnOwnRange, 360000.0f, 0, DustEmitterMain, "O WSR2"}, // 74
+    {kTaskWork, 3, kSpawnOwnRange, 360000.0f, 0, jackorra::LampMain<0>, "O LHTG"}, // 75
+    {kTaskWork, 3, kSpawnOwnRange, 360000.0f, 0, jackorra::LampMain<1>, "O LHTR"}, // 76
     {kTaskWork, 3, kSpawnOwnRange, 360000.0f, 0, RingMachineMain, "O 6SLOT2"}, // 77
     {kTaskWork, 3, kSpawnOwnRange, 360000.0f, 0, CollisionShapeMain<0>, "O CCYL2"}, // 78
     {kTaskWork, 3, kSpawnOwnRange, 360000.0f, 0, CollisionShapeMain<1>, "O CCAP"}, // 79

@@ -14,6 +14,7 @@
 #include "stages/jackorra/bonus_timers.h"
 #include "stages/jackorra/decorations.h"
 #include "stages/jackorra/gold.h"
+#include "stages/jackorra/guides_lamps.h"
 #include "stages/jackorra/ring_machine.h"
 #include "stages/jackorra/jackorra.h"
 
@@ -159,6 +160,7 @@ void BindJackorraStageData() {
         BuildGoldPile();
         BuildHallDecorations();
         BuildRingMachineModels();
+        BuildHallLampModels();
     }
     for (int act = 0; act < kActs; ++act) LandTableSlots[Level::Jackorra * kLandActCount + act] = &landTables[act];
 }

@@ -969,3 +969,145 @@ TEST_F(JackorraRingMachineTest, ACollisionShapeIsSizedByItsPlacementAndNeverReac
 }
 
 } // namespace
+
+#include "events/player_control.h"
+#include "player/player_requests.h"
+#include "stages/jackorra/guides_lamps.h"
+
+namespace {
+
+class JackorraGuideTest : public JackorraHallKindsTest {
+protected:
+    void SetUp() override {
+        JackorraHallKindsTest::SetUp();
+        AllocPlayerControlWork(player_->work);
+    }
+    Task* Point(float number, Vec3 at, float mode = 0.0f) {
+        Task* t = CreateTask(kTaskWork, 3, GuidePointMain);
+        t->work->position = at;
+        t->work->scale = {10.0f, number, mode};
+        t->exec(t);
+        return t;
+    }
+    // The player steps onto a point: one pass of every live point.
+    void StepOnto(const Vec3& at) {
+        player_->work->position = at;
+        std::vector<Task*> points;
+        for (Task* t = GuidePointList; t != nullptr; t = static_cast<Task*>(t->work->workPtrA)) points.push_back(t);
+        for (Task* t : points)
+            if (IsTaskLive(t) && t->exec == GuidePointExec) t->exec(t);
+    }
+    const PlayerControlWork& Control() const { return *player_->work->control; }
+};
+
+TEST_F(JackorraGuideTest, AChainSendsThePlayerFromPointToPointAndEndsAtTheLast) {
+    const Vec3 one{0, 0, 0}, two{100, 0, 0}, three{100, 0, 100};
+    Task* p1 = Point(1, one);
+    Task* p2 = Point(2, two);
+    Task* p3 = Point(3, three);
+    StepOnto(one);
+    EXPECT_EQ(ActiveGuidePoint, p1);
+    EXPECT_EQ(Control().autoMoveMode, 2);
+    EXPECT_EQ(Control().moveTargetX, 100.0f);
+    EXPECT_EQ(Control().moveTargetZ, 0.0f);
+    EXPECT_EQ(pw_.noControlFrames, kGuideNoControl);
+    StepOnto(two);
+    EXPECT_EQ(p1->exec, DestroyTask); // the first has ended
+    EXPECT_EQ(ActiveGuidePoint, p2);
+    EXPECT_EQ(Control().moveTargetZ, 100.0f);
+    StepOnto(three);
+    EXPECT_EQ(p2->exec, DestroyTask);
+    EXPECT_EQ(p3->exec, DestroyTask);
+    EXPECT_EQ(ActiveGuidePoint, nullptr);
+    EXPECT_EQ(Control().autoMoveMode, 0);
+}
+
+TEST_F(JackorraGuideTest, APointWithoutASuccessorOrAChainOnlyPointStartsNothing) {
+    Point(5, {0, 0, 0});
+    Point(1, {200, 0, 0}, 1.0f);
+    Point(2, {300, 0, 0});
+    for (const Vec3& at : {Vec3{0, 0, 0}, Vec3{200, 0, 0}}) {
+        StepOnto(at);
+        EXPECT_EQ(ActiveGuidePoint, nullptr);
+        EXPECT_EQ(Control().autoMoveMode, 0);
+    }
+}
+
+TEST_F(JackorraHallKindsTest, ALampWithBothTimesZeroTogglesEveryPassAndHumsWhileOn) {
+    Task* lamp = CreateTask(kTaskWork, 3, jackorra::LampMain<0>);
+    lamp->work->position = {0, 0, 0};
+    lamp->exec(lamp);
+    ASSERT_EQ(lamp->exec, jackorra::LampExec);
+    std::vector<int> states;
+    for (int pass = 0; pass < 4; ++pass) {
+        lamp->exec(lamp);
+        states.push_back(lamp->work->mode);
+    }
+    EXPECT_EQ(states, (std::vector<int>{0, 1, 0, 1}));
+    // Its picture is the model's own again once it has drawn.
+    const Model* m = static_cast<const Model*>(HallLampModels[0]->model);
+    EXPECT_EQ(m->materials[0].texture, kLampOffTexture);
+}
+
+} // namespace
+
+#include "stages/jackorra/puffs.h"
+
+namespace {
+
+using JackorraPuffTest = JackorraHallKindsTest;
+
+TEST_F(JackorraPuffTest, AShakeAtItsPointStartsFullAndEndsOnceItHasDiedAway) {
+    player_->work->position = {10.0f, 0.0f, 0.0f};
+    EXPECT_EQ(StartCameraShake({40.0f, 0.0f, 0.0f}, 30.0f, 4.0f), nullptr); // out of reach
+    Task* far = StartCameraShake({20.0f, 0.0f, 0.0f}, 40.0f, 4.0f);
+    ASSERT_NE(far, nullptr);
+    EXPECT_FLOAT_EQ(far->work->scale.z, 0.75f);
+    Task* t = StartCameraShake({10.0f, 0.0f, 0.0f}, 40.0f, 4.0f);
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->work->scale.z, 1.0f);
+    int passes = 0;
+    while (t->exec == CameraShakeExec && passes < 200) {
+        t->exec(t);
+        ++passes;
+    }
+    EXPECT_EQ(t->exec, DestroyTask);
+    EXPECT_GT(passes, 2);
+    EXPECT_LT(passes, 200);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(JackorraHallKindsTest, ATurningObjectCarriesItsRiderRoundFromEverySide) {
+    // The rider's place turns with the object as kvRotateY turns the
+    // object's own axes: what stood on its +x stands where +x now points.
+    Task* sign = CreateTask(kTaskWork | kTaskExtWork, 3, NullFunction);
+    sign->work->position = {50.0f, 0.0f, 50.0f};
+    const int32_t quarter = 0x4000;
+    const ObjectYaw turned(quarter);
+    const auto times = [](Vec3 v, float k) { return Vec3{v.x * k, v.y * k, v.z * k}; };
+    const struct {
+        Vec3 offset;
+        Vec3 after;
+    } cases[] = {
+        {{10, 0, 0}, times(turned.XDirection(), 10.0f)},
+        {{0, 0, 10}, times(turned.ZDirection(), 10.0f)},
+        {{-10, 0, 0}, times(turned.XDirection(), -10.0f)},
+        {{0, 0, -10}, times(turned.ZDirection(), -10.0f)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.offset.x + 2 * c.offset.z);
+        sign->work->rotation.y = 0x1000;
+        player_->work->position = {50.0f + c.offset.x, 0.0f, 50.0f + c.offset.z};
+        TurnObjectWithRider(sign, nullptr, 0x1000 + quarter);
+        EXPECT_EQ(sign->work->rotation.y, 0x1000 + quarter);
+        const PlayerCarryRecord& carry = sign->extWork->Carry(0);
+        EXPECT_EQ(carry.rotationStep[1], -quarter);
+        EXPECT_NEAR(c.offset.x + carry.displacement.x, c.after.x, 1e-3f);
+        EXPECT_NEAR(c.offset.z + carry.displacement.z, c.after.z, 1e-3f);
+    }
+}
+
+} // namespace

@@ -126,6 +126,11 @@ DECORATIONS = [name for name in BUILT if KINDS.index(name) in range(16, 53)]
 DECORATION_PARAMETERS = {"O FLOWERAL": (1.0, 0.0, 0.0), "O FLOWERBL": (1.0, 0.0, 0.0), "O RLT": (2.0, 0.0, 0.0),
                          "O MIZUA": (0.0, 0.0, 1.0), "O MIZUB": (0.0, 0.0, 1.0), "O CFO": (1.0, 0.0, 8.0)}
 FRAME_PITCH = (0.0, 0.0, 8.0)
+FRAME_STEPPING = {"O YUKH", "O RLTI", "O KBB", "O KBR", "O KB1", "O KB2", "O KB3", "O KB4", "O TDENKI", "O SDFUTIR",
+                  "O SDFUTIB", "O NEOKAB"}
+# The others keep their own size: the scaled and sorted ones grow with
+# their parameters.
+NO_PARAMETERS = (0.0, 0.0, 0.0)
 DECORATION_FIRST, DECORATION_STEP, DECORATION_SIDE = 60.0, 12.0, 55.0
 
 
@@ -134,7 +139,8 @@ def decoration_records():
     for k, name in enumerate(DECORATIONS):
         side = DECORATION_SIDE if k % 2 == 0 else -DECORATION_SIDE
         out.append(record(name, beside(DECORATION_FIRST + DECORATION_STEP * k, side),
-                          parameters=DECORATION_PARAMETERS.get(name, FRAME_PITCH)))
+                          parameters=DECORATION_PARAMETERS.get(
+                              name, FRAME_PITCH if name in FRAME_STEPPING else NO_PARAMETERS)))
     return out
 
 
@@ -153,8 +159,31 @@ def machine_records():
     return out
 
 
+# Three guide points on the way, numbered 1 to 3 (trigger radius 15): the
+# first sends the player on to the second, that one to the third, where the
+# steering ends. Two lamps past the decorations, on for up to 30 passes and
+# off for up to 30.
+GUIDE_RADIUS = 15.0
+GUIDES = ((1, 20.0), (2, 80.0), (3, 140.0))
+LAMP_TIMES = (30.0, 30.0, 0.0)
+
+
+def guide_and_lamp_records():
+    out = [record("O LETSGO", ahead(d), parameters=(GUIDE_RADIUS, float(n), 0.0)) for n, d in GUIDES]
+    out += [record("O LHTG", beside(510.0, 55.0), parameters=LAMP_TIMES),
+            record("O LHTR", beside(530.0, -55.0), parameters=LAMP_TIMES)]
+    # A steam and a dust emitter blowing up beside the way, a puff every
+    # sixth pass (the pitch in rotation x): speed 0.3, spread 0.1, size 1.
+    return out + [record(name, beside(d, 45.0), rotation=(EMIT_PITCH, 0, 0), parameters=(0.3, 0.1, 0.9))
+                  for name, d in (("O WSR", 250.0), ("O WSR2", 380.0))]
+
+
+EMIT_PITCH = 4
+
+
 def act0_records():
     out = rings_at([ahead(d) for d in range(100, 500, 60)]) + decoration_records() + machine_records()
+    out += guide_and_lamp_records()
     # The gold pile and the wall beside the way: the wall stands (no gold is
     # banked) without closing it.
     out += [record("O KIN", beside(250.0, 160.0)), record("O KINWALL", beside(350.0, -150.0), parameters=WALL_SIZE)]
