@@ -12,8 +12,9 @@ namespace {
 // leaves the controls off.
 enum RowExtra : uint8_t { kPlain = 0, kDemo = 1, kControlOff = 2 };
 
-constexpr std::array<EventVoiceRun, 2> Voices(std::initializer_list<std::array<int16_t, 2>> runs) {
-    std::array<EventVoiceRun, 2> out{{{kNone, kNone}, {kNone, kNone}}};
+constexpr std::array<EventVoiceRun, kVoiceRuns> Voices(std::initializer_list<std::array<int16_t, 2>> runs) {
+    std::array<EventVoiceRun, kVoiceRuns> out{};
+    for (EventVoiceRun& run : out) run = {kNone, kNone};
     std::size_t i = 0;
     for (const auto& run : runs) out[i++] = {run[0], run[1]};
     return out;
@@ -38,6 +39,7 @@ constexpr EventIndexRow Zibex(int16_t event, EventStart start, int level, int ac
 }
 
 constexpr auto Ryn = EventStory::Ryn;
+constexpr auto Brakklod = EventStory::Brakklod;
 
 constexpr EventIndexRow kRows[] = {
     Zibex(0x001, EventStart::StoryStep, Level::VellgroveFirst, 3, 19, {1, -1, -1}, {73, -1, -1}, 6, {76, 94}, {{400, 403}}, EventPlacing::None),
@@ -92,6 +94,35 @@ constexpr EventIndexRow kRows[] = {
     Row(Ryn, 0x071, EventStart::StoryStep, Level::SkarnholdOut, 0, 4, {-1, -1, -1}, {98, -1, -1}, 3, {40, 89}, {{986, 990}}, EventPlacing::None),
     Row(Ryn, 0x072, EventStart::StoryStep, Level::SkarnholdOut, kAnyAct, 5, {-1, -1, -1}, {93, -1, -1}, 3, {36, 39}, {{991, 999}}, EventPlacing::None, kControlOff),
     Row(Ryn, 0x075, EventStart::StoryStep, Level::VellgroveFirst, 1, 2, {-1, -1, -1}, {-1, -1, -1}, 0, {35, -1}, {{884, 884}}, EventPlacing::None),
+    Row(Brakklod, 0x080, EventStart::StoryStep, Level::Orlumbra, 1, 3, {37, -1, -1}, {99, -1, -1}, 5, {37, -1}, {{1000, 1015}}, EventPlacing::PositionAndFacing),
+    Row(Brakklod, 0x082, EventStart::StoryStep, Level::VellgroveFirst, 3, 0, {-1, -1, -1}, {-1, -1, -1}, 0, {76, -1}, {{1017, 1019}}, EventPlacing::PositionAndFacing),
+    Row(Brakklod, 0x083, EventStart::LevelExit, Level::Jackorra, 0, 2, {-1, -1, -1}, {-1, -1, -1}, 1, {95, -1}, {}, EventPlacing::None),
+    Row(Brakklod, 0x084, EventStart::StoryStep, Level::Past, 0, 1, {-1, -1, -1}, {-1, -1, -1}, 1, {-1, -1}, {{1020, 1023}}, EventPlacing::None),
+    Row(Brakklod, 0x085, EventStart::StoryStep, Level::Past, 0, 2, {-1, -1, -1}, {-1, -1, -1}, 1, {95, -1}, {{1024, 1031}}, EventPlacing::None),
+    Row(Brakklod, 0x086, EventStart::StoryStep, Level::VellgroveFirst, 1, 1, {-1, -1, -1}, {-1, -1, -1}, 1, {-1, -1}, {{1032, 1034}}, EventPlacing::PositionAndFacing),
+    Row(Brakklod, 0x087, EventStart::StageStart, Level::Murko2, 0, 2, {-1, -1, -1}, {100, -1, -1}, 0, {40, 37}, {{1035, 1048}}, EventPlacing::None, kControlOff),
+    Row(Brakklod, 0x088, EventStart::LevelExit, Level::Murko2, 0, 2, {-1, -1, -1}, {100, -1, -1}, 5, {33, -1}, {{1049, 1060}}, EventPlacing::None),
+    Row(Brakklod, 0x089, EventStart::StoryStep, Level::Orlumbra, 0, 0, {-1, -1, -1}, {-1, -1, -1}, 0, {67, -1}, {{1061, 1062}}, EventPlacing::Position),
+    Row(Brakklod, 0x08A, EventStart::StoryStep, Level::Orlumbra, 0, 1, {-1, -1, -1}, {-1, -1, -1}, 0, {92, -1}, {{1063, 1070}}, EventPlacing::PositionAndFacing),
+    Row(Brakklod, 0x08B, EventStart::StoryStep, Level::Orlumbra, 0, 7, {-1, -1, -1}, {77, -1, -1}, 0, {33, 37}, {{462, 462}, {464, 464}, {1072, 1087}}, EventPlacing::None),
+    Row(Brakklod, 0x08C, EventStart::StoryStep, Level::Orlumbra, 0, 1, {-1, -1, -1}, {77, -1, -1}, 0, {31, -1}, {{1088, 1098}}, EventPlacing::PositionAndFacing),
+    Row(Brakklod, 0x08D, EventStart::LevelExit, Level::Vinecrypt, 1, 2, {-1, -1, -1}, {-1, -1, -1}, 1, {95, -1}, {}, EventPlacing::None),
+    Row(Brakklod, 0x08E, EventStart::StoryStep, Level::Past, 1, 0, {-1, -1, -1}, {-1, -1, -1}, 1, {-1, -1}, {{1109, 1110}}, EventPlacing::None),
+    Row(Brakklod, 0x08F, EventStart::StoryStep, Level::Past, 1, 5, {-1, -1, -1}, {97, -1, -1}, 1, {95, -1}, {{1099, 1108}}, EventPlacing::None),
+    Row(Brakklod, 0x091, EventStart::StoryStep, Level::Orlumbra, 1, 2, {37, -1, -1}, {101, -1, -1}, 4, {67, 91}, {{1111, 1123}}, EventPlacing::PositionAndFacing),
+    Row(Brakklod, 0x092, EventStart::StoryStep, Level::Orlumbra, 2, 1, {-1, -1, -1}, {-1, -1, -1}, 0, {91, -1}, {{1124, 1125}}, EventPlacing::None),
+    Row(Brakklod, 0x094, EventStart::StoryStep, Level::SkarnholdOut, 0, 0, {-1, -1, -1}, {-1, -1, -1}, 0, {31, -1}, {{1126, 1127}}, EventPlacing::PositionAndFacing),
+    Row(Brakklod, 0x095, EventStart::LevelExit, Level::Aerolune, 2, 2, {-1, -1, -1}, {-1, -1, -1}, 1, {95, -1}, {{1132, 1134}}, EventPlacing::None),
+    Row(Brakklod, 0x096, EventStart::StoryStep, Level::Past, 2, 1, {-1, -1, -1}, {-1, -1, -1}, 1, {-1, -1}, {{1135, 1136}}, EventPlacing::PositionAndFacing),
+    Row(Brakklod, 0x097, EventStart::StoryStep, Level::Past, 2, 1, {-1, -1, -1}, {117, -1, -1}, 2, {-1, -1}, {{1137, 1143}}, EventPlacing::None),
+    Row(Brakklod, 0x098, EventStart::StoryStep, Level::SkarnholdOut, 5, 1, {-1, -1, -1}, {-1, -1, -1}, 1, {-1, -1}, {{1144, 1145}}, EventPlacing::None),
+    Row(Brakklod, 0x099, EventStart::StageStart, Level::Murko6, 1, 0, {-1, -1, -1}, {77, -1, -1}, 0, {31, 37}, {{1146, 1155}}, EventPlacing::PositionAndFacing),
+    Row(Brakklod, 0x09A, EventStart::StoryStep, Level::SkarnholdOut, 0, 2, {-1, -1, -1}, {76, -1, -1}, 5, {31, -1}, {{1156, 1158}, {1797, 1797}}, EventPlacing::PositionAndFacing),
+    Row(Brakklod, 0x09B, EventStart::StoryStep, Level::Murko6, kAnyAct, 7, {-1, -1, -1}, {-1, -1, -1}, 0, {31, -1}, {{1159, 1160}}, EventPlacing::None),
+    Row(Brakklod, 0x09C, EventStart::None, kNoLevel, kAnyAct, 0, {-1, -1, -1}, {-1, -1, -1}, 0, {-1, -1}, {}, EventPlacing::None),
+    Row(Brakklod, 0x09D, EventStart::StoryStep, Level::Orlumbra, 1, 1, {37, -1, -1}, {103, -1, -1}, 3, {67, -1}, {{1161, 1162}}, EventPlacing::None),
+    Row(Brakklod, 0x09F, EventStart::StoryStep, Level::Orlumbra, 1, 0, {-1, -1, -1}, {-1, -1, -1}, 0, {-1, -1}, {{1163, 1166}}, EventPlacing::None, kControlOff),
+    Row(Brakklod, 0x0A0, EventStart::StoryStep, Level::VellgroveFirst, 4, 0, {-1, -1, -1}, {101, -1, -1}, 1, {33, -1}, {{1167, 1170}}, EventPlacing::PositionAndFacing),
 };
 
 constexpr bool InEventOrderOnce(std::span<const EventIndexRow> rows) {

@@ -104,6 +104,9 @@ TEST(EventIndex, RowsCountTheirVoicesAndMusic) {
         // Ryn's: the daydream's 12 lines share a voice once; the prisoner's
         // 29 lines have a voice each; the balloon's one voice has no line.
         {0x060, 11, 89, 5}, {0x065, 29, 27, 0}, {0x066, 1, 95, 1}, {0x06B, 0, -1, 0},
+        // Brakklod's: the capture beam's two cries of Zibex's beside its own
+        // run; the last piece's awe is a voice apart.
+        {0x08B, 18, 33, 0}, {0x09A, 4, 31, 5}, {0x082, 3, 76, 0},
     };
     for (const Case& c : cases) {
         const auto row = FindEventRow(c.event);
@@ -121,28 +124,33 @@ TEST(EventIndex, RowsCountTheirVoicesAndMusic) {
 }
 
 TEST(EventIndex, CleanUpsThatPlaceThePlayerAndLeaveControl) {
-    // Per story: how many clean-ups place the player, and the one scene
-    // whose clean-up leaves the controls off.
+    // Per story: how many clean-ups place the player, and the scenes whose
+    // clean-up leaves the controls off.
     struct Case {
         EventStory story;
         int placing;
-        EventId controlOff;
+        std::set<EventId> controlOff;
     };
     const Case cases[] = {
-        {EventStory::Zibex, 22, EventId::ZibexAndTorvyTakeToTheSky},
+        {EventStory::Zibex, 22, {EventId::ZibexAndTorvyTakeToTheSky}},
         // 0x061 to 0x063, 0x065, 0x06D (no facing), 0x06E, 0x06F and 0x070.
-        {EventStory::Ryn, 8, EventId::RynEnding},
+        {EventStory::Ryn, 8, {EventId::RynEnding}},
+        // The fight's opening hands the controls to the fight; the ending
+        // to the story's end.
+        {EventStory::Brakklod, 12, {EventId::GraxolCallsMurkoOnBrakklod, EventId::BrakklodEnding}},
     };
     for (const Case& c : cases) {
         int placing = 0;
         for (const EventIndexRow& row : EventIndex) {
             if (row.story != c.story) continue;
             if (row.placing != EventPlacing::None) ++placing;
-            EXPECT_EQ(row.controlOff, row.event == c.controlOff) << EventNumber(row.event);
+            EXPECT_EQ(row.controlOff, c.controlOff.count(row.event) == 1) << EventNumber(row.event);
         }
         EXPECT_EQ(placing, c.placing) << static_cast<int>(c.story);
     }
+    // Their walks' ends keep the facing they walked with.
     EXPECT_EQ(FindEventRow(EventId::RynBackWithThePendant)->placing, EventPlacing::Position);
+    EXPECT_EQ(FindEventRow(EventId::BrakklodWondersAboutZibex)->placing, EventPlacing::Position);
 }
 
 } // namespace
