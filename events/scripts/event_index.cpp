@@ -9,8 +9,8 @@
 namespace {
 
 // What a row may add: the attract demo plays the scene too; its clean-up
-// leaves the controls off.
-enum RowExtra : uint8_t { kPlain = 0, kDemo = 1, kControlOff = 2 };
+// leaves the controls off; the game does not reach its starter yet.
+enum RowExtra : uint8_t { kPlain = 0, kDemo = 1, kControlOff = 2, kStarterUnbuilt = 4 };
 
 constexpr std::array<EventVoiceRun, kVoiceRuns> Voices(std::initializer_list<std::array<int16_t, 2>> runs) {
     std::array<EventVoiceRun, kVoiceRuns> out{};
@@ -20,14 +20,14 @@ constexpr std::array<EventVoiceRun, kVoiceRuns> Voices(std::initializer_list<std
     return out;
 }
 
-// A row of a story whose starter the game reaches.
+// A row of a story.
 constexpr EventIndexRow Row(EventStory story, int16_t event, EventStart start, int level, int act, int work,
                             std::array<int16_t, 3> flags, std::array<int16_t, 3> banks, int slots,
                             std::array<int16_t, 2> music, std::initializer_list<std::array<int16_t, 2>> voices,
                             EventPlacing placing, RowExtra extra = kPlain) {
     return {static_cast<EventId>(event), story, start, static_cast<int8_t>(level), static_cast<int8_t>(act),
             static_cast<int8_t>(work), flags, banks, static_cast<int8_t>(slots), music, Voices(voices), placing,
-            (extra & kDemo) != 0, (extra & kControlOff) != 0, true};
+            (extra & kDemo) != 0, (extra & kControlOff) != 0, (extra & kStarterUnbuilt) == 0};
 }
 
 // A row of Zibex's story.
@@ -40,6 +40,7 @@ constexpr EventIndexRow Zibex(int16_t event, EventStart start, int level, int ac
 
 constexpr auto Ryn = EventStory::Ryn;
 constexpr auto Brakklod = EventStory::Brakklod;
+constexpr auto Gub = EventStory::Gub;
 
 constexpr EventIndexRow kRows[] = {
     Zibex(0x001, EventStart::StoryStep, Level::VellgroveFirst, 3, 19, {1, -1, -1}, {73, -1, -1}, 6, {76, 94}, {{400, 403}}, EventPlacing::None),
@@ -123,6 +124,23 @@ constexpr EventIndexRow kRows[] = {
     Row(Brakklod, 0x09D, EventStart::StoryStep, Level::Orlumbra, 1, 1, {37, -1, -1}, {103, -1, -1}, 3, {67, -1}, {{1161, 1162}}, EventPlacing::None),
     Row(Brakklod, 0x09F, EventStart::StoryStep, Level::Orlumbra, 1, 0, {-1, -1, -1}, {-1, -1, -1}, 0, {-1, -1}, {{1163, 1166}}, EventPlacing::None, kControlOff),
     Row(Brakklod, 0x0A0, EventStart::StoryStep, Level::VellgroveFirst, 4, 0, {-1, -1, -1}, {101, -1, -1}, 1, {33, -1}, {{1167, 1170}}, EventPlacing::PositionAndFacing),
+    Row(Gub, 0x0D0, EventStart::StoryStep, Level::Orlumbra, 2, 3, {-1, -1, -1}, {110, -1, -1}, 5, {40, 90}, {{1315, 1322}}, EventPlacing::None),
+    Row(Gub, 0x0D1, EventStart::StoryStep, Level::VellgroveFirst, 3, 0, {-1, -1, -1}, {-1, -1, -1}, 0, {76, -1}, {{1323, 1325}}, EventPlacing::PositionAndFacing),
+    Row(Gub, 0x0D2, EventStart::StoryStep, Level::VellgroveFirst, 0, 1, {-1, -1, -1}, {87, -1, -1}, 1, {76, -1}, {{1326, 1328}}, EventPlacing::PositionAndFacing),
+    Row(Gub, 0x0D3, EventStart::StoryStep, Level::Orlumbra, 0, 1, {-1, -1, -1}, {88, -1, -1}, 5, {90, -1}, {{1329, 1334}}, EventPlacing::PositionAndFacing),
+    Row(Gub, 0x0D4, EventStart::LevelExit, Level::Tidemarl, 2, 1, {-1, -1, -1}, {101, -1, -1}, 0, {-1, -1}, {{1335, 1338}}, EventPlacing::None, kDemo),
+    Row(Gub, 0x0D8, EventStart::StoryStep, Level::SkarnholdIn, 1, 0, {-1, -1, -1}, {-1, -1, -1}, 0, {31, -1}, {{1339, 1343}}, EventPlacing::None),
+    Row(Gub, 0x0D9, EventStart::LevelTask, Level::Steamvault, kAnyAct, 1, {-1, -1, -1}, {-1, -1, -1}, 0, {79, -1}, {{1344, 1345}}, EventPlacing::PositionAndFacing, kStarterUnbuilt),
+    Row(Gub, 0x0DA, EventStart::LevelExit, Level::Steamvault, 0, 2, {-1, -1, -1}, {-1, -1, -1}, 1, {95, -1}, {{1346, 1349}}, EventPlacing::None),
+    Row(Gub, 0x0DB, EventStart::StoryStep, Level::Past, 1, 0, {-1, -1, -1}, {-1, -1, -1}, 1, {-1, -1}, {{1350, 1351}}, EventPlacing::None),
+    Row(Gub, 0x0DC, EventStart::StoryStep, Level::Past, 1, 0, {-1, -1, -1}, {97, -1, -1}, 1, {95, -1}, {{1352, 1362}}, EventPlacing::None),
+    Row(Gub, 0x0DD, EventStart::StoryStep, Level::SkarnholdIn, 1, 2, {-1, -1, -1}, {81, -1, -1}, 1, {-1, -1}, {{1363, 1366}}, EventPlacing::None),
+    Row(Gub, 0x0DE, EventStart::StageStart, Level::Murko6, 0, 4, {-1, -1, -1}, {112, -1, -1}, 4, {40, 37}, {{1367, 1382}}, EventPlacing::None, kControlOff),
+    Row(Gub, 0x0DF, EventStart::LevelExit, Level::Murko6, 0, 2, {-1, -1, -1}, {-1, -1, -1}, 0, {90, -1}, {{1383, 1387}}, EventPlacing::None),
+    Row(Gub, 0x0E0, EventStart::StoryStep, Level::SkarnholdOut, 0, 2, {-1, -1, -1}, {-1, -1, -1}, 0, {90, -1}, {{1388, 1391}}, EventPlacing::None),
+    Row(Gub, 0x0E1, EventStart::None, kNoLevel, kAnyAct, 0, {-1, -1, -1}, {-1, -1, -1}, 0, {-1, -1}, {}, EventPlacing::None),
+    Row(Gub, 0x0E2, EventStart::StoryStep, Level::Orlumbra, 2, 4, {-1, -1, -1}, {-1, -1, -1}, 0, {7, -1}, {}, EventPlacing::None, kControlOff),
+    Row(Gub, 0x0E3, EventStart::StoryStep, Level::VellgroveFirst, 3, 2, {1, -1, -1}, {-1, -1, -1}, 0, {76, -1}, {}, EventPlacing::None),
 };
 
 constexpr bool InEventOrderOnce(std::span<const EventIndexRow> rows) {

@@ -107,6 +107,9 @@ TEST(EventIndex, RowsCountTheirVoicesAndMusic) {
         // Brakklod's: the capture beam's two cries of Zibex's beside its own
         // run; the last piece's awe is a voice apart.
         {0x08B, 18, 33, 0}, {0x09A, 4, 31, 5}, {0x082, 3, 76, 0},
+        // Gub's: the fortress's one voice twice without a line; the walk
+        // with the crashed aeroplane has none.
+        {0x0D8, 5, 31, 0}, {0x0DE, 16, 40, 4}, {0x0E2, 0, 7, 0},
     };
     for (const Case& c : cases) {
         const auto row = FindEventRow(c.event);
@@ -138,6 +141,8 @@ TEST(EventIndex, CleanUpsThatPlaceThePlayerAndLeaveControl) {
         // The fight's opening hands the controls to the fight; the ending
         // to the story's end.
         {EventStory::Brakklod, 12, {EventId::GraxolCallsMurkoOnBrakklod, EventId::BrakklodEnding}},
+        // 0x0D1 to 0x0D3 and 0x0D9; the fight's opening and his last scene.
+        {EventStory::Gub, 4, {EventId::GubBeforeMurko6, EventId::GubEnding}},
     };
     for (const Case& c : cases) {
         int placing = 0;
@@ -151,6 +156,19 @@ TEST(EventIndex, CleanUpsThatPlaceThePlayerAndLeaveControl) {
     // Their walks' ends keep the facing they walked with.
     EXPECT_EQ(FindEventRow(EventId::RynBackWithThePendant)->placing, EventPlacing::Position);
     EXPECT_EQ(FindEventRow(EventId::BrakklodWondersAboutZibex)->placing, EventPlacing::Position);
+}
+
+TEST(EventIndex, OnlyTheFrogRisingInSteamvaultWaitsForItsStarter) {
+    // Its starter is the stage's own task once its switch 20 is on; every
+    // other row's starter is a story step, a stage table or a level task
+    // the game reaches.
+    for (const EventIndexRow& row : EventIndex) {
+        EXPECT_EQ(row.starterBuilt, row.event != EventId::GubSeesHisFrogRising) << EventNumber(row.event);
+    }
+    const auto rising = FindEventRow(EventId::GubSeesHisFrogRising);
+    ASSERT_TRUE(rising);
+    EXPECT_EQ(rising->start, EventStart::LevelTask);
+    EXPECT_EQ(rising->level, Level::Steamvault);
 }
 
 } // namespace
