@@ -41,6 +41,7 @@ constexpr EventIndexRow Zibex(int16_t event, EventStart start, int level, int ac
 constexpr auto Ryn = EventStory::Ryn;
 constexpr auto Brakklod = EventStory::Brakklod;
 constexpr auto Gub = EventStory::Gub;
+constexpr auto Final = EventStory::Final;
 
 constexpr EventIndexRow kRows[] = {
     Zibex(0x001, EventStart::StoryStep, Level::VellgroveFirst, 3, 19, {1, -1, -1}, {73, -1, -1}, 6, {76, 94}, {{400, 403}}, EventPlacing::None),
@@ -141,6 +142,20 @@ constexpr EventIndexRow kRows[] = {
     Row(Gub, 0x0E1, EventStart::None, kNoLevel, kAnyAct, 0, {-1, -1, -1}, {-1, -1, -1}, 0, {-1, -1}, {}, EventPlacing::None),
     Row(Gub, 0x0E2, EventStart::StoryStep, Level::Orlumbra, 2, 4, {-1, -1, -1}, {-1, -1, -1}, 0, {7, -1}, {}, EventPlacing::None, kControlOff),
     Row(Gub, 0x0E3, EventStart::StoryStep, Level::VellgroveFirst, 3, 2, {1, -1, -1}, {-1, -1, -1}, 0, {76, -1}, {}, EventPlacing::None),
+    Row(Final, 0x0F0, EventStart::StoryStep, Level::Orlumbra, 2, 1, {-1, -1, -1}, {113, -1, -1}, 2, {40, -1}, {}, EventPlacing::None),
+    Row(Final, 0x0F2, EventStart::StoryStep, Level::Orlumbra, 2, 2, {-1, -1, -1}, {113, -1, -1}, 3, {33, -1}, {{1392, 1395}}, EventPlacing::None),
+    Row(Final, 0x0F3, EventStart::StoryStep, Level::Orlumbra, 1, 2, {37, -1, -1}, {113, -1, -1}, 5, {92, -1}, {{1396, 1405}}, EventPlacing::None),
+    Row(Final, 0x0F4, EventStart::StoryStep, Level::Orlumbra, 0, 1, {-1, -1, -1}, {-1, -1, -1}, 0, {67, -1}, {{1406, 1414}}, EventPlacing::None),
+    Row(Final, 0x0F5, EventStart::StoryStep, Level::Orlumbra, 1, 3, {-1, -1, -1}, {77, -1, -1}, 2, {40, -1}, {{464, 464}, {1415, 1427}}, EventPlacing::None),
+    Row(Final, 0x0F6, EventStart::StoryStep, Level::Past, 2, 1, {-1, -1, -1}, {-1, -1, -1}, 1, {-1, -1}, {{1428, 1429}}, EventPlacing::PositionAndFacing),
+    Row(Final, 0x0F7, EventStart::StoryStep, Level::Past, 2, 18, {-1, -1, -1}, {116, -1, -1}, 5, {95, 40}, {{1430, 1437}, {1440, 1444}}, EventPlacing::None),
+    Row(Final, 0x0F8, EventStart::StoryStep, Level::Past, 2, 1, {-1, -1, -1}, {117, -1, -1}, 3, {95, -1}, {{1445, 1450}}, EventPlacing::None),
+    Row(Final, 0x0F9, EventStart::StoryStep, Level::Orlumbra, 1, 2, {-1, -1, -1}, {-1, -1, -1}, 1, {-1, -1}, {{1451, 1458}}, EventPlacing::PositionAndFacing),
+    Row(Final, 0x0FA, EventStart::StoryStep, Level::Orlumbra, 2, 1, {-1, -1, -1}, {118, -1, -1}, 3, {-1, -1}, {{1459, 1463}}, EventPlacing::PositionAndFacing),
+    Row(Final, 0x0FB, EventStart::StoryStep, Level::Past, 2, 0, {-1, -1, -1}, {117, -1, -1}, 5, {95, -1}, {{1464, 1469}}, EventPlacing::PositionAndFacing),
+    Row(Final, 0x0FD, EventStart::StageStart, Level::PerfectMurko, 0, 12, {-1, -1, -1}, {119, -1, -1}, 5, {95, 31}, {{1470, 1490}}, EventPlacing::PositionAndFacing),
+    Row(Final, 0x0FE, EventStart::LevelExit, Level::PerfectMurko, 0, 22, {-1, -1, -1}, {120, -1, -1}, 1, {36, 39}, {{1505, 1512}}, EventPlacing::PositionAndFacing),
+    Row(Final, 0x0FF, EventStart::StageStart, Level::PerfectMurko, 0, 15, {-1, -1, -1}, {121, -1, -1}, 4, {86, -1}, {{1491, 1504}}, EventPlacing::None),
 };
 
 constexpr bool InEventOrderOnce(std::span<const EventIndexRow> rows) {

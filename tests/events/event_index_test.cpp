@@ -20,6 +20,7 @@ int32_t CharacterOf(EventStory story) {
     case EventStory::Brakklod: return Character::Brakklod;
     case EventStory::Q702: return Character::Q702;
     case EventStory::Gub: return Character::Gub;
+    case EventStory::Final: return Character::Zibex; // the final story is played with Zibex
     default: return -1;
     }
 }
@@ -110,6 +111,9 @@ TEST(EventIndex, RowsCountTheirVoicesAndMusic) {
         // Gub's: the fortress's one voice twice without a line; the walk
         // with the crashed aeroplane has none.
         {0x0D8, 5, 31, 0}, {0x0DE, 16, 40, 4}, {0x0E2, 0, 7, 0},
+        // The final story's: the chief's charge skips two voices; the news
+        // at the shrine ends on a cry of Zibex's from his own story.
+        {0x0F7, 13, 95, 5}, {0x0F5, 14, 40, 2}, {0x0F0, 0, 40, 2},
     };
     for (const Case& c : cases) {
         const auto row = FindEventRow(c.event);
@@ -143,6 +147,9 @@ TEST(EventIndex, CleanUpsThatPlaceThePlayerAndLeaveControl) {
         {EventStory::Brakklod, 12, {EventId::GraxolCallsMurkoOnBrakklod, EventId::BrakklodEnding}},
         // 0x0D1 to 0x0D3 and 0x0D9; the fight's opening and his last scene.
         {EventStory::Gub, 4, {EventId::GubBeforeMurko6, EventId::GubEnding}},
+        // 0x0F6, 0x0F9, 0x0FA, 0x0FB, 0x0FD and 0x0FE; every clean-up hands
+        // the controls back.
+        {EventStory::Final, 6, {}},
     };
     for (const Case& c : cases) {
         int placing = 0;
