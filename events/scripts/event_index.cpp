@@ -40,6 +40,7 @@ constexpr EventIndexRow Zibex(int16_t event, EventStart start, int level, int ac
 
 constexpr auto Ryn = EventStory::Ryn;
 constexpr auto Brakklod = EventStory::Brakklod;
+constexpr auto Q702 = EventStory::Q702;
 constexpr auto Gub = EventStory::Gub;
 constexpr auto Final = EventStory::Final;
 
@@ -125,6 +126,27 @@ constexpr EventIndexRow kRows[] = {
     Row(Brakklod, 0x09D, EventStart::StoryStep, Level::Orlumbra, 1, 1, {37, -1, -1}, {103, -1, -1}, 3, {67, -1}, {{1161, 1162}}, EventPlacing::None),
     Row(Brakklod, 0x09F, EventStart::StoryStep, Level::Orlumbra, 1, 0, {-1, -1, -1}, {-1, -1, -1}, 0, {-1, -1}, {{1163, 1166}}, EventPlacing::None, kControlOff),
     Row(Brakklod, 0x0A0, EventStart::StoryStep, Level::VellgroveFirst, 4, 0, {-1, -1, -1}, {101, -1, -1}, 1, {33, -1}, {{1167, 1170}}, EventPlacing::PositionAndFacing),
+    Row(Q702, 0x0B0, EventStart::StoryStep, Level::Orlumbra, 3, 0, {-1, -1, -1}, {104, -1, -1}, 1, {91, -1}, {{1171, 1176}}, EventPlacing::None),
+    Row(Q702, 0x0B1, EventStart::StoryStep, Level::Orlumbra, 3, 1, {-1, -1, -1}, {-1, -1, -1}, 0, {91, -1}, {{1177, 1180}}, EventPlacing::None),
+    Row(Q702, 0x0B2, EventStart::StoryStep, Level::Orlumbra, 3, 0, {-1, -1, -1}, {-1, -1, -1}, 0, {91, -1}, {{1181, 1182}}, EventPlacing::PositionAndFacing),
+    Row(Q702, 0x0B3, EventStart::None, Level::Orlumbra, 3, 1, {-1, -1, -1}, {-1, -1, -1}, 0, {91, -1}, {{1183, 1185}}, EventPlacing::None),
+    Row(Q702, 0x0B4, EventStart::StoryStep, Level::Orlumbra, 3, 2, {-1, -1, -1}, {-1, -1, -1}, 1, {91, -1}, {{1186, 1192}}, EventPlacing::None),
+    Row(Q702, 0x0B5, EventStart::StoryStep, Level::Orlumbra, 3, 2, {-1, -1, -1}, {-1, -1, -1}, 1, {91, -1}, {{1193, 1199}}, EventPlacing::None),
+    Row(Q702, 0x0B7, EventStart::StoryStep, Level::SkarnholdIn, 1, 8, {391, 44, -1}, {104, -1, -1}, 3, {41, 91}, {{1200, 1208}}, EventPlacing::None, kDemo),
+    Row(Q702, 0x0B8, EventStart::LevelExit, Level::Tidemarl, 0, 3, {-1, -1, -1}, {-1, -1, -1}, 1, {95, -1}, {}, EventPlacing::None),
+    Row(Q702, 0x0B9, EventStart::StoryStep, Level::Past, 1, 1, {-1, -1, -1}, {106, -1, -1}, 3, {-1, -1}, {{1209, 1212}}, EventPlacing::None),
+    Row(Q702, 0x0BA, EventStart::StoryStep, Level::Past, 1, 17, {-1, -1, -1}, {106, -1, -1}, 9, {95, -1}, {{1213, 1222}}, EventPlacing::None),
+    Row(Q702, 0x0BB, EventStart::StoryStep, Level::SkarnholdIn, 1, 17, {-1, -1, -1}, {107, -1, -1}, 2, {91, -1}, {{1223, 1238}}, EventPlacing::None),
+    Row(Q702, 0x0BC, EventStart::StoryStep, Level::SkarnholdIn, 1, 0, {37, -1, -1}, {107, -1, -1}, 2, {91, -1}, {{1239, 1239}}, EventPlacing::None),
+    Row(Q702, 0x0BD, EventStart::StoryStep, Level::SkarnholdIn, 1, 2, {-1, -1, -1}, {107, -1, -1}, 2, {40, -1}, {{1240, 1240}}, EventPlacing::PositionAndFacing),
+    Row(Q702, 0x0BE, EventStart::StoryStep, Level::SkarnholdIn, 1, 0, {-1, -1, -1}, {-1, -1, -1}, 0, {91, -1}, {{1241, 1241}}, EventPlacing::None),
+    Row(Q702, 0x0BF, EventStart::StoryStep, Level::SkarnholdIn, 3, 1, {35, -1, -1}, {96, -1, -1}, 0, {27, -1}, {{1242, 1269}}, EventPlacing::PositionAndFacing),
+    Row(Q702, 0x0C0, EventStart::StoryStep, Level::SkarnholdIn, 1, 0, {-1, -1, -1}, {-1, -1, -1}, 0, {31, -1}, {{1273, 1275}}, EventPlacing::None),
+    Row(Q702, 0x0C1, EventStart::StoryStep, Level::SkarnholdOut, 2, 1, {391, 44, 43}, {-1, -1, -1}, 0, {31, -1}, {{1276, 1280}}, EventPlacing::PositionAndFacing),
+    Row(Q702, 0x0C2, EventStart::StoryStep, Level::SkarnholdOut, 2, 4, {44, -1, -1}, {81, -1, -1}, 5, {91, 36}, {{1281, 1300}}, EventPlacing::None),
+    Row(Q702, 0x0C3, EventStart::StoryStep, Level::Orlumbra, 0, 7, {-1, -1, -1}, {104, -1, -1}, 5, {91, -1}, {{1301, 1303}}, EventPlacing::PositionAndFacing),
+    Row(Q702, 0x0C5, EventStart::StoryStep, Level::Orlumbra, 1, 1, {-1, -1, -1}, {-1, -1, -1}, 1, {91, -1}, {{1304, 1306}}, EventPlacing::PositionAndFacing),
+    Row(Q702, 0x0C7, EventStart::StoryStep, Level::SkarnholdOut, 0, 14, {-1, -1, -1}, {109, -1, -1}, 5, {27, 38}, {}, EventPlacing::None, kControlOff),
     Row(Gub, 0x0D0, EventStart::StoryStep, Level::Orlumbra, 2, 3, {-1, -1, -1}, {110, -1, -1}, 5, {40, 90}, {{1315, 1322}}, EventPlacing::None),
     Row(Gub, 0x0D1, EventStart::StoryStep, Level::VellgroveFirst, 3, 0, {-1, -1, -1}, {-1, -1, -1}, 0, {76, -1}, {{1323, 1325}}, EventPlacing::PositionAndFacing),
     Row(Gub, 0x0D2, EventStart::StoryStep, Level::VellgroveFirst, 0, 1, {-1, -1, -1}, {87, -1, -1}, 1, {76, -1}, {{1326, 1328}}, EventPlacing::PositionAndFacing),

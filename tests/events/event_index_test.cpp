@@ -114,6 +114,8 @@ TEST(EventIndex, RowsCountTheirVoicesAndMusic) {
         // The final story's: the chief's charge skips two voices; the news
         // at the shrine ends on a cry of Zibex's from his own story.
         {0x0F7, 13, 95, 5}, {0x0F5, 14, 40, 2}, {0x0F0, 0, 40, 2},
+        // Q-702's: the line-up's 16 voices; the freed birds have none.
+        {0x0BB, 16, 91, 2}, {0x0C7, 0, 27, 5}, {0x0BA, 10, 95, 9},
     };
     for (const Case& c : cases) {
         const auto row = FindEventRow(c.event);
@@ -150,6 +152,9 @@ TEST(EventIndex, CleanUpsThatPlaceThePlayerAndLeaveControl) {
         // 0x0F6, 0x0F9, 0x0FA, 0x0FB, 0x0FD and 0x0FE; every clean-up hands
         // the controls back.
         {EventStory::Final, 6, {}},
+        // 0x0B2, 0x0BD, 0x0BF, 0x0C1, 0x0C3 and 0x0C5; the freed birds end
+        // the story with the controls off.
+        {EventStory::Q702, 6, {EventId::Q702FreesTheBirds}},
     };
     for (const Case& c : cases) {
         int placing = 0;
