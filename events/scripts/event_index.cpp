@@ -43,6 +43,7 @@ constexpr auto Brakklod = EventStory::Brakklod;
 constexpr auto Q702 = EventStory::Q702;
 constexpr auto Gub = EventStory::Gub;
 constexpr auto Final = EventStory::Final;
+constexpr auto Short = EventStory::Short;
 
 constexpr EventIndexRow kRows[] = {
     Zibex(0x001, EventStart::StoryStep, Level::VellgroveFirst, 3, 19, {1, -1, -1}, {73, -1, -1}, 6, {76, 94}, {{400, 403}}, EventPlacing::None),
@@ -178,6 +179,19 @@ constexpr EventIndexRow kRows[] = {
     Row(Final, 0x0FD, EventStart::StageStart, Level::PerfectMurko, 0, 12, {-1, -1, -1}, {119, -1, -1}, 5, {95, 31}, {{1470, 1490}}, EventPlacing::PositionAndFacing),
     Row(Final, 0x0FE, EventStart::LevelExit, Level::PerfectMurko, 0, 22, {-1, -1, -1}, {120, -1, -1}, 1, {36, 39}, {{1505, 1512}}, EventPlacing::PositionAndFacing),
     Row(Final, 0x0FF, EventStart::StageStart, Level::PerfectMurko, 0, 15, {-1, -1, -1}, {121, -1, -1}, 4, {86, -1}, {{1491, 1504}}, EventPlacing::None),
+    Row(Short, 0x165, EventStart::Item, kNoLevel, kAnyAct, 1, {-1, -1, -1}, {-1, -1, -1}, 1, {-1, -1}, {{1718, 1718}, {1867, 1867}}, EventPlacing::None),
+    Row(Short, 0x166, EventStart::Item, kNoLevel, kAnyAct, 2, {-1, -1, -1}, {-1, -1, -1}, 1, {-1, -1}, {{1718, 1718}, {1865, 1865}}, EventPlacing::None),
+    Row(Short, 0x167, EventStart::Item, kNoLevel, kAnyAct, 1, {-1, -1, -1}, {-1, -1, -1}, 1, {-1, -1}, {{1718, 1718}, {1623, 1623}}, EventPlacing::None),
+    Row(Short, 0x168, EventStart::Item, kNoLevel, kAnyAct, 1, {-1, -1, -1}, {-1, -1, -1}, 1, {-1, -1}, {{1718, 1718}, {1866, 1866}}, EventPlacing::None),
+    Row(Short, 0x169, EventStart::Item, kNoLevel, kAnyAct, 1, {-1, -1, -1}, {-1, -1, -1}, 1, {-1, -1}, {{1718, 1718}, {1624, 1624}}, EventPlacing::None),
+    Row(Short, 0x16A, EventStart::Item, kNoLevel, kAnyAct, 1, {-1, -1, -1}, {-1, -1, -1}, 1, {-1, -1}, {{1718, 1718}, {1929, 1932}}, EventPlacing::None),
+    Row(Short, 0x16B, EventStart::Item, kNoLevel, kAnyAct, 1, {-1, -1, -1}, {78, -1, -1}, 1, {-1, -1}, {{1718, 1718}, {1625, 1625}}, EventPlacing::None),
+    Row(Short, 0x16C, EventStart::Item, kNoLevel, kAnyAct, 1, {-1, -1, -1}, {-1, -1, -1}, 1, {-1, -1}, {{1718, 1718}, {1556, 1556}}, EventPlacing::None),
+    Row(Short, 0x16D, EventStart::Item, kNoLevel, kAnyAct, 1, {-1, -1, -1}, {-1, -1, -1}, 1, {-1, -1}, {{1718, 1718}, {1627, 1627}}, EventPlacing::None),
+    Row(Short, 0x16E, EventStart::Item, kNoLevel, kAnyAct, 1, {-1, -1, -1}, {-1, -1, -1}, 1, {-1, -1}, {{1718, 1718}, {1555, 1555}}, EventPlacing::None),
+    Row(Short, 0x16F, EventStart::Item, kNoLevel, kAnyAct, 1, {-1, -1, -1}, {-1, -1, -1}, 1, {-1, -1}, {{1718, 1718}, {1554, 1554}}, EventPlacing::None),
+    Row(Short, 0x170, EventStart::Item, kNoLevel, kAnyAct, 1, {-1, -1, -1}, {-1, -1, -1}, 1, {-1, -1}, {{1718, 1718}, {1629, 1629}}, EventPlacing::None),
+    Row(Short, 0x171, EventStart::Item, kNoLevel, kAnyAct, 1, {-1, -1, -1}, {-1, -1, -1}, 1, {-1, -1}, {{1718, 1718}, {1628, 1628}}, EventPlacing::None),
 };
 
 constexpr bool InEventOrderOnce(std::span<const EventIndexRow> rows) {

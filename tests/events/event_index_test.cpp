@@ -116,6 +116,9 @@ TEST(EventIndex, RowsCountTheirVoicesAndMusic) {
         {0x0F7, 13, 95, 5}, {0x0F5, 14, 40, 2}, {0x0F0, 0, 40, 2},
         // Q-702's: the line-up's 16 voices; the freed birds have none.
         {0x0BB, 16, 91, 2}, {0x0C7, 0, 27, 5}, {0x0BA, 10, 95, 9},
+        // An upgrade item's scene: the common fanfare voice, then the item's
+        // own; the gloves speak four lines with a voice each.
+        {0x165, 2, -1, 1}, {0x16A, 5, -1, 1},
     };
     for (const Case& c : cases) {
         const auto row = FindEventRow(c.event);
@@ -168,6 +171,21 @@ TEST(EventIndex, CleanUpsThatPlaceThePlayerAndLeaveControl) {
     // Their walks' ends keep the facing they walked with.
     EXPECT_EQ(FindEventRow(EventId::RynBackWithThePendant)->placing, EventPlacing::Position);
     EXPECT_EQ(FindEventRow(EventId::BrakklodWondersAboutZibex)->placing, EventPlacing::Position);
+}
+
+TEST(EventIndex, EachUpgradeItemStartsItsOwnScene) {
+    // Item kind k starts scene 0x165 + k, which plays the common voice
+    // before the item's own; its clean-up does not move the player.
+    for (int32_t k = 0; k < 13; ++k) {
+        const auto row = FindEventRow(0x165 + k);
+        ASSERT_TRUE(row) << k;
+        EXPECT_EQ(row->start, EventStart::Item) << k;
+        EXPECT_TRUE(row->PlaysVoice(1718)) << k;
+        EXPECT_EQ(row->placing, EventPlacing::None) << k;
+        EXPECT_EQ(row->slots, 1) << k;
+        EXPECT_EQ(row->work, k == 1 ? 2 : 1) << k; // the shoes' scene has two lights
+    }
+    EXPECT_EQ(FindEventRow(EventId::ItemShovelClaw)->banks[0], 78);
 }
 
 TEST(EventIndex, OnlyTheFrogRisingInSteamvaultWaitsForItsStarter) {
