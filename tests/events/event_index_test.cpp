@@ -119,6 +119,9 @@ TEST(EventIndex, RowsCountTheirVoicesAndMusic) {
         // An upgrade item's scene: the common fanfare voice, then the item's
         // own; the gloves speak four lines with a voice each.
         {0x165, 2, -1, 1}, {0x16A, 5, -1, 1},
+        // Reaching Skarnhold: Torvy's telling of the change splits the
+        // villain's claim over two lines under one voice, eight either way.
+        {0x102, 8, 31, 0}, {0x112, 8, 31, 0}, {0x111, 3, 34, 0},
     };
     for (const Case& c : cases) {
         const auto row = FindEventRow(c.event);
