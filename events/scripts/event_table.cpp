@@ -7,6 +7,7 @@
 #include "core/bind/slot_binding.h"
 #include "events/scripts/stand_in_scenes.h"
 #include "events/scripts/zibex/ev0006.h"
+#include "events/scripts/zibex/ev0009.h"
 
 const EventHeader* EventTable[kEventCount];
 
@@ -49,6 +50,7 @@ void FillEventTable() {
 // module leaves the player is laid; the scene harness plays the module.
 constexpr EventTableRow kSceneModules[] = {
     {EventId::ZibexAndTorvyAfterTidemarl, &Ev0006Header},
+    {EventId::GraxolsBeamInVellgrove, &Ev0009Header},
 };
 
 const EventHeader* SceneModuleHeader(EventId event) {
@@ -58,4 +60,7 @@ const EventHeader* SceneModuleHeader(EventId event) {
     return nullptr;
 }
 
-void RegisterSceneModuleBinding() { RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0006>); }
+void RegisterSceneModuleBinding() {
+    RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0006>);
+    RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0009>);
+}
