@@ -31,7 +31,8 @@ constexpr int8_t kAnyAct = -1;
 constexpr int8_t kNoLevel = -1;
 constexpr int16_t kNone = -1;
 
-// A run of voice numbers, first to last.
+// A run of voice numbers, first to last; a row holds up to three.
+constexpr std::size_t kVoiceRuns = 3;
 struct EventVoiceRun {
     int16_t first;
     int16_t last;
@@ -48,7 +49,7 @@ struct EventIndexRow {
     std::array<int16_t, 3> banks;  // sound banks it loads, in order
     int8_t slots;                  // event sound slots it reserves
     std::array<int16_t, 2> music;  // music tracks it starts, in order
-    std::array<EventVoiceRun, 2> voices; // {kNone, kNone}: unused
+    std::array<EventVoiceRun, kVoiceRuns> voices; // {kNone, kNone}: unused
     EventPlacing placing;
     bool demo;                 // the attract demo plays it as well
     bool controlOff;           // its clean-up leaves the controls off

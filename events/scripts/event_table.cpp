@@ -8,6 +8,7 @@
 #include "events/scripts/stand_in_scenes.h"
 #include "events/scripts/torvy/ev0032.h"
 #include "events/scripts/zibex/ev0006.h"
+#include "events/scripts/zibex/ev0009.h"
 
 const EventHeader* EventTable[kEventCount];
 
@@ -50,6 +51,7 @@ void FillEventTable() {
 // module leaves the player is laid; the scene harness plays the module.
 constexpr EventTableRow kSceneModules[] = {
     {EventId::ZibexAndTorvyAfterTidemarl, &Ev0006Header},
+    {EventId::GraxolsBeamInVellgrove, &Ev0009Header},
     {EventId::TorvyAndZibexSetOff, &Ev0032Header},
 };
 
@@ -62,5 +64,6 @@ const EventHeader* SceneModuleHeader(EventId event) {
 
 void RegisterSceneModuleBinding() {
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0006>);
+    RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0009>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0032>);
 }

@@ -20,6 +20,7 @@ int32_t CharacterOf(EventStory story) {
     case EventStory::Brakklod: return Character::Brakklod;
     case EventStory::Q702: return Character::Q702;
     case EventStory::Gub: return Character::Gub;
+    case EventStory::Final: return Character::Zibex; // the final story is played with Zibex
     default: return -1;
     }
 }
@@ -104,6 +105,23 @@ TEST(EventIndex, RowsCountTheirVoicesAndMusic) {
         // Ryn's: the daydream's 12 lines share a voice once; the prisoner's
         // 29 lines have a voice each; the balloon's one voice has no line.
         {0x060, 11, 89, 5}, {0x065, 29, 27, 0}, {0x066, 1, 95, 1}, {0x06B, 0, -1, 0},
+        // Brakklod's: the capture beam's two cries of Zibex's beside its own
+        // run; the last piece's awe is a voice apart.
+        {0x08B, 18, 33, 0}, {0x09A, 4, 31, 5}, {0x082, 3, 76, 0},
+        // Gub's: the fortress's one voice twice without a line; the walk
+        // with the crashed aeroplane has none.
+        {0x0D8, 5, 31, 0}, {0x0DE, 16, 40, 4}, {0x0E2, 0, 7, 0},
+        // The final story's: the chief's charge skips two voices; the news
+        // at the shrine ends on a cry of Zibex's from his own story.
+        {0x0F7, 13, 95, 5}, {0x0F5, 14, 40, 2}, {0x0F0, 0, 40, 2},
+        // Q-702's: the line-up's 16 voices; the freed birds have none.
+        {0x0BB, 16, 91, 2}, {0x0C7, 0, 27, 5}, {0x0BA, 10, 95, 9},
+        // An upgrade item's scene: the common fanfare voice, then the item's
+        // own; the gloves speak four lines with a voice each.
+        {0x165, 2, -1, 1}, {0x16A, 5, -1, 1},
+        // Reaching Skarnhold: Torvy's telling of the change splits the
+        // villain's claim over two lines under one voice, eight either way.
+        {0x102, 8, 31, 0}, {0x112, 8, 31, 0}, {0x111, 3, 34, 0},
     };
     for (const Case& c : cases) {
         const auto row = FindEventRow(c.event);
@@ -121,28 +139,69 @@ TEST(EventIndex, RowsCountTheirVoicesAndMusic) {
 }
 
 TEST(EventIndex, CleanUpsThatPlaceThePlayerAndLeaveControl) {
-    // Per story: how many clean-ups place the player, and the one scene
-    // whose clean-up leaves the controls off.
+    // Per story: how many clean-ups place the player, and the scenes whose
+    // clean-up leaves the controls off.
     struct Case {
         EventStory story;
         int placing;
-        EventId controlOff;
+        std::set<EventId> controlOff;
     };
     const Case cases[] = {
-        {EventStory::Zibex, 22, EventId::ZibexAndTorvyTakeToTheSky},
+        {EventStory::Zibex, 22, {EventId::ZibexAndTorvyTakeToTheSky}},
         // 0x061 to 0x063, 0x065, 0x06D (no facing), 0x06E, 0x06F and 0x070.
-        {EventStory::Ryn, 8, EventId::RynEnding},
+        {EventStory::Ryn, 8, {EventId::RynEnding}},
+        // The fight's opening hands the controls to the fight; the ending
+        // to the story's end.
+        {EventStory::Brakklod, 12, {EventId::GraxolCallsMurkoOnBrakklod, EventId::BrakklodEnding}},
+        // 0x0D1 to 0x0D3 and 0x0D9; the fight's opening and his last scene.
+        {EventStory::Gub, 4, {EventId::GubBeforeMurko6, EventId::GubEnding}},
+        // 0x0F6, 0x0F9, 0x0FA, 0x0FB, 0x0FD and 0x0FE; every clean-up hands
+        // the controls back.
+        {EventStory::Final, 6, {}},
+        // 0x0B2, 0x0BD, 0x0BF, 0x0C1, 0x0C3 and 0x0C5; the freed birds end
+        // the story with the controls off.
+        {EventStory::Q702, 6, {EventId::Q702FreesTheBirds}},
     };
     for (const Case& c : cases) {
         int placing = 0;
         for (const EventIndexRow& row : EventIndex) {
             if (row.story != c.story) continue;
             if (row.placing != EventPlacing::None) ++placing;
-            EXPECT_EQ(row.controlOff, row.event == c.controlOff) << EventNumber(row.event);
+            EXPECT_EQ(row.controlOff, c.controlOff.count(row.event) == 1) << EventNumber(row.event);
         }
         EXPECT_EQ(placing, c.placing) << static_cast<int>(c.story);
     }
+    // Their walks' ends keep the facing they walked with.
     EXPECT_EQ(FindEventRow(EventId::RynBackWithThePendant)->placing, EventPlacing::Position);
+    EXPECT_EQ(FindEventRow(EventId::BrakklodWondersAboutZibex)->placing, EventPlacing::Position);
+}
+
+TEST(EventIndex, EachUpgradeItemStartsItsOwnScene) {
+    // Item kind k starts scene 0x165 + k, which plays the common voice
+    // before the item's own; its clean-up does not move the player.
+    for (int32_t k = 0; k < 13; ++k) {
+        const auto row = FindEventRow(0x165 + k);
+        ASSERT_TRUE(row) << k;
+        EXPECT_EQ(row->start, EventStart::Item) << k;
+        EXPECT_TRUE(row->PlaysVoice(1718)) << k;
+        EXPECT_EQ(row->placing, EventPlacing::None) << k;
+        EXPECT_EQ(row->slots, 1) << k;
+        EXPECT_EQ(row->work, k == 1 ? 2 : 1) << k; // the shoes' scene has two lights
+    }
+    EXPECT_EQ(FindEventRow(EventId::ItemShovelClaw)->banks[0], 78);
+}
+
+TEST(EventIndex, OnlyTheFrogRisingInSteamvaultWaitsForItsStarter) {
+    // Its starter is the stage's own task once its switch 20 is on; every
+    // other row's starter is a story step, a stage table or a level task
+    // the game reaches.
+    for (const EventIndexRow& row : EventIndex) {
+        EXPECT_EQ(row.starterBuilt, row.event != EventId::GubSeesHisFrogRising) << EventNumber(row.event);
+    }
+    const auto rising = FindEventRow(EventId::GubSeesHisFrogRising);
+    ASSERT_TRUE(rising);
+    EXPECT_EQ(rising->start, EventStart::LevelTask);
+    EXPECT_EQ(rising->level, Level::Steamvault);
 }
 
 } // namespace

@@ -119,6 +119,10 @@ struct EventActorModels {
     // The purple gem Torvy shows Zibex on the beach: a turning stone
     // textured from "GEM_PURPLE".
     Action* purpleGem;
+    // The white gem that lands on Vellgrove's square: its 65-frame landing
+    // and its 2-frame rest, textured from "M_EM_WHITE".
+    Action* whiteGemLanding;
+    Action* whiteGemResting;
 };
 
 extern EventActorModels EventActorModelSlots;

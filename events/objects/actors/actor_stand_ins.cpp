@@ -232,6 +232,9 @@ void BindGraxolPods(EventActorModels& m) {
 void BindGems(EventActorModels& m) {
     constexpr uint32_t kTurnFrames = 60;
     m.purpleGem = stand_in::Held(stand_in::TexturedBoxNode(stand_in::Sphere({0.0f, 9.0f, 0.0f}, 1.5f), 0), kTurnFrames);
+    ObjectNode* white = stand_in::TexturedBoxNode(stand_in::Sphere({0.0f, 1.5f, 0.0f}, 1.5f), 0);
+    m.whiteGemLanding = stand_in::Held(white, 65);
+    m.whiteGemResting = stand_in::Held(white, 2);
 }
 
 void BindEventActorStandIns() {
@@ -277,6 +280,7 @@ void RegisterEventActorBinding() {
           EV_SLOT(graxolPodTexlist), EV_SLOT(graxolPodBAction),
           EV_SLOT(graxolPodBTexlist), EV_SLOT(podJetTexlist), EV_SLOT(podFlameTexlist),
           EV_SLOT(podFlameFrames)}},
+        {"EV WHITE GEM", {EV_SLOT(whiteGemLanding), EV_SLOT(whiteGemResting)}},
     };
 #undef EV_SLOT
     RegisterSceneKindModelSlots(rows);

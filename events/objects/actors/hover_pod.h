@@ -14,6 +14,7 @@ inline constexpr int8_t Move = 1;
 inline constexpr int8_t MoveNoBob = 2;
 inline constexpr int8_t Turn = 3;
 inline constexpr int8_t MoveTurn = 4;
+inline constexpr int8_t Still = 5; // held where it is, without its bob
 } // namespace HoverPodMode
 
 namespace HoverPodJet {
