@@ -6,6 +6,7 @@
 #include "core/bind/bound_exports.h"
 #include "core/bind/slot_binding.h"
 #include "events/scripts/stand_in_scenes.h"
+#include "events/scripts/torvy/ev0031.h"
 #include "events/scripts/torvy/ev0032.h"
 #include "events/scripts/zibex/ev0006.h"
 
@@ -49,6 +50,7 @@ void FillEventTable() {
 // the module leaves the player is laid; the scene harness plays them here.
 constexpr EventTableRow kSceneModules[] = {
     {EventId::ZibexAndTorvyAfterTidemarl, &Ev0006Header},
+    {EventId::ZibexFindsTorvyOnTheBeach, &Ev0031Header},
     {EventId::TorvyAndZibexSetOff, &Ev0032Header},
 };
 
@@ -61,5 +63,6 @@ const EventHeader* SceneModuleHeader(EventId event) {
 
 void RegisterSceneModuleBinding() {
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0006>);
+    RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0031>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0032>);
 }
