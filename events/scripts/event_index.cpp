@@ -75,6 +75,8 @@ constexpr EventIndexRow kRows[] = {
     Torvy(0x030, EventStart::StoryStep, Level::VellgroveFirst, 3, 4, {-1, -1, -1}, {74, -1, -1}, 5, {25, -1}, {{616, 624}}, EventPlacing::None),
     Torvy(0x031, EventStart::LevelExit, Level::Tidemarl, 1, 3, {-1, -1, -1}, {-1, -1, -1}, 0, {29, 94}, {}, EventPlacing::None),
     Torvy(0x032, EventStart::StoryStep, Level::VellgroveFirst, 4, 1, {-1, -1, -1}, {-1, -1, -1}, 0, {94, -1}, {{625, 637}}, EventPlacing::PositionAndFacing),
+    Torvy(0x033, EventStart::StoryStep, Level::Orlumbra, 0, 1, {-1, -1, -1}, {75, -1, -1}, 4, {33, -1}, {{638, 648}}, EventPlacing::None),
+    Torvy(0x034, EventStart::StoryStep, Level::Orlumbra, 0, 9, {-1, -1, -1}, {76, -1, -1}, 4, {33, -1}, {{649, 667}}, EventPlacing::PositionAndFacing),
 };
 
 constexpr bool InEventOrderOnce(std::span<const EventIndexRow> rows) {
