@@ -24,6 +24,12 @@ constexpr EventTableRow kZibexStoryEvents[] = {
     {EventId::GraxolSnatchesTheGem, &StoryLineEventHeader},
 };
 
+// Torvy's story: Zibex finding him on the beach and their talk in Vellgrove.
+constexpr EventTableRow kTorvyStoryEvents[] = {
+    {EventId::ZibexFindsTorvyOnTheBeach, &Ev0031Header},
+    {EventId::TorvyAndZibexSetOff, &Ev0032Header},
+};
+
 // The program's own scenes, which the data kit's story steps start.
 constexpr EventTableRow kProgramEvents[] = {
     {EventId::KitEffects, &KitEffectsEventHeader},
@@ -31,7 +37,7 @@ constexpr EventTableRow kProgramEvents[] = {
     {EventId::KitWalk, &KitEventHeader},
 };
 
-constexpr std::span<const EventTableRow> kStoryEventTables[] = {kZibexStoryEvents, kProgramEvents};
+constexpr std::span<const EventTableRow> kStoryEventTables[] = {kZibexStoryEvents, kTorvyStoryEvents, kProgramEvents};
 
 static_assert(!FirstRepeatedEvent(kStoryEventTables), "an event has two rows in the stories' event tables");
 
