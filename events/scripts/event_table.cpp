@@ -14,12 +14,13 @@ const EventHeader* EventTable[kEventCount];
 
 namespace {
 
-// Zibex's story: his opening, his second visit to Vellgrove and his
-// arrival in Orlumbra play the stand-in scenes until their own are written.
+// Zibex's story: his opening, the arrival of his second visit to Vellgrove
+// and his arrival in Orlumbra play the stand-in scenes until their own are
+// written; the beach talk that closes that visit is its own.
 constexpr EventTableRow kZibexStoryEvents[] = {
     {EventId::ZibexOpening, &KitActorsEventHeader},
     {EventId::TorvysPlaneOverTheBeach, &StoryWalkEventHeader},
-    {EventId::ZibexAndTorvyAfterTidemarl, &StoryLineEventHeader},
+    {EventId::ZibexAndTorvyAfterTidemarl, &Ev0006Header},
     {EventId::GraxolArrivesInOrlumbra, &StoryWalkEventHeader},
     {EventId::GraxolSnatchesTheGem, &StoryLineEventHeader},
 };
@@ -51,9 +52,9 @@ void FillEventTable() {
     }
 }
 
-// The scene modules written so far. The story's rows above still play the
-// stand-in at a module's number until the story's recorded walk from where
-// the module leaves the player is laid; the scene harness plays them here.
+// The scene modules written so far. A story row may still play a stand-in
+// at a module's number until the story's recorded walk from where the
+// module leaves the player is laid; the scene harness plays the module.
 constexpr EventTableRow kSceneModules[] = {
     {EventId::ZibexAndTorvyAfterTidemarl, &Ev0006Header},
     {EventId::ZibexFindsTorvyOnTheBeach, &Ev0031Header},

@@ -9,6 +9,8 @@
 //   stage_data.cpp   the land of acts 0-2 and the stand-in models
 //   object_list.cpp  the kinds of the six acts
 //   gates.cpp        the sliding gates, revolving door and shutter
+//   colour_doors.cpp Ryn's colour doors, the sign door and the unit boxes
+//   elevators.cpp    the cage and the sinking lift
 //   kind_slots.cpp   the stage's kinds' model slots
 //   release_touch.cpp the touch that ends the stage
 #include <cstdint>

@@ -179,6 +179,14 @@ bool NearestPlayerInFrame(const TaskWork* tw, Vec3* local) {
     return true;
 }
 
+float Player0DistanceSq(const TaskWork* tw) {
+    const TaskWork* p = PlayerTaskWorks[0];
+    if (p == nullptr) return 1.0e30f;
+    const float dx = p->position.x - tw->position.x, dy = p->position.y - tw->position.y,
+                dz = p->position.z - tw->position.z;
+    return dx * dx + dy * dy + dz * dz;
+}
+
 void StepGateOpening(TaskWork* tw, const SlidingGateRow& row) {
     float& speed = GateSpeed(tw);
     float& opening = GateOpening(tw);

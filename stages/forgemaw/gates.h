@@ -80,6 +80,8 @@ void StepGateOpening(TaskWork* tw, const SlidingGateRow& row);
 // The nearest player's place in an object's frame (moved to it, turned
 // back by its yaw); false when there is no player.
 bool NearestPlayerInFrame(const TaskWork* tw, Vec3* local);
+// The squared distance from an object to player 0; very far when there is none.
+float Player0DistanceSq(const TaskWork* tw);
 
 // Mode 0 of a sliding gate: its row, its fixed place, its leaves' shapes;
 // kept shut for Q-702. Each gate's list row starts it through its own

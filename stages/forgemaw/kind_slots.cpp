@@ -5,6 +5,8 @@
 
 #include "core/bind/slot_binding.h"
 #include "core/ids.h"
+#include "stages/forgemaw/colour_doors.h"
+#include "stages/forgemaw/elevators.h"
 #include "stages/forgemaw/forgemaw.h"
 #include "stages/forgemaw/gates.h"
 
@@ -37,6 +39,15 @@ void RegisterForgemawKindSlots() {
          factory},
         {"O ROTDOOR", {ZX_MODEL_SLOT(GateModels.rotDoor)}, factory},
         {"O SHUTTER", {ZX_MODEL_SLOT(GateModels.shutter)}, factory},
+        {"O COLOR DOOR", {ZX_MODEL_SLOT(ColourDoorModels[0]), ZX_MODEL_SLOT(ColourDoorModels[1]),
+                          ZX_MODEL_SLOT(ColourDoorModels[2]), ZX_MODEL_SLOT(ColourDoorModels[3]),
+                          ZX_MODEL_SLOT(ColourDoorModels[4]), ZX_MODEL_SLOT(ColourDoorModels[5])}, factory},
+        {"O COLOR DOOR2", {ZX_MODEL_SLOT(ColourDoorModels[1]), ZX_MODEL_SLOT(ColourDoorModels[2]),
+                           ZX_MODEL_SLOT(ColourDoorModels[3]), ZX_MODEL_SLOT(ColourDoorModels[4]),
+                           ZX_MODEL_SLOT(ColourDoorModels[5])}, factory},
+        {"O Elevator1", {ZX_MODEL_SLOT(ElevatorModels.cage), ZX_MODEL_SLOT(ElevatorModels.bar)}, factory},
+        {"O Elevator2", {ZX_MODEL_SLOT(ElevatorModels.lift)}, factory},
+        {"C FAKE RYN", {}, factory, "an invisible box: the chosen unit sends Ryn on to the high floor"},
         {"C RELEASE", {}, factory, "an invisible trigger: it clears the stage or places the end capsule"},
         {"C SCENECHANGER", {}, factory, "an invisible trigger: it asks for the scene change of its code"},
     };

@@ -1,17 +1,19 @@
 // Forgemaw's object list: one list for acts 0-5. The common kinds come first
 // (0-20; the balloon, 12, is Ryn's goal); then the stage's own, our order:
 // the sliding gates, the revolving door and the shutter (21-30), the release
-// trigger (31), the scene changer (32); then the kinds whose routines are
-// still to come: the capsule enemies and machine (33-36), the colour doors
-// and fake units (37-39), the pursuing robot's triggers and walls (40-44),
-// drums (45-46), targets (47-49), elevators and the hall gate (50-52),
-// conveyors and tubes (53-57), fans and floating platforms (58-61), robot
-// arms and the lamp (62-66), the rubber fence (67), ladder and pylon
-// (68-69), lights, cameras and decoration (70-81), hammer, thorns,
-// container and step (82-85).
+// trigger (31), the scene changer (32), the colour doors and fake units
+// (37-39), the cage and the sinking lift (50-51). The rest wait for their
+// routines: the capsule enemies and machine (33-36), the pursuing robot's
+// triggers and walls (40-44), drums (45-46), targets (47-49), the hall gate
+// (52), conveyors and tubes (53-57), fans and floating platforms (58-61),
+// robot arms and the lamp (62-66), the rubber fence (67), ladder and pylon
+// (68-69), lights, cameras and decoration (70-81), hammer, thorns, container
+// and step (82-85).
 #include "core/ids.h"
 #include "objects/common/scene_changer.h"
 #include "objects/object_lists.h"
+#include "stages/forgemaw/colour_doors.h"
+#include "stages/forgemaw/elevators.h"
 #include "stages/forgemaw/gates.h"
 #include "stages/forgemaw/release_touch.h"
 
@@ -34,9 +36,9 @@ constexpr auto kKinds = CommonKindsThen({
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "E GACHA"},                                                 // 34
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "COLLI GACHA"},                                             // 35
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O GSHOOTER"},                                              // 36
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O COLOR DOOR"},                                            // 37
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O COLOR DOOR2"},                                           // 38
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "C FAKE RYN"},                                              // 39
+    {kTaskWork, 3, kSpawnOwnRange, kCommonObjectRange, 0, ColourDoorMain, "O COLOR DOOR"},          // 37
+    {kTaskWork, 3, kSpawnOwnRange, kCommonObjectRange, 0, SignDoorMain, "O COLOR DOOR2"},           // 38
+    {kTaskWork, 3, kSpawnOwnRange, kCommonObjectRange, 0, FakeRynMain, "C FAKE RYN"},               // 39
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "C APP ZERO"},                                              // 40
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "C KILL ZERO"},                                             // 41
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O ROBO SHUTTER"},                                          // 42
@@ -47,8 +49,8 @@ constexpr auto kKinds = CommonKindsThen({
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O UP TARGET1"},                                            // 47
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "0 UP TARGET2"},                                            // 48
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O Target"},                                                // 49
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O Elevator1"},                                             // 50
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O Elevator2"},                                             // 51
+    {kTaskWork | kTaskExtWork, 3, kSpawnOwnRange, kGateRangeSq, 0, Elevator1Main, "O Elevator1"},  // 50
+    {kTaskWork | kTaskExtWork, 3, kSpawnOwnRange, kGateRangeSq, 0, Elevator2Main, "O Elevator2"},  // 51
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O Hall Gate"},                                             // 52
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O CONV_BELT"},                                             // 53
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O CONV_STOP"},                                             // 54

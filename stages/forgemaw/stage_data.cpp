@@ -13,6 +13,8 @@
 #include "platform/kv/texture_manager.h"
 #include "stages/common/quad_models.h"
 #include "stages/common/road_height.h"
+#include "stages/forgemaw/colour_doors.h"
+#include "stages/forgemaw/elevators.h"
 #include "stages/forgemaw/forgemaw.h"
 #include "stages/forgemaw/gates.h"
 
@@ -202,6 +204,8 @@ void BindForgemawStageData() {
         built = true;
         BuildLand();
         BuildGateModels();
+        BuildColourDoorModels();
+        BuildElevatorModels();
     }
     for (int act = 0; act < 3; ++act)
         LandTableSlots[Level::Forgemaw * kLandActCount + act] = &landTables[act];

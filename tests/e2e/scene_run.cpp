@@ -30,9 +30,11 @@
 #include "events/scripts/event_index.h"
 #include "events/scripts/event_table.h"
 #include "events/stage_select.h"
+#include "host/gfx/recording_device.h"
 #include "host/input/input.h"
 #include "host/input/input_script.h"
 #include "host/trace.h"
+#include "platform/kv/device.h"
 #include "platform/kv/entry.h"
 
 namespace {
@@ -91,6 +93,7 @@ public:
         : script_(script), row_(row), skipFrame_(skipFrame) {}
     bool keys(uint8_t down[in::kUsageCount]) override {
         const bool ok = script_->keys(down);
+        forgetDrawing();
         watch();
         if (skipPolls_ > 0) {
             down[kReturnUsage] = skipPolls_ == kSkipHeldPolls ? 1 : 0;
@@ -109,6 +112,18 @@ public:
     bool takeLost(in::DeviceKind kind) override { return script_->takeLost(kind); }
 
 private:
+    // Nothing reads back what a recorded run draws: keeping each call and a
+    // copy of every draw's vertices was most of a played run's time.
+    void forgetDrawing() {
+        if (drawingForgotten_) return;
+        auto* recording = dynamic_cast<host::gfx::RecordingDevice*>(kvGetDevice());
+        if (kvGetDevice() != nullptr) drawingForgotten_ = true;
+        if (recording == nullptr) return;
+        recording->setKeepCalls(false);
+        recording->setCopyDrawData(false);
+        recording->clearCalls();
+    }
+
     bool AtThePlace() const {
         if (CurrentLevel != row_.level || (row_.act != kAnyAct && CurrentAct != row_.act)) return false;
         if (row_.start == EventStart::StoryStep) return GameMode == GameModeId::StoryField;
@@ -165,7 +180,7 @@ private:
     EventIndexRow row_;
     long skipFrame_;
     int placePolls_ = 0, skipPolls_ = 0;
-    bool started_ = false, skipped_ = false;
+    bool started_ = false, skipped_ = false, drawingForgotten_ = false;
 };
 
 } // namespace

@@ -25,6 +25,7 @@ struct Placement {
     float x, y, z;
     float p1 = 0.0f;
     int16_t yaw = 0;
+    int16_t rotX = 0;
 };
 
 inline void PutU32(std::string& s, uint32_t v) {
@@ -43,7 +44,8 @@ inline std::string SetImage(const std::vector<Placement>& records) {
     for (const Placement& r : records) {
         s += static_cast<char>(r.kind & 0xFF);
         s += static_cast<char>(r.kind >> 8);
-        s += std::string(2, '\0'); // rotation x
+        s += static_cast<char>(r.rotX & 0xFF);
+        s += static_cast<char>((r.rotX >> 8) & 0xFF);
         s += static_cast<char>(r.yaw & 0xFF);
         s += static_cast<char>((r.yaw >> 8) & 0xFF);
         s += std::string(2, '\0'); // rotation z

@@ -6,15 +6,28 @@
 #include <string>
 
 #include "core/flow/game_state.h"
+#include "core/flow/startup.h"
 #include "core/ids.h"
 #include "objects/common/switches.h"
 #include "objects/object_lists.h"
 #include "objects/set_status.h"
+#include "core/math/angles.h"
+#include "platform/sound/sound_effects.h"
+#include "platform/sound/sound_game_link.h"
+#include "player/collision/check_pass.h"
 #include "player/collision/collision_info.h"
+#include "core/flow/main_loop.h"
+#include "core/input/game_input.h"
+#include "objects/set_manager.h"
+#include "stages/forgemaw/colour_doors.h"
+#include "stages/forgemaw/elevators.h"
+#include "stages/forgemaw/forgemaw.h"
 #include "stages/forgemaw/gates.h"
 #include "stages/forgemaw/release_touch.h"
 #include "stages/forgemaw/stage_data.h"
 #include "tests/objects/object_fixture.h"
+#include "player/land/land_table.h"
+#include "tests/stages/aerolune_player.h"
 
 namespace {
 
@@ -41,6 +54,13 @@ class ForgemawKindsTest : public ObjectTest {
         CurrentAct = 0;
         CurrentCharacter = Character::Zibex;
         ResetSwitchFlags();
+        for (SoundEffectSlot& s : SoundEffectSlots) s.sound = -1;
+        // Sounds bound to an object follow it, as in play.
+        SetSoundGameLink(GameSoundLink());
+    }
+    void TearDown() override {
+        SetSoundGameLink({});
+        ObjectTest::TearDown();
     }
     // The manager spawns the file's records round player 0 and runs them.
     Task* Spawn(int act, const std::vector<Placement>& records, Vec3 player) {
@@ -195,6 +215,306 @@ TEST_F(ForgemawKindsTest, ReleaseClearsWithinItsRadiusOrPlacesTheCapsuleOnceFlag
         EXPECT_EQ(capsules, c.flagged ? 1 : 0);
         SetEventFlagByte(kReleaseCapsuleFlag, 0);
     }
+}
+
+// Ryn's colour doors: a door whose whole scale x is 0-5 shows that tree,
+// anything else the grey one; the sign shows the chosen unit's colour.
+TEST_F(ForgemawKindsTest, ColourDoorsShowTheirScaleColourAndTheSignTheChosenUnit) {
+    struct Case {
+        float scaleX;
+        uint8_t model;
+    } const cases[] = {{0.0f, 0}, {1.0f, 1}, {3.7f, 3}, {5.0f, 5}, {6.0f, 0}, {-1.0f, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.scaleX);
+        TearDown();
+        SetUp();
+        Spawn(0, {{KindIndex("O COLOR DOOR"), 0.0f, 0.0f, 0.0f, c.scaleX}}, {300.0f, 0.0f, 0.0f});
+        ASSERT_NE(Placed(), nullptr);
+        EXPECT_EQ(ColourDoorModel(Placed()->work), c.model);
+    }
+    for (int32_t choice = 0; choice < 5; ++choice) {
+        SCOPED_TRACE(choice);
+        TearDown();
+        SetUp();
+        FakeRynChoice = choice;
+        Spawn(0, {{KindIndex("O COLOR DOOR2"), 0.0f, 0.0f, 0.0f}}, {30.0f, 0.0f, 0.0f});
+        Run(300);
+        ASSERT_NE(Placed(), nullptr);
+        EXPECT_EQ(ColourDoorModel(Placed()->work), choice + 1);
+        // It never opens, however near she stands.
+        EXPECT_EQ(ColourDoorPanelLift(Placed()->work), 0.0f);
+        EXPECT_EQ(GetCollisionEntry(Placed()->work, 0)->flags & kEntryDisabled, 0u);
+    }
+}
+
+// Sounds posted and not ended.
+int QueuedSounds(int32_t sound) {
+    int n = 0;
+    for (const SoundEffectSlot& s : SoundEffectSlots) n += s.sound == sound && s.framesLeft != 0;
+    return n;
+}
+
+// Within 40 of player 0 a door shakes 41 passes, then rises: the body 0.2 a
+// pass, the panel too once the body is 10 up, its box following the panel;
+// once the panel passes 40 it stands open for good, and comes back open.
+TEST_F(ForgemawKindsTest, ColourDoorShakesRisesAndStaysOpenForTheVisit) {
+    const Vec3 at{500.0f, 0.0f, 500.0f};
+    Spawn(0, {{KindIndex("O COLOR DOOR"), at.x, at.y, at.z, 2.0f, 0x4000}}, {at.x + 100.0f, at.y, at.z});
+    Task* door = Placed();
+    ASSERT_NE(door, nullptr);
+    Run(20);
+    EXPECT_EQ(door->work->mode, kColourDoorClosed) << "100 away it stays shut";
+    MovePlayer({at.x, at.y, at.z + 39.0f});
+    int shaking = 0, rising = 0;
+    for (int i = 0; i < 400 && door->work->mode != kColourDoorOpen; ++i) {
+        RunAllTasks();
+        shaking += door->work->mode == kColourDoorShaking;
+        rising += door->work->mode == kColourDoorRising;
+        if (door->work->mode == kColourDoorShaking) {
+            ASSERT_LE(std::fabs(ColourDoorBodyLift(door->work)), 0.5f);
+        }
+        if (door->work->mode == kColourDoorRising) {
+            EXPECT_FLOAT_EQ(GetCollisionEntry(door->work, 0)->centre.y, ColourDoorPanelLift(door->work) + 30.0f);
+            EXPECT_EQ(QueuedSounds(kColourDoorRiseSound), 1);
+        }
+    }
+    EXPECT_EQ(shaking, 41);
+    // 50 passes before the body is 10 up, then 200 more to lift the panel 40.
+    EXPECT_NEAR(rising, 251, 2);
+    ASSERT_EQ(door->work->mode, kColourDoorOpen);
+    EXPECT_FLOAT_EQ(ColourDoorPanelLift(door->work), 40.0f);
+    EXPECT_NE(GetCollisionEntry(door->work, 0)->flags & kEntryDisabled, 0u);
+    // Its grind stops; its knock sounds once more.
+    EXPECT_EQ(QueuedSounds(kColourDoorRiseSound), 0);
+    EXPECT_EQ(QueuedSounds(kColourDoorSound), 1);
+    // Gone out of range and placed again, it stands open at once.
+    MovePlayer({at.x + 3000.0f, at.y, at.z});
+    Run(5);
+    EXPECT_EQ(Placed(), nullptr);
+    MovePlayer({at.x + 100.0f, at.y, at.z});
+    Run(5);
+    ASSERT_NE(Placed(), nullptr);
+    EXPECT_EQ(Placed()->work->mode, kColourDoorOpen);
+    EXPECT_FLOAT_EQ(ColourDoorPanelLift(Placed()->work), 40.0f);
+    EXPECT_NE(GetCollisionEntry(Placed()->work, 0)->flags & kEntryDisabled, 0u);
+}
+
+// Ryn touching a unit box: the chosen one takes her to the high floor facing
+// +z and goes (to come back with its placement); any other does nothing.
+TEST_F(ForgemawKindsTest, OnlyTheChosenUnitSendsRynOnFacingPlusZ) {
+    const Vec3 at{300.0f, 0.0f, 300.0f};
+    for (int16_t unit = 0; unit < 5; ++unit) {
+        SCOPED_TRACE(unit);
+        TearDown();
+        SetUp();
+        CurrentCharacter = Character::Ryn;
+        FakeRynChoice = 2;
+        Spawn(0, {{KindIndex("C FAKE RYN"), at.x, at.y, at.z, 0.0f, 0, static_cast<int16_t>(0x300 | unit)}},
+              {at.x, at.y + 20.0f, at.z});
+        std::unique_ptr<PlayerWork> record;
+        player0 = MakeDeckPlayer0(player0, record);
+        player0->work->position = {at.x, at.y + 20.0f, at.z};
+        player0->work->rotation.y = 0;
+        InitCollision(player0, &kBody, 1, 0);
+        Task* box = Placed();
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(FakeRynUnit(box->work), unit) << "the unit is the x rotation's low byte";
+        EXPECT_EQ(box->work->rotation.x, 0);
+        for (int i = 0; i < 4; ++i) {
+            ResetCollisionLists();
+            RegisterCollision(player0->work);
+            RunAllTasks();
+            RunCollisionChecks();
+        }
+        const TaskWork* ryn = player0->work;
+        if (unit == FakeRynChoice) {
+            EXPECT_EQ(ryn->position.x, kFakeRynExit.x);
+            EXPECT_EQ(ryn->position.y, kFakeRynExit.y);
+            EXPECT_EQ(ryn->position.z, kFakeRynExit.z);
+            const Vec3 forward = PlayerYaw(ryn->rotation.y).Direction();
+            EXPECT_NEAR(forward.z, 1.0f, 1e-4f);
+            EXPECT_NEAR(forward.x, 0.0f, 1e-4f);
+            EXPECT_EQ(Placed(), nullptr) << "the box goes once it has sent her";
+        } else {
+            EXPECT_EQ(ryn->position.x, at.x);
+            EXPECT_EQ(ryn->rotation.y, 0);
+            ASSERT_NE(Placed(), nullptr);
+            EXPECT_NE(Placed()->work->collision->flags & kCollisionHit, 0) << "she did touch it";
+        }
+    }
+}
+
+// The lifts, with player 0 as play keeps him: the ground code marks the
+// object he stands on.
+class ForgemawLiftTest : public ForgemawKindsTest {
+  protected:
+    void SetUp() override {
+        ForgemawKindsTest::SetUp();
+        EnableControl();
+        SetActChangeRequest = 0;
+        savedState_ = GameState;
+        savedAct_ = CurrentAct;
+        GameState = PlayState::Play; // act changes are asked for in play only
+    }
+    void TearDown() override {
+        // A cage that took its rider to the next act loaded that act's land.
+        if (CurrentAct != savedAct_) {
+            ReleaseLandTable(CurrentLevel, CurrentAct);
+            CurrentAct = savedAct_;
+        }
+        GameState = savedState_;
+        EnableControl();
+        ForgemawKindsTest::TearDown();
+    }
+    Task* SpawnLift(int act, const char* kind, Vec3 at, Vec3 player) {
+        Spawn(act, {{KindIndex(kind), at.x, at.y, at.z}}, player);
+        player0 = MakeDeckPlayer0(player0, record_);
+        player0->work->position = player;
+        return Placed();
+    }
+    void Board(Task* lift, bool on) {
+        PlayerWorks[0]->standingOn = on ? lift : nullptr;
+        if (on)
+            player0->work->flags |= kPlayerOnGround;
+        else
+            player0->work->flags &= static_cast<uint16_t>(~kPlayerOnGround);
+    }
+    static float CarriedY(const Task* lift) { return lift->extWork->Carry(0).displacement.y; }
+    std::unique_ptr<PlayerWork> record_;
+    uint16_t savedState_ = 0;
+    int16_t savedAct_ = 0;
+};
+
+// Act 2's cage arrives riding: control off at once, down 0.6 a pass carrying
+// its rider, on the floor at -2 after 387 passes (232 / 0.6), control back,
+// then its bars open and it stays.
+TEST_F(ForgemawLiftTest, Act2CageRidesItsRiderDownOntoTheFloorAndLetsHimGo) {
+    const CageActRow& row = CageActRows[2];
+    Task* cage = SpawnLift(2, "O Elevator1", row.start, row.start);
+    ASSERT_NE(cage, nullptr);
+    EXPECT_EQ(cage->work->position.x, row.start.x);
+    EXPECT_EQ(cage->work->mode, kCageDown);
+    EXPECT_EQ(IsControlEnabled(), 0);
+    int passes = 0;
+    for (; passes < 500 && cage->work->mode == kCageDown; ++passes) {
+        const float y = cage->work->position.y;
+        RunAllTasks();
+        if (cage->work->mode == kCageDown) {
+            ASSERT_NEAR(cage->work->position.y, y - 0.6f, 1e-3f);
+            ASSERT_FLOAT_EQ(CarriedY(cage), -0.6f);
+        }
+    }
+    EXPECT_NEAR(passes, 387, 1);
+    EXPECT_LE(cage->work->position.y, kCageAct2Bottom);
+    EXPECT_GT(cage->work->position.y, kCageAct2Bottom - 0.6f);
+    EXPECT_EQ(CarriedY(cage), 0.0f);
+    EXPECT_NE(IsControlEnabled(), 0);
+    Run(60);
+    EXPECT_EQ(cage->work->mode, kCageIdle);
+    EXPECT_FLOAT_EQ(CageOpening(cage->work), kCageOpen);
+}
+
+// Act 1's cage opens for him within 80, closes on him, and takes him down;
+// from -1858 (389 passes from the top) it asks for act 2 every pass.
+TEST_F(ForgemawLiftTest, Act1CageTakesItsRiderDownAndAsksForAct2AtTheShaftsFoot) {
+    const CageActRow& row = CageActRows[1];
+    Task* cage = SpawnLift(1, "O Elevator1", row.start, {row.start.x + 100.0f, row.start.y, row.start.z});
+    ASSERT_NE(cage, nullptr);
+    Run(10);
+    EXPECT_EQ(cage->work->mode, kCageWaitPlayer) << "100 away it stays shut";
+    MovePlayer({row.start.x + 70.0f, row.start.y, row.start.z});
+    Run(60);
+    ASSERT_EQ(cage->work->mode, kCageWaitRider);
+    // Off again while the bars close: they open again.
+    Board(cage, true);
+    Run(20);
+    ASSERT_EQ(cage->work->mode, kCageClosing);
+    Board(cage, false);
+    // The bars shut all the way (75 passes more), find him gone and open (47).
+    Run(150);
+    EXPECT_EQ(cage->work->mode, kCageWaitRider);
+    EXPECT_NE(IsControlEnabled(), 0);
+    Board(cage, true);
+    Run(200);
+    ASSERT_EQ(cage->work->mode, kCageDown);
+    EXPECT_EQ(IsControlEnabled(), 0);
+    // He rides down with it, as its carry moves him.
+    for (int i = 0; i < 600 && SetActChangeRequest == 0; ++i) {
+        MovePlayer(cage->work->position);
+        RunAllTasks();
+    }
+    EXPECT_LE(cage->work->position.y, kCageAct1SceneChangeY);
+    EXPECT_GT(cage->work->position.y, kCageAct1SceneChangeY - 0.6f);
+    EXPECT_NE(SetActChangeRequest, 0u);
+}
+
+// Act 0's cage waits for switch 2, comes down to the low floor and carries
+// its rider up to 154.
+TEST_F(ForgemawLiftTest, Act0CageComesDownOnSwitchTwoAndCarriesItsRiderUp) {
+    const CageActRow& row = CageActRows[0];
+    Task* cage = SpawnLift(0, "O Elevator1", row.start, {row.start.x, kCageAct0Bottom, row.start.z + 30.0f});
+    ASSERT_NE(cage, nullptr);
+    Run(30);
+    EXPECT_EQ(cage->work->position.y, row.start.y);
+    SetSwitchFlag(2, 1);
+    for (int i = 0; i < 800 && cage->work->mode != kCageWaitRider; ++i)
+        RunAllTasks();
+    ASSERT_EQ(cage->work->mode, kCageWaitRider);
+    EXPECT_LE(cage->work->position.y, kCageAct0Bottom);
+    Board(cage, true);
+    for (int i = 0; i < 1000 && cage->work->mode != kCageUp; ++i)
+        RunAllTasks();
+    ASSERT_EQ(cage->work->mode, kCageUp);
+    RunAllTasks();
+    EXPECT_FLOAT_EQ(CarriedY(cage), 0.6f);
+    for (int i = 0; i < 1000 && cage->work->mode == kCageUp; ++i) {
+        MovePlayer(cage->work->position);
+        RunAllTasks();
+    }
+    EXPECT_GE(cage->work->position.y, kCageTop);
+    EXPECT_NE(IsControlEnabled(), 0);
+    Run(60);
+    EXPECT_EQ(cage->work->mode, kCageIdle);
+}
+
+// The sinking lift goes down 1.0 a pass to -804.1 with its rider's control
+// off, and never rises again; one that goes mid-ride gives control back.
+TEST_F(ForgemawLiftTest, SinkingLiftGoesDownOnceAndGivesControlBackIfItEnds) {
+    const Vec3 at{1945.0f, 154.0f, -1570.0f};
+    Task* lift = SpawnLift(0, "O Elevator2", at, at);
+    ASSERT_NE(lift, nullptr);
+    Run(5);
+    EXPECT_EQ(lift->work->mode, kLiftWaiting);
+    EXPECT_EQ(lift->work->rotation.y, kLiftYaw);
+    Board(lift, true);
+    Run(2);
+    EXPECT_EQ(lift->work->mode, kLiftSinking);
+    EXPECT_EQ(IsControlEnabled(), 0);
+    EXPECT_FLOAT_EQ(CarriedY(lift), -1.0f);
+    for (int i = 0; i < 1200 && lift->work->mode == kLiftSinking; ++i) {
+        MovePlayer(lift->work->position);
+        RunAllTasks();
+    }
+    EXPECT_EQ(lift->work->mode, kLiftDown);
+    EXPECT_LE(lift->work->position.y, kLiftBottom);
+    EXPECT_GT(lift->work->position.y, kLiftBottom - 1.0f);
+    EXPECT_NE(IsControlEnabled(), 0);
+    Run(100);
+    EXPECT_LE(lift->work->position.y, kLiftBottom) << "it never rises again";
+    EXPECT_EQ(CarriedY(lift), 0.0f);
+
+    TearDown();
+    SetUp();
+    lift = SpawnLift(0, "O Elevator2", at, at);
+    Run(2);
+    Board(lift, true);
+    Run(10);
+    ASSERT_EQ(IsControlEnabled(), 0);
+    // Left behind out of range mid-ride, it ends: the rider gets his control back.
+    MovePlayer({at.x + 2000.0f, at.y, at.z});
+    Run(2);
+    EXPECT_EQ(Placed(), nullptr);
+    EXPECT_NE(IsControlEnabled(), 0);
 }
 
 } // namespace

@@ -15,12 +15,17 @@ across it (turned a quarter: it opens for him as he comes down the hall),
 the revolving door at the hall's edge and the shutter beside it, gate A on
 the low road where the game stands it (the record near its place: the gate
 stands at its own), switch 2 at the foot of the cage and switch 0 by gate D,
-gates B-F at their places on the way to the sinking lift, and the scene
-changer to act 1 (code 0x0A01) on the floor the lift goes down to. Ryn's
-act 0 ("set1000R") is the same hall with the balloon, her goal, on the high
-floor. Act 1 ("set1001Z") holds gate G across the climb's foot, act 2
-("set1002Z") the release trigger on the floor under the cage. Q-702's act 2
-("set1002Q") has rings and no sliding gate on his way.
+gates B-F at their places on the way to the sinking lift, the cage (its
+record at its foot) and the sinking lift at the upper floor's end, and the
+scene changer to act 1 (code 0x0A01) on the floor the lift goes down to. Ryn's
+act 0 ("set1000R") is the same hall with, on the upper floor past her
+pickup, the sign door in the chosen unit's colour and the five colour doors
+with their unit boxes behind them; the chosen unit takes her to the high
+floor, where the balloon, her goal, stands. Act 1 ("set1001Z") holds gate G
+across the climb's foot and the cage at the climb's head, act 2
+("set1002Z") the cage he arrives in and the release trigger on the floor
+under it. Q-702's act 2 ("set1002Q") has rings and no sliding gate on his
+way.
 """
 import struct
 
@@ -108,6 +113,11 @@ def hall_records():
                parameters=(0.0, 0.0, 0.0)),
     ]
     out += [gate(letter) for letter in "BCDEF"]
+    # The cage stands where the act puts it, up at the floor it carries him
+    # to; its record lies at its foot, where he calls it down. The sinking
+    # lift joins the upper floor's end to the low floor below.
+    out.append(record("O Elevator1", 1271.0, -239.0, -1440.0))
+    out.append(record("O Elevator2", 1945.0, 154.0, -1570.0))
     # A box 105 across each way: the lift's floor leads straight into it.
     out.append(record("C SCENECHANGER", *along(0, 340.0, 0.0, 0.0, index=8), rotation=(0, 0, TO_ACT1),
                       parameters=(20.0, 10.0, 20.0)))
@@ -118,16 +128,32 @@ def act0_zibex():
     return hall_records()
 
 
+def colour_doors():
+    """Past her pickup on the upper floor: the sign door, then five colour
+    doors across the floor (scale x 1-5, each turned to face down the floor),
+    the unit box of the same colour behind each (units 0-4)."""
+    out = [record("O COLOR DOOR2", *along(0, 150.0, 80.0, 0.0, index=7), rotation=(0, QUARTER, 0))]
+    for unit in range(5):
+        side = (unit - 2) * 45.0
+        out.append(record("O COLOR DOOR", *along(0, 250.0, side, 0.0, index=7), rotation=(0, QUARTER, 0),
+                          parameters=(float(unit + 1), 0.0, 0.0)))
+        out.append(record("C FAKE RYN", *along(0, 290.0, side, 0.0, index=7), rotation=(unit, 0, 0)))
+    return out
+
+
 def act0_ryn():
-    return hall_records() + [record("O BALOON", *along(0, 120.0, 0.0, 20.0, index=9))]
+    return hall_records() + colour_doors() + [record("O BALOON", *along(0, 120.0, 0.0, 20.0, index=9))]
 
 
 def act1_zibex():
-    return [gate("G")] + [record("RING   ", *along(1, 200.0 * i, 0.0, 10.0, index=1)) for i in range(1, 5)]
+    return [gate("G"), record("O Elevator1", 1061.34, -1624.85, -850.0)] + [
+        record("RING   ", *along(1, 200.0 * i, 0.0, 10.0, index=1)) for i in range(1, 5)]
 
 
 def act2_zibex():
-    return [record("RING   ", *along(2, 100.0 * i, 0.0, 10.0)) for i in range(1, 4)] + [
+    # The cage he arrives in, riding down onto the floor.
+    return [record("O Elevator1", 1071.7, -2.0, -518.0)] + [
+        record("RING   ", *along(2, 100.0 * i, 0.0, 10.0)) for i in range(1, 4)] + [
         record("C RELEASE", *along(2, 800.0, 0.0, 0.0), parameters=(2.0, 0.0, 0.0))]
 
 
