@@ -6,6 +6,7 @@
 #include "core/bind/bound_exports.h"
 #include "core/bind/slot_binding.h"
 #include "events/scripts/stand_in_scenes.h"
+#include "events/scripts/torvy/ev0031.h"
 #include "events/scripts/torvy/ev0032.h"
 #include "events/scripts/zibex/ev0006.h"
 #include "events/scripts/zibex/ev0009.h"
@@ -25,6 +26,12 @@ constexpr EventTableRow kZibexStoryEvents[] = {
     {EventId::GraxolSnatchesTheGem, &StoryLineEventHeader},
 };
 
+// Torvy's story: Zibex finding him on the beach and their talk in Vellgrove.
+constexpr EventTableRow kTorvyStoryEvents[] = {
+    {EventId::ZibexFindsTorvyOnTheBeach, &Ev0031Header},
+    {EventId::TorvyAndZibexSetOff, &Ev0032Header},
+};
+
 // The program's own scenes, which the data kit's story steps start.
 constexpr EventTableRow kProgramEvents[] = {
     {EventId::KitEffects, &KitEffectsEventHeader},
@@ -32,7 +39,7 @@ constexpr EventTableRow kProgramEvents[] = {
     {EventId::KitWalk, &KitEventHeader},
 };
 
-constexpr std::span<const EventTableRow> kStoryEventTables[] = {kZibexStoryEvents, kProgramEvents};
+constexpr std::span<const EventTableRow> kStoryEventTables[] = {kZibexStoryEvents, kTorvyStoryEvents, kProgramEvents};
 
 static_assert(!FirstRepeatedEvent(kStoryEventTables), "an event has two rows in the stories' event tables");
 
@@ -52,6 +59,7 @@ void FillEventTable() {
 constexpr EventTableRow kSceneModules[] = {
     {EventId::ZibexAndTorvyAfterTidemarl, &Ev0006Header},
     {EventId::GraxolsBeamInVellgrove, &Ev0009Header},
+    {EventId::ZibexFindsTorvyOnTheBeach, &Ev0031Header},
     {EventId::TorvyAndZibexSetOff, &Ev0032Header},
 };
 
@@ -65,5 +73,6 @@ const EventHeader* SceneModuleHeader(EventId event) {
 void RegisterSceneModuleBinding() {
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0006>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0009>);
+    RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0031>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0032>);
 }

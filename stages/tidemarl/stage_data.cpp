@@ -188,6 +188,13 @@ void AddCourseLeg(int act, Vec3 a, Vec3 b, bool turn, uint32_t& texture) {
 void BuildAnimatedWater(int act);
 void BuildTranslucentRocks();
 
+// Act 1's stretch of sand far east of the course where Zibex finds Torvy
+// by his wrecked plane when he leaves the act: the scene's spots from
+// (6420, 1.33, -2150) to (6893.95, 1.03, -2203.15) and the camera's far
+// point lie on it.
+constexpr Vec3 kCrashSiteCorner{6360.0f, 1.03f, -2480.0f};
+constexpr float kCrashSiteSide = 600.0f;
+
 void BuildLand(int act) {
     const TidemarlCourse& c = TidemarlCourses[act];
     uint32_t texture = 0;
@@ -208,6 +215,11 @@ void BuildLand(int act) {
     AddLandPiece(act, QuadGrid({end.x - half, end.y, end.z - half}, {half, 0, 0}, {0, 0, half}, 2, 2,
                                texture % kTidemarlLandTextures),
                  kLandSolid | kLandDrawable);
+    if (act == 1) {
+        const float cell = kCrashSiteSide / kBeachCells;
+        AddLandPiece(act, QuadGrid(kCrashSiteCorner, {cell, 0, 0}, {0, 0, cell}, kBeachCells, kBeachCells, 0),
+                     GroundFlags(act));
+    }
     BuildAnimatedWater(act);
     if (act == 0) BuildTranslucentRocks();
     std::vector<LandEntry>& e = store.entries[act];

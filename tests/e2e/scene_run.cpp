@@ -4,7 +4,8 @@
 // Once the player has stood for a while at the place the scene's row names,
 // it starts the scene the way the row's starter does: a story step's
 // StartStoryEvent, the stage-start search, a level change of kind 1 as a
-// goal asks for one (the level-exit table then plays it), or a level task's
+// goal asks for one (the level-exit table then plays it; an act the
+// character only passes through asks for it itself as it starts), or a level task's
 // direct start; a scene module the story still plays a stand-in for is
 // put at its number first. Given a frame, it presses the skip button (Return, the
 // start button of controller port 0) on the first poll of that frame.
@@ -129,6 +130,26 @@ private:
         return true;
     }
 
+    void Starting(int32_t n) {
+        std::printf("scene run: starting %d at frame %llu\n", n, static_cast<unsigned long long>(host::trace::frame()));
+        std::fflush(stdout);
+    }
+
+    // An act the character only passes through is left as soon as it has
+    // started, and its exit scene plays then. The tables play a scene not
+    // yet seen, as on the story's first way through (the kit's save has
+    // seen them all); true once the act has started the scene itself.
+    bool ExitSceneStartedByTheAct(int32_t n) {
+        if (!EV_IsThreadActive()) {
+            EventSeenFlags[n] = 0;
+            return false;
+        }
+        if (!AtThePlace()) return false;
+        started_ = true;
+        Starting(n);
+        return true;
+    }
+
     void watch() {
         if (started_) {
             if (!skipped_ && skipFrame_ >= 0 && static_cast<long>(host::trace::frame()) >= skipFrame_) {
@@ -137,13 +158,13 @@ private:
             }
             return;
         }
-        if (!AtThePlace() || IsEventRunning() || ++placePolls_ < kSettlePolls) return;
-        started_ = true;
         const int32_t n = EventNumber(row_.event);
         // A module the story does not play yet plays in its place.
         if (const EventHeader* module = SceneModuleHeader(row_.event)) EventTable[n] = module;
-        std::printf("scene run: starting %d at frame %llu\n", n, static_cast<unsigned long long>(host::trace::frame()));
-        std::fflush(stdout);
+        if (row_.start == EventStart::LevelExit && ExitSceneStartedByTheAct(n)) return;
+        if (!AtThePlace() || IsEventRunning() || ++placePolls_ < kSettlePolls) return;
+        started_ = true;
+        Starting(n);
         switch (row_.start) {
         case EventStart::StageStart: TryStartStageEntryEvent(); break;
         case EventStart::LevelExit: SetLevelChangeKind(LevelChange::Cleared); break;

@@ -8,6 +8,7 @@
 #include "events/scripts/event_index.h"
 #include "core/draw/sprites.h"
 #include "events/objects/effects/light_effects.h"
+#include "events/scripts/torvy/ev0031.h"
 #include "events/scripts/torvy/ev0032.h"
 #include "objects/effects/sprite_spawners.h"
 #include "objects/object_system.h"
@@ -68,6 +69,22 @@ TEST_F(TorvySceneTest, TheTalkInVellgroveLeavesTorvyAtTheEndOfHisWalkPlayedOrSki
         EXPECT_EQ(torvy->work->rotation.y & 0xFFFF, PlayerYaw::FromHeading(Heading(kEv0032EndFacing)).Units() & 0xFFFF);
         EXPECT_EQ(EV_GetPlayer(kEv0032ZibexSlot), nullptr);
         EXPECT_EQ(Ev0032.gem.get(), nullptr);
+        EXPECT_EQ(LiveTaskCount(), baseline);
+        EXPECT_TRUE(IsControlEnabled());
+    }
+}
+
+TEST_F(TorvySceneTest, TheBeachSceneFreesWhatItMadePlayedOrSkipped) {
+    const int length = Play(EventId::ZibexFindsTorvyOnTheBeach, &Ev0031Header, 0);
+    ASSERT_LT(length, 6000);
+    // Skipped before the puffs are made, while they puff, and in the fade.
+    for (int from : {0, 61, 200, length - 30}) {
+        SCOPED_TRACE(from);
+        if (from) ASSERT_GT(PlaySkipped(EventId::ZibexFindsTorvyOnTheBeach, &Ev0031Header, from, length), 0);
+        EXPECT_EQ(EV_GetPlayer(kEv0031ZibexSlot), nullptr);
+        EXPECT_EQ(Ev0031.scatter.get(), nullptr);
+        EXPECT_EQ(Ev0031.puffs.get(), nullptr);
+        EXPECT_EQ(Ev0031.fade.get(), nullptr);
         EXPECT_EQ(LiveTaskCount(), baseline);
         EXPECT_TRUE(IsControlEnabled());
     }
