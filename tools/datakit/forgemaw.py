@@ -116,7 +116,7 @@ def hall_records():
     # The cage stands where the act puts it, up at the floor it carries him
     # to; its record lies at its foot, where he calls it down. The sinking
     # lift joins the upper floor's end to the low floor below.
-    out.append(record("O Elevator1", 1271.0, -239.0, -1440.0))
+    out.append(record("O Elevator1", 1271.0, 154.0, -1457.0))
     out.append(record("O Elevator2", 1945.0, 154.0, -1570.0))
     # A box 105 across each way: the lift's floor leads straight into it.
     out.append(record("C SCENECHANGER", *along(0, 340.0, 0.0, 0.0, index=8), rotation=(0, 0, TO_ACT1),
@@ -152,7 +152,7 @@ def act1_zibex():
 
 def act2_zibex():
     # The cage he arrives in, riding down onto the floor.
-    return [record("O Elevator1", 1071.7, -2.0, -518.0)] + [
+    return [record("O Elevator1", 1071.7, 230.0, -518.0)] + [
         record("RING   ", *along(2, 100.0 * i, 0.0, 10.0)) for i in range(1, 4)] + [
         record("C RELEASE", *along(2, 800.0, 0.0, 0.0), parameters=(2.0, 0.0, 0.0))]
 
