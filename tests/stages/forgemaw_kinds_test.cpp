@@ -19,6 +19,7 @@
 #include "core/flow/main_loop.h"
 #include "core/input/game_input.h"
 #include "objects/set_manager.h"
+#include "player/land/land_table.h"
 #include "stages/forgemaw/colour_doors.h"
 #include "stages/forgemaw/elevators.h"
 #include "stages/forgemaw/forgemaw.h"
@@ -355,6 +356,8 @@ class ForgemawLiftTest : public ForgemawKindsTest {
         GameState = PlayState::Play; // act changes are asked for in play only
     }
     void TearDown() override {
+        // The act change the cage asks for in play loads the next act's land.
+        if (SetActChangeRequest != 0) ReleaseLandTable(Level::Forgemaw, CurrentAct);
         GameState = savedState_;
         EnableControl();
         ForgemawKindsTest::TearDown();
