@@ -21,6 +21,7 @@
 #include "objects/set_manager.h"
 #include "player/land/land_table.h"
 #include "stages/forgemaw/colour_doors.h"
+#include "stages/forgemaw/drums.h"
 #include "stages/forgemaw/elevators.h"
 #include "stages/forgemaw/forgemaw.h"
 #include "stages/forgemaw/gates.h"
@@ -342,6 +343,34 @@ TEST_F(ForgemawKindsTest, OnlyTheChosenUnitSendsRynOnFacingPlusZ) {
             EXPECT_NE(Placed()->work->collision->flags & kCollisionHit, 0) << "she did touch it";
         }
     }
+}
+
+// The solid drum: touched by a player or struck by anything else, it stays,
+// and goes on pushing him back (a cylinder 5 round, 20 tall).
+TEST_F(ForgemawKindsTest, SolidDrumNeverBreaksWhateverHitsIt) {
+    const Vec3 at{200.0f, 0.0f, 200.0f};
+    Spawn(0, {{KindIndex("O RYN DRUM"), at.x, at.y, at.z}}, {at.x + 6.0f, at.y + 10.0f, at.z});
+    Task* drum = Placed();
+    ASSERT_NE(drum, nullptr);
+    InitCollision(player0, &kBody, 1, 0);
+    Task* other = CreateTask(kTaskWork, 2, NullFunction);
+    other->work->position = {at.x - 6.0f, at.y + 10.0f, at.z};
+    InitCollision(other, &kBody, 1, 4);
+    bool touched = false;
+    for (int i = 0; i < 60; ++i) {
+        ResetCollisionLists();
+        RegisterCollision(player0->work);
+        RegisterCollision(other->work);
+        RunAllTasks();
+        RunCollisionChecks();
+        touched |= Placed() != nullptr && (Placed()->work->collision->flags & kCollisionHit) != 0;
+    }
+    EXPECT_TRUE(touched) << "nothing reached the drum";
+    ASSERT_EQ(Placed(), drum);
+    EXPECT_EQ(drum->work->mode, 1);
+    EXPECT_EQ(drum->exec, RynDrumMain);
+    EXPECT_EQ(GetCollisionEntry(drum->work, 0)->flags & kEntryDisabled, 0u);
+    EXPECT_EQ(drum->firstChild, nullptr) << "no pieces";
 }
 
 // The lifts, with player 0 as play keeps him: the ground code marks the
