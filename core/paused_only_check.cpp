@@ -1,15 +1,23 @@
 #include "core/paused_only_check.h"
 
 #include <dlfcn.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "core/draw/late_draw.h"
 #include "core/frame.h"
 #include "core/sanitizer.h"
 #include "core/task.h"
+#include "host/gfx/recording_device.h"
 #include "host/trace.h"
 #include "platform/kv/device.h"
 #include "platform/kv/draw_count.h"
@@ -20,8 +28,13 @@
 
 namespace {
 
+// Frames between two looks at the displays due: each look forks the
+// process, which costs a few milliseconds under the sanitizer.
+constexpr int32_t kLookGapFrames = 30;
+
 struct Watch {
     int32_t undrawnPasses = 0; // drawing passes since the task was last seen drawing
+    bool due = false;          // unseen for kUndrawnPasses passes, and since
 };
 
 // What a piece of the game drew so far: device draw calls and bytes of the
@@ -43,6 +56,9 @@ std::unordered_map<Task*, Watch> Watched;
 std::vector<Task*> Due;
 std::vector<Open> Running;
 std::vector<std::string> Names;
+std::unordered_set<TaskFunc> Named;   // displays already traced: not looked at again
+std::unordered_set<TaskFunc> Unlooked; // displays whose look hung or died: not tried again
+int32_t FramesSinceLook = kLookGapFrames;
 
 DrawMark Mark() { return {kvDrawCallCount, reinterpret_cast<uintptr_t>(LateQueueTop())}; }
 
@@ -97,6 +113,8 @@ void Report(TaskFunc display) {
 
 } // namespace
 
+// A task made afresh in a pool record is a new task: what its record's
+// last owner was due for is not its own.
 void PausedOnlyTaskMade(Task* t) { Watched[t] = Watch{}; }
 
 void PausedOnlyExecBegin(Task* t) { Begin(t); }
@@ -107,34 +125,118 @@ void PausedOnlyExecEnd(Task* t) {
     if (LogicPassesLeft != 0) return;
     Watch& w = Watched[t];
     if (own > 0) {
-        w.undrawnPasses = 0;
+        w = Watch{};
         return;
     }
     if (++w.undrawnPasses < kUndrawnPasses || !HasDisplay(t)) return;
     w.undrawnPasses = 0;
-    if (std::find(Due.begin(), Due.end(), t) == Due.end()) Due.push_back(t);
+    if (!w.due) Due.push_back(t);
+    w.due = true;
 }
 
 void PausedOnlyDisplayBegin(Task* t) { Begin(t); }
 
 void PausedOnlyDisplayEnd(Task* t) {
     // A display walk that drew the task has shown it this frame.
-    if (End() > 0) Watched[t].undrawnPasses = 0;
+    if (End() > 0) Watched[t] = Watch{};
 }
 
-bool PausedOnlyProbing = false;
+int32_t PausedOnlyTimeLimitMs = 5000;
+
+namespace {
+
+// In the forked copy: each display called in turn on a recording device of
+// its own, one byte each to `out` (1: it drew). The copy ends without
+// running any exit handler, so nothing of it reaches a file.
+[[noreturn]] void LookInCopy(const std::vector<Task*>& tasks, int out) {
+    host::trace::detach();
+    kvAbandonDevice();
+    kvSetDevice(new host::gfx::RecordingDevice(640, 480));
+    for (Task* t : tasks) {
+        const DrawMark before = Mark();
+        t->display(t);
+        const char drew = DrawnSince(before) > 0 ? 1 : 0;
+        if (write(out, &drew, 1) != 1) break;
+    }
+    _exit(0);
+}
+
+// The copy's answers, read within the time limit; a copy that hangs (on a
+// lock another thread held when it was made) is killed.
+std::vector<char> Answers(pid_t copy, int in, size_t count) {
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(PausedOnlyTimeLimitMs);
+    std::vector<char> got;
+    char buffer[256];
+    while (got.size() < count) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        if (left <= 0) break;
+        pollfd wait{in, POLLIN, 0};
+        const int ready = poll(&wait, 1, static_cast<int>(left));
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready <= 0) break;
+        const ssize_t n = read(in, buffer, std::min(sizeof buffer, count - got.size()));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        got.insert(got.end(), buffer, buffer + n);
+    }
+    close(in);
+    if (got.size() < count) kill(copy, SIGKILL);
+    int status = 0;
+    while (waitpid(copy, &status, 0) < 0 && errno == EINTR) {
+    }
+    return got;
+}
+
+// Calls the displays in a forked copy of the process, so that what they
+// move (counters, random numbers, a character's motion) moves in the copy
+// only; the game goes on exactly as it would without the look.
+void Look(const std::vector<Task*>& tasks) {
+    int ends[2];
+    if (pipe(ends) != 0) return;
+    const pid_t copy = fork();
+    if (copy < 0) {
+        close(ends[0]);
+        close(ends[1]);
+        return;
+    }
+    if (copy == 0) {
+        close(ends[0]);
+        LookInCopy(tasks, ends[1]);
+    }
+    close(ends[1]);
+    const std::vector<char> drew = Answers(copy, ends[0], tasks.size());
+    for (size_t i = 0; i < drew.size(); ++i)
+        if (drew[i] != 0) Named.insert(tasks[i]->display), Report(tasks[i]->display);
+    // The display the copy was in when it hung or died is not tried again;
+    // those after it are looked at next time they are due.
+    if (drew.size() < tasks.size()) {
+        const TaskFunc stuck = tasks[drew.size()]->display;
+        Unlooked.insert(stuck);
+        std::fprintf(stderr, "paused-only check: the look at %s hung or died; it is not tried again\n",
+                     DisplayName(stuck).c_str());
+    }
+}
+
+} // namespace
 
 void ProbePausedOnlyDisplays() {
+    if (++FramesSinceLook < kLookGapFrames) return;
     std::vector<Task*> due;
     due.swap(Due);
-    if (!PausedOnlyProbing) return;
+    std::vector<Task*> tasks;
     for (Task* t : due) {
+        // Seen drawing (or made afresh) since it fell due: nothing to look at.
+        Watch& w = Watched[t];
+        if (!w.due) continue;
+        w.due = false;
         if (!IsTaskLive(t) || !HasDisplay(t)) continue;
-        const TaskFunc display = t->display;
-        const DrawMark before = Mark();
-        display(t);
-        if (DrawnSince(before) > 0) Report(display);
+        if (Named.count(t->display) != 0 || Unlooked.count(t->display) != 0) continue;
+        tasks.push_back(t);
     }
+    if (tasks.empty()) return;
+    FramesSinceLook = 0;
+    Look(tasks);
 }
 
 int FailOnUndrawn(int code) {
@@ -149,4 +251,7 @@ void ResetPausedOnlyCheck() {
     Due.clear();
     Running.clear();
     Names.clear();
+    Named.clear();
+    Unlooked.clear();
+    FramesSinceLook = kLookGapFrames;
 }

@@ -4,12 +4,15 @@
 // draws (most execs call their own display on the frame's last pass). The
 // task walks (core/task.cpp) report each exec and each display they run;
 // a task whose exec has drawn nothing over kUndrawnPasses drawing passes,
-// and that no display walk drew either, has its display called once at the
-// end of the frame, after the present and before the clear, so nothing of
-// it reaches the screen (core/flow/main_loop.cpp). When the display draws,
-// the task draws only while paused: the trace gets "undrawn NAME", NAME
-// the display's function. Built only where ZX_PAUSED_ONLY_CHECK is defined
-// (the test build); the game itself never calls any of this.
+// and that no display walk drew either, has its display called at the end
+// of a frame (core/flow/main_loop.cpp), in a forked copy of the process
+// that draws on a recording device of its own and ends at once: a display
+// called outside its walk may move what it animates (counters, random
+// numbers, a character's motion), and the game must play on exactly as it
+// would without the watch. When the display draws, the task draws only
+// while paused: the trace gets "undrawn NAME", NAME the display's function.
+// Built only where ZX_PAUSED_ONLY_CHECK is defined (the test build); the
+// game itself never calls any of this.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -27,14 +30,14 @@ void PausedOnlyExecEnd(Task* t);
 void PausedOnlyDisplayBegin(Task* t);
 void PausedOnlyDisplayEnd(Task* t);
 
-// Whether the frame's end looks at the displays due for it. Off unless a
-// test turns it on: a display called outside its walk can move what it
-// animates (counters, random numbers, a character's motion), so a scripted
-// run would no longer play as it does without the watch.
-extern bool PausedOnlyProbing;
+// How long a look may take before its copy is killed (a copy can hang on a
+// lock another thread held when it was made); the display it was in is not
+// tried again, and a line on standard error says so.
+extern int32_t PausedOnlyTimeLimitMs;
 
-// End of a drawn frame: calls the display of every task due for a look and
-// traces those that drew (only while PausedOnlyProbing is on).
+// End of a drawn frame: calls the display of every task due for a look, in
+// a copy of the process, and traces those that drew. Looks are at least
+// 30 frames apart; what falls due in between waits for the next.
 void ProbePausedOnlyDisplays();
 
 // A run's exit code with the watch's finding: each name found is printed as

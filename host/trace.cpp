@@ -71,6 +71,14 @@ uint64_t frame() { return currentFrame; }
 
 void event(std::string_view topic, std::string_view text) { write(currentFrame, topic, text); }
 
+void detach() {
+    Sink& s = sink();
+    std::lock_guard<std::mutex> hold(s.lock);
+    s.file = nullptr;
+    s.path.clear();
+    s.resolved = true;
+}
+
 void setFileForTest(const std::string& path) {
     Sink& s = sink();
     std::lock_guard<std::mutex> hold(s.lock);

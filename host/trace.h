@@ -18,6 +18,9 @@ void setFrame(uint64_t frame);
 uint64_t frame();
 // write() at the current frame.
 void event(std::string_view topic, std::string_view text);
+// Stops tracing in this process without flushing or closing the file: for
+// a forked copy of the process, whose events belong to no frame of the run.
+void detach();
 // Tests: trace into this file instead of ZX_TRACE's ("" turns it off).
 void setFileForTest(const std::string& path);
 

@@ -60,12 +60,10 @@ void damagePrologue(TaskWork* tw, PlayerWork* pw, MotionWork* mw) {
     }
 }
 
-bool stickPushedBack(const TaskWork* tw) {
-    int32_t angle = 0;
-    if (!GetPlayerAnalogInput(tw, &angle, nullptr)) return false;
-    const int32_t d = AngleDiff(tw->rotation.y, angle);
-    return d > 24576 || d < -24576;
-}
+// The stick pushed more than a quarter turn and a half away from his
+// facing; under a scene's automatic move, the move has reached its point
+// (it ends here, so a scene waiting for the move goes on).
+bool stickPushedBack(TaskWork* tw) { return AutoMoveArrived(tw) != 0; }
 
 // The jump pressed again in the air: the flight starts.
 bool flightPress(TaskWork* tw, PlayerWork* pw) {
@@ -432,7 +430,7 @@ bool TorvyLanding(TaskWork* tw, PlayerWork* pw, MotionWork* mw) {
         TorvyFlightBits(tw) &= ~kTorvyFlying;
     }
     Sound(tw, 33);
-    if (AutoMoveArrived(tw) && stickPushedBack(tw) && pw->localSpeed.x > 0.0f) {
+    if (stickPushedBack(tw) && pw->localSpeed.x > 0.0f) {
         SetMode(tw, pw, kBrake, 21);
         return true;
     }

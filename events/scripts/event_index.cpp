@@ -19,14 +19,32 @@ constexpr std::array<EventVoiceRun, 2> Voices(std::initializer_list<std::array<i
     return out;
 }
 
+// A row of a story whose starter the game reaches.
+constexpr EventIndexRow Row(EventStory story, int16_t event, EventStart start, int level, int act, int work,
+                            std::array<int16_t, 3> flags, std::array<int16_t, 3> banks, int slots,
+                            std::array<int16_t, 2> music, std::initializer_list<std::array<int16_t, 2>> voices,
+                            EventPlacing placing, RowExtra extra = kPlain) {
+    return {static_cast<EventId>(event), story, start, static_cast<int8_t>(level), static_cast<int8_t>(act),
+            static_cast<int8_t>(work), flags, banks, static_cast<int8_t>(slots), music, Voices(voices), placing,
+            (extra & kDemo) != 0, (extra & kControlOff) != 0, true};
+}
+
 // A row of Zibex's story.
 constexpr EventIndexRow Zibex(int16_t event, EventStart start, int level, int act, int work,
                               std::array<int16_t, 3> flags, std::array<int16_t, 3> banks, int slots,
                               std::array<int16_t, 2> music, std::initializer_list<std::array<int16_t, 2>> voices,
                               EventPlacing placing, RowExtra extra = kPlain) {
-    return {static_cast<EventId>(event), EventStory::Zibex, start, static_cast<int8_t>(level),
-            static_cast<int8_t>(act), static_cast<int8_t>(work), flags, banks, static_cast<int8_t>(slots), music,
-            Voices(voices), placing, (extra & kDemo) != 0, (extra & kControlOff) != 0, true};
+    return Row(EventStory::Zibex, event, start, level, act, work, flags, banks, slots, music, voices, placing, extra);
+}
+
+constexpr auto Ryn = EventStory::Ryn;
+
+// A row of Torvy's story.
+constexpr EventIndexRow Torvy(int16_t event, EventStart start, int level, int act, int work,
+                              std::array<int16_t, 3> flags, std::array<int16_t, 3> banks, int slots,
+                              std::array<int16_t, 2> music, std::initializer_list<std::array<int16_t, 2>> voices,
+                              EventPlacing placing, RowExtra extra = kPlain) {
+    return Row(EventStory::Torvy, event, start, level, act, work, flags, banks, slots, music, voices, placing, extra);
 }
 
 constexpr EventIndexRow kRows[] = {
@@ -62,6 +80,29 @@ constexpr EventIndexRow kRows[] = {
     Zibex(0x029, EventStart::StoryStep, Level::SkarnholdOut, 0, 1, {-1, -1, -1}, {85, -1, -1}, 2, {78, -1}, {{609, 615}}, EventPlacing::PositionAndFacing),
     Zibex(0x02A, EventStart::StoryStep, Level::VellgroveFirst, 1, 1, {-1, -1, -1}, {-1, -1, -1}, 0, {-1, -1}, {{467, 471}}, EventPlacing::PositionAndFacing),
     Zibex(0x02B, EventStart::StageStart, Level::Murko0, 0, 27, {-1, -1, -1}, {73, -1, -1}, 0, {37, -1}, {{404, 410}}, EventPlacing::PositionAndFacing),
+    Torvy(0x030, EventStart::StoryStep, Level::VellgroveFirst, 3, 4, {-1, -1, -1}, {74, -1, -1}, 5, {25, -1}, {{616, 624}}, EventPlacing::None),
+    Torvy(0x031, EventStart::LevelExit, Level::Tidemarl, 1, 3, {-1, -1, -1}, {-1, -1, -1}, 0, {94, -1}, {}, EventPlacing::None),
+    Torvy(0x032, EventStart::StoryStep, Level::VellgroveFirst, 4, 1, {-1, -1, -1}, {-1, -1, -1}, 0, {94, -1}, {{625, 637}}, EventPlacing::PositionAndFacing),
+    Row(Ryn, 0x060, EventStart::StoryStep, Level::VellgroveFirst, 0, 17, {-1, -1, -1}, {93, -1, -1}, 5, {89, -1}, {{833, 843}}, EventPlacing::None),
+    Row(Ryn, 0x061, EventStart::StoryStep, Level::VellgroveFirst, 0, 1, {1, -1, -1}, {94, -1, -1}, 5, {37, 35}, {{845, 856}}, EventPlacing::PositionAndFacing),
+    Row(Ryn, 0x062, EventStart::StoryStep, Level::VellgroveFirst, 1, 1, {-1, -1, -1}, {79, -1, -1}, 5, {94, -1}, {{857, 867}}, EventPlacing::PositionAndFacing),
+    Row(Ryn, 0x063, EventStart::StoryStep, Level::VellgroveFirst, 3, 2, {483, 2, -1}, {95, -1, -1}, 2, {35, 89}, {{868, 878}}, EventPlacing::PositionAndFacing),
+    Row(Ryn, 0x064, EventStart::StoryStep, Level::VellgroveFirst, 3, 4, {2, -1, -1}, {95, -1, -1}, 0, {76, 35}, {{879, 882}}, EventPlacing::None),
+    Row(Ryn, 0x065, EventStart::StoryStep, Level::SkarnholdIn, 3, 1, {35, -1, -1}, {96, -1, -1}, 0, {27, -1}, {{885, 913}}, EventPlacing::PositionAndFacing),
+    Row(Ryn, 0x066, EventStart::LevelExit, Level::Steamvault, 1, 1, {-1, -1, -1}, {-1, -1, -1}, 1, {95, -1}, {{916, 916}}, EventPlacing::None),
+    Row(Ryn, 0x067, EventStart::StoryStep, Level::Past, 0, 2, {-1, -1, -1}, {97, -1, -1}, 3, {-1, -1}, {{917, 918}}, EventPlacing::None),
+    Row(Ryn, 0x068, EventStart::StoryStep, Level::Past, 1, 5, {-1, -1, -1}, {97, -1, -1}, 5, {95, -1}, {{919, 920}}, EventPlacing::None),
+    Row(Ryn, 0x069, EventStart::StoryStep, Level::SkarnholdOut, 2, 4, {-1, -1, -1}, {80, -1, -1}, 5, {31, -1}, {{922, 937}}, EventPlacing::None),
+    Row(Ryn, 0x06A, EventStart::StoryStep, Level::SkarnholdOut, 2, 3, {-1, -1, -1}, {81, -1, -1}, 5, {36, 31}, {{938, 960}}, EventPlacing::None),
+    Row(Ryn, 0x06B, EventStart::None, kNoLevel, kAnyAct, 0, {-1, -1, -1}, {-1, -1, -1}, 0, {-1, -1}, {}, EventPlacing::None),
+    Row(Ryn, 0x06C, EventStart::StoryStep, Level::SkarnholdOut, 5, 1, {-1, -1, -1}, {-1, -1, -1}, 1, {-1, -1}, {{961, 963}}, EventPlacing::None),
+    Row(Ryn, 0x06D, EventStart::StoryStep, Level::VellgroveFirst, 3, 4, {-1, -1, -1}, {95, -1, -1}, 5, {89, -1}, {{964, 976}}, EventPlacing::Position),
+    Row(Ryn, 0x06E, EventStart::StoryStep, Level::Orlumbra, 2, 1, {-1, -1, -1}, {-1, -1, -1}, 0, {89, -1}, {{977, 979}}, EventPlacing::PositionAndFacing),
+    Row(Ryn, 0x06F, EventStart::StageStart, Level::Forgemaw, 0, 1, {-1, -1, -1}, {78, -1, -1}, 1, {-1, -1}, {{980, 980}}, EventPlacing::PositionAndFacing),
+    Row(Ryn, 0x070, EventStart::StoryStep, Level::Orlumbra, 3, 1, {-1, -1, -1}, {-1, -1, -1}, 0, {89, -1}, {{981, 985}}, EventPlacing::PositionAndFacing),
+    Row(Ryn, 0x071, EventStart::StoryStep, Level::SkarnholdOut, 0, 4, {-1, -1, -1}, {98, -1, -1}, 3, {40, 89}, {{986, 990}}, EventPlacing::None),
+    Row(Ryn, 0x072, EventStart::StoryStep, Level::SkarnholdOut, kAnyAct, 5, {-1, -1, -1}, {93, -1, -1}, 3, {36, 39}, {{991, 999}}, EventPlacing::None, kControlOff),
+    Row(Ryn, 0x075, EventStart::StoryStep, Level::VellgroveFirst, 1, 2, {-1, -1, -1}, {-1, -1, -1}, 0, {35, -1}, {{884, 884}}, EventPlacing::None),
 };
 
 constexpr bool InEventOrderOnce(std::span<const EventIndexRow> rows) {

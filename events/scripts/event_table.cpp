@@ -6,18 +6,20 @@
 #include "core/bind/bound_exports.h"
 #include "core/bind/slot_binding.h"
 #include "events/scripts/stand_in_scenes.h"
+#include "events/scripts/torvy/ev0032.h"
 #include "events/scripts/zibex/ev0006.h"
 
 const EventHeader* EventTable[kEventCount];
 
 namespace {
 
-// Zibex's story: his opening, his second visit to Vellgrove and his
-// arrival in Orlumbra play the stand-in scenes until their own are written.
+// Zibex's story: his opening, the arrival of his second visit to Vellgrove
+// and his arrival in Orlumbra play the stand-in scenes until their own are
+// written; the beach talk that closes that visit is its own.
 constexpr EventTableRow kZibexStoryEvents[] = {
     {EventId::ZibexOpening, &KitActorsEventHeader},
     {EventId::TorvysPlaneOverTheBeach, &StoryWalkEventHeader},
-    {EventId::ZibexAndTorvyAfterTidemarl, &StoryLineEventHeader},
+    {EventId::ZibexAndTorvyAfterTidemarl, &Ev0006Header},
     {EventId::GraxolArrivesInOrlumbra, &StoryWalkEventHeader},
     {EventId::GraxolSnatchesTheGem, &StoryLineEventHeader},
 };
@@ -43,11 +45,12 @@ void FillEventTable() {
     }
 }
 
-// The scene modules written so far. The story's rows above still play the
-// stand-in at a module's number until the story's recorded walk from where
-// the module leaves the player is laid; the scene harness plays them here.
+// The scene modules written so far. A story row may still play a stand-in
+// at a module's number until the story's recorded walk from where the
+// module leaves the player is laid; the scene harness plays the module.
 constexpr EventTableRow kSceneModules[] = {
     {EventId::ZibexAndTorvyAfterTidemarl, &Ev0006Header},
+    {EventId::TorvyAndZibexSetOff, &Ev0032Header},
 };
 
 const EventHeader* SceneModuleHeader(EventId event) {
@@ -57,4 +60,7 @@ const EventHeader* SceneModuleHeader(EventId event) {
     return nullptr;
 }
 
-void RegisterSceneModuleBinding() { RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0006>); }
+void RegisterSceneModuleBinding() {
+    RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0006>);
+    RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0032>);
+}

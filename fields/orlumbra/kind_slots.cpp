@@ -1,4 +1,4 @@
-// The Orlumbra kinds that draw nothing of their own.
+// The Orlumbra kinds that draw nothing of their own, and its placed people.
 #include <vector>
 
 #include "core/bind/slot_binding.h"
@@ -10,6 +10,7 @@ void RegisterOrlumbraKindSlots() {
         {"O CHG CAVE2", {}, Level::Orlumbra, "an updraft into the cave: it carries the player, nothing drawn"},
         {"O SCENECHG", {}, Level::Orlumbra, "a scene change: a place that starts another act"},
         {"O SE", {}, Level::Orlumbra, "an ambient sound source"},
+        {"O PEOPLE", PlacedPeopleSlots(), Level::Orlumbra},
     };
     RegisterKindModelSlots(rows);
 }

@@ -156,8 +156,12 @@ void RegisterPastBinding() {
         {"O BRKLAMP", {ZX_MODEL_SLOT(PastObjects.objects[kLamp])}},
         {"O M EMERALD", {ZX_MODEL_SLOT(PastObjects.objects[kMasterGem])}},
         {"O C EMERALD", {ZX_MODEL_SLOT(PastObjects.objects[26]), ZX_MODEL_SLOT(PastObjects.objects[23])}},
-        {"O PEOPLE", {ZX_MODEL_SLOT(PastField.people[0].object), ZX_MODEL_SLOT(PastField.people[1].object),
-                      ZX_MODEL_SLOT(PastField.people[2].object)}},
+        // The past's own villagers; the city's and Orlumbra's placed people
+        // have rows of their own.
+        {"O PEOPLE",
+         {ZX_MODEL_SLOT(PastField.people[0].object), ZX_MODEL_SLOT(PastField.people[1].object),
+          ZX_MODEL_SLOT(PastField.people[2].object)},
+         Level::Past},
     };
     RegisterKindModelSlots(rows);
 }

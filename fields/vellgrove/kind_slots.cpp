@@ -4,6 +4,9 @@
 // mannequin is one of the field data's people. The field's three levels
 // share one object list, and each has the same rows: several names are
 // also other levels' kinds.
+#include <iterator>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "core/bind/slot_binding.h"
@@ -17,6 +20,23 @@
 #include "fields/vellgrove/models.h"
 #include "fields/vellgrove/props.h"
 #include "fields/vellgrove/signs_and_lamps.h"
+
+namespace {
+
+template <size_t K> ModelSlot PersonSlot() {
+    static const std::string name = "VellgrovePeople.models[" + std::to_string(K) + "].object";
+    return {name.c_str(), [] { return VellgrovePeople.models[K].object != nullptr; },
+            [] { return SlotAddress(VellgrovePeople.models[K].object); },
+            SlotShapeOf<decltype(VellgrovePeople.models[K].object)>(), SlotSource::Library};
+}
+
+template <size_t... K> std::vector<ModelSlot> PeopleSlots(std::index_sequence<K...>) { return {PersonSlot<K>()...}; }
+
+} // namespace
+
+std::vector<ModelSlot> PlacedPeopleSlots() {
+    return PeopleSlots(std::make_index_sequence<std::size(VellgrovePeople.models)>{});
+}
 
 namespace {
 
@@ -120,6 +140,7 @@ const std::vector<KindModelSlots>& FieldRows() {
         {"O POWERBOX", {ZX_MODEL_SLOT(FittingTrees().powerBox)}},
         {"O HIDDENDOOR", {ZX_MODEL_SLOT(FittingTrees().hiddenDoor)}},
         {"O MANNEQUIN", {ZX_LIBRARY_SLOT(VellgrovePeople.models[12].object)}},
+        {"O PEOPLE", PlacedPeopleSlots()},
     };
     return rows;
 }

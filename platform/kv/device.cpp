@@ -120,6 +120,11 @@ void kvSetDevice(Device* device) {
     }
 }
 
+void kvAbandonDevice() {
+    (void)gOwnedDevice.release();
+    gDevice = nullptr;
+}
+
 Mat4 kvToDeviceMatrix(const Matrix& m) {
     Mat4 out;
     std::memcpy(out.m.data(), m.m, sizeof m.m);

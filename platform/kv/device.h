@@ -18,6 +18,10 @@ host::gfx::Device* kvGetDevice();
 // Installs a device (tests install a recording device); does not take
 // ownership.
 void kvSetDevice(host::gfx::Device* device);
+// Drops the device without releasing it, for a forked copy of the process
+// that draws elsewhere: the renderer's threads and context stay with the
+// parent, so the copy must not touch them, even to tear them down.
+void kvAbandonDevice();
 
 // Send a state or material only when it differs from what the device holds,
 // for callers that reapply a whole set per model part where most of it repeats.

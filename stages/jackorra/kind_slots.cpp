@@ -5,8 +5,13 @@
 
 #include "core/bind/slot_binding.h"
 #include "core/ids.h"
+#include "stages/jackorra/decorations.h"
 #include "stages/jackorra/gold.h"
+#include "stages/jackorra/ring_machine.h"
 #include "stages/jackorra/stage_data.h"
+
+// A decoration's row: the model it draws.
+#define ZX_DECORATION_ROW(name, d) {name, {ZX_MODEL_SLOT(HallDecorations.models[d])}, hall}
 
 void RegisterJackorraKindSlots() {
     constexpr int hall = Level::Jackorra;
@@ -16,7 +21,51 @@ void RegisterJackorraKindSlots() {
           ZX_MODEL_SLOT(JackorraGemModels.gems[2])},
          hall},
         {"O KIN", {ZX_MODEL_SLOT(GoldPileModel)}, hall},
+        ZX_DECORATION_ROW("O LIGHTA", 0),
+        ZX_DECORATION_ROW("O LIGHTB", 1),
+        ZX_DECORATION_ROW("O FKA", 2),
+        ZX_DECORATION_ROW("O FKB", 3),
+        ZX_DECORATION_ROW("O SLOTISU", 4),
+        ZX_DECORATION_ROW("O DENTO", 5),
+        ZX_DECORATION_ROW("O FLOWERA", 6),
+        ZX_DECORATION_ROW("O FLOWERB", 7),
+        ZX_DECORATION_ROW("O FLOWERAL", 8),
+        ZX_DECORATION_ROW("O FLOWERBL", 9),
+        ZX_DECORATION_ROW("O SAKU", 10),
+        ZX_DECORATION_ROW("O TARU", 11),
+        ZX_DECORATION_ROW("O HAKO", 12),
+        ZX_DECORATION_ROW("O GBOX", 13),
+        ZX_DECORATION_ROW("O GOMIB", 14),
+        ZX_DECORATION_ROW("O GOMIR", 15),
+        ZX_DECORATION_ROW("O RLT", 16),
+        ZX_DECORATION_ROW("O YUKH", 17),
+        ZX_DECORATION_ROW("O RLTI", 18),
+        ZX_DECORATION_ROW("O KBB", 19),
+        ZX_DECORATION_ROW("O KBR", 20),
+        ZX_DECORATION_ROW("O KB1", 21),
+        ZX_DECORATION_ROW("O KB2", 22),
+        ZX_DECORATION_ROW("O KB3", 23),
+        ZX_DECORATION_ROW("O KB4", 24),
+        ZX_DECORATION_ROW("O TDENKI", 25),
+        ZX_DECORATION_ROW("O SDFUTIR", 26),
+        ZX_DECORATION_ROW("O SDFUTIB", 27),
+        ZX_DECORATION_ROW("O MAP2F", 28),
+        ZX_DECORATION_ROW("O CFO", 29),
+        ZX_DECORATION_ROW("O MIZUA", 30),
+        ZX_DECORATION_ROW("O MIZUB", 31),
+        ZX_DECORATION_ROW("O SYA", 32),
+        ZX_DECORATION_ROW("O SYB", 33),
+        ZX_DECORATION_ROW("O SHWRL", 34),
+        ZX_DECORATION_ROW("O SHWHD", 35),
+        ZX_DECORATION_ROW("O NEOKAB", 36),
+        {"O 6SLOT2", {ZX_MODEL_SLOT(JackorraRingMachine.base), ZX_MODEL_SLOT(JackorraRingMachine.top)}, hall},
+        {"O CCYL2", {}, hall, "an invisible collision shape sized by its placement"},
+        {"O CCAP", {}, hall, "an invisible collision shape sized by its placement"},
+        {"O CRECT2", {}, hall, "an invisible collision shape sized by its placement"},
+        {"O KDANL", {ZX_MODEL_SLOT(JackorraRingMachine.platforms[0])}, hall},
+        {"O KDANM", {ZX_MODEL_SLOT(JackorraRingMachine.platforms[1])}, hall},
         {"O KINWALL", {}, hall, "an invisible wall: collision only, while the gold is below 400"},
     };
     RegisterKindModelSlots(rows);
 }
+#undef ZX_DECORATION_ROW

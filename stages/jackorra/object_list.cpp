@@ -17,7 +17,9 @@
 #include "objects/common_kinds.h"
 #include "objects/object_lists.h"
 #include "stages/glacimor/goal_gem.h"
+#include "stages/jackorra/decorations.h"
 #include "stages/jackorra/gold.h"
+#include "stages/jackorra/ring_machine.h"
 
 namespace {
 
@@ -26,43 +28,43 @@ constexpr ObjectListEntry kKinds[] = {
     kEmeraldPieceKind, kGoalCapsuleKind, kSwitchKind, kGrassKind, kDashRingKind, kBalloonKind, kItemBoxKind, // 0-13
     {kTaskWork, 3, 0, 0.0f, 0, GemMain, "O MURKOE"}, // 14
     {kTaskWork, 3, kSpawnOwnRange, 360000.0f, 0, EnemyUniCInit, "E UNI C"}, // 15
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O LIGHTA"}, // 16
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O LIGHTB"}, // 17
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O FKA"}, // 18
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O FKB"}, // 19
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O SLOTISU"}, // 20
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O DENTO"}, // 21
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O FLOWERA"}, // 22
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O FLOWERB"}, // 23
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O FLOWERAL"}, // 24
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O FLOWERBL"}, // 25
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O SAKU"}, // 26
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O TARU"}, // 27
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O HAKO"}, // 28
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O GBOX"}, // 29
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O GOMIB"}, // 30
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O GOMIR"}, // 31
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O RLT"}, // 32
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O YUKH"}, // 33
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O RLTI"}, // 34
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O KBB"}, // 35
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O KBR"}, // 36
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O KB1"}, // 37
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O KB2"}, // 38
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O KB3"}, // 39
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O KB4"}, // 40
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O TDENKI"}, // 41
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O SDFUTIR"}, // 42
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O SDFUTIB"}, // 43
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O MAP2F"}, // 44
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O CFO"}, // 45
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O MIZUA"}, // 46
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O MIZUB"}, // 47
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O SYA"}, // 48
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O SYB"}, // 49
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O SHWRL"}, // 50
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O SHWHD"}, // 51
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O NEOKAB"}, // 52
+    {kTaskWork, 3, kSpawnOwnRange, 360000.0f, 0, HallDecorationMain<0>, "O LIGHTA"}, // 16
+    {kTaskWork, 3, kSpawnOwnRange, 360000.0f, 0, HallDecorationMain<1>, "O LIGHTB"}, // 17
+    {kTaskWork, 3, kSpawnOwnRange, 360000.0f, 0, HallDecorationMain<2>, "O FKA"}, // 18
+    {kTaskWork, 3, kSpawnOwnRange, 360000.0f, 0, HallDecorationMain<3>, "O FKB"}, // 19
+    {kTaskWork, 3, kSpawnOwnRange, 62500.0f, 0, HallDecorationMain<4>, "O SLOTISU"}, // 20
+    {kTaskWork, 3, kSpawnOwnRange, 160000.0f, 0, HallDecorationMain<5>, "O DENTO"}, // 21
+    {kTaskWork, 3, kSpawnOwnRange, 160000.0f, 0, HallDecorationMain<6>, "O FLOWERA"}, // 22
+    {kTaskWork, 3, kSpawnOwnRange, 160000.0f, 0, HallDecorationMain<7>, "O FLOWERB"}, // 23
+    {kTaskWork, 3, kSpawnOwnRange, 160000.0f, 0, HallDecorationMain<8>, "O FLOWERAL"}, // 24
+    {kTaskWork, 3, kSpawnOwnRange, 160000.0f, 0, HallDecorationMain<9>, "O FLOWERBL"}, // 25
+    {kTaskWork, 3, kSpawnOwnRange, 160000.0f, 0, HallDecorationMain<10>, "O SAKU"}, // 26
+    {kTaskWork, 3, kSpawnOwnRange, 160000.0f, 0, HallDecorationMain<11>, "O TARU"}, // 27
+    {kTaskWork, 3, kSpawnOwnRange, 160000.0f, 0, HallDecorationMain<12>, "O HAKO"}, // 28
+    {kTaskWork, 3, kSpawnOwnRange, 160000.0f, 0, HallDecorationMain<13>, "O GBOX"}, // 29
+    {kTaskWork, 3, kSpawnOwnRange, 360000.0f, 0, HallDecorationMain<14>, "O GOMIB"}, // 30
+    {kTaskWork, 3, kSpawnOwnRange, 360000.0f, 0, HallDecorationMain<15>, "O GOMIR"}, // 31
+    {kTaskWork, 3, kSpawnOwnRange, 360000.0f, 0, HallDecorationMain<16>, "O RLT"}, // 32
+    {kTaskWork, 3, kSpawnOwnRange, 360000.0f, 0, HallDecorationMain<17>, "O YUKH"}, // 33
+    {kTaskWork, 3, kSpawnOwnRange, 360000.0f, 0, HallDecorationMain<18>, "O RLTI"}, // 34
+    {kTaskWork, 3, kSpawnOwnRange, 360000.0f, 0, HallDecorationMain<19>, "O KBB"}, // 35
+    {kTaskWork, 3, kSpawnOwnRange, 360000.0f, 0, HallDecorationMain<20>, "O KBR"}, // 36
+    {kTaskWork, 3, kSpawnOwnRange, 360000.0f, 0, HallDecorationMain<21>, "O KB1"}, // 37
+    {kTaskWork, 3, kSpawnOwnRange, 360000.0f, 0, HallDecorationMain<22>, "O KB2"}, // 38
+    {kTaskWork, 3, kSpawnOwnRange, 360000.0f, 0, HallDecorationMain<23>, "O KB3"}, // 39
+    {kTaskWork, 3, kSpawnOwnRange, 360000.0f, 0, HallDecorationMain<24>, "O KB4"}, // 40
+    {kTaskWork, 3, kSpawnOwnRange, 360000.0f, 0, HallDecorationMain<25>, "O TDENKI"}, // 41
+    {kTaskWork, 3, kSpawnOwnRange, 360000.0f, 0, HallDecorationMain<26>, "O SDFUTIR"}, // 42
+    {kTaskWork, 3, kSpawnOwnRange, 360000.0f, 0, HallDecorationMain<27>, "O SDFUTIB"}, // 43
+    {kTaskWork, 3, kSpawnOwnRange, 360000.0f, 0, HallDecorationMain<28>, "O MAP2F"}, // 44
+    {kTaskWork | kTaskExtWork, 3, kSpawnOwnRange, 360000.0f, 0, HallDecorationMain<29>, "O CFO"}, // 45
+    {kTaskWork, 3, kSpawnOwnRange, 360000.0f, 0, HallDecorationMain<30>, "O MIZUA"}, // 46
+    {kTaskWork, 3, kSpawnOwnRange, 360000.0f, 0, HallDecorationMain<31>, "O MIZUB"}, // 47
+    {kTaskWork, 3, kSpawnOwnRange, 160000.0f, 0, HallDecorationMain<32>, "O SYA"}, // 48
+    {kTaskWork, 3, kSpawnOwnRange, 160000.0f, 0, HallDecorationMain<33>, "O SYB"}, // 49
+    {kTaskWork, 3, kSpawnOwnRange, 62500.0f, 0, HallDecorationMain<34>, "O SHWRL"}, // 50
+    {kTaskWork, 3, kSpawnOwnRange, 62500.0f, 0, HallDecorationMain<35>, "O SHWHD"}, // 51
+    {kTaskWork, 3, kSpawnOwnRange, 360000.0f, 0, HallDecorationMain<36>, "O NEOKAB"}, // 52
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O KZIBEXZO"}, // 53
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O HAHEN1"}, // 54
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O HAHEN2"}, // 55
@@ -87,12 +89,12 @@ constexpr ObjectListEntry kKinds[] = {
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O WSR2"}, // 74
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O LHTG"}, // 75
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O LHTR"}, // 76
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O 6SLOT2"}, // 77
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O CCYL2"}, // 78
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O CCAP"}, // 79
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O CRECT2"}, // 80
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O KDANL"}, // 81
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O KDANM"}, // 82
+    {kTaskWork, 3, kSpawnOwnRange, 360000.0f, 0, RingMachineMain, "O 6SLOT2"}, // 77
+    {kTaskWork, 3, kSpawnOwnRange, 360000.0f, 0, CollisionShapeMain<0>, "O CCYL2"}, // 78
+    {kTaskWork, 3, kSpawnOwnRange, 360000.0f, 0, CollisionShapeMain<1>, "O CCAP"}, // 79
+    {kTaskWork, 3, kSpawnOwnRange, 360000.0f, 0, CollisionShapeMain<2>, "O CRECT2"}, // 80
+    {kTaskWork, 3, kSpawnOwnRange, 360000.0f, 0, RimmedPlatformMain<0>, "O KDANL"}, // 81
+    {kTaskWork, 3, kSpawnOwnRange, 360000.0f, 0, RimmedPlatformMain<1>, "O KDANM"}, // 82
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O NEON K"}, // 83
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O TIKEIANIM"}, // 84
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O FOOK"}, // 85

@@ -12,7 +12,9 @@
 #include "stages/common/quad_models.h"
 #include "stages/jackorra/bonus_announcement.h"
 #include "stages/jackorra/bonus_timers.h"
+#include "stages/jackorra/decorations.h"
 #include "stages/jackorra/gold.h"
+#include "stages/jackorra/ring_machine.h"
 #include "stages/jackorra/jackorra.h"
 
 // The hall (act 0): a floor 16 under each of its three entry points. The
@@ -155,6 +157,8 @@ void BindJackorraStageData() {
         BuildPanel();
         BuildLetters();
         BuildGoldPile();
+        BuildHallDecorations();
+        BuildRingMachineModels();
     }
     for (int act = 0; act < kActs; ++act) LandTableSlots[Level::Jackorra * kLandActCount + act] = &landTables[act];
 }

@@ -13,10 +13,10 @@
 
 void RegisterLumifairKindSlots() {
     constexpr int fair = Level::Lumifair;
-    // The flames' pictures come from act 2's own pack ("EFF_CANDLE"), which
-    // the stage start does not load yet: the flames' slot is not in the rows
-    // until it does, and the candelabras draw without flames.
-    const std::vector<ModelSlot> candle = {ZX_MODEL_SLOT(LumifairAttractionModels.candleGlow)};
+    // The glow at each arm, and the flames' pictures from act 2's own pack
+    // ("EFF_CANDLE").
+    const std::vector<ModelSlot> candle = {ZX_MODEL_SLOT(LumifairAttractionModels.candleGlow),
+                                           ZX_MODEL_SLOT(LumifairAttractionModels.candleFlames)};
     static const std::vector<KindModelSlots> rows = {
         {"O MONITOR", {ZX_MODEL_SLOT(LumifairAttractionModels.monitor)}, fair},
         {"O SHUTTER", {ZX_MODEL_SLOT(LumifairAttractionModels.shutter)}, fair},
@@ -29,8 +29,8 @@ void RegisterLumifairKindSlots() {
          {ZX_MODEL_SLOT(LumifairAttractionModels.pin), ZX_MODEL_SLOT(LumifairAttractionModels.gate),
           ZX_MODEL_SLOT(LumifairAttractionModels.board)},
          fair},
-        {"O CANDLE 1", {ZX_MODEL_SLOT(LumifairAttractionModels.candles[0]), candle[0]}, fair},
-        {"O CANDLE 2", {ZX_MODEL_SLOT(LumifairAttractionModels.candles[1]), candle[0]}, fair},
+        {"O CANDLE 1", {ZX_MODEL_SLOT(LumifairAttractionModels.candles[0]), candle[0], candle[1]}, fair},
+        {"O CANDLE 2", {ZX_MODEL_SLOT(LumifairAttractionModels.candles[1]), candle[0], candle[1]}, fair},
         {"O CATAPULT", {ZX_MODEL_SLOT(LumifairAttractionModels.catapult)}, fair},
         {"O COASTER", {ZX_MODEL_SLOT(CoasterData.car), ZX_MODEL_SLOT(CoasterData.path)}, fair},
         {"O DOOR", {ZX_MODEL_SLOT(LumifairAttractionModels.doorSlats[0])}, fair},

@@ -5,6 +5,7 @@
 #include <iterator>
 #include <vector>
 
+#include "core/bind/bound_tex_packs.h"
 #include "core/bind/land_records.h"
 #include "core/draw/sprites.h"
 #include "core/ids.h"
@@ -15,6 +16,7 @@
 #include "platform/kv/texture_manager.h"
 #include "player/land/land_table.h"
 #include "stages/common/quad_models.h"
+#include "stages/lumifair/attractions/attractions.h"
 #include "stages/lumifair/cart/cart.h"
 #include "stages/lumifair/coaster.h"
 #include "stages/lumifair/lumifair.h"
@@ -85,6 +87,10 @@ LandTable landTables[3];
 TexList landTexlists[3];
 TexList skyTexlist, objectTexlist;
 TexList extraTexlists[16];
+// The candelabras' flames ("candle01" .. "candle16"), act 2's own pack.
+TexList candleTexlist;
+TexPackTableEntry act2Packs[] = {{"EFF_CANDLE", &candleTexlist}};
+TexlistGroup act2Group = {static_cast<int16_t>(Level::Lumifair << 8 | 2), 1, 0, act2Packs};
 std::vector<PathPoint> coasterPoints;
 PathData coasterPath;
 SpriteGroupDef sparkDef = {&objectTexlist, nullptr, 0, BlendFactor::SrcAlpha, BlendFactor::InvSrcAlpha};
@@ -295,4 +301,6 @@ void BindLumifairStageData() {
     LumifairModels.sky = sky;
     LumifairModels.skyTexlist = &skyTexlist;
     CoasterData = {&coasterPath, car, &sparkEntry};
+    LumifairAttractionModels.candleFlames = &candleTexlist;
+    AddStageTexlistGroup(&act2Group);
 }

@@ -12,6 +12,7 @@
 #include "core/frame.h"
 #include "core/level_state.h"
 #include "core/load/texture_packs.h"
+#include "core/math/angles.h"
 #include "core/math/game_math.h"
 #include "core/task.h"
 #include "objects/path.h"
@@ -364,18 +365,20 @@ void AddCarRiderTurn(Task* task) {
     PublishCarry(task, step, move);
 }
 
+// The car throws the player along its yaw less an eighth of a turn: forward
+// when he faces within a quarter turn of that way, else backward with him
+// turned about, so he keeps his back or his front to where he flies.
 void PushPlayerFromCar(Task* car, int32_t slot) {
     TaskWork* p = PlayerTaskWorks[slot];
     if (p == nullptr) return;
-    int32_t a = car->work->rotation.y - 8192;
+    PlayerYaw along = PlayerYaw::AlongObjectX(ObjectYaw(car->work->rotation.y).Turned(-0x2000));
     float push = 2.7f;
-    if (AngleAbsDiff(a, p->rotation.y) > 16384) {
-        a += 32768;
+    if (std::abs(TurnBetween(along, PlayerYaw(p->rotation.y))) > 0x4000) {
+        along = along.Reversed();
         push = -2.7f;
     }
     const Vec3 speed{push, 2.4f, 0.0f};
-    const PlayerTurn turn{0, Heading::OfObjectZ(ObjectYaw(a)), 0};
-    SetPlayerSpeedAndAngle(static_cast<uint8_t>(slot), &speed, turn, 60);
+    SetPlayerSpeedAndAngle(static_cast<uint8_t>(slot), &speed, {0, Heading::FromPlayerYaw(along), 0}, 60);
     p->position.y += 1.0f;
     PlaySound(kCarPushSound, nullptr, 0, 0);
 }

@@ -10,6 +10,7 @@
 #include "host/trace.h"
 #include "platform/sound/sound_effects.h"
 #include "player/player_slots.h"
+#include "stages/steamvault/cargo_cars.h"
 #include "stages/steamvault/steamvault.h"
 
 namespace {
@@ -37,8 +38,8 @@ void PutPlayer0(const Vec3& at) {
 void OpenHall(Task* task) {
     Steamvault.CargoAreaActive = 1;
     task->work->mode = kHallOpen;
-    // pending: InitCargoRails()
-    // pending: CreateRideFloors()
+    InitCargoRails();
+    CreateRideFloors();
     Task* train = CreateTask(kTaskWork, 3, InitTrainTask);
     if (train != nullptr) InitTrainTask(train);
     Trace("cargo hall open");
@@ -179,7 +180,7 @@ void CargoAreaTask(Task* task) {
         Counter(tw) = 0;
         tw->mode = kHallRideEnding;
         if (IsControlEnabled() != 0) DisableControl();
-        // pending: InitCargoFade()
+        InitCargoFade();
         break;
     case kHallRideEnding:
         RideEnding(task);
@@ -199,7 +200,7 @@ void InitTrainTask(Task* task) {
     tw->mode = kTrainRunning;
     tw->scale.x = TrainBrakingDistance();
     BrakePoint(tw) = kTrainRestBack - tw->scale.x;
-    // pending: the train's cars from its list
+    BuildTrainCars(task);
     task->exec = TrainTask;
 }
 

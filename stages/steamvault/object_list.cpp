@@ -14,6 +14,7 @@
 #include "objects/common/scene_changer.h"
 #include "objects/common_kinds.h"
 #include "objects/object_lists.h"
+#include "stages/steamvault/cargo_cars.h"
 #include "stages/steamvault/elevator.h"
 
 #include <iterator>
@@ -140,21 +141,21 @@ constexpr ObjectListEntry kAct1Tail[] = {
 constexpr ObjectListEntry kAct2Tail[] = {
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O GATE SW"},
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O CRANE"},
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O CARGO"},
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O CARGOTOP"}, // 82
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O CARGOCONTAINER"},
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O ENEMYCONTAINER"},
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O CONNECTION"},
+    {kTaskWork | kTaskExtWork, 3, 0, 0.0f, 0, CargoMain, "O CARGO"},
+    {kTaskWork | kTaskExtWork, 3, 0, 0.0f, 0, CargoTopMain, "O CARGOTOP"}, // 82
+    {kTaskWork | kTaskExtWork, 3, 0, 0.0f, 0, CargoContainerMain, "O CARGOCONTAINER"},
+    {kTaskWork, 3, 0, 0.0f, 0, EnemyContainerMain, "O ENEMYCONTAINER"},
+    {kTaskWork, 3, 0, 0.0f, 0, ConnectionMain, "O CONNECTION"},
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O CARGOSTART"},             // 86
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O CARGOSTART"},             // 90
     {kTaskWork | kTaskSmallWork, 3, 0, 0.0f, 0, Q705Main, "E Q705"}, // 91
 };
 constexpr ObjectListEntry kAct3Tail[] = {
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O CARGO"},
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O CARGOTOP"},
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O CARGOCONTAINER"},
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O ENEMYCONTAINER"}, // 82
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O CONNECTION"},     // 86
+    {kTaskWork | kTaskExtWork, 3, 0, 0.0f, 0, CargoMain, "O CARGO"},
+    {kTaskWork | kTaskExtWork, 3, 0, 0.0f, 0, CargoTopMain, "O CARGOTOP"},
+    {kTaskWork | kTaskExtWork, 3, 0, 0.0f, 0, CargoContainerMain, "O CARGOCONTAINER"},
+    {kTaskWork, 3, 0, 0.0f, 0, EnemyContainerMain, "O ENEMYCONTAINER"}, // 82
+    {kTaskWork, 3, 0, 0.0f, 0, ConnectionMain, "O CONNECTION"},     // 86
 };
 
 constexpr auto kAct0Kinds = ActKinds(kAct0Tail, true);

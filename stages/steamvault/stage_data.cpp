@@ -14,11 +14,15 @@
 #include "core/ids.h"
 #include "core/load/texture_packs.h"
 #include "enemies/misc/boss_title.h"
+#include "objects/object_system.h"
 #include "platform/kv/model.h"
 #include "platform/kv/texture_manager.h"
 #include "stages/common/quad_models.h"
 #include "stages/common/road_height.h"
+#include "stages/common/shard_sprites.h"
+#include "stages/steamvault/cargo_cars.h"
 #include "stages/steamvault/elevator.h"
+#include "stages/steamvault/tank_plug.h"
 #include "stages/steamvault/tanks.h"
 
 // Each act opens in an elevator cabin at the head of its road (the cabin's
@@ -186,16 +190,81 @@ void BuildElevator() {
     SteamvaultElevator.door = stand_in::BoxNode({{0.0f, 15.0f, 0.0f}, {12.0f, 25.0f, 1.0f}}, kDoor);
 }
 
+// The falling water, each hanging down from where it leaves its tank: the
+// side tank's sheet reaches the basin's floor, the upper pour's long column
+// stretches eight times down to it and its short one stands on it; the
+// splash ring and the foam lie on the water; the hall's column shows its
+// surface; a float is a slab after its collision box.
+void BuildPours() {
+    using stand_in::TexturedBoxNode;
+    SteamvaultTanks.sideSheet = stand_in::Group({TexturedBoxNode({{0.0f, -72.5f, 0.0f}, {150.0f, 72.5f, 1.0f}}, 1),
+                                                 TexturedBoxNode({{0.0f, -72.5f, 2.0f}, {140.0f, 72.5f, 1.0f}}, 2)});
+    SteamvaultTanks.longColumn = stand_in::Group({TexturedBoxNode({{0.0f, -10.0f, 0.0f}, {12.0f, 10.0f, 12.0f}}, 1),
+                                                  TexturedBoxNode({{0.0f, -10.0f, 0.0f}, {9.0f, 10.0f, 9.0f}}, 2)});
+    SteamvaultTanks.shortColumn = TexturedBoxNode({{0.0f, -81.25f, 0.0f}, {12.0f, 81.25f, 12.0f}}, 1);
+    SteamvaultTanks.splashRing = TexturedBoxNode({{0.0f, 0.5f, 0.0f}, {20.0f, 0.5f, 20.0f}}, 0);
+    SteamvaultTanks.foam = TexturedBoxNode({{0.0f, 0.25f, 0.0f}, {25.0f, 0.25f, 25.0f}}, 1);
+    SteamvaultTanks.column = TexturedBoxNode({{0.0f, -0.5f, 0.0f}, {135.0f, 0.5f, 135.0f}}, 0);
+    SteamvaultTanks.tankFloat = stand_in::BoxNode({{0.0f, 10.5f, 0.0f}, {20.0f, 15.0f, 1.0f}}, 0xFFE0C070);
+}
+
 // The tanks' water: flat sheets over each tank, drawn with the water
 // pack's picture of the frame.
 void BuildTanks() {
     SteamvaultTanks.lowerSurface = stand_in::TexturedBoxNode({{0.0f, -0.5f, 0.0f}, {250.0f, 0.5f, 250.0f}}, 0);
     SteamvaultTanks.sideSurface = stand_in::TexturedBoxNode({{0.0f, -0.5f, 0.0f}, {190.0f, 0.5f, 190.0f}}, 0);
     SteamvaultTanks.upperSurface = stand_in::TexturedBoxNode({{0.0f, -0.5f, 0.0f}, {180.0f, 0.5f, 180.0f}}, 0);
+    // The plug stands in its hole, its top at the tank's floor; the
+    // cover is a ring of fourteen slabs round it.
+    constexpr uint32_t kPlug = 0xFFB04030, kCover = 0xFF707880;
+    SteamvaultTanks.plug = stand_in::BoxNode({{0.0f, 8.75f, 0.0f}, {12.0f, 8.75f, 12.0f}}, kPlug);
+    std::vector<ObjectNode*> pieces;
+    for (int i = 0; i < kCoverPieceCount; ++i) {
+        const int32_t a = i * 0x10000 / kCoverPieceCount;
+        const Vec3 at{kvSin(a) * 22.0f, 17.5f, kvCos(a) * 22.0f};
+        ObjectNode* n = stand_in::BoxNode({{0.0f, 0.0f, 0.0f}, {5.0f, 1.0f, 5.0f}}, kCover);
+        n->position = at;
+        if (!pieces.empty()) pieces.back()->sibling = n;
+        pieces.push_back(n);
+    }
+    SteamvaultTanks.plugCoverPieces = pieces.front();
+    SteamvaultTanks.plugCover = stand_in::BoxNode({{0.0f, 17.5f, 0.0f}, {28.0f, 1.0f, 28.0f}}, kCover);
+    BuildPours();
+}
+
+// The cargo kinds, after their collision boxes: a flat car, a turning top,
+// a coupling bar and two container heights; the enemy container is a car
+// with a door across its side.
+void BuildCargo() {
+    constexpr uint32_t kCar = 0xFF4A6C8C, kTop = 0xFF8C6A3A, kBar = 0xFF505050, kBox = 0xFFB0462C;
+    SteamvaultCargo.car = stand_in::BoxNode({{0.0f, 7.0f, 0.0f}, {32.0f, 7.0f, 70.0f}}, kCar);
+    SteamvaultCargo.top = stand_in::Held(stand_in::BoxNode({{0.0f, 20.0f, 0.0f}, {30.0f, 6.0f, 60.0f}}, kTop), 60);
+    SteamvaultCargo.coupling = stand_in::BoxNode({{0.0f, 11.5f, 0.0f}, {5.0f, 5.0f, 80.0f}}, kBar);
+    SteamvaultCargo.container[0] = stand_in::BoxNode({{0.0f, 40.75f, 0.0f}, {30.0f, 23.75f, 54.0f}}, kBox);
+    SteamvaultCargo.container[1] = stand_in::BoxNode({{0.0f, 30.0f, 0.0f}, {30.0f, 13.0f, 54.0f}}, kBox);
+    SteamvaultCargo.enemyContainer =
+        stand_in::Held(stand_in::BoxNode({{0.0f, 40.0f, 0.0f}, {32.0f, 26.0f, 70.0f}}, kBox), 30);
+    SteamvaultCargo.enemyDoor = stand_in::BoxNode({{32.0f, 40.0f, 0.0f}, {1.0f, 26.0f, 40.0f}}, kBar);
+    // The hall's rails, a pair to each 520 of track, and its two floors.
+    constexpr uint32_t kRail = 0xFF6A6A72, kFloor = 0xFF3C3C44, kBelt = 0xFF2C5C3C;
+    SteamvaultRide.railA = stand_in::BoxNode({{55.0f, -4.0f, -130.0f}, {30.0f, 4.0f, 130.0f}}, kRail);
+    SteamvaultRide.railB = stand_in::BoxNode({{55.0f, -4.0f, -130.0f}, {30.0f, 4.0f, 130.0f}}, kFloor);
+    SteamvaultRide.floorA = stand_in::BoxNode({{0.0f, -1.0f, 0.0f}, {160.0f, 1.0f, 600.0f}}, kFloor);
+    SteamvaultRide.floorB = stand_in::BoxNode({{-110.0f, -0.5f, 0.0f}, {40.0f, 1.0f, 600.0f}}, kBelt);
 }
 
 void RegisterSteamvaultKindSlots() {
     static const std::vector<KindModelSlots> rows = {
+        {"O CARGO", {ZX_MODEL_SLOT(SteamvaultCargo.car)}, Level::Steamvault},
+        {"O CARGOTOP", {ZX_MODEL_SLOT(SteamvaultCargo.top)}, Level::Steamvault},
+        {"O CONNECTION", {ZX_MODEL_SLOT(SteamvaultCargo.coupling)}, Level::Steamvault},
+        {"O CARGOCONTAINER",
+         {ZX_MODEL_SLOT(SteamvaultCargo.container[0]), ZX_MODEL_SLOT(SteamvaultCargo.container[1])},
+         Level::Steamvault},
+        {"O ENEMYCONTAINER",
+         {ZX_MODEL_SLOT(SteamvaultCargo.enemyContainer), ZX_MODEL_SLOT(SteamvaultCargo.car),
+          ZX_MODEL_SLOT(SteamvaultCargo.enemyDoor)},
+         Level::Steamvault},
         {"O ELEVATOR",
          {ZX_MODEL_SLOT(SteamvaultElevator.cabin), ZX_MODEL_SLOT(SteamvaultElevator.collision),
           ZX_MODEL_SLOT(SteamvaultElevator.door)},
@@ -207,6 +276,9 @@ void RegisterSteamvaultKindSlots() {
 template <size_t N> constexpr TexlistGroup Group(int actNumber, TexPackTableEntry (&packs)[N]) {
     return {static_cast<int16_t>(Level::Steamvault << 8 | actNumber), static_cast<int8_t>(N), 0, packs};
 }
+// The glass and the wall burst into shards drawn from the stage's own pack.
+SpriteGroupListEntry* const spriteGroups[] = {&ShardSpriteGroup, nullptr};
+
 TexlistGroup actGroups[kActs] = {Group(0, act0Packs), Group(1, act1Packs), Group(2, act2Packs),
                                  Group(3, act3Packs)};
 
@@ -239,11 +311,14 @@ void BindSteamvaultStageData() {
         BuildLand();
         BuildElevator();
         BuildTanks();
+        BuildCargo();
         RegisterSteamvaultKindSlots();
     }
     for (int a = 0; a < kActs; ++a)
         LandTableSlots[Level::Steamvault * kLandActCount + a] = &landTables[a];
     StageObjectTexTable[Level::Steamvault] = SteamvaultObjectTexPacks;
+    SetShardSpriteTexlist(&objectTexlist);
+    LevelSpriteGroupLists[Level::Steamvault] = spriteGroups;
     for (TexlistGroup& g : actGroups)
         AddStageTexlistGroup(&g);
 }

@@ -150,21 +150,41 @@ void ApplyActDraw() {
     FogOn();
 }
 
+void SetSteamvaultRanges(const SteamvaultActDraw& d);
+
+// The later acts keep the ranges of the act they follow. Started on their
+// own (a player's start there, a restart in a new process) nothing has set
+// them: the view's far plane would be 0 and cull every object, so they take
+// act 2's ranges, as they would have on coming from it. The fog stays off.
+void StartUnfoggedAct() {
+    SetSteamvaultView();
+    SetSteamvaultRanges(SteamvaultDrawTable[kLastFoggedAct]);
+}
+
 } // namespace
 
 // ---- fog and view ----
 
-void SetSteamvaultFog() {
-    const SteamvaultActDraw& d =
-        SteamvaultDrawTable[std::clamp(static_cast<int>(CurrentAct), 0, kLastFoggedAct)];
+namespace {
+
+// The sky and view ranges of a fogged act's row at the player's clip level.
+void SetSteamvaultRanges(const SteamvaultActDraw& d) {
     const int clip = std::clamp(static_cast<int>(GetClipLevelSetting()), 0, 2);
-    CurrentStageFog = {d.fogNear, d.fogFar, d.fogColor, d.fogMode};
     FogEmulationRangeB[0] = d.skyNear;
     FogEmulationRangeB[1] = d.skyFar - kSkyFarDrop;
     FogEmulationRangeA[0] = d.viewNear;
     FogEmulationRangeA[1] = d.viewFar[clip];
     for (int i = 0; i < 3; ++i)
         StageColourScale[i] = d.skyScale[i];
+}
+
+} // namespace
+
+void SetSteamvaultFog() {
+    const SteamvaultActDraw& d =
+        SteamvaultDrawTable[std::clamp(static_cast<int>(CurrentAct), 0, kLastFoggedAct)];
+    CurrentStageFog = {d.fogNear, d.fogFar, d.fogColor, d.fogMode};
+    SetSteamvaultRanges(d);
 }
 
 void SetSteamvaultView() {
@@ -252,7 +272,7 @@ void SteamvaultBgTask(Task* task) {
         if (act <= kLastFoggedAct)
             ApplyActDraw();
         else if (act <= kLastViewedAct)
-            SetSteamvaultView();
+            StartUnfoggedAct();
         tw->workBytesB[0] = static_cast<uint8_t>(act);
         tw->mode = kBgRunning;
         break;

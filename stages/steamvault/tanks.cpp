@@ -20,6 +20,8 @@
 #include "stages/common/dynamic_objects.h"
 #include "stages/steamvault/stage_data.h"
 #include "stages/steamvault/steamvault.h"
+#include "stages/steamvault/tank_plug.h"
+#include "stages/steamvault/tank_pours.h"
 
 SteamvaultTankModels SteamvaultTanks{};
 
@@ -116,6 +118,9 @@ void StartPour(Task* tank) {
     pour->work->scale = {1.0f, 0.0f, 1.0f};
     pour->work->rotation.y = 8192;
     pour->work->position = {kTankX, Steamvault.SideTankLevel, kTankZ};
+    pour->display = DrawSideTankPour;
+    pour->destructor = EndSideTankPour;
+    StartSideTankPourSheets(pour);
 }
 
 void SideTankStep(Task* task) {
@@ -229,8 +234,8 @@ void UpperTankInit(Task* task) {
     tw->position = {kTankX, kUpperTankY, kTankZ};
     tw->spareWord = Stamp();
     Steamvault.TankPlugFlags = 0;
-    // pending: TankPlug()
-    // pending: PlugCoverBurst()
+    CreateTankPlug(task);
+    CreatePlugCoverBurst(task);
     Steamvault.UpperTankLevel = kUpperTankFull;
     tw->mode = 0;
     task->exec = UpperTankTask;
@@ -270,8 +275,8 @@ void CreateSteamvaultTankTasks() {
     Start<LowerTankInit>(kTaskWork | kTaskExtWork);
     Start<SideTankInit>(kTaskWork);
     Start<UpperTankInit>(kTaskWork);
-    // pending: TankColumn()
-    // pending: CreateTankFloats()
+    CreateTankColumn();
+    CreateTankFloats();
 }
 
 void SideTankTask(Task* task) {
@@ -286,7 +291,11 @@ void SideTankPour(Task* task) {
     tw->position.y = Steamvault.SideTankLevel;
     PourStep(tw);
     if (tw->mode == 1 || tw->mode == 2) PlaySound3D(kTankPourSound, task, 1, 0, 2);
-    // pending: SpawnSpriteFxTumble()
+    if (tw->mode == 1 || tw->mode == 2) SpraySideTankPour();
+    if (tw->mode != 4) {
+        ScrollSideTankPourSheets();
+        DrawSideTankPour(task);
+    }
 }
 
 void UpperTankTask(Task* task) {
@@ -295,7 +304,7 @@ void UpperTankTask(Task* task) {
     switch (tw->mode) {
     case 0:
         if ((Steamvault.TankPlugFlags & kTankPlugOut) != 0 && Steamvault.TankState == kTankSideEmptied) {
-            // pending: UpperTankPour()
+            CreateUpperTankPour(task);
             tw->mode = 1;
         }
         break;

@@ -14,6 +14,16 @@ struct SteamvaultTankModels {
     ObjectNode* lowerSurface;
     ObjectNode* sideSurface;
     ObjectNode* upperSurface;
+    ObjectNode* plug;
+    ObjectNode* plugCover;       // whole, over the hole
+    ObjectNode* plugCoverPieces; // the first of its pieces; the others are its siblings
+    ObjectNode* sideSheet;       // the side tank's falling sheet (two scrolled meshes)
+    ObjectNode* longColumn;      // the upper pour while it falls (two scrolled meshes)
+    ObjectNode* shortColumn;     // and once it reaches the water (one)
+    ObjectNode* splashRing;
+    ObjectNode* foam;
+    ObjectNode* column;          // the hall's column of water
+    ObjectNode* tankFloat;
 };
 extern SteamvaultTankModels SteamvaultTanks;
 

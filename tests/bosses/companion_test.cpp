@@ -103,10 +103,12 @@ protected:
 };
 
 // Each link of the thrown arm's chain is drawn from one chain point to the
-// next, whichever way the arm flies.
+// next, whichever way the arm flies: the four headings, two between them and
+// one climbing.
 TEST_F(CompanionTest, ArmChainLinksReachFromEachPointToTheNext) {
     const Vec3 a{-430.0f, 40.0f, 1300.0f};
-    const Vec3 offsets[] = {{10, 0, 0}, {0, 0, 10}, {-7, 0, 7}, {0, 0, -10}, {7, 0, -7}, {-6, 4, -3}};
+    const Vec3 offsets[] = {{10, 0, 0},  {0, 0, 10},  {-10, 0, 0}, {0, 0, -10},
+                            {-7, 0, 7}, {7, 0, -7}, {-6, 4, -3}};
     for (const Vec3& d : offsets) {
         SCOPED_TRACE(testing::Message() << "(" << d.x << ", " << d.y << ", " << d.z << ")");
         kvPushMatrix(nullptr);

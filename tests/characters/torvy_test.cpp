@@ -14,6 +14,7 @@
 #include "core/flow/main_loop.h"
 #include "core/input/game_input.h"
 #include "core/task.h"
+#include "events/player_control.h"
 #include "frontend/hud/counters.h"
 #include "frontend/hud/hud.h"
 #include "frontend/menus/menus.h"
@@ -121,6 +122,26 @@ TEST_F(TorvyTest, StartsStandingAsCharacterTwoWithFiveShapes) {
     EXPECT_TRUE(c.tw()->flags & kPlayerGroundAny);
     // The body's radius is 4.0 every pass on the ground.
     EXPECT_FLOAT_EQ(c.tw()->collision->entries[0].a, 4.0f);
+}
+
+// A scene's walk to a point ends where he reaches it: the move goes off
+// (so a scene waiting for it goes on) and he stands there.
+TEST_F(TorvyTest, AnAutomaticWalkEndsAtItsPointAndHeStands) {
+    TorvyCourse c;
+    for (const auto& [x, z] : {std::pair{30.0f, 0.0f}, std::pair{0.0f, -25.0f}, std::pair{-20.0f, 20.0f}}) {
+        SCOPED_TRACE(x + z);
+        ASSERT_NE(SetPlayerAutoMoveTo(0, x, z), nullptr);
+        int passes = 0;
+        while (passes < 600 && c.tw()->control->autoMoveMode != 0) {
+            c.Pass();
+            ++passes;
+        }
+        ASSERT_EQ(c.tw()->control->autoMoveMode, 0) << "the walk never ended";
+        EXPECT_FALSE(c.tw()->flags & kPlayerAutoMove);
+        EXPECT_LE(std::hypot(c.tw()->position.x - x, c.tw()->position.z - z), 1.5f);
+        for (int i = 0; i < 60; ++i) c.Pass();
+        EXPECT_EQ(c.mode(), torvy::kStand);
+    }
 }
 
 // Holding jump from the take-off, the climb lasts at most 120 passes; a

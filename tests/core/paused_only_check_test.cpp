@@ -4,6 +4,10 @@
 // one drawn by a display walk, and one whose display draws nothing are not.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
 #include <string>
 
 #include "core/draw/late_draw.h"
@@ -16,6 +20,18 @@ namespace {
 
 void DrawProbePanel(Task*) { LateDrawRect2D(10.0f, 10.0f, 50.0f, 50.0f, -2.0f, 0xFF00FF00u, 0); }
 void DrawNothing(Task*) {}
+// A display that moves what it animates, as a character's display steps its
+// motion: the look must leave the game's copy of it alone.
+int32_t AnimatedFrames = 0;
+void DrawAndAnimate(Task* t) {
+    ++AnimatedFrames;
+    DrawProbePanel(t);
+}
+void DrawThenHang(Task* t) {
+    DrawProbePanel(t);
+    for (;;) pause();
+}
+void DieWhileDrawing(Task*) { std::abort(); }
 void ExecWithoutDrawing(Task*) {}
 void ExecDrawingItself(Task* t) { DrawProbePanel(t); }
 
@@ -26,10 +42,9 @@ protected:
         InitGameHeap();
         InitTaskSystem();
         ResetPausedOnlyCheck();
-        PausedOnlyProbing = true;
     }
     void TearDown() override {
-        PausedOnlyProbing = false;
+        PausedOnlyTimeLimitMs = 5000;
         DestroyAllTasks();
         InitGameHeap();
         ResetPausedOnlyCheck();
@@ -70,6 +85,43 @@ TEST_F(PausedOnlyCheck, ADisplayOnlyTaskIsNamedAfterSixtyUnseenPasses) {
     Frames(2 * kUndrawnPasses);
     EXPECT_EQ(UndrawnDisplayNames().size(), 1u);
     EXPECT_EQ(FailOnUndrawn(0), 1);
+}
+
+TEST_F(PausedOnlyCheck, TheLookLeavesThePlayedGameUntouched) {
+    AnimatedFrames = 0;
+    Make(ExecWithoutDrawing, DrawAndAnimate);
+    const void* queueTop = LateQueueTop();
+    Frames(kUndrawnPasses);
+    ASSERT_EQ(UndrawnDisplayNames().size(), 1u) << "the animating display was not looked at";
+    EXPECT_NE(UndrawnDisplayNames()[0].find("DrawAndAnimate"), std::string::npos) << UndrawnDisplayNames()[0];
+    // The display ran in the copy only: its counter and the late queue here
+    // are as the frame left them.
+    EXPECT_EQ(AnimatedFrames, 0);
+    EXPECT_EQ(LateQueueTop(), queueTop);
+}
+
+TEST_F(PausedOnlyCheck, ALookThatHangsOrDiesIsCutOffAndTheRestAreStillLookedAt) {
+    PausedOnlyTimeLimitMs = 300;
+    struct Case {
+        const char* what;
+        TaskFunc stuck;
+    };
+    for (const Case& c : {Case{"hangs", DrawThenHang}, Case{"dies", DieWhileDrawing}}) {
+        SCOPED_TRACE(c.what);
+        ResetPausedOnlyCheck();
+        DestroyAllTasks();
+        Make(ExecWithoutDrawing, c.stuck);
+        Make(ExecWithoutDrawing, DrawProbePanel);
+        // Two looks: should the copy reach the stuck display first, the
+        // second look skips it and reaches the other.
+        const auto start = std::chrono::steady_clock::now();
+        Frames(2 * kUndrawnPasses);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(4)) << "the look was not cut off";
+        // What the hanging display drew before it hung never counts: a copy
+        // that does not finish answers nothing for it.
+        ASSERT_EQ(UndrawnDisplayNames().size(), 1u);
+        EXPECT_TRUE(NamesTheProbe(UndrawnDisplayNames()[0])) << UndrawnDisplayNames()[0];
+    }
 }
 
 TEST_F(PausedOnlyCheck, ATaskSeenInPlayIsNotNamed) {

@@ -24,6 +24,7 @@
 #include "events/event_runtime.h"
 #include "events/event_tables.h"
 #include "fields/field_tables.h"
+#include "objects/level_rows.h"
 #include "objects/common/balloon.h"
 #include "objects/common/item_boxes.h"
 #include "objects/common/rings.h"
@@ -185,6 +186,8 @@ TEST_F(StartupBindingTest, EveryBoundEntryIsFilled) {
     buildLibraries();
     RunStartupInitialisers();
     ASSERT_TRUE(AreDataModulesLoaded());
+    // The levels' own groups join as the game binds the stages' data.
+    BindLevelRowStageData(0);
 
     ASSERT_EQ(TexlistGroupTable, BoundTexlistGroups);
     int groups = 0;
@@ -197,9 +200,9 @@ TEST_F(StartupBindingTest, EveryBoundEntryIsFilled) {
         }
         if (((*g)->id >> 8) == Level::Steamvault) plantActs.insert((*g)->id & 0xFF);
     }
-    // The libraries' 26, and the storage plant's own group for each of its
-    // four acts.
-    EXPECT_EQ(groups, 30);
+    // The libraries' 26, the storage plant's own group for each of its
+    // four acts, and the hall of mirrors' (its act 2) for its candelabras.
+    EXPECT_EQ(groups, 31);
     EXPECT_EQ(plantActs, (std::set<int>{0, 1, 2, 3}));
     for (int level : {0, 15, 26, 27, 28, 32, 33, 34}) {
         const TexPackTableEntry* e = StageObjectTexTable[level];

@@ -314,4 +314,30 @@ TEST(SlotBinding, EveryKindABuiltListPlacesHasASlotRow) {
     EXPECT_GE(lists, 40);
 }
 
+// Three fields place "O PEOPLE": the city's and Orlumbra's standing people
+// take any of the townspeople's models by their record, the past's are its
+// own villagers; each field's row names the models its people draw.
+TEST(SlotBinding, EachFieldsPeopleRowNamesTheModelsItsPeopleDraw) {
+    struct Case {
+        int level;
+        size_t slots;
+        const char* first;
+        const char* last;
+    };
+    const Case cases[] = {
+        {Level::VellgroveFirst, 26, "VellgrovePeople.models[0].object", "VellgrovePeople.models[25].object"},
+        {Level::VellgroveLast, 26, "VellgrovePeople.models[0].object", "VellgrovePeople.models[25].object"},
+        {Level::Orlumbra, 26, "VellgrovePeople.models[0].object", "VellgrovePeople.models[25].object"},
+        {Level::Past, 3, "PastField.people[0].object", "PastField.people[2].object"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "level " << c.level);
+        const KindModelSlots* row = FindKindModelSlots("O PEOPLE", c.level);
+        ASSERT_NE(row, nullptr);
+        ASSERT_EQ(row->slots.size(), c.slots);
+        EXPECT_STREQ(row->slots.front().name, c.first);
+        EXPECT_STREQ(row->slots.back().name, c.last);
+    }
+}
+
 } // namespace

@@ -271,12 +271,7 @@ def check_nothing_undrawn(rows):
     build traces "undrawn NAME" for a task whose display draws when called
     but whose exec drew nothing over 60 unpaused drawing passes."""
     undrawn = ["frame %d: %s" % (frame, text) for frame, topic, text in rows if topic == "undrawn"]
-    # While the displays it names across the game are being mended, a run
-    # reports them and fails on them only when ZX_UNDRAWN_FAILS=1.
-    if os.environ.get("ZX_UNDRAWN_FAILS") == "1":
-        check(not undrawn, "displays drawn only while the game is paused: %s" % "; ".join(undrawn))
-    elif undrawn:
-        print("note: displays drawn only while the game is paused: %s" % "; ".join(undrawn))
+    check(not undrawn, "displays drawn only while the game is paused: %s" % "; ".join(undrawn))
 
 
 def read_trace(folder):

@@ -298,8 +298,13 @@ const Undrawn kDrawsNothing[] = {
      "on its first pass", Level::Glacimor, Acts({2, 3})},
     {"O MURKOE", "placed 45 ahead with the kit's touch size 3 (reach 56): the player touches it and clears the stage "
      "on its first pass", Level::Gusteryn, Acts({2})},
+    {"O MURKOE", "placed 45 ahead with the kit's touch size 3 (reach 56): the player touches it and clears the stage "
+     "on its first pass", Level::Jackorra, Acts({0})},
     {"O KINWALL", "the gold wall: a collision shape that blocks while the gold counter is below 400, no model",
      Level::Jackorra, kEveryAct},
+    {"O CCYL2", "an invisible collision shape sized by its placement, no model", Level::Jackorra, kEveryAct},
+    {"O CCAP", "an invisible collision shape sized by its placement, no model", Level::Jackorra, kEveryAct},
+    {"O CRECT2", "an invisible collision shape sized by its placement, no model", Level::Jackorra, kEveryAct},
     {"o_yougan", "hidden from Zibex above height 880: act 0's start is on the climb at 1134", Level::Cindrel, Acts({0})},
     {"O MASIBA", "floats at the lava sea's height, 0 with no sea placed: far below the starts of acts 0 and 1",
      Level::Cindrel, Acts({0, 1})},
@@ -392,9 +397,6 @@ const Undrawn kDrawsNothing[] = {
 // Found when the shares began to play acts, not levels: these draw in act 2
 // after acts 0 and 1 were started in the same process, and nothing when act 2
 // is the first act a process starts, as a player's start there would be.
-constexpr const char* kSteamvaultActThreeAlone =
-    "draws nothing when act 3 is the first act the process starts (after acts 0 to 2 it draws; the whole stage then "
-    "draws about 900 calls a pass): to be found and mended";
 constexpr const char* kAeroluneActTwoAlone =
     "draws nothing when act 2 is the first act the process starts (after acts 0 and 1 it draws): to be found and mended";
 struct Pending {
@@ -419,23 +421,6 @@ const Pending kPendingDraws[] = {
     {Level::Aerolune, 2, "CYL_0", "H", kAeroluneActTwoAlone},
     {Level::Aerolune, 2, "CYL_1", "H", kAeroluneActTwoAlone},
     {Level::Aerolune, 2, "CYL_2", "H", kAeroluneActTwoAlone},
-    {Level::Steamvault, 3, "RING   ", "I", kSteamvaultActThreeAlone},
-    {Level::Steamvault, 3, "O AXPNL", "I", kSteamvaultActThreeAlone},
-    {Level::Steamvault, 3, "O SWITCH", "I", kSteamvaultActThreeAlone},
-    {Level::Steamvault, 3, "CMN KUSA", "I", kSteamvaultActThreeAlone},
-    {Level::Steamvault, 3, "O ITEMBOX", "I", kSteamvaultActThreeAlone},
-    {Level::Steamvault, 3, "Rocket H", "I", kSteamvaultActThreeAlone},
-    {Level::Steamvault, 3, "Rocket HS", "I", kSteamvaultActThreeAlone},
-    {Level::Steamvault, 3, "Rocket V", "I", kSteamvaultActThreeAlone},
-    {Level::Steamvault, 3, "Rocket VS", "I", kSteamvaultActThreeAlone},
-    {Level::Steamvault, 3, "O Save Point", "I", kSteamvaultActThreeAlone},
-    {Level::Steamvault, 3, "O DYNAMITE", "I", kSteamvaultActThreeAlone},
-    {Level::Steamvault, 3, "E ROBO", "I", kSteamvaultActThreeAlone},
-    {Level::Steamvault, 3, "E LEON", "I", kSteamvaultActThreeAlone},
-    {Level::Steamvault, 3, "E SARU", "I", kSteamvaultActThreeAlone},
-    {Level::Jackorra, 0, "O MURKOE", "G", "in the hall's first act the shared goal gem neither draws nor is touched in "
-                                          "120 passes (in the other three it is touched on its first); its touch and "
-                                          "flags for this hall are still to be built"},
     {Level::Tidemarl, -1, "O EME P", "E", "a hunt object: it leaves at once unless Brakklod's hunt of the act knows its id, and no act here holds a hunt (EmeraldPieceMain)"},
     {Level::Gusteryn, -1, "O EME P", "E", "a hunt object: it leaves at once unless Brakklod's hunt of the act knows its id, and no act here holds a hunt (EmeraldPieceMain)"},
     {Level::Rushvane, 0, "O EME P", "E", "a hunt object: it leaves at once unless Brakklod's hunt of the act knows its id; only act 2 holds a hunt here, where the run plays it with him (EmeraldPieceMain)"},

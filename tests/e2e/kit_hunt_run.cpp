@@ -29,7 +29,6 @@
 #include <vector>
 
 #include "characters/brakklod/brakklod.h"
-#include "e2e/undrawn_gate.h"
 #include "core/bind/data_modules.h"
 #include "core/bind/land_records.h"
 #include "core/bind/startup_binding.h"
@@ -336,5 +335,5 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "kit_hunt_run: cannot enter %s\n", argv[1]);
         return 2;
     }
-    return EndOnUndrawn(Run());
+    return FailOnUndrawn(Run());
 }

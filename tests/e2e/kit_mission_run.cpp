@@ -22,7 +22,6 @@
 #include <string>
 #include <vector>
 
-#include "e2e/undrawn_gate.h"
 #include "core/draw/late_draw.h"
 #include "core/flow/main_loop.h"
 #include "core/flow/save/save_file.h"
@@ -303,5 +302,5 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "kit_mission_run: cannot enter %s\n", argv[1]);
         return 2;
     }
-    return EndOnUndrawn(Run());
+    return FailOnUndrawn(Run());
 }

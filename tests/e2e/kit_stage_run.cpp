@@ -40,7 +40,6 @@
 #include <string>
 #include <vector>
 
-#include "e2e/undrawn_gate.h"
 #include "core/bind/data_modules.h"
 #include "core/bind/startup_binding.h"
 #include "core/flow/game_binding.h"
@@ -2070,5 +2069,5 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "kit_stage_run: cannot enter %s\n", argv[1]);
         return 2;
     }
-    return EndOnUndrawn(Run(draw, zibex));
+    return FailOnUndrawn(Run(draw, zibex));
 }

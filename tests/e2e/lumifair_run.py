@@ -124,6 +124,7 @@ def mirror_image(program, work, kit):
     rows, run, started = start(program, work, kit, "act2", ACT2_ROW, ACT2_FRAMES, HALL_SHOTS)
     loads = [text for frame, topic, text in rows if topic == "load" and frame >= started]
     check("LUMIFAIR03" in loads, "act 2 did not load its land: %s" % loads)
+    check("EFF_CANDLE" in loads, "act 2 did not load its candelabras' flames: %s" % loads)
     counts = []
     for shot in HALL_SHOTS:
         _, _, picture = read_png(run / ("frame-%06d.png" % shot))

@@ -5,9 +5,12 @@ ends and leaves the game the same whether it runs to its end or is skipped.
 The program (scene_run) runs the game on the data kit in WORK/SYSTEM: the
 stage select starts Zibex at the place of the scene's row, and once he has
 stood there a while the program starts the scene as the row's starter does.
-The scene is played five times on the fixed clock:
+The scene is played five times on the fixed clock: first
 
   played      on the recording device, to its end;
+
+then, side by side, since they need only the played run's frames,
+
   frames      drawn, a picture saved at each of the shot offsets after its start,
               up to its last picture;
   skipped at the first frame a skip is taken ("event skippable"),
@@ -29,10 +32,11 @@ Usage: scene_harness.py PROGRAM WORK EVENT [--shots OFFSETS]
 import os
 import subprocess
 import sys
+from concurrent.futures import ThreadPoolExecutor
 from pathlib import Path
 
 from e2e_support import (STAGE_SELECT_READY, build_kit, check, choose_stage_select_entry, line_of, main,
-                         prepare_run_folder, read_trace)
+                         prepare_run_folder, press, read_trace)
 from scene_list import SCENES
 
 SKIP_BEFORE_END = 30
@@ -53,6 +57,7 @@ def read_row(program, event):
         first, last = run.split("-")
         voices.update(range(int(first), int(last) + 1))
     return {"event": int(fields["event"]), "entry": int(fields["entry"]), "control": int(fields["control"]),
+            "character": int(words[words.index("character") + 1]),
             "music": [int(words[words.index("music") + 1]), int(words[words.index("music") + 2])], "voices": voices}
 
 
@@ -64,6 +69,9 @@ def play(program, work, name, row, event, frames, skip=None, shots=()):
     lines = []
     confirm = STAGE_SELECT_READY + 4 * row["entry"] + 40
     choose_stage_select_entry(lines, row["entry"], confirm)
+    # Z picks the next character: the story's own plays its scenes.
+    for i in range(row["character"]):
+        press(lines, STAGE_SELECT_READY + 4 * row["entry"] + 10 + 4 * i, "Z")
     script.write_text("\n".join(lines) + "\n")
     env = dict(os.environ)
     asan = env.get("ASAN_OPTIONS", "")
@@ -143,18 +151,25 @@ def test(args):
     for shot in shots:
         check(start < shot < end, "the shot at frame %d is not within the scene (%d-%d)" % (shot, start, end))
     states = {"played": state}
-    # The drawn run goes as far as the played one: its frame limit counts
-    # frames the trace does not number (a run stopped two frames after its
-    # last picture ended 37 traced frames short of it); frames between the
-    # pictures are not rasterised, so the rest costs little.
-    drawn = play(program, work, "frames", row, event, frames, shots=shots)
+    # The drawn run and the skipped ones need only the played run's frames:
+    # they run side by side, each in its own folder.
+    skips = (("skipped-first", skippable), ("skipped-half", (skippable + end) // 2),
+             ("skipped-late", end - SKIP_BEFORE_END))
+    with ThreadPoolExecutor(1 + len(skips)) as pool:
+        # The drawn run goes as far as the played one: its frame limit counts
+        # frames the trace does not number (a run stopped two frames after
+        # its last picture ended 37 traced frames short of it); frames
+        # between the pictures are not rasterised, so the rest costs little.
+        drawn_run = pool.submit(play, program, work, "frames", row, event, frames, shots=shots)
+        skipped_runs = [(name, skip, pool.submit(play, program, work, name, row, event, skip + SKIP_TAIL, skip=skip))
+                        for name, skip in skips]
+        drawn = drawn_run.result()
+        skipped_rows = [(name, skip, run.result()) for name, skip, run in skipped_runs]
     drawn_start = scene_lines(drawn, row["event"]).get("start", [(None, "")])[0][0]
     check(drawn_start == start, "the drawn run started the scene at %s, the played one at %d" % (drawn_start, start))
     missing = [shot for shot in shots if not (work / "frames" / ("frame-%06d.png" % shot)).exists()]
     check(not missing, "the drawn run saved no picture at %s" % missing)
-    for name, skip in (("skipped-first", skippable), ("skipped-half", (skippable + end) // 2),
-                       ("skipped-late", end - SKIP_BEFORE_END)):
-        skipped = play(program, work, name, row, event, skip + SKIP_TAIL, skip=skip)
+    for name, skip, skipped in skipped_rows:
         check(any(text == "skip %d" % row["event"] for frame, topic, text in skipped if topic == "event"),
               "%s: the press at frame %d did not skip the scene" % (name, skip))
         states[name] = check_run(name, skipped, row)[3]

@@ -24,13 +24,16 @@
 #include "core/flow/game_state.h"
 #include "core/flow/main_loop.h"
 #include "core/flow/story/story.h"
+#include "core/ids.h"
 #include "events/event_runtime.h"
 #include "events/scripts/event_index.h"
 #include "events/scripts/event_table.h"
 #include "events/stage_select.h"
+#include "host/gfx/recording_device.h"
 #include "host/input/input.h"
 #include "host/input/input_script.h"
 #include "host/trace.h"
+#include "platform/kv/device.h"
 #include "platform/kv/entry.h"
 
 namespace {
@@ -62,15 +65,24 @@ int EntryOf(const EventIndexRow& row) {
     return -1;
 }
 
-// "scene row: event N entry E start S level L act A control C music M1 M2 voices A-B C-D"
+// The stage select's choice of the story's character: 0 Zibex, 1 Torvy ...
+int CharacterChoiceOf(const EventIndexRow& row) {
+    const int character = row.story == EventStory::Torvy ? Character::Torvy : Character::Zibex;
+    for (int i = 0; i < kStageSelectCharacterCount; ++i) {
+        if (StageSelectCharacters[i] == character) return i;
+    }
+    return 0;
+}
+
+// "scene row: event N entry E start S level L act A control C character K music M1 M2 voices A-B C-D"
 int PrintRow(const EventIndexRow& row) {
     std::string voices;
     for (const EventVoiceRun& run : row.voices) {
         if (run.first != kNone) voices += " " + std::to_string(run.first) + "-" + std::to_string(run.last);
     }
-    std::printf("scene row: event %d entry %d start %s level %d act %d control %d music %d %d voices%s\n",
+    std::printf("scene row: event %d entry %d start %s level %d act %d control %d character %d music %d %d voices%s\n",
                 EventNumber(row.event), EntryOf(row), StartName(row.start), row.level, row.act,
-                row.controlOff ? 0 : 1, row.music[0], row.music[1], voices.c_str());
+                row.controlOff ? 0 : 1, CharacterChoiceOf(row), row.music[0], row.music[1], voices.c_str());
     return EntryOf(row) < 0 ? 1 : 0;
 }
 
@@ -80,6 +92,7 @@ public:
         : script_(script), row_(row), skipFrame_(skipFrame) {}
     bool keys(uint8_t down[in::kUsageCount]) override {
         const bool ok = script_->keys(down);
+        forgetDrawing();
         watch();
         if (skipPolls_ > 0) {
             down[kReturnUsage] = skipPolls_ == kSkipHeldPolls ? 1 : 0;
@@ -98,6 +111,18 @@ public:
     bool takeLost(in::DeviceKind kind) override { return script_->takeLost(kind); }
 
 private:
+    // Nothing reads back what a recorded run draws: keeping each call and a
+    // copy of every draw's vertices was most of a played run's time.
+    void forgetDrawing() {
+        if (drawingForgotten_) return;
+        auto* recording = dynamic_cast<host::gfx::RecordingDevice*>(kvGetDevice());
+        if (kvGetDevice() != nullptr) drawingForgotten_ = true;
+        if (recording == nullptr) return;
+        recording->setKeepCalls(false);
+        recording->setCopyDrawData(false);
+        recording->clearCalls();
+    }
+
     bool AtThePlace() const {
         if (CurrentLevel != row_.level || (row_.act != kAnyAct && CurrentAct != row_.act)) return false;
         if (row_.start == EventStart::StoryStep) return GameMode == GameModeId::StoryField;
@@ -134,7 +159,7 @@ private:
     EventIndexRow row_;
     long skipFrame_;
     int placePolls_ = 0, skipPolls_ = 0;
-    bool started_ = false, skipped_ = false;
+    bool started_ = false, skipped_ = false, drawingForgotten_ = false;
 };
 
 } // namespace

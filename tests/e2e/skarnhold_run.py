@@ -49,8 +49,9 @@ The letter puzzle, from a save at the interior's act 1 entrance 7, in the
 middle of the puzzle: he walks onto a panel that does not show the first
 symbol; a basin drops on him and the letters are dealt anew (the deal read
 from the trace of a run that stops there); then he presses the panels in
-the order the new deal asks, each walk played out to see it press its
-panel. Passes when the trace shows the miss, the basin, six right presses,
+the order the new deal asks, by the ways PANEL_WAYS recorded. Where those
+no longer press the panels (or with ZX_PANELS_SEARCH=1), each way is played
+out until one presses its panel, and the ways found are printed. Passes when the trace shows the miss, the basin, six right presses,
 the puzzle solved (flag 40) and the villain's door of variant 3 opening, in
 that order, and the basin shows in the frame saved while it falls only.
 Each field walk also goes on into act 2, whose set file places the kinds
@@ -67,6 +68,7 @@ fourteen steps after the first, the first's number again.
 Usage: skarnhold_run.py PROGRAM WORK_FOLDER
 """
 import math
+import os
 import sys
 from pathlib import Path
 
@@ -438,25 +440,38 @@ def judged_after(rows, after):
     return [text for f, topic, text in rows if topic == "field" and text.startswith(JUDGED) and f > after]
 
 
-def find_presses(program, kit, work, script, order, frame, at, standing, redealt):
+def find_presses(program, kit, work, script, order, frame, at, standing, redealt, recorded=None):
     """Presses the panels of `order` one after another, each by the first of
     its ways that a run shows pressing it, and nothing else, after the ones
-    before it: the walk is the program's, so each step is played out.
-    (lines, the frame after the last press, where he stands)."""
-    lines, up, sunk = [], list(range(len(PANELS))), False
+    before it: the walk is the program's, so each step is played out. With
+    `recorded` (a way's index per press) the ways are taken as they are,
+    unplayed. (lines, the frame after the last press, where he stands, the
+    index of each way taken)."""
+    lines, up, sunk, taken = [], list(range(len(PANELS))), False, []
     for i, k in enumerate(order):
-        for way, next_frame, end in press_ways(k, frame, at, standing, up, sunk):
-            _, rows = resume_saved(program, kit, work, "panels-try", next_frame + 5, [], script + lines + way,
-                                   folder=fields_skarnhold.PANELS_SAVE_FOLDER)
-            judged = judged_after(rows, redealt)
-            if len(judged) == i + 1 and judged[-1].startswith("%s%d shows" % (JUDGED, k)):
-                break
+        ways = press_ways(k, frame, at, standing, up, sunk)
+        if recorded is not None:
+            check(recorded[i] < len(ways), "panel %d has no way %d" % (k, recorded[i]))
+            choice = recorded[i]
         else:
-            check(False, "no way found to press panel %d (%d of %s)" % (k, i, order))
+            choice = next((w for w, (way, next_frame, _) in enumerate(ways)
+                           if pressed_by(resume_saved(program, kit, work, "panels-try", next_frame + 5, [],
+                                                      script + lines + way,
+                                                      folder=fields_skarnhold.PANELS_SAVE_FOLDER)[1],
+                                         redealt, i, k)), None)
+            check(choice is not None, "no way found to press panel %d (%d of %s)" % (k, i, order))
+        way, next_frame, end = ways[choice]
+        taken.append(choice)
         lines += way
         frame, at, standing, sunk = next_frame, end, k, True
         up.remove(k)
-    return lines, frame, at
+    return lines, frame, at, taken
+
+
+def pressed_by(rows, redealt, i, k):
+    """Whether the run's presses after the deal are i + 1, the last on panel k."""
+    judged = judged_after(rows, redealt)
+    return len(judged) == i + 1 and judged[-1].startswith("%s%d shows" % (JUDGED, k))
 
 
 def right_order(symbols):
@@ -470,6 +485,29 @@ def right_order(symbols):
 def deals(rows, after):
     return [(f, [int(w) for w in text[len(DEALT):].split()]) for f, topic, text in rows
             if topic == "field" and text.startswith(DEALT) and f >= after]
+
+
+# The way (an index into press_ways) each of the six right presses took
+# when last searched (ZX_PANELS_SEARCH=1 searches anew, playing each way out).
+PANEL_WAYS = [0, 1, 2, 2, 1, 5]
+
+
+def solving_run(program, kit, work, field, miss, after_miss, at, wrong, redealt, order, recorded):
+    """The run of the miss, the right presses and a few steps toward the
+    door beside the puzzle, its frames saved; (run, rows, the frames saved:
+    the puzzle's start, the basin falling and the door, the ways taken)."""
+    presses = ["# the right order"]
+    more, solved_by, end, taken = find_presses(program, kit, work, miss, order, redealt + 25, at, wrong, redealt,
+                                               recorded)
+    presses += more
+    door = fields_skarnhold.PUZZLE_DOOR_LOCAL
+    to_door = (door[0] - end[0], door[1] - end[1])
+    walk = ["# toward the door"]
+    leg(walk, solved_by, end, (door[0] * 0.5, door[1] * 0.5), frames_for(math.hypot(to_door[0], to_door[1]) * 0.5))
+    shots = [field + 28, (after_miss + redealt) // 2, solved_by + 60]
+    run, rows = resume_saved(program, kit, work, "panels", solved_by + 70, shots, miss + presses + walk,
+                             folder=fields_skarnhold.PANELS_SAVE_FOLDER)
+    return run, rows, shots, taken
 
 
 def panels_run(program, kit, work):
@@ -491,19 +529,21 @@ def panels_run(program, kit, work):
     check(len(again) == 1, "no second deal after the miss: %s" % field_events(rows, field))
     redealt, symbols = again[0]
     # Once the panels are up again, the right order.
-    presses = ["# the right order"]
-    more, solved_by, end = find_presses(program, kit, work, miss, right_order(symbols)[0], redealt + 25, at, wrong,
-                                        redealt)
-    presses += more
-    # Then a few steps toward the door beside the puzzle.
-    door = fields_skarnhold.PUZZLE_DOOR_LOCAL
-    to_door = (door[0] - end[0], door[1] - end[1])
-    walk = ["# toward the door"]
-    leg(walk, solved_by, end, (door[0] * 0.5, door[1] * 0.5), frames_for(math.hypot(to_door[0], to_door[1]) * 0.5))
-    start_shot, basin_shot, door_shot = field + 28, (after_miss + redealt) // 2, solved_by + 60
-    shots = [start_shot, basin_shot, door_shot]
-    run, rows = resume_saved(program, kit, work, "panels", solved_by + 70, shots, miss + presses + walk,
-                             folder=fields_skarnhold.PANELS_SAVE_FOLDER)
+    order = right_order(symbols)[0]
+    run = None
+    if not os.environ.get("ZX_PANELS_SEARCH"):
+        try:
+            run, rows, shots, taken = solving_run(program, kit, work, field, miss, after_miss, at, wrong, redealt,
+                                                  order, PANEL_WAYS)
+        except Failure:
+            run = None
+    if run is None or not pressed_by(rows, redealt, len(order) - 1, order[-1]):
+        # Asked to, or the walk changed since the ways were recorded: each
+        # way is played out until one presses its panel.
+        run, rows, shots, taken = solving_run(program, kit, work, field, miss, after_miss, at, wrong, redealt,
+                                              order, None)
+        print("note: the search found PANEL_WAYS = %s (recorded: %s)" % (taken, PANEL_WAYS))
+    basin_shot = shots[1]
     events = field_events(rows, field)
     judged = [text for _, text in events if text.startswith(JUDGED)]
     want_first = "letter panel %d shows %d, %d wanted" % (wrong, first[wrong], SEQUENCE[0])

@@ -101,6 +101,9 @@ TEST(EventIndex, RowsCountTheirVoicesAndMusic) {
     };
     const Case cases[] = {
         {0x001, 4, 76, 6}, {0x003, 4, 76, 3}, {0x006, 14, 93, 0}, {0x013, 9, 35, 5}, {0x026, 0, 83, 0},
+        // Ryn's: the daydream's 12 lines share a voice once; the prisoner's
+        // 29 lines have a voice each; the balloon's one voice has no line.
+        {0x060, 11, 89, 5}, {0x065, 29, 27, 0}, {0x066, 1, 95, 1}, {0x06B, 0, -1, 0},
     };
     for (const Case& c : cases) {
         const auto row = FindEventRow(c.event);
@@ -118,13 +121,28 @@ TEST(EventIndex, RowsCountTheirVoicesAndMusic) {
 }
 
 TEST(EventIndex, CleanUpsThatPlaceThePlayerAndLeaveControl) {
-    int placing = 0;
-    for (const EventIndexRow& row : EventIndex) {
-        if (row.story != EventStory::Zibex) continue;
-        if (row.placing != EventPlacing::None) ++placing;
-        EXPECT_EQ(row.controlOff, row.event == EventId::ZibexAndTorvyTakeToTheSky) << EventNumber(row.event);
+    // Per story: how many clean-ups place the player, and the one scene
+    // whose clean-up leaves the controls off.
+    struct Case {
+        EventStory story;
+        int placing;
+        EventId controlOff;
+    };
+    const Case cases[] = {
+        {EventStory::Zibex, 22, EventId::ZibexAndTorvyTakeToTheSky},
+        // 0x061 to 0x063, 0x065, 0x06D (no facing), 0x06E, 0x06F and 0x070.
+        {EventStory::Ryn, 8, EventId::RynEnding},
+    };
+    for (const Case& c : cases) {
+        int placing = 0;
+        for (const EventIndexRow& row : EventIndex) {
+            if (row.story != c.story) continue;
+            if (row.placing != EventPlacing::None) ++placing;
+            EXPECT_EQ(row.controlOff, row.event == c.controlOff) << EventNumber(row.event);
+        }
+        EXPECT_EQ(placing, c.placing) << static_cast<int>(c.story);
     }
-    EXPECT_EQ(placing, 22);
+    EXPECT_EQ(FindEventRow(EventId::RynBackWithThePendant)->placing, EventPlacing::Position);
 }
 
 } // namespace

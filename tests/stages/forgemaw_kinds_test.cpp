@@ -28,6 +28,7 @@
 #include "stages/forgemaw/release_touch.h"
 #include "stages/forgemaw/stage_data.h"
 #include "tests/objects/object_fixture.h"
+#include "player/land/land_table.h"
 #include "tests/stages/aerolune_player.h"
 
 namespace {
@@ -382,11 +383,15 @@ class ForgemawLiftTest : public ForgemawKindsTest {
         EnableControl();
         SetActChangeRequest = 0;
         savedState_ = GameState;
+        savedAct_ = CurrentAct;
         GameState = PlayState::Play; // act changes are asked for in play only
     }
     void TearDown() override {
-        // The act change the cage asks for in play loads the next act's land.
-        if (SetActChangeRequest != 0) ReleaseLandTable(Level::Forgemaw, CurrentAct);
+        // A cage that took its rider to the next act loaded that act's land.
+        if (CurrentAct != savedAct_) {
+            ReleaseLandTable(CurrentLevel, CurrentAct);
+            CurrentAct = savedAct_;
+        }
         GameState = savedState_;
         EnableControl();
         ForgemawKindsTest::TearDown();
@@ -407,6 +412,7 @@ class ForgemawLiftTest : public ForgemawKindsTest {
     static float CarriedY(const Task* lift) { return lift->extWork->Carry(0).displacement.y; }
     std::unique_ptr<PlayerWork> record_;
     uint16_t savedState_ = 0;
+    int16_t savedAct_ = 0;
 };
 
 // Act 2's cage arrives riding: control off at once, down 0.6 a pass carrying

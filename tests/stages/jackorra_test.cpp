@@ -712,3 +712,260 @@ TEST_F(JackorraStageDataTest, TorvysRaceRunsOnTheLowerAreasFloorFromHisStartOnwa
 }
 
 } // namespace
+
+#include "core/math/angles.h"
+#include "stages/jackorra/decorations.h"
+#include "stages/jackorra/hall_kinds.h"
+
+namespace {
+
+// The hall's decorations and the object kinds they are built from.
+class JackorraHallKindsTest : public JackorraTest {
+protected:
+    void SetUp() override {
+        JackorraTest::SetUp();
+        BindJackorraStageData();
+        ResetCollisionLists();
+        player_->work->position = {0.0f, 0.0f, 0.0f};
+    }
+    // A decoration placed at the origin with its three parameters, after
+    // its first pass (the kind's set-up).
+    template <int D>
+    Task* Place(Vec3 parameters, Vec3 at = {0.0f, 0.0f, 0.0f}) {
+        Task* t = CreateTask(kTaskWork | kTaskExtWork, 3, HallDecorationMain<D>);
+        t->work->position = at;
+        t->work->scale = parameters;
+        t->exec(t);
+        return t;
+    }
+};
+
+TEST_F(JackorraHallKindsTest, FramesChangeEveryPitchPlusTwoPassesAndWrapAfterTheLast) {
+    // "O YUKH": frames 1-3 over the model's own (0); the pitch is parameter 3.
+    const struct {
+        float pitch;
+        int passesPerFrame;
+    } cases[] = {{0.0f, 2}, {-1.0f, 1}, {3.0f, 5}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pitch);
+        Task* t = Place<kDecorYukh>({0.0f, 0.0f, c.pitch});
+        std::vector<int> frames;
+        for (int pass = 0; pass < 4 * c.passesPerFrame; ++pass) {
+            t->exec(t);
+            frames.push_back(t->work->mode);
+        }
+        std::vector<int> want;
+        for (int frame : {1, 2, 3, 0})
+            for (int k = 0; k < c.passesPerFrame; ++k) want.push_back(k + 1 == c.passesPerFrame ? frame : (frame + 3) % 4);
+        EXPECT_EQ(frames, want);
+        DestroyTask(t);
+    }
+}
+
+TEST_F(JackorraHallKindsTest, AFrameShowsOnlyWhileItsObjectDrawsAndItsCopyLastsWhileAnyObjectUsesIt) {
+    UvFrameEntry* entries = HallDecorations.frames[kDecorYukh];
+    ASSERT_NE(entries, nullptr);
+    ModelMesh* mesh = entries[0].mesh;
+    int16_t* own = mesh->uvs;
+    Task* a = Place<kDecorYukh>({0.0f, 0.0f, -1.0f});
+    Task* b = Place<kDecorYukh>({0.0f, 0.0f, -1.0f});
+    EXPECT_EQ(entries[0].users, 2);
+    ASSERT_NE(entries[0].shifted, nullptr);
+    // Frame 1 shifts u by 64, masked to 12 bits; v stays.
+    for (int i = 0; i < entries[0].count; ++i) {
+        EXPECT_EQ(entries[0].shifted[2 * i], static_cast<int16_t>(own[2 * i] + 64));
+        EXPECT_EQ(entries[0].shifted[2 * i + 1], own[2 * i + 1]);
+    }
+    a->exec(a); // frame 1 drawn, then the mesh is its own again
+    EXPECT_EQ(a->work->mode, 1);
+    EXPECT_EQ(mesh->uvs, own);
+    DestroyTask(a);
+    EXPECT_EQ(entries[0].users, 1);
+    EXPECT_NE(entries[0].shifted, nullptr);
+    DestroyTask(b);
+    EXPECT_EQ(entries[0].users, 0);
+    EXPECT_EQ(entries[0].shifted, nullptr);
+}
+
+TEST_F(JackorraHallKindsTest, TheLitFlowersSwitchOnOddParameters) {
+    Model* model = static_cast<Model*>(HallDecorations.models[kDecorFlowerA]->model);
+    const uint32_t before = model->materials[0].attributes;
+    const struct {
+        float parameter;
+        uint8_t lit;
+    } cases[] = {{1.0f, 1}, {3.0f, 1}, {0.0f, 0}, {2.0f, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.parameter);
+        Task* t = Place<kDecorFlowerAL>({c.parameter, 0.0f, 0.0f});
+        EXPECT_EQ(t->work->subMode, c.lit);
+        t->exec(t);
+        // The shared model is as it was once the flower has drawn.
+        EXPECT_EQ(model->materials[0].attributes, before);
+        DestroyTask(t);
+    }
+}
+
+TEST_F(JackorraHallKindsTest, TheRouletteTurnsItsSpeedPlusParameterOneDegrees) {
+    const struct {
+        float degrees;
+        uint16_t perPass;
+    } cases[] = {{0.0f, 364}, {-2.0f, 0}, {1.0f, 546}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.degrees);
+        Task* t = Place<kDecorRoulette>({c.degrees, 0.0f, 0.0f});
+        t->exec(t);
+        t->exec(t);
+        EXPECT_EQ(t->work->objectHalves[0], static_cast<uint16_t>(2 * c.perPass));
+        DestroyTask(t);
+    }
+}
+
+TEST_F(JackorraHallKindsTest, AScaledObjectsShapeGrowsWithItsParametersButNeverBelowNothing) {
+    // "O MAP2F": one box, centre (0, 0, 1), sizes (23, 26, 1).
+    Task* big = Place<kDecorMap>({1.0f, 0.5f, 0.0f});
+    ASSERT_NE(big->work->collision, nullptr);
+    const CollisionEntry& e = big->work->collision->entries[0];
+    EXPECT_FLOAT_EQ(e.a, 46.0f);
+    EXPECT_FLOAT_EQ(e.b, 39.0f);
+    EXPECT_FLOAT_EQ(e.c, 1.0f);
+    EXPECT_FLOAT_EQ(e.centre.z, 1.0f);
+    Task* gone = Place<kDecorMap>({-3.0f, -1.0f, -1.5f});
+    const CollisionEntry& g = gone->work->collision->entries[0];
+    EXPECT_EQ(g.a, 0.0f);
+    EXPECT_EQ(g.b, 0.0f);
+    EXPECT_EQ(g.c, 0.0f);
+    EXPECT_EQ(g.centre.z, 0.0f);
+}
+
+TEST_F(JackorraHallKindsTest, ABinStartsOnlyForAPlayerComingAtIt) {
+    // Hit by player 0, on the ground or not in the air, and 0.2 nearer than
+    // two passes before.
+    const struct {
+        bool hit;
+        uint16_t flags;
+        float now, before;
+        bool starts;
+    } cases[] = {
+        {true, 0x0001, 10.0f, 10.25f, true}, {true, 0x0000, 10.0f, 10.5f, true},
+        {true, 0x0002, 10.0f, 10.5f, false}, {true, 0x0003, 10.0f, 10.5f, true},
+        {true, 0x0001, 10.0f, 10.1f, false}, {true, 0x0001, 10.0f, 9.0f, false},
+        {false, 0x0001, 10.0f, 12.0f, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.flags);
+        EXPECT_EQ(BumpStarts(c.hit, c.flags, c.now, c.before), c.starts);
+    }
+}
+
+TEST_F(JackorraHallKindsTest, LandNodesTakeTheSizeClassOfTheirRadius) {
+    const struct {
+        float radius;
+        uint32_t flags;
+    } cases[] = {{14.0f, 0x60000001u}, {14.5f, 0x40000001u}, {84.0f, 0x40000001u}, {184.0f, 0x20000001u},
+                 {185.0f, 0x00000001u}};
+    for (const auto& c : cases) EXPECT_EQ(DynamicSizeClass(c.radius), c.flags) << c.radius;
+}
+
+TEST_F(JackorraHallKindsTest, APushSendsThePlayerAwayFromEverySideFacingAway) {
+    Task* machine = CreateTask(kTaskWork, 3, NullFunction);
+    machine->work->position = {100.0f, 0.0f, -50.0f};
+    const Vec3 sides[] = {{20.0f, 0, 0}, {-20.0f, 0, 0}, {0, 0, 20.0f}, {0, 0, -20.0f}};
+    for (const Vec3& s : sides) {
+        SCOPED_TRACE(s.x + 2 * s.z);
+        TaskWork* p = player_->work;
+        p->position = {100.0f + s.x, 5.0f, -50.0f + s.z};
+        p->rotation.y = 0x1234;
+        PushPlayerAway(machine->work);
+        const Vec3 facing = PlayerYaw(p->rotation.y).Direction();
+        EXPECT_NEAR(facing.x, s.x / 20.0f, 1e-3f);
+        EXPECT_NEAR(facing.z, s.z / 20.0f, 1e-3f);
+        EXPECT_FLOAT_EQ(p->position.y, 6.0f);
+        EXPECT_FLOAT_EQ(pw_.localSpeed.x, 1.0f);
+    }
+}
+
+TEST_F(JackorraHallKindsTest, AScrollThatWouldOverrunItsBufferLeavesTheMeshes) {
+    UvScrollEntry* entries = HallDecorations.scrolls[kDecorFountainA];
+    ASSERT_NE(entries, nullptr);
+    const int count = HallDecorations.scrollCount[kDecorFountainA];
+    SaveUvScrollOriginals(entries, count);
+    int16_t* own = entries[0].mesh->uvs;
+    std::vector<int16_t> buffer(2 * kUvScrollPairs);
+    ASSERT_TRUE(ApplyUvScroll(entries, count, buffer.data(), kUvScrollPairs, 0x401));
+    // v steps 3 a count, the counter taken below 0x400.
+    EXPECT_EQ(entries[0].mesh->uvs, buffer.data());
+    EXPECT_EQ(buffer[1], static_cast<int16_t>(own[1] + 3));
+    EXPECT_EQ(buffer[0], own[0]);
+    RestoreUvScroll(entries, count);
+    EXPECT_EQ(entries[0].mesh->uvs, own);
+    EXPECT_FALSE(ApplyUvScroll(entries, count, buffer.data(), entries[0].count, 1));
+    EXPECT_EQ(entries[0].mesh->uvs, own);
+}
+
+} // namespace
+
+#include "objects/common/rings.h"
+#include "stages/jackorra/ring_machine.h"
+
+namespace {
+
+class JackorraRingMachineTest : public JackorraHallKindsTest {
+protected:
+    // One pass of the machine with or without a hit from the collision.
+    void Pass(Task* m, bool hit) {
+        if (hit) m->work->flags |= kWorkDamaged;
+        m->exec(m);
+    }
+    static int ScatteredRings() {
+        int n = 0;
+        for (Task* head : TaskListHeads)
+            for (Task* t = head; t != nullptr; t = t->next) n += t->exec == DroppedRingMain;
+        return n;
+    }
+};
+
+TEST_F(JackorraRingMachineTest, FiveHitsPayFourThreeTwoOneAndTheFifthNothing) {
+    Task* m = CreateTask(kTaskWork, 3, RingMachineMain);
+    m->work->position = {0.0f, 0.0f, 0.0f};
+    m->work->scale = {0.0f, 2.0f, -1.0f};
+    player_->work->position = {30.0f, 0.0f, 0.0f};
+    m->exec(m);
+    ASSERT_EQ(m->exec, RingMachineExec);
+    const int paid[] = {4, 3, 2, 1, 0};
+    int total = 0;
+    for (int hit = 0; hit < 5; ++hit) {
+        SCOPED_TRACE(hit);
+        const int before = ScatteredRings();
+        Pass(m, true);
+        EXPECT_EQ(ScatteredRings() - before, paid[hit]);
+        total += ScatteredRings() - before;
+        // Not to be hit again for 60 passes.
+        for (int pass = 0; pass < 60; ++pass) {
+            Pass(m, false);
+            ASSERT_EQ(m->work->collision->flags & kCollisionAttackable, 0) << pass;
+        }
+        Pass(m, false);
+        EXPECT_EQ((m->work->collision->flags & kCollisionAttackable) != 0, hit < 3);
+    }
+    EXPECT_EQ(total, 10);
+    // With no hits left its pictures stop stepping and its spin winds down.
+    EXPECT_EQ(m->work->scale.z, -1.0f);
+    EXPECT_LT(m->work->scale.y, 2.0f * 0.5f);
+}
+
+TEST_F(JackorraRingMachineTest, ACollisionShapeIsSizedByItsPlacementAndNeverReachesLessThanTwentyFive) {
+    Task* s = CreateTask(kTaskWork, 3, CollisionShapeMain<1>);
+    s->work->scale = {5.0f, 10.0f, 5.0f};
+    s->exec(s);
+    ASSERT_NE(s->work->collision, nullptr);
+    const CollisionEntry& e = s->work->collision->entries[0];
+    EXPECT_EQ(e.shape, kShapeCapsule);
+    EXPECT_EQ(e.a, 5.0f);
+    EXPECT_EQ(e.b, 10.0f);
+    EXPECT_GE(s->work->collision->radius, 10.0f);
+    Task* none = CreateTask(kTaskWork, 3, CollisionShapeMain<0>);
+    none->exec(none);
+    EXPECT_EQ(none->work->collision->radius, 25.0f);
+}
+
+} // namespace

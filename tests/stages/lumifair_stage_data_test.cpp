@@ -6,11 +6,13 @@
 
 #include <cmath>
 
+#include "core/bind/bound_tex_packs.h"
 #include "core/flow/stage.h"
 #include "core/ids.h"
 #include "core/load/texture_packs.h"
 #include "objects/ground_query.h"
 #include "player/land/land_table.h"
+#include "stages/lumifair/attractions/attractions.h"
 #include "stages/lumifair/lumifair.h"
 #include "stages/lumifair/stage_data.h"
 #include "tests/player/land_fixture.h"
@@ -32,6 +34,29 @@ protected:
         return GetGroundHeightAt(p.x, p.y + 30.0f, p.z, nullptr);
     }
 };
+
+// The hall of mirrors loads its own pack with its land, and it is the list
+// the candelabras draw their flames from; the other acts have none. Binding
+// again adds no second copy.
+TEST_F(LumifairStageDataTest, TheHallsPackGroupHoldsTheCandelabrasFlames) {
+    BindLumifairStageData();
+    int groups[3] = {};
+    const TexlistGroup* hall = nullptr;
+    for (size_t i = 0; i < BoundTexlistGroupSlots; ++i) {
+        const TexlistGroup* g = BoundTexlistGroups[i];
+        if (g == nullptr || (g->id >> 8) != Level::Lumifair) continue;
+        ASSERT_LT(g->id & 0xFF, 3);
+        ++groups[g->id & 0xFF];
+        if ((g->id & 0xFF) == 2) hall = g;
+    }
+    EXPECT_EQ(groups[0], 0);
+    EXPECT_EQ(groups[1], 0);
+    ASSERT_EQ(groups[2], 1);
+    ASSERT_EQ(hall->packCount, 1);
+    EXPECT_STREQ(hall->packs[0].packName, "EFF_CANDLE");
+    ASSERT_NE(LumifairAttractionModels.candleFlames, nullptr);
+    EXPECT_EQ(hall->packs[0].list, LumifairAttractionModels.candleFlames);
+}
 
 TEST_F(LumifairStageDataTest, EveryAreaChangeLiesOnTheLandOfTheActThatMeasuresIt) {
     struct Case {

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,8 @@
 #include "player/collision/collision_info.h"
 #include "player/collision/hit_queries.h"
 #include "player/player_slots.h"
+#include "aerolune_player.h"
+#include "core/math/angles.h"
 #include "stage_object_fixture.h"
 #include "stages/rushvane/breakables.h"
 #include "stages/rushvane/fountain.h"
@@ -164,6 +167,44 @@ TEST_F(RushvaneObjectTest, CarsWrapAtTheLoopsLength) {
     Task* car = Car(kRushvaneLoopLength - 1.0f, 4.8f);
     UpdateCarSpeed(car);
     EXPECT_NEAR(CarDistance(car->work), 4.8f - 1.0f, 1e-3f);
+}
+
+// A car's shove throws player 0 along the car's yaw less an eighth of a
+// turn, as an object turned that way points its +x: forward when he faces
+// within a quarter turn of that way, else backward with him turned about.
+// Four car headings, the player facing with the throw and against it.
+TEST_F(RushvaneObjectTest, ACarThrowsThePlayerAlongItsYawLessAnEighthAtFourHeadings) {
+    std::unique_ptr<PlayerWork> record;
+    Task* player = MakeDeckPlayer0(player_, record);
+    for (const int32_t carYaw : {0, 0x4000, 0x8000, 0xC000}) {
+        for (const bool facingAway : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "car yaw " << carYaw << (facingAway ? ", player facing away" : ""));
+            const Vec3 way = ObjectYaw(carYaw - 0x2000).XDirection();
+            // The player faces the throw's way turned by 0.1 of a turn, or
+            // the opposite way turned likewise.
+            const Vec3 face = facingAway ? Vec3{-way.x, 0.0f, -way.z} : way;
+            player->work->rotation.y = PlayerYaw::FromDirection(face.x, face.z).Turned(0x1999).Units();
+            player->work->position = {0.0f, 10.0f, 0.0f};
+            Task* car = Car(100.0f, 4.8f);
+            car->work->rotation.y = carYaw;
+            StopAllSounds();
+            PushPlayerFromCar(car, 0);
+            const Vec3 v = PlayerMotion(player->motionWork)->velocity;
+            const float h = std::sqrt(v.x * v.x + v.z * v.z);
+            EXPECT_NEAR(h, 2.7f, 1e-3f);
+            EXPECT_NEAR(v.x, 2.7f * way.x, 1e-3f);
+            EXPECT_NEAR(v.z, 2.7f * way.z, 1e-3f);
+            EXPECT_NEAR(v.y, 2.4f, 1e-3f);
+            // He is left facing the way he faced, squared to the throw.
+            const Vec3 now = PlayerYaw(player->work->rotation.y).Direction();
+            EXPECT_NEAR(now.x, face.x, 1e-3f);
+            EXPECT_NEAR(now.z, face.z, 1e-3f);
+            EXPECT_FLOAT_EQ(player->work->position.y, 11.0f);
+            EXPECT_EQ(record->noControlFrames, 60);
+            EXPECT_TRUE(SoundPosted(kCarPushSound));
+            DestroyTask(car);
+        }
+    }
 }
 
 // ---- rows ----

@@ -3,6 +3,9 @@
 // hall's end of z; the ride lever and the move of the player at its end.
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 #include "core/flow/game_state.h"
 #include "core/input/game_input.h"
 #include "core/task.h"
@@ -10,6 +13,8 @@
 #include "player/collision/collision_info.h"
 #include "player/player_slots.h"
 #include "stages/steamvault/cargo.h"
+#include "stages/steamvault/cargo_cars.h"
+#include "stages/steamvault/stage_data.h"
 #include "stages/steamvault/steamvault.h"
 #include "tests/stages/stage_object_fixture.h"
 
@@ -131,6 +136,141 @@ TEST_F(SteamvaultCargoTest, TheLeverEndsTheRideOnTheLedgeWithControlGivenBack) {
     EXPECT_NE(IsControlEnabled(), 0);
     EXPECT_EQ(Steamvault.CargoAreaActive, 0);
     EXPECT_EQ(hall->exec, DestroyTask);
+}
+
+// The train is built from its list head first: a top half a step behind
+// the head, containers on the car that follows them, 172 between cars.
+TEST_F(SteamvaultCargoTest, TheTrainIsBuiltFromItsListAndCarriesRidersAlongZ) {
+    BindSteamvaultStageData();
+    OpenHall();
+    Task* train = Find(TrainTask);
+    ASSERT_NE(train, nullptr);
+    std::vector<std::pair<TaskFunc, float>> cars;
+    int containers[2] = {};
+    for (Task* c = train->firstChild; c != nullptr; c = c->next) {
+        cars.emplace_back(c->exec, c->work->position.z);
+        if (c->work->collision != nullptr && c->work->position.y == train->work->position.y &&
+            c->work->spareByteB < 2 && c->exec != nullptr && c->work->subMode == kCargoTrainCar &&
+            c->work->collision->entries[0].centre.y > 20.0f)
+            ++containers[c->work->spareByteB];
+    }
+    ASSERT_EQ(cars.size(), 22u);
+    // Children are listed newest first: the head is last.
+    std::vector<float> zs;
+    for (auto it = cars.rbegin(); it != cars.rend(); ++it) zs.push_back(it->second);
+    const std::vector<float> head = {-586.0f, -672.0f, -672.0f, -844.0f, -844.0f, -1016.0f, -1016.0f};
+    for (size_t i = 0; i < head.size(); ++i) EXPECT_FLOAT_EQ(zs[i], head[i]) << "car " << i;
+    EXPECT_FLOAT_EQ(zs.back(), -500.0f + 14 * -172.0f) << "the last car, after the fourteen cars, top and couplings before it";
+    EXPECT_EQ(containers[0], 5);
+    EXPECT_EQ(containers[1], 2);
+
+    // A car on the moving train carries its rider +z at the train's speed,
+    // and nothing while it stands.
+    Task* car = nullptr;
+    for (Task* c = train->firstChild; c != nullptr; c = c->next)
+        if (c->extWork != nullptr && c->work->collision != nullptr && c->work->collision->entries[0].centre.y == 7.0f)
+            car = c;
+    ASSERT_NE(car, nullptr);
+    const float z0 = car->work->position.z;
+    TrainTask(train);
+    EXPECT_FLOAT_EQ(car->work->position.z, z0 + 5.0f);
+    EXPECT_FLOAT_EQ(car->extWork->Carry(0).displacement.z, 5.0f);
+    EXPECT_FLOAT_EQ(car->extWork->Carry(0).displacement.x, 0.0f);
+    Until(train, kTrainRunning);
+    Until(train, kTrainBraking);
+    TrainTask(train);
+    EXPECT_EQ(train->work->mode, kTrainStopped);
+    EXPECT_FLOAT_EQ(car->extWork->Carry(0).displacement.z, 0.0f);
+}
+
+// The enemy container opens as a player comes within 55 of the point 110
+// along +x and 30 along -z from it, whatever its yaw, and drops its door.
+TEST_F(SteamvaultCargoTest, TheEnemyContainerOpensForAPlayerAtItsSide) {
+    BindSteamvaultStageData();
+    struct Case {
+        int32_t yaw;
+        Vec3 player;
+        bool opens;
+    };
+    const Vec3 at{0.0f, 10000.0f, 0.0f};
+    const Case cases[] = {{0, {110.0f, 10000.0f, -30.0f}, true},
+                          {0x4000, {150.0f, 10000.0f, -30.0f}, true},
+                          {0, {-110.0f, 10000.0f, 30.0f}, false},
+                          {0x8000, {110.0f, 10000.0f, 30.0f}, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "yaw " << c.yaw);
+        StandAt(c.player);
+        Task* t = CreateTask(kTaskWork, 3, EnemyContainerMain);
+        t->work->position = at;
+        t->work->rotation.y = c.yaw;
+        EnemyContainerMain(t);
+        ASSERT_NE(t->firstChild, nullptr) << "its door";
+        EXPECT_EQ(t->work->mode, c.opens ? 1 : 0);
+        for (int i = 0; i < 40; ++i) t->exec(t);
+        EXPECT_EQ(t->work->mode, c.opens ? 2 : 0);
+        EXPECT_EQ(t->firstChild == nullptr, c.opens) << "the door goes once open";
+        FreeTask(t);
+    }
+}
+
+// The hall opens with its rails and floors; the rails keep up with player 0
+// in whole rail pairs and scroll within one pair, slowing to 2 once the
+// lever is pulled; the floors follow him along z.
+TEST_F(SteamvaultCargoTest, RailsAndFloorsKeepUpWithThePlayer) {
+    BindSteamvaultStageData();
+    OpenHall();
+    Task* rails = Find(CargoRails);
+    ASSERT_NE(rails, nullptr);
+    int floors = 0;
+    for (Task* t = TaskListHeads[3]; t != nullptr; t = t->next) floors += t->exec == RideFloor;
+    EXPECT_EQ(floors, 2);
+    const Vec3 at{0.0f, 10010.0f, 1300.0f};
+    SetPlayerHistory(0, 0, &at, nullptr);
+    StandAt(at);
+    for (int i = 0; i < 700; ++i) {
+        CargoRails(rails);
+        ASSERT_LE(rails->work->objectFloat, 0.0f);
+        ASSERT_GT(rails->work->objectFloat, -520.0f);
+    }
+    EXPECT_FLOAT_EQ(rails->work->position.z, 1040.0f) << "two whole pairs toward 1300";
+    EXPECT_EQ(rails->work->mode, 3) << "past its 600 fast passes";
+    Steamvault.CargoRideRequest = 1;
+    for (int i = 0; i < 200; ++i) CargoRails(rails);
+    EXPECT_FLOAT_EQ(rails->work->workFloatA, 2.0f);
+    for (Task* t = TaskListHeads[3]; t != nullptr; t = t->next) {
+        if (t->exec != RideFloor) continue;
+        RideFloor(t);
+        EXPECT_FLOAT_EQ(t->work->position.z, 1300.0f);
+    }
+    // The hall closing takes them all.
+    Steamvault.CargoAreaActive = 0;
+    CargoRails(rails);
+    EXPECT_EQ(rails->exec, DestroyTask);
+}
+
+// The fade darkens in 152 passes, holds 30 and clears in 100; while it is
+// still half dark after the hall closed, player 0 stays on the ledge.
+TEST_F(SteamvaultCargoTest, TheRideFadeCoversTheMoveToTheLedge) {
+    Task* fade = InitCargoFade();
+    ASSERT_NE(fade, nullptr);
+    int passes = 0;
+    while (fade->work->mode == 0 && passes < 1000) {
+        CargoFadeTask(fade);
+        ++passes;
+    }
+    EXPECT_NEAR(passes, 152, 1);
+    for (int i = 0; i < 30; ++i) CargoFadeTask(fade);
+    EXPECT_EQ(fade->work->mode, 2);
+    Steamvault.CargoAreaActive = 0;
+    StandAt({0.0f, 10010.0f, 0.0f});
+    CargoFadeTask(fade);
+    EXPECT_FLOAT_EQ(player_->work->position.x, -850.0f) << "put on the ledge";
+    passes = 1;
+    while (fade->exec == CargoFadeTask && passes < 1000) {
+        CargoFadeTask(fade);
+        ++passes;
+    }
+    EXPECT_NEAR(passes, 100, 1);
 }
 
 } // namespace

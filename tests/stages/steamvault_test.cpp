@@ -103,13 +103,18 @@ TEST_F(SteamvaultTest, BackgroundSetsFogForActsZeroToTwoAndOnlyTheViewAfter) {
     EXPECT_FLOAT_EQ(FogEmulationRangeB[1], -3300.0f);
     EXPECT_FLOAT_EQ(FogEmulationRangeA[1], -1250.0f);
 
-    // A background started in act 3 sets the view and no fog.
+    // A background started in act 3 sets the view and no fog, and takes the
+    // ranges of act 2 it would have kept: a far plane of 0 culls everything.
     CurrentStageFog = {};
+    FogEmulationRangeA[0] = FogEmulationRangeA[1] = 0.0f;
+    FogEmulationRangeB[0] = FogEmulationRangeB[1] = 0.0f;
     SetCameraPerspective(0x2000);
     CurrentAct = 3;
     Task* late = StartBgTask();
     EXPECT_EQ(GetCameraPerspective(), kSteamvaultPerspective);
     EXPECT_FLOAT_EQ(CurrentStageFog.farZ, 0.0f);
+    EXPECT_FLOAT_EQ(FogEmulationRangeA[1], -1250.0f);
+    EXPECT_FLOAT_EQ(FogEmulationRangeB[1], -3300.0f);
     // Any mode but start and running ends the task.
     late->work->mode = 2;
     SteamvaultBgTask(late);

@@ -30,7 +30,10 @@ import textures
 INDEX_BASE = 0x00790000
 
 LAND_PACKS = {"OBJ_JACKORRA8": 16, "OBJ_JACKORRA2": 16}
-OBJECT_PACKS = {"OBJ_JACKORRA9": 16, "OBJ_JACKORRA_E": 16}
+# The hall's object pack holds the sign's eight frames at 140-147, and is
+# labelled: each decoration shows its own picture number.
+OBJECT_PACKS = {"OBJ_JACKORRA9": 148, "OBJ_JACKORRA_E": 16}
+LABELLED_OBJECT_PACKS = {"OBJ_JACKORRA9"}
 BALLS_TEXTURE = "hyoji_balls_e"
 
 # The stage's object list, in index order, read from the game's rows.
@@ -114,8 +117,44 @@ def beside(distance, side):
     return (round(x + ACROSS[0] * side, 2), y, round(z + ACROSS[1] * side, 2))
 
 
+# The hall's decorations, every one the game builds, on both sides of the
+# way forward from the first entry point, clear of it: the lit flowers with
+# parameter 1 = 1 (lit), the roulette turning 2 degrees a pass more, the
+# frame-stepping ones changing frame every 10 passes, the fountains
+# scrolling 1 a pass and the turning sign turning 1 degree a pass.
+DECORATIONS = [name for name in BUILT if KINDS.index(name) in range(16, 53)]
+DECORATION_PARAMETERS = {"O FLOWERAL": (1.0, 0.0, 0.0), "O FLOWERBL": (1.0, 0.0, 0.0), "O RLT": (2.0, 0.0, 0.0),
+                         "O MIZUA": (0.0, 0.0, 1.0), "O MIZUB": (0.0, 0.0, 1.0), "O CFO": (1.0, 0.0, 8.0)}
+FRAME_PITCH = (0.0, 0.0, 8.0)
+DECORATION_FIRST, DECORATION_STEP, DECORATION_SIDE = 60.0, 12.0, 55.0
+
+
+def decoration_records():
+    out = []
+    for k, name in enumerate(DECORATIONS):
+        side = DECORATION_SIDE if k % 2 == 0 else -DECORATION_SIDE
+        out.append(record(name, beside(DECORATION_FIRST + DECORATION_STEP * k, side),
+                          parameters=DECORATION_PARAMETERS.get(name, FRAME_PITCH)))
+    return out
+
+
+# Farther from the way: the ring machine (turning 2 degrees a pass, its
+# pictures stepping every 10 passes), the two rimmed platforms and the three
+# invisible collision shapes.
+MACHINE_PARAMETERS = (0.0, 2.0, 8.0)
+SHAPE_SIZES = (5.0, 10.0, 5.0)
+
+
+def machine_records():
+    out = [record("O 6SLOT2", beside(130.0, -110.0), parameters=MACHINE_PARAMETERS),
+           record("O KDANL", beside(200.0, -120.0)), record("O KDANM", beside(430.0, 120.0))]
+    for k, name in enumerate(("O CCYL2", "O CCAP", "O CRECT2")):
+        out.append(record(name, beside(470.0 + 30.0 * k, -110.0), parameters=SHAPE_SIZES))
+    return out
+
+
 def act0_records():
-    out = rings_at([ahead(d) for d in range(100, 500, 60)])
+    out = rings_at([ahead(d) for d in range(100, 500, 60)]) + decoration_records() + machine_records()
     # The gold pile and the wall beside the way: the wall stands (no gold is
     # banked) without closing it.
     out += [record("O KIN", beside(250.0, 160.0)), record("O KINWALL", beside(350.0, -150.0), parameters=WALL_SIZE)]
@@ -190,7 +229,7 @@ def in_kit(name):
 def packs():
     """(name, texture count, labelled) of every pack this module writes."""
     out = [(n, c, True) for n, c in LAND_PACKS.items()]
-    out += [(n, c, False) for n, c in OBJECT_PACKS.items()]
+    out += [(n, c, n in LABELLED_OBJECT_PACKS) for n, c in OBJECT_PACKS.items()]
     return [p for p in out if not in_kit(p[0])]
 
 

@@ -16,7 +16,7 @@ boards at once; the coaster's first parameter (plus the base 7.5) is the
 train's speed. Rings lie ahead of the end of the track in the park below
 and the goal capsule under it, so the ride ends in the clear. Act 2 is the hall of mirrors: Zibex starts between the
 facing mirrors 1 and 2 with an item box and rings beside him, all of which
-show in them.
+show in them; its own pack ("EFF_CANDLE") holds the candelabras' flames.
 
 The attractions' module, when there is one, adds its own records of each act
 to the same file.
@@ -32,6 +32,11 @@ INDEX_BASE = 0x003A0000
 LAND_PACKS = {"LUMIFAIR01": 4, "LUMIFAIR02": 4, "LUMIFAIR03": 4}
 LABELLED_PACKS = dict(LAND_PACKS, BG_SHAREOBJ=2)
 OBJECT_PACKS = {"OBJ_LUMIFAIR": 80}
+# Act 2's own pack: the candelabras' flames, sixteen pictures under the names
+# their list reads ("candle01" ..), each showing its number, so a flame drawn
+# at the wrong frame or from another list shows.
+CANDLE_PACK = "EFF_CANDLE"
+CANDLE_NAMES = ["candle%02d" % (k + 1) for k in range(16)]
 ENEMY_PACKS = ["E_BUYON", "E_AMENBO", "E_SARU", "KOAR", "WARA", "USA", "ZOU", "BANB", "TOGEBALL_TOGEBALL",
                "E_BOMB"]
 
@@ -218,6 +223,7 @@ def in_kit(name):
 def packs():
     """(name, texture count) of every pack this module writes."""
     out = [(n, c) for n, c in list(LABELLED_PACKS.items()) + list(OBJECT_PACKS.items()) if not in_kit(n)]
+    out += [(CANDLE_PACK, len(CANDLE_NAMES))]
     return out + [(n, 4) for n in ENEMY_PACKS if not in_kit(n)]
 
 
@@ -227,7 +233,10 @@ def write(system):
         path = system / textures.pack_file_name(name)
         if path.exists():
             continue  # another module wrote it already
-        path.write_bytes(textures.pvm_file(name, index, count, name in LABELLED_PACKS))
+        if name == CANDLE_PACK:
+            path.write_bytes(textures.pvm_file(name, index, count, True, CANDLE_NAMES))
+        else:
+            path.write_bytes(textures.pvm_file(name, index, count, name in LABELLED_PACKS))
         index += count
     for act in ACT_RECORDS:
         (system / ("set03%02dZ.bin" % act)).write_bytes(set_file(act))

@@ -10,9 +10,13 @@ VOICES = [12, 390]
 # The lines of Zibex's scenes in Vellgrove, each a tone of a length of its
 # own, so that a scene that waits for the wrong voice waits a wrong time.
 SCENE_VOICES = list(range(400, 404)) + list(range(414, 431))
+# Torvy's first scenes, a hundredth of a second apart from 0.6 seconds.
+TORVY_SCENE_VOICES = list(range(616, 726))
 
 
 def scene_voice_seconds(n):
+    if n in TORVY_SCENE_VOICES:
+        return 0.6 + 0.01 * (n - 616)
     return 0.5 + 0.04 * (n - 400)
 MOVIES = ["re-us.mpg"]
 MOVIE_SECONDS = 3
@@ -55,7 +59,7 @@ def write(system):
         folder.mkdir(parents=True, exist_ok=True)
         for n in VOICES:
             tone(folder / ("%04d.wma" % n), 880 if language == "VOICE_US" else 990, 1.5)
-        for n in SCENE_VOICES:
+        for n in SCENE_VOICES + TORVY_SCENE_VOICES:
             tone(folder / ("%04d.wma" % n), 880 if language == "VOICE_US" else 990, scene_voice_seconds(n))
     for name in MOVIES:
         movie(system / name, MOVIE_SECONDS)

@@ -146,7 +146,21 @@ def act2_records():
 
 
 def act3_records():
-    return [elevator(3)] + rings(3, 300.0, 200.0, 8) + [record(3, "O BALOON", along(3, 2400.0, 0.0, 20.0))]
+    return [elevator(3)] + rings(3, 300.0, 200.0, 8) + cargo_row() + [
+        record(3, "O BALOON", along(3, 2400.0, 0.0, 20.0))]
+
+
+def cargo_row():
+    """Act 3's cargo beside its road: a car, a top, a tall container, a
+    coupling, and the enemy container whose door opens as the player passes
+    110 to its right (its trigger lies on the road's middle)."""
+    return [
+        record(3, "O CARGO", along(3, 500.0, 100.0)),
+        record(3, "O CARGOTOP", along(3, 700.0, 100.0)),
+        record(3, "O CARGOCONTAINER", along(3, 900.0, 100.0), parameters=(0.0, 0.0, 0.0)),
+        record(3, "O CONNECTION", along(3, 1100.0, 100.0)),
+        record(3, "O ENEMYCONTAINER", along(3, 1300.0, -110.0)),
+    ]
 
 
 SET_FILES = {"1200Z": act0_records, "1200G": act0_gub_records, "1201Z": act1_records, "1202Z": act2_records,

@@ -336,6 +336,13 @@ Task* EV_CreateSpinFxEmitter() {
 
 SpriteFxParams* SpinFxEmitterDesc(Task* emitter) { return DescOf(emitter); }
 
+// The exec keeps its countdown in rotation x and its interval in rotation y.
+void SetSpinFxEmitterPeriod(Task* emitter, int32_t frames) {
+    if (emitter == nullptr || emitter->work == nullptr) return;
+    emitter->work->rotation.x = frames;
+    emitter->work->rotation.y = frames;
+}
+
 void EV_CreateSpinFxSource(float x, float y, float z) {
     EV_FreeSpinFxSource();
     Task* t = CreateTask(kTaskWork, kLightTaskList, SpinFxSourceExec);

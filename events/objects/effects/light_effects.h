@@ -40,6 +40,9 @@ void EV_FreeGlints();
 Task* EV_CreateSpinFxEmitter();
 // The emitter's description, which the script fills.
 SpriteFxParams* SpinFxEmitterDesc(Task* emitter);
+// A puff every `frames` frames from the next frame on (1: every frame);
+// 0 stops the emitter at once.
+void SetSpinFxEmitterPeriod(Task* emitter, int32_t frames);
 void EV_CreateSpinFxSource(float x, float y, float z);
 void EV_SetSpinFxSourceMode(uint8_t mode);
 void EV_FreeSpinFxSource();

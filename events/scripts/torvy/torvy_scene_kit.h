@@ -1,0 +1,23 @@
+#pragma once
+// What Torvy's scenes share: the two bodies' event motions, the library
+// actions they play and a camera shot set by position and angles.
+#include <cstdint>
+
+struct Task;
+struct Action;
+struct TexList;
+
+// Torvy's and Zibex's event motion records, by the number in their names.
+const Action* TorvyEvMotion(int32_t number);
+const Action* ZibexEvMotion(int32_t number);
+// Entries of the character libraries' action tables.
+const Action* TorvyLibraryAction(int32_t entry);
+const Action* ZibexLibraryAction(int32_t entry);
+// The lists of the "FENNO" pack (loaded with Torvy as the player) and the
+// "ZIBEX" pack (loaded by the scenes that make Zibex).
+TexList* TorvyTexlist();
+TexList* ZibexTexlist();
+
+// A camera placed at (x, y, z) with angles (ax, ay, az) over `frames`
+// (0: a cut) along `curve`, both channels at once.
+void EventShot(uint8_t curve, int32_t frames, float x, float y, float z, int32_t ax, int32_t ay, int32_t az);

@@ -1,0 +1,33 @@
+#pragma once
+// The hall's spinning ring machine, its invisible collision shapes and its
+// rimmed platforms.
+#include <cstdint>
+
+struct ObjectNode;
+struct Task;
+
+struct RingMachineModels {
+    ObjectNode* base;
+    ObjectNode* top;
+    ObjectNode* platforms[2]; // "O KDANL", "O KDANM": rims, their first child the body
+};
+extern RingMachineModels JackorraRingMachine;
+
+constexpr uint8_t kRingMachineHits = 4;
+constexpr int32_t kRingMachineSound = 11;
+
+void RingMachineMain(Task* task);
+void InitRingMachine(Task* task);
+void RingMachineExec(Task* task);
+void RingMachineDisplay(Task* task);
+template <int Shape>
+void CollisionShapeMain(Task* task);
+void CollisionShapeExec(Task* task);
+template <int Size>
+void RimmedPlatformMain(Task* task);
+void RimmedPlatformExec(Task* task);
+void RimmedPlatformDisplay(Task* task);
+
+// Stand-ins: a drum under a turning top with its pictures, the platforms'
+// rims round their bodies.
+void BuildRingMachineModels();
