@@ -1,6 +1,7 @@
 #pragma once
-// The factory's oil drums. The solid drum ("O RYN DRUM") stands where it is
-// placed and never breaks, whatever hits it.
+// The factory's oil drums. The breakable drum ("O DRUM") bursts into its own
+// parts and twenty scraps when anything hits it; the solid drum ("O RYN
+// DRUM") looks the same, stands where it is placed and never breaks.
 #include <cstdint>
 
 struct Task;
@@ -12,6 +13,16 @@ extern ObjectNode* DrumModel;
 
 constexpr float kDrumRadius = 5.0f, kDrumHalfHeight = 10.0f;
 
+constexpr int kDrumScraps = 20;
+constexpr int32_t kDrumBurstSound = 290;
+
+void DrumMain(Task* task);
 void RynDrumMain(Task* task);
+// The drum's parts fly off away from its centre; the scraps scatter round it.
+void BurstDrum(Task* drum);
+// The exec of a part and of a scrap, for the checks that tell them apart.
+void DrumPartMain(Task* task);
+void DrumScrapMain(Task* task);
 
 void BuildDrumModel();
+void BuildDebrisModels();

@@ -5,6 +5,7 @@
 
 #include "core/bind/slot_binding.h"
 #include "core/ids.h"
+#include "stages/common/debris.h"
 #include "stages/forgemaw/colour_doors.h"
 #include "stages/forgemaw/drums.h"
 #include "stages/forgemaw/elevators.h"
@@ -46,6 +47,8 @@ void RegisterForgemawKindSlots() {
         {"O COLOR DOOR2", {ZX_MODEL_SLOT(ColourDoorModels[1]), ZX_MODEL_SLOT(ColourDoorModels[2]),
                            ZX_MODEL_SLOT(ColourDoorModels[3]), ZX_MODEL_SLOT(ColourDoorModels[4]),
                            ZX_MODEL_SLOT(ColourDoorModels[5])}, factory},
+        {"O DRUM", {ZX_MODEL_SLOT(DrumModel), ZX_MODEL_SLOT(DebrisModelTable[0]), ZX_MODEL_SLOT(DebrisModelTable[1]),
+                    ZX_MODEL_SLOT(DebrisModelTable[2]), ZX_MODEL_SLOT(DebrisModelTable[3])}, factory},
         {"O RYN DRUM", {ZX_MODEL_SLOT(DrumModel)}, factory},
         {"O Elevator1", {ZX_MODEL_SLOT(ElevatorModels.cage), ZX_MODEL_SLOT(ElevatorModels.bar)}, factory},
         {"O Elevator2", {ZX_MODEL_SLOT(ElevatorModels.lift)}, factory},

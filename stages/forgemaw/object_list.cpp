@@ -46,7 +46,7 @@ constexpr auto kKinds = CommonKindsThen({
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O ROBO SHUTTER"},                                          // 42
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O ROBO WALL"},                                             // 43
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O ARM WALL"},                                              // 44
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O DRUM"},                                                  // 45
+    {kTaskWork, 3, kSpawnOwnRange, kCommonObjectRange, 0, DrumMain, "O DRUM"},                      // 45
     {kTaskWork, 3, kSpawnOwnRange, kCommonObjectRange, 0, RynDrumMain, "O RYN DRUM"},               // 46
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O UP TARGET1"},                                            // 47
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "0 UP TARGET2"},                                            // 48
