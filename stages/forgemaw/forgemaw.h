@@ -11,6 +11,7 @@
 //   gates.cpp        the sliding gates, revolving door and shutter
 //   colour_doors.cpp Ryn's colour doors, the sign door and the unit boxes
 //   elevators.cpp    the cage and the sinking lift
+//   drums.cpp        the oil drums
 //   kind_slots.cpp   the stage's kinds' model slots
 //   release_touch.cpp the touch that ends the stage
 #include <cstdint>

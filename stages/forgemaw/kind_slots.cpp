@@ -5,7 +5,9 @@
 
 #include "core/bind/slot_binding.h"
 #include "core/ids.h"
+#include "stages/common/debris.h"
 #include "stages/forgemaw/colour_doors.h"
+#include "stages/forgemaw/drums.h"
 #include "stages/forgemaw/elevators.h"
 #include "stages/forgemaw/forgemaw.h"
 #include "stages/forgemaw/gates.h"
@@ -45,6 +47,9 @@ void RegisterForgemawKindSlots() {
         {"O COLOR DOOR2", {ZX_MODEL_SLOT(ColourDoorModels[1]), ZX_MODEL_SLOT(ColourDoorModels[2]),
                            ZX_MODEL_SLOT(ColourDoorModels[3]), ZX_MODEL_SLOT(ColourDoorModels[4]),
                            ZX_MODEL_SLOT(ColourDoorModels[5])}, factory},
+        {"O DRUM", {ZX_MODEL_SLOT(DrumModel), ZX_MODEL_SLOT(DebrisModelTable[0]), ZX_MODEL_SLOT(DebrisModelTable[1]),
+                    ZX_MODEL_SLOT(DebrisModelTable[2]), ZX_MODEL_SLOT(DebrisModelTable[3])}, factory},
+        {"O RYN DRUM", {ZX_MODEL_SLOT(DrumModel)}, factory},
         {"O Elevator1", {ZX_MODEL_SLOT(ElevatorModels.cage), ZX_MODEL_SLOT(ElevatorModels.bar)}, factory},
         {"O Elevator2", {ZX_MODEL_SLOT(ElevatorModels.lift)}, factory},
         {"C FAKE RYN", {}, factory, "an invisible box: the chosen unit sends Ryn on to the high floor"},

@@ -2,9 +2,10 @@
 // (0-20; the balloon, 12, is Ryn's goal); then the stage's own, our order:
 // the sliding gates, the revolving door and the shutter (21-30), the release
 // trigger (31), the scene changer (32), the colour doors and fake units
-// (37-39), the cage and the sinking lift (50-51). The rest wait for their
-// routines: the capsule enemies and machine (33-36), the pursuing robot's
-// triggers and walls (40-44), drums (45-46), targets (47-49), the hall gate
+// (37-39), the solid drum (46), the cage and the sinking lift (50-51). The
+// rest wait for their routines: the capsule enemies and machine (33-36), the
+// pursuing robot's triggers and walls (40-44), the breakable drum (45),
+// targets (47-49), the hall gate
 // (52), conveyors and tubes (53-57), fans and floating platforms (58-61),
 // robot arms and the lamp (62-66), the rubber fence (67), ladder and pylon
 // (68-69), lights, cameras and decoration (70-81), hammer, thorns, container
@@ -13,6 +14,7 @@
 #include "objects/common/scene_changer.h"
 #include "objects/object_lists.h"
 #include "stages/forgemaw/colour_doors.h"
+#include "stages/forgemaw/drums.h"
 #include "stages/forgemaw/elevators.h"
 #include "stages/forgemaw/gates.h"
 #include "stages/forgemaw/release_touch.h"
@@ -44,8 +46,8 @@ constexpr auto kKinds = CommonKindsThen({
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O ROBO SHUTTER"},                                          // 42
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O ROBO WALL"},                                             // 43
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O ARM WALL"},                                              // 44
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O DRUM"},                                                  // 45
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O RYN DRUM"},                                              // 46
+    {kTaskWork, 3, kSpawnOwnRange, kCommonObjectRange, 0, DrumMain, "O DRUM"},                      // 45
+    {kTaskWork, 3, kSpawnOwnRange, kCommonObjectRange, 0, RynDrumMain, "O RYN DRUM"},               // 46
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O UP TARGET1"},                                            // 47
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "0 UP TARGET2"},                                            // 48
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O Target"},                                                // 49

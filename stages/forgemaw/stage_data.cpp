@@ -14,6 +14,7 @@
 #include "stages/common/quad_models.h"
 #include "stages/common/road_height.h"
 #include "stages/forgemaw/colour_doors.h"
+#include "stages/forgemaw/drums.h"
 #include "stages/forgemaw/elevators.h"
 #include "stages/forgemaw/forgemaw.h"
 #include "stages/forgemaw/gates.h"
@@ -206,6 +207,7 @@ void BindForgemawStageData() {
         BuildGateModels();
         BuildColourDoorModels();
         BuildElevatorModels();
+        BuildDrumModel();
     }
     for (int act = 0; act < 3; ++act)
         LandTableSlots[Level::Forgemaw * kLandActCount + act] = &landTables[act];

@@ -19,7 +19,10 @@
 #include "core/flow/main_loop.h"
 #include "core/input/game_input.h"
 #include "objects/set_manager.h"
+#include "player/land/land_table.h"
+#include "stages/common/debris.h"
 #include "stages/forgemaw/colour_doors.h"
+#include "stages/forgemaw/drums.h"
 #include "stages/forgemaw/elevators.h"
 #include "stages/forgemaw/forgemaw.h"
 #include "stages/forgemaw/gates.h"
@@ -342,6 +345,92 @@ TEST_F(ForgemawKindsTest, OnlyTheChosenUnitSendsRynOnFacingPlusZ) {
             EXPECT_NE(Placed()->work->collision->flags & kCollisionHit, 0) << "she did touch it";
         }
     }
+}
+
+// The solid drum: touched by a player or struck by anything else, it stays,
+// and goes on pushing him back (a cylinder 5 round, 20 tall).
+TEST_F(ForgemawKindsTest, SolidDrumNeverBreaksWhateverHitsIt) {
+    const Vec3 at{200.0f, 0.0f, 200.0f};
+    Spawn(0, {{KindIndex("O RYN DRUM"), at.x, at.y, at.z}}, {at.x + 6.0f, at.y + 10.0f, at.z});
+    Task* drum = Placed();
+    ASSERT_NE(drum, nullptr);
+    InitCollision(player0, &kBody, 1, 0);
+    Task* other = CreateTask(kTaskWork, 2, NullFunction);
+    other->work->position = {at.x - 6.0f, at.y + 10.0f, at.z};
+    InitCollision(other, &kBody, 1, 4);
+    bool touched = false;
+    for (int i = 0; i < 60; ++i) {
+        ResetCollisionLists();
+        RegisterCollision(player0->work);
+        RegisterCollision(other->work);
+        RunAllTasks();
+        RunCollisionChecks();
+        touched |= Placed() != nullptr && (Placed()->work->collision->flags & kCollisionHit) != 0;
+    }
+    EXPECT_TRUE(touched) << "nothing reached the drum";
+    ASSERT_EQ(Placed(), drum);
+    EXPECT_EQ(drum->work->mode, 1);
+    EXPECT_EQ(drum->exec, RynDrumMain);
+    EXPECT_EQ(GetCollisionEntry(drum->work, 0)->flags & kEntryDisabled, 0u);
+    EXPECT_EQ(drum->firstChild, nullptr) << "no pieces";
+}
+
+// The breakable drum: struck by an object that is not a player, it bursts
+// with its sound into its three parts and twenty scraps, which fly off,
+// come to rest on its floor and lie there while the drum task stays.
+TEST_F(ForgemawKindsTest, AnyHitBurstsTheDrumIntoItsPartsAndTwentyScrapsThatLieWhereTheyRest) {
+    const Vec3 at{200.0f, 0.0f, 200.0f};
+    Spawn(0, {{KindIndex("O DRUM"), at.x, at.y, at.z}}, {at.x + 100.0f, at.y, at.z});
+    Task* drum = Placed();
+    ASSERT_NE(drum, nullptr);
+    Run(10);
+    EXPECT_EQ(drum->firstChild, nullptr) << "untouched, it stands";
+    EXPECT_EQ(QueuedSounds(kDrumBurstSound), 0);
+    Task* other = CreateTask(kTaskWork, 2, NullFunction);
+    other->work->position = {at.x - 6.0f, at.y + 10.0f, at.z};
+    InitCollision(other, &kBody, 1, 3); // an enemy
+    for (int i = 0; i < 10 && drum->exec != DestroyChildTasks; ++i) {
+        ResetCollisionLists();
+        RegisterCollision(other->work);
+        RunAllTasks();
+        RunCollisionChecks();
+    }
+    ASSERT_EQ(drum->exec, DestroyChildTasks) << "the hit did not burst it";
+    EXPECT_EQ(QueuedSounds(kDrumBurstSound), 1);
+    EXPECT_EQ(SetStatusTable[0].flags & (kSetStatusLoaded | kSetStatusAlive), 0)
+        << "its placement is forgotten, so it comes back when placed again";
+    int parts = 0, scraps = 0;
+    for (Task* c = drum->firstChild; c != nullptr; c = c->next) {
+        const float a = static_cast<float>(c->work->rotation.y) * kvAngleToRadians;
+        const Vec3 v = DebrisPieceOf(c)->velocity;
+        if (c->exec == DrumScrapMain) {
+            ++scraps;
+            // It flies along its own yaw: (cos a, -sin a) at 2 to 4, less a pass's drag.
+            const float along = v.x * std::cos(a) - v.z * std::sin(a);
+            EXPECT_NEAR(v.x * std::sin(a) + v.z * std::cos(a), 0.0f, 0.01f);
+            EXPECT_GE(along, 2.0f * 0.98f - 0.01f);
+            EXPECT_LE(along, 4.0f * 0.98f + 0.01f);
+            EXPECT_EQ(DebrisPieceOf(c)->factor, 1.0f);
+            EXPECT_NE(DebrisModelOf(c->work), nullptr) << "a scrap draws a debris model";
+            EXPECT_NE(DebrisMaterialOf(c->work), nullptr) << "in a colour of the drum";
+        } else {
+            ASSERT_EQ(c->exec, DrumPartMain);
+            ++parts;
+            EXPECT_NE(DebrisCutModelOf(c->work), nullptr);
+        }
+    }
+    EXPECT_EQ(parts, 3);
+    EXPECT_EQ(scraps, kDrumScraps);
+    DestroyTask(other);
+    Run(600);
+    ASSERT_TRUE(IsTaskLive(drum));
+    int resting = 0;
+    for (Task* c = drum->firstChild; c != nullptr; c = c->next) {
+        resting += DebrisPieceResting(c->work);
+        const float floor = at.y + (c->exec == DrumPartMain ? 2.0f : 0.0f);
+        EXPECT_FLOAT_EQ(c->work->position.y, floor + 0.1f);
+    }
+    EXPECT_EQ(resting, 3 + kDrumScraps);
 }
 
 // The lifts, with player 0 as play keeps him: the ground code marks the

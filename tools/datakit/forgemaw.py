@@ -12,11 +12,11 @@ The set files place the factory's kinds along its roads (ForgemawRoads, read
 from the game's rows), where a player holding forward from the act's start
 meets them. Act 0 (Zibex, "set1000Z"): rings down the hall, the double gate
 across it (turned a quarter: it opens for him as he comes down the hall),
-the revolving door at the hall's edge and the shutter beside it, gate A on
-the low road where the game stands it (the record near its place: the gate
+a solid drum by the hall's side, the revolving door at the hall's edge and
+the shutter beside it, gate A on the low road where the game stands it (the record near its place: the gate
 stands at its own), switch 2 at the foot of the cage and switch 0 by gate D,
 gates B-F at their places on the way to the sinking lift, the cage (its
-record at its foot) and the sinking lift at the upper floor's end, and the
+record where it stands) and the sinking lift at the upper floor's end, and the
 scene changer to act 1 (code 0x0A01) on the floor the lift goes down to. Ryn's
 act 0 ("set1000R") is the same hall with, on the upper floor past her
 pickup, the sign door in the chosen unit's colour and the five colour doors
@@ -103,6 +103,8 @@ def hall_records():
     out += [
         # Across the hall, its leaves sliding out to the hall's sides as he comes.
         record("O DOUBLE_GATE", *along(0, 500.0, 0.0, 0.0, index=1), rotation=(0, QUARTER, 0)),
+        # A solid drum by the hall's side, where he runs past it.
+        record("O RYN DRUM", *along(0, 700.0, -110.0, 0.0, index=1)),
         # At the hall's edge, swinging away from the middle; the shutter off it.
         record("O ROTDOOR", *along(0, 900.0, 100.0, 0.0, index=1)),
         record("O SHUTTER", *along(0, 1200.0, -150.0, 0.0, index=1), parameters=(40.0, 60.0, 0.0)),
@@ -114,9 +116,9 @@ def hall_records():
     ]
     out += [gate(letter) for letter in "BCDEF"]
     # The cage stands where the act puts it, up at the floor it carries him
-    # to; its record lies at its foot, where he calls it down. The sinking
-    # lift joins the upper floor's end to the low floor below.
-    out.append(record("O Elevator1", 1271.0, -239.0, -1440.0))
+    # to, its record there too; switch 2 at its foot calls it down. The
+    # sinking lift joins the upper floor's end to the low floor below.
+    out.append(record("O Elevator1", 1271.0, 154.0, -1457.0))
     out.append(record("O Elevator2", 1945.0, 154.0, -1570.0))
     # A box 105 across each way: the lift's floor leads straight into it.
     out.append(record("C SCENECHANGER", *along(0, 340.0, 0.0, 0.0, index=8), rotation=(0, 0, TO_ACT1),
@@ -152,7 +154,7 @@ def act1_zibex():
 
 def act2_zibex():
     # The cage he arrives in, riding down onto the floor.
-    return [record("O Elevator1", 1071.7, -2.0, -518.0)] + [
+    return [record("O Elevator1", 1071.7, 230.0, -518.0)] + [
         record("RING   ", *along(2, 100.0 * i, 0.0, 10.0)) for i in range(1, 4)] + [
         record("C RELEASE", *along(2, 800.0, 0.0, 0.0), parameters=(2.0, 0.0, 0.0))]
 

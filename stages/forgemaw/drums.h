@@ -1,0 +1,28 @@
+#pragma once
+// The factory's oil drums. The breakable drum ("O DRUM") bursts into its own
+// parts and twenty scraps when anything hits it; the solid drum ("O RYN
+// DRUM") looks the same, stands where it is placed and never breaks.
+#include <cstdint>
+
+struct Task;
+struct ObjectNode;
+
+// The drum's tree: its top-level nodes (the first and its siblings) are its
+// parts, each at its offset from the drum's foot.
+extern ObjectNode* DrumModel;
+
+constexpr float kDrumRadius = 5.0f, kDrumHalfHeight = 10.0f;
+
+constexpr int kDrumScraps = 20;
+constexpr int32_t kDrumBurstSound = 290;
+
+void DrumMain(Task* task);
+void RynDrumMain(Task* task);
+// The drum's parts fly off away from its centre; the scraps scatter round it.
+void BurstDrum(Task* drum);
+// The exec of a part and of a scrap, for the checks that tell them apart.
+void DrumPartMain(Task* task);
+void DrumScrapMain(Task* task);
+
+void BuildDrumModel();
+void BuildDebrisModels();

@@ -1,0 +1,102 @@
+#!/usr/bin/env python3
+"""Boots the program on the data kit and plays the factory's act 2 with
+Zibex: he arrives in the cage, which carries him down onto the floor, then
+runs down the floor to the release trigger, which clears the stage.
+
+The stage select's act 2 of the factory (entry 32) with Zibex: he starts in
+the cage high over the floor, his control off; it rides down 0.6 a logic
+pass (two a frame) and lets him go on the floor at -2. Held forward once he
+is free, turned right a little to run straight down the floor (-z), he
+reaches the release trigger, and the result screen loads.
+
+Passes when the trace shows the stage 10-2 start with the act's land pack,
+a spawn of the cage and the release trigger, Zibex's first place in the
+cage at its act-2 start, his height falling by 1.2 a frame while he rides,
+the cage's arrival at the floor 387 passes after the start (232 / 0.6) with
+him on it at the cage's place, then his place down the floor and the result
+screen loading after the arrival; and when the frame taken during the ride
+shows the cage's stand-in colours.
+
+Usage: forgemaw_cage_run.py PROGRAM WORK_FOLDER
+"""
+import sys
+from pathlib import Path
+
+from e2e_support import (DATAKIT, STAGE_SELECT_READY, check, check_stage_started, choose_stage_select_entry,
+                          first_frame, fresh_kit_run, main, near, read_png, read_trace, run_program)
+
+sys.path.insert(0, str(DATAKIT.parent))
+import forgemaw  # noqa: E402
+
+ENTRY = 32
+CONFIRM = STAGE_SELECT_READY + 4 * ENTRY + 10
+# He is let go about 190 frames after the start; forward from then, a short
+# turn right sets him running down the floor.
+HOLD = CONFIRM + 260
+TURN = (HOLD, HOLD + 28)
+FRAMES = 1400
+RIDE_SHOT = CONFIRM + 150
+PACKS = ("FORGEMAW03", forgemaw.OBJECT_PACK)
+KINDS = ("O Elevator1", "C RELEASE")
+# The cage's act-2 start and the floor (stages/forgemaw/elevators.cpp).
+CAGE = (1071.7, 230.0, -518.0)
+FLOOR, RIDE_PASSES, SPEED = -2.0, 387, 0.6
+# The cage's frame and bars, as drawn unlit.
+FRAME_COLOUR, BAR_COLOUR = (0x8A, 0x6A, 0x30), (0xB0, 0x90, 0x20)
+
+
+def script_text():
+    lines = []
+    choose_stage_select_entry(lines, ENTRY, CONFIRM)
+    lines += ["%d key Up down" % HOLD, "%d key Right down" % TURN[0], "%d key Right up" % TURN[1]]
+    return "\n".join(lines) + "\n"
+
+
+def walks(rows):
+    prefix = "forgemaw act 2 walks at "
+    return [(frame, tuple(float(v) for v in text[len(prefix):].split()[:3]))
+            for frame, topic, text in rows if topic == "stage" and text.startswith(prefix)]
+
+
+def count_near(path, colour):
+    _, _, picture = read_png(path)
+    return sum(1 for row in picture for p in row if near(p, colour, 24))
+
+
+def test(args):
+    program, work = Path(args[0]), Path(args[1])
+    _, run = fresh_kit_run(work)
+    (run / "input.txt").write_text(script_text())
+    run_program(program, run, FRAMES, [RIDE_SHOT], run / "input.txt", timeout=600)
+    rows = read_trace(run)
+    start = check_stage_started(rows, CONFIRM, "10-2", PACKS, KINDS)
+    places = walks(rows)
+    check(places and all(abs(a - b) < 0.01 for a, b in zip(places[0][1], CAGE)),
+          "Zibex did not start in the cage at %s: %s" % (CAGE, places[:2]))
+    arrival = first_frame(rows, "stage", "forgemaw cage arrives at ", start)
+    check(arrival is not None, "the cage never arrived at the floor: %s" % places[:10])
+    # Two logic passes a frame: the ride takes about 193 frames.
+    check(abs((arrival - start) * 2 - RIDE_PASSES) <= 6, "the cage arrived %d frames after the start, not about %d"
+          % (arrival - start, RIDE_PASSES // 2))
+    riding = [(f, at) for f, at in places if f < arrival]
+    for (f0, a), (f1, b) in zip(riding, riding[1:]):
+        rate = (a[1] - b[1]) / (f1 - f0)
+        check(abs(rate - 2 * SPEED) < 0.1 and abs(b[0] - CAGE[0]) < 0.01 and abs(b[2] - CAGE[2]) < 0.01,
+              "frames %d-%d: Zibex did not ride down with the cage (%.3f a frame, at %s)" % (f0, f1, rate, b))
+    landed = [(f, at) for f, at in places if f > arrival]
+    check(landed and abs(landed[0][1][1] - FLOOR) < 0.5 and abs(landed[0][1][2] - CAGE[2]) < 1.0,
+          "Zibex was not let off on the floor at the cage: %s" % landed[:2])
+    release = next(r for r in forgemaw.act2_zibex() if r[0] == forgemaw.kind("C RELEASE"))
+    down = [(f, at) for f, at in landed if at[2] < release[3] + 60.0 and abs(at[1] - FLOOR) < 0.5]
+    check(down, "Zibex never ran down the floor to the release (z %.1f): %s" % (release[3], landed[-4:]))
+    result = first_frame(rows, "load", "SCORE_RESULT", arrival)
+    check(result is not None, "the result screen never loaded after the ride")
+    frame = count_near(run / ("frame-%06d.png" % RIDE_SHOT), FRAME_COLOUR)
+    bars = count_near(run / ("frame-%06d.png" % RIDE_SHOT), BAR_COLOUR)
+    check(frame + bars >= 2000, "the cage is not seen at frame %d (%d frame, %d bar pixels)" % (RIDE_SHOT, frame, bars))
+    print("forgemaw act 2: stage at %d, cage down at %d, at the release %s at %d, result at %d, cage %d+%d px"
+          % (start, arrival, down[0][1], down[0][0], result, frame, bars))
+
+
+if __name__ == "__main__":
+    main(test)
