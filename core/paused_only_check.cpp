@@ -29,9 +29,12 @@
 
 namespace {
 
-// Frames between two looks at the displays due: each look forks the
-// process, which costs a few milliseconds under the sanitizer.
-constexpr int32_t kLookGapFrames = 30;
+// Frames between two looks at the displays due. Each look forks the
+// process, and the game then copies every page it writes while the copy
+// lives: a look every 30 frames doubled a run's time under the sanitizer,
+// one every 300 adds about a tenth. A display due waits for the next look,
+// so a task that lives 300 frames unseen is still looked at.
+constexpr int32_t kLookGapFrames = 300;
 
 struct Watch {
     int32_t undrawnPasses = 0; // drawing passes since the task was last seen drawing
