@@ -15,13 +15,12 @@ const EventHeader* EventTable[kEventCount];
 
 namespace {
 
-// Zibex's story: his opening, the arrival of his second visit to Vellgrove
-// and his arrival in Orlumbra play the stand-in scenes until their own are
-// written; the beach talk that closes that visit is its own.
+// Zibex's story: his opening, his second visit to Vellgrove and his
+// arrival in Orlumbra play the stand-in scenes until their own are written.
 constexpr EventTableRow kZibexStoryEvents[] = {
     {EventId::ZibexOpening, &KitActorsEventHeader},
     {EventId::TorvysPlaneOverTheBeach, &StoryWalkEventHeader},
-    {EventId::ZibexAndTorvyAfterTidemarl, &Ev0006Header},
+    {EventId::ZibexAndTorvyAfterTidemarl, &StoryLineEventHeader},
     {EventId::GraxolArrivesInOrlumbra, &StoryWalkEventHeader},
     {EventId::GraxolSnatchesTheGem, &StoryLineEventHeader},
 };
@@ -53,9 +52,9 @@ void FillEventTable() {
     }
 }
 
-// The scene modules written so far. A story row may still play a stand-in
-// at a module's number until the story's recorded walk from where the
-// module leaves the player is laid; the scene harness plays the module.
+// The scene modules written so far. The story's rows above still play the
+// stand-in at a module's number until the story's recorded walk from where
+// the module leaves the player is laid; the scene harness plays them here.
 constexpr EventTableRow kSceneModules[] = {
     {EventId::ZibexAndTorvyAfterTidemarl, &Ev0006Header},
     {EventId::GraxolsBeamInVellgrove, &Ev0009Header},

@@ -12,11 +12,10 @@ with one input script on the fixed clock, run twice:
   arrival scene (the program's walk scene, its walker in frame) plays to its end; then up held
   walks him into the scene change to the beach: its act 0 and act 1 run
   into the clear character, the result screen counts and the story brings
-  him back to act 4 by the beach's return point, where Torvy catches up with
-  him (the beach talk, skipped after its first lines, leaves him facing
-  the way Torvy walked off) and the scene goes on (Torvy's unlock, the
-  gardens opened) and ends. From there he
-  walks along the cabins to the hotel cabin, which takes him up to the first
+  him back to act 4 by the beach's return point, where the scene's closing
+  scene (a walker crossing by him) plays and the scene goes on (Torvy's unlock,
+  the gardens opened) and ends. From there he
+  walks past the props to the hotel cabin, which takes him up to the first
   garden (its file read): he waits there while the kit's hungry child eats
   a fruit and an egg of the file hatches, walks north into the entrance
   hall, takes the race group, the first creature of the grid and the
@@ -30,9 +29,8 @@ with one input script on the fixed clock, run twice:
   title, Start to the main menu and its "quit" ends the program.
 
 Passes when the trace shows the game modes in that order, the opening
-scene's start with its packs, its skip and its end soon after, the
-arrival scene of act 4 from start to end, the beach talk from its start
-through its first lines to its skip and end, the fields, stage and fight entered at
+scene's start with its packs, its skip and its end soon after, the two
+scenes of act 4 from start to end, the fields, stage and fight entered at
 their entrances, each clear and its result screen, the story's steps, the garden's meal, hatch, race and leave, the
 train to Orlumbra, the key, the open door, the ice stage's start and its quit without a result; when
 both saves are new, whole and checked (the game's file and the garden's,
@@ -74,10 +72,9 @@ import textures  # noqa: E402
 FIRST_FIELD, OPENING, OPENING_SKIP = 1354, 1358, 1450
 SKIP_WITHIN = 15
 # What each scene adds to the road: the skipped opening before the fight,
-# the scene as he arrives for his second scene before he can walk, the
-# skipped beach talk that closes his second scene before the walk to the
-# hotel cabin.
-AFTER_OPENING, AFTER_ARRIVAL, AFTER_SECOND_END = 85, 220, 330
+# the scene as he arrives for his second scene before he can walk, the one
+# that closes his second scene before the walk to the hotel cabin.
+AFTER_OPENING, AFTER_ARRIVAL, AFTER_SECOND_END = 85, 220, 282
 FIGHT = 1412 + AFTER_OPENING
 # The fight: from a little after the creature starts to walk, every 50
 # frames a step toward it, a jump and the homing attack; the last attack
@@ -93,38 +90,31 @@ WALK_FROM, WALK_TO = ARRIVED + 80, ARRIVED + 980
 ASIDE_TO = WALK_FROM + 63
 # From the beach on, every frame comes this much later.
 LATER = AFTER_OPENING + AFTER_ARRIVAL + AFTER_SECOND_END
-# Back by the beach's return point Torvy's talk starts; the skip button,
-# pressed after its first lines, ends it with Zibex in front of the
-# Rushvane cabin, where a played talk leaves him. The unlock is announced and
-# the scene ends; then the walk to the hotel cabin: right alone carries him
-# along the cabins' fronts (the field's camera looks on from where it stood
-# before the talk), up takes him to the hotel cabin's doorway and, left
-# held with it, walks him in while its doors open. He stands on its inner
-# spot until it takes him up.
-BEACH_TALK_SKIP = 4383 + AFTER_OPENING + AFTER_ARRIVAL
+# Back by the beach's return point the unlock is announced and the scene
+# ends; then the walk to the hotel cabin: up and right together turn him
+# toward the cabin, up alone walks him past the props' row (between the
+# Rushvane cabin and the clock), right alone carries him across to the
+# hotel cabin's doorway, and up and left together walk him in while its
+# doors open. He stands on its inner spot until it takes him up.
 CABIN_WALK = [(keys, start + LATER, end + LATER) for keys, start, end in [
-    (("Right",), 4085, 4115), (("Up",), 4125, 4265), (("Left",), 4165, 4265)]]
+    (("Up", "Right"), 4060, 4088), (("Up",), 4088, 4116), (("Right",), 4120, 4135), (("Up", "Left"), 4150, 4250)]]
 GARDEN = 4281 + LATER
 # In the garden he stands while the hungry child eats (from about 6800) and
 # an egg of the file hatches (about 9220, before the scenes came in); then up walks him north out of
-# it into the entrance hall, built at HALL; he stops as it is built. Since
-# the beach talk came in, the creatures about him leave him a way that takes
-# HALL_LATER frames more.
-HALL_LATER = 11
-HALL_WALK_FROM, HALL = 9300 + LATER, 9477 + LATER + HALL_LATER
+# it into the entrance hall, built at HALL; he stops as it is built.
+HALL_WALK_FROM, HALL = 9300 + LATER, 9477 + LATER
 HALL_WALK_TO = HALL - 5
 # The hall's lists as the race run takes them: the group, the creature, the
 # course, the gate.
 HALL_KEYS = (200, 500, 800, 1000)
 # The race's entrants run their errands on the course before the line,
-# which keeps the race this much longer; how long they take follows the
-# game's random numbers, which the scenes before it draw on too.
-RACE_ERRANDS = 622
+# which keeps the race this much longer.
+RACE_ERRANDS = 568
 # The course's land loads its pack in the frame after the race stage is
 # built, and the frame after that makes up the load's time with a second
 # logic pass: from then on the play runs a frame earlier.
 COURSE_PACK_LOAD = 1
-AFTER_RACE = LATER + HALL_LATER + RACE_ERRANDS - COURSE_PACK_LOAD
+AFTER_RACE = LATER + RACE_ERRANDS - COURSE_PACK_LOAD
 # After the race the hall is built again at HALL_AGAIN: Z twice leaves its
 # list for the first garden; a step aside (Left), then up walks him out of
 # the garden's south end, and stops once he has left it.
@@ -168,7 +158,7 @@ BOSS_RESULT_SHOT = 2557 + AFTER_OPENING         # the fight's result screen
 STAGE_SHOT = 3087 + AFTER_OPENING + AFTER_ARRIVAL         # the beach in play, the HUD's digits
 STAGE_RESULT_SHOT = 3659 + AFTER_OPENING + AFTER_ARRIVAL         # the beach's result screen
 GARDEN_SHOT = GARDEN + 100              # the first garden's floor
-RACE_SHOT = 11198 + LATER + HALL_LATER         # the race running: its strip and clock
+RACE_SHOT = 11198 + LATER         # the race running: its strip and clock
 ORLUMBRA_SHOT = ORLUMBRA + 64           # Orlumbra's pad, the key in his hands
 ICE_SHOT = ICE + 40                     # the ice stage in play, the HUD's digits
 TITLE_SHOT = MENUS + 100                # the menus' title at the end
@@ -201,8 +191,7 @@ def script_text():
     murko0_run.attack(lines, ATTACK_FROM, ATTACK_TO)
     lines.append("# act 4: up into the beach and through it to the clear")
     hold(lines, ["Up"], WALK_FROM, WALK_TO)
-    lines.append("# back by the beach's return point: Torvy's talk skipped, the walk into the hotel cabin")
-    press(lines, BEACH_TALK_SKIP, "Return")
+    lines.append("# back by the beach's return point: the walk into the hotel cabin")
     for keys, start, end in CABIN_WALK:
         hold(lines, keys, start, end)
     lines.append("# the garden: wait for the meal and the hatch, then north into the entrance hall")
@@ -296,22 +285,15 @@ def check_road(rows):
     scene1 = [text for frame, text in story if SCENE1_FIELD <= frame]
     check(scene1[:len(SCENE1_STEPS)] == SCENE1_STEPS, "the second scene's steps: %s" % scene1)
     # Its arrival scene plays to its end before the walk and shows the walk
-    # scene's line; Torvy's talk starts as he is back from the beach, shows
-    # its lines until the skip and ends soon after it.
+    # scene's line; its closing scene plays as he is back from the beach.
     events = [(frame, text) for frame, topic, text in rows if topic == "event" and frame > SCENE1_FIELD]
     for number, start, end, steps in ((3, SCENE1_FIELD, WALK_FROM, ["start", "message", "end"]),
-                                      (6, back, CABIN_WALK[0][1], ["start", "message", "skip", "end"])):
+                                      (6, back, CABIN_WALK[0][1], ["start", "end"])):
         played = [(frame, text) for frame, text in events if scene_line(text, number) or
                   (text.startswith("message") and frame > start)]
-        # One message line stands for all the lines shown in a row.
-        said = [text.split()[0] for _, text in played]
-        said = [word for k, word in enumerate(said) if k == 0 or word != "message" or said[k - 1] != "message"]
-        ended = next((frame for frame, text in played if text.split()[0] == "end"), None)
-        check(said[:len(steps)] == steps and start < played[0][0] and ended is not None and ended < end,
+        check([text.split()[0] for _, text in played[:len(steps)]] == steps
+              and start < played[0][0] and played[len(steps) - 1][0] < end,
               "scene %d did not play from its start to its end between %d and %d: %s" % (number, start, end, played))
-    skipped = next(frame for frame, text in events if scene_line(text, 6) and text.startswith("skip"))
-    check(BEACH_TALK_SKIP < skipped <= BEACH_TALK_SKIP + SKIP_WITHIN,
-          "the beach talk was not skipped soon after the press at %d: %d" % (BEACH_TALK_SKIP, skipped))
     return hits, fight_result, beach, beach_result, back
 
 

@@ -8,7 +8,6 @@
 
 #include "event_fixture.h"
 #include "events/scripts/stand_in_scenes.h"
-#include "events/scripts/zibex/ev0006.h"
 #include "core/flow/story/story.h"
 #include "core/heap.h"
 #include "host/trace.h"
@@ -317,18 +316,8 @@ TEST_F(StoryStandInSceneTest, TheArrivalSceneHandsTheCameraBackWhereTheFieldHadI
     EXPECT_EQ(EventCamera.angles[1], 0x6000);
 }
 
-TEST_F(StoryStandInSceneTest, TheClosingSceneIsTheBeachTalkPlayedToItsEnd) {
-    // The story plays the beach talk itself, no stand-in: it ends and gives
-    // the controls back.
-    const int32_t n = EventNumber(EventId::ZibexAndTorvyAfterTidemarl);
-    EV_LoadEvent(n);
-    ASSERT_EQ(EventRuntime.header, &Ev0006Header);
-    EV_StartEvent();
-    for (int i = 0; i < 3000 && EV_IsThreadActive(); ++i) Pass();
-    Passes(12);
-    EXPECT_FALSE(EV_IsThreadActive());
-    EXPECT_EQ(EventSeenFlags[n], 1);
-    EXPECT_NE(IsControlEnabled(), 0);
+TEST_F(StoryStandInSceneTest, TheClosingSceneLeavesTheFieldCameraAlone) {
+    EXPECT_FALSE(PlayToTheEnd(EventNumber(EventId::ZibexAndTorvyAfterTidemarl)));
 }
 
 // Orlumbra's two scenes: the arrival takes the camera and gives the field's
