@@ -8,6 +8,7 @@
 #include "events/objects/actors/hover_pod.h"
 #include "events/scripts/event_index.h"
 #include "events/scripts/zibex/ev0009.h"
+#include "platform/sound/sound_device.h"
 #include "platform/sound/sound_effects.h"
 
 namespace {
@@ -85,10 +86,12 @@ protected:
         PlayerTaskWorks[0] = player->work;
     }
     // The scene's sounds turn the slot search on; the next test starts with
-    // the sound as the program starts it.
+    // the sound as the program starts it, and with no sound device left
+    // running (its stream thread must not outlive the test process).
     void TearDown() override {
         StopAllSounds();
         InitSound();
+        ShutdownSound();
         BoundEventTest::TearDown();
     }
 

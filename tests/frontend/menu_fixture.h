@@ -43,10 +43,14 @@ protected:
     host::gfx::RecordingDevice dev;
     Matrix stack[16];
     ManagedTexture textures[64];
+    // The matrix stack before this test's own: put back when it ends, so that
+    // no later test draws through this fixture's freed stack.
+    MatrixStack outerStack;
 
     void SetUp() override {
         kvSetDevice(&dev);
         kvDevCreatePolyBuffers(nullptr, 4096);
+        outerStack = kvMatrixStack;
         kvInitMatrixStack(stack, 16, 0);
         kvLoadIdentity(nullptr);
         kvInitTextureManager(textures, 64);
@@ -72,6 +76,7 @@ protected:
         kvInitTextureManager(nullptr, 0);
         kvDevReleasePolyBuffers();
         kvSetDevice(nullptr);
+        kvMatrixStack = outerStack;
     }
     static void frame() { RunAllTasks(); }
     static void frames(int n) {
