@@ -3,8 +3,10 @@
 // banked as gold are never lost and the wall, once open, stays open.
 #include "stages/jackorra/gold.h"
 
+#include <algorithm>
 
 #include "core/draw/drawing.h"
+#include "core/draw/late_draw.h"
 #include "core/draw/model_drawers.h"
 #include "core/frame.h"
 #include "core/ids.h"
@@ -18,9 +20,33 @@
 #include "player/player_slots.h"
 #include "stages/common/collision_rows.h"
 #include "stages/common/dynamic_objects.h"
+#include "stages/jackorra/hall_kinds.h"
 #include "stages/jackorra/jackorra.h"
 
 ObjectNode* GoldPileModel = nullptr;
+
+namespace {
+
+// The pile's two scroll entries: its first mesh's pairs run along u, its
+// second's along v the other way; a mesh gives no more pairs than it has.
+UvScrollEntry PileScroll[2];
+int16_t PileScrollBuffer[kUvScrollPairs * 2];
+
+void RememberPileScroll() {
+    PileScroll[0] = PileScroll[1] = UvScrollEntry{};
+    const auto* model = GoldPileModel != nullptr ? static_cast<const Model*>(GoldPileModel->model) : nullptr;
+    if (model == nullptr) return;
+    constexpr int16_t kPairs[2] = {90, 6};
+    constexpr uint16_t kU[2] = {2, 0}, kV[2] = {0, 65534};
+    for (int i = 0; i < 2 && i < model->meshCount; ++i) {
+        ModelMesh* mesh = &model->meshes[i];
+        const auto pairs = static_cast<int16_t>(std::min<uint32_t>(kPairs[i], MeshUvPairs(mesh)));
+        PileScroll[i] = {mesh, pairs, kU[i], kV[i], nullptr};
+    }
+    SaveUvScrollOriginals(PileScroll, 2);
+}
+
+} // namespace
 TaskWork* GoldPileWork = nullptr;
 
 namespace {
@@ -85,7 +111,7 @@ void InitGoldPile(Task* task) {
     tw->subMode = 0;
     PileOffset(tw) = 0.0f;
     if (GoldPileWork == nullptr) GoldPileWork = tw;
-    // pending: SaveUvScrollOriginals()
+    RememberPileScroll();
 }
 
 void GoldPileExec(Task* task) {
@@ -109,13 +135,15 @@ void GoldPileDisplay(Task* task) {
     if (LogicPassesLeft != 0 || GoldPileModel == nullptr || !PlayerNear(tw)) return;
     const float y = tw->position.y + PileOffset(tw);
     if (!CheckPointVisible(tw->position.x, y, tw->position.z, kPileVisibleRadius)) return;
-    // pending: ApplyUvScroll()
+    const auto counter = static_cast<uint32_t>(static_cast<int32_t>(4.0f * PileOffset(tw)));
+    const bool scrolled = ApplyUvScroll(PileScroll, 2, PileScrollBuffer, kUvScrollPairs, counter);
     GetJackorraTexlist(kHallTexlistId);
     kvPushMatrix(nullptr);
     kvTranslate(nullptr, tw->position.x, y, tw->position.z);
     if (tw->rotation.y != 0) kvRotateY(nullptr, tw->rotation.y);
     DrawObjectCulled(GoldPileModel, 1.0f);
     kvPopMatrix1();
+    if (scrolled) RestoreUvScroll(PileScroll, 2);
 }
 
 void GoldPileDestructor(Task* task) {
