@@ -42,17 +42,23 @@ constexpr uint8_t kPieceWork = kTaskWork | kTaskMotionWork;
 int32_t RandomSpin() { return static_cast<int32_t>(Random01() * 4096.0f) - 2048; }
 Angle RandomAngle() { return static_cast<Angle>(Random01() * 65536.0f); }
 
-void DrawDrumPart(Task* task) {
-    if (LogicPassesLeft != 0) return;
-    TaskWork* tw = task->work;
-    Model* model = DebrisCutModelOf(tw);
-    if (model == nullptr) return;
+// The stage's objects' texture list, and a matrix pushed at a flying
+// piece's place and turn (y, then x, then z).
+void PushPiecePlace(const TaskWork* tw) {
     SetStageObjectTexlist();
     kvPushMatrix(nullptr);
     kvTranslate(nullptr, tw->position.x, tw->position.y, tw->position.z);
     kvRotateY(nullptr, tw->rotation.y);
     kvRotateX(nullptr, tw->rotation.x);
     kvRotateZ(nullptr, tw->rotation.z);
+}
+
+void DrawDrumPart(Task* task) {
+    if (LogicPassesLeft != 0) return;
+    TaskWork* tw = task->work;
+    Model* model = DebrisCutModelOf(tw);
+    if (model == nullptr) return;
+    PushPiecePlace(tw);
     DrawModelCulled(model, 1.0f);
     kvPopMatrix1();
 }
@@ -62,12 +68,7 @@ void DrawDrumPart(Task* task) {
 void DebrisScrapDisplay(Task* task) {
     if (LogicPassesLeft != 0) return;
     TaskWork* tw = task->work;
-    SetStageObjectTexlist();
-    kvPushMatrix(nullptr);
-    kvTranslate(nullptr, tw->position.x, tw->position.y, tw->position.z);
-    kvRotateY(nullptr, tw->rotation.y);
-    kvRotateX(nullptr, tw->rotation.x);
-    kvRotateZ(nullptr, tw->rotation.z);
+    PushPiecePlace(tw);
     kvScale(nullptr, tw->scale.x, tw->scale.x, tw->scale.x);
     DrawDebrisPiece(tw);
     kvPopMatrix1();
