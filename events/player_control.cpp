@@ -143,7 +143,7 @@ int32_t LerpPathAngle(int8_t a, int8_t b, float t) {
 
 } // namespace
 
-const uint8_t* const FaceShapeTable[kFaceListCount] = {
+static const uint8_t* const FaceShapeTable[kFaceListCount] = {
     kFaceA, kFaceB, kFaceC, kFaceD, kFaceE, kFaceF, kFaceG, kFaceH, kFaceI, kFaceJ, kFaceK,
     kFaceL, kFaceM, kFaceN, kFaceO, kFaceP, kFaceQ, kFaceR, kFaceS, kFaceT, kFaceU, kFaceV,
     kFaceW, kFaceX, kFaceY, kFaceZ, kFace_a, kFace_b, kFace_c, kFace_d, kFace_e,

@@ -89,7 +89,6 @@ struct PlayerControlWork {
 // The 31 face lists, letters 'A'-'Z' then 'a'-'e': {frames, shape} pairs
 // ended by a zero byte.
 constexpr int32_t kFaceListCount = 31;
-extern const uint8_t* const FaceShapeTable[kFaceListCount];
 
 void AllocPlayerControlWork(TaskWork* tw);
 void FreePlayerControlWork(TaskWork* tw);

@@ -33,9 +33,10 @@
 #include "player/player_slots.h"
 
 FieldSkyModels FieldSkies;
-SprayLayer SkarnholdSpray[2];
-int SkarnholdSprayLayerCount;
-float DepartureShipFrame, DepartureCameraValue;
+static SprayLayer SkarnholdSpray[2];
+static int SkarnholdSprayLayerCount;
+static float DepartureShipFrame;
+float DepartureCameraValue;
 
 // ---- binding ----
 

@@ -72,7 +72,6 @@ struct FieldEntrances {
     int count;
 };
 extern const FieldEntrances VellgroveEntrances[kVellgroveActs];
-extern const FieldEntrances OrlumbraEntrances[kOrlumbraActs];
 extern const FieldEntrances PastEntrances[kPastActs];
 
 // Puts the player at entrance GetEntrance() of the current act (an entrance

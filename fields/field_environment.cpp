@@ -255,7 +255,7 @@ void FillStandIns(EntrancePoint* points, int count) {
 
 const FieldEntrances VellgroveEntrances[kVellgroveActs] = {Of(kVellgrove0), Of(kVellgrove1), Of(kVellgrove2),
                                                            Of(kVellgrove3), Of(kVellgrove4), Of(kVellgrove5)};
-const FieldEntrances OrlumbraEntrances[kOrlumbraActs] = {Of(kOrlumbra0), Of(kOrlumbra1), Of(kOrlumbra2),
+static const FieldEntrances OrlumbraEntrances[kOrlumbraActs] = {Of(kOrlumbra0), Of(kOrlumbra1), Of(kOrlumbra2),
                                                          Of(kOrlumbra3)};
 const FieldEntrances PastEntrances[kPastActs] = {Of(kPast0), Of(kPast12), Of(kPast12)};
 

@@ -89,12 +89,9 @@ struct SprayLayer {
     float fade;
     SprayParticle particles[kSprayParticles];
 };
-// The layers of the running spray task: two below clip level 2, one at it.
-extern SprayLayer SkarnholdSpray[2];
-extern int SkarnholdSprayLayerCount;
 
 // The departure's two running values (act 6).
-extern float DepartureShipFrame, DepartureCameraValue;
+extern float DepartureCameraValue;
 
 // Where the deck's return cylinder (act 4) stands: a stand-in place, where
 // the kit lays its pad.

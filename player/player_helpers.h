@@ -30,7 +30,6 @@ struct UnlockRecord {
     const char* englishName;
     const char* japaneseName; // Shift-JIS
 };
-extern const UnlockRecord UnlockTable[];
 constexpr int kUnlockMessageCount = 40;
 extern const char* const UnlockMessageTable[kUnlockMessageCount];
 constexpr uint32_t kUnlockBufferSize = 64;

@@ -209,8 +209,6 @@ struct BlastClusterWork {
     BlastClusterParams params;
 };
 extern float Q704BlastRadius;   // the ball's radius of the last pass
-extern TexList* BlastTexlist;   // the ball's pictures
-extern ObjectNode* BlastBallObject;
 Task* CreateBlastCluster(const BlastClusterParams* params);
 void BlastClusterExec(Task* task);
 void BlastGlowPulse(Task* task);

@@ -22,8 +22,8 @@
 #include "player/collision/collision_info.h"
 
 float Q704BlastRadius = 0.0f;
-TexList* BlastTexlist = nullptr;
-ObjectNode* BlastBallObject = nullptr;
+static TexList* BlastTexlist = nullptr;
+static ObjectNode* BlastBallObject = nullptr;
 
 namespace {
 

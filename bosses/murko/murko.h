@@ -316,10 +316,7 @@ struct SplashParticleRecord {
 };
 constexpr int kSmallDropRoom = 256;
 constexpr int kSplashParticleRoom = 128;
-extern SmallDropRecord* SmallDropList[kSmallDropRoom];
 extern int32_t SmallDropCount;
-extern SplashParticleRecord* SplashParticleList[kSplashParticleRoom];
-extern int32_t SplashParticleCount;
 extern float SplashRingSize, SplashParticleSize, DropletSize, DropletSpeed;
 
 void InitMurkoBossGlobals();

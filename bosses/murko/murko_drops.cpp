@@ -18,10 +18,10 @@
 #include "platform/kv/matrix_stack.h"
 #include "platform/kv/primitives.h"
 
-SmallDropRecord* SmallDropList[kSmallDropRoom];
+static SmallDropRecord* SmallDropList[kSmallDropRoom];
 int32_t SmallDropCount = 0;
-SplashParticleRecord* SplashParticleList[kSplashParticleRoom];
-int32_t SplashParticleCount = 0;
+static SplashParticleRecord* SplashParticleList[kSplashParticleRoom];
+static int32_t SplashParticleCount = 0;
 float SplashRingSize = 1.3f, SplashParticleSize = 1.3f, DropletSize = 1.0f, DropletSpeed = 0.2f;
 
 namespace {

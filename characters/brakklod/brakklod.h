@@ -115,4 +115,3 @@ struct BrakklodTrailBuffer {
     Vec3 points[16][8];
     int32_t count;
 };
-extern BrakklodTrailBuffer BrakklodTrail;

@@ -17,7 +17,7 @@
 #include "platform/kv/texture_manager.h"
 #include "player/collision/collision_info.h"
 
-BrakklodTrailBuffer BrakklodTrail;
+static BrakklodTrailBuffer BrakklodTrail;
 
 namespace brakklod {
 

@@ -55,8 +55,8 @@ CharacterMainRow CharacterMainTable[kCharacterMainRows] = {
     {Q702Main, nullptr, kNoSelectActions, kQ702SelectBlends},
     {nullptr, nullptr, kNoSelectActions, nullptr},
 };
-TaskWork* LastPlayerTaskWork;
-PlayerWork* LastPlayerWork;
+static TaskWork* LastPlayerTaskWork;
+static PlayerWork* LastPlayerWork;
 uint8_t SuperFormLightFlag;
 
 PlayerWork* InitCharacterSlot(Task* task, TaskWork* tw, MotionWork* mw, uint16_t character) {
@@ -197,7 +197,7 @@ void DebugFreeMove(TaskWork* tw) { FreeMoveWithPad(tw, 0); }
 // ---- head control ----
 
 ObjectNode* ZibexSecondHeadNode;
-Vec3 GubLastLookDirection{1.0f, 0.0f, 0.0f};
+static Vec3 GubLastLookDirection{1.0f, 0.0f, 0.0f};
 
 const HeadControlMember ZibexHeadMember = {
     {8192, -8192, 1024, -6144, 512, -6912, 6912, -512, 2048, -3328}, kHeadRotationStyle, kHeadCopyToSecondHead, {}, {}};

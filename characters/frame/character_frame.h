@@ -33,8 +33,6 @@ extern CharacterMainRow CharacterMainTable[kCharacterMainRows];
 
 // The player run last (the camera and the pause menu follow it), and the
 // super form's light switch for the display.
-extern TaskWork* LastPlayerTaskWork;
-extern PlayerWork* LastPlayerWork;
 extern uint8_t SuperFormLightFlag;
 
 // Player TaskWork flags the character modules set.
@@ -185,7 +183,6 @@ struct HeadControlMember {
 };
 extern const HeadControlMember ZibexHeadMember, TorvyHeadMember, BrakklodHeadMember, RynHeadMember, GubHeadMember,
     OssraHeadMember;
-extern Vec3 GubLastLookDirection;
 
 // Creates a head-control task (list 2) for the slot with the member's exec:
 // 1, or 0 when the task or its work cannot be had.

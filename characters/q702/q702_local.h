@@ -75,7 +75,6 @@ inline const State& StateOf(const PlayerWork* pw) {
 }
 
 // The pass's globals (q702_main.cpp).
-extern uint8_t SoundsAllowed;
 extern uint8_t JetFlame, JetFlameLast;
 extern uint8_t TimeUpFlag;
 extern uint8_t CountdownActive;

@@ -33,7 +33,7 @@
 
 namespace q702 {
 
-uint8_t SoundsAllowed;
+static uint8_t SoundsAllowed;
 uint8_t JetFlame, JetFlameLast;
 uint8_t TimeUpFlag;
 uint8_t CountdownActive;

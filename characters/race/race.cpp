@@ -44,7 +44,7 @@
 RaceCourse RaceCourses[5];
 RaceSegmentRecord RaceSegment;
 RaceControllerState RaceController;
-RaceCommentaryRecord RaceCommentaryState;
+static RaceCommentaryRecord RaceCommentaryState;
 
 namespace {
 
@@ -678,7 +678,7 @@ void RaceSetup(uint32_t character, int32_t slotIndex, int32_t level) {
 
 // ---- the villain's vehicle (the Rushvane race) ----
 
-TexList RaceVehicleTexlist;
+static TexList RaceVehicleTexlist;
 ObjectNode* RaceVehicleObjects[2];
 RaceVehicleState RaceVehicle;
 

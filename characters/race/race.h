@@ -83,7 +83,6 @@ struct RaceCommentaryRecord {
     int32_t cooldown;
     int32_t oldLead;
 };
-extern RaceCommentaryRecord RaceCommentaryState;
 
 // Called by the stage start for each player slot: acts only for Torvy in
 // slot index 1.
@@ -103,7 +102,6 @@ void ReleaseTaskTexlist(Task* task);
 // loaded by RaceOpponentGraxmobile, which the level places) and its two
 // objects. The game's data gives no model for them: the race's start binds
 // stand-ins into the empty ones (BindRaceVehicleStandIns).
-extern TexList RaceVehicleTexlist;
 extern ObjectNode* RaceVehicleObjects[2];
 void BindRaceVehicleStandIns();
 // The result lettering's sprite frames in the race texture list ("FENNORACE"

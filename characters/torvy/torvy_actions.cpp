@@ -28,7 +28,7 @@
 
 namespace torvy {
 
-float TorvySpinTakeOffHeight;
+static float TorvySpinTakeOffHeight;
 
 namespace {
 

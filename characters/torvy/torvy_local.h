@@ -60,9 +60,6 @@ constexpr int JumpButtons = ButtonRole::Jump;
 constexpr int GrabButtons = ButtonRole::Grab;
 constexpr int ActionButton = ButtonRole::Action;
 
-// The height at which the last directional spin chain left the ground.
-extern float TorvySpinTakeOffHeight;
-
 using character::SlotOf;
 using character::OnGround;
 using character::Value;

@@ -30,8 +30,8 @@
 #include "player/player_speed_steps.h"
 
 // The board stages' trick score, counted while its flag is 1 in trial play.
-int32_t TrickScore;
-uint8_t TrickScoreFlag;
+static int32_t TrickScore;
+static uint8_t TrickScoreFlag;
 
 void AddTrickPoints(int32_t points) {
     if (GameMode == GameModeId::Trial && TrickScoreFlag == 1) TrickScore += points;

@@ -329,7 +329,7 @@ void ZibexStopMode(TaskWork* tw, PlayerWork* pw) {
 void SetEventFlag89() { SetEventFlag(89); }
 
 // Two actions of his table that the shared drawing code reads.
-Action* ZibexMaterialActions[2];
+static Action* ZibexMaterialActions[2];
 
 void CopyZibexMaterialParams() {
     ZibexMaterialActions[0] = BoundMotion(100).action;

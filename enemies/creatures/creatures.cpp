@@ -37,13 +37,13 @@ CreatureKindRecord CreatureKindRecords[kCreatureKinds] = {
     {2, 2, 0, 1.12f, 1.0f, nullptr}, {4, 2, 0, 1.36f, 1.0f, nullptr}, {3, 2, 0, 1.27f, 1.0f, nullptr},
     {5, 2, 0, 1.13f, 1.0f, nullptr}, {3, 1, 0, 0.88f, 1.0f, nullptr}, {3, 2, 0, 1.24f, 1.0f, nullptr},
 };
-const char* const CreatureTexturePacks[kCreatureKinds] = {"GOMA", "PEN",  "RAKO", "KUJA", "TUBA",
+static const char* const CreatureTexturePacks[kCreatureKinds] = {"GOMA", "PEN",  "RAKO", "KUJA", "TUBA",
                                                           "OUM",  "BANB", "USA",  "WARA", "GORI",
                                                           "LION", "ZOU",  "MOGU", "KOAR", "SUKA"};
 const Action* CreatureActions[kCreatureKinds];
 ObjectNode* CreatureBubbleObject = nullptr;
 TexList* CreatureBubbleTexlist = nullptr;
-TexList* CreatureSparkleTexlist = nullptr;
+static TexList* CreatureSparkleTexlist = nullptr;
 
 // The enemy code's creature routines in kind order, ended by a null entry.
 CreatureRoutine CreatureKindTable[16] = {

@@ -24,15 +24,12 @@ struct CreatureKindRecord {
     TexList* texlist;            // filled when the kind's texture pack is loaded
 };
 extern CreatureKindRecord CreatureKindRecords[kCreatureKinds];
-// The texture pack of each kind (the garden loads the same ones).
-extern const char* const CreatureTexturePacks[kCreatureKinds];
 // The kinds' actions, the bubble object and its texture list, and the
 // sparkle and ring sprites' texture lists: game data, filled by the data
 // binding; what is missing is not drawn.
 extern const Action* CreatureActions[kCreatureKinds];
 extern ObjectNode* CreatureBubbleObject;
 extern TexList* CreatureBubbleTexlist;
-extern TexList* CreatureSparkleTexlist;
 
 struct CreatureWork;
 using CreatureMoveRoutine = void (*)(CreatureWork* cw, TaskWork* tw);

@@ -60,7 +60,7 @@ float& Growth(TaskWork* tw) { return tw->workFloatB; }
 
 } // namespace
 
-TexList Q702DomeTexlist = {domeEntry, 1};
+static TexList Q702DomeTexlist = {domeEntry, 1};
 TexList DynamiteMarkerTexlist = {dynamiteEntries, 2};
 // The boss fills the texture list and frames of its effects' sprite.
 Sprite MurkoEffectSprite;

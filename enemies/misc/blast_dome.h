@@ -20,7 +20,6 @@ constexpr int32_t kDomeStripVertices = 2 * (kDomeSectors + 1);
 constexpr int32_t kDomeVertices = kDomeBands * kDomeSectors * 2;
 constexpr float kDomeMaxRadius = 20.0f;
 
-extern TexList Q702DomeTexlist;
 
 void Q702EffectObjectExec(Task* task);
 void Q702DomeDraw(Task* task);

@@ -216,7 +216,7 @@ void InstallKitActorsEvent() {
 
 // ---- the effects scene ----
 
-KitEffectsEventWork KitEffectsEvent;
+static KitEffectsEventWork KitEffectsEvent;
 
 namespace {
 

@@ -73,7 +73,6 @@ struct KitEffectsEventWork {
     Task* hand;
     Task* bar;
 };
-extern KitEffectsEventWork KitEffectsEvent;
 
 void KitEffectsEventMain(int32_t mode);
 // Binds the scene's texture lists and fills the event table; after the

@@ -26,7 +26,8 @@
 #include "player/player_slots.h"
 #include "stages/common/dynamic_objects.h"
 
-int32_t LivingLocks = 0, LivingMurkoGems = 0;
+int32_t LivingLocks = 0;
+static int32_t LivingMurkoGems = 0;
 
 uint8_t& LockStateOf(TaskWork* tw) { return tw->spareByteA; }
 int16_t& LockCountdown(TaskWork* tw) { return tw->spareHalf; }

@@ -18,7 +18,7 @@ int16_t& LockCountdown(TaskWork* tw);
 constexpr float kKeyLiftHeight = 10.0f;
 constexpr int32_t kKeySeatedSound = 582;
 
-extern int32_t LivingLocks, LivingMurkoGems;
+extern int32_t LivingLocks;
 
 // The master gem's look: 0-4 of its five objects.
 uint8_t& MasterGemLook(TaskWork* tw);

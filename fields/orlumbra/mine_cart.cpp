@@ -24,7 +24,7 @@
 #include "stages/common/dynamic_objects.h"
 
 int32_t MineCartRunning = 0;
-Vec3 MineCartRider{};
+static Vec3 MineCartRider{};
 
 uint8_t& CartRideOf(TaskWork* tw) { return tw->spareByteA; }
 int16_t& CartFrames(TaskWork* tw) { return tw->spareHalf; }

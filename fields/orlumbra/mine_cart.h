@@ -18,7 +18,6 @@ uint8_t& CartRideOf(TaskWork* tw);
 int16_t& CartFrames(TaskWork* tw);
 // Set while a cart rides; shared by every cart and door.
 extern int32_t MineCartRunning;
-extern Vec3 MineCartRider;
 
 // The rider's yaw for a route whose node matrix maps +x onto (x, ., z):
 // facing along that axis.

@@ -27,7 +27,7 @@
 #include "stages/common/platform_carry.h"
 
 int32_t TrainAnnouncementDone = 0;
-int32_t LivingRafts = 0;
+static int32_t LivingRafts = 0;
 
 uint8_t& TrainInput(TaskWork* tw) { return tw->spareByteA; }
 int16_t& TrainCounter(TaskWork* tw) { return tw->spareHalf; }

@@ -70,7 +70,6 @@ struct RaftPhysics {
 RaftPhysics* RaftPhysicsOf(TaskWork* tw);
 uint8_t& RaftStateOf(TaskWork* tw);
 int16_t& RaftCounter(TaskWork* tw);
-extern int32_t LivingRafts;
 
 void RaftMain(Task* task);
 void RaftExec(Task* task);

@@ -63,7 +63,7 @@ MonorailWork* MonorailOf(Task* train);
 // collision is live counts, car 1 first.
 int32_t FindPlayerInMonorailCar(const MonorailWork* work);
 // The rider words of the two fields (0 none, 1 car 1, 2 car 2).
-extern int32_t MonorailInRider, MonorailOutRider;
+extern int32_t MonorailInRider;
 
 namespace MonorailMode {
 enum : int8_t { Start = 0, Leaving = 3, PullingIn = 4, Arrived = 5, Closing = 7, DoorsOpen = 8, Away = 2, Inert = 10 };

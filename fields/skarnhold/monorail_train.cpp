@@ -32,7 +32,8 @@
 #include "player/camera/camera.h"
 #include "player/player_slots.h"
 
-int32_t MonorailInRider = 0, MonorailOutRider = 0;
+int32_t MonorailInRider = 0;
+static int32_t MonorailOutRider = 0;
 
 namespace {
 

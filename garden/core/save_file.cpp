@@ -25,7 +25,7 @@
 #include "player/player_slots.h"
 
 GardenShopState GardenShop;
-GardenVisitBlock GardenVisit;
+static GardenVisitBlock GardenVisit;
 
 namespace {
 

@@ -191,7 +191,6 @@ struct GardenVisitBlock {
     int8_t raceExtra;
     int8_t finisherCount;
 };
-extern GardenVisitBlock GardenVisit;
 
 void AL_ResetVisitBlock();
 RaceProgressBlock* AL_GetRaceBlock();

@@ -344,7 +344,7 @@ Routine joined(Task* c, Task* marker, const Routine* table, int32_t count, int32
 
 int32_t (*const MopiSongs[kSongLevels])(Task*) = {song1, song2, song3, song4, song5};
 int32_t (*const MopiDances[kDanceCount])(Task*) = {dance0, dance1, dance2, dance3, dance4};
-int32_t (*const MopiInstruments[kInstrumentCount])(Task*) = {instrument0, instrument1, instrument2, instrument3,
+static int32_t (*const MopiInstruments[kInstrumentCount])(Task*) = {instrument0, instrument1, instrument2, instrument3,
                                                              instrument4, instrument5, instrument6, instrument7};
 
 int32_t AL_BehaviorSong(Task* c, int32_t level) { return song(c, level); }

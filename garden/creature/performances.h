@@ -20,7 +20,6 @@ int32_t AL_BehaviorPlayA(Task* creature);
 int32_t AL_BehaviorPlayB(Task* creature);
 extern int32_t (*const MopiSongs[kSongLevels])(Task*);
 extern int32_t (*const MopiDances[kDanceCount])(Task*);
-extern int32_t (*const MopiInstruments[kInstrumentCount])(Task*);
 
 // Listening and watching.
 int32_t AL_BehaviorSongListener(Task* creature);

@@ -445,7 +445,7 @@ int32_t pickRoutine(Task* c, Routine const* table, int32_t count, int32_t (*test
 
 int32_t (*const MopiToySkills[kToySkillSlots])(Task*) = {toy0, toy1, toy2, nullptr, toy4, toy5,
                                                          toy6, toy7, nullptr, toy9, nullptr, nullptr};
-int32_t (*const MopiActionMimicry[kActionMimicrySlots])(Task*) = {
+static int32_t (*const MopiActionMimicry[kActionMimicrySlots])(Task*) = {
     mimicR, mimicQ, nullptr, mimicM, mimicA, mimicG, mimicF, mimicE, mimicC, mimicH, nullptr,
     mimicO, mimicK, mimicP, mimicS, nullptr, nullptr, nullptr, mimicL, mimicB, mimicI};
 int32_t (*const MopiAnimalMimicry[kAnimalMimicrySlots])(Task*) = {

@@ -16,7 +16,6 @@ int32_t AL_StartMimicry(Task* creature);
 
 // The tables: null where a slot is empty.
 extern int32_t (*const MopiToySkills[kToySkillSlots])(Task*);
-extern int32_t (*const MopiActionMimicry[kActionMimicrySlots])(Task*);
 extern int32_t (*const MopiAnimalMimicry[kAnimalMimicrySlots])(Task*);
 
 Task* AL_CreateBubble(const Vec3& position, const Vec3& velocity);

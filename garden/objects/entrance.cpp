@@ -31,7 +31,7 @@
 #include "stages/common/quad_models.h"
 
 EntranceManagerRecord* EntranceManager = nullptr;
-EntranceSpriteSet EntranceSprites{};
+static EntranceSpriteSet EntranceSprites{};
 
 namespace {
 

@@ -72,7 +72,6 @@ struct EntranceSpriteSet {
     TexList* texlist;
     int32_t a, b, c;
 };
-extern EntranceSpriteSet EntranceSprites;
 
 // Screen sounds.
 constexpr int32_t kEntranceSoundMove = 1;

@@ -153,7 +153,7 @@ bool StepMissionBox(Task* task, int32_t k) {
 } // namespace
 
 TexList MissionBoxTexlist = {BoxEntry, 1};
-TexList PressStartTexlist = {PressStartEntry, 1};
+static TexList PressStartTexlist = {PressStartEntry, 1};
 
 int32_t StageMissionNumber(int32_t character, int32_t level, uint32_t earned) {
     if (earned & kEmblemBit0) return -1;

@@ -37,7 +37,6 @@ const char* MissionPictureName(int32_t mission, uint32_t language);
 // Exported for tests.
 extern TexList MissionBoxTexlist;
 
-extern TexList PressStartTexlist;
 
 Task* ShowStageMission();
 Task* ShowStageMissionAgain();

@@ -22,8 +22,8 @@
 #include "player/collision/collision_info.h"
 #include "player/player_slots.h"
 
-ObjectNode* BeamModel;    // common object data; null until loaded
-ObjectNode* MarkerModel;
+static ObjectNode* BeamModel;    // common object data; null until loaded
+static ObjectNode* MarkerModel;
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include "core/task.h"
 #include "core/work.h"
 
-Task* RaceCompanionTask = nullptr;
+static Task* RaceCompanionTask = nullptr;
 
 namespace {
 

@@ -7,10 +7,6 @@
 
 struct Task;
 
-// The companion the goal keeps, or null.
-// Exported for tests.
-extern Task* RaceCompanionTask;
-
 Task* GetRaceCompanionTask();
 // The fourth byte of the companion's TaskWork (1 when the opponent reached
 // the goal first); -2 without the companion.

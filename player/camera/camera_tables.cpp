@@ -127,4 +127,4 @@ const CameraAdjustRow CameraAdjustTable[kCameraAdjustCount] = {
     {0, CameraAdjustFreeCamera},
 };
 
-static const CameraTableHeader CameraTables = {kCameraModeCount, kCameraAdjustCount, CameraModeTable, CameraAdjustTable};
+[[maybe_unused]] static const CameraTableHeader CameraTables = {kCameraModeCount, kCameraAdjustCount, CameraModeTable, CameraAdjustTable};

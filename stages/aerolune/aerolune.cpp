@@ -28,18 +28,18 @@
 #include "stages/common/late_uv_copy.h"
 #include "stages/tidemarl/tidemarl.h"
 
-uint8_t AeroluneActSeen = 0;
-uint8_t AeroluneActSetUp = 0;
-TaskWork* AeroluneLevelWork = nullptr;
+static uint8_t AeroluneActSeen = 0;
+static uint8_t AeroluneActSetUp = 0;
+static TaskWork* AeroluneLevelWork = nullptr;
 Vec3 DeckOrigin{};
 float DeckBobHeight = 120.0f;
 int32_t DeckRoll = 0, DeckPitch = 0;
-float SkyShade = 0.0f;
-int32_t CloudScroll[2] = {};
-int32_t SkyOff = 0;
-int32_t CloudSpawnCountdown = 0;
+static float SkyShade = 0.0f;
+static int32_t CloudScroll[2] = {};
+static int32_t SkyOff = 0;
+static int32_t CloudSpawnCountdown = 0;
 AeroluneSkyModels AeroluneSky{};
-int16_t CloudSeaUv[2][kCloudSeaUvPairs * 2] = {};
+static int16_t CloudSeaUv[2][kCloudSeaUvPairs * 2] = {};
 
 namespace {
 constexpr AeroluneActRow Row(float fogNear, float fogFar, uint32_t colour, float skyFar, float viewFar, float sx, float sy,

@@ -26,16 +26,9 @@ struct AeroluneActRow {
 extern const AeroluneActRow AeroluneActTable[3][3]; // [act][clip level]
 
 // Stage globals.
-extern uint8_t AeroluneActSeen;
-extern uint8_t AeroluneActSetUp;
-extern TaskWork* AeroluneLevelWork;
 extern Vec3 DeckOrigin;
 extern float DeckBobHeight;
 extern int32_t DeckRoll, DeckPitch;
-extern float SkyShade;
-extern int32_t CloudScroll[2];
-extern int32_t SkyOff;
-extern int32_t CloudSpawnCountdown;
 
 // The deck's state.
 extern uint32_t DeckPhase;
@@ -44,7 +37,6 @@ extern uint32_t DeckLiftState;
 extern float DeckLiftHeight;
 extern int32_t DeckScheduleTimer;
 extern int32_t DeckFallMissStarted;
-extern int32_t WindWallHit;
 extern int32_t TailWindCounter;
 
 // Heights below the deck pivot: the cloud sea, and where the sky is lit.
@@ -63,8 +55,6 @@ struct AeroluneSkyModels {
     ObjectNode* cloud;
 };
 extern AeroluneSkyModels AeroluneSky;
-// The cloud sea's texture pairs, each layer scrolled by its offset.
-extern int16_t CloudSeaUv[2][kCloudSeaUvPairs * 2];
 
 void SetAeroluneFog();
 void ResetAeroluneDeckState();

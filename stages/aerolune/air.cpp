@@ -21,8 +21,8 @@
 #include "player/player_slots.h"
 #include "stages/aerolune/aerolune.h"
 
-WindArea WindAreas[kWindAreaCount];
-SmokeEmitter SmokeEmitters[kSmokeEmitterCount];
+static WindArea WindAreas[kWindAreaCount];
+static SmokeEmitter SmokeEmitters[kSmokeEmitterCount];
 CloudEntry CloudEntries[kCloudEntryCount];
 Gust Gusts[kGustCount];
 int32_t AeroluneCloudCount = 0;

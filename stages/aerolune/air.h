@@ -47,8 +47,6 @@ struct Gust {
     float amplitude;
 };
 
-extern WindArea WindAreas[kWindAreaCount];
-extern SmokeEmitter SmokeEmitters[kSmokeEmitterCount];
 extern CloudEntry CloudEntries[kCloudEntryCount];
 extern Gust Gusts[kGustCount];
 extern int32_t AeroluneCloudCount;

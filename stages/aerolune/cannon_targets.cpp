@@ -14,7 +14,7 @@
 
 CannonTarget CannonTargets[kCannonTargetCount];
 PendingSequence PendingSequences[kPendingSequenceCount];
-Task* CannonTargetManager = nullptr;
+static Task* CannonTargetManager = nullptr;
 
 const VolleyStep VolleyTableA[] = {
     {kVolleyOpen, 1, 0},  {kVolleyFire, 1, 2},  {kVolleyOpen, 2, 0},  {kVolleyFire, 1, 3},  {kVolleyClose, 1, 0},

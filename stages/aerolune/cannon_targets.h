@@ -46,7 +46,6 @@ struct PendingSequence {
 
 extern CannonTarget CannonTargets[kCannonTargetCount];
 extern PendingSequence PendingSequences[kPendingSequenceCount];
-extern Task* CannonTargetManager;
 extern const VolleyStep VolleyTableA[], VolleyTableB[], VolleyTableC[], VolleyTableD[];
 
 CannonTarget* RegisterCannonTarget(TaskWork* owner);

@@ -27,7 +27,7 @@ uint32_t DeckLiftState = 0;
 float DeckLiftHeight = 0.0f;
 int32_t DeckScheduleTimer = 0;
 int32_t DeckFallMissStarted = 0;
-int32_t WindWallHit = 0;
+static int32_t WindWallHit = 0;
 int32_t TailWindCounter = 0;
 
 const int32_t DeckSchedule[2][8] = {

@@ -49,7 +49,7 @@ const AeroluneDeck AeroluneDecks[3] = {
     {{900.0f, 750.0f, 0.0f}, {-1600.0f, 750.0f, 0.0f}, 1200.0f},
 };
 
-LandTable AeroluneLandTables[3];
+static LandTable AeroluneLandTables[3];
 
 namespace {
 
@@ -348,7 +348,7 @@ void BuildSkyModels() {
 
 // The stage's four object slots (only the first used), then the end of the
 // extra lists.
-TexPackTableEntry AeroluneObjectTexPacks[] = {
+static TexPackTableEntry AeroluneObjectTexPacks[] = {
     {"OBJ_AEROLUNE", &objectTexlist}, {nullptr, nullptr}, {nullptr, nullptr}, {nullptr, nullptr}, {nullptr, nullptr},
 };
 

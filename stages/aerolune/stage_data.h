@@ -31,7 +31,5 @@ constexpr uint32_t kAeroluneObjectTextures = 214;
 constexpr uint32_t kSkyDomeTextures[2] = {212, 213};
 constexpr float kSkyDomeRadius = 20000.0f, kSkyDomeSink = 4000.0f;
 
-extern LandTable AeroluneLandTables[3];
-extern TexPackTableEntry AeroluneObjectTexPacks[];
 
 void BindAeroluneStageData();

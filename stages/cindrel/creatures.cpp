@@ -26,7 +26,7 @@
 
 Action* BatAction = nullptr;
 Action* SpiderAction = nullptr;
-BatRecord* CurrentBat = nullptr;
+static BatRecord* CurrentBat = nullptr;
 
 namespace {
 

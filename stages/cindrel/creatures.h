@@ -33,8 +33,6 @@ constexpr int32_t kBatSound = 134;
 
 // The bat's action: frames 0-15 fly, 25-30 hang. Null until bound.
 extern Action* BatAction;
-// The record of the bat running now, for the routines that move it.
-extern BatRecord* CurrentBat;
 
 BatRecord* BatRecordOf(const Task* task);
 void BatMain(Task* task);

@@ -26,7 +26,7 @@
 #include "stages/common/collision_rows.h"
 
 CindrelLavaModels CindrelLava{};
-uint8_t CindrelLavaFrame = 0;
+static uint8_t CindrelLavaFrame = 0;
 
 namespace {
 

@@ -21,7 +21,6 @@ struct CindrelLavaModels {
 extern CindrelLavaModels CindrelLava;
 
 constexpr int32_t kLavaFrames = 12;
-extern uint8_t CindrelLavaFrame;
 
 // The sea's fixed centre and resting heights.
 constexpr float kLavaSeaX = -1468.0f, kLavaSeaZ = 1559.0f;

@@ -437,7 +437,7 @@ float CindrelGroundHeight(int act, float x, float z, float fallback) {
 
 // The four slots (the object list first, the lava's second, the robot
 // Q-704's third), then the boss gauge's and the boss title's lists.
-TexPackTableEntry CindrelObjectTexPacks[] = {
+static TexPackTableEntry CindrelObjectTexPacks[] = {
     {"OBJ_CINDREL", &objectTexlist}, {"YOUGAN_ANIM", &lavaTexlist}, {"CINDREL_Q704", &Q704Texlist},
     {nullptr, nullptr},              {"MURKO_LIFEGAUGE", &BossLifeGaugeTexlist},
     {nullptr, &BossTitleTexlist},    {nullptr, nullptr},

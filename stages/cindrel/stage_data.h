@@ -37,6 +37,5 @@ constexpr uint32_t kCindrelObjectTextures = 90, kCindrelLavaTextures = 12;
 // The height of act's road (or pad) under (x, z); `fallback` off them.
 float CindrelGroundHeight(int act, float x, float z, float fallback);
 
-extern TexPackTableEntry CindrelObjectTexPacks[];
 
 void BindCindrelStageData();

@@ -12,7 +12,7 @@
 #include "platform/kv/matrix_stack.h"
 #include "player/player_slots.h"
 
-ObjectNode* FollowShadowMarkerObject = nullptr;
+static ObjectNode* FollowShadowMarkerObject = nullptr;
 
 void FollowPlayerShadowExec(Task* task) {
     TaskWork* tw = task->work;

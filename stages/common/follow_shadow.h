@@ -13,9 +13,5 @@ constexpr uint8_t kFollowPlayer = 0x01;        // x and z ease toward player 0
 constexpr uint8_t kFollowGroundAngles = 0x02;  // take the ground's slope; draw turned by rotation y
 constexpr uint8_t kFollowScaled = 0x04;        // draw scaled by the scale vector
 
-// The stage's marker object; the stage's data binding fills it (none: the
-// marker still follows, undrawn).
-extern ObjectNode* FollowShadowMarkerObject;
-
 void FollowPlayerShadowExec(Task* task);
 void DrawFollowShadow(Task* task);

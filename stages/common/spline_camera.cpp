@@ -28,7 +28,7 @@ using land::Length;
 using land::Scale;
 using land::Sub;
 
-int32_t LiveSplineCount;
+static int32_t LiveSplineCount;
 int32_t TidemarlLiveSplineCount;
 
 const SplineCameraParams TidemarlSplineCameraA = {

@@ -72,7 +72,6 @@ constexpr uint16_t kSplineRetakeFrames = 20;
 constexpr int32_t kSplineWindow = 100;
 
 // Built splines of the street stage and of the beach stage.
-extern int32_t LiveSplineCount;
 extern int32_t TidemarlLiveSplineCount;
 
 extern const SplineCameraParams TidemarlSplineCameraA;

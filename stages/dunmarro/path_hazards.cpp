@@ -128,8 +128,8 @@ void CreateSnakeSpawner(SandSnakeRecord* r) { CreateDunmarroManagerChild(&kSnake
 
 } // namespace
 
-const SandCloudRecord SnakeCloudLarge = {kLargeCloudPoints, 7, 10.0f};
-const SandCloudRecord SnakeCloudSmall = {kSmallCloudPoints, 7, 2.5f};
+static const SandCloudRecord SnakeCloudLarge = {kLargeCloudPoints, 7, 10.0f};
+static const SandCloudRecord SnakeCloudSmall = {kSmallCloudPoints, 7, 2.5f};
 
 RollingHeadRecord RollingHeadRecords[3] = {
     {1, 0, 0, 14563, 0, 910, nullptr, 0, 1.0f},

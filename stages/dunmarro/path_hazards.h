@@ -49,7 +49,6 @@ struct SandSnakeRecord {
 // The course's paths; bound by the stage data.
 extern RollingHeadRecord RollingHeadRecords[3];
 extern SandSnakeRecord SandSnakeRecords[4];
-extern const SandCloudRecord SnakeCloudLarge, SnakeCloudSmall;
 
 struct RollingHeadSpawnerWork {
     uint8_t mode;

@@ -110,7 +110,7 @@ float DunmarroGroundHeight(float x) {
     return -kDunmarroSlopeDrop * (x < kDunmarroSlopeLength ? x : kDunmarroSlopeLength);
 }
 
-TexPackTableEntry DunmarroObjectTexPacks[] = {
+static TexPackTableEntry DunmarroObjectTexPacks[] = {
     {"OBJ_SANDBOARD", &objectTexlist}, {"Q702TIME", &digitTexlist}, {"EFF_SANDBOARD", &effectTexlist},
     {"gub_kaeru", &frogTexlist},       {"BOARD_SCORE", &scoreTexlist}, {nullptr, nullptr},
 };

@@ -19,7 +19,6 @@ float DunmarroGroundHeight(float x);
 // Textures in the land pack "SANDBOARD01".
 inline constexpr uint32_t kDunmarroLandTextures = 4;
 
-extern TexPackTableEntry DunmarroObjectTexPacks[];
 
 void BindDunmarroStageData();
 // The slot rows of the run's own kinds (kind_slots.cpp).

@@ -56,8 +56,9 @@ const ActDrawRow ForgemawDrawTable[3] = {
      {1.0f, 1.0f, 1.0f}},
 };
 
-uint8_t ForgemawActSeen = 0, ForgemawActSetUp = 0;
-TexList ForgemawEffectTexList{};
+static uint8_t ForgemawActSeen = 0;
+uint8_t ForgemawActSetUp = 0;
+static TexList ForgemawEffectTexList{};
 int32_t FakeRynChoice = 0;
 int32_t ForgemawZibexVoicePlayed = 0;
 

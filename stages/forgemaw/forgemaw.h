@@ -54,8 +54,7 @@ enum ForgemawLevelMode : int8_t {
 
 // Both set to the act by the act start: the act last seen and the act last
 // set up; the level task compares them to find an act change.
-extern uint8_t ForgemawActSeen, ForgemawActSetUp;
-extern TexList ForgemawEffectTexList;
+extern uint8_t ForgemawActSetUp;
 // Which of Ryn's five fake units is the true way on (0-4).
 extern int32_t FakeRynChoice;
 // Zibex's act-2 voice sequence plays once a run of the program.

@@ -192,7 +192,7 @@ float ForgemawGroundHeight(int act, float x, float z, float fallback) {
         fallback);
 }
 
-TexPackTableEntry ForgemawObjectTexPacks[] = {
+static TexPackTableEntry ForgemawObjectTexPacks[] = {
     {"OBJ_FORGEMAW", &objectTexlist},
     {nullptr, nullptr},
     {nullptr, nullptr},

@@ -38,6 +38,5 @@ constexpr Vec3 kForgemawAct2Floor{1071.7f, -2.0f, -518.0f};
 // The height of the act's road under (x, z); `fallback` off it.
 float ForgemawGroundHeight(int act, float x, float z, float fallback);
 
-extern TexPackTableEntry ForgemawObjectTexPacks[];
 
 void BindForgemawStageData();

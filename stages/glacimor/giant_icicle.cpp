@@ -24,8 +24,8 @@
 
 GiantIcicleModelSet GiantIcicleModels{};
 Task* GiantIcicleTask = nullptr;
-SpriteFxParams IcicleDustSmall = {2.3f, 0.0638f, 0.1267f, 0.14f, -0.8f, {0, 0, 0}, {0, 0, 0}, 0.75f, 0.6f, 0.7f, 0.7f};
-SpriteFxParams IcicleDustLarge = {3.0f, 0.0752f, 0.1118f, 0.15f, -0.8f, {0, 0, 0}, {0, 0, 0}, 0.75f, 0.6f, 0.7f, 0.7f};
+static SpriteFxParams IcicleDustSmall = {2.3f, 0.0638f, 0.1267f, 0.14f, -0.8f, {0, 0, 0}, {0, 0, 0}, 0.75f, 0.6f, 0.7f, 0.7f};
+static SpriteFxParams IcicleDustLarge = {3.0f, 0.0752f, 0.1118f, 0.15f, -0.8f, {0, 0, 0}, {0, 0, 0}, 0.75f, 0.6f, 0.7f, 0.7f};
 
 namespace {
 

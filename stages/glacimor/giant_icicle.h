@@ -67,7 +67,6 @@ extern GiantIcicleModelSet GiantIcicleModels;
 
 // The stage's giant icicle, the first one spawned; null when none.
 extern Task* GiantIcicleTask;
-extern SpriteFxParams IcicleDustSmall, IcicleDustLarge;
 
 void GiantIcicleMain(Task* task);
 void InitGiantIcicle(Task* task);

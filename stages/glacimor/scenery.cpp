@@ -13,7 +13,7 @@
 #include "stages/glacimor/placed.h"
 
 GlacimorSceneryModelSet GlacimorSceneryModels{};
-float PillarPieceHeight = 0.0f;
+static float PillarPieceHeight = 0.0f;
 
 namespace {
 

@@ -33,9 +33,6 @@ struct GlacimorSceneryModelSet {
 };
 extern GlacimorSceneryModelSet GlacimorSceneryModels;
 
-// The height the pieces of the struck pillar are drawn from.
-extern float PillarPieceHeight;
-
 constexpr float kPillarSinkStep = 0.2f, kPillarSinkEnd = -10.0f;
 constexpr int32_t kPillarSpinStep = 2048;
 constexpr uint16_t kPillarStruck = 0x0100, kPillarPiecesGone = 0x0200;

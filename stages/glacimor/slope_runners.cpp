@@ -27,7 +27,7 @@ const SlopeRunnerRow SlopeRunnerTable[kSlopeRunners] = {
     {0.0f, 13151.0f, 13151.37f, 12, kRunnerBonusB},    {1100.0f, 14575.0f, 14576.22f, 15, kRunnerBonusB},
 };
 
-PathData SlopeRunnerPaths[kSlopeRunners];
+static PathData SlopeRunnerPaths[kSlopeRunners];
 PathData* const GlacimorAct2Paths[kSlopeRunners + 1] = {
     &SlopeRunnerPaths[0], &SlopeRunnerPaths[1], &SlopeRunnerPaths[2], &SlopeRunnerPaths[3], &SlopeRunnerPaths[4],
     &SlopeRunnerPaths[5], &SlopeRunnerPaths[6], &SlopeRunnerPaths[7], &SlopeRunnerPaths[8], &SlopeRunnerPaths[9],

@@ -27,7 +27,6 @@ struct SlopeRunnerRow {
 extern const SlopeRunnerRow SlopeRunnerTable[kSlopeRunners];
 
 // The runners' paths, one per row, and act 2's path list (null-ended).
-extern PathData SlopeRunnerPaths[kSlopeRunners];
 extern PathData* const GlacimorAct2Paths[kSlopeRunners + 1];
 
 struct SlopeRunnerModelSet {

@@ -202,14 +202,14 @@ bool built = false;
 } // namespace
 
 // Acts 0 and 2 have paths; act 1 has none.
-const ActPathList GusterynPathLists[] = {
+static const ActPathList GusterynPathLists[] = {
     {static_cast<uint32_t>(Level::Gusteryn << 8 | 0), act0Paths},
     {static_cast<uint32_t>(Level::Gusteryn << 8 | 2), act2Paths},
     {0xFFFF, nullptr},
 };
 
 // The stage-object pack first; the gem's own list is the goal gem's.
-TexPackTableEntry GusterynObjectTexPacks[] = {
+static TexPackTableEntry GusterynObjectTexPacks[] = {
     {"OBJ_GUSTERYN", &objectTexlist},      {"GUSTERYN_Q703", &q703Texlist},
     {"E_SAI", &extraTexlists[0]},          {"E_LEON", &extraTexlists[1]},
     {"OUM", &extraTexlists[2]},            {"KUJA", &extraTexlists[3]},

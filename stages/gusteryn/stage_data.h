@@ -29,7 +29,5 @@ struct GusterynPathRow {
     Vec3 from, to; // a straight path between these
 };
 extern const GusterynPathRow GusterynPathRows[7];
-extern const ActPathList GusterynPathLists[];
-extern TexPackTableEntry GusterynObjectTexPacks[];
 
 void BindGusterynStageData();

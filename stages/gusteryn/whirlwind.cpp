@@ -28,7 +28,7 @@
 
 GusterynWhirlwindModels GusterynWhirlwind{};
 const Vec3* PublishedWhirlwindPosition = nullptr;
-int32_t WhirlwindRumbleCounter = 0;
+static int32_t WhirlwindRumbleCounter = 0;
 float WhirlwindLiftAccumulator = 0.0f;
 
 namespace {

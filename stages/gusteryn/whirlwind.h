@@ -34,7 +34,6 @@ extern GusterynWhirlwindModels GusterynWhirlwind;
 
 // The running whirlwind's position; null when none is published.
 extern const Vec3* PublishedWhirlwindPosition;
-extern int32_t WhirlwindRumbleCounter;
 extern float WhirlwindLiftAccumulator;
 
 // A step of the given length from a toward b (a itself when they

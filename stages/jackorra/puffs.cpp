@@ -13,9 +13,9 @@
 #include "player/camera/camera.h"
 #include "player/player_slots.h"
 
-PuffParams DustPuff = {0.0f, 0.003f, 2.0f, 0.0f, 0.0f, {}, {}, 1.0f, 0.3f, 0.2f, 0.1f};
-PuffParams SteamPuff = {0.0f, 0.001f, 0.07f, 0.06f, 0.002f, {}, {}, 0.2f, 1.0f, 1.0f, 1.0f};
-PuffParams SplashPuff = {0.0f, 0.001f, 0.07f, 0.06f, 0.002f, {}, {}, 0.15f, 1.0f, 1.0f, 1.0f};
+static PuffParams DustPuff = {0.0f, 0.003f, 2.0f, 0.0f, 0.0f, {}, {}, 1.0f, 0.3f, 0.2f, 0.1f};
+static PuffParams SteamPuff = {0.0f, 0.001f, 0.07f, 0.06f, 0.002f, {}, {}, 0.2f, 1.0f, 1.0f, 1.0f};
+static PuffParams SplashPuff = {0.0f, 0.001f, 0.07f, 0.06f, 0.002f, {}, {}, 0.15f, 1.0f, 1.0f, 1.0f};
 
 namespace {
 

@@ -12,8 +12,6 @@ struct Task;
 using PuffParams = SpriteFxParams;
 static_assert(sizeof(PuffParams) == 15 * sizeof(float));
 
-extern PuffParams DustPuff, SteamPuff, SplashPuff;
-
 // Takes a node of the puff group; nothing when the group has none free.
 void SpawnPuff(const PuffParams* params);
 void UpdatePuff(SpriteNode* node, SpriteGroup* group);

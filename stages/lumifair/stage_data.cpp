@@ -274,7 +274,7 @@ const PathData& LumifairCoasterPath() {
 }
 
 // The stage-object pack first; the sky's list is the shared one.
-TexPackTableEntry LumifairObjectTexPacks[] = {
+static TexPackTableEntry LumifairObjectTexPacks[] = {
     {"OBJ_LUMIFAIR", &objectTexlist},    {"E_BUYON", &extraTexlists[0]},
     {"E_AMENBO", &extraTexlists[1]},     {"BG_SHAREOBJ", &skyTexlist},
     {"E_SARU", &extraTexlists[2]},       {"KOAR", &extraTexlists[3]},

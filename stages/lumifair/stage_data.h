@@ -38,7 +38,6 @@ constexpr Vec3 kCoasterPathStart{520.0f, 900.0f, 1668.0f};
 constexpr Vec3 kCoasterPathEnd{-154.1f, 152.1f, -1000.0f};
 const PathData& LumifairCoasterPath();
 
-extern TexPackTableEntry LumifairObjectTexPacks[];
 
 // The cart ride's routes (act 0): six loops west of the start, each a loop
 // of points at the cart's ride height, and the run-in's two rails running

@@ -15,7 +15,7 @@
 #include "stages/common/box_models.h"
 
 ObjectNode* LumitrackSky = nullptr;
-LandTable LumitrackLandTable;
+static LandTable LumitrackLandTable;
 
 namespace {
 

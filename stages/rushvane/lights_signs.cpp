@@ -25,7 +25,7 @@
 #include "stages/tidemarl/pose.h"
 
 RushvaneLightModels RushvaneLights{};
-Sprite RushvaneGlowSprite{};
+static Sprite RushvaneGlowSprite{};
 
 namespace {
 

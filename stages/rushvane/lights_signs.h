@@ -31,7 +31,6 @@ void DrawLamp(Task* task);
 void CLightMain(Task* task);
 void DrawCLight(Task* task);
 // The glow sprite the mast and the small lamps share.
-extern Sprite RushvaneGlowSprite;
 void InitGlowSprite();
 // The small lamp's glow brightness at a phase in degrees.
 float CLightGlow(uint16_t phaseDegrees);

@@ -465,14 +465,14 @@ const RushvaneCourse RushvaneCourses[3] = {
 LandTable RushvaneLandTables[3];
 
 // Acts 0 and 2 have paths; act 1 none.
-const ActPathList RushvanePathLists[] = {
+static const ActPathList RushvanePathLists[] = {
     {static_cast<uint32_t>(Level::Rushvane << 8 | 0), act0Paths},
     {static_cast<uint32_t>(Level::Rushvane << 8 | 2), act2Paths},
     {0xFFFF, nullptr},
 };
 
 // The stage-object packs, then the common packs of the level.
-TexPackTableEntry RushvaneObjectTexPacks[] = {
+static TexPackTableEntry RushvaneObjectTexPacks[] = {
     {"OBJ_RUSHVANE", &objectTexlist},        {"OBJ_RUSHVANE2", &object2Texlist},
     {"NISEPAT", &commonTexlists[0]},         {"FENNORACE", &commonTexlists[1]},
     {"SUPI_SUPI", &commonTexlists[2]},       {"TUBA", &commonTexlists[3]},

@@ -36,8 +36,6 @@ constexpr float kRushvaneLandingY = -18800.0f;
 constexpr uint32_t kRushvaneLandTextures = 8;
 
 extern LandTable RushvaneLandTables[3];
-extern TexPackTableEntry RushvaneObjectTexPacks[];
-extern const ActPathList RushvanePathLists[];
 // The loop path the traffic drives and the open path beside it (act 2).
 extern PathData* RushvaneLoopPath;
 

@@ -920,7 +920,7 @@ const TidemarlCourse TidemarlCourses[3] = {
 LandTable TidemarlLandTables[3];
 
 // Acts 0 and 1 have paths; act 2 has none.
-const ActPathList TidemarlPathLists[] = {
+static const ActPathList TidemarlPathLists[] = {
     {static_cast<uint32_t>(Level::Tidemarl << 8 | 0), act0Paths},
     {static_cast<uint32_t>(Level::Tidemarl << 8 | 1), act1Paths},
     {0xFFFF, nullptr},

@@ -52,7 +52,6 @@ constexpr float kTidemarlShallowsDepth = 30.0f;
 constexpr Vec3 kTidemarlFarLandCentre{5909.7f, 441.5f, 775.2f};
 constexpr float kTidemarlFarLandRadius = 38.5f;
 extern TexPackTableEntry TidemarlObjectTexPacks[];
-extern const ActPathList TidemarlPathLists[];
 
 // One path of an act's list as the stage holds it (point count, length).
 struct TidemarlPathShape {

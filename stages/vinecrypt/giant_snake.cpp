@@ -23,8 +23,8 @@
 
 PathPoint SnakeCurve[kSnakeCurveCapacity];
 float SnakeSpeedY = 0.0f;
-int32_t SnakeRideCopied = 0;
-uint8_t SnakeRideHit = 0;
+static int32_t SnakeRideCopied = 0;
+static uint8_t SnakeRideHit = 0;
 SnakeModels Snake{};
 
 namespace {

@@ -33,8 +33,6 @@ extern PathPoint SnakeCurve[kSnakeCurveCapacity];
 // Its rising speed this pass; whether a touched piece handed its motion to
 // the head this pass; whether any piece was touched this pass.
 extern float SnakeSpeedY;
-extern int32_t SnakeRideCopied;
-extern uint8_t SnakeRideHit;
 
 
 constexpr Vec3 kSnakeCentre{5207.0f, -2557.0f, 1197.0f};

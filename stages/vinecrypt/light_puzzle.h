@@ -21,7 +21,6 @@ extern uint8_t BeamLocked;           // a big mirror caught the beam; the turned
 extern uint8_t BeamSourceId;         // MY ID of the mirror turned last
 extern uint8_t BeamTargetId;         // AIM ID of the big mirror that locked last
 extern int32_t BeamCameraCountdown;  // passes until the free camera comes back after a lock
-extern Vec3 LightPoint;              // where the room's light comes from
 extern uint8_t FogSwitchFlag;        // 1: the room stays at its darkest
 extern float DarknessValue;
 extern float DarknessCap;

@@ -22,8 +22,8 @@
 #include "player/player_slots.h"
 #include "stages/vinecrypt/placed_pose.h"
 
-SpriteFxParams RisingDustDesc = {1.0f, 0.23f, 0.17f, 0.06f, 0.025f, {0, 0, 0}, {0, 0, 0}, 1.0f, 1.0f, 1.0f, 1.0f};
-SpriteFxParams DrumHornDustDesc = RisingDustDesc;
+static SpriteFxParams RisingDustDesc = {1.0f, 0.23f, 0.17f, 0.06f, 0.025f, {0, 0, 0}, {0, 0, 0}, 1.0f, 1.0f, 1.0f, 1.0f};
+static SpriteFxParams DrumHornDustDesc = RisingDustDesc;
 RisingBoxModels RisingBoxes{};
 
 namespace {

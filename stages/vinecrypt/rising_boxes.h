@@ -24,8 +24,6 @@ struct SpriteNode;
 struct Task;
 struct TaskWork;
 
-extern SpriteFxParams RisingDustDesc;
-extern SpriteFxParams DrumHornDustDesc;
 
 constexpr float kRisingBoxRangeSq = 160000.0f, kSpikedDrumRangeSq = 1000000.0f;
 constexpr float kRiseHeight = 20.0f, kBoxBaseHeight = 4.0f, kHornBaseHeight = 5.0f;

@@ -15,7 +15,7 @@
 #include "player/player_slots.h"
 #include "stages/vinecrypt/placed_pose.h"
 
-float GrassPlayerSpeed = 0.0f;
+static float GrassPlayerSpeed = 0.0f;
 RuinGrassModels RuinGrass{};
 
 namespace {

@@ -15,9 +15,6 @@ struct Model;
 struct ObjectNode;
 struct Task;
 
-// Player 0's forward speed as the grass last read it.
-extern float GrassPlayerSpeed;
-
 enum RuinGrassKind : int32_t { kGrassKusaA = 0, kGrassKusaB = 1, kGrassKusaC = 2, kGrassShitakusa = 3 };
 constexpr float kGrassSwaySpeeds[3] = {0.5f, 0.8f, 1.0f};
 constexpr float kGrassSwaySlow = 0.02f, kGrassFrames = 8.0f, kGrassWrapAt = 7.0f;

@@ -21,7 +21,7 @@
 #include "stages/vinecrypt/placed_pose.h"
 
 Sprite FireSprite{};
-SpriteFxParams FireFlameDesc = {kFireFlameBase, 0.01f, 0.29f, 0.065f, 0.01f, {0, 0, 0}, {0, 0, 0}, 1.0f, 1.0f, 1.0f, 1.0f};
+static SpriteFxParams FireFlameDesc = {kFireFlameBase, 0.01f, 0.29f, 0.065f, 0.01f, {0, 0, 0}, {0, 0, 0}, 1.0f, 1.0f, 1.0f, 1.0f};
 StatuePiece StatuePieceTable[kStatuePieces] = {{nullptr, 2.5f, 0.3f},    {nullptr, 5.0f, 1.5f},  {nullptr, 6.4f, 0.5f},
                                                {nullptr, 8.8f, -0.65f},  {nullptr, 10.0f, -0.3f}, {nullptr, 12.42f, 1.67f},
                                                {nullptr, 12.5f, 2.0f},   {nullptr, 12.35f, 3.9f}, {nullptr, 9.86f, 1.0f}};

@@ -24,7 +24,6 @@ struct Task;
 struct TexList;
 
 extern Sprite FireSprite;
-extern SpriteFxParams FireFlameDesc;
 
 constexpr float kFireFlameBase = 0.12f;
 constexpr int kStatuePieces = 9;

@@ -497,7 +497,7 @@ float VinecryptGroundHeight(int act, float x, float z, float fallback) {
 
 // The object pack first, then the act-2 water list and the wall panels'
 // six pictures.
-TexPackTableEntry VinecryptObjectTexPacks[] = {
+static TexPackTableEntry VinecryptObjectTexPacks[] = {
     {"OBJ_VINECRYPT", &objectTexlist}, {"VNC_WATER", &waterTexlist}, {"VNC_PANEL", &panelTexlist},
     {nullptr, nullptr},                {nullptr, nullptr},
 };

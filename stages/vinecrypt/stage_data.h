@@ -29,6 +29,5 @@ constexpr uint32_t kVinecryptObjectTextures = 32, kVinecryptSkyTextures = 4;
 // The height of the act's road under (x, z); `fallback` off it.
 float VinecryptGroundHeight(int act, float x, float z, float fallback);
 
-extern TexPackTableEntry VinecryptObjectTexPacks[];
 
 void BindVinecryptStageData();

@@ -27,7 +27,7 @@
 
 uint8_t AokiSwitchTable[kAokiSwitchCount] = {};
 Task* TripleDoorSwitches[kTripleDoorSwitchCount] = {};
-int32_t DoorShotTimer = 0;
+static int32_t DoorShotTimer = 0;
 VinecryptSwitchModels VinecryptSwitches{};
 
 const DoorSwitchPlace TripleDoorSwitchPlaces[kTripleDoorSwitchCount] = {

@@ -41,7 +41,6 @@ struct DoorSwitchPlace {
 };
 extern const DoorSwitchPlace TripleDoorSwitchPlaces[kTripleDoorSwitchCount];
 extern Task* TripleDoorSwitches[kTripleDoorSwitchCount];
-extern int32_t DoorShotTimer;
 constexpr Vec3 kDoorShotCamera{5861.0f, -2436.0f, 1327.0f}, kDoorShotTarget{6004.0f, -2426.0f, 1332.0f};
 constexpr Vec3 kDoorFramePlace{6040.0f, -2413.0f, 1335.0f};
 constexpr int32_t kDoorShotFirst = 100, kDoorShotShort = 49, kDoorShotLong = 230;

@@ -23,7 +23,7 @@
 
 int32_t SpikeTrigger = 0;
 int32_t SpikeLastTick = 0;
-SpriteFxParams ArrowFlameDesc = {0.5f, 0.07f, 0.35f, 0.06f, 0.02f, {0, 0, 0}, {0, 0, 0}, 1.0f, 1.0f, 1.0f, 1.0f};
+static SpriteFxParams ArrowFlameDesc = {0.5f, 0.07f, 0.35f, 0.06f, 0.02f, {0, 0, 0}, {0, 0, 0}, 1.0f, 1.0f, 1.0f, 1.0f};
 RuinTrapModels RuinTraps{};
 
 namespace {

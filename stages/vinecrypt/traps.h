@@ -26,7 +26,6 @@ struct Task;
 extern int32_t SpikeTrigger;
 // The stage's play tick as the last spike stand saw it.
 extern int32_t SpikeLastTick;
-extern SpriteFxParams ArrowFlameDesc;
 
 enum SpikeStandState : int8_t {
     kSpikeWaiting = 0, kSpikeOut = 1, kSpikeHolding = 2, kSpikeBack = 3, kSpikeResting = 4, kSpikeStaysOut = 5,

@@ -147,7 +147,6 @@ extern Vec3* CoilraxSegmentPositions[kCoilraxSegments];
 extern TaskWork* CoilraxSegmentRotations[kCoilraxSegments];
 extern int32_t CoilraxStartYaw;
 extern int32_t CoilraxHitPoints;
-extern int32_t CoilraxPreviousHitPoints;
 extern int32_t CoilraxHitPause;
 extern int32_t CoilraxOpenTime;
 extern uint8_t CoilraxPhaseAdvance;
@@ -158,17 +157,12 @@ extern uint32_t CoilraxVoicesPlayed;
 extern uint8_t CoilraxHintPlaying;
 extern uint8_t CoilraxDamageBurst;
 extern const struct LightSlotRecord* CoilraxLightRecord;
-extern Matrix CoilraxHeadMatrices[kCoilraxHeadNodes];
-extern uint8_t CoilraxPanelPresent[kCoilraxPanels];
 extern int32_t CoilraxLastPanelRow;
 extern int32_t CoilraxLastPanelColumn;
-extern Task* CoilraxPanelTasks[kCoilraxPanels];
-extern Matrix CoilraxBrokenPanelMatrices[8];
 extern uint8_t CoilraxFlashBusy;
 extern uint8_t CoilraxLightFlashHeld;
 extern float CoilraxBoltSide;
 extern const int32_t CoilraxVoiceTable[12];
-extern const int8_t* const CoilraxAttackSequences[];
 
 // ---- what the fight draws ----
 
@@ -203,7 +197,6 @@ struct CoilraxModels {
     const SpriteFrame* glowFrames;
 };
 extern CoilraxModels CoilraxData;
-extern TexPackTableEntry CoilraxTexPacks[];
 constexpr int kCoilraxSeaUvWords = 12;
 constexpr int kCoilraxExplosionUvWords = 58;
 
@@ -235,8 +228,6 @@ void RequestCoilraxCameraShake();
 extern const float CoilraxShakeTable[];
 extern int32_t CoilraxCameraMode;
 extern int32_t CoilraxCameraState;
-extern int32_t CoilraxCameraSide;
-extern float CoilraxCameraZ;
 
 // ---- coilrax_boss.cpp ----
 CoilraxWork* CoilraxWorkOf(const Task* task);

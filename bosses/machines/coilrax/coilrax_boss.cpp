@@ -40,7 +40,7 @@ Vec3* CoilraxSegmentPositions[kCoilraxSegments];
 TaskWork* CoilraxSegmentRotations[kCoilraxSegments];
 int32_t CoilraxStartYaw;
 int32_t CoilraxHitPoints;
-int32_t CoilraxPreviousHitPoints;
+static int32_t CoilraxPreviousHitPoints;
 int32_t CoilraxHitPause;
 int32_t CoilraxOpenTime;
 uint8_t CoilraxPhaseAdvance;
@@ -51,7 +51,7 @@ uint32_t CoilraxVoicesPlayed;
 uint8_t CoilraxHintPlaying;
 uint8_t CoilraxDamageBurst;
 const LightSlotRecord* CoilraxLightRecord;
-Matrix CoilraxHeadMatrices[kCoilraxHeadNodes];
+static Matrix CoilraxHeadMatrices[kCoilraxHeadNodes];
 CoilraxSpline CoilraxPath;
 
 const int32_t CoilraxVoiceTable[12] = {177, 178, 1902, 1903, 172, 173, 176, 171, 174, 175, 1973, 1977};
@@ -254,7 +254,7 @@ float EvalCoordinate(const float* p, const float* knots, const float* sigma, int
 
 } // namespace
 
-const int8_t* const CoilraxAttackSequences[] = {
+static const int8_t* const CoilraxAttackSequences[] = {
     kPhase0, kPhase1, kPhase1, kPhase3, kPhase4, kPhase5, kPhaseLate, kPhaseLate, kPhaseLate,
     kPhaseLate, kPhaseLate, kPhaseLate, kPhaseLate, kPhaseLate, kPhaseLate, kPhaseLate, kPhaseLate, kPhaseLate,
     nullptr,

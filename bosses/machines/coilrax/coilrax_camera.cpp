@@ -13,8 +13,8 @@
 
 int32_t CoilraxCameraMode;
 int32_t CoilraxCameraState;
-int32_t CoilraxCameraSide;
-float CoilraxCameraZ;
+static int32_t CoilraxCameraSide;
+static float CoilraxCameraZ;
 
 // Added to the eye's and the target's height, one entry a pass; 0 ends it.
 const float CoilraxShakeTable[] = {10, 10, -10, -10, 10, 10, -9, -9, 9, 9, -8, -8, 7,

@@ -174,7 +174,7 @@ void BuildArena() {
 
 // The machine's, the panels' and the sea's packs, the land's own, then the
 // gauge and the title's font.
-TexPackTableEntry CoilraxTexPacks[] = {
+static TexPackTableEntry CoilraxTexPacks[] = {
     {"COILRAX", &machineTexlist},
     {"COILRAX_PANEL", &panelTexlist},
     {"COILRAX_SEA", &seaTexlist},

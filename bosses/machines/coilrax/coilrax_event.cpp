@@ -16,10 +16,10 @@
 #include "core/work.h"
 #include "platform/kv/matrix_stack.h"
 
-Vec3 CoilraxEventStartPosition;
+static Vec3 CoilraxEventStartPosition;
 uint32_t CoilraxEventFlags;
 Task* CoilraxEventCockpit;
-int32_t CoilraxEventLastMode;
+static int32_t CoilraxEventLastMode;
 
 namespace {
 

@@ -18,10 +18,8 @@ constexpr uint32_t kCoilraxEventRetracted = 0x08;
 constexpr uint32_t kCoilraxEventMouthOpen = 0x10;
 constexpr uint32_t kCoilraxEventMouthClosed = 0x20;
 
-extern Vec3 CoilraxEventStartPosition;
 extern uint32_t CoilraxEventFlags;
 extern Task* CoilraxEventCockpit;
-extern int32_t CoilraxEventLastMode;
 
 void CoilraxEventStart(float x, float y, float z, int32_t yaw);
 void CoilraxEventSetMode();

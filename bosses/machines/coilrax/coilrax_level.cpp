@@ -29,11 +29,11 @@
 #include "player/player_effects.h"
 #include "player/player_slots.h"
 
-uint8_t CoilraxPanelPresent[kCoilraxPanels];
+static uint8_t CoilraxPanelPresent[kCoilraxPanels];
 int32_t CoilraxLastPanelRow;
 int32_t CoilraxLastPanelColumn;
-Task* CoilraxPanelTasks[kCoilraxPanels];
-Matrix CoilraxBrokenPanelMatrices[8];
+static Task* CoilraxPanelTasks[kCoilraxPanels];
+static Matrix CoilraxBrokenPanelMatrices[8];
 
 namespace {
 

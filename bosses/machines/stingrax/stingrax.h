@@ -314,7 +314,6 @@ struct StingraxModels {
 };
 extern StingraxModels StingraxData;
 extern MotionTableEntry StingraxMotionTable[kStingraxMotionCount];
-extern TexPackTableEntry StingraxTexPacks[];
 void BindStingraxStageData();
 
 // The TaskWork fields the machine keeps: the engine counter in a spare

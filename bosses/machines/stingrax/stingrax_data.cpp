@@ -123,7 +123,7 @@ void BuildArena() {
 } // namespace
 
 // Four empty slots, the gauge, the title's font, then the fight's eight packs.
-TexPackTableEntry StingraxTexPacks[] = {
+static TexPackTableEntry StingraxTexPacks[] = {
     {nullptr, nullptr},
     {nullptr, nullptr},
     {nullptr, nullptr},

@@ -136,7 +136,6 @@ struct StompaxLegPose {
 };
 extern StompaxLegPose StompaxLegPoses[4];
 enum StompaxPoseMode : uint8_t { kPoseNone, kPoseRaising, kPoseLowering, kPoseBlending };
-extern int32_t StompaxPosePassesLeft;
 extern uint8_t StompaxPoseMode;
 
 // The stamp's state (one fight at a time).
@@ -161,7 +160,6 @@ struct StompaxHumState {
     int8_t countdown;
     uint8_t playing;
 };
-extern StompaxHumState StompaxHum;
 
 // The camera's state.
 struct StompaxCameraState {
@@ -247,7 +245,6 @@ constexpr int kStompaxGlowPicture = 11;   // 11-13, animated
 constexpr int kStompaxFlamePicture = 14;
 constexpr int kStompaxSmokePicture = 15;
 constexpr int kStompaxSpriteFrames = 16;
-extern TexPackTableEntry StompaxTexPacks[];
 constexpr int kStompaxBodyNodes = 38;
 constexpr int kStompaxLegFirstNode[4] = {6, 14, 22, 30};
 

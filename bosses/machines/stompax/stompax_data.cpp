@@ -287,7 +287,7 @@ void BuildDecoration() {
 } // namespace
 
 // The machine's pack first, then the gauge and the title's font.
-TexPackTableEntry StompaxTexPacks[] = {
+static TexPackTableEntry StompaxTexPacks[] = {
     {"STOMPAX", &bodyTexlist},
     {nullptr, nullptr},
     {nullptr, nullptr},

@@ -28,7 +28,7 @@
 #include "player/player_slots.h"
 
 StompaxLegPose StompaxLegPoses[4];
-int32_t StompaxPosePassesLeft;
+static int32_t StompaxPosePassesLeft;
 uint8_t StompaxPoseMode;
 StompaxStampState StompaxStamp;
 

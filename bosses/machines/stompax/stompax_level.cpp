@@ -30,7 +30,7 @@
 #include "player/player_slots.h"
 
 StompaxHintState StompaxHints;
-StompaxHumState StompaxHum;
+static StompaxHumState StompaxHum;
 
 namespace {
 

@@ -46,7 +46,6 @@ extern const PerfectMurkoActRow PerfectMurkoActRows[2][3];
 
 extern uint8_t PerfectMurkoFightOver;
 extern uint8_t PerfectMurkoSecondPhase;
-extern uint32_t PerfectMurkoClampActive;
 extern uint32_t PerfectMurkoHintWords[4];
 
 enum PerfectMurkoLevelMode : int8_t {
@@ -295,7 +294,6 @@ extern TexList PerfectMurkoBreathTexlist;
 extern TexList PerfectMurkoWaterExpTexlist;
 extern TexList PerfectMurkoDeadTexlist;
 extern TexList PerfectMurkoWaterExpPatterns;
-extern float PerfectMurkoBeamWidthFactor;
 
 enum BeamMode : int8_t { kBeamWiden, kBeamHold, kBeamRetract, kBeamNarrow, kBeamDone };
 
@@ -352,7 +350,6 @@ void KnockBackPlayer();
 int32_t GetKnockbackAngle();
 void TurnPlayerAfterHitTask(Task* task);
 void PerfectMurkoHintTask(Task* task);
-extern const HintPage* const PerfectMurkoHints[5];
 
 // ---- what the fight draws (perfect_murko_data.cpp) ----
 

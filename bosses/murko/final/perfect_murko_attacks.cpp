@@ -33,7 +33,7 @@ TexList PerfectMurkoBreathTexlist;
 TexList PerfectMurkoWaterExpTexlist;
 TexList PerfectMurkoDeadTexlist;
 TexList PerfectMurkoWaterExpPatterns;
-float PerfectMurkoBeamWidthFactor = 1.0f;
+static float PerfectMurkoBeamWidthFactor = 1.0f;
 
 namespace {
 

@@ -316,7 +316,7 @@ void BuildPaths() {
 
 // The boss's list, the level's, the breath and the explosions, then the
 // gauge and the title's font, up to the first entry without a list.
-TexPackTableEntry PerfectMurkoTexPacks[] = {
+static TexPackTableEntry PerfectMurkoTexPacks[] = {
     {"MURKO7_0", &bodyTexlist},
     {"BG_MURKO7", &levelTexlist},
     {"MURKO_LIFEGAUGE", &BossLifeGaugeTexlist},

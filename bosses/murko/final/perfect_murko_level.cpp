@@ -45,7 +45,7 @@ const PerfectMurkoActRow PerfectMurkoActRows[2][3] = {
 
 uint8_t PerfectMurkoFightOver = 0;
 uint8_t PerfectMurkoSecondPhase = 0;
-uint32_t PerfectMurkoClampActive = 0;
+static uint32_t PerfectMurkoClampActive = 0;
 uint32_t PerfectMurkoHintWords[4] = {};
 
 namespace {

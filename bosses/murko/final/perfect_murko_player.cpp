@@ -85,7 +85,7 @@ constexpr HintPage kHintEnglish[] = {
 
 } // namespace
 
-const HintPage* const PerfectMurkoHints[5] = {kHintEnglish, kHintEnglish, kHintEnglish, kHintEnglish, kHintEnglish};
+static const HintPage* const PerfectMurkoHints[5] = {kHintEnglish, kHintEnglish, kHintEnglish, kHintEnglish, kHintEnglish};
 
 // ---- launch paths ----
 

@@ -34,7 +34,6 @@ struct Murko0ActRow {
 };
 extern const Murko0ActRow Murko0ActRows[3]; // by clip level
 
-extern Task* RainSpawner;
 constexpr int kRainPerPass = 4;
 
 void SetupMurko0Level(Task* task);

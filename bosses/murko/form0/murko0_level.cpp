@@ -32,7 +32,7 @@ const Murko0ActRow Murko0ActRows[3] = {
     {620.0f, 1287.0f, 0xFF3E4247, 1, -1.0f, -2000.0f, -1.0f, -700.0f, {1.0f, 1.0f, 1.0f}},
 };
 
-Task* RainSpawner = nullptr;
+static Task* RainSpawner = nullptr;
 
 namespace {
 

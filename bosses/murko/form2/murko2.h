@@ -47,9 +47,6 @@ extern Murko2Pillar Murko2Pillars[kMurko2PillarCount];
 extern uint8_t Murko2PillarFadeOn;
 extern uint8_t Murko2HintShown[3];
 struct HintPage;
-// Each hint's pages by text language (0 Japanese or Korean, 1 English,
-// 2 French, 3 Spanish, 4 German).
-extern const HintPage* const Murko2HintTable[3][5];
 
 void InitMurko2Level(Task* task);
 void SetMurko2Fog();
@@ -288,7 +285,5 @@ struct Murko2Models {
 };
 extern Murko2Models Murko2Data;
 constexpr int kMurko2EffectTextures = 49;
-extern TexPackTableEntry Murko2TexPacks[];
-extern LandTable Murko2LandTable;
 // The hall's floor ends here; the pillars stand round it.
 constexpr float kMurko2HallRadius = 100.0f;

@@ -27,7 +27,7 @@
 #include "stages/common/quad_models.h"
 
 Murko2Models Murko2Data;
-LandTable Murko2LandTable;
+static LandTable Murko2LandTable;
 
 namespace {
 
@@ -177,7 +177,7 @@ void BuildProps() {
 // The four slots (the body, the hall's effects, the surface, the gem), then
 // the effect sprites, the gauge and the title's font (the entry without a
 // pack name), up to the first entry without a list.
-TexPackTableEntry Murko2TexPacks[] = {
+static TexPackTableEntry Murko2TexPacks[] = {
     {"MURKO2", &bodyTexlist},
     {"MURKO_SURFACE", &MurkoSurfaceTexlist},
     {"MURKO_EFFECT", &MurkoEffectTexlist},

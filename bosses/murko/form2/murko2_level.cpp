@@ -93,7 +93,7 @@ float ScreenX(const Vec3& p) {
 
 } // namespace
 
-const HintPage* const Murko2HintTable[3][5] = {
+static const HintPage* const Murko2HintTable[3][5] = {
     {kHintHead, kHintHead, kHintHead, kHintHead, kHintHead},
     {kHintCore, kHintCore, kHintCore, kHintCore, kHintCore},
     {kHintBubbles, kHintBubbles, kHintBubbles, kHintBubbles, kHintBubbles},

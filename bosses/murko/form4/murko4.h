@@ -41,10 +41,8 @@ constexpr uint8_t kMurkoForm4NoSpot = 13;
 constexpr float kMurkoForm4WaterLine = 20.0f;
 extern const float MurkoForm4Spots[kMurkoForm4SpotCount][3];
 extern uint8_t MurkoForm4PlayerSpot;
-extern uint32_t MurkoForm4HintShown;
 // The hint's records, one per text language: our hint pages.
 using HintMessageEntry = HintPage;
-extern const HintMessageEntry* const MurkoForm4HintTable[5];
 
 struct MurkoForm4ActRow {
     float fogNear, fogFar;
@@ -110,14 +108,10 @@ struct MurkoForm4WaterWork {
     uint32_t vertexCount;
 };
 extern MurkoForm4WaterWork* MurkoForm4Water;
-extern WaterRipple* MurkoForm4Ripples;
 // Material alphas added to the surface and its pictures: 0 shown, -1 hidden.
 extern float WaterSurfaceAlpha;
 extern float WaterTextureAlpha;
-extern uint32_t WaterTextureFrame;
 constexpr int kWaterTextureFrames = 14;
-// The one-entry list the pond draws with, stepped through "MURKO4_NUMA".
-extern TexList MurkoForm4PondTexlist;
 
 Task* CreateMurkoForm4Water();
 void AddWaterRipple(const float* point);
@@ -136,17 +130,8 @@ void WaterFadeExec(Task* task);
 
 // ---- cameras ----
 
-extern Vec3 FightCameraTarget;
-extern int32_t FightCameraYaw;
-extern uint32_t FightCameraSnap;
 extern uint32_t FightCameraWallAvoid;
 extern uint32_t FightCameraWallSide;
-extern const Vec3* FightCameraLookPoint;
-extern uint32_t FightCameraPlayerMoved;
-extern Vec3 FightCameraLastPlayer;
-extern Vec3 FightCameraPlayerStep;
-extern float IntroCameraHeight;
-extern int32_t OrbitCameraAngle;
 
 void StartMurkoForm4IntroCamera();
 void StartMurkoForm4OrbitCamera();
@@ -160,8 +145,6 @@ void FindFightCameraYaw();
 void PlaceFightCamera();
 void UpdateFightCameraTarget();
 void UpdateFightCameraYaw();
-// The wall test the fight camera uses; the game's ground by default.
-extern int (*FightCameraWallTest)(const Vec3* point, float dist);
 
 // ---- the boss ----
 
@@ -250,7 +233,6 @@ MurkoForm4Work* MurkoForm4WorkOf(const TaskWork* tw);
 
 // ---- attacks (murko4_attacks.cpp) ----
 
-extern int32_t MurkoForm4ColumnBudget;
 void MurkoForm4JumpAction(TaskWork* tw, MurkoBodyWork* b);
 void MurkoForm4HeadOutAction(TaskWork* tw, MurkoBodyWork* b);
 void MurkoForm4ArmAction(TaskWork* tw, MurkoBodyWork* b);
@@ -358,8 +340,6 @@ struct MurkoForm4Models {
 extern MurkoForm4Models MurkoForm4Data;
 extern Sprite MurkoForm4SpraySprite;
 extern Sprite MurkoForm4GlowSprite;
-extern TexPackTableEntry MurkoForm4TexPacks[];
-extern LandTable MurkoForm4LandTable;
 void BindMurkoForm4StageData();
 
 // The 16-bit angle of the vector (x, y) (atan2 of y over x).

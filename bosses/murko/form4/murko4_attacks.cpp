@@ -25,7 +25,7 @@
 #include "player/camera/camera.h"
 #include "player/collision/collision_info.h"
 
-int32_t MurkoForm4ColumnBudget = 0;
+static int32_t MurkoForm4ColumnBudget = 0;
 
 namespace {
 

@@ -12,18 +12,18 @@
 #include "player/land/ground_cache.h"
 #include "player/land/probes.h"
 
-Vec3 FightCameraTarget;
-int32_t FightCameraYaw;
-uint32_t FightCameraSnap;
+static Vec3 FightCameraTarget;
+static int32_t FightCameraYaw;
+static uint32_t FightCameraSnap;
 uint32_t FightCameraWallAvoid;
 uint32_t FightCameraWallSide;
-const Vec3* FightCameraLookPoint;
-uint32_t FightCameraPlayerMoved;
-Vec3 FightCameraLastPlayer;
-Vec3 FightCameraPlayerStep;
-float IntroCameraHeight;
-int32_t OrbitCameraAngle;
-int (*FightCameraWallTest)(const Vec3* point, float dist) = IsWallNearPoint;
+static const Vec3* FightCameraLookPoint;
+static uint32_t FightCameraPlayerMoved;
+static Vec3 FightCameraLastPlayer;
+static Vec3 FightCameraPlayerStep;
+static float IntroCameraHeight;
+static int32_t OrbitCameraAngle;
+static int (*FightCameraWallTest)(const Vec3* point, float dist) = IsWallNearPoint;
 
 namespace {
 

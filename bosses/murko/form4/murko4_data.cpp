@@ -30,7 +30,7 @@
 #include "stages/common/quad_models.h"
 
 MurkoForm4Models MurkoForm4Data;
-LandTable MurkoForm4LandTable;
+static LandTable MurkoForm4LandTable;
 Sprite MurkoForm4SpraySprite;
 Sprite MurkoForm4GlowSprite;
 
@@ -237,7 +237,7 @@ void BuildEffects() {
 // shared water packs, the gem, the gauge and the title's font (the entry
 // without a pack name), up to the first entry without a list. The land (the
 // pond's bed) draws from the arena's list, which this table loads.
-TexPackTableEntry MurkoForm4TexPacks[] = {
+static TexPackTableEntry MurkoForm4TexPacks[] = {
     {"MURKO4_OBJECT", &objectTexlist},
     {"MURKO4_COMMON", &commonTexlist},
     {"MURKO_SURFACE", &MurkoSurfaceTexlist},

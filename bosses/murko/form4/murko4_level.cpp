@@ -50,7 +50,7 @@ const float MurkoForm4Spots[kMurkoForm4SpotCount][3] = {
     {68.9272f, 20.0f, -61.7729f},
 };
 uint8_t MurkoForm4PlayerSpot = 0;
-uint32_t MurkoForm4HintShown = 0;
+static uint32_t MurkoForm4HintShown = 0;
 
 const MurkoForm4ActRow MurkoForm4ActRows[3] = {
     {-413.0f, 1869.0f, 0xFF6E7C78, 1, -1.0f, -1400.0f, -1.0f, -1000.0f, {1.0f, 1.0f, 1.0f}},
@@ -159,7 +159,7 @@ void WobblePad(TaskWork* tw, MurkoForm4PadWork* w) {
 
 } // namespace
 
-const HintMessageEntry* const MurkoForm4HintTable[5] = {kHintPages, kHintPages, kHintPages, kHintPages, kHintPages};
+static const HintMessageEntry* const MurkoForm4HintTable[5] = {kHintPages, kHintPages, kHintPages, kHintPages, kHintPages};
 
 int32_t MurkoForm4AngleOf(float y, float x) {
     return static_cast<int32_t>(std::atan2(y, x) * 65536.0f / 6.2831855f);

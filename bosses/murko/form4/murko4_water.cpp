@@ -25,11 +25,11 @@
 #include "player/player_slots.h"
 
 MurkoForm4WaterWork* MurkoForm4Water = nullptr;
-WaterRipple* MurkoForm4Ripples = nullptr;
+static WaterRipple* MurkoForm4Ripples = nullptr;
 float WaterSurfaceAlpha = -1.0f;
 float WaterTextureAlpha = 0.0f;
-uint32_t WaterTextureFrame = 0;
-TexList MurkoForm4PondTexlist;
+static uint32_t WaterTextureFrame = 0;
+static TexList MurkoForm4PondTexlist;
 
 namespace {
 

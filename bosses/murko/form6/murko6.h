@@ -110,7 +110,6 @@ struct Murko6FightState {
 extern Murko6FightState Murko6Fight;
 extern Task* Murko6Boss;
 extern uint8_t Murko6Chance;
-extern int16_t Murko6HitCooldown;
 extern uint8_t Murko6SlamLanded;
 extern float Murko6MouthOpen;
 extern uint8_t Murko6FrogCaught;

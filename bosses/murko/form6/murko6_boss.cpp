@@ -48,7 +48,7 @@
 Murko6FightState Murko6Fight;
 Task* Murko6Boss = nullptr;
 uint8_t Murko6Chance = 1;
-int16_t Murko6HitCooldown = 0;
+static int16_t Murko6HitCooldown = 0;
 uint8_t Murko6SlamLanded = 0;
 float Murko6MouthOpen = 0.0f;
 

@@ -124,7 +124,7 @@ void BuildLand(LandTable& table, std::vector<LandEntry>& entries, TexList* texli
 // The four slots (the body, the surface, the effects, the gem), then the
 // sky, the gauge and the title's font (the entry without a pack name), up to
 // the first entry without a list.
-TexPackTableEntry Murko6TexPacks[] = {
+static TexPackTableEntry Murko6TexPacks[] = {
     {"MURKO6", &bodyTexlist},
     {"MURKO_SURFACE", &MurkoSurfaceTexlist},
     {"MURKO_EFFECT", &MurkoEffectTexlist},

@@ -74,7 +74,7 @@ const HintPage kHintClose[] = {{"\x07" "When Murko comes close to you,", 120},
 
 } // namespace
 
-const HintPage* const Murko6HintTable[4][5] = {
+static const HintPage* const Murko6HintTable[4][5] = {
     {kHintFreeze, kHintFreeze, kHintFreeze, kHintFreeze, kHintFreeze},
     {kHintBombs, kHintBombs, kHintBombs, kHintBombs, kHintBombs},
     {kHintFrog, kHintFrog, kHintFrog, kHintFrog, kHintFrog},

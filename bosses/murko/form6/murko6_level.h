@@ -41,8 +41,6 @@ extern CloudPuffField Murko6CloudFieldA, Murko6CloudFieldB;
 
 extern uint8_t Murko6HintShown[4];
 extern uint8_t Murko6HintActive;
-extern const HintPage* const Murko6HintTable[4][5];
-extern TexPackTableEntry Murko6TexPacks[];
 
 void MurkoForm6LevelMain(Task* task);
 void InitMurkoForm6Level(Task* task);

@@ -27,7 +27,7 @@
 GraxrobDrawing GraxrobData;
 // Room for the 23 pictures of "GRAXROB": a list without room reads none.
 constexpr uint32_t kGraxrobTextures = 23;
-TexListEntry graxrobTextures[kGraxrobTextures];
+static TexListEntry graxrobTextures[kGraxrobTextures];
 TexList GraxrobTexlist{graxrobTextures, kGraxrobTextures};
 
 namespace {

@@ -43,7 +43,8 @@ const std::array<uint32_t, kZeroRootListCount> ZeroModelRootList = MakeRootList(
 uint8_t* ZeroModelBuffer = nullptr;
 NbModelFile ZeroModelFile;
 NbModelCopies ZeroModelCopies;
-std::vector<Model*>& ZeroModelCopyTable = ZeroModelCopies.table;
+// The copies made by the last copy pass (it grows past 256).
+[[maybe_unused]] static std::vector<Model*>& ZeroModelCopyTable = ZeroModelCopies.table;
 Action ZeroActionTable[kZeroActionCount];
 ObjectNode ZeroRootNode[2];
 bool ZeroModelLoaded = false;

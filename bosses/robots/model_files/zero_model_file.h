@@ -42,8 +42,6 @@ extern const ZeroRootTemplate ZeroRootTemplates[2];
 extern uint8_t* ZeroModelBuffer;       // the 302,080-byte block, null until the module loads
 extern NbModelFile ZeroModelFile;
 extern NbModelCopies ZeroModelCopies;
-// The copies made by the last copy pass (it grows past 256).
-extern std::vector<Model*>& ZeroModelCopyTable;
 extern Action ZeroActionTable[kZeroActionCount];
 extern ObjectNode ZeroRootNode[2];
 extern bool ZeroModelLoaded;           // the file was read and every table filled

@@ -86,7 +86,6 @@ struct Q701Models {
     TexList* texlist;
 };
 extern Q701Models Q701Data;
-extern TexPackTableEntry Q701TexPacks[];
 
 constexpr int32_t kQ701HeadNode = 30;
 constexpr int32_t kQ701MuzzleNodes[2] = {30, 31};

@@ -81,7 +81,7 @@ void BuildBody() {
 
 // The first slot holds the robot's pack; the gauge and the title's font
 // (the entry without a pack name) follow.
-TexPackTableEntry Q701TexPacks[] = {
+static TexPackTableEntry Q701TexPacks[] = {
     {"Q701", &bodyTexlist},
     {nullptr, nullptr},
     {nullptr, nullptr},

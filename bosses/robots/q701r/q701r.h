@@ -79,10 +79,7 @@ Motion* Q701RFileMotion(uint32_t offset);
 // ---- the level (q701r_level.cpp) ----
 extern uint32_t Q701RHintShown;
 extern uint32_t Q701RFightStartTime;
-extern const HintPage* const Q701RHintLists[5];
 extern TexList Q701RTexList;
-extern TexList Q701RBgTexList;
-extern TexPackTableEntry Q701RTexPacks[];
 void Q701RLevelTask(Task* task);
 void Q701RLevelExec(Task* task);
 void Q701RBgTask(Task* task);
@@ -95,7 +92,6 @@ void ApplyClipLevelToQ701R(int32_t clipLevel);
 void BindQ701RStageData();
 uint32_t Q701RTimeStamp();
 // The arena's land table as it is bound (entries after the clip edit).
-extern LandTable Q701RArenaLandTable;
 const LandTable* Q701RArenaLand();
 
 // ---- the boss (q701r_boss.cpp) ----
@@ -178,8 +174,6 @@ struct Q701RLevelRow {
 };
 extern const Q701RLevelRow Q701RLevelTable[5];
 extern const int8_t Q701RPatternTable[5][8];
-extern MotionTableEntry Q701RMotionTable[kQ701RMotionCount];
-extern Q701RBossWork* Q701RCurrentBoss;
 extern Task* Q701RBossTask;
 Task* CreateQ701RBoss();
 void Q701RBossExec(Task* task);
@@ -360,7 +354,6 @@ struct Q701RHandRing {
     int32_t index;
 };
 extern Q701RPoseRing Q701RPoses;
-extern Q701RHandRing Q701RHandRings[2];
 extern const float Q701RGhostAlpha[4];
 void FillQ701RPoseRing(const Task* boss);
 void ResetQ701RHandRings();

@@ -35,9 +35,9 @@
 #include "player/player_effects.h"
 #include "player/player_slots.h"
 
-Q701RBossWork* Q701RCurrentBoss = nullptr;
+static Q701RBossWork* Q701RCurrentBoss = nullptr;
 Task* Q701RBossTask = nullptr;
-MotionTableEntry Q701RMotionTable[kQ701RMotionCount];
+static MotionTableEntry Q701RMotionTable[kQ701RMotionCount];
 
 const Q701RLevelRow Q701RLevelTable[5] = {{1.0f, 8}, {0.8f, 8}, {0.6f, 6}, {0.5f, 4}, {0.0f, 0}};
 const int8_t Q701RPatternTable[5][8] = {

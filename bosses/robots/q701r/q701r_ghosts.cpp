@@ -16,7 +16,7 @@
 #include "platform/kv/mesh_draw.h"
 
 Q701RPoseRing Q701RPoses;
-Q701RHandRing Q701RHandRings[2];
+static Q701RHandRing Q701RHandRings[2];
 const float Q701RGhostAlpha[4] = {0.30f, 0.25f, 0.20f, 0.15f};
 
 namespace {

@@ -41,9 +41,9 @@
 #include "stages/common/quad_models.h"
 
 TexList Q701RTexList;
-TexList Q701RBgTexList;
+static TexList Q701RBgTexList;
 // Level 25's land (the program's own: see above).
-LandTable Q701RArenaLandTable;
+static LandTable Q701RArenaLandTable;
 uint32_t Q701RHintShown = 0;
 uint32_t Q701RFightStartTime = 0;
 
@@ -97,12 +97,12 @@ void BuildArena() {
 
 } // namespace
 
-const HintPage* const Q701RHintLists[5] = {kHintPages, kHintPages, kHintPages, kHintPages, kHintPages};
+static const HintPage* const Q701RHintLists[5] = {kHintPages, kHintPages, kHintPages, kHintPages, kHintPages};
 
 // The four slots (the boss's pack in the first), then the gauge, the
 // title's font (the entry without a pack name) and the pictures of the
 // bursts where the robot is hit (the shared burst emitter's list).
-TexPackTableEntry Q701RTexPacks[] = {
+static TexPackTableEntry Q701RTexPacks[] = {
     {"Q701R", &Q701RTexList},
     {nullptr, nullptr},
     {nullptr, nullptr},

@@ -15,9 +15,7 @@ struct CollisionInfo;
 struct Task;
 struct TaskWork;
 
-extern int32_t Q703MissileCount;   // live missiles; -1 once the robot is beaten
 extern const HoverRobotKind Q703Kind;
-extern HoverRobotModels Q703Models;
 
 // The boss (the object list's entry runs InitBossQ703 once).
 void InitBossQ703(Task* task);

@@ -10,8 +10,8 @@
 #include "enemies/creatures/creatures.h"
 #include "player/player_slots.h"
 
-int32_t Q703MissileCount = 0;
-HoverRobotModels Q703Models;
+static int32_t Q703MissileCount = 0;
+static HoverRobotModels Q703Models;
 
 namespace {
 

@@ -86,7 +86,6 @@ void ReleaseQ705Textures();
 void AddSteamvaultArenaLand(std::vector<LandEntry>& entries);
 
 // ---- the boss (q705_boss.cpp) ----
-extern Task* Q705BossTask;
 void Q705Main(Task* task);
 bool InitQ705Boss(Task* task);
 void Q705WaitForPlayer(Task* task);

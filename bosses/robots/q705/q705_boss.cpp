@@ -34,7 +34,7 @@
 #include "player/collision/collision_info.h"
 #include "player/player_slots.h"
 
-Task* Q705BossTask = nullptr;
+static Task* Q705BossTask = nullptr;
 
 namespace {
 

@@ -126,9 +126,7 @@ struct ZeroDebrisPiece {
 
 // ---- the level (zero_level.cpp) ----
 extern TexList ZeroTexList;
-extern TexList ZeroArenaTexList;
 extern uint32_t ZeroHintShown;
-extern TexPackTableEntry ZeroTexPacks[];
 void ZeroLevelTask(Task* task);
 void LoadZeroArena(Task* task);
 void ZeroBackgroundTask(Task* task);
@@ -158,7 +156,6 @@ void DrawArenaStripLayers(const ArenaStripLayers& layers);
 
 // ---- the boss (zero_boss.cpp) ----
 extern Task* ZeroTask;
-extern uint32_t ZeroFightStartTime;
 extern MotionTableEntry ZeroMotionTable[kZeroMotionCount];
 void InitBossZero();
 void ZeroExec(Task* task);
@@ -203,7 +200,6 @@ void ZeroStateJump(Task* task);
 void ZeroStateSpin(Task* task);
 
 // ---- the chained hands (zero_arms.cpp) ----
-extern int32_t ZeroArmState;
 void CreateZeroArms();
 void SetZeroArmState(int32_t state);
 int32_t GetZeroArmState();
@@ -239,7 +235,6 @@ void ReleaseZeroMarker();
 const Vec3* ZeroLaserAimPoint();
 
 // ---- the camera (zero_camera.cpp) ----
-extern int32_t ZeroCameraMode;
 void SetZeroCameraTarget(const Vec3* position);
 void StartZeroCamera();
 void SetZeroCameraMode(int32_t mode);
@@ -276,7 +271,6 @@ constexpr int kZeroSparkFrameCount = 6;
 extern SpriteAnimFrame ZeroSparkFrames[kZeroSparkFrameCount];
 void InitZeroSparkFrames();
 // The chains' spark sprites (links 2-15, then points 14 and 15) and the glow's.
-extern SpriteAnimState ZeroChainSparkStates[2][kZeroChainPoints];
 SpriteAnimState ZeroGlowState();
 
 // ---- the blast and the debris (zero_blast.cpp) ----

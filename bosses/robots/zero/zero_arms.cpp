@@ -19,8 +19,8 @@
 #include "platform/sound/sound_effects.h"
 #include "player/collision/collision_info.h"
 
-int32_t ZeroArmState = 0;
-SpriteAnimState ZeroChainSparkStates[2][kZeroChainPoints];
+static int32_t ZeroArmState = 0;
+static SpriteAnimState ZeroChainSparkStates[2][kZeroChainPoints];
 
 namespace {
 

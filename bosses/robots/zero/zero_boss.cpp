@@ -40,7 +40,7 @@
 #include "host/trace.h"
 
 Task* ZeroTask = nullptr;
-uint32_t ZeroFightStartTime = 0;
+static uint32_t ZeroFightStartTime = 0;
 MotionTableEntry ZeroMotionTable[kZeroMotionCount];
 
 namespace {

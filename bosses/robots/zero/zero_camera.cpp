@@ -11,7 +11,7 @@
 #include "player/camera/camera.h"
 #include "player/player_slots.h"
 
-int32_t ZeroCameraMode = 0;
+static int32_t ZeroCameraMode = 0;
 
 namespace {
 

@@ -45,7 +45,7 @@
 #include "core/draw/model_drawers.h"
 
 TexList ZeroTexList;
-TexList ZeroArenaTexList;
+static TexList ZeroArenaTexList;
 uint32_t ZeroHintShown = 0;
 
 namespace {
@@ -118,7 +118,7 @@ TexList ArenaTerrainTexlist;
 
 // The four slots (ZERO's pack in the first), then the gauge and the
 // title's font (the entry without a pack name).
-TexPackTableEntry ZeroTexPacks[] = {
+static TexPackTableEntry ZeroTexPacks[] = {
     {"ZMECH", &ZeroTexList},
     {nullptr, nullptr},
     {nullptr, nullptr},

@@ -11,7 +11,7 @@
 
 FishingStateRecord FishingState;
 float FishSweepRadius = 5.5f;
-int32_t GubLureCount;
+static int32_t GubLureCount;
 
 namespace {
 

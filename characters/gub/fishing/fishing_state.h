@@ -69,8 +69,6 @@ constexpr uint8_t kGubLineOut = 0x40;
 
 // The fish sweep radius: 1.5 in mission mode, else 5.5 (set by Gub's set-up).
 extern float FishSweepRadius;
-// Lures owned (event flags 478 to 481).
-extern int32_t GubLureCount;
 
 // Clears the values of the stage and reads this level's record weight.
 void ResetGubFishing();

@@ -24,7 +24,7 @@
 using namespace FishWork;
 
 Action* FrogActions[2];
-int16_t FrogStuckCounter;
+static int16_t FrogStuckCounter;
 
 namespace {
 

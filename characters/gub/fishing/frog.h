@@ -12,8 +12,6 @@ enum : int8_t { Init = 0, Wander = 1, Approach = 2, Hooked = 3, Fight = 4, Caugh
 
 // The frog's two actions (idle, hooked); the stage data fills them.
 extern Action* FrogActions[2];
-// Stuck passes of all frogs together.
-extern int16_t FrogStuckCounter;
 
 void FrogMain(Task* task);
 void FrogDisplay(Task* task);

@@ -13,8 +13,8 @@
 #include "player/land/land_math.h"
 
 Task* GemRingTask = nullptr;
-float GemRingRadius = 0.0f;
-int32_t GemRingStep = 0;
+static float GemRingRadius = 0.0f;
+static int32_t GemRingStep = 0;
 Task* RushvaneSceneryTask = nullptr;
 
 namespace {

@@ -24,8 +24,6 @@ struct GemRingRecord {
 };
 
 extern Task* GemRingTask;
-extern float GemRingRadius;
-extern int32_t GemRingStep;
 extern Task* RushvaneSceneryTask;
 
 // Member k starts at k x 65536 / 7, truncated.

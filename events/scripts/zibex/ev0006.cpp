@@ -19,7 +19,7 @@
 #include "platform/kv/texture_manager.h"
 #include "platform/sound/music.h"
 
-Ev0006Work Ev0006;
+static Ev0006Work Ev0006;
 
 constexpr EventMessageTable<18> Ev0006Lines = EnglishInEverySlot<18>({
     "\x07" "Zibex! Wait up, I made it!",                 // 0 Torvy

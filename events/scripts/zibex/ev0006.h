@@ -23,7 +23,6 @@ struct Ev0006Work {
     EventTaskRef gem;
     EventTaskRef fade;
 };
-extern Ev0006Work Ev0006;
 
 extern const EventMessageTable<18> Ev0006Lines;
 extern const EventHeader Ev0006Header;
