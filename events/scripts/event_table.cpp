@@ -17,12 +17,15 @@ namespace {
 
 // Zibex's story: his opening, his second visit to Vellgrove and his
 // arrival in Orlumbra play the stand-in scenes until their own are written.
+// Graxol's beam on the square plays its own: it ends the scene that sends
+// him on to the city's act 1, so no later walk starts where it leaves him.
 constexpr EventTableRow kZibexStoryEvents[] = {
     {EventId::ZibexOpening, &KitActorsEventHeader},
     {EventId::TorvysPlaneOverTheBeach, &StoryWalkEventHeader},
     {EventId::ZibexAndTorvyAfterTidemarl, &StoryLineEventHeader},
     {EventId::GraxolArrivesInOrlumbra, &StoryWalkEventHeader},
     {EventId::GraxolSnatchesTheGem, &StoryLineEventHeader},
+    {EventId::GraxolsBeamInVellgrove, &Ev0009Header},
 };
 
 // Torvy's story: Zibex finding him on the beach and their talk in Vellgrove.

@@ -56,8 +56,9 @@ stage select's added rows (counted up from the first, past the grid's end)
 start the past's act 1 by the river, where the kit stands fires, smoke and
 lamps round the entrance: a frame of its first moments shows their hot
 colours. Passes when each run's trace shows its stage line (and the call),
-the two Orlumbra frames differ round the middle and the past's frame shows
-fire.
+the two Orlumbra frames differ round the middle, the pillar's two glows (the
+kit's cyan sleeve and magenta band) show in its lit frames and in none after
+the call, and the past's frame shows fire.
 
 Usage: fields_run.py PROGRAM WORK_FOLDER
 """
@@ -428,6 +429,12 @@ MIDDLE = (80, 60, 560, 420)
 # and the pillar dims after.
 PILLAR_FIELD = 1485
 PILLAR_SHOTS = (PILLAR_FIELD + 11, PILLAR_FIELD + 18, PILLAR_FIELD + 75)
+# The kit's pillar stands ahead of him, left of the middle of the frame: its
+# cyan sleeve covers a share of the frame while lit (and none once dark),
+# its magenta band shows within the sleeve's columns (his own few magenta
+# pixels stand in the middle).
+PILLAR_COLUMNS = (0, 250)
+LIT_SLEEVE_SHARE, LIT_BAND_PIXELS = 0.02, 200
 # The stage select's rows after its last level: 29-6, 34-1, 34-2, reached
 # by going up from the first entry past the grid's end.
 PAST_ACT1_UPS = 2
@@ -463,7 +470,34 @@ def pillar_run(program, kit, work):
     called = first_frame(rows, "field", "train called", field)
     check(called is not None and PILLAR_SHOTS[1] < called < PILLAR_SHOTS[2],
           "the pillar's call came at %s, not between frames %d and %d" % (called, PILLAR_SHOTS[1], PILLAR_SHOTS[2]))
-    print("29-0: the field at frame %d, the pillar lit and pressed, the train called at %d" % (field, called))
+    sleeves, bands = [], []
+    for shot in PILLAR_SHOTS:
+        picture = read_png(run / ("frame-%06d.png" % shot))[2]
+        sleeves.append(glow_share(picture, is_cyan))
+        bands.append(sum(1 for row in picture for r, g, b in row[PILLAR_COLUMNS[0]:PILLAR_COLUMNS[1]]
+                         if is_magenta(r, g, b)))
+    check(min(sleeves[:2]) > LIT_SLEEVE_SHARE and min(bands[:2]) > LIT_BAND_PIXELS,
+          "the pillar is not lit in frames %d and %d: sleeve %s of the frame, band %s pixels"
+          % (PILLAR_SHOTS[0], PILLAR_SHOTS[1], sleeves[:2], bands[:2]))
+    check(sleeves[2] == 0 and bands[2] == 0, "the pillar still glows at frame %d, after the call: sleeve %.4f, band %d"
+          % (PILLAR_SHOTS[2], sleeves[2], bands[2]))
+    print("29-0: the field at frame %d, the pillar lit (sleeve %.3f and %.3f of frames %d and %d, its band %d and %d "
+          "pixels) and pressed, the train called at %d, the pillar dark at %d"
+          % (field, sleeves[0], sleeves[1], PILLAR_SHOTS[0], PILLAR_SHOTS[1], bands[0], bands[1], called,
+             PILLAR_SHOTS[2]))
+
+
+def is_cyan(r, g, b):
+    return g - r > 60 and b - r > 60 and abs(g - b) < 40
+
+
+def is_magenta(r, g, b):
+    return r - g > 60 and b - g > 60 and abs(r - b) < 40
+
+
+def glow_share(picture, colour):
+    pixels = [p for row in picture for p in row]
+    return sum(1 for p in pixels if colour(*p)) / len(pixels)
 
 
 def river_run(program, kit, work):

@@ -3,8 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "event_fixture.h"
+#include "core/flow/story/story.h"
+#include "core/flow/story/story_state.h"
+#include "events/event_runtime.h"
+#include "events/scripts/event_table.h"
+#include "fields/vellgrove/story_scenes.h"
 #include "events/objects/actors/hover_pod.h"
 #include "events/scripts/event_index.h"
 #include "events/scripts/zibex/ev0009.h"
@@ -133,6 +139,30 @@ TEST_F(BeamSceneTest, PlayedOrSkippedTheCleanUpLeavesNothingOfTheScene) {
         EXPECT_EQ(EV_GetPlayer(kEv0009TorvySlot), nullptr);
         EXPECT_NE(IsControlEnabled(), 0);
     }
+}
+
+// In Zibex's story the scene after the square's view (his third scene's
+// step 6) starts the beam scene from the program's event table, and it
+// plays to its end as the harness plays it.
+TEST_F(BeamSceneTest, ZibexsStoryStartsItAfterTheSquaresView) {
+    std::vector<const EventHeader*> saved(std::begin(EventTable), std::end(EventTable));
+    std::fill(std::begin(EventTable), std::end(EventTable), nullptr);
+    FillEventTable();
+    StoryState state{};
+    state.sceneStep = 6;
+    CurrentStoryState = &state;
+    Zibex3Steps.step(6);
+    EXPECT_TRUE(PassUntil([] { return EV_IsThreadActive() != 0; }, 200));
+    EXPECT_EQ(EventRuntime.header, &Ev0009Header);
+    bool made = false;
+    for (int i = 0; i < 3000 && EV_IsThreadActive(); ++i) {
+        Pass();
+        if (Ev0009.gem && HoverPodTask) made = true;
+    }
+    EXPECT_TRUE(made) << "the gem and the pod of the beam scene";
+    EXPECT_FALSE(EV_IsThreadActive());
+    CurrentStoryState = nullptr;
+    std::copy(saved.begin(), saved.end(), std::begin(EventTable));
 }
 
 } // namespace

@@ -293,7 +293,17 @@ CAR_ROOF = ((20.0, 2.0, 30.0), (0.0, -4.0, 0.0))
 CAR_DOOR = ((1.0, 12.0, 10.0), (20.0, -16.0, 0.0))
 CAR_FLAP = ((1.0, 6.0, 10.0), (0.0, -16.0, 0.0))
 BOARDING = ((18.0, 0.5, 8.0), (0.0, -CAR_HEIGHT - 0.5, 0.0))
-PILLAR = ((3.0, 20.0, 3.0), (0.0, 20.0, 30.0))
+# The pillar stands ahead of the button and off the road, where the camera
+# behind a player on the button sees it: clear of the road he walks to the
+# train and of the cars' sweep along the path. Its two glows wrap it: the
+# first a translucent cyan sleeve over its whole height, the second a magenta
+# band low round it, whose first mesh carries the texture u the pillar
+# scrolls. A glow drawn from the wrong entry, or drawn while dark, shows in
+# the wrong colour or where none should be.
+PILLAR_AHEAD, PILLAR_SIDE = 25.0, -15.0
+PILLAR = ((3.0, 20.0, 3.0), (at(PILLAR_AHEAD, PILLAR_SIDE)[0], 20.0, at(PILLAR_AHEAD, PILLAR_SIDE)[1]))
+GLOW_SLEEVE = ((4.0, 20.5, 4.0), PILLAR[1], 0xFF00FFFF)
+GLOW_BAND = ((4.5, 3.0, 4.5), (PILLAR[1][0], 10.0, PILLAR[1][2]), 0xFFFF00FF)
 
 
 def offset_box(src, key, half, centre, colour):
@@ -312,6 +322,29 @@ def offset_box(src, key, half, centre, colour):
                    name, libraries.num(radius)))
         return name + "_mdl"
     return src.once(("sk box", key), make)
+
+
+def glow_box(src, key, half, centre, colour):
+    """A node of a translucent box round `centre` whose mesh carries texture
+    coordinates (one pair a corner of each triangle, u round the box's faces)
+    for the program to slide: the glow's alpha follows the pillar's light."""
+    def make():
+        name = "sk_%s" % key
+        pts, nrm = shapes.box_points(*half)
+        pts = [tuple(p[i] + centre[i] for i in range(3)) for p in pts]
+        tris = shapes.box_triangles()
+        corner_uv = {0: (0, 0), 1: (255, 0), 2: (255, 255), 3: (0, 255)}
+        uvs = ", ".join("%d, %d" % corner_uv[t % 4] for t in tris)
+        radius = sum((abs(c) + h) ** 2 for c, h in zip(centre, half)) ** 0.5
+        src.box_mesh()
+        src.add("V3 %s_p[24] = {%s};\nV3 %s_n[24] = {%s};\nshort %s_uv[%d] = {%s};\n"
+                "Mesh %s_mesh = {0, 12, boxTris, 0, 0, 0, %s_uv, 0};\nMat %s_m[1] = {{%s, 0, 8, 0, %s}};\n"
+                "Mdl %s_mdl = {%s_p, %s_n, 24, &%s_mesh, %s_m, 1, 1, {0, 0, 0}, %s, 0};"
+                % (name, ", ".join(libraries.vec(p) for p in pts), name, ", ".join(libraries.vec(n) for n in nrm),
+                   name, 2 * len(tris), uvs, name, name, name, libraries.hexa(colour),
+                   libraries.hexa(shapes.MAT_TRANSLUCENT), name, name, name, name, name, libraries.num(radius)))
+        return src.node(name + "_mdl", name=name)
+    return src.once(("sk glow", key), make)
 
 
 def car_tree(src, k):
@@ -545,6 +578,10 @@ def element(src, export, k):
         if k in (36, 40):
             return "&" + src.once(("sk pillar", k), lambda: src.node(
                 offset_box(src, "pillar", *PILLAR, PILLAR_COLOUR), name="sk_pillar%d" % k))
+        if k == 38:
+            return "&" + glow_box(src, "glow_sleeve", *GLOW_SLEEVE)
+        if k == 39:
+            return "&" + glow_box(src, "glow_band", *GLOW_BAND)
         if k in (37, 41):
             return "&" + src.once(("sk button", k), lambda: src.node(
                 offset_box(src, "button", BUTTON_HALF, (0.0, BUTTON_HALF[1], 0.0), PLATE_COLOUR),
