@@ -278,7 +278,6 @@ PENDING_UNDRAWN = {
     "SnowfallDisplay": "Glacimor's snowfall",
     "DrawVinecryptFire": "Vinecrypt's fires",
     "DrawZeroChainSparks": "the ZERO fight's chain sparks",
-    "DrawHeli": "the city's helicopters seen from Vellgrove's walk: the exec draws nothing",
     "fruitDisplay": "the garden's fruit: drawn by the garden's own pass, not its exec",
     "HintBoxDisplay": "the garden's hint box",
     "AL_MopiDisplay": "the garden's creatures' spirits",

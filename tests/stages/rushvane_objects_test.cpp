@@ -36,6 +36,7 @@
 #include "stages/rushvane/platforms.h"
 #include "stages/rushvane/street_props.h"
 #include "stages/rushvane/swing_gondola.h"
+#include "stages/rushvane/stage_data.h"
 #include "stages/rushvane/traffic.h"
 
 namespace {
@@ -839,6 +840,32 @@ TEST_F(RushvaneObjectTest, PlacedHelicoptersSweepOrFollowOnlyNearTheCamera) {
     player_->work->position = {500.0f, 0.0f, 0.0f};
     for (int i = 0; i < 200; ++i) HeliExec(b);
     EXPECT_NEAR(static_cast<int32_t>(b->work->workWordA), static_cast<int32_t>(50.0f * 65536.0f / 360.0f), 64);
+}
+
+// In play a helicopter is drawn by its exec only while the camera is within
+// 1000 of it; a paused frame runs its display instead, which shows it just
+// as play did: drawn near, left out beyond.
+TEST_F(RushvaneObjectTest, HelicoptersAreDrawnAlikeInPlayAndPausedNearOrFarFromTheCamera) {
+    BindRushvaneStageData();
+    RecordedView view;
+    Task* heli = CreateTask(kTaskWork, 3, InitHeliA);
+    InitHeliA(heli);
+    struct Case {
+        float cameraZ;
+        bool drawn;
+    };
+    for (const Case& c : {Case{0.0f, true}, Case{999.0f, true}, Case{1000.0f, false}, Case{4000.0f, false}}) {
+        CameraData.position = {0.0f, 0.0f, c.cameraZ};
+        heli->work->position = {0.0f, 0.0f, 0.0f};
+        view.Clear();
+        heli->exec(heli);
+        const int inPlay = view.Draws();
+        view.Clear();
+        heli->display(heli);
+        const int paused = view.Draws();
+        EXPECT_EQ(inPlay > 0, c.drawn) << "camera " << c.cameraZ << " away, in play";
+        EXPECT_EQ(paused, inPlay) << "camera " << c.cameraZ << " away, paused";
+    }
 }
 
 TEST_F(RushvaneObjectTest, PathHelicopterWaitsForTheRoofAndNeverComesForTorvy) {
