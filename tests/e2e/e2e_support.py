@@ -277,7 +277,6 @@ PENDING_UNDRAWN = {
     "DrawSpray": "Glacimor's board spray",
     "SnowfallDisplay": "Glacimor's snowfall",
     "DrawVinecryptFire": "Vinecrypt's fires",
-    "DrawZeroChainSparks": "the ZERO fight's chain sparks",
     "fruitDisplay": "the garden's fruit: drawn by the garden's own pass, not its exec",
     "HintBoxDisplay": "the garden's hint box",
     "AL_MopiDisplay": "the garden's creatures' spirits",
