@@ -272,7 +272,6 @@ def check_nothing_unbound(rows):
 PENDING_UNDRAWN = {
     "MurkoForm4LevelDisplay": "the pond fight's level task: its paused display repeats the sky, which the "
                               "background task draws in play",
-    "DrawJSwitch": "Skarnhold's switch: its exec draws nothing",
     "DrawSnowCloud": "Glacimor's snow cloud",
     "DrawSpray": "Glacimor's board spray",
     "SnowfallDisplay": "Glacimor's snowfall",
