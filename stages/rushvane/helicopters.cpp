@@ -304,24 +304,24 @@ void PlaceHangingPlayer(Task* heli) {
     const uint16_t pose = tw->flags & kPoseFlags;
     const bool front = pose & (kHeliHangFront | kHeliHangFrontTurned);
     const int32_t a = front ? tw->rotation.y - 32768 : tw->rotation.y + 32768;
+    // He faces along the helicopter's +x, or turned round against it.
+    const PlayerYaw along = PlayerYaw::AlongObjectX(ObjectYaw(tw->rotation.y));
     float reach;
-    int32_t yaw;
+    PlayerYaw yaw = along;
     if (pose & kHeliHangFront) {
         reach = 11.2f;
-        yaw = 32768 - tw->rotation.y;
+        yaw = along.Reversed();
     } else if (pose & kHeliHangFrontTurned) {
         reach = 13.8f;
-        yaw = -tw->rotation.y;
     } else if (pose & kHeliHangBack) {
         reach = -14.2f;
-        yaw = 32768 - tw->rotation.y;
+        yaw = along.Reversed();
     } else {
         reach = -12.0f;
-        yaw = -tw->rotation.y;
     }
     p->position.x = tw->position.x + kvSin(a) * reach;
     p->position.z = tw->position.z + kvCos(a) * reach;
-    p->rotation.y = yaw;
+    PutPlayerYaw(p, yaw);
 }
 
 void HeliGrabSphere(Task* task) {
