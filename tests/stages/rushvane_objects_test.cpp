@@ -868,6 +868,34 @@ TEST_F(RushvaneObjectTest, HelicoptersAreDrawnAlikeInPlayAndPausedNearOrFarFromT
     }
 }
 
+// Hanging from the helicopter's front poses he hangs behind it, along its
+// local -z, facing along its local +x (pose 0x0200) or against it (pose
+// 0x0100), at any yaw of the helicopter: its yaw turns local +x to
+// (cos, 0, -sin) and +z to (sin, 0, cos); his yaw y faces (cos y, 0, sin y).
+TEST_F(RushvaneObjectTest, AHangingPlayerFacesAlongOrAgainstTheHelicopterAtEveryYaw) {
+    Task* heli = CreateTask(kTaskWork, 2, NullFunction);
+    struct Case {
+        uint16_t pose;
+        float reach;  // how far behind it he hangs
+        float facing; // +1 along its +x, -1 against it
+    };
+    for (const int32_t yaw : {0, 0x4000, 0x8000, 0xC000, 0x1800}) {
+        for (const Case c : {Case{kHeliHangFrontTurned, 13.8f, 1.0f}, Case{kHeliHangFront, 11.2f, -1.0f}}) {
+            heli->work->position = {100.0f, 500.0f, -40.0f};
+            heli->work->rotation.y = yaw;
+            heli->work->flags = c.pose;
+            PlaceHangingPlayer(heli);
+            const TaskWork* p = player_->work;
+            const Vec3 x = ObjectYaw(yaw).XDirection(), z = ObjectYaw(yaw).ZDirection();
+            EXPECT_NEAR(p->position.x, 100.0f - c.reach * z.x, 0.01f) << "yaw " << yaw << " pose " << c.pose;
+            EXPECT_NEAR(p->position.z, -40.0f - c.reach * z.z, 0.01f) << "yaw " << yaw << " pose " << c.pose;
+            const Vec3 faces = PlayerYaw(p->rotation.y).Direction();
+            EXPECT_NEAR(faces.x, c.facing * x.x, 0.01f) << "yaw " << yaw << " pose " << c.pose;
+            EXPECT_NEAR(faces.z, c.facing * x.z, 0.01f) << "yaw " << yaw << " pose " << c.pose;
+        }
+    }
+}
+
 TEST_F(RushvaneObjectTest, PathHelicopterWaitsForTheRoofAndNeverComesForTorvy) {
     std::vector<PathPoint> points;
     for (int i = 0; i < 10; ++i) points.push_back({0, 0, i < 9 ? 100.0f : 0.0f, 100.0f * i, 300.0f, 1400.0f});
