@@ -241,6 +241,10 @@ void SetPlayerAngle(uint8_t slot, int32_t x, PlayerYaw yaw, int32_t z) {
     if (p.tw) setRotation(p, x, Heading::FromPlayerYaw(yaw).Units(), z);
 }
 
+PlayerYaw YawOfPlayer(const TaskWork* player) { return PlayerYaw(player->rotation.y); }
+
+void PutPlayerYaw(TaskWork* player, PlayerYaw yaw) { player->rotation.y = yaw.Units(); }
+
 void SetPlayerYaw(uint8_t slot, PlayerYaw yaw) {
     const Player p = playerAt(slot);
     if (!p.tw) return;

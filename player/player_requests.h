@@ -59,6 +59,11 @@ void SetPlayerAngle(uint8_t slot, int32_t x, PlayerYaw yaw, int32_t z);
 // Turns the player to a yaw of his own kind (a heading goes through
 // PlayerYaw::FromHeading) and ends any automatic move.
 void SetPlayerYaw(uint8_t slot, PlayerYaw yaw);
+// A player's yaw as his work keeps it, and the plain write of it that a
+// ride, a hold or a carry makes on each pass it moves him (unlike
+// SetPlayerYaw, an automatic move and the wanted yaw are left alone).
+PlayerYaw YawOfPlayer(const TaskWork* player);
+void PutPlayerYaw(TaskWork* player, PlayerYaw yaw);
 void SetPlayerAngleFromVector(uint8_t slot, float vx, float vy, float vz);
 void SetPlayerMotionVector(uint8_t slot, float x, float y, float z);
 void SetPlayerMotionVectorScaled(uint8_t slot, float x, float y, float z);

@@ -18,6 +18,7 @@
 #include "player/collision/collision_info.h"
 #include "player/land/land_math.h"
 #include "player/player_move_steps.h"
+#include "player/player_requests.h"
 #include "player/player_slots.h"
 
 Task* JumpPanelTable[kJumpPanelCount];
@@ -94,7 +95,7 @@ void LandOnPanel(TaskWork* player, MotionWork* motion, PlayerWork* pw, const Tas
     const Vec3 up = TiltedByPanel(panel, {0.0f, 3.3f, 0.0f});
     player->position = {panel->position.x + up.x, panel->position.y + up.y, panel->position.z + up.z};
     player->rotation.x = panel->rotation.x;
-    player->rotation.y = -panel->rotation.y;
+    PutPlayerYaw(player, PlayerYaw::AlongObjectX(ObjectYaw(panel->rotation.y)));
     player->rotation.z = panel->rotation.z;
     if (motion != nullptr && pw != nullptr) ClearObjectMotion(motion, pw);
     player->flags |= kPlayerGroundHeld;
@@ -113,7 +114,9 @@ void TurnToward(TaskWork* player, const Vec3& dir) {
     const int32_t ty = land::RadiansToAngle(std::atan2(dir.x, -dir.z));
     const int32_t tz = -land::RadiansToAngle(std::atan2(dir.x, dir.y));
     player->rotation.x = static_cast<int32_t>(AngleApproach(player->rotation.x, tx, kTurnStep));
-    player->rotation.y = static_cast<int32_t>(AngleApproach(player->rotation.y, ty, kTurnStep));
+    // The three angles together lay him along the flight; the yaw alone is
+    // not where he faces.
+    PutPlayerYaw(player, PlayerYaw(static_cast<int32_t>(AngleApproach(player->rotation.y, ty, kTurnStep))));
     player->rotation.z = static_cast<int32_t>(AngleApproach(player->rotation.z, tz, kTurnStep));
 }
 

@@ -119,7 +119,8 @@ int32_t HoldPlayerOnPath(float distance, const PathData* path, int slot) {
     p->position = s.position;
     p->rotation.x = s.angleX;
     p->rotation.z = s.angleZ;
-    p->rotation.y = 0x4000 - static_cast<Angle>(std::atan2(x2, z2) * 65536.0f / (2.0f * std::numbers::pi_v<float>));
+    const Heading along(static_cast<Angle>(std::atan2(x2, z2) * 65536.0f / (2.0f * std::numbers::pi_v<float>)));
+    PutPlayerYaw(p, PlayerYaw::FromHeading(along));
     return 1;
 }
 

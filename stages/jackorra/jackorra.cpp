@@ -60,7 +60,7 @@ void PlacePlayer0(const Vec3& at) {
     TaskWork* p = PlayerTaskWorks[0];
     if (p == nullptr) return;
     p->position = at;
-    p->rotation.y = 0;
+    PutPlayerYaw(p, PlayerYaw(0)); // facing +x
 }
 
 // The common act step: land, act advance, camera and game state follow one
@@ -121,7 +121,8 @@ Drain CheckBallOut(Task* task, const TableDrain& d) {
     TraceStage("ball lost, " + std::to_string(JackorraState.ballCount) + " left");
     if (JackorraState.ballCount != 0) {
         p->position = d.again;
-        p->rotation = {};
+        p->rotation.x = p->rotation.z = 0;
+        PutPlayerYaw(p, PlayerYaw(0));
         if (PlayerWork* pw = PlayerWorks[0]) {
             pw->localSpeed = {};
             // Our player record keeps no status byte with the table bit;

@@ -14,6 +14,7 @@
 #include "frontend/hud/counters.h"
 #include "platform/kv/texture_manager.h"
 #include "platform/sound/sound_effects.h"
+#include "player/player_requests.h"
 #include "player/player_slots.h"
 #include "stages/jackorra/jackorra.h"
 
@@ -160,7 +161,8 @@ void ClearPlayerMotionState() {
     if (PlayerWork* pw = PlayerWorks[0]) pw->localSpeed = {};
     if (TaskWork* tw = PlayerTaskWorks[0]) {
         tw->position = {};
-        tw->rotation = {};
+        tw->rotation.x = tw->rotation.z = 0;
+        PutPlayerYaw(tw, PlayerYaw(0));
     }
     if (PlayerMotionWork* m = PlayerMotion(PlayerMotionWorks[0])) {
         m->tiltX = 0;

@@ -49,6 +49,20 @@ float& Speed(TaskWork* tw) { return tw->scale.y; }
 float& Bob(TaskWork* tw) { return tw->scale.z; }
 int32_t ToAngle(float radians) { return static_cast<int32_t>(radians * 65536.0f / kTwoPi); }
 
+// A helicopter further than 1000 from the camera is left alone: no light,
+// no bobbing, no rotor and no drawing.
+bool CameraInReach(const TaskWork* tw) {
+    const float cx = CameraData.position.x - tw->position.x, cy = CameraData.position.y - tw->position.y,
+                cz = CameraData.position.z - tw->position.z;
+    return cx * cx + cy * cy + cz * cz < kLightReachSq;
+}
+
+// A paused frame shows a helicopter as play last did: out of the camera's
+// reach it is not drawn.
+void DrawHeliInReach(Task* task) {
+    if (CameraInReach(task->work)) DrawHeli(task);
+}
+
 // Where the path helicopter is and where it heads: one helicopter at a time.
 // The path comes in the work's word B, which the light's pan takes over.
 struct PathHeliState {
@@ -90,7 +104,7 @@ void SetUpPlaced(Task* task, uint8_t light) {
     InitCollision(task, &kHeliShape, 1, kKind4);
     Light(tw) = light;
     task->exec = HeliExec;
-    task->display = DrawHeli;
+    task->display = DrawHeliInReach;
     task->destructor = HeliDestroy;
 }
 
@@ -110,9 +124,7 @@ void HeliDestroy(Task* task) {
 
 void MoveHeliLight(const TaskWork* player, Task* heli) {
     TaskWork* tw = heli->work;
-    const float cx = CameraData.position.x - tw->position.x, cy = CameraData.position.y - tw->position.y,
-                cz = CameraData.position.z - tw->position.z;
-    if (cx * cx + cy * cy + cz * cz >= kLightReachSq) return;
+    if (!CameraInReach(tw)) return;
     switch (Light(tw)) {
     case kLightSweepUp:
         Tilt(tw) += 384;
@@ -184,7 +196,7 @@ void StartPathHeli(Task* task) {
         InitCollision(s, &kGrabShape, 1, kKind4);
     }
     task->exec = PathHeliExec;
-    task->display = DrawHeli;
+    task->display = DrawHeliInReach;
     task->destructor = HeliDestroy;
     FollowHeliPath(task);
     tw->position = PathHeli.position;
@@ -292,24 +304,24 @@ void PlaceHangingPlayer(Task* heli) {
     const uint16_t pose = tw->flags & kPoseFlags;
     const bool front = pose & (kHeliHangFront | kHeliHangFrontTurned);
     const int32_t a = front ? tw->rotation.y - 32768 : tw->rotation.y + 32768;
+    // He faces along the helicopter's +x, or turned round against it.
+    const PlayerYaw along = PlayerYaw::AlongObjectX(ObjectYaw(tw->rotation.y));
     float reach;
-    int32_t yaw;
+    PlayerYaw yaw = along;
     if (pose & kHeliHangFront) {
         reach = 11.2f;
-        yaw = 32768 - tw->rotation.y;
+        yaw = along.Reversed();
     } else if (pose & kHeliHangFrontTurned) {
         reach = 13.8f;
-        yaw = -tw->rotation.y;
     } else if (pose & kHeliHangBack) {
         reach = -14.2f;
-        yaw = 32768 - tw->rotation.y;
+        yaw = along.Reversed();
     } else {
         reach = -12.0f;
-        yaw = -tw->rotation.y;
     }
     p->position.x = tw->position.x + kvSin(a) * reach;
     p->position.z = tw->position.z + kvCos(a) * reach;
-    p->rotation.y = yaw;
+    PutPlayerYaw(p, yaw);
 }
 
 void HeliGrabSphere(Task* task) {

@@ -499,13 +499,19 @@ void UpdateCarEngineSound(Task* task) {
     }
 }
 
-void DrawRushvaneCar(Task* task) {
-    TaskWork* tw = task->work;
-    if (LogicPassesLeft != 0) return;
+// A car is drawn on the frame's last pass only, and only within the far
+// view distance of the camera: in play and in a paused frame alike.
+static bool CarDrawnThisPass(const TaskWork* tw) {
+    if (LogicPassesLeft != 0) return false;
     const float dx = CameraData.position.x - tw->position.x, dy = CameraData.position.y - tw->position.y,
                 dz = CameraData.position.z - tw->position.z;
     const float far = -FogEmulationRangeA[1];
-    if (dx * dx + dy * dy + dz * dz > far * far) return;
+    return dx * dx + dy * dy + dz * dz <= far * far;
+}
+
+void DrawRushvaneCar(Task* task) {
+    TaskWork* tw = task->work;
+    if (!CarDrawnThisPass(tw)) return;
     RushvaneCarDisplay(task);
     const RushvaneCarKind& kind = RushvaneCarKinds[CarKind(tw)];
     if (kind.action == nullptr || kind.action->motion == nullptr || task->smallWork == nullptr) return;
@@ -518,7 +524,7 @@ void DrawRushvaneCar(Task* task) {
 void RushvaneCarDisplay(Task* task) {
     TaskWork* tw = task->work;
     const RushvaneCarKind& kind = RushvaneCarKinds[CarKind(tw)];
-    if (kind.action == nullptr) return;
+    if (kind.action == nullptr || !CarDrawnThisPass(tw)) return;
     // The glares read the car's pose in the world (its front against the
     // camera's position, its lights' world points) and are drawn in the view
     // like any world sprite, so they are placed before the car's own level.

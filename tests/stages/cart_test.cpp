@@ -23,6 +23,7 @@
 #include "player/collision/collision_info.h"
 #include "player/land/ground_cache.h"
 #include "player/land/land_table.h"
+#include "player/player_requests.h"
 #include "player/player_slots.h"
 #include "stages/common/box_models.h"
 #include "stages/lumifair/cart/cart.h"
@@ -627,6 +628,34 @@ TEST_F(CartTest, TheDriverTurnsTowardTheNearestAttackableObjectByAtMost4096AFram
     ClearNearbyTargetLists();
     Frame(cart);
     EXPECT_EQ(AngleAbsDiff(player_->work->rotation.y, 0x4000 - cart->work->rotation.y), 0u);
+}
+
+// At any heading of the cart the driver turns toward the target, to the
+// side it stands on, by at most 4096 from the way the cart goes (a player's
+// yaw y faces (cos y, 0, sin y)).
+TEST_F(CartTest, TheDriverTurnsToTheTargetsSideAtEveryHeadingOfTheCart) {
+    struct Case {
+        int32_t aside; // the target's direction less the way the driver sits
+        int32_t turn;  // how far he turns from it
+    };
+    for (const int32_t heading : {0, 0x4000, 0x8000, 0xC000}) {
+        for (const Case c : {Case{0x2000, 0x1000}, Case{-0x2000, -0x1000}, Case{0x0800, 0x0800}}) {
+            Task* cart = DrivenCart({0, 9, 0});
+            cart->work->rotation.y = heading;
+            const Vec3 way = DriverYaw(cart->work).Turned(c.aside).Direction();
+            Task* target = CreateTask(kTaskWork, 3, NullFunction);
+            target->work->position = {100.0f * way.x, 9.0f, 100.0f * way.z};
+            ClearNearbyTargetLists();
+            NearbyTargetLists[0].main[0] = {target->work, 10000.0f};
+            NearbyTargetLists[0].main[1] = {nullptr, 0.0f};
+            Frame(cart);
+            const int32_t turn = TurnBetween(DriverYaw(cart->work), YawOfPlayer(player_->work));
+            EXPECT_NEAR(turn, c.turn, 2) << "cart heading " << heading << ", target " << c.aside << " aside";
+            ClearNearbyTargetLists();
+            DestroyTask(target);
+            DestroyTask(cart);
+        }
+    }
 }
 
 // ---- panels and stopper ----

@@ -8,6 +8,7 @@
 
 #include "core/draw/late_draw.h"
 #include "core/ids.h"
+#include "core/math/angles.h"
 #include "core/load/texture_packs.h"
 #include "core/settings.h"
 #include "objects/common/rope_bridge.h"
@@ -330,6 +331,23 @@ TEST_F(WindPathTest, CarriedPlayerIsHeldOnThePathOrLetGo) {
     EXPECT_EQ(HoldPlayerOnPath(150.0f, &path_, 0), 0) << "more than 200 from the path";
     EXPECT_FLOAT_EQ(p0()->position.y, 201.0f);
     EXPECT_EQ(HoldPlayerOnPath(400.0f, &path_, 0), 1) << "no point there";
+}
+
+// A carried player faces the way the path runs, whichever way that is: his
+// yaw y faces (cos y, 0, sin y). Straight level paths at four headings and
+// one between them.
+TEST_F(WindPathTest, ACarriedPlayerFacesAlongThePathAtEveryHeading) {
+    constexpr float kPi = 3.14159265f;
+    for (const float degrees : {0.0f, 90.0f, 180.0f, 270.0f, 30.0f}) {
+        const float dx = std::cos(degrees * kPi / 180.0f), dz = std::sin(degrees * kPi / 180.0f);
+        for (int i = 0; i < 4; ++i) points_[i] = {0, 0, i < 3 ? 100.0f : 0.0f, 100.0f * i * dx, 0.0f, 100.0f * i * dz};
+        p0()->position = {150.0f * dx, 10.0f, 150.0f * dz};
+        p0()->rotation.y = 0x2000;
+        ASSERT_EQ(HoldPlayerOnPath(150.0f, &path_, 0), 1) << degrees;
+        const Vec3 faces = PlayerYaw(p0()->rotation.y).Direction();
+        EXPECT_NEAR(faces.x, dx, 0.01f) << "path at " << degrees << " degrees";
+        EXPECT_NEAR(faces.z, dz, 0.01f) << "path at " << degrees << " degrees";
+    }
 }
 
 // ---- whirlwind bridge ----

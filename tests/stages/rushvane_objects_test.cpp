@@ -36,6 +36,7 @@
 #include "stages/rushvane/platforms.h"
 #include "stages/rushvane/street_props.h"
 #include "stages/rushvane/swing_gondola.h"
+#include "stages/rushvane/stage_data.h"
 #include "stages/rushvane/traffic.h"
 
 namespace {
@@ -839,6 +840,60 @@ TEST_F(RushvaneObjectTest, PlacedHelicoptersSweepOrFollowOnlyNearTheCamera) {
     player_->work->position = {500.0f, 0.0f, 0.0f};
     for (int i = 0; i < 200; ++i) HeliExec(b);
     EXPECT_NEAR(static_cast<int32_t>(b->work->workWordA), static_cast<int32_t>(50.0f * 65536.0f / 360.0f), 64);
+}
+
+// In play a helicopter is drawn by its exec only while the camera is within
+// 1000 of it; a paused frame runs its display instead, which shows it just
+// as play did: drawn near, left out beyond.
+TEST_F(RushvaneObjectTest, HelicoptersAreDrawnAlikeInPlayAndPausedNearOrFarFromTheCamera) {
+    BindRushvaneStageData();
+    RecordedView view;
+    Task* heli = CreateTask(kTaskWork, 3, InitHeliA);
+    InitHeliA(heli);
+    struct Case {
+        float cameraZ;
+        bool drawn;
+    };
+    for (const Case& c : {Case{0.0f, true}, Case{999.0f, true}, Case{1000.0f, false}, Case{4000.0f, false}}) {
+        CameraData.position = {0.0f, 0.0f, c.cameraZ};
+        heli->work->position = {0.0f, 0.0f, 0.0f};
+        view.Clear();
+        heli->exec(heli);
+        const int inPlay = view.Draws();
+        view.Clear();
+        heli->display(heli);
+        const int paused = view.Draws();
+        EXPECT_EQ(inPlay > 0, c.drawn) << "camera " << c.cameraZ << " away, in play";
+        EXPECT_EQ(paused, inPlay) << "camera " << c.cameraZ << " away, paused";
+    }
+}
+
+// Hanging from the helicopter's front poses he hangs behind it, along its
+// local -z, facing along its local +x (pose 0x0200) or against it (pose
+// 0x0100), at any yaw of the helicopter: its yaw turns local +x to
+// (cos, 0, -sin) and +z to (sin, 0, cos); his yaw y faces (cos y, 0, sin y).
+TEST_F(RushvaneObjectTest, AHangingPlayerFacesAlongOrAgainstTheHelicopterAtEveryYaw) {
+    Task* heli = CreateTask(kTaskWork, 2, NullFunction);
+    struct Case {
+        uint16_t pose;
+        float reach;  // how far behind it he hangs
+        float facing; // +1 along its +x, -1 against it
+    };
+    for (const int32_t yaw : {0, 0x4000, 0x8000, 0xC000, 0x1800}) {
+        for (const Case c : {Case{kHeliHangFrontTurned, 13.8f, 1.0f}, Case{kHeliHangFront, 11.2f, -1.0f}}) {
+            heli->work->position = {100.0f, 500.0f, -40.0f};
+            heli->work->rotation.y = yaw;
+            heli->work->flags = c.pose;
+            PlaceHangingPlayer(heli);
+            const TaskWork* p = player_->work;
+            const Vec3 x = ObjectYaw(yaw).XDirection(), z = ObjectYaw(yaw).ZDirection();
+            EXPECT_NEAR(p->position.x, 100.0f - c.reach * z.x, 0.01f) << "yaw " << yaw << " pose " << c.pose;
+            EXPECT_NEAR(p->position.z, -40.0f - c.reach * z.z, 0.01f) << "yaw " << yaw << " pose " << c.pose;
+            const Vec3 faces = PlayerYaw(p->rotation.y).Direction();
+            EXPECT_NEAR(faces.x, c.facing * x.x, 0.01f) << "yaw " << yaw << " pose " << c.pose;
+            EXPECT_NEAR(faces.z, c.facing * x.z, 0.01f) << "yaw " << yaw << " pose " << c.pose;
+        }
+    }
 }
 
 TEST_F(RushvaneObjectTest, PathHelicopterWaitsForTheRoofAndNeverComesForTorvy) {

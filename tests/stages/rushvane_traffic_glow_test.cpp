@@ -9,11 +9,13 @@
 #include <vector>
 
 #include "core/draw/late_draw.h"
+#include "core/draw/stage_fog.h"
 #include "core/ids.h"
 #include "core/level_state.h"
 #include "core/task.h"
 #include "objects/object_system.h"
 #include "objects/path.h"
+#include "platform/kv/draw_count.h"
 #include "platform/kv/math.h"
 #include "platform/kv/matrix_stack.h"
 #include "platform/kv/texture_manager.h"
@@ -213,6 +215,51 @@ TEST_F(RushvaneGlowTest, BrakeLightsFollowTheCarsWorldPoseUnderTheView) {
             }
         }
         EXPECT_GE(lit, 4) << c.where << ": both brake lights on at least two passes";
+    }
+}
+
+// A car is drawn only within the act's far view distance of the camera, in
+// play (its exec) and in a paused frame (its display) alike: beyond it
+// neither draws anything, neither the car nor its glares.
+TEST_F(RushvaneGlowTest, ACarIsDrawnAlikeInPlayAndPausedWithinTheFarViewOnly) {
+    CurrentAct = 2;
+    SetRushvaneFog();
+    player_->work->position = {0.0f, 90000.0f, 0.0f}; // nobody on the road
+    SpawnActTaskList();
+    RunTaskList(2); // the loop's start routine makes the cars
+    RunTaskList(2); // and they set themselves up
+    Task* car = CarZero();
+    ASSERT_NE(car, nullptr);
+    ASSERT_EQ(car->exec, RushvaneCarExec);
+    const float far = -FogEmulationRangeA[1];
+    ASSERT_GT(far, 100.0f);
+    // What a call drew: device draws and bytes of the late queue.
+    const auto drawn = [](Task* t, TaskFunc f) {
+        ResetLateDraw();
+        const uint64_t calls = kvDrawCallCount;
+        const char* top = static_cast<const char*>(LateQueueTop());
+        f(t);
+        return (kvDrawCallCount - calls) + static_cast<uint64_t>(static_cast<const char*>(LateQueueTop()) - top);
+    };
+    struct Case {
+        float away;
+        bool seen;
+    };
+    for (const Case& c : {Case{120.0f, true}, Case{far - 50.0f, true}, Case{far + 50.0f, false}, Case{3.0f * far, false}}) {
+        // The camera out from the car's rear, looking at it.
+        CameraData.position = OutFromRear(car, c.away);
+        const Vec3 carAt = car->work->position;
+        ViewRecord view{};
+        view.position = CameraData.position;
+        view.direction = {carAt.x - view.position.x, carAt.y - view.position.y, carAt.z - view.position.z};
+        view.fov = 0x3000;
+        view.nearZ = -1.0f;
+        view.farZ = -4.0f * far;
+        kvApplyCameraRecord(&view);
+        const uint64_t inPlay = drawn(car, car->exec);
+        const uint64_t paused = drawn(car, car->display);
+        EXPECT_EQ(inPlay > 0, c.seen) << "camera " << c.away << " from the car, in play";
+        EXPECT_EQ(paused > 0, c.seen) << "camera " << c.away << " from the car, paused";
     }
 }
 

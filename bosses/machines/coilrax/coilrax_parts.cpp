@@ -378,7 +378,8 @@ void CoilraxPodPlatformExec(Task* task) {
                                                                         tw->collision->entries[0].b
                                                                   : 0.0f);
         SetPlayerPosition(0, tw->position.x + ox * c + oz * s, top - 0.1f, tw->position.z - ox * s + oz * c);
-        p->rotation.y = (p->rotation.y - spin) & 0xFFFF;
+        // The spin turns him as it turns the pod: his yaw goes back by it.
+        PutPlayerYaw(p, PlayerYaw(YawOfPlayer(p).Turned(-spin).Units() & 0xFFFF));
         if (PlayerMotionWork* m = PlayerMotion(PlayerMotionWorks[0])) m->wantedYaw = (m->wantedYaw - spin) & 0xFFFF;
         tw->flags &= static_cast<uint16_t>(~kStoodOn);
         if (head != nullptr) head->flags |= kCoilraxPlayerOnPod;

@@ -100,7 +100,7 @@ void CreateZeroChainHits() {
     ChainHits = task;
 }
 
-void UpdateZeroChainSparks(Task*) {
+void MoveZeroChainSparks() {
     ++ChainSparkPass;
     if (ChainSparksOn != 0) {
         if (ChainSparkPass % 3 == 0) ChainSparkCount = std::min(ChainSparkCount + 1, kZeroChainPoints);
@@ -130,6 +130,13 @@ void DrawZeroChainSparks(Task*) {
         for (int k = 0; k < ChainSparkCount; ++k)
             DrawParticleSprite(&SparkPoints[c][k], &size, &ZeroChainSparkStates[c][k], ZeroSparkFrames);
     }
+}
+
+// The sparks move along the chains each pass and are drawn on the frame's
+// last one.
+void UpdateZeroChainSparks(Task* task) {
+    MoveZeroChainSparks();
+    DrawZeroChainSparks(task);
 }
 
 void ZeroChainSparksDestructor(Task*) {

@@ -210,7 +210,7 @@ void seatDriver(Task* task, CartWork* cw) {
     TaskWork* tw = task->work;
     TaskWork* p = PlayerTaskWorks[0];
     p->rotation.x = tw->rotation.x;
-    p->rotation.y = 0x4000 - tw->rotation.y;
+    PutPlayerYaw(p, DriverYaw(tw));
     p->rotation.z = tw->rotation.z;
     p->position = {tw->position.x, tw->position.y + 1.0f, tw->position.z};
     tw->mode = kCartDriving;
@@ -229,14 +229,14 @@ void boardingAnimation(Task* task, CartWork* cw) {
     if (!p) return;
     if (cw->boardingCounter == 0) {
         cw->boardingAngleStep[0] = shortest(p->rotation.x, tw->rotation.x) / kBoardSteps;
-        cw->boardingAngleStep[1] = shortest(p->rotation.y, 0x4000 - tw->rotation.y) / kBoardSteps;
+        cw->boardingAngleStep[1] = shortest(YawOfPlayer(p).Units(), DriverYaw(tw).Units()) / kBoardSteps;
         cw->boardingAngleStep[2] = shortest(p->rotation.z, tw->rotation.z) / kBoardSteps;
         cw->boardingStepX = (tw->position.x - p->position.x) / kBoardSteps;
         cw->boardingStepZ = (tw->position.z - p->position.z) / kBoardSteps;
         cw->boardingUpSpeed = kBoardUpSpeed;
     }
     p->rotation.x += cw->boardingAngleStep[0];
-    p->rotation.y += cw->boardingAngleStep[1];
+    PutPlayerYaw(p, YawOfPlayer(p).Turned(cw->boardingAngleStep[1]));
     p->rotation.z += cw->boardingAngleStep[2];
     p->position.x += cw->boardingStepX;
     p->position.y += cw->boardingUpSpeed;
@@ -274,13 +274,14 @@ void driverFollows(Task* task, CartWork* cw) {
     if (p) {
         p->position = tw->position;
         p->rotation.x = tw->rotation.x;
-        p->rotation.y = 0x4000 - tw->rotation.y;
+        PutPlayerYaw(p, DriverYaw(tw));
         p->rotation.z = tw->rotation.z;
         if (const TaskWork* target = nearestAttackable()) {
+            // atan2(dz, dx): the yaw of a player facing the target.
             const double a = std::atan2(static_cast<double>(target->position.z - p->position.z),
                                         static_cast<double>(target->position.x - p->position.x));
-            const int32_t want = static_cast<int32_t>(a * 32768.0 / 3.14159265358979323846);
-            p->rotation.y = static_cast<int32_t>(AngleApproach(p->rotation.y, want, kDriverTurn));
+            const PlayerYaw want(static_cast<int32_t>(a * 32768.0 / 3.14159265358979323846));
+            PutPlayerYaw(p, PlayerYaw(static_cast<int32_t>(AngleApproach(p->rotation.y, want.Units(), kDriverTurn))));
         } else if (PlayerMotionWorks[0] && PlayerWorks[0]) {
             PlayerMoveStepE(p, PlayerMotionWorks[0], PlayerWorks[0]);
         }

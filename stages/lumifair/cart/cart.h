@@ -8,6 +8,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "core/math/angles.h"
+#include "core/work.h"
 #include "objects/ground_query.h"
 #include "platform/kv/math.h"
 #include "platform/kv/model.h"
@@ -130,6 +132,11 @@ constexpr uint16_t kCartBlankDigit = 89;
 extern const float CartVariantOffsets[3];
 
 // ---- the cart object ----
+
+// The yaw of the cart's driver: he faces along the cart's local +z.
+inline PlayerYaw DriverYaw(const TaskWork* cart) {
+    return PlayerYaw::FromHeading(Heading::OfObjectZ(ObjectYaw(cart->rotation.y)));
+}
 
 void CartMain(Task* task);
 void StartLumifairCart();

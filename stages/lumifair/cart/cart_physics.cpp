@@ -23,6 +23,7 @@
 #include "player/land/probes.h"
 #include "player/player_land_collision.h"
 #include "player/player_move_steps.h"
+#include "player/player_requests.h"
 #include "player/player_slots.h"
 #include "core/input/game_input.h"
 #include "core/frame.h"
@@ -265,7 +266,7 @@ void moveDriven(TaskWork* tw, CartWork* cw) {
     if (!p) return;
     p->position = tw->position;
     p->rotation.x = tw->rotation.x;
-    p->rotation.y = 0x4000 - tw->rotation.y;
+    PutPlayerYaw(p, DriverYaw(tw));
     p->rotation.z = tw->rotation.z;
     if (m && pw) {
         PlayerMotion(m)->velocity = cw->velocity;
