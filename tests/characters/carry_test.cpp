@@ -463,3 +463,36 @@ TEST(CarryViews, HeldObjectRecordsShareThePlayersLayout) {
 }
 
 } // namespace
+
+// Zibex's aimed throw whose target goes before the frame that would send the
+// box at it: as the throw's motion ends he lets go of the box, which lands
+// on the floor, and he stands and walks on.
+TEST(CarryZibex, AnAimedThrowWhoseTargetWentLetsGoAsItEnds) {
+    CarryCourse c(kZibex);
+    Task* box = c.PlaceAndLift(0);
+    ASSERT_NE(box, nullptr);
+    for (int i = 0; i < 30; ++i) c.Pass(0, 0, 0, 1.0f);
+    const Vec3 me = c.tw()->position;
+    Task* target = placeTarget({me.x + 60.0f, 0.0f, me.z + 25.0f});
+    c.Pass(0, 0, 0, 1.0f);
+    c.Pass(0, 0, 0, 1.0f);
+    c.Pass(0, c.carrier.throwButton, 0, 1.0f);
+    const int8_t throwMode = c.tw()->mode;
+    FreeTask(target);
+    int leftAt = -1;
+    for (int i = 0; i < 60 && leftAt < 0; ++i) {
+        c.Pass();
+        if (c.tw()->mode != throwMode) leftAt = i;
+    }
+    EXPECT_GE(leftAt, 0) << "still in his throw, mode " << int(throwMode);
+    EXPECT_FALSE(c.Holding(box));
+    EXPECT_EQ(box->work->flags & 0x1000, 0) << "the box is still marked held";
+    bool resting = false;
+    for (int i = 0; i < 300 && !resting; ++i) {
+        c.Pass();
+        resting = std::abs(box->work->position.y) < 0.5f;
+    }
+    EXPECT_TRUE(resting) << "box at y " << box->work->position.y;
+    for (int i = 0; i < 20; ++i) c.Pass(0, 0, 0, 1.0f);
+    EXPECT_EQ(c.tw()->mode, 2) << "he walks on"; // walk and run
+}
