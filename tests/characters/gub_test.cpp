@@ -16,15 +16,14 @@
 #include "core/game_random.h"
 #include "core/input/game_input.h"
 #include "core/load/texture_packs.h"
-#include "frontend/hud/counters.h"
 #include "core/task.h"
 #include "platform/kv/model.h"
 #include "platform/sound/sound_effects.h"
 #include "player/collision/check_pass.h"
 #include "player/collision/collision_info.h"
 #include "player/land/ground_cache.h"
-#include "player/player_effects.h"
 #include "player/player_fixture.h"
+#include "barrier_cases.h"
 
 namespace {
 
@@ -485,20 +484,10 @@ TEST_F(GubTest, CastsHooksAFishAndReelsItIn) {
 // A hit costs him his rings, or, under either barrier, the barrier instead;
 // the next hit meets his blinking.
 TEST_F(GubTest, AHitTakesEitherBarrierInsteadOfTheRings) {
-    struct Case {
-        void (*give)(uint8_t);
-        uint16_t ringsAfter;
-    };
-    const Case cases[] = {{nullptr, 0}, {StartBarrierEffect, 10}, {StartBarrier2Effect, 10}};
-    for (const Case& k : cases) {
-        SCOPED_TRACE(k.give == nullptr ? "no barrier" : k.give == StartBarrierEffect ? "barrier" : "thunder barrier");
+    for (const BarrierCase& k : kBarrierCases) {
+        SCOPED_TRACE(k.name);
         GubCourse c;
-        RingCount = 10;
-        if (k.give) {
-            k.give(0);
-            c.Pass();
-            ASSERT_NE(c.pw()->effectBits & (kEffectBarrier | kEffectThunderBarrier), 0);
-        }
+        GiveRingsAndBarrier(c, k);
         c.tw()->flags |= kPlayerDamaged;
         c.Pass();
         EXPECT_TRUE(c.tw()->flags & kPlayerDamageTaken);
