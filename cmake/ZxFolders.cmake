@@ -3,7 +3,8 @@
 set(ZX_FOLDER_TARGETS "")
 
 # A read through a pointer of another type is an error: the optimiser may
-# reorder it (gcc checks this; clang takes the flag and checks nothing).
+# reorder it (gcc checks this; clang takes the flag and checks nothing, so
+# scripts/test has gcc read the game's sources with it: scripts/check-aliasing).
 function(zx_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Werror=strict-aliasing)
 endfunction()

@@ -327,8 +327,8 @@ Task* placeTarget(const Vec3& at) {
 }
 
 // Running with the box toward a target ahead and to one side, the throw is
-// aimed: the box leaves toward the target, whatever his own facing. Both to
-// his left and to his right, along x and along z.
+// aimed: the box leaves toward the nearest target, whatever his own facing.
+// Both to his left and to his right, along x and along z.
 TEST_P(CarryTest, AnAimedThrowLeavesTowardTheNearestTarget) {
     for (const int32_t yaw : {0, 16384}) {
         for (const int32_t side : {0x4000, -0x4000}) {
@@ -339,6 +339,10 @@ TEST_P(CarryTest, AnAimedThrowLeavesTowardTheNearestTarget) {
             for (int i = 0; i < 30; ++i) c.Pass(0, 0, yaw, 1.0f);
             const Vec3 me = c.tw()->position;
             const Vec3 ahead = PlayerYaw(yaw).Direction(), aside = PlayerYaw(yaw + side).Direction();
+            // A farther one on the other side, placed first: the nearer is
+            // the one he aims at.
+            Task* farther = placeTarget({me.x + 80.0f * ahead.x - 40.0f * aside.x, 0.0f,
+                                         me.z + 80.0f * ahead.z - 40.0f * aside.z});
             Task* target = placeTarget({me.x + 60.0f * ahead.x + 25.0f * aside.x, 0.0f,
                                         me.z + 60.0f * ahead.z + 25.0f * aside.z});
             c.Pass(0, 0, yaw, 1.0f);
@@ -346,7 +350,7 @@ TEST_P(CarryTest, AnAimedThrowLeavesTowardTheNearestTarget) {
             c.Pass(0, c.carrier.throwButton, yaw, 1.0f);
             Vec3 from{};
             for (int i = 0; i < 40 && c.Holding(box); ++i) {
-                from = box->work->position;
+                from = c.tw()->position;
                 c.Pass(0, 0, yaw, 1.0f);
             }
             ASSERT_FALSE(c.Holding(box));
@@ -354,8 +358,9 @@ TEST_P(CarryTest, AnAimedThrowLeavesTowardTheNearestTarget) {
             const Vec3 t = target->work->position;
             const float dx = t.x - from.x, dz = t.z - from.z;
             const float along = (v.x * dx + v.z * dz) / (std::hypot(v.x, v.z) * std::hypot(dx, dz));
-            EXPECT_GT(along, 0.99f) << "velocity " << v.x << "," << v.z << " toward " << dx << "," << dz;
+            EXPECT_GT(along, 0.9995f) << "velocity " << v.x << "," << v.z << " toward " << dx << "," << dz;
             FreeTask(target);
+            FreeTask(farther);
         }
     }
 }
@@ -463,3 +468,36 @@ TEST(CarryViews, HeldObjectRecordsShareThePlayersLayout) {
 }
 
 } // namespace
+
+// Zibex's aimed throw whose target goes before the frame that would send the
+// box at it: as the throw's motion ends he lets go of the box, which lands
+// on the floor, and he stands and walks on.
+TEST(CarryZibex, AnAimedThrowWhoseTargetWentLetsGoAsItEnds) {
+    CarryCourse c(kZibex);
+    Task* box = c.PlaceAndLift(0);
+    ASSERT_NE(box, nullptr);
+    for (int i = 0; i < 30; ++i) c.Pass(0, 0, 0, 1.0f);
+    const Vec3 me = c.tw()->position;
+    Task* target = placeTarget({me.x + 60.0f, 0.0f, me.z + 25.0f});
+    c.Pass(0, 0, 0, 1.0f);
+    c.Pass(0, 0, 0, 1.0f);
+    c.Pass(0, c.carrier.throwButton, 0, 1.0f);
+    const int8_t throwMode = c.tw()->mode;
+    FreeTask(target);
+    int leftAt = -1;
+    for (int i = 0; i < 60 && leftAt < 0; ++i) {
+        c.Pass();
+        if (c.tw()->mode != throwMode) leftAt = i;
+    }
+    EXPECT_GE(leftAt, 0) << "still in his throw, mode " << int(throwMode);
+    EXPECT_FALSE(c.Holding(box));
+    EXPECT_EQ(box->work->flags & 0x1000, 0) << "the box is still marked held";
+    bool resting = false;
+    for (int i = 0; i < 300 && !resting; ++i) {
+        c.Pass();
+        resting = std::abs(box->work->position.y) < 0.5f;
+    }
+    EXPECT_TRUE(resting) << "box at y " << box->work->position.y;
+    for (int i = 0; i < 20; ++i) c.Pass(0, 0, 0, 1.0f);
+    EXPECT_EQ(c.tw()->mode, 2) << "he walks on"; // walk and run
+}

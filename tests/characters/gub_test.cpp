@@ -23,6 +23,7 @@
 #include "player/collision/collision_info.h"
 #include "player/land/ground_cache.h"
 #include "player/player_fixture.h"
+#include "barrier_cases.h"
 
 namespace {
 
@@ -479,3 +480,23 @@ TEST_F(GubTest, CastsHooksAFishAndReelsItIn) {
 }
 
 } // namespace
+
+// A hit costs him his rings, or, under either barrier, the barrier instead;
+// the next hit meets his blinking.
+TEST_F(GubTest, AHitTakesEitherBarrierInsteadOfTheRings) {
+    for (const BarrierCase& k : kBarrierCases) {
+        SCOPED_TRACE(k.name);
+        GubCourse c;
+        GiveRingsAndBarrier(c, k);
+        c.tw()->flags |= kPlayerDamaged;
+        c.Pass();
+        EXPECT_TRUE(c.tw()->flags & kPlayerDamageTaken);
+        EXPECT_EQ(PlayerBlinkTimer(c.tw()), 120);
+        EXPECT_EQ(c.pw()->effectBits & (kEffectBarrier | kEffectThunderBarrier), 0);
+        EXPECT_EQ(RingCount, k.ringsAfter);
+        c.tw()->flags |= kPlayerDamaged;
+        c.Pass();
+        EXPECT_EQ(RingCount, k.ringsAfter) << "a second hit while he blinks";
+    }
+    RingCount = 0;
+}

@@ -24,6 +24,7 @@
 #include "player/player_effects.h"
 #include "player/player_fixture.h"
 #include "player/player_requests.h"
+#include "barrier_cases.h"
 #include "placed_objects.h"
 
 namespace {
@@ -537,16 +538,10 @@ TEST_F(RynTest, CaughtNeedsNinePresses) {
 // ignored; a barrier (either kind, as an item box gives it) is spent
 // instead of her rings.
 TEST_F(RynTest, HitHurtsOnceLosesRingsOrTheBarrier) {
-    struct Case { void (*give)(uint8_t); uint16_t ringsAfter; };
-    const Case cases[] = {{nullptr, 0}, {StartBarrierEffect, 10}, {StartBarrier2Effect, 10}};
-    for (const Case& k : cases) {
+    for (const BarrierCase& k : kBarrierCases) {
+        SCOPED_TRACE(k.name);
         RynCourse c;
-        RingCount = 10;
-        if (k.give) {
-            k.give(0);
-            c.Pass();
-            ASSERT_NE(c.pw()->effectBits & (kEffectBarrier | kEffectThunderBarrier), 0);
-        }
+        GiveRingsAndBarrier(c, k);
         c.tw()->flags |= kPlayerDamaged;
         EXPECT_EQ(RynCheckDamage(c.tw(), c.mw(), c.pw()), 1u);
         EXPECT_EQ(c.mode(), kHurt);
@@ -554,7 +549,7 @@ TEST_F(RynTest, HitHurtsOnceLosesRingsOrTheBarrier) {
         EXPECT_EQ(PlayerBlinkTimer(c.tw()), 120);
         EXPECT_TRUE(c.tw()->flags & kPlayerDamageTaken);
         EXPECT_EQ(c.pw()->effectBits & (kEffectBarrier | kEffectThunderBarrier), 0);
-        EXPECT_EQ(RingCount, k.ringsAfter) << (k.give != nullptr);
+        EXPECT_EQ(RingCount, k.ringsAfter);
         // The next hit meets the running timer.
         c.tw()->flags |= kPlayerDamaged;
         EXPECT_EQ(RynCheckDamage(c.tw(), c.mw(), c.pw()), 0u);

@@ -897,16 +897,19 @@ int32_t OffFacing(const Vec3& from, int32_t yaw, const Vec3& to) {
 // and at rest.
 bool carryRun = false;
 int carryAs = -1;                  // the character of --as, or -1
-constexpr int kCarryAsPasses = 900; // the run's end with --as, unless it ends sooner
+constexpr int kCarryAsPasses = 1300; // the run's end with --as, unless it ends sooner
 constexpr int kCarryFrom = 30;
 constexpr int kCarryPasses = 40;   // carried at a run before the throw
 constexpr int kWalkAfter = 40;     // passes he walks after the box once it rests
 constexpr int kCarryRunsOut = 420; // the run ends here
 constexpr float kThrowFromX = 60.0f; // he throws beyond this
+constexpr int kWalkToTheBox = 400;   // with --as, the passes he walks to it at most
+constexpr float kNearTheBox = 60.0f; // and how near he comes
 struct CarrySeen {
     int phase = 0;           // 0 walk to the box, 1 stop, 2 lift, 3 carry, 4 thrown
     int touchedAt = -1, liftedAt = -1, throwAt = -1, releasedAt = -1, restedAt = -1;
     Vec3 releasedFrom{};     // where he stood when it left his hands
+    Vec3 boxLeftFrom{};      // and where it was then
     int32_t facing = 0;      // his yaw then
     Vec3 velocity{};         // its first velocity
     float worstFromHands = 0.0f; // while carried at a run: box from his hands' midpoint
@@ -919,7 +922,13 @@ struct CarrySeen {
     int throwMode = -1, throwLeftAt = -1;                    // the throw's mode and the pass he left it
     int flightFrame = 0, restFrame = 0;                      // the saved frames
     bool putDownDone = false;
+    int walkedOnAt = -1;                                     // he stopped walking after the thrown box
 } carrySeen;
+
+bool Near(const Vec3& a, const Vec3& b, float within) {
+    const float dx = a.x - b.x, dz = a.z - b.z;
+    return dx * dx + dz * dz < within * within;
+}
 
 // His throw: the action key for Zibex, the grab key for the others.
 uint8_t CarryThrowKey() { return carryAs < 0 || carryAs == Character::Zibex ? kKeyS : kKeyZ; }
@@ -938,6 +947,22 @@ int16_t SteerToward(host::input::ScriptedBackend& keys, const TaskWork* tw, int 
     for (uint8_t key : kCircle[carrySeen.steer])
         if (key) keys.setKey(key, true);
     return off;
+}
+
+// Gub throws high and far (some 480 ahead): run on, his stick a step aside
+// for a pass whenever he is more than a 128th of a turn off the course, and
+// throw only once he faces down it within a 64th, so that the box comes
+// down on the course's floor, not beside it.
+constexpr int16_t kFineThrow = 1024;
+int16_t SteerFinely(host::input::ScriptedBackend& keys, const TaskWork* tw, int p) {
+    const int16_t off = static_cast<int16_t>(tw->rotation.y);
+    if (off >= -4096 && off <= 4096) {
+        const int aside = off > kFineThrow / 2 ? 7 : off < -kFineThrow / 2 ? 1 : 0;
+        for (uint8_t key : kCircle[(carrySeen.steer + aside) % 8])
+            if (key) keys.setKey(key, true);
+        return off;
+    }
+    return SteerToward(keys, tw, p, 0);
 }
 
 bool HoldingBox(const Task* box) {
@@ -997,8 +1022,10 @@ void DriveCarry(host::input::ScriptedBackend& keys) {
     case 3: {
         if (p < carrySeen.liftedAt + 20) return; // he stands with it a moment
         // Down the course (+x), the camera coming round behind him.
-        const int16_t off = SteerToward(keys, tw, p, 0);
-        const bool downTheCourse = off > -4096 && off < 4096;
+        const bool farThrow = carryAs == Character::Gub;
+        const int16_t off = farThrow ? SteerFinely(keys, tw, p) : SteerToward(keys, tw, p, 0);
+        const int16_t within = farThrow ? kFineThrow : 4096;
+        const bool downTheCourse = off > -within && off < within;
         if (p >= carrySeen.liftedAt + 20 + kCarryPasses && tw->position.x >= kThrowFromX && downTheCourse &&
             carrySeen.throwAt < 0) {
             keys.setKey(CarryThrowKey(), true);
@@ -1015,8 +1042,21 @@ void DriveCarry(host::input::ScriptedBackend& keys) {
             std::printf("kit carry: pass %d left the throw for mode %d\n", p, tw->mode);
         }
         // Once it rests he walks after it a while, the camera coming round
-        // behind him, and stops.
-        if (carrySeen.restedAt >= 0 && p < carrySeen.restedAt + kWalkAfter) SteerToward(keys, tw, p, 0);
+        // behind him, and stops. With --as he walks to it (Gub's lands far
+        // off) and stops once he is near it.
+        if (carrySeen.restedAt < 0 || carrySeen.walkedOnAt >= 0 || box == nullptr) return;
+        if (carryAs < 0) {
+            if (p < carrySeen.restedAt + kWalkAfter) SteerToward(keys, tw, p, 0);
+            return;
+        }
+        if (p >= carrySeen.restedAt + kWalkAfter && (Near(tw->position, box->work->position, kNearTheBox) ||
+                                                     p >= carrySeen.restedAt + kWalkToTheBox)) {
+            carrySeen.walkedOnAt = p;
+            std::printf("kit carry: pass %d stops by the box at %.1f %.1f %.1f\n", p, tw->position.x, tw->position.y,
+                        tw->position.z);
+            return;
+        }
+        SteerToward(keys, tw, p, tw->rotation.y + OffFacing(tw->position, tw->rotation.y, box->work->position));
         return;
     }
 }
@@ -1041,6 +1081,7 @@ void WatchCarry() {
     if (carrySeen.phase == 4 && carrySeen.releasedAt < 0 && !HoldingBox(box)) {
         carrySeen.releasedAt = p;
         carrySeen.releasedFrom = tw->position;
+        carrySeen.boxLeftFrom = b;
         carrySeen.facing = tw->rotation.y;
         carrySeen.velocity = box->motionWork->As<ObjectMotionWork>()->velocity;
         std::printf("kit carry: pass %d released the box at %.1f %.1f %.1f velocity %.3f %.3f %.3f, he at %.1f %.1f "
@@ -1080,7 +1121,10 @@ int ReportCarry() {
     const Vec3 b = box ? box->work->position : Vec3{};
     const float dx = b.x - c.releasedFrom.x, dz = b.z - c.releasedFrom.z;
     const float ahead = dx * kvCos(c.facing) + dz * kvSin(c.facing);
-    const float aside = -dx * kvSin(c.facing) + dz * kvCos(c.facing);
+    // Aside of the line it flew along from where it left his hands (Gub
+    // holds it well off his middle).
+    const float bx = b.x - c.boxLeftFrom.x, bz = b.z - c.boxLeftFrom.z;
+    const float aside = -bx * kvSin(c.facing) + bz * kvCos(c.facing);
     std::printf("carry: %d passes, touched at %d, lifted at %d, thrown at %d, released at %d, rested at %d; "
                 "carried within %.2f of his hands; landed %.1f ahead and %.1f aside of where he threw it\n",
                 zibexSeen.passes, c.touchedAt, c.liftedAt, c.throwAt, c.releasedAt, c.restedAt, c.worstFromHands,
@@ -1808,7 +1852,7 @@ void ShootTheCarry(Frames& frames) {
     if (carrySeen.flightFrame == 0 && carrySeen.releasedAt >= 0 && p >= carrySeen.releasedAt + 8) {
         frame = &carrySeen.flightFrame;
         what = "flight";
-    } else if (carrySeen.restFrame == 0 && carrySeen.restedAt >= 0 && p >= carrySeen.restedAt + kWalkAfter + 5) {
+    } else if (carrySeen.restFrame == 0 && carrySeen.walkedOnAt >= 0 && p >= carrySeen.walkedOnAt + 5) {
         frame = &carrySeen.restFrame;
         what = "rest";
     }

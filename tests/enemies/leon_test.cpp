@@ -47,6 +47,9 @@ TEST_F(Leon, PlacementGivesRangesAndStartsFaded) {
     EXPECT_LE(ew->leon.nearSlot, 3);
     ASSERT_NE(t->work->collision, nullptr);
     EXPECT_FLOAT_EQ(t->work->collision->radius, 60.0f);
+    // A hunt id is kept whole: one past a byte is not its low byte.
+    DestroyAllTasks();
+    EXPECT_EQ(Work(Place({0, 4, 0}, 50.0f, 20.0f, 0x1234))->leon.huntTargetId, 0x1234u);
 }
 
 // Faded to -0.8 or below it registers no collision at all; half faded it

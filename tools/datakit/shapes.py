@@ -327,11 +327,14 @@ RYN_LAYOUT = Layout(
     ordered=True)
 # his code's nodes come from his node table: the chest, the booster
 # mount on his back, the beam hand, the gun arm and the turret mount on top.
+# His tagged points are nodes 60-63 (the game's join list): he carries
+# between the first two and sparks at the last two when he skids, so 60 is a
+# part on his hips and his right leg is 61-63, the foot last.
 _Q702 = game_tables.character_nodes("kQ702Nodes", "characters/q702/q702_nodes.h")
 Q702_LAYOUT = Layout(
     bones={"hips": 0, "torso": 1, "left upper arm": 35, "left forearm": 36, "left hand": _Q702["beam hand"],
            "right upper arm": 38, "right forearm": _Q702["gun arm"], "right hand": 40, "head": _Q702["turret mount"],
-           "left thigh": 55, "left shin": 56, "left foot": 57, "right thigh": 58, "right shin": 59, "right foot": 60},
+           "left thigh": 55, "left shin": 56, "left foot": 57, "right thigh": 61, "right shin": 62, "right foot": 63},
     tags=[(_Q702["chest"], "torso", (0, 0, 1.2), (1.0, 0.8, 0.2)),
           (_Q702["booster mount"], "torso", (0, 0.5, -1.3), (0.8, 0.8, 0.3))],
     ordered=True)
