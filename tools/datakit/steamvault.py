@@ -203,7 +203,9 @@ def write(system):
         index += count
     for stem, records in SET_FILES.items():
         (system / ("set%s.bin" % stem)).write_bytes(gamefiles.set_file(records()))
-        (system / ("cam%s.bin" % stem)).write_bytes(gamefiles.cam_file((gamefiles.CAMERA_BASE,)))
+        # The start rows face down the roads (-z): the camera starts behind
+        # the player, not on the start's fixed diagonal.
+        (system / ("cam%s.bin" % stem)).write_bytes(gamefiles.cam_file((gamefiles.CAMERA_BEHIND,)))
 
 
 def check(system, problems):
