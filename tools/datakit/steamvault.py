@@ -151,12 +151,24 @@ def act1_records():
 CRANE_SWITCH = 7
 
 
+CLAW_REACH, CLAW_DROP, HOOK_LOWERED = 6.5, 113.0, 50.0
+
+
+def crane_point():
+    """The crane whose claw point (its reach toward -x at yaw 0) lies on the
+    road's top, 363 straight down -z from the cabin's middle."""
+    cabin = ELEVATOR_ROWS[2][0]
+    top = road(2)[1][1]
+    return (cabin[0] + CLAW_REACH, top + CLAW_DROP + HOOK_LOWERED, round(cabin[2] - 363.0, 2))
+
+
 def act2_records():
     return [elevator(2)] + rings(2, 200.0, 60.0, 4) + rings(2, 200.0, 200.0, 5, index=1) + [
         # Switch 7 across the road starts the crane ahead, whose claws close
         # on the road (113 under a hook lowered 50) and carry a rider 100 on.
+        # They close over the line the cabin's doors face, straight down -z.
         record(2, "C SWITCH", along(2, 300.0), rotation=(CRANE_SWITCH, 0, 0), parameters=(100.0, 10.0, 10.0)),
-        record(2, "O CRANE", along(2, 450.0, 0.0, 163.0), parameters=(-100.0, -50.0, 0.0)),
+        record(2, "O CRANE", crane_point(), parameters=(-100.0, -50.0, 0.0)),
     ]
 
 
