@@ -162,7 +162,7 @@ constexpr StartPositionRecord kStartPositions0[] = {
     {Level::Steamvault, 0, 0.0f, 246.0f, 51.5f, 0xC000},
     {Level::Steamvault, 1, -20.0f, 266.0f, -20.0f, 0xC000},
     {Level::Steamvault, 2, -20.0f, 496.0f, 73.0f, 0xC000},
-    {Level::Steamvault, 3, 0.0f, 16.0f, 150.0f, 0xC000},
+    {Level::Steamvault, 3, 0.0f, 26.0f, 150.0f, 0xC000},
     // The ZERO fight, for every character: inside the fence, facing the robot.
     {Level::Zero, 0, 0.0f, 752.09f, -265.89f, 0xC000},
     // The final fight: on the roof of the first arena start, facing the boss.
@@ -232,7 +232,7 @@ constexpr StartPositionRecord kStartPositions5[] = {
     {Level::Steamvault, 0, 0.0f, 246.0f, 51.5f, 0xC000},
     {Level::Steamvault, 1, -20.0f, 266.0f, -20.0f, 0xC000},
     {Level::Steamvault, 2, -20.0f, 496.0f, 73.0f, 0xC000},
-    {Level::Steamvault, 3, 0.0f, 16.0f, 150.0f, 0xC000}, // its cabin stands at the bottom
+    {Level::Steamvault, 3, 0.0f, 26.0f, 150.0f, 0xC000}, // its cabin stands a step above the road
     {kLevelListEnd, 0, 0.0f, 0.0f, 0.0f, 0},
 };
 constexpr StartPositionRecord kStartPositions6[] = {

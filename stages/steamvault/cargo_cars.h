@@ -39,6 +39,11 @@ void CargoTopMain(Task* task);
 void ConnectionMain(Task* task);
 void CargoContainerMain(Task* task);
 void EnemyContainerMain(Task* task);
+// The start car that takes player 0 up to the hall (cargo_start.cpp).
+void CargoStartMain(Task* task);
+constexpr int32_t kCargoStartSound = 325;
+constexpr int8_t kCargoStartWaiting = 0, kCargoStartBoarding = 1, kCargoStartRumbling = 2, kCargoStartPulling = 3,
+                 kCargoStartAway = 4, kCargoStartDone = 6;
 // Builds the train's cars as children of the train from its list.
 void BuildTrainCars(Task* train);
 

@@ -29,7 +29,9 @@ const ElevatorRow ElevatorRows[4] = {
     {{0.0f, 235.5f, 51.5f}, 5.5f},
     {{-20.0f, 255.5f, 73.0f}, 255.5f},
     {{-20.0f, 485.5f, 73.0f}, 255.5f},
-    {{0.0f, 5.5f, 150.0f}, 5.5f},
+    // Act 3's cabin stands a step above the road's head, so its rider stands
+    // on it (not on the road under it) and it comes down to open.
+    {{0.0f, 15.5f, 150.0f}, 5.5f},
 };
 
 namespace {

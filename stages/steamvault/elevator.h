@@ -18,7 +18,7 @@ struct SteamvaultElevatorModels {
 extern SteamvaultElevatorModels SteamvaultElevator;
 
 // Where each act's cabin stands and how far down it goes. Act 1's never
-// moves; act 3's stands at the head of its road and only opens.
+// moves; act 3's stands a step above the head of its road.
 struct ElevatorRow {
     Vec3 start;
     float bottom;

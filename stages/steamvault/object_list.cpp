@@ -148,8 +148,8 @@ constexpr ObjectListEntry kAct2Tail[] = {
     {kTaskWork | kTaskExtWork, 3, 0, 0.0f, 0, CargoContainerMain, "O CARGOCONTAINER"},
     {kTaskWork, 3, 0, 0.0f, 0, EnemyContainerMain, "O ENEMYCONTAINER"},
     {kTaskWork, 3, 0, 0.0f, 0, ConnectionMain, "O CONNECTION"},
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O CARGOSTART"},             // 86
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O CARGOSTART"},             // 90
+    {kTaskWork | kTaskExtWork, 3, 0, 0.0f, 0, CargoStartMain, "O CARGOSTART"}, // 86
+    {kTaskWork | kTaskExtWork, 3, 0, 0.0f, 0, CargoStartMain, "O CARGOSTART"}, // 90
     {kTaskWork | kTaskSmallWork, 3, 0, 0.0f, 0, Q705Main, "E Q705"}, // 91
 };
 constexpr ObjectListEntry kAct3Tail[] = {

@@ -285,6 +285,8 @@ void RegisterSteamvaultKindSlots() {
          {ZX_MODEL_SLOT(SteamvaultCargo.enemyContainer), ZX_MODEL_SLOT(SteamvaultCargo.car),
           ZX_MODEL_SLOT(SteamvaultCargo.enemyDoor)},
          Level::Steamvault},
+        {"O CARGOSTART", {ZX_MODEL_SLOT(SteamvaultCargo.car), ZX_MODEL_SLOT(SteamvaultCargo.container[1])},
+         Level::Steamvault},
         {"O ELEVATOR",
          {ZX_MODEL_SLOT(SteamvaultElevator.cabin), ZX_MODEL_SLOT(SteamvaultElevator.collision),
           ZX_MODEL_SLOT(SteamvaultElevator.door)},

@@ -16,6 +16,7 @@
 #include "host/trace.h"
 #include "platform/sound/music.h"
 #include "player/camera/camera.h"
+#include "player/player_slots.h"
 #include "stages/steamvault/cargo.h"
 #include "stages/steamvault/tanks.h"
 
@@ -66,6 +67,15 @@ bool GubPlays() {
 
 void Trace(const std::string& what) {
     host::trace::event("stage", "steamvault " + what);
+}
+
+// Where player 0 is, once a second, for the runs that follow him.
+void TraceWalk() {
+    static uint32_t passes = 0;
+    const TaskWork* p = PlayerTaskWorks[0];
+    if (!host::trace::enabled() || p == nullptr || passes++ % 60 != 0) return;
+    Trace("walks at " + std::to_string(p->position.x) + " " + std::to_string(p->position.y) + " " +
+          std::to_string(p->position.z));
 }
 
 void StartActMusic(int32_t track) {
@@ -233,6 +243,7 @@ void SteamvaultActStart(Task* task) {
 
 void SteamvaultLevelTask(Task* task) {
     TaskWork* tw = task->work;
+    TraceWalk();
     switch (tw->mode) {
     case kSteamvaultActStart:
         SteamvaultActStart(task);

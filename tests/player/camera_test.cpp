@@ -10,6 +10,7 @@
 #include "core/heap.h"
 #include "core/ids.h"
 #include "core/input/game_input.h"
+#include "core/math/angles.h"
 #include "core/math/game_math.h"
 #include "core/task.h"
 #include "platform/kv/matrix_stack.h"
@@ -174,7 +175,8 @@ TEST_F(CameraTest, StartAndActChangePlaceTheCameraByTheActsFirstMode) {
     struct Case {
         int8_t mode;
         int32_t playerYaw;
-    } cases[] = {{4, 0x4000}, {4, 0xA000}, {8, 0x4000}, {8, 0xA000}, {11, 0x2000}};
+    } cases[] = {{4, 0x4000}, {4, 0xA000}, {4, 0xC000}, {8, 0},      {8, 0x4000},
+                 {8, 0x8000}, {8, 0xA000}, {8, 0xC000}, {11, 0x2000}};
     const uint16_t savedState = GameState;
     GameState = PlayState::Play;
     PlayerInputFlags[0] = 1;
@@ -214,6 +216,10 @@ TEST_F(CameraTest, StartAndActChangePlaceTheCameraByTheActsFirstMode) {
         if (behind) {
             EXPECT_LE(AngleAbsDiff(CameraView->rotation.y, -16384 - c.playerYaw), 64u) << int(c.mode);
             EXPECT_GT(up.x * facing.x + up.z * facing.z, 0.99f) << "Up runs the way the start faces";
+            const Vec3 heading = Heading::FromPlayerYaw(PlayerYaw(c.playerYaw)).Direction();
+            EXPECT_LT(cam.x * heading.x + cam.z * heading.z, player_.position.x * heading.x +
+                                                                 player_.position.z * heading.z - 30.0f)
+                << "the camera stands behind him along his heading " << c.playerYaw;
         } else {
             // Eased out from (3, 27.5, 3) above the player: 30 out on the
             // +x, +z diagonal, looking down it.

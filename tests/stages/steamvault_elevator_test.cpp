@@ -2,7 +2,10 @@
 // motion and sounds, the doors at the bottom, and who loses control when.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "core/flow/game_state.h"
+#include "core/flow/stage.h"
 #include "core/input/game_input.h"
 #include "core/task.h"
 #include "core/work.h"
@@ -56,7 +59,7 @@ class SteamvaultElevatorTest : public StageObjectTest {
 
 TEST_F(SteamvaultElevatorTest, EachActsCabinStandsAtItsRow) {
     const Vec3 rows[4] = {
-        {0.0f, 235.5f, 51.5f}, {-20.0f, 255.5f, 73.0f}, {-20.0f, 485.5f, 73.0f}, {0.0f, 5.5f, 150.0f}};
+        {0.0f, 235.5f, 51.5f}, {-20.0f, 255.5f, 73.0f}, {-20.0f, 485.5f, 73.0f}, {0.0f, 15.5f, 150.0f}};
     const int8_t modes[4] = {kElevatorWaiting, kElevatorStanding, kElevatorWaiting, kElevatorWaiting};
     for (int16_t act = 0; act < 4; ++act) {
         SCOPED_TRACE(act);
@@ -140,3 +143,28 @@ TEST_F(SteamvaultElevatorTest, ActTwosCabinHoldsOnlyARiderInIt) {
 }
 
 } // namespace
+
+// Act 3 starts its player in the cabin at the head of the road: he stands on
+// its floor, not on the road under it, so it takes him down and opens; at
+// the bottom its floor is the road's top, so he walks straight out.
+TEST_F(SteamvaultElevatorTest, ActThreesCabinSetsItsRiderDownOnTheRoadAndOpens) {
+    // Every character's act-3 row (the stage select's and Ryn's) stands on the floor.
+    std::vector<Vec3> starts;
+    for (const StartPositionRecord* r : StartPositionTables)
+        for (; r != nullptr && r->level != kLevelListEnd; ++r)
+            if (r->level == Level::Steamvault && r->act == 3) starts.push_back({r->x, r->y, r->z});
+    ASSERT_GE(starts.size(), 2u);
+    const Vec3 at = starts.front();
+    const float road = SteamvaultGroundHeight(3, at.x, at.y, at.z, -1000.0f);
+    EXPECT_GT(at.y, road) << "the start stands above the road, on the cabin";
+    player_->work->position = at;
+    Task* t = Place(3);
+    for (const Vec3& p : starts)
+        EXPECT_FLOAT_EQ(t->work->position.y + kElevatorFloorHeight, p.y) << "its floor under the start";
+    StandOn(t);
+    for (int pass = 0; pass < 1000 && t->work->mode != kElevatorOpen; ++pass)
+        ElevatorMain(t);
+    EXPECT_EQ(t->work->mode, kElevatorOpen);
+    EXPECT_FLOAT_EQ(t->work->position.y + kElevatorFloorHeight, road);
+    EXPECT_NE(IsControlEnabled(), 0);
+}

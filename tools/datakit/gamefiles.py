@@ -114,6 +114,11 @@ CAMERA_MODE_FOLLOW, CAMERA_MODE_FIXED_WATCH, CAMERA_ADJUST_NONE, ZONE_SPHERE, ZO
 CAMERA_BASE = dict(mode=CAMERA_MODE_FOLLOW, priority=0, adjust=CAMERA_ADJUST_NONE, shape=ZONE_SPHERE, rot=(0, 0),
                    centre=(0.0, 0.0, 0.0), half=(0.0, 0.0, 0.0), angles=(0, 0), target=(0.0, 0.0, 0.0),
                    position=(0.0, 0.0, 0.0), value=0.0)
+# The act's own camera of a level whose start rows do not face the camera's
+# start diagonal: placed behind the player as the act begins, it keeps
+# stepping round behind him (modes 8-11), so Up runs the way he faces.
+CAMERA_MODE_FOLLOW_BEHIND = 8
+CAMERA_BEHIND = dict(CAMERA_BASE, mode=CAMERA_MODE_FOLLOW_BEHIND)
 CAMERA_ZONE = dict(mode=CAMERA_MODE_FIXED_WATCH, priority=1, adjust=CAMERA_ADJUST_NONE, shape=ZONE_BOX,
                    rot=(0, 0), centre=(2175.0, 130.0, 0.0), half=(75.0, 30.0, 120.0), angles=(0, 0),
                    target=(2175.0, 130.0, 0.0), position=(2175.0, 220.0, 200.0), value=0.0)

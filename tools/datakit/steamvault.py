@@ -40,6 +40,7 @@ ELEVATOR_FILES = ("stages/steamvault/elevator.h", "stages/steamvault/elevator.cp
 SECOND_MARK_ROW, FIRST_MARK = 79, "O WCMARK1"
 TAILS = ("kAct0Tail", "kAct1Tail", "kAct2Tail", "kAct3Tail")
 SCENE_TO_ACT_1 = 0x0C01
+Q702_ARENA_STEM = "1202Q"
 DRAIN_SWITCH = 0
 
 
@@ -151,12 +152,36 @@ def act1_records():
 CRANE_SWITCH = 7
 
 
+CLAW_REACH, CLAW_DROP, HOOK_LOWERED = 6.5, 113.0, 50.0
+
+
+def crane_point():
+    """The crane whose claw point (its reach toward -x at yaw 0) lies on the
+    road's top, 363 straight down -z from the cabin's middle."""
+    cabin = ELEVATOR_ROWS[2][0]
+    top = road(2)[1][1]
+    return (cabin[0] + CLAW_REACH, top + CLAW_DROP + HOOK_LOWERED, round(cabin[2] - 363.0, 2))
+
+
+START_CAR_SIDE = 120.0
+
+
+def start_car_point():
+    """Beside the crane, START_CAR_SIDE toward +x of the cabin's line."""
+    x, _, z = crane_point()
+    return (x - CLAW_REACH + START_CAR_SIDE, road(2)[1][1], z)
+
+
 def act2_records():
     return [elevator(2)] + rings(2, 200.0, 60.0, 4) + rings(2, 200.0, 200.0, 5, index=1) + [
         # Switch 7 across the road starts the crane ahead, whose claws close
         # on the road (113 under a hook lowered 50) and carry a rider 100 on.
+        # They close over the line the cabin's doors face, straight down -z.
         record(2, "C SWITCH", along(2, 300.0), rotation=(CRANE_SWITCH, 0, 0), parameters=(100.0, 10.0, 10.0)),
-        record(2, "O CRANE", along(2, 450.0, 0.0, 163.0), parameters=(-100.0, -50.0, 0.0)),
+        record(2, "O CRANE", crane_point(), parameters=(-100.0, -50.0, 0.0)),
+        # The start car stands beside the road, its five cars down -z, out of
+        # reach (95) of the line the run takes from the cabin.
+        record(2, "O CARGOSTART", start_car_point()),
     ]
 
 
@@ -203,7 +228,12 @@ def write(system):
         index += count
     for stem, records in SET_FILES.items():
         (system / ("set%s.bin" % stem)).write_bytes(gamefiles.set_file(records()))
-        (system / ("cam%s.bin" % stem)).write_bytes(gamefiles.cam_file((gamefiles.CAMERA_BASE,)))
+        # The start rows face down the roads (-z): the camera starts behind
+        # the player, not on the start's fixed diagonal.
+        (system / ("cam%s.bin" % stem)).write_bytes(gamefiles.cam_file((gamefiles.CAMERA_BEHIND,)))
+    # Q-702 starts act 2 on the robot's arena, not on a road: his fight
+    # keeps the plain follow camera, under which its lock-on runs are found.
+    (system / ("cam%s.bin" % Q702_ARENA_STEM)).write_bytes(gamefiles.cam_file((gamefiles.CAMERA_BASE,)))
 
 
 def check(system, problems):
@@ -219,3 +249,5 @@ def check(system, problems):
         for prefix in ("set", "cam"):
             if not (system / ("%s%s.bin" % (prefix, stem))).exists():
                 problems.append("%s%s.bin: missing" % (prefix, stem))
+    if not (system / ("cam%s.bin" % Q702_ARENA_STEM)).exists():
+        problems.append("cam%s.bin: missing" % Q702_ARENA_STEM)
