@@ -273,10 +273,6 @@ PENDING_UNDRAWN = {
     "MurkoForm4LevelDisplay": "the pond fight's level task: its paused display repeats the sky, which the "
                               "background task draws in play",
     "DrawJSwitch": "Skarnhold's switch: its exec draws nothing",
-    "DrawSnowCloud": "Glacimor's snow cloud",
-    "DrawSpray": "Glacimor's board spray",
-    "SnowfallDisplay": "Glacimor's snowfall",
-    "DrawVinecryptFire": "Vinecrypt's fires",
     "DrawZeroChainSparks": "the ZERO fight's chain sparks",
     "RushvaneCarDisplay": "the city's cars in act 2",
     "DrawHeli": "the city's helicopters seen from Vellgrove's walk: the exec draws nothing",
