@@ -39,6 +39,7 @@ constexpr int32_t kLookGapFrames = 300;
 struct Watch {
     int32_t undrawnPasses = 0; // drawing passes since the task was last seen drawing
     bool due = false;          // unseen for kUndrawnPasses passes, and since
+    bool seen = false;         // its exec drew on its last drawing pass
     // The view its exec last ran under: the look calls the display under it,
     // as the display walk would in a paused frame, so that what the exec's
     // drawing culled the look culls too.
@@ -69,6 +70,7 @@ std::vector<Open> Running;
 std::vector<std::string> Names;
 std::unordered_set<TaskFunc> Named;   // displays already traced: not looked at again
 std::unordered_set<TaskFunc> Unlooked; // displays whose look hung or died: not tried again
+bool Looking = false;                  // in the copy, calling the displays due
 int32_t FramesSinceLook = kLookGapFrames;
 
 DrawMark Mark() { return {kvDrawCallCount, reinterpret_cast<uintptr_t>(LateQueueTop())}; }
@@ -95,7 +97,11 @@ uint64_t End(Open* ended = nullptr) {
     if (ended != nullptr) *ended = open;
     Running.pop_back();
     const uint64_t total = DrawnSince(open.start);
-    if (!Running.empty()) Running.back().nested += total;
+    // In a look, a child's exec that a display runs (the display of a
+    // group whose members draw themselves) answers for its draws only when
+    // it draws in play as well; else they are the display's own.
+    const bool own = !Looking || Watched[open.task].seen;
+    if (!Running.empty() && own) Running.back().nested += total;
     return total > open.nested ? total - open.nested : 0;
 }
 
@@ -145,8 +151,10 @@ void PausedOnlyExecEnd(Task* t) {
     Watch& w = Watched[t];
     if (own > 0) {
         w = Watch{};
+        w.seen = true;
         return;
     }
+    w.seen = false;
     w.view = ended.view;
     w.projection = ended.projection;
     if (++w.undrawnPasses < kUndrawnPasses || !HasDisplay(t)) return;
@@ -173,13 +181,15 @@ namespace {
     host::trace::detach();
     kvAbandonDevice();
     kvSetDevice(new host::gfx::RecordingDevice(640, 480));
+    Looking = true;
     for (Task* t : tasks) {
         const Watch& w = Watched[t];
         kvSetMatrix(nullptr, &w.view);
         kvProjection = w.projection;
-        const DrawMark before = Mark();
+        Running.clear();
+        Begin(t);
         t->display(t);
-        const char drew = DrawnSince(before) > 0 ? 1 : 0;
+        const char drew = End() > 0 ? 1 : 0;
         if (write(out, &drew, 1) != 1) break;
     }
     _exit(0);

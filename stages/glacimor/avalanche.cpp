@@ -470,7 +470,9 @@ void SnowMassDestructor(Task* task) {
 
 // ---- clouds, spray and chunks ----
 
-void SnowCloudExec(Task* task) {
+namespace {
+
+void MoveSnowCloud(Task* task) {
     TaskWork* tw = task->work;
     const Task* parent = task->parent;
     if (parent == nullptr) return;
@@ -487,6 +489,55 @@ void SnowCloudExec(Task* task) {
     } else {
         tw->position.y = at.y - 150.0f;
     }
+}
+
+// The work of the front under a spray particle or a chunk still less than
+// `rise` above it; one risen higher starts again (`restart`) and gets null.
+const TaskWork* FrontBelow(Task* task, float rise, void (*restart)(Task*)) {
+    const TaskWork* parent = task->parent != nullptr ? task->parent->work : nullptr;
+    if (parent == nullptr) return nullptr;
+    if (task->work->position.y - parent->position.y <= rise) return parent;
+    restart(task);
+    return nullptr;
+}
+
+void MoveSpray(Task* task) {
+    TaskWork* tw = task->work;
+    const TaskWork* parent = FrontBelow(task, 25.0f, InitSpray);
+    if (parent == nullptr) return;
+    tw->position = {tw->position.x + tw->scale.x + parent->scale.x, tw->position.y + tw->scale.y + parent->scale.y,
+                    tw->position.z + tw->scale.z + parent->scale.z};
+    tw->workFloatA = std::min(4.0f, (25.0f - tw->position.y + parent->position.y) * 0.1f);
+}
+
+void MoveChunk(Task* task) {
+    TaskWork* tw = task->work;
+    const TaskWork* parent = FrontBelow(task, 40.0f, InitChunk);
+    if (parent == nullptr) return;
+    const float carry = tw->workIntB == 0 ? 0.5f : 1.0f / 64.0f;
+    tw->position.x += parent->scale.x * carry;
+    tw->position.z += parent->scale.z * carry;
+    tw->position.y += tw->scale.y + parent->scale.y;
+    tw->rotation.z -= tw->rotation.y;
+}
+
+} // namespace
+
+// The clouds, the spray and the chunks move, then draw as they are shown
+// while paused.
+void SnowCloudExec(Task* task) {
+    MoveSnowCloud(task);
+    DrawSnowCloud(task);
+}
+
+void SprayExec(Task* task) {
+    MoveSpray(task);
+    DrawSpray(task);
+}
+
+void ChunkExec(Task* task) {
+    MoveChunk(task);
+    DrawChunk(task);
 }
 
 void DrawSnowCloud(Task* task) {
@@ -509,19 +560,6 @@ void InitSpray(Task* task) {
     tw->position = {parent->position.x + 25.0f * tw->scale.x - 186.722f,
                     parent->position.y + 25.0f * tw->scale.y - 105.976f,
                     parent->position.z + 25.0f * tw->scale.z - 71.656f};
-}
-
-void SprayExec(Task* task) {
-    TaskWork* tw = task->work;
-    const TaskWork* parent = task->parent != nullptr ? task->parent->work : nullptr;
-    if (parent == nullptr) return;
-    if (tw->position.y - parent->position.y > 25.0f) {
-        InitSpray(task);
-        return;
-    }
-    tw->position = {tw->position.x + tw->scale.x + parent->scale.x, tw->position.y + tw->scale.y + parent->scale.y,
-                    tw->position.z + tw->scale.z + parent->scale.z};
-    tw->workFloatA = std::min(4.0f, (25.0f - tw->position.y + parent->position.y) * 0.1f);
 }
 
 void DrawSpray(Task* task) {
@@ -551,21 +589,6 @@ void InitChunk(Task* task) {
                     parent->position.y + reach * tw->scale.y + offset.y,
                     parent->position.z + reach * tw->scale.z + offset.z};
     tw->rotation.y = 2560;
-}
-
-void ChunkExec(Task* task) {
-    TaskWork* tw = task->work;
-    const TaskWork* parent = task->parent != nullptr ? task->parent->work : nullptr;
-    if (parent == nullptr) return;
-    if (tw->position.y - parent->position.y > 40.0f) {
-        InitChunk(task);
-        return;
-    }
-    const float carry = tw->workIntB == 0 ? 0.5f : 1.0f / 64.0f;
-    tw->position.x += parent->scale.x * carry;
-    tw->position.z += parent->scale.z * carry;
-    tw->position.y += tw->scale.y + parent->scale.y;
-    tw->rotation.z -= tw->rotation.y;
 }
 
 void DrawChunk(Task* task) {

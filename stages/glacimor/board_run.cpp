@@ -1,6 +1,7 @@
 #include "stages/glacimor/board_run.h"
 
 #include <algorithm>
+#include <string>
 
 #include "characters/zibex/zibex.h"
 #include "core/draw/drawing.h"
@@ -17,6 +18,7 @@
 #include "frontend/hud/counters.h"
 #include "frontend/hud/hud.h"
 #include "frontend/menus/menus.h"
+#include "host/trace.h"
 #include "objects/range_out.h"
 #include "platform/kv/matrix_stack.h"
 #include "platform/kv/primitives.h"
@@ -192,6 +194,7 @@ void ScoreGate() {
     ComboTimer = kComboShowFrames;
     AddResultPoints(ComboCount * kComboPointsEach);
     PlaySound(kGateSound, nullptr, 0, 0);
+    host::trace::event("stage", "glacimor gate passed, combo " + std::to_string(ComboCount));
 }
 
 void glacimor::GateExec(Task* task) {

@@ -77,11 +77,13 @@ void VinecryptFireMain(Task* task) {
         tw->mode = 1;
         return;
     }
-    // Out of view the fire makes no flames.
-    if (!CheckObjectVisible(&tw->position, 10.0f)) return;
-    FireFlameDesc.position = tw->position;
-    FireFlameDesc.size = (tw->scale.y + 1.0f) * kFireFlameBase;
-    SpawnSpriteFxTumbleGFromDesc(&FireFlameDesc);
+    // Out of view the fire makes no flames; it is drawn all the same, as
+    // it is while paused (what lies out of view shows nowhere).
+    if (CheckObjectVisible(&tw->position, 10.0f)) {
+        FireFlameDesc.position = tw->position;
+        FireFlameDesc.size = (tw->scale.y + 1.0f) * kFireFlameBase;
+        SpawnSpriteFxTumbleGFromDesc(&FireFlameDesc);
+    }
     DrawVinecryptFire(task);
 }
 

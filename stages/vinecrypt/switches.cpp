@@ -12,6 +12,7 @@
 #include "fields/field_destructors.h"
 #include "core/load/texture_packs.h"
 #include "core/task.h"
+#include "host/trace.h"
 #include "objects/common/switches.h"
 #include "objects/effects/sprite_spawners.h"
 #include "objects/range_out.h"
@@ -321,6 +322,7 @@ void TripleSwitchDoorExec(Task* task) {
             const Task* sw = TripleDoorSwitches[i];
             if ((tw->subMode & (1u << i)) != 0 || sw == nullptr || sw->work->mode != kDoorSwitchShotEnd) continue;
             tw->subMode |= static_cast<uint8_t>(1u << i);
+            host::trace::event("stage", "vinecrypt door lamp " + std::to_string(i) + " lit");
             FrameLamp(i, true);
             PlaySound(kDoorLampSound, nullptr, 0, 0);
         }
@@ -338,6 +340,7 @@ void TripleSwitchDoorExec(Task* task) {
             SetBoxCentreY(tw, kDoorRise + 22.0f);
             tw->spareWord = 0;
             tw->mode = kDoorOpen;
+            host::trace::event("stage", "vinecrypt three-switch door open");
             StopSoundByOwner(task);
         } else {
             SetBoxCentreY(tw, Rise(tw) + 22.0f);
@@ -371,6 +374,7 @@ void DoorSwitchExec(Task* task) {
             tw->flags &= static_cast<uint16_t>(~kWorkCarrying);
             PlaySound(kDoorPressSound, nullptr, 0, 0);
             tw->mode = kDoorSwitchShot;
+            host::trace::event("stage", "vinecrypt door switch " + std::to_string(tw->spareByteB) + " pressed");
             // The fixed view of the door while its lamp lights.
             if (CameraView != nullptr) {
                 CameraView->scale = kDoorShotCamera;

@@ -79,6 +79,18 @@ float DistanceSq(const Vec3& a, const Vec3& b) {
     return dx * dx + dy * dy + dz * dz;
 }
 
+// Where player 0 is, every half second of act 0, for the runs that steer
+// him off the road to the pool's switches.
+void TraceAct0Walk() {
+    static uint64_t last = ~0ull;
+    const uint64_t frame = host::trace::frame();
+    const TaskWork* p = PlayerTaskWorks[0];
+    if (p == nullptr || frame % 30 != 0 || frame == last || !host::trace::enabled()) return;
+    last = frame;
+    host::trace::event("stage", "vinecrypt walks at " + std::to_string(p->position.x) + " " +
+                                    std::to_string(p->position.y) + " " + std::to_string(p->position.z));
+}
+
 void ChangeToNextAct(Task* task) {
     if (const TaskWork* p = PlayerTaskWorks[0]) {
         const Vec3& c = CameraData.position;
@@ -283,6 +295,7 @@ void VinecryptLevelMain(Task* task) {
     switch (tw->mode) {
     case kVinecryptSetUp: VinecryptActSetup(task); break;
     case kVinecryptAct0Running:
+        TraceAct0Walk();
         if (CheckVinecryptAct0Exit()) ChangeToNextAct(task);
         break;
     case kVinecryptAct1Running:

@@ -176,6 +176,30 @@ TEST_F(PausedOnlyCheck, AChildsExecDrawingDoesNotHideItsParentsDisplayOnlyDrawin
     EXPECT_EQ(UndrawnDisplayNames().size(), 1u);
 }
 
+// A group whose members draw themselves: its exec and its display both run
+// the members (the display to show them still while paused). The members'
+// draws are theirs when they draw in play; a group whose exec never runs
+// them shows them only while paused, and its display is named.
+TEST_F(PausedOnlyCheck, AGroupsDisplayRunningItsMembersIsNamedOnlyWhenPlayNeverRunsThem) {
+    const struct {
+        const char* what;
+        TaskFunc exec;
+        size_t named;
+    } cases[] = {
+        {"its exec runs them", [](Task* t) { RunChildTasks(t); }, 0u},
+        {"its exec never runs them", ExecWithoutDrawing, 1u},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ResetPausedOnlyCheck();
+        DestroyAllTasks();
+        Task* group = Make(c.exec, [](Task* t) { RunChildTasks(t); });
+        for (int i = 0; i < 3; ++i) CreateChildTask(kTaskWork, ExecDrawingItself, group);
+        Frames(3 * kUndrawnPasses);
+        EXPECT_EQ(UndrawnDisplayNames().size(), c.named);
+    }
+}
+
 TEST_F(PausedOnlyCheck, PassesThatAreNotTheFramesLastDoNotCount) {
     Make(ExecWithoutDrawing, DrawProbePanel);
     for (int i = 0; i < 3 * kUndrawnPasses; ++i) {

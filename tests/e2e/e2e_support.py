@@ -272,10 +272,6 @@ def check_nothing_unbound(rows):
 PENDING_UNDRAWN = {
     "MurkoForm4LevelDisplay": "the pond fight's level task: its paused display repeats the sky, which the "
                               "background task draws in play",
-    "DrawSnowCloud": "Glacimor's snow cloud",
-    "DrawSpray": "Glacimor's board spray",
-    "SnowfallDisplay": "Glacimor's snowfall",
-    "DrawVinecryptFire": "Vinecrypt's fires",
     "fruitDisplay": "the garden's fruit: drawn by the garden's own pass, not its exec",
     "HintBoxDisplay": "the garden's hint box",
     "AL_MopiDisplay": "the garden's creatures' spirits",

@@ -244,8 +244,14 @@ def road_height(act, x, z):
 
 # Dash panels on the board run's way, where the rider who does not steer
 # passes: each sends him on (speed, frames held) toward the heading it faces
-# (the x and z of its heading's sine and cosine).
-BOARD_TURNS = [((-1816.5, -696.2), 0xB04A)]
+# (the x and z of its heading's sine and cosine). The first turns the rider
+# who came from the stand down the avalanche's line; the second the one the
+# sub-game starts on the pad above it, whom the start kick sends on west.
+BOARD_TURNS = [((-1816.5, -696.2), 0xB04A), ((-1700.0, -669.0), 0xB04A)]
+# The two gates of the sub-game's run (distance down the avalanche's line,
+# and to its left): where the rider from the pad passes them once the second
+# panel has turned him.
+BOARD_GATES = [(600.0, -35.0), (1800.0, 37.0)]
 TURN_SPEED, TURN_FRAMES = 14.0, 60.0
 # Where that rider comes to rest on the floor past the foot: the gem waits.
 BOARD_REST = (-3954.7, -5638.8)
@@ -257,7 +263,7 @@ def act2_records():
     # 5 the run-out, 6 the chute, 7 the floor beyond the foot.
     out = [record("O SnowBoard", along(2, 120.0, 0.0, 0.0), (0, STAND_YAW, 0))]
     out += rings(2, range(100, 550, 90), 10.0, first=3)
-    out += [record("O Kuguri", along(2, d, 0.0, 0.0, first=4)) for d in (600.0, 1800.0)]
+    out += [record("O Kuguri", along(2, d, side, 0.0, first=4)) for d, side in BOARD_GATES]
     x, z = BOARD_REST
     out += [record("O MURKOE", (x, road_height(2, x, z), z), parameters=(GEM_TOUCH_SIZE, 0.0, 0.0))]
     out += [record("O AXPNL", (x, road_height(2, x, z), z), (0, signed_angle(heading), 0),

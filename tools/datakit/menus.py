@@ -45,18 +45,28 @@ STAGE_CLEAR_COUNTS = 840
 EVENT_FLAGS = 608
 
 
-def progress_record():
+def progress_record(open_levels=PROGRESS_OPEN_LEVELS):
     r = bytearray(gamefiles.save_record())
     r[4:8] = struct.pack("<I", PROGRESS_FRAMES)
     r[601] = PROGRESS_LAST_CHARACTER
     for flag in PROGRESS_FLAGS:
         r[EVENT_FLAGS + flag // 8] |= 1 << (flag % 8)
-    for character, level in PROGRESS_OPEN_LEVELS:
+    for character, level in open_levels:
         r[STAGE_CLEAR_COUNTS + 43 * character + level] = 1
     for bit in range(PROGRESS_EMBLEMS):
         r[EMBLEM_FIELD + bit // 8] |= 1 << (bit % 8)
     r[0:4] = struct.pack("<I", gamefiles.crc16_x25(r[4:]))
     return bytes(r)
+
+
+# The progress save with Zibex's ice stage open as well: his sub-game list
+# then offers the board run down its slope (the ice stage's act 2) first,
+# before his boss row.
+ICE_STAGE = 8
+
+
+def board_run_open_record():
+    return progress_record(PROGRESS_OPEN_LEVELS + [(0, ICE_STAGE)])
 
 
 # Every character's story open (their flags 65-70), none of them begun or
