@@ -49,6 +49,9 @@ constexpr int kRobotMotionCount = 9;
 constexpr int32_t kRobotBodyNodes = 46;
 constexpr int32_t kRobotChestNode = 30;      // chest and head
 constexpr int32_t kRobotExhaustNodes[2] = {40, 31};  // exhaust points 1 and 2
+// The jet flame's pictures in the robot's list: four, one each two passes.
+constexpr uint32_t kRobotFlameFirstTexture = 8;
+constexpr int32_t kRobotFlameTextures = 4;
 constexpr int32_t kRobotArmNodes[2] = {45, 36};      // arms 0 and 1
 
 // What a robot draws: its body, head, flame, missile and blast ball, its
@@ -155,6 +158,8 @@ void HoverRobotDisplay(Task* task);
 void HoverRobotNodeCallback(ObjectNode* node);
 // The body's muzzles, exhausts and chest at the robot's pose.
 void HoverRobotRefreshPoints(const TaskWork* tw, HoverRobotWork& w);
+// The flame's picture at a pass count.
+uint32_t HoverRobotFlameTexture(int32_t passCounter);
 // The stand-in body the three robots share, each part with a picture of the
 // robot's pack in turn; the motions hold it still for the lengths the fight
 // waits for.

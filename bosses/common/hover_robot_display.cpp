@@ -6,9 +6,11 @@
 // where they expect them: node 30 on top (the chest, where the head is
 // hung), node 31 at the front (the robots face their -x), the arms (36 and
 // 45, the last) at the sides and node 40 at the back; the other parts ring
-// the torso. Each part takes one of the robot pack's eight pictures, so a
-// frame shows which robot drew. The motions hold the body still; their
-// lengths are what the fights wait for (a missile leaves at frame 35).
+// the torso. Each part takes one of the robot pack's first eight pictures,
+// so a frame shows which robot drew; the jet flame flickers through the
+// next four, where the robot's effect pictures would be. The motions hold
+// the body still; their lengths are what the fights wait for (a missile
+// leaves at frame 35).
 #include "bosses/common/hover_robot.h"
 
 #include <cmath>
@@ -59,6 +61,10 @@ Vec3 RingPlace(int k) {
 
 } // namespace
 
+uint32_t HoverRobotFlameTexture(int32_t passCounter) {
+    return kRobotFlameFirstTexture + static_cast<uint32_t>((passCounter / 2) % kRobotFlameTextures);
+}
+
 void HoverRobotRefreshPoints(const TaskWork* tw, HoverRobotWork& w) {
     const HoverRobotModels* m = w.kind->models;
     if (m->body == nullptr) return;
@@ -108,19 +114,19 @@ void HoverRobotDisplay(Task* task) {
     kvSetNodeDrawCallback(nullptr);
     HeadOwner = nullptr;
     kvPopMatrix1();
-    // The head on the chest and, with the jet on, the flame at the exhaust,
-    // seen from the camera.
+    // The head on the chest, seen from the camera, and with the jet on the
+    // flame in the same frame, flickering through its four pictures.
     CalcObjectNodeMatrices(&viewPose, m->body, kRobotBodyNodes);
     kvPushMatrix(&ObjectNodeMatrixSlots[kRobotChestNode]);
     kvRotateZ(nullptr, 32768);
     kvTranslate(nullptr, 5.0f, 5.0f + w.wobbleValue, 0.0f);
     if (m->head != nullptr) DrawObjectCulled(m->head, 1.0f);
-    kvPopMatrix1();
     if ((w.flags & kRobotJet) && m->flame != nullptr) {
-        kvPushMatrix(&ObjectNodeMatrixSlots[kRobotExhaustNodes[0]]);
+        if (Model* flame = static_cast<Model*>(m->flame->model); flame != nullptr && flame->materialCount > 0)
+            flame->materials[0].texture = HoverRobotFlameTexture(w.passCounter);
         DrawObject(m->flame);
-        kvPopMatrix1();
     }
+    kvPopMatrix1();
     RestoreAttrMasks();
     RestoreDrawControl();
     ResetMaterial();
@@ -146,7 +152,9 @@ void BuildHoverRobotModels(HoverRobotModels* out) {
         if (k == kRobotChestNode) out->headNode = part;
     }
     out->head = NodeAt(box_models::Box(2.5f, 4.0f, 2.5f, 2), {0.0f, 0.0f, 0.0f});
-    out->flame = NodeAt(box_models::Box(1.5f, 4.0f, 1.5f, 2), {0.0f, -4.0f, 0.0f});
+    // The flame hangs in the head's frame (the chest turned over and moved
+    // out): this stands it on the back exhaust (node 40), reaching down.
+    out->flame = NodeAt(box_models::Box(1.5f, 4.0f, 1.5f, kRobotFlameFirstTexture), {-11.5f, 3.0f, 0.0f});
     out->missile = NodeAt(box_models::Box(1.0f, 4.0f, 1.0f, 6), {0.0f, -2.0f, 0.0f});
     // The ball's upper half (drawn mirrored for the lower), 63 across as the
     // blast scales it.

@@ -31,6 +31,7 @@
 #include "core/draw/scene_state.h"
 #include "player/land/ground_cache.h"
 #include "player/land/land_table.h"
+#include "player/player_slots.h"
 #include "player_fixture.h"
 #include "support/startup_drawing.h"
 
@@ -269,6 +270,42 @@ TEST_F(Murko6FightTest, SuctionPullsOnlyInsideItsCone) {
     const Vec3 mouth = Murko6MouthPoint();
     near.position = {mouth.x + 30.0f, mouth.y, mouth.z};
     EXPECT_TRUE(Murko6SuctionPull(&near));
+}
+
+// A player the suction swallowed is spat out facing the body and pushed
+// back: away from it, whichever way the boss faces.
+TEST_F(Murko6FightTest, TheSuctionSpitsThePlayerAwayFromTheBody) {
+    TaskWork* player = AddTestPlayer({0.0f, 747.0f, -235.0f});
+    TaskWork* boss = StartToWalk();
+    ASSERT_NE(boss, nullptr);
+    const Vec3 sides[] = {{1, 0, 0}, {0.7071f, 0, 0.7071f}, {0, 0, 1}, {-1, 0, 0}, {0, 0, -1}};
+    for (const Vec3& side : sides) {
+        SCOPED_TRACE(testing::Message() << "player on (" << side.x << ", " << side.z << ")");
+        FaceBearing(player, Bearing(side.x, side.z));
+        RequestBossAction(kMurko6Suction);
+        ASSERT_LT(PassesUntil(kMurko6Suction, 3), 3);
+        PlayerMotion(PlayerMotionWorks[0])->velocity = {0.0f, 0.0f, 0.0f};
+        // He stands just in front of the mouth until it has swallowed him and
+        // spits him out.
+        for (int passes = 0; passes < 600 && boss->subMode != 4; ++passes) {
+            if (boss->subMode < 3) {
+                const Vec3 mouth = Murko6MouthPoint();
+                player->position = {mouth.x + 10.0f * kvCos(boss->rotation.y), mouth.y,
+                                    mouth.z + 10.0f * kvSin(boss->rotation.y)};
+            }
+            Pass();
+        }
+        ASSERT_EQ(boss->subMode, 4) << "never spat out";
+        ASSERT_EQ(Work()->caught, 1) << "never swallowed";
+        const Vec3 v = PlayerMotion(PlayerMotionWorks[0])->velocity;
+        const Vec3 mouth = Murko6MouthPoint();
+        const float mx = mouth.x - boss->position.x, mz = mouth.z - boss->position.z;
+        const float cosine = (v.x * mx + v.z * mz) / (std::hypot(v.x, v.z) * std::hypot(mx, mz));
+        EXPECT_GT(cosine, 0.99f) << "out of the mouth, away from the body";
+        EXPECT_GT(v.y, 0.0f);
+        RequestBossAction(kMurko6Walk);
+        ASSERT_LT(PassesUntil(kMurko6Walk, 600), 600);
+    }
 }
 
 TEST_F(Murko6FightTest, FrozenThawsAfter300PassesAndATwoPointHitAtOneEndsIt) {

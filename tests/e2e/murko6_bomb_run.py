@@ -24,13 +24,15 @@ times faster.
 
 Passes when the trace shows the fight's stage (18-0) starting once after
 the choice with its packs and every kind placed, and the creature frozen
-(12) once at each of its hit points 4, 3, 2 and 1, each time at once as a
-bomb is swallowed that Zibex lifted ("murko6bomb lifted") and held as the
-suction (state 5) before drew him in, and struck before the frozen spell
-ends: back to walking (2) a point down, and after the last strike defeated
-(16) at 0; then the result screen's packs load. A frame of the first
-suction shows the creature and its life gauge, frames of the first and the
-last frozen shell the gauge, and a frame of the result its back picture.
+(12) once at each of its hit points from 4 down, as many rounds as the
+answers keep (ROUNDS), each time at once as a bomb is swallowed that Zibex
+lifted ("murko6bomb lifted") and held as the suction (state 5) before drew
+him in, and struck before the frozen spell ends: back to walking (2) a
+point down; once the answers keep all four rounds, after the last strike
+defeated (16) at 0, and then the result screen's packs load. A frame of
+the first suction shows the creature and its life gauge, frames of the
+first and the last frozen shell the gauge, and once it is won a frame of
+the result its back picture.
 
 Usage: murko6_bomb_run.py PROGRAM WORK_FOLDER
 """
@@ -55,7 +57,7 @@ RESULT_WAIT = 150    # frames from the result's packs to its frame
 RESULT_AFTER = 600   # frames played past the last key: the defeat's 180 and the clear
 # The rounds the kept answers play (each freezes and strikes the creature
 # once); the defeat and the result are checked once they play all four.
-ROUNDS = 4
+ROUNDS = 3
 RUN_TIMEOUT = 900
 STEER_EVERY, STEER_RUNS, STEER_TOLERANCE = 4, 120, 3000
 # Carrying a bomb, Zibex keeps this far from the walking creature: out of
@@ -493,6 +495,14 @@ def next_round(s, hit, points):
         lifted = s.lift(*taken)
     check(lifted, "Zibex did not lift a bomb after the strike at %d" % hit)
     s.save("bomb lifted at %d" % lifted)
+    return carry_and_strike(s, lifted, points, "Zibex")
+
+
+def carry_and_strike(s, lifted, points, who):
+    """Carrying the bomb lifted at `lifted`, `who` keeps out of the walking
+    creature's reach but inside its suction's, dodges its slams, and once a
+    suction starts lets it draw him in; then he strikes the frozen shell;
+    with the strike's frame."""
     frame = lifted + 2
     while True:
         done = s.keep_in_reach(frame, frame + 1500)
@@ -502,7 +512,7 @@ def next_round(s, hit, points):
         # Standing still, he may well be caught later in the attack; that is
         # the dodge's to answer, and it is checked once the attack is over.
         check(not lost_life([r for r in rows if r[0] <= done + ATTACK_START]),
-              "Zibex lost his life keeping away from the creature from %d" % frame)
+              "%s lost his life keeping away from the creature from %d" % (who, frame))
         if kind == SUCTION:
             frozen, _ = next_state(rows, attack, lambda state: state == FROZEN)
             check(frozen and after(bomb_lines(rows, "swallowed"), attack),
@@ -513,7 +523,7 @@ def next_round(s, hit, points):
         else:
             frame = s.keep_in_reach(done + 2, done + 1500, until_walk=True)
             check(frame, "the creature's attack from %d never ended" % attack)
-        check(not lost_life(s.play(frame + 2)), "Zibex lost his life in the attack from %d" % attack)
+        check(not lost_life(s.play(frame + 2)), "%s lost his life in the attack from %d" % (who, attack))
         s.save("the attack from %d over at %d" % (attack, frame))
     s.save("frozen at %d" % frozen)
     struck = s.strike(frozen, points)

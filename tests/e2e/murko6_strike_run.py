@@ -1,12 +1,14 @@
 #!/usr/bin/env python3
 """Boots the program on the data kit, opens the stage select, picks the sixth
 water fight with Zibex (as murko6_run.py does) and plays the stick and keys
-of murko6_strike_answers.txt, found by playing: he runs at the villain's
-bombs hopping after him and jumps at them, and one he knocks loose flies
-into the mouth of the walking creature and is swallowed; then he runs at
-the frozen creature and jumps and jumps again in the air, which sends him
-homing onto the frozen shell: a frozen creature is among the targets the
-homing jump looks for, and the strike is the spinning jump's.
+of murko6_strike_answers.txt, the first round of the bomb run's answers
+(murko6_bomb_answers.txt): he runs round the arena's edge away from the
+creature's first suction, knocks loose a bomb the villain's vehicle
+dropped and lifts it, carries it past a slam and lets the next suction
+draw him in with it: the creature swallows the bomb and freezes. Then he
+runs at the frozen creature and jumps and jumps again in the air, which
+sends him homing onto the frozen shell: a frozen creature is among the
+targets the homing jump looks for, and the strike is the spinning jump's.
 
 Passes when the trace shows the fight's stage (18-0) starting once after
 the choice with its packs and every kind placed, a bomb swallowed and the
@@ -28,7 +30,7 @@ ANSWERS = Path(__file__).with_name("murko6_strike_answers.txt")
 FROZEN, WALK = 12, 2
 FULL, AFTER_HIT = 4, 3
 FROZEN_PASSES = 300
-FRAMES = 1720
+FRAMES = 2400
 
 
 def boss_hp(rows, after):

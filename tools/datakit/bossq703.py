@@ -2,10 +2,11 @@
 Q-702's set file of act 0.
 
 The robot's body, missiles and blast ball are the program's own; the kit
-gives them their pictures. "GUSTERYN_Q703" holds eight labelled pictures in
+gives them their pictures. "GUSTERYN_Q703" holds twelve labelled pictures in
 their own colours (the torso, the chest, the exhausts and head, the arms,
-the ring of plates, the missile and the ball), each showing its number, so
-a frame shows the robot and which part drew. It is written before the
+the ring of plates, the missile and the ball) and the jet flame's four
+(8-11, one each two passes), each showing its number, so a frame shows
+the robot and which part drew. It is written before the
 valley's own packs, which then leave it be.
 
 "set0200Q.bin" is act 0's set file as Q-702 plays it: the act's records,
@@ -19,7 +20,7 @@ import textures
 
 INDEX_BASE = 0x006A0000
 
-PACKS = {"GUSTERYN_Q703": 8}
+PACKS = {"GUSTERYN_Q703": 12}
 KIND = "E Q-703"
 # Above the middle of the three landing spots (the game's Q703Kind row).
 ROBOT = (3043.0, -500.0, -1460.0)

@@ -3,10 +3,10 @@ Q-702's set file of act 1.
 
 The robot's body, missiles and blast ball are the program's own; the kit
 gives them their pictures. "CINDREL_Q704" (the volcano's third pack slot)
-holds eight labelled pictures in their own colours (the torso, the chest,
+holds twelve labelled pictures in their own colours (the torso, the chest,
 the exhausts and head, the arms, the ring of plates, the missile and the
-ball), each showing its number, so a frame shows the robot and which part
-drew.
+ball) and the jet flame's four (8-11, one each two passes), each showing
+its number, so a frame shows the robot and which part drew.
 
 "set0501Q.bin" is act 1's set file as Q-702 plays it: the act's records,
 and the robot over its middle landing spot's pad (the game's Q704Kind row),
@@ -18,7 +18,7 @@ import textures
 
 INDEX_BASE = 0x006B0000
 
-PACKS = {"CINDREL_Q704": 8}
+PACKS = {"CINDREL_Q704": 12}
 KIND = "E Q_704"
 ROBOT = (-2300.0, 90.0, 2600.0)
 Q702_SET = "set0501Q.bin"

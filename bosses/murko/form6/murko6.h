@@ -15,6 +15,7 @@
 
 #include "bosses/murko/form6/murko6_level.h"
 #include "bosses/murko/murko.h"
+#include "core/math/angles.h"
 
 struct Action;
 struct Motion;

@@ -249,7 +249,8 @@ void Murko6Suction(Task* task) {
     case 3:
         if (p == nullptr) break;
         if (MotionOf(w).current == 14 && MotionOf(w).frame > 20.0f) {
-            p->rotation = {0, 0x4000 - tw->rotation.y, 0};
+            // Spat out facing the body, so the push back sends him away.
+            p->rotation = {0, PlayerYaw(tw->rotation.y).Reversed().Units(), 0};
             RequestPlayerAction(0, kRequestStop);
             if (w->holding)
                 RequestPlayerAction(0, kRequestStageAction38);
