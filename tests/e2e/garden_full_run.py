@@ -719,6 +719,43 @@ def pad(program, work):
     check(pad > 0.005, "the second garden's pads do not show in frame %d" % shot)
 
 
+# A tree shaken, on the same road in: he walks north (Up) as far as the
+# line of the first garden's first tree, the camera swings round (Q) so that
+# Up walks east, and he runs up to the trunk; then he grips it (Z) and
+# pushes on (Up): the tree sways under his shoves and its ripe fruit comes
+# down ("tree 0 dropped fruit K"). A frame before the first drop shows the
+# fruit still up in the crown; one after, fruit lying at his feet in the
+# tree's fruit colour.
+TREE_WALK = [(1650, "Up", 50), (1720, "Q", 16), (1800, "Up", 30), (1850, "Z", 300), (1852, "Up", 300)]
+TREE_SHOTS = (1900, 2000)
+TREE_FRUIT = (224, 32, 32)
+FEET_ROWS, FEET_COLUMNS = range(244, 340), range(200, 440)  # below the horizon, about him
+
+
+def fruit_at_his_feet(picture):
+    band = [picture[y][x] for y in FEET_ROWS for x in FEET_COLUMNS]
+    return sum(1 for px in band if all(abs(px[k] - TREE_FRUIT[k]) <= 8 for k in range(3))) / len(band)
+
+
+def tree(program, work):
+    kit, run = fresh_kit_run(work / "tree")
+    copy_hotel(kit, run)
+    lines = fields_run.saved_story_lines()
+    lines += ["%d key %s down\n%d key %s up" % (f, key, f + n, key) for f, key, n in TREE_WALK]
+    (run / "input.txt").write_text("\n".join(lines) + "\n")
+    run_program(program, run, TREE_SHOTS[1] + 10, list(TREE_SHOTS), run / "input.txt", timeout=1200)
+    texts = garden_texts(read_trace(run))
+    dropped = [(f, t) for f, t in texts if t.startswith("tree ")]
+    print("shaken: %s" % dropped)
+    check(dropped and all(t.startswith("tree 0 dropped fruit ") for _, t in dropped),
+          "the first tree dropped no fruit as he shook it: %s" % texts[-8:])
+    check(TREE_SHOTS[0] < dropped[0][0] < TREE_SHOTS[1], "frames %s are not either side of the first drop (%d)"
+          % (TREE_SHOTS, dropped[0][0]))
+    before, after = (fruit_at_his_feet(read_png(run / ("frame-%06d.png" % f))[2]) for f in TREE_SHOTS)
+    print("fruit at his feet: frame %d %.4f, frame %d %.4f" % (TREE_SHOTS[0], before, TREE_SHOTS[1], after))
+    check(after > 0.05 and after > 4 * before, "frame %d shows no fruit fallen at his feet" % TREE_SHOTS[1])
+
+
 # The parts of the run that are not the visit, each alone by its name
 # (garden_full_run.py PROGRAM WORK PART...; all of them without one): the
 # test tree runs them side by side.
@@ -727,6 +764,7 @@ PARTS = {
     "machine": (machine, "the child is named on the machine and the new name read back from the file he left"),
     "market": (market, "the market sells fruit 5 for 120 out of the save's 5000 rings, keeps it in stock, and the "
                        "file he left places it"),
+    "tree": (tree, "shaken, the first tree drops its ripe fruit at his feet"),
     "pad": (pad, "the first garden's pads open with the road in's flags; standing on the pad to the second garden "
                  "rings five times and carries him there; two runs alike"),
 }
