@@ -280,13 +280,6 @@ PENDING_UNDRAWN = {
     "DrawZeroChainSparks": "the ZERO fight's chain sparks",
     "RushvaneCarDisplay": "the city's cars in act 2",
     "DrawHeli": "the city's helicopters seen from Vellgrove's walk: the exec draws nothing",
-    "fruitDisplay": "the garden's fruit: drawn by the garden's own pass, not its exec",
-    "HintBoxDisplay": "the garden's hint box",
-    "AL_MopiDisplay": "the garden's creatures' spirits",
-    "animalDisplay": "the garden's animals",
-    "AL_RingCounterDisp": "the garden race's ring counter",
-    "AL_PopPanelDisp": "the garden's pop-up panels",
-    "AL_OrnatePanelDisp": "the garden's ornate panels",
 }
 
 
