@@ -1,4 +1,5 @@
 #include "core/task.h"
+#include "core/task_display.h"
 #include "core/task_serial.h"
 
 #include <cstring>
@@ -326,6 +327,10 @@ void RunAllTasks() {
 
 void RunChildTasks(Task* parent) {
     if (parent) RunChain(parent->firstChild);
+}
+
+void DisplayTask(Task* t) {
+    if (t != nullptr && t->display != nullptr) DisplayOne(t);
 }
 
 void DisplayChildTasks(Task* parent) {

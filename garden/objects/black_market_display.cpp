@@ -8,6 +8,7 @@
 #include "core/frame.h"
 #include "core/message/fonts.h"
 #include "core/task.h"
+#include "core/task_display.h"
 #include "garden/core/save_file.h"
 #include "garden/creature/stand_ins.h"
 #include "garden/objects/black_market.h"
@@ -107,9 +108,9 @@ void DrawPlates(const BlackMarketWork& m) {
 
 void DrawMenu(const BlackMarketWork& m) {
     if (!m.menuShown) return;
-    if (m.menuBack != nullptr) AL_OrnatePanelDisp(m.menuBack);
+    DisplayTask(m.menuBack);
     for (int32_t k = 0; k < 3; ++k) {
-        if (m.menuItems[k] != nullptr) AL_PopPanelDisp(m.menuItems[k]);
+        DisplayTask(m.menuItems[k]);
         DrawLine(AL_GetMessage(m.messages, k), kMenuLabelCentre, kMenuItemY[k] + 4.0f,
                  m.selection == k ? kWhite : kBlack, kMenuLabelWidest, true);
     }
@@ -118,7 +119,7 @@ void DrawMenu(const BlackMarketWork& m) {
 void DrawAnswers(const BlackMarketWork& m, Task* const (&answers)[2], uint8_t choice, const int32_t (&labels)[2]) {
     for (int32_t k = 0; k < 2; ++k) {
         if (answers[k] == nullptr) continue;
-        AL_PopPanelDisp(answers[k]);
+        DisplayTask(answers[k]);
         DrawLine(AL_GetMessage(m.messages, labels[k]), kAnswerCentre, kAnswerY[k] + 1.0f,
                  choice == k ? kWhite : kBlack, 0.0f, true);
     }
@@ -196,5 +197,4 @@ void AL_BlackMarketDisp(Task* shop) {
     if (m->sell.active) DrawAnswers(*m, m->sell.answers, m->sell.choice, kSellLabels);
     Overlay(false);
     DrawViewer(*m);
-    if (GardenRingCounter.task != nullptr) AL_RingCounterDisp(GardenRingCounter.task);
 }

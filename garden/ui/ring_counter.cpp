@@ -102,7 +102,9 @@ void AL_RingCounterDestroy() {
     GardenRingCounter.task = nullptr;
 }
 
-void AL_RingCounterExec(Task* task) {
+namespace {
+
+void StepCounter(Task* task) {
     RingCounter& c = GardenRingCounter;
     if (c.state == 0) {
         task->display = AL_RingCounterDisp;
@@ -130,6 +132,15 @@ void AL_RingCounterExec(Task* task) {
     } else {
         RollDown(c, p);
     }
+}
+
+} // namespace
+
+// The counter draws itself on the frame's last pass, wherever it shows (the
+// market's menus, the machine's rings): no other pass draws it in play.
+void AL_RingCounterExec(Task* task) {
+    StepCounter(task);
+    if (task->display != nullptr) task->display(task);
 }
 
 namespace {

@@ -272,13 +272,6 @@ def check_nothing_unbound(rows):
 PENDING_UNDRAWN = {
     "MurkoForm4LevelDisplay": "the pond fight's level task: its paused display repeats the sky, which the "
                               "background task draws in play",
-    "fruitDisplay": "the garden's fruit: drawn by the garden's own pass, not its exec",
-    "HintBoxDisplay": "the garden's hint box",
-    "AL_MopiDisplay": "the garden's creatures' spirits",
-    "animalDisplay": "the garden's animals",
-    "AL_RingCounterDisp": "the garden race's ring counter",
-    "AL_PopPanelDisp": "the garden's pop-up panels",
-    "AL_OrnatePanelDisp": "the garden's ornate panels",
 }
 
 

@@ -16,6 +16,15 @@ him use the gardens and says he has seen all three).
 Two runs alike: the second replays the first's keys and the trace's garden
 lines are the same.
 
+The child carried, on the same road in:
+3a. He walks north into the garden, calls the kit's child after its meal
+   (S), turns to it and lifts it (Z, "held SLOT"), as in the garden's day;
+   carrying it he runs back south, the camera swings round (Q) and he walks
+   east a pace at a time onto the pad to the second garden, which carries
+   him there. The second garden makes the child ("creature SLOT 2", the
+   only creature made) in his hands ("held SLOT"), and a frame soon after
+   the build shows it before him in its colour.
+
 The black market, on the same road in:
 4. The camera swings to his east (W) and he walks west a pace at a time,
    then it swings again and he walks south past the market's door out of
@@ -719,6 +728,89 @@ def pad(program, work):
     check(pad > 0.005, "the second garden's pads do not show in frame %d" % shot)
 
 
+# A tree shaken, on the same road in: he walks north (Up) as far as the
+# line of the first garden's first tree, the camera swings round (Q) so that
+# Up walks east, and he runs up to the trunk; then he grips it (Z) and
+# pushes on (Up): the tree sways under his shoves and its ripe fruit comes
+# down ("tree 0 dropped fruit K"). A frame before the first drop shows the
+# fruit still up in the crown; one after, fruit lying at his feet in the
+# tree's fruit colour.
+TREE_WALK = [(1650, "Up", 50), (1720, "Q", 16), (1800, "Up", 30), (1850, "Z", 300), (1852, "Up", 300)]
+TREE_SHOTS = (1900, 2000)
+TREE_FRUIT = (224, 32, 32)
+FEET_ROWS, FEET_COLUMNS = range(244, 340), range(200, 440)  # below the horizon, about him
+
+
+def fruit_at_his_feet(picture):
+    band = [picture[y][x] for y in FEET_ROWS for x in FEET_COLUMNS]
+    return sum(1 for px in band if all(abs(px[k] - TREE_FRUIT[k]) <= 8 for k in range(3))) / len(band)
+
+
+def tree(program, work):
+    kit, run = fresh_kit_run(work / "tree")
+    copy_hotel(kit, run)
+    lines = fields_run.saved_story_lines()
+    lines += ["%d key %s down\n%d key %s up" % (f, key, f + n, key) for f, key, n in TREE_WALK]
+    (run / "input.txt").write_text("\n".join(lines) + "\n")
+    run_program(program, run, TREE_SHOTS[1] + 10, list(TREE_SHOTS), run / "input.txt", timeout=1200)
+    texts = garden_texts(read_trace(run))
+    dropped = [(f, t) for f, t in texts if t.startswith("tree ")]
+    print("shaken: %s" % dropped)
+    check(dropped and all(t.startswith("tree 0 dropped fruit ") for _, t in dropped),
+          "the first tree dropped no fruit as he shook it: %s" % texts[-8:])
+    check(TREE_SHOTS[0] < dropped[0][0] < TREE_SHOTS[1], "frames %s are not either side of the first drop (%d)"
+          % (TREE_SHOTS, dropped[0][0]))
+    before, after = (fruit_at_his_feet(read_png(run / ("frame-%06d.png" % f))[2]) for f in TREE_SHOTS)
+    print("fruit at his feet: frame %d %.4f, frame %d %.4f" % (TREE_SHOTS[0], before, TREE_SHOTS[1], after))
+    check(after > 0.05 and after > 4 * before, "frame %d shows no fruit fallen at his feet" % TREE_SHOTS[1])
+
+
+# The child carried: into the garden (Up), the call once the child has
+# eaten (S), the turn to it beside him (Up and Left a moment) and the lift
+# (Z), as in the garden's day; then, the child in his hands, a run south
+# (Down) to the line of the pad, the camera swung round to his west (Q) so
+# that Up walks east, and paces east onto the pad.
+CARRY_WALK = [(1650, "Up", 50), (3150, "S", 4), (3560, "Up", 3), (3560, "Left", 3), (3566, "Z", 14),
+              (3600, "Down", 42), (3720, "Q", 16)]
+CARRY_FIRST_PACE, CARRY_PACES = 3800, 46
+CARRY_ARRIVAL = 6909                  # the second garden built, where the walk's keys bring him
+CARRY_SHOT = CARRY_ARRIVAL + 36
+HANDS_ROWS, HANDS_COLUMNS = range(360, 480), range(260, 380)  # before him, low in the picture
+
+
+def carry(program, work):
+    kit, run = fresh_kit_run(work / "carry")
+    copy_hotel(kit, run)
+    lines = fields_run.saved_story_lines()
+    lines += ["%d key %s down\n%d key %s up" % (f, key, f + n, key) for f, key, n in CARRY_WALK]
+    for down in [CARRY_FIRST_PACE + n * (PACE + REST) for n in range(CARRY_PACES)]:
+        lines += ["%d key Up down\n%d key Up up" % (down, down + PACE)]
+    rows = [line for text in lines for line in text.split("\n")]
+    rows.sort(key=lambda line: int(line.split()[0]) if line[:1].isdigit() else -1)
+    (run / "input.txt").write_text("\n".join(rows) + "\n")
+    run_program(program, run, CARRY_SHOT + 10, [CARRY_SHOT], run / "input.txt", timeout=2400)
+    texts = garden_texts(read_trace(run))
+    child = [int(t.split()[1]) for f, t in texts if t.startswith("creature ") and t.split()[2] == "2"][0]
+    stood = first(texts, "transporter to 5 stood on")
+    lifted = [f for f, t in texts if t == "held %d" % child and f < (stood or 0)]
+    check(stood is not None and lifted, "he did not lift the child (slot %d) and stand on the pad: %s"
+          % (child, texts[-10:]))
+    check(first(texts, "stage change 4 -> 5", after=stood) is not None and
+          first(texts, "stage built 5", after=stood) == CARRY_ARRIVAL,
+          "the second garden was not built at %d, where the walk's keys bring him: %s" % (CARRY_ARRIVAL, texts[-10:]))
+    made = [t.split() for f, t in texts if t.startswith("creature ") and f >= CARRY_ARRIVAL]
+    check([m[2] for m in made] == ["2"], "the second garden made %s, not the child alone" % made)
+    held = first(texts, "held %s" % made[0][1], after=CARRY_ARRIVAL)
+    check(held is not None and held < CARRY_SHOT, "the child is not in his hands in the second garden: %s"
+          % texts[-10:])
+    picture = read_png(run / ("frame-%06d.png" % CARRY_SHOT))[2]
+    band = [[picture[y][x] for x in HANDS_COLUMNS] for y in HANDS_ROWS]
+    shown = share(band, CHILD_COLOUR, tolerance=30)
+    print("lifted the child at %d, on the pad at %d, the second garden built at %d, the child in his hands at %d; "
+          "frame %d: the child's colour %.4f before him" % (lifted[0], stood, CARRY_ARRIVAL, held, CARRY_SHOT, shown))
+    check(shown > 0.02, "frame %d does not show the child in his hands" % CARRY_SHOT)
+
+
 # The parts of the run that are not the visit, each alone by its name
 # (garden_full_run.py PROGRAM WORK PART...; all of them without one): the
 # test tree runs them side by side.
@@ -727,6 +819,8 @@ PARTS = {
     "machine": (machine, "the child is named on the machine and the new name read back from the file he left"),
     "market": (market, "the market sells fruit 5 for 120 out of the save's 5000 rings, keeps it in stock, and the "
                        "file he left places it"),
+    "carry": (carry, "the child he lifted in the first garden is carried to the second in his hands"),
+    "tree": (tree, "shaken, the first tree drops its ripe fruit at his feet"),
     "pad": (pad, "the first garden's pads open with the road in's flags; standing on the pad to the second garden "
                  "rings five times and carries him there; two runs alike"),
 }

@@ -12,6 +12,7 @@
 #include "core/load/texture_packs.h"
 #include "garden/core/stages.h"
 #include "garden/core/world_registry.h"
+#include "garden/items/eggs.h"
 #include "garden/items/fruit_hats.h"
 #include "garden_fixture.h"
 #include "host/trace.h"
@@ -205,6 +206,36 @@ TEST_F(GardenVisitTest, AnEggCarriedIntoAFullGardenMovesOneOfItsCreaturesOut) {
     const GardenMoveOut move = AL_ChooseMoveOut(kStageGarden1);
     EXPECT_EQ(move.index, index);
     EXPECT_EQ(move.target, kStageGarden2);
+}
+
+// The eggs Orlumbra's stand and Skarnhold's fittings give him to carry
+// (carry kinds 10 and 11) are laid in the garden he brings them to as new
+// eggs of their creation codes, once each, and arrive in his hands.
+TEST_F(GardenVisitTest, TheSpecialEggsHeBringsArriveInHisHands) {
+    const struct {
+        int32_t carryKind, flag, code;
+    } cases[] = {{10, 80, 55}, {11, 81, 13}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.carryKind);
+        AL_NewGardenImage();
+        Write(GardenFile(), CheckedImageBytes());
+        *AL_GetSaveBuffer() = MopiSaveFile{};
+        SetPlayerCarryKind(0, c.carryKind);
+        if (GetPlayerCarryKind(0) != c.carryKind) GTEST_SKIP() << "no player to carry the egg";
+        ClearEventFlag(c.flag);
+        Enter(39);
+        for (int n = 0; n < 10; ++n) RunAllTasks();
+        EXPECT_EQ(GetEventFlag(c.flag), 1);
+        EXPECT_EQ(GetPlayerCarryKind(0), 0);
+        Task* held = GetPlayerWork(0)->heldObject;
+        ASSERT_NE(held, nullptr) << "the egg was laid on the ground, not in his hands";
+        ASSERT_EQ(AL_GetWorldKind(held), kWorldKindEgg);
+        const MopiRecord* record = AL_GetEggWork(held)->record;
+        EXPECT_EQ(record->type, 1);
+        EXPECT_EQ(record->creationCode, c.code);
+        DestroyAllTasks();
+        ReleaseStageFiles(0);
+    }
 }
 
 TEST_F(GardenVisitTest, AFruitLeftLyingIsGoneAfterSixteenChanges) {
