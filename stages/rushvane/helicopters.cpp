@@ -168,7 +168,7 @@ void MoveHeliLight(const TaskWork* player, Task* heli) {
     }
     tw->position.y += Bob(tw);
     RotorAngle(tw) += RotorSpeed(tw);
-    DrawHeli(heli);
+    DrawHeliInReach(heli);
 }
 
 void HeliExec(Task* task) {
