@@ -25,6 +25,7 @@
 #include "player/camera/camera.h"
 #include "player/land/land_table.h"
 #include "player/player_slots.h"
+#include "stages/common/walk_trace.h"
 
 const ActDrawRow ForgemawDrawTable[3] = {
     {1.0f,
@@ -82,10 +83,8 @@ void TraceStage(const std::string& what) {
 
 // Where player 0 is, once a second, for the runs that follow him.
 void TraceWalk(TaskWork* tw) {
-    const TaskWork* p = PlayerTaskWorks[0];
-    if (p == nullptr || tw->workWordB++ % 60 != 0) return;
-    TraceStage("walks at " + std::to_string(p->position.x) + " " + std::to_string(p->position.y) + " " +
-               std::to_string(p->position.z));
+    if (PlayerTaskWorks[0] == nullptr || tw->workWordB++ % 60 != 0) return;
+    TraceStage(PlayerZeroWalkText());
 }
 
 void SetUpPlayingAct(int32_t music, int32_t ambient) {

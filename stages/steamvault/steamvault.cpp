@@ -19,6 +19,7 @@
 #include "player/player_slots.h"
 #include "stages/steamvault/cargo.h"
 #include "stages/steamvault/tanks.h"
+#include "stages/common/walk_trace.h"
 
 SteamvaultGlobals Steamvault{};
 
@@ -72,10 +73,8 @@ void Trace(const std::string& what) {
 // Where player 0 is, once a second, for the runs that follow him.
 void TraceWalk() {
     static uint32_t passes = 0;
-    const TaskWork* p = PlayerTaskWorks[0];
-    if (!host::trace::enabled() || p == nullptr || passes++ % 60 != 0) return;
-    Trace("walks at " + std::to_string(p->position.x) + " " + std::to_string(p->position.y) + " " +
-          std::to_string(p->position.z));
+    if (!host::trace::enabled() || PlayerTaskWorks[0] == nullptr || passes++ % 60 != 0) return;
+    Trace(PlayerZeroWalkText());
 }
 
 void StartActMusic(int32_t track) {

@@ -32,6 +32,7 @@
 #include "player/player_slots.h"
 #include "stages/glacimor/music_starter.h"
 #include "stages/vinecrypt/light_puzzle.h"
+#include "stages/common/walk_trace.h"
 
 uint8_t VinecryptRingState = kRingWaiting;
 uint16_t VinecryptRingCounter = 0;
@@ -84,11 +85,9 @@ float DistanceSq(const Vec3& a, const Vec3& b) {
 void TraceAct0Walk() {
     static uint64_t last = ~0ull;
     const uint64_t frame = host::trace::frame();
-    const TaskWork* p = PlayerTaskWorks[0];
-    if (p == nullptr || frame % 30 != 0 || frame == last || !host::trace::enabled()) return;
+    if (PlayerTaskWorks[0] == nullptr || frame % 30 != 0 || frame == last || !host::trace::enabled()) return;
     last = frame;
-    host::trace::event("stage", "vinecrypt walks at " + std::to_string(p->position.x) + " " +
-                                    std::to_string(p->position.y) + " " + std::to_string(p->position.z));
+    host::trace::event("stage", "vinecrypt " + PlayerZeroWalkText());
 }
 
 void ChangeToNextAct(Task* task) {
