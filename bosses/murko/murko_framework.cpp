@@ -14,6 +14,7 @@
 #include "core/draw/stage_lights.h"
 #include "core/flow/stage.h"
 #include "core/heap.h"
+#include "core/math/angles.h"
 #include "core/math/game_math.h"
 #include "core/task.h"
 #include "objects/ground_query.h"
@@ -27,6 +28,7 @@
 #include "bosses/murko/murko_players.h"
 #include "core/flow/game_state.h"
 #include "platform/sound/sound_effects.h"
+#include "player/player_requests.h"
 
 MurkoKindRecord MurkoKindTable[kMurkoKindCount] = {
     {3, 25.0f, 9.0f, 0.6f, 455, {270.0f, 3.0f, 267.0f}, 0.3961f, 5.0f, 32.0f, 0.0f, 60, {271.0f, 3.0f, 337.0f}, 1.6f,
@@ -170,9 +172,11 @@ void FaceMurkoTowardPlayer(TaskWork* body) {
     if (player != nullptr) SetStartPosition(player);
     body->position = CurrentMurkoKindRecord->startPosition;
     if (player == nullptr) return;
-    const int32_t a = AngleOf(body->position.z - player->position.z, body->position.x - player->position.x);
-    player->rotation.y = a;
-    body->rotation.y = -a;
+    // He faces the body, and the body turns its +x along the same line.
+    const PlayerYaw toward =
+        PlayerYaw::FromDirection(body->position.x - player->position.x, body->position.z - player->position.z);
+    PutPlayerYaw(player, toward);
+    body->rotation.y = ObjectYaw::XAlong(toward).Units();
 }
 
 void SetupMurkoBodyNodes(TaskWork* body, MurkoBodyWork* work, ObjectNode* node) {

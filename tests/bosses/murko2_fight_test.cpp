@@ -18,12 +18,15 @@
 #include "core/frame.h"
 #include "core/heap.h"
 #include "core/ids.h"
+#include "core/math/angles.h"
 #include "core/math/game_math.h"
 #include "core/task.h"
+#include "objects/common/save_point.h"
 #include "objects/small_work_block.h"
 #include "platform/sound/sound_effects.h"
 #include "player/camera/camera.h"
 #include "player/collision/collision_info.h"
+#include "player/player_requests.h"
 #include "player_fixture.h"
 #include "support/startup_drawing.h"
 
@@ -81,6 +84,33 @@ TEST_F(Murko2FightTest, OpeningShowsTheGaugeThenRollsIntoTheBallAndBounces) {
 
 // The choice after the idle timer, over the whole range of the draw: four
 // points never melt into the puddle, three never roll into the ball.
+// Wherever he stands when the opening turns him (a restart point puts him
+// there), the player faces the body, and the body turns its +x along the
+// same line, away from him.
+TEST_F(Murko2FightTest, TheOpeningTurnsThePlayerToFaceTheBodyFromEverySide) {
+    TaskWork* player = AddTestPlayer({0.0f, 0.0f, 70.0f});
+    StartLevel();
+    ASSERT_NE(Boss(), nullptr);
+    const Vec3 body = CurrentMurkoKindRecord->startPosition;
+    const Vec3 sides[] = {{60.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 60.0f}, {-60.0f, 0.0f, 0.0f}, {0.0f, 0.0f, -60.0f},
+                          {-42.0f, 0.0f, 30.0f}};
+    for (const Vec3& side : sides) {
+        const Vec3 at{body.x + side.x, body.y, body.z + side.z};
+        const int32_t angles[3] = {0, 0x2000, 0};
+        SetRestartPoint(&at, angles);
+        FaceMurkoTowardPlayer(Boss());
+        ASSERT_FLOAT_EQ(player->position.x, at.x) << "he restarts where the point is";
+        const float length = std::sqrt(side.x * side.x + side.z * side.z);
+        const Vec3 toBody{-side.x / length, 0.0f, -side.z / length};
+        const Vec3 facing = YawOfPlayer(player).Direction();
+        EXPECT_NEAR(facing.x, toBody.x, 0.001f) << side.x << "," << side.z;
+        EXPECT_NEAR(facing.z, toBody.z, 0.001f) << side.x << "," << side.z;
+        const Vec3 bodyX = ObjectYaw(Boss()->rotation.y).XDirection();
+        EXPECT_NEAR(bodyX.x, toBody.x, 0.001f) << side.x << "," << side.z;
+        EXPECT_NEAR(bodyX.z, toBody.z, 0.001f) << side.x << "," << side.z;
+    }
+}
+
 TEST_F(Murko2FightTest, AttackChoiceFollowsTheHitPoints) {
     AddTestPlayer({0.0f, 0.0f, 70.0f});
     ASSERT_NE(StartToWalk(), nullptr);

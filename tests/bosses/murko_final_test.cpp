@@ -19,6 +19,7 @@
 #include "core/frame.h"
 #include "core/ids.h"
 #include "core/level_state.h"
+#include "core/math/angles.h"
 #include "core/task.h"
 #include "events/event_runtime.h"
 #include "frontend/hud/counters.h"
@@ -27,6 +28,7 @@
 #include "player/collision/collision_info.h"
 #include "objects/path.h"
 #include "player/player_effects.h"
+#include "player/player_requests.h"
 #include "platform/kv/matrix_stack.h"
 #include "platform/kv/model.h"
 #include "platform/kv/texture_manager.h"
@@ -360,6 +362,61 @@ TEST_F(PerfectMurkoTest, TheKnockBackPushesTowardTheStreetAndTurnsThePlayerAway)
     KnockBackPlayer();
     Pass();
     EXPECT_EQ(player->rotation.y, aside + 32768);
+}
+
+// A knocked-back player is flung toward his arena's street (along it when he
+// is on it) and looks back against his flight: at three places of the first
+// arena's street and one of the second's, whose street runs across the city.
+TEST_F(PerfectMurkoTest, AKnockedBackPlayerLooksBackAgainstHisFlightOnEverySideOfTheStreet) {
+    StartFight();
+    struct Case {
+        int arena;
+        Vec3 at;       // where the hit finds him
+        int nearest;   // the street point nearest to him, and the next one
+        bool onStreet; // within 120 of the street's line
+    };
+    const Vec3* street = PerfectMurkoStreetPoints;
+    const Case cases[] = {
+        {0, {street[1].x + 10.0f, 450.0f, street[1].z - 40.0f}, 1, true},
+        {0, {street[1].x + 500.0f, 450.0f, street[1].z - 10.0f}, 1, false},
+        {0, {street[2].x - 600.0f, 450.0f, street[2].z + 30.0f}, 2, false},
+        {1, {street[5].x + 400.0f, 450.0f, street[5].z - 300.0f}, 5, false},
+    };
+    for (const Case& c : cases) {
+        if (c.arena != PerfectMurkoFight.arenaIndex) {
+            Ride(12.0f);
+            // A ride too slow to strike throws him back facing along his flight.
+            const Vec3 thrown = PerfectMurkoArena[PerfectMurkoFight.arenaIndex].knockBack;
+            const Vec3 along = YawOfPlayer(player).Direction();
+            const float speed = std::sqrt(thrown.x * thrown.x + thrown.z * thrown.z);
+            // (his own step of the pass may have turned him a little since)
+            EXPECT_GT((along.x * thrown.x + along.z * thrown.z) / speed, 0.99f) << along.x << "," << along.z;
+            player->position.y = 10.0f;
+            ASSERT_TRUE(UntilMode(kDirSinking, 10));
+            ASSERT_TRUE(UntilMode(kDirReposition, 600));
+        }
+        ASSERT_TRUE(UntilMode(kDirFight));
+        ASSERT_EQ(PerfectMurkoFight.arenaIndex, c.arena);
+        player->position = c.at;
+        const Vec3 a = street[c.nearest], b = street[c.nearest + 1];
+        const float sx = b.x - a.x, sz = b.z - a.z, s = std::sqrt(sx * sx + sz * sz);
+        float fx = sx / s, fz = sz / s;
+        if (!c.onStreet) {
+            // Straight back to the street: toward the foot of the line through a.
+            const float t = (c.at.x - a.x) * fx + (c.at.z - a.z) * fz;
+            const float dx = a.x + fx * t - c.at.x, dz = a.z + fz * t - c.at.z, d = std::sqrt(dx * dx + dz * dz);
+            ASSERT_GE(d, 120.0f);
+            fx = dx / d;
+            fz = dz / d;
+        }
+        KnockBackPlayer();
+        Passes(2);
+        const Vec3 facing = YawOfPlayer(player).Direction();
+        EXPECT_NEAR(facing.x, -fx, 0.01f) << c.at.x << "," << c.at.z;
+        EXPECT_NEAR(facing.z, -fz, 0.01f) << c.at.x << "," << c.at.z;
+        EXPECT_EQ(PlayerMotion(PlayerMotionWorks[0])->wantedYaw, YawOfPlayer(player).Units());
+        Passes(30); // the turn's task ends before the next hit
+    }
 }
 
 TEST_F(PerfectMurkoTest, TheBeamFacesAlongItsNodeAndWidensInTheSecondPhase) {

@@ -154,7 +154,10 @@ void EndPathRideAttack() {
     }
     SetMode(kDirKnockedBack);
     if (Task* d = PerfectMurkoFight.director) CreateChildTask(kTaskWork, RideRingInit, d);
-    if (TaskWork* p = PlayerTaskWorks[0]; p != nullptr && CurrentBossWork != nullptr) p->rotation.y = CurrentBossWork->rotation.y;
+    // The body's facing is kept as the way it looks out, measured as a
+    // player's yaw is: he leaves facing that way, along his knock-back.
+    if (TaskWork* p = PlayerTaskWorks[0]; p != nullptr && CurrentBossWork != nullptr)
+        PutPlayerYaw(p, PlayerYaw(CurrentBossWork->rotation.y));
     const Vec3 v = PerfectMurkoArena[PerfectMurkoFight.arenaIndex].knockBack;
     SetPlayerVelocity(0, v.x, v.y, v.z);
     PlaySound(451, nullptr, 0, 320);
@@ -279,8 +282,10 @@ void TurnPlayerAfterHitTask(Task* task) {
     if (TaskWork* p = PlayerTaskWorks[0]) {
         p->rotation.x = 0;
         p->rotation.z = 0;
-        p->rotation.y = tw->workIntB + 32768;
-        if (PlayerMotionWork* m = PlayerMotion(PlayerMotionWorks[0])) m->wantedYaw = p->rotation.y;
+        // He was flung along the knock-back's bearing: he looks back against it.
+        const PlayerYaw back = PlayerYaw(tw->workIntB).Reversed();
+        PutPlayerYaw(p, back);
+        if (PlayerMotionWork* m = PlayerMotion(PlayerMotionWorks[0])) m->wantedYaw = back.Units();
     }
     if (++tw->workWordA >= 30) DestroyTask(task);
 }
