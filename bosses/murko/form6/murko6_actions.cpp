@@ -250,7 +250,9 @@ void Murko6Suction(Task* task) {
         if (p == nullptr) break;
         if (MotionOf(w).current == 14 && MotionOf(w).frame > 20.0f) {
             // Spat out facing the body, so the push back sends him away.
-            p->rotation = {0, PlayerYaw(tw->rotation.y).Reversed().Units(), 0};
+            p->rotation.x = 0;
+            p->rotation.z = 0;
+            PutPlayerYaw(p, PlayerYaw(tw->rotation.y).Reversed());
             RequestPlayerAction(0, kRequestStop);
             if (w->holding)
                 RequestPlayerAction(0, kRequestStageAction38);
@@ -261,7 +263,7 @@ void Murko6Suction(Task* task) {
             break;
         }
         p->rotation.x += 2048;
-        p->rotation.y += 4096;
+        PutPlayerYaw(p, YawOfPlayer(p).Turned(4096));
         p->rotation.z += 6144;
         p->position = Murko6MouthPoint();
         break;
