@@ -142,34 +142,43 @@ void AddWater(int act, int piece, WaterTextureTable* table, int count, uint8_t f
 // and round below the third door switch), then climbs past the highest float
 // switch back to the road's edge further on. Each switch has a landing at
 // its own height; no stretch passes over a switch, and none climbs more
-// than 0.55 for every step along.
-constexpr float kWalkWidth = 40.0f;
-constexpr Vec3 kWalkFromRoad{5312.0f, -2480.0f, 1878.0f}, kWalkToRoad{5704.0f, -2453.0f, 1532.0f};
+// than 0.45 for every step along. A player pressing a door switch loses his
+// control while its door is shown and slides on the way he came: the door
+// switches' landings run on 60 past them.
+constexpr float kWalkWidth = 40.0f, kLandingLength = 40.0f, kDoorLandingLength = 120.0f;
+constexpr Vec3 kWalkFromRoad{5260.0f, -2480.0f, 1925.0f}, kWalkToRoad{5704.0f, -2453.0f, 1532.0f};
 // Round the third door switch, south of it on the way up and north of it on
 // the way on, so no ramp passes over the lowest float switch beside it.
 constexpr Vec3 kWalkBelowThirdDoor{5400.0f, -2578.0f, 940.0f}, kWalkAboveThirdDoor{5397.0f, -2512.0f, 1108.0f};
 
-void AddLanding(const Vec3& at, const Vec3& from, uint32_t& texture) {
+struct WalkStop {
+    Vec3 at;
+    float landing; // its length along the way in (0: none)
+};
+
+void AddLanding(const WalkStop& stop, const Vec3& from, uint32_t& texture) {
+    const Vec3& at = stop.at;
     const float dx = at.x - from.x, dz = at.z - from.z, d = std::sqrt(dx * dx + dz * dz);
-    const float ux = dx / d * kWalkWidth / 2, uz = dz / d * kWalkWidth / 2;
-    AddRoad({0, {at.x - ux, at.y, at.z - uz}, {at.x + ux, at.y, at.z + uz}, kWalkWidth}, texture);
+    const float back = kLandingLength / 2, on = stop.landing - back;
+    const float ux = dx / d, uz = dz / d;
+    AddRoad({0, {at.x - ux * back, at.y, at.z - uz * back}, {at.x + ux * on, at.y, at.z + uz * on}, kWalkWidth},
+            texture);
 }
 
 void AddPoolWalk(uint32_t& texture) {
-    const Vec3 stops[] = {kWalkFromRoad,
-                          TripleDoorSwitchPlaces[0].position,
-                          FloatSwitchPlaces[1],
-                          TripleDoorSwitchPlaces[1].position,
-                          FloatSwitchPlaces[0],
-                          kWalkBelowThirdDoor,
-                          TripleDoorSwitchPlaces[2].position,
-                          kWalkAboveThirdDoor,
-                          FloatSwitchPlaces[2],
-                          kWalkToRoad};
-    constexpr int count = static_cast<int>(std::size(stops));
-    for (int i = 1; i < count; ++i) {
-        AddRoad({0, stops[i - 1], stops[i], kWalkWidth}, texture);
-        if (i + 1 < count) AddLanding(stops[i], stops[i - 1], texture);
+    const WalkStop stops[] = {{kWalkFromRoad, 0.0f},
+                              {TripleDoorSwitchPlaces[0].position, kDoorLandingLength},
+                              {FloatSwitchPlaces[1], kLandingLength},
+                              {TripleDoorSwitchPlaces[1].position, kDoorLandingLength},
+                              {FloatSwitchPlaces[0], kLandingLength},
+                              {kWalkBelowThirdDoor, kLandingLength},
+                              {TripleDoorSwitchPlaces[2].position, kDoorLandingLength},
+                              {kWalkAboveThirdDoor, kLandingLength},
+                              {FloatSwitchPlaces[2], kLandingLength},
+                              {kWalkToRoad, 0.0f}};
+    for (size_t i = 1; i < std::size(stops); ++i) {
+        AddRoad({0, stops[i - 1].at, stops[i].at, kWalkWidth}, texture);
+        if (stops[i].landing > 0.0f) AddLanding(stops[i], stops[i - 1].at, texture);
     }
 }
 
