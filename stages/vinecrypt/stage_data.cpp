@@ -136,7 +136,7 @@ void AddWater(int act, int piece, WaterTextureTable* table, int count, uint8_t f
 }
 
 // The door and float switches stand round the snake's pool, below and off
-// act 0's road. One walk, 40 wide, serves them all: it leaves the road's
+// act 0's road. One walk, 60 wide, serves them all: it leaves the road's
 // edge before the bend to the door, goes down to the first door switch and
 // on from switch to switch (the second door switch, the lowest float switch
 // and round below the third door switch), then climbs past the highest float
@@ -145,7 +145,7 @@ void AddWater(int act, int piece, WaterTextureTable* table, int count, uint8_t f
 // than 0.45 for every step along. A player pressing a door switch loses his
 // control while its door is shown and slides on the way he came: the door
 // switches' landings run on 60 past them.
-constexpr float kWalkWidth = 40.0f, kLandingLength = 40.0f, kDoorLandingLength = 120.0f;
+constexpr float kWalkWidth = 60.0f, kLandingLength = 40.0f, kDoorLandingLength = 120.0f;
 constexpr Vec3 kWalkFromRoad{5260.0f, -2480.0f, 1925.0f}, kWalkToRoad{5704.0f, -2453.0f, 1532.0f};
 // Round the third door switch, south of it on the way up and north of it on
 // the way on, so no ramp passes over the lowest float switch beside it.
