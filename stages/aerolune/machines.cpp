@@ -114,11 +114,16 @@ void PlayHookVoice() {
     }
 }
 
-void HoldOnHook(const TaskWork* hook, int32_t craneYaw) {
+// The hooks hang along the arm's line, (cos, sin) of the crane's turn: hook 1
+// out along it, hook 0 the other way. Held under his hook, he faces in
+// across the crane's post, so the arm's line read as a player's yaw is
+// hook 0's facing and its reverse hook 1's.
+void HoldOnHook(const TaskWork* hook, PlayerYaw armLine) {
     TaskWork* p = PlayerTaskWorks[0];
     if (p == nullptr) return;
     p->position = {hook->position.x, hook->position.y - kHookHold, hook->position.z};
-    p->rotation.y = (craneYaw + (HookSide(hook) == 1 ? 0x8000 : 0)) & 0xFFFF;
+    const PlayerYaw facing = HookSide(hook) == 1 ? armLine.Reversed() : armLine;
+    PutPlayerYaw(p, PlayerYaw(facing.Units() & 0xFFFF));
 }
 
 bool JumpPressed() { return (PlayerPads[0].pressed & ButtonRoleMasks[ButtonRole::Jump]) != 0; }
@@ -255,7 +260,7 @@ void TurningCraneHookExec(Task* task) {
             tw->mode = kHookCooling;
             HookCountdown(tw) = kHookCooldown;
         } else {
-            HoldOnHook(tw, yaw);
+            HoldOnHook(tw, PlayerYaw(yaw));
         }
         break;
     }

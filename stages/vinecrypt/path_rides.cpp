@@ -48,6 +48,9 @@ int32_t Degrees(float d) { return static_cast<int32_t>(d * 65536.0f / 360.0f); }
 
 // The yaw of a direction, in 16-bit units: atan2(x, z).
 int32_t YawOf(const Vec3& d) { return land::RadiansToAngle(std::atan2(d.x, d.z)); }
+// The slide and the carried ride keep the heading of the stretch of path
+// they are on, YawOf its direction, in their rotation y.
+Heading AlongThePath(const TaskWork* tw) { return Heading(tw->rotation.y); }
 
 bool PathPointAt(const PathData* path, float distance, PathSample* s) {
     *s = PathSample{};
@@ -225,7 +228,7 @@ void SlideAlongPath(Task* task) {
     TaskWork* player = PlayerTaskWorks[0];
     if (player != nullptr) {
         // The player follows one pass behind the slide.
-        player->rotation.y = 0x4000 - tw->rotation.y;
+        PutPlayerYaw(player, PlayerYaw::FromHeading(AlongThePath(tw)));
         player->position.x = tw->objectFloat;
         player->position.y =
             p.position.y - player->position.y > 10.0f ? p.position.y - 4.0f : PlayerGround(PlayerWorks[0]) - 2.0f;
@@ -286,7 +289,7 @@ void CarryPlayer(Task* task) {
     player->position = tw->position;
     player->rotation.x = tw->rotation.x;
     player->rotation.z = tw->rotation.z;
-    player->rotation.y = 0x4000 - tw->rotation.y;
+    PutPlayerYaw(player, PlayerYaw::FromHeading(AlongThePath(tw)));
 }
 
 void CarryRideMain(Task* task) {
@@ -315,8 +318,9 @@ void CarryRideMain(Task* task) {
         PlaceOnCarryPath(task, CarryDistance(tw));
         CarryPlayer(task);
         if (CarryDistance(tw) > CarryEnd(tw)) {
-            const int32_t a = 0x4000 - tw->rotation.y;
-            SetPlayerVelocity(0, 3.0f * kvCos(a), 1.0f, -3.0f * kvSin(a));
+            // Thrown on the way the ride ran, and up.
+            const Vec3 on = AlongThePath(tw).Direction();
+            SetPlayerVelocity(0, 3.0f * on.x, 1.0f, 3.0f * on.z);
             RequestPlayerAction(0, kRequestStop);
             TraceRide("carried ride throws the player", tw->position);
             FreeTask(task);

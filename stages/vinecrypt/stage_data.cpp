@@ -98,10 +98,12 @@ Vec3 Lerp(const Vec3& a, const Vec3& b, float t) {
     return {a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t};
 }
 
-// The road in strips of about kStripLength, the first land textures in turn.
+// The road in strips of about kStripLength, the first land textures in turn;
+// each strip is two squares side by side across its width.
 void AddRoad(const VinecryptRoad& road, uint32_t& texture) {
     ForEachRoadStrip(road.from, road.to, road.width, kStripLength, [&](Vec3 origin, Vec3 along, Vec3 across) {
-        Model* m = store.Grid(origin, along, across, 1, 2, texture++ % 4, kLandAttributes);
+        const Vec3 half{across.x / 2, across.y / 2, across.z / 2};
+        Model* m = store.Grid(origin, along, half, 1, 2, texture++ % 4, kLandAttributes);
         store.AddLand(entries[road.act], m, kLandSolid | kLandDrawable | (road.soft ? kLandDiggable : 0u));
     });
 }
@@ -133,50 +135,57 @@ void AddWater(int act, int piece, WaterTextureTable* table, int count, uint8_t f
     }
 }
 
-// The point of act 0's road nearest to `p` (on its centre line), and that
-// road's half width.
-Vec3 NearestOnAct0Road(const Vec3& p, float* halfWidth) {
-    Vec3 best = VinecryptRoads[0].from;
-    float bestSq = -1.0f;
-    for (const VinecryptRoad& r : VinecryptRoads) {
-        if (r.act != 0) continue;
-        const float dx = r.to.x - r.from.x, dz = r.to.z - r.from.z, lengthSq = dx * dx + dz * dz;
-        const float t =
-            lengthSq > 0.0f ? std::clamp(((p.x - r.from.x) * dx + (p.z - r.from.z) * dz) / lengthSq, 0.0f, 1.0f) : 0.0f;
-        const Vec3 at = Lerp(r.from, r.to, t);
-        const float dSq = (p.x - at.x) * (p.x - at.x) + (p.z - at.z) * (p.z - at.z);
-        if (bestSq < 0.0f || dSq < bestSq) {
-            best = at;
-            bestSq = dSq;
-            *halfWidth = r.width / 2;
-        }
-    }
-    return best;
+// The door and float switches stand round the snake's pool, below and off
+// act 0's road. One walk, 60 wide, serves them all: it leaves the road's
+// edge before the bend to the door, goes down to the first door switch and
+// on from switch to switch (the second door switch, the lowest float switch
+// and round below the third door switch), then climbs past the highest float
+// switch back to the road's edge further on. Each switch has a landing at
+// its own height; no stretch passes over a switch, and none climbs more
+// than 0.45 for every step along. A player pressing a door switch loses his
+// control while its door is shown and slides on the way he came: the door
+// switches' landings run on 60 past them.
+constexpr float kWalkWidth = 60.0f, kLandingLength = 40.0f, kDoorLandingLength = 120.0f;
+constexpr Vec3 kWalkFromRoad{5260.0f, -2480.0f, 1925.0f}, kWalkToRoad{5704.0f, -2453.0f, 1532.0f};
+// Round the third door switch, south of it on the way up and north of it on
+// the way on, so no ramp passes over the lowest float switch beside it.
+constexpr Vec3 kWalkBelowThirdDoor{5400.0f, -2578.0f, 940.0f}, kWalkAboveThirdDoor{5397.0f, -2512.0f, 1108.0f};
+
+struct WalkStop {
+    Vec3 at;
+    float landing; // its length along the way in (0: none)
+};
+
+void AddLanding(const WalkStop& stop, const Vec3& from, uint32_t& texture) {
+    const Vec3& at = stop.at;
+    const float dx = at.x - from.x, dz = at.z - from.z, d = std::sqrt(dx * dx + dz * dz);
+    const float back = kLandingLength / 2, on = stop.landing - back;
+    const float ux = dx / d, uz = dz / d;
+    AddRoad({0, {at.x - ux * back, at.y, at.z - uz * back}, {at.x + ux * on, at.y, at.z + uz * on}, kWalkWidth},
+            texture);
 }
 
-// The door and float switches stand round the snake's pool, off the road:
-// a ramp runs to each from the road's edge, then a landing at the switch's
-// own height holds it.
-constexpr float kSpurWidth = 60.0f, kLandingLength = 40.0f, kSpurOverlap = 10.0f;
-
-void AddSwitchSpur(const Vec3& at, uint32_t& texture) {
-    float halfWidth = 0.0f;
-    const Vec3 centre = NearestOnAct0Road(at, &halfWidth);
-    const float dx = at.x - centre.x, dz = at.z - centre.z, d = std::sqrt(dx * dx + dz * dz);
-    if (d <= halfWidth + kLandingLength) return;
-    const float ux = dx / d, uz = dz / d, edge = halfWidth - kSpurOverlap;
-    const Vec3 from{centre.x + ux * edge, centre.y, centre.z + uz * edge};
-    const Vec3 back{at.x - ux * kLandingLength / 2, at.y, at.z - uz * kLandingLength / 2};
-    const Vec3 past{at.x + ux * kLandingLength / 2, at.y, at.z + uz * kLandingLength / 2};
-    AddRoad({0, from, back, kSpurWidth}, texture);
-    AddRoad({0, back, past, kSpurWidth}, texture);
+void AddPoolWalk(uint32_t& texture) {
+    const WalkStop stops[] = {{kWalkFromRoad, 0.0f},
+                              {TripleDoorSwitchPlaces[0].position, kDoorLandingLength},
+                              {FloatSwitchPlaces[1], kLandingLength},
+                              {TripleDoorSwitchPlaces[1].position, kDoorLandingLength},
+                              {FloatSwitchPlaces[0], kLandingLength},
+                              {kWalkBelowThirdDoor, kLandingLength},
+                              {TripleDoorSwitchPlaces[2].position, kDoorLandingLength},
+                              {kWalkAboveThirdDoor, kLandingLength},
+                              {FloatSwitchPlaces[2], kLandingLength},
+                              {kWalkToRoad, 0.0f}};
+    for (size_t i = 1; i < std::size(stops); ++i) {
+        AddRoad({0, stops[i - 1].at, stops[i].at, kWalkWidth}, texture);
+        if (stops[i].landing > 0.0f) AddLanding(stops[i], stops[i - 1].at, texture);
+    }
 }
 
 void BuildLand() {
     uint32_t texture[3] = {0, 0, 0};
     for (const VinecryptRoad& road : VinecryptRoads) AddRoad(road, texture[road.act]);
-    for (const DoorSwitchPlace& place : TripleDoorSwitchPlaces) AddSwitchSpur(place.position, texture[0]);
-    for (const Vec3& place : FloatSwitchPlaces) AddSwitchSpur(place, texture[0]);
+    AddPoolWalk(texture[0]);
     // Act 0's water lies beside the road's last straight, act 1's beside its first.
     AddWater(0, kAct0LastPiece, VinecryptWaterAct0, kWaterAct0Records, kWaterAct0First);
     AddWater(1, 0, VinecryptWaterAct1, kWaterAct1Records, kWaterAct1First);

@@ -80,14 +80,19 @@ float DistanceSq(const Vec3& a, const Vec3& b) {
     return dx * dx + dy * dy + dz * dz;
 }
 
-// Where player 0 is, every half second of act 0, for the runs that steer
-// him off the road to the pool's switches.
+// Where player 0 is, where the camera stands and the yaw the pad's stick is
+// turned by, every sixth of a second of act 0, for the runs that steer him
+// off the road to the pool's switches.
 void TraceAct0Walk() {
     static uint64_t last = ~0ull;
     const uint64_t frame = host::trace::frame();
-    if (PlayerTaskWorks[0] == nullptr || frame % 30 != 0 || frame == last || !host::trace::enabled()) return;
+    if (PlayerTaskWorks[0] == nullptr || frame % 10 != 0 || frame == last || !host::trace::enabled()) return;
     last = frame;
     host::trace::event("stage", "vinecrypt " + PlayerZeroWalkText());
+    const Vec3& c = CameraData.position;
+    host::trace::event("stage", "vinecrypt camera at " + std::to_string(c.x) + " " + std::to_string(c.y) + " " +
+                                    std::to_string(c.z) + " yaw " +
+                                    std::to_string(CameraView != nullptr ? CameraView->rotation.y & 0xFFFF : 0));
 }
 
 void ChangeToNextAct(Task* task) {

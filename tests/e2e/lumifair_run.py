@@ -22,7 +22,9 @@ after the park's, and the game stays in the stage; and when act 0 starts
 with its music and the set manager puts out the kit's cart and the stopper,
 and a saved frame shows the tunnel's scenery by the start and the jelly blob
 inflated in front of Zibex, in its own colour, which the hall's frames (Zibex
-and his images, no blob) do not show at all.
+and his images, no blob) do not show at all; and when the hall's frame
+after both candelabras were placed shows their flames, the pictures of
+"EFF_CANDLE", left of Zibex.
 
 Usage: lumifair_run.py PROGRAM WORK_FOLDER
 """
@@ -35,6 +37,7 @@ from e2e_support import (DATAKIT, STAGE_SELECT_READY, build_kit, check, main, mo
 
 sys.path.insert(0, str(DATAKIT.parent))
 import lumifair  # noqa: E402
+import textures  # noqa: E402
 
 MOVE = STAGE_SELECT_READY
 CONFIRM = MOVE + 50
@@ -56,6 +59,10 @@ ACT1_FRAMES = 1180         # the ride ends about 1094 and the clear follows
 ACT2_FRAMES = 930
 HALL_SHOTS = [900, 920]
 IMAGE_COLUMNS, IMAGE_PIXELS = 440, 100
+# The candelabras' flame pictures are the kit's labelled pictures of their
+# pack: its dark colour with a frame of its light one; both candelabras are
+# placed by frame 920, ahead of the hall's start camera.
+FLAME_SHOT, FLAME_PIXELS = 920, 300
 DOOR_FRAMES = 1900      # Ryn reaches the door about frame 1500
 RYN_PLACES = 4          # Zibex, Torvy, Brakklod, Gub, Ryn
 
@@ -139,7 +146,18 @@ def mirror_image(program, work, kit):
         counts.append(aside)
         check(aside > IMAGE_PIXELS, "frame %d: %d pixels of Zibex's yellow right of him, no mirror image"
               % (shot, aside))
+    _, _, picture = read_png(run / ("frame-%06d.png" % FLAME_SHOT))
+    flames = sum(colour_pixels([row[:IMAGE_COLUMNS] for row in picture], colour, 12)
+                 for colour in flame_colours())
+    check(flames > FLAME_PIXELS, "frame %d: %d pixels of the candelabras' flames" % (FLAME_SHOT, flames))
     return counts
+
+
+def flame_colours():
+    """The two colours of the flame pictures, as drawn from their 5-6-5 texels."""
+    def rgb(texel):
+        return (round((texel >> 11) * 255 / 31), round((texel >> 5 & 63) * 255 / 63), round((texel & 31) * 255 / 31))
+    return [rgb(texel) for texel in textures.colours_of(lumifair.CANDLE_PACK)]
 
 
 def music(rows, number, after):

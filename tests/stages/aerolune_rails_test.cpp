@@ -404,6 +404,41 @@ TEST_F(AeroluneRailsTest, AHookCatchesAPlayerItTouchesAndNotAgainForOneHundredTw
     EXPECT_EQ(cooling, 120);
 }
 
+// Held under either hook, he faces in across the crane's post, all the way
+// round the crane's turn (0x88 a pass: 482 passes make a whole turn).
+TEST_F(AeroluneRailsTest, HeldUnderEitherHookHeFacesTheCranesPostAllRoundItsTurn) {
+    GiveBody();
+    Task* crane = Placed(TurningCraneMain, {0.0f, 212.0f, 0.0f});
+    Frame(crane);
+    for (uint8_t side = 0; side < 2; ++side) {
+        SCOPED_TRACE(static_cast<int>(side));
+        Task* hook = crane->firstChild;
+        if (hook->work->subMode != side) hook = hook->next;
+        ASSERT_EQ(hook->work->subMode, side);
+        player_->work->subMode = 0;
+        int passes = 0;
+        while (player_->work->subMode != 16 && passes < 2000) {
+            player_->work->position = hook->work->position;
+            Frame(crane);
+            ++passes;
+        }
+        ASSERT_EQ(player_->work->subMode, 16) << "he hangs from the hook";
+        for (int k = 0; k < 500; ++k) {
+            Frame(crane);
+            const Vec3& p = player_->work->position;
+            const float dx = crane->work->position.x - p.x, dz = crane->work->position.z - p.z;
+            ASSERT_GT(std::hypot(dx, dz), 200.0f);
+            const Vec3 facing = PlayerYaw(player_->work->rotation.y).Direction();
+            EXPECT_GT((facing.x * dx + facing.z * dz) / std::hypot(dx, dz), 0.999f) << "pass " << k;
+        }
+        // Let go, and the hook cools before the other is tried.
+        PlayerPads[0].pressed = kJump;
+        Frame(crane);
+        PlayerPads[0].pressed = 0;
+        for (int k = 0; k < 130; ++k) Frame(crane);
+    }
+}
+
 TEST_F(AeroluneRailsTest, TheLiftRisesOnlyUnderAPlayerStandingOnItHoldsAndSinksBack) {
     Task* lift = Placed(SkyLiftMain, {0.0f, 214.32f, 0.0f});
     lift->exec(lift);

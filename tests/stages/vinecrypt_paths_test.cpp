@@ -27,6 +27,7 @@
 #include "stages/vinecrypt/water_surface.h"
 #include "stages/vinecrypt/vinecrypt.h"
 #include "tests/stages/aerolune_player.h"
+#include "core/math/angles.h"
 #include "tests/stages/vinecrypt_fixture.h"
 
 namespace {
@@ -299,6 +300,101 @@ TEST_F(VinecryptRidesTest, TheCarriedRideTakesWhoeverTouchesItToItsEndAndThrowsH
     EXPECT_NEAR(Motion()->velocity.x, 3.0f, 1e-4f);
     EXPECT_NEAR(Motion()->velocity.y, 1.0f, 1e-4f);
     EXPECT_NEAR(Motion()->velocity.z, 0.0f, 1e-4f);
+}
+
+// ---- which way the rides face their rider ----
+
+// A copy of a path turned about its first point by `turn` (a quarter turn
+// is +x to -z), its points flat as the act's are.
+PathData TurnedPath(const PathData& from, float turn, std::vector<PathPoint>& points) {
+    const float c = std::cos(turn), s = std::sin(turn);
+    const PathPoint& o = from.points[0];
+    points.assign(from.points, from.points + from.pointCount);
+    for (PathPoint& p : points) {
+        const float dx = p.x - o.x, dz = p.z - o.z;
+        p.x = o.x + dx * c + dz * s;
+        p.z = o.z - dx * s + dz * c;
+    }
+    PathData out = from;
+    out.points = points.data();
+    return out;
+}
+
+// The way a player faces, as his yaw reads (atan2(z, x) of it), against a
+// horizontal direction: 1 when he faces along it.
+float FacingAlong(const TaskWork* player, float dx, float dz) {
+    const Vec3 facing = PlayerYaw(player->rotation.y).Direction();
+    return (facing.x * dx + facing.z * dz) / std::hypot(dx, dz);
+}
+
+constexpr float kQuarter = 1.5707963f;
+constexpr float kTurns[] = {0.0f, kQuarter, 2 * kQuarter, 3 * kQuarter};
+
+// The slide faces him down its path, whichever way the path runs.
+TEST_F(VinecryptRidesTest, TheSlideFacesItsRiderDownItsPathAtEveryHeading) {
+    WithCamera();
+    const PathData* kept = VinecryptSlidePath;
+    for (const float turn : kTurns) {
+        SCOPED_TRACE(turn);
+        std::vector<PathPoint> points;
+        const PathData path = TurnedPath(*kept, turn, points);
+        VinecryptSlidePath = &path;
+        FreeTask(Slide());
+        RunAllTasks();
+        Task* slide = CreateTask(kTaskWork, 2, SlideRideMain);
+        slide->work->workPtrB = ActPaths(1)[0];
+        slide->work->workWordA = GetLevelAct();
+        tasks_[0] = slide;
+        player_->work->position = {points[0].x + 1.0f, points[0].y, points[0].z};
+        Passes(2);
+        ASSERT_EQ(slide->exec, SlideAlongPath);
+        RunAllTasks(); // onto the path at his nearest point
+        for (int k = 0; k < 40; ++k) {
+            const Vec3 was = slide->work->position;
+            RunAllTasks();
+            const float dx = slide->work->position.x - was.x, dz = slide->work->position.z - was.z;
+            ASSERT_GT(std::hypot(dx, dz), 0.1f);
+            EXPECT_GT(FacingAlong(player_->work, dx, dz), 0.999f) << "pass " << k;
+        }
+    }
+    VinecryptSlidePath = kept;
+}
+
+// The carried ride faces him along its path and throws him on the way it
+// ran, whichever way that is.
+TEST_F(VinecryptRidesTest, TheCarriedRideFacesItsRiderAlongItsPathAndThrowsHimOnAtEveryHeading) {
+    const PathData* act = ActPaths(1)[1];
+    for (const float turn : kTurns) {
+        SCOPED_TRACE(turn);
+        std::vector<PathPoint> points;
+        PathData path = TurnedPath(*act, turn, points);
+        Task* ride = CreateTask(kTaskWork, 2, CarryRideMain);
+        ride->work->workPtrB = &path;
+        ride->work->workWordA = GetLevelAct();
+        player_->work->position = {};
+        Passes(2);
+        ride->work->collision->flags |= kCollisionHit;
+        RunAllTasks();
+        float dx = 0.0f, dz = 0.0f;
+        int passes = 0;
+        while (ride->exec == CarryRideMain && passes < 200) {
+            const Vec3 was = ride->work->position;
+            ClearRequest();
+            RunAllTasks();
+            ++passes;
+            if (ride->exec != CarryRideMain) break;
+            dx = ride->work->position.x - was.x;
+            dz = ride->work->position.z - was.z;
+            EXPECT_GT(FacingAlong(player_->work, dx, dz), 0.999f) << "pass " << passes;
+        }
+        ASSERT_EQ(ride->exec, DestroyTask);
+        ASSERT_GT(passes, 50);
+        const Vec3 v = Motion()->velocity;
+        EXPECT_NEAR(v.y, 1.0f, 1e-4f);
+        EXPECT_NEAR(std::hypot(v.x, v.z), 3.0f, 1e-3f);
+        EXPECT_GT((v.x * dx + v.z * dz) / (3.0f * std::hypot(dx, dz)), 0.999f) << "thrown on";
+        RunAllTasks();
+    }
 }
 
 // ---- the boulder ----

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <vector>
 
 #include "core/draw/drawing.h"
@@ -484,59 +485,66 @@ TEST_F(VinecryptTest, EachActStartsOnItsRoad) {
 }
 
 // The door switches and the float switches stand off the road round the
-// snake's pool: a player walks to each from the road over land, and finds
-// the ground under the switch at the switch's height.
+// snake's pool. Walking from act 0's road in steps of 10, never up or down
+// more than 8 a step (no climbing a wall, no jumping down a cliff he could
+// not climb back), a player reaches the top of the land at each switch, at
+// the switch's own height, with no land above it that he could stand on
+// instead (up to 150 above).
 TEST(VinecryptLandTest, EverySwitchBesideThePoolIsReachedOverLandFromTheRoad) {
     BindVinecryptStageData();
     LandWorld world;
     world.Use(LandTableSlots[Level::Vinecrypt * kLandActCount + 0]);
+    const auto floorBelow = [&](float x, float y, float z) {
+        world.PlayerAt({x, y, z});
+        world.Update();
+        return GetGroundHeightAt(x, y, z, nullptr);
+    };
     std::vector<Vec3> places;
     for (const DoorSwitchPlace& p : TripleDoorSwitchPlaces) places.push_back(p.position);
     for (const Vec3& p : FloatSwitchPlaces) places.push_back(p);
-    const auto floorAt = [&](const Vec3& p) {
-        world.PlayerAt(p);
-        world.Update();
-        return GetGroundHeightAt(p.x, p.y + 30.0f, p.z, nullptr);
-    };
     for (const Vec3& at : places) {
         SCOPED_TRACE(testing::Message() << at.x << " " << at.z);
-        EXPECT_NEAR(floorAt(at), at.y, 1.0f) << "the switch stands on land";
-        // From the road's edge (130 off its line) to the switch, every 20.
-        float roadDistance = 1.0e9f;
-        Vec3 nearest{};
-        for (int i = 0; i < VinecryptRoadCount; ++i) {
-            const VinecryptRoad& r = VinecryptRoads[i];
-            if (r.act != 0) continue;
-            const float dx = r.to.x - r.from.x, dz = r.to.z - r.from.z, lengthSq = dx * dx + dz * dz;
-            const float t = std::clamp(((at.x - r.from.x) * dx + (at.z - r.from.z) * dz) / lengthSq, 0.0f, 1.0f);
-            const Vec3 q{r.from.x + dx * t, r.from.y + (r.to.y - r.from.y) * t, r.from.z + dz * t};
-            const float d = std::hypot(at.x - q.x, at.z - q.z);
-            if (d < roadDistance) {
-                roadDistance = d;
-                nearest = q;
-            }
+        EXPECT_NEAR(floorBelow(at.x, at.y + 30.0f, at.z), at.y, 1.0f) << "the switch stands on land";
+        for (float up = 40.0f; up <= 150.0f; up += 10.0f)
+            EXPECT_LT(floorBelow(at.x, at.y + up, at.z), at.y + 1.0f) << "land " << up << " above the switch";
+    }
+    // The walk, from the middle of the road's stretch before the bend to
+    // the door, within the stretch of ground round the pool.
+    constexpr float kStep = 10.0f, kClimb = 8.0f, kMinX = 5000.0f, kMaxX = 6000.0f, kMinZ = 850.0f, kMaxZ = 2000.0f;
+    const VinecryptRoad& road = VinecryptRoads[13];
+    ASSERT_EQ(road.act, 0);
+    const Vec3 seed{(road.from.x + road.to.x) / 2, road.from.y, (road.from.z + road.to.z) / 2};
+    struct Spot {
+        int i, k;
+        float y;
+    };
+    std::map<std::pair<int, int>, std::vector<float>> seen;
+    std::vector<Spot> open{{0, 0, floorBelow(seed.x, seed.y + 5.0f, seed.z)}};
+    ASSERT_NEAR(open[0].y, seed.y, 1.0f);
+    std::vector<Spot> reached;
+    while (!open.empty()) {
+        const Spot s = open.back();
+        open.pop_back();
+        std::vector<float>& ys = seen[{s.i, s.k}];
+        if (std::any_of(ys.begin(), ys.end(), [&](float y) { return std::fabs(y - s.y) < 2.0f; })) continue;
+        ys.push_back(s.y);
+        reached.push_back(s);
+        constexpr int kSides[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
+        for (const auto& side : kSides) {
+            const int i = s.i + side[0], k = s.k + side[1];
+            const float x = seed.x + kStep * static_cast<float>(i), z = seed.z + kStep * static_cast<float>(k);
+            if (x < kMinX || x > kMaxX || z < kMinZ || z > kMaxZ) continue;
+            const float y = floorBelow(x, s.y + kClimb, z);
+            if (std::fabs(y - s.y) <= kClimb) open.push_back({i, k, y});
         }
-        ASSERT_GT(roadDistance, 130.0f) << "off the road, as placed";
-        // From the road's edge (130 off its line) to the switch, every 10:
-        // never below the lower of the two heights or above the higher, and
-        // no drop deeper than a player comes down unhurt (where the ramps to
-        // two switches start from one stretch of road, he may step from the
-        // higher onto the lower).
-        const float ux = (at.x - nearest.x) / roadDistance, uz = (at.z - nearest.z) / roadDistance;
-        const Vec3 edge{nearest.x + ux * 130.0f, nearest.y, nearest.z + uz * 130.0f};
-        const int steps = static_cast<int>((roadDistance - 130.0f) / 10.0f);
-        const float low = std::min(edge.y, at.y), high = std::max(edge.y, at.y);
-        float last = floorAt(edge);
-        EXPECT_NEAR(last, edge.y, 3.0f) << "the road's edge";
-        for (int k = 1; k <= steps; ++k) {
-            const float t = static_cast<float>(k) / static_cast<float>(steps);
-            const Vec3 p{edge.x + (at.x - edge.x) * t, edge.y + (at.y - edge.y) * t, edge.z + (at.z - edge.z) * t};
-            const float floor = floorAt(p);
-            EXPECT_GE(floor, low - 1.0f) << "step " << k;
-            EXPECT_LE(floor, high + 1.0f) << "step " << k;
-            EXPECT_LT(std::fabs(floor - last), 60.0f) << "no cliff at step " << k;
-            last = floor;
-        }
+    }
+    for (const Vec3& at : places) {
+        SCOPED_TRACE(testing::Message() << at.x << " " << at.z);
+        const bool onTop = std::any_of(reached.begin(), reached.end(), [&](const Spot& s) {
+            const float x = seed.x + kStep * static_cast<float>(s.i), z = seed.z + kStep * static_cast<float>(s.k);
+            return std::fabs(x - at.x) <= 8.0f && std::fabs(z - at.z) <= 8.0f && std::fabs(s.y - at.y) <= 1.0f;
+        });
+        EXPECT_TRUE(onTop) << "walked onto the switch from the road";
     }
     for (int act = 0; act < 3; ++act) ClearLandTableSlot(Level::Vinecrypt, act);
 }

@@ -73,8 +73,11 @@ ACTS = {
     2: [
         ("O DOOR MIRROR", 300.0, SIDE, QUARTER, (0.0, 0.0, 0.0)),
         ("O PIT", 500.0, -SIDE, 0, (0.0, 0.0, 1.0)),                 # drawn a second time, mirrored
-        ("O CANDLE 1", 600.0, 100.0, 0, (0.0, 0.0, 0.0)),
-        ("O CANDLE 2", 650.0, -100.0, 0, (0.0, 0.0, 0.0)),
+        # The candelabras stand off the course, ahead of the hall's start
+        # (400, 16, -100) where its first camera looks (toward -x and -z),
+        # left of Zibex: their flames are in the frames of the start.
+        ("O CANDLE 1", 310.0, -300.0, 0, (0.0, 0.0, 0.0)),
+        ("O CANDLE 2", 345.0, -275.0, 0, (0.0, 0.0, 0.0)),
         ("O BARREL", 750.0, 80.0, 0, (0.0, 0.0, 0.0)),
         ("O TP RING", 800.0, 0.0, 0, (0.0, 0.0, 0.0)),
     ],
