@@ -99,7 +99,7 @@ void ArrivalPlacementExec(Task* task) {
     if (player != nullptr) {
         const GardenArrivalPoint& p = AL_GetArrivalPoint(Main.current, Main.previous);
         player->position = {p.x, p.y, p.z};
-        player->rotation.y = static_cast<Angle>(p.heading);
+        PutPlayerYaw(player, PlayerYaw(static_cast<int32_t>(p.heading)));
     }
     ++w->mode;
 }

@@ -44,7 +44,7 @@ enum MopiMainState : int8_t {
 
 struct GardenArrivalPoint {
     float x, y, z;
-    uint32_t heading;
+    uint32_t heading; // the yaw he arrives with, as a player keeps it
 };
 // Sixteen creature start points per garden, gardens 4, 5 and 6.
 extern const Vec3 GardenMopiStartPoints[3][16];

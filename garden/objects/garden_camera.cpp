@@ -37,12 +37,17 @@ uint32_t CameraFrames = 0;
 const CollisionEntry kCameraShape = {0, kShapeSphere, 0, 0, kEntryGivesNoHits | kEntryTakesNoHits, {0, 0, 0}, 2.0f,
                                      0, 0, 0, {0, 0, 0}};
 
+// The target height lifts the aim toward what he holds: at 8.2 (8.4 for
+// the tall ones) the camera looks a little over his head and keeps the
+// ground about him in view. Ten times that tipped the view up by some 23
+// degrees, and with him, the ground and the pads went out of the picture
+// the whole time he carried anything.
 struct Offsets {
     float eye, target, start;
 };
 Offsets OffsetsFor(uint32_t character) {
-    if (character == 6 || character == 7) return {10.0f, 84.0f, 11.5f};
-    return {4.5f, 82.0f, 5.0f};
+    if (character == 6 || character == 7) return {10.0f, 8.4f, 11.5f};
+    return {4.5f, 8.2f, 5.0f};
 }
 
 void Toward(Vec3& v, const Vec3& goal, float rate) {

@@ -113,7 +113,9 @@ void PlacePlayer(const TaskWork* w) {
     ClearPlayerLook(0);
     StopPlayer(0);
     player->position = {w->position.x, w->position.y + 5.0f, w->position.z};
-    player->rotation.y = 32768 - w->rotation.y;
+    // He faces back out of the machine, against its local +x: toward the
+    // spot where what comes back jumps out.
+    PutPlayerYaw(player, PlayerYaw::AlongObjectX(ObjectYaw(w->rotation.y)).Reversed());
 }
 
 // What the player holds goes with him: a creature's record is lent, an

@@ -23,7 +23,8 @@ The child carried, on the same road in:
    east a pace at a time onto the pad to the second garden, which carries
    him there. The second garden makes the child ("creature SLOT 2", the
    only creature made) in his hands ("held SLOT"), and a frame soon after
-   the build shows it before him in its colour.
+   the build shows it before him in its colour, over the second garden's
+   floor about him.
 
 The black market, on the same road in:
 4. The camera swings to his east (W) and he walks west a pace at a time,
@@ -775,7 +776,10 @@ CARRY_WALK = [(1650, "Up", 50), (3150, "S", 4), (3560, "Up", 3), (3560, "Left", 
 CARRY_FIRST_PACE, CARRY_PACES = 3800, 46
 CARRY_ARRIVAL = 6909                  # the second garden built, where the walk's keys bring him
 CARRY_SHOT = CARRY_ARRIVAL + 36
-HANDS_ROWS, HANDS_COLUMNS = range(360, 480), range(260, 380)  # before him, low in the picture
+HANDS_ROWS, HANDS_COLUMNS = range(140, 300), range(260, 380)  # before him, about his shoulders
+# The second garden's floor, drawn unlit in the garden's own colour; the
+# lower half of the picture is floor about him while he carries the child.
+SECOND_FLOOR = (0x3C, 0x7C, 0x9C)
 
 
 def carry(program, work):
@@ -806,9 +810,12 @@ def carry(program, work):
     picture = read_png(run / ("frame-%06d.png" % CARRY_SHOT))[2]
     band = [[picture[y][x] for x in HANDS_COLUMNS] for y in HANDS_ROWS]
     shown = share(band, CHILD_COLOUR, tolerance=30)
+    floor = share(picture[240:], SECOND_FLOOR, tolerance=6)
     print("lifted the child at %d, on the pad at %d, the second garden built at %d, the child in his hands at %d; "
-          "frame %d: the child's colour %.4f before him" % (lifted[0], stood, CARRY_ARRIVAL, held, CARRY_SHOT, shown))
+          "frame %d: the child's colour %.4f before him, the floor %.4f of the lower half"
+          % (lifted[0], stood, CARRY_ARRIVAL, held, CARRY_SHOT, shown, floor))
     check(shown > 0.02, "frame %d does not show the child in his hands" % CARRY_SHOT)
+    check(floor > 0.25, "frame %d shows no floor about him: the camera looks over the garden" % CARRY_SHOT)
 
 
 # The parts of the run that are not the visit, each alone by its name

@@ -17,6 +17,7 @@
 #include "garden/core/card.h"
 #include "garden/core/main_task.h"
 #include "garden/core/save_file.h"
+#include "core/game_random.h"
 #include "garden/ui/save_dialogs.h"
 #include "garden/ui/text.h"
 #include "host/os/clock.h"
@@ -32,6 +33,9 @@ protected:
         // same numbers.
         host::os::useVirtualClockForTest(true);
         StartFreshGame();
+        // As a program that has just started: a test draws the same numbers
+        // whichever tests ran before it in the process.
+        crt_srand(1);
         folder_.enter();
         MopiMainEpilog(); // no stage from an earlier test
         *AL_GetSaveBuffer() = MopiSaveFile{};

@@ -15,6 +15,7 @@
 #include "garden/creature/skill_gauge.h"
 #include "garden/core/world_registry.h"
 #include "garden/items/eggs.h"
+#include "garden/objects/garden_places.h"
 #include "player/collision/check_pass.h"
 #include "player/collision/collision_info.h"
 #include "player/player_requests.h"
@@ -173,9 +174,30 @@ TEST_F(HeldTest, ACalledCreatureTurnsToThePlayerAndFollowsHimUp) {
 
 namespace {
 
+// How far below the middle of the picture the garden camera shows the point
+// at his feet, in pixels of a 640 by 480 picture under the game's default
+// view angle; past 240 his feet and the ground about him are out of it.
+float FeetBelowMiddle(const TaskWork* player) {
+    const GardenCameraWork* c = AL_GetGardenCameraWork();
+    const Vec3 eye = c->position;
+    Vec3 f{c->target.x - eye.x, c->target.y - eye.y, c->target.z - eye.z};
+    const float fl = std::sqrt(f.x * f.x + f.y * f.y + f.z * f.z);
+    f = {f.x / fl, f.y / fl, f.z / fl};
+    // The picture's up: the world's up with the view direction taken out.
+    Vec3 up{-f.y * f.x, 1.0f - f.y * f.y, -f.y * f.z};
+    const float ul = std::sqrt(up.x * up.x + up.y * up.y + up.z * up.z);
+    up = {up.x / ul, up.y / ul, up.z / ul};
+    const Vec3 v{player->position.x - eye.x, player->position.y - eye.y, player->position.z - eye.z};
+    const float ahead = v.x * f.x + v.y * f.y + v.z * f.z;
+    const float above = v.x * up.x + v.y * up.y + v.z * up.z;
+    const float scale = 320.0f / std::tan(static_cast<float>(kDefaultPerspective) * 3.14159265f / 65536.0f);
+    return -above / ahead * scale;
+}
+
 // What he holds through a pad goes with him: the next garden is built with
 // it in his hands, its garden record moved there, and the garden he left
-// no longer places it.
+// no longer places it. Carrying it, the camera aims up toward it, yet his
+// feet and the ground he stands on stay in the picture, in either garden.
 TEST_F(HeldTest, ACreatureOrEggHeldThroughAStageChangeArrivesInHisHands) {
     for (const uint8_t type : {uint8_t{2}, uint8_t{1}}) {
         SCOPED_TRACE(type == 2 ? "a child" : "an egg");
@@ -198,6 +220,10 @@ TEST_F(HeldTest, ACreatureOrEggHeldThroughAStageChangeArrivesInHisHands) {
             for (int n = 0; n < 120 && GetPlayerWork(0)->heldObject != held; ++n) Pass(0, n % 2 ? kGrabButton : 0);
         }
         ASSERT_EQ(GetPlayerWork(0)->heldObject, held);
+        for (int n = 0; n < 120; ++n) Pass();
+        EXPECT_LT(FeetBelowMiddle(Player()), 240.0f) << "in the first garden the camera looks over the ground";
+        EXPECT_GT(AL_GetGardenCameraWork()->target.y, Player()->position.y + AL_GetGardenCameraWork()->eyeHeight)
+            << "the camera does not aim up toward what he holds";
 
         AL_ChangeStage(kStageGarden2);
         for (int n = 0; n < 5 && LevelChangeKind != LevelChange::PauseRestart; ++n) Pass();
@@ -219,6 +245,8 @@ TEST_F(HeldTest, ACreatureOrEggHeldThroughAStageChangeArrivesInHisHands) {
             EXPECT_EQ(AL_GetEggWork(now)->record, record);
         }
         EXPECT_EQ(AL_CountMopiInStage(kStageGarden1), 0);
+        for (int n = 0; n < 120; ++n) Pass();
+        EXPECT_LT(FeetBelowMiddle(Player()), 240.0f) << "in the second garden the camera looks over the ground";
         DestroyAllTasks();
         MopiMainEpilog();
         ResetCollisionLists();

@@ -28,6 +28,7 @@
 #include "platform/kv/controller_ports.h"
 #include "player/collision/check_pass.h"
 #include "player/collision/collision_info.h"
+#include "player/player_requests.h"
 #include "player/player_slots.h"
 #include "support/colour_recorder.h"
 
@@ -226,6 +227,35 @@ TEST_F(PlacesTest, ALentCreatureComesBackOutOfTheMachineJumpingAwayFromIt) {
     const Vec3 p = back->work->position;
     const Vec3 start = AL_MachineReturnPoint(machine->work->position, heading);
     EXPECT_NEAR(std::hypot(p.x - start.x, p.z - start.z), 0.0f, 3.0f);
+}
+
+// Back from the going-out room he stands on the machine facing the spot
+// beside it where the lent creature comes out, whichever way it is turned.
+TEST_F(PlacesTest, PutBackOnTheMachineHeFacesWhereTheCreatureComesOut) {
+    EnterWith({});
+    for (int i = 0; i < 5; ++i) FrameAt(nullptr);  // past his arrival
+    const Vec3 at = AL_GetTransferMachine()->work->position;
+    // The garden's own machine makes way; what it listed for the collision
+    // pass goes with it.
+    DestroyTask(AL_GetTransferMachine());
+    ResetCollisionLists();
+    for (const int32_t heading : {0x1000, 0x5800, 0xA000, 0xE400}) {
+        SCOPED_TRACE(heading);
+        Task* machine = AL_CreateTransferMachine(at, heading);
+        ASSERT_NE(machine, nullptr);
+        AL_SetMachinePlacePlayer(1);
+        FrameAt(nullptr);
+        const TaskWork* p = PlayerTaskWorks[0];
+        EXPECT_NEAR(p->position.x, at.x, 0.01f);
+        EXPECT_NEAR(p->position.z, at.z, 0.01f);
+        const Vec3 out = AL_MachineReturnPoint(at, heading);
+        const float dx = out.x - at.x, dz = out.z - at.z;
+        const Vec3 facing = YawOfPlayer(p).Direction();
+        EXPECT_GT((facing.x * dx + facing.z * dz) / std::hypot(dx, dz), 0.999f)
+            << "he faces (" << facing.x << ", " << facing.z << ")";
+        DestroyTask(machine);
+        ResetCollisionLists();
+    }
 }
 
 TEST_F(PlacesTest, TheCameraNeverComesWithinFifteenOfThePlayer) {

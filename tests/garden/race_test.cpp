@@ -999,7 +999,10 @@ TEST_F(RankedRaceTest, RunnersStrainTripAndReactByTheirOwnRules) {
     RaceRecord& race = *CurrentRace;
     ResetCollisionLists();
     std::set<int> actions[8];
+    // Frames of running since the test saw the run start; a run already
+    // going when the loop starts has begun unseen and is not held to 300.
     int running[8] = {};
+    bool seenStart[8] = {};
     int previous[8];
     for (int i = 0; i < 8; ++i) previous[i] = race.lanes[i].taskWork->mode;
     int trips = 0, reactions = 0;
@@ -1013,7 +1016,7 @@ TEST_F(RankedRaceTest, RunnersStrainTripAndReactByTheirOwnRules) {
             EXPECT_LE(std::max({d.condition1, d.condition2, d.condition3}), 200);
             if (mode != previous[i]) {
                 if (mode == 4 && previous[i] == 2) {
-                    EXPECT_GE(running[i], 300) << "lane " << i << " tripped early";
+                    if (seenStart[i]) EXPECT_GE(running[i], 300) << "lane " << i << " tripped early";
                     ++trips;
                 }
                 if (mode == 5) EXPECT_EQ(d.condition1, 0) << i;
@@ -1024,6 +1027,7 @@ TEST_F(RankedRaceTest, RunnersStrainTripAndReactByTheirOwnRules) {
                 if (mode == 2 && previous[i] == 11) EXPECT_EQ(race.lanes[i].requestState, 2) << i;
                 reactions += mode >= 5 && mode <= 7 ? 1 : 0;
                 running[i] = 0;
+                seenStart[i] = true;
             }
             running[i] = mode == 2 ? running[i] + 1 : 0;
             previous[i] = mode;
