@@ -12,6 +12,8 @@
 #include "core/flow/game_state.h"
 #include "core/frame.h"
 #include "core/heap.h"
+#include "core/draw/drawing.h"
+#include "core/draw/stand_in_models.h"
 #include "core/ids.h"
 #include "core/input/game_input.h"
 #include "core/task.h"
@@ -21,6 +23,7 @@
 #include "frontend/screens/story_hooks.h"
 #include "objects/common/object_helpers.h"
 #include "objects/common/rings.h"
+#include "platform/kv/matrix_stack.h"
 #include "platform/sound/music.h"
 #include "player/collision/collision_info.h"
 #include "player/player_requests.h"
@@ -210,26 +213,61 @@ struct ThrownObjectWork {
     float launchHeight; // the thrower's height at the throw
 };
 
+// A thrown object is a ball that hurts a player it meets (attack level 1,
+// pushing no one); it flies clear of its thrower in its first pass. As wide
+// as the homing shot's sphere: at 20 a pass a narrower one could step over
+// a player between two checks.
+constexpr float kThrownRadius = 8.0f;
+constexpr uint32_t kThrownColour = 0xFFE0A020;
+const CollisionEntry kThrownBall = {0, kShapeSphere, 0x00, 0x20 | 0x01, 0, {0.0f, 0.0f, 0.0f}, kThrownRadius, 0.0f,
+                                    0.0f, 0, {0, 0, 0}};
+Model* ThrownObjectModel;
+
+void drawThrownObject(Task* task) {
+    if (LogicPassesLeft != 0) return;
+    if (ThrownObjectModel == nullptr) {
+        ThrownObjectModel = stand_in::Box(stand_in::Sphere({0.0f, 0.0f, 0.0f}, kThrownRadius), kThrownColour);
+    }
+    const Vec3& p = task->work->position;
+    kvPushMatrix(nullptr);
+    kvTranslate(nullptr, p.x, p.y, p.z);
+    DrawModelDirect(ThrownObjectModel);
+    kvPopMatrix1();
+}
+
 // A thrown object flies along its velocity under gravity and is gone once
-// it falls below the place it was thrown from or after four seconds.
+// it has met a player, falls below the place it was thrown from or after
+// four seconds.
 void thrownObjectExec(Task* task) {
     TaskWork* tw = task->work;
     ThrownObjectWork* thrown = task->extWork->As<ThrownObjectWork>();
+    if (tw->flags & kWorkHit) {
+        FreeTask(task);
+        return;
+    }
     thrown->velocity.y -= 0.1f;
     tw->position.x += thrown->velocity.x;
     tw->position.y += thrown->velocity.y;
     tw->position.z += thrown->velocity.z;
-    if (++thrown->frames >= 240 || tw->position.y < thrown->launchHeight - 30.0f) FreeTask(task);
+    if (++thrown->frames >= 240 || tw->position.y < thrown->launchHeight - 30.0f) {
+        FreeTask(task);
+        return;
+    }
+    RegisterCollision(tw);
+    drawThrownObject(task);
 }
 
 void throwObject(DuelWork& w) {
     Task* t = CreateTask(kTaskWork | kTaskExtWork, kThrownObjectList, thrownObjectExec);
     if (t == nullptr || t->work == nullptr || t->extWork == nullptr) return;
-    const int32_t yaw = w.opponentWork->rotation.y;
+    t->display = drawThrownObject;
+    InitCollision(t, &kThrownBall, 1, 1);
+    // The thrower's facing: a player's yaw.
+    const Vec3 way = YawOfPlayer(w.opponentWork).Direction();
     const Vec3& p = w.opponentWork->position;
     t->work->position = {p.x, p.y + 5.0f, p.z};
     ThrownObjectWork* thrown = t->extWork->As<ThrownObjectWork>();
-    thrown->velocity = {kvCos(yaw) * 20.0f, 0.0f, kvSin(yaw) * 20.0f};
+    thrown->velocity = {way.x * 20.0f, 0.0f, way.z * 20.0f};
     thrown->launchHeight = p.y;
 }
 

@@ -431,12 +431,14 @@ void PlayerMoveStepOnPoints(TaskWork* tw, MotionWork* m, PlayerWork* pw) {
     for (const NearbyTarget* t = list.main; t->work; ++t)
         if (t->distanceSq < best->distanceSq) best = t;
     const TaskWork* target = best->work;
-    auto centre = [](const TaskWork* w) {
-        return w->collision && w->collision->entryCount ? w->collision->entries[0].centre : Vec3{0.0f, 0.0f, 0.0f};
-    };
-    const Vec3 tc = centre(target), pc = centre(tw);
-    const float dx = target->position.x + tc.x - pc.x;
-    const float dz = target->position.z + tc.z - pc.z;
+    // Both ends in the world: a target whose first shape keeps its centre
+    // as a world point (a fading lizard's body) is not moved by its position
+    // a second time. The player's body entry holds a world point already.
+    const CollisionInfo* tc = target->collision;
+    const Vec3 to = tc && tc->entryCount ? CollisionEntryWorldCentre(target, &tc->entries[0]) : target->position;
+    const Vec3 pc = tw->collision && tw->collision->entryCount ? tw->collision->entries[0].centre : Vec3{};
+    const float dx = to.x - pc.x;
+    const float dz = to.z - pc.z;
     PlayerMotionWork* mw = PlayerMotion(m);
     mw->wantedYaw = Atan2Angle(dz, dx);
     tw->rotation.y = approach(tw->rotation.y, mw->wantedYaw, 0x1000);

@@ -545,7 +545,10 @@ void RaceControllerTask(Task* task) {
         SetupObjectMatrix(player, &ahead);
         SetPlayerPosition(kRacerSlot, player->position.x + ahead.x, player->position.y + ahead.y,
                           player->position.z + ahead.z);
-        racer->rotation = player->rotation;
+        // He starts facing the way the player faces.
+        racer->rotation.x = player->rotation.x;
+        racer->rotation.z = player->rotation.z;
+        PutPlayerYaw(racer, YawOfPlayer(player));
         if (RaceController.kind == 3) {
             RequestPlayerAction(kRacerSlot, kRequestBoard);
             RaceController.playerIndex = RaceController.racerIndex = 0;

@@ -31,6 +31,7 @@
 #include "player/collision/collision_info.h"
 #include "player/collision/hit_queries.h"
 #include "player/land/ground_cache.h"
+#include "player/player_requests.h"
 #include "player/player_slots.h"
 
 namespace {
@@ -289,7 +290,7 @@ void PadExec(Task* task) {
             counter = 0;
             RingBudget(tw) = static_cast<uint8_t>(RingBudget(tw) - 10);
             if (TaskWork* p = PlayerTaskWorks[0]) {
-                p->rotation.y += 256;
+                PutPlayerYaw(p, YawOfPlayer(p).Turned(256));
                 p->position.y += 0.1f;
             }
             if (RingBudget(tw) < 20) tw->mode = Pad::Away;

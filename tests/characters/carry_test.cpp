@@ -365,6 +365,58 @@ TEST_P(CarryTest, AnAimedThrowLeavesTowardTheNearestTarget) {
     }
 }
 
+// A target whose first shape keeps its centre as a point of the world, as
+// a fading lizard's body does: each pass it puts that point 5 above its feet.
+void keepWorldCentreListed(Task* t) {
+    const Vec3 p = t->work->position;
+    t->work->collision->entries[0].centre = {p.x, p.y + 5.0f, p.z};
+    keepTargetListed(t);
+}
+
+Task* placeWorldCentredTarget(const Vec3& at) {
+    Task* t = CreateTask(kTaskWork, 3, keepWorldCentreListed);
+    t->work->position = at;
+    const CollisionEntry body{.shape = kShapeSphere,
+                              .flags = kEntryDamageable | kEntryWorldCentre,
+                              .centre = {at.x, at.y + 5.0f, at.z},
+                              .a = 5.0f};
+    InitCollision(t, &body, 1, 3);
+    return t;
+}
+
+// He turns toward such a target and the aimed throw leaves toward it: its
+// position is not added to a centre that is already in the world. At four
+// headings, the target ahead and to his left, then to his right.
+TEST_P(CarryTest, AnAimedThrowLeavesTowardATargetWhoseCentreIsAWorldPoint) {
+    for (const int32_t yaw : {0, 0x4000, 0x8000, 0xC000}) {
+        const int32_t side = yaw & 0x4000 ? -0x4000 : 0x4000;
+        SCOPED_TRACE(::testing::Message() << "yaw " << yaw << " side " << side);
+        CarryCourse c(GetParam());
+        Task* box = c.PlaceAndLift(yaw);
+        ASSERT_NE(box, nullptr);
+        for (int i = 0; i < 30; ++i) c.Pass(0, 0, yaw, 1.0f);
+        const Vec3 me = c.tw()->position;
+        const Vec3 ahead = PlayerYaw(yaw).Direction(), aside = PlayerYaw(yaw + side).Direction();
+        Task* target = placeWorldCentredTarget({me.x + 60.0f * ahead.x + 25.0f * aside.x, 0.0f,
+                                                me.z + 60.0f * ahead.z + 25.0f * aside.z});
+        c.Pass(0, 0, yaw, 1.0f);
+        c.Pass(0, 0, yaw, 1.0f);
+        c.Pass(0, c.carrier.throwButton, yaw, 1.0f);
+        Vec3 from{};
+        for (int i = 0; i < 40 && c.Holding(box); ++i) {
+            from = c.tw()->position;
+            c.Pass(0, 0, yaw, 1.0f);
+        }
+        ASSERT_FALSE(c.Holding(box));
+        const Vec3 v = box->motionWork->As<ObjectMotionWork>()->velocity;
+        const Vec3 t = target->work->position;
+        const float dx = t.x - from.x, dz = t.z - from.z;
+        const float along = (v.x * dx + v.z * dz) / (std::hypot(v.x, v.z) * std::hypot(dx, dz));
+        EXPECT_GT(along, 0.9995f) << "velocity " << v.x << "," << v.z << " toward " << dx << "," << dz;
+        FreeTask(target);
+    }
+}
+
 // Standing still with the box, the throw button sets it down: it comes to
 // rest on the floor in front of him.
 TEST_P(CarryTest, PutsTheBoxDownOnTheFloorInFront) {

@@ -3,6 +3,7 @@
 // 1's pad.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "characters/brakklod/brakklod.h"
@@ -12,11 +13,18 @@
 #include "core/flow/game_state.h"
 #include "core/flow/story/story.h"
 #include "core/flow/story/story_state.h"
+#include "core/frame.h"
 #include "core/ids.h"
 #include "events/duel.h"
+#include "host/gfx/recording_device.h"
+#include "platform/kv/device.h"
+#include "platform/kv/matrix_stack.h"
+#include "platform/kv/mesh_draw.h"
+#include "platform/kv/polygon_buffers.h"
 #include "frontend/screens/story_hooks.h"
 #include "player/collision/collision_info.h"
 #include "player/player_slots.h"
+#include "support/matrix_stack_guard.h"
 
 namespace {
 
@@ -257,6 +265,76 @@ TEST_F(Duel, TheStorySequenceStartsTheDuelAndDeletesTheOpponentAfterTheWin) {
     EXPECT_EQ(SceneSequence.opponent, nullptr);
     for (int i = 0; i < 3; ++i) course.Pass();
     EXPECT_EQ(PlayerTasks[1], nullptr);
+}
+
+// A ball the Q-702 duel threw: a shape of its own among the players'
+// attacks that hurts players.
+Task* FirstThrownBall() {
+    for (Task* t = TaskListHeads[3]; t; t = t->next) {
+        const CollisionInfo* c = t->work ? t->work->collision : nullptr;
+        if (c && c->kind == 1 && c->entryCount == 1 && (c->entries[0].damage & 0x20)) return t;
+    }
+    return nullptr;
+}
+
+// The draws of the last pass in the ball's stand-in colour.
+int DrawsInColour(const host::gfx::RecordingDevice& dev, uint32_t colour) {
+    const uint8_t bytes[4] = {static_cast<uint8_t>(colour), static_cast<uint8_t>(colour >> 8),
+                              static_cast<uint8_t>(colour >> 16), static_cast<uint8_t>(colour >> 24)};
+    int n = 0;
+    for (const host::gfx::RecordedCall& call : dev.calls()) {
+        if (call.kind != host::gfx::CallKind::DrawPrimitiveUP && call.kind != host::gfx::CallKind::DrawPrimitive) continue;
+        if (std::search(call.vertices.begin(), call.vertices.end(), bytes, bytes + 4) != call.vertices.end()) ++n;
+    }
+    return n;
+}
+
+// Q-702 shooting at the player throws balls 20 a pass along his facing,
+// from 5 above him: each is drawn on every pass of play, flies at the player
+// he faces and hurts him when it meets him, and is gone then.
+TEST_F(Duel, TheQ702DuelsBallsFlyAtThePlayerAreDrawnInPlayAndHurtHim) {
+    host::gfx::RecordingDevice dev;
+    dev.setCopyDrawData(true);
+    Matrix stack[32];
+    test_support::MatrixStackGuard guard;
+    kvSetDevice(&dev);
+    kvDevCreatePolyBuffers(nullptr, 256);
+    kvInitMatrixStack(stack, 32, 0);
+    kvLoadIdentity(nullptr);
+    kvModelDraw = ModelDrawState{};
+    LogicPassesLeft = 0;
+    Start(4);
+    Task* ball = nullptr;
+    ASSERT_TRUE(RunUntil([&] { return (ball = FirstThrownBall()) != nullptr; }, 900)) << "state " << int{W().state};
+    const Vec3 me = course.tw()->position;
+    Vec3 at = ball->work->position;
+    const float startHeight = at.y;
+    bool hurt = false;
+    int flew = 0, drawn = 0, passes = 0;
+    // A ball that is done ends on its next pass.
+    auto flying = [&] { return FirstThrownBall() == ball && ball->exec != DestroyTask; };
+    for (; passes < 240 && flying(); ++passes) {
+        dev.clearCalls();
+        course.Pass();
+        if (!flying()) break;
+        if (DrawsInColour(dev, 0xFFE0A020) > 0) ++drawn;
+        const Vec3 now = ball->work->position;
+        const float dx = now.x - at.x, dz = now.z - at.z;
+        if (flew++ == 0) {
+            EXPECT_NEAR(std::hypot(dx, dz), 20.0f, 0.01f) << "20 a pass";
+            const float tx = me.x - at.x, tz = me.z - at.z;
+            EXPECT_GT((dx * tx + dz * tz) / (20.0f * std::hypot(tx, tz)), 0.9f) << "toward the player he faces";
+        }
+        at = now;
+        if (ball->work->flags & kWorkHit) hurt = hurt || (course.tw()->flags & kWorkDamaged) != 0;
+    }
+    EXPECT_LT(passes, 20) << "it met him within 20 passes";
+    EXPECT_TRUE(hurt) << "the player it met was hurt";
+    EXPECT_GT(flew, 0);
+    EXPECT_EQ(drawn, flew) << "drawn on every pass of play it flew";
+    EXPECT_LT(at.y, startHeight) << "it falls as it flies";
+    kvDevReleasePolyBuffers();
+    kvSetDevice(nullptr);
 }
 
 TEST(DuelVectors, Normalize2DKeepsTheHorizontalDirection) {

@@ -392,6 +392,41 @@ TEST(ZibexDisplay, MorphedMeshBlendsTheTwoSources) {
     EXPECT_EQ(node.model, &first);
 }
 
+// Running and then coasting to a stop, his run motion follows his forward
+// speed and this pass's push alone: the motion speed is the forward speed
+// plus 20 times the push, and the motion is the one the thresholds name for
+// the forward speed plus 5 times the push. A constant of his physics adds
+// nothing to either, so coasting slowly he walks, and stopped he stands.
+TEST(ZibexFrame, TheRunMotionFollowsHisSpeedAndThisPasssPush) {
+    ZibexCourse c;
+    const float* p = c.pw()->physics;
+    const auto motionFor = [&](float s) -> uint16_t {
+        if (s > p[PhysParam::PathRideSpeed]) return 13;
+        if (s > p[PhysParam::SpeedThreshold11]) return 12;
+        if (s > p[PhysParam::SpeedThreshold10]) return 11;
+        if (s > p[PhysParam::SpeedThreshold9]) return 10;
+        return 9;
+    };
+    for (int i = 0; i < 60; ++i) c.Pass({0, 0, 0, 0, 1.0f});
+    ASSERT_EQ(c.mode(), kRun);
+    int checked = 0, slow = 0;
+    for (int i = 0; i < 200 && c.mode() == kRun; ++i) {
+        c.Pass();
+        if (c.mode() != kRun) break;
+        const float fwd = c.pw()->localSpeed.x;
+        const float push = PlayerMotion(c.mw())->skidExcess;
+        SCOPED_TRACE(::testing::Message() << "pass " << i << " speed " << fwd << " push " << push);
+        EXPECT_FLOAT_EQ(c.pw()->motionFrameStep, fwd + 20.0f * push);
+        if (c.motion() >= 9 && c.motion() <= 13 && !(c.pw()->surfaceBits & 0x4)) {
+            EXPECT_EQ(c.motion(), motionFor(fwd + 5.0f * push));
+            ++checked;
+            if (fwd + 5.0f * push <= p[PhysParam::SpeedThreshold10]) ++slow;
+        }
+    }
+    EXPECT_GT(checked, 5);
+    EXPECT_GT(slow, 0) << "coasted below the jog";
+}
+
 TEST(ZibexFrame, StandingStillPlaysTheBoredMotionOnce) {
     ZibexCourse c;
     c.pw()->idleFrames = 1790;
