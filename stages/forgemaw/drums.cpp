@@ -17,6 +17,7 @@
 #include "platform/sound/sound_effects.h"
 #include "player/collision/collision_info.h"
 #include "stages/common/debris.h"
+#include "stages/forgemaw/effect_sprites.h"
 
 ObjectNode* DrumModel = nullptr;
 
@@ -115,9 +116,20 @@ void LaunchDrumScrap(Task* drum) {
 
 } // namespace
 
+// A part smokes while it lies after its first landing, until it bounces
+// again.
 void DrumPartMain(Task* task) {
     RunDebrisPiece(task, DebrisSpin::XZ, DrawDrumPart);
-    // pending: SpawnFactoryPuff (size 2 at the part while it has landed exactly once)
+    if (DebrisLandingsOf(task->work) != 1) return;
+    static FactoryPuffDesc smoke = [] {
+        FactoryPuffDesc d = kShardSpriteDefaults;
+        d.size = 2.0f;
+        d.a = 0.6f;
+        d.r = d.g = d.b = 0.55f;
+        return d;
+    }();
+    smoke.position = task->work->position;
+    SpawnFactoryPuff(&smoke);
 }
 
 void DrumScrapMain(Task* task) { RunDebrisPiece(task, DebrisSpin::ZOnly, DebrisScrapDisplay); }

@@ -59,7 +59,7 @@ const ActDrawRow ForgemawDrawTable[3] = {
 
 static uint8_t ForgemawActSeen = 0;
 uint8_t ForgemawActSetUp = 0;
-static TexList ForgemawEffectTexList{};
+TexList ForgemawEffectTexList{};
 int32_t FakeRynChoice = 0;
 int32_t ForgemawZibexVoicePlayed = 0;
 

@@ -12,6 +12,8 @@
 //   colour_doors.cpp Ryn's colour doors, the sign door and the unit boxes
 //   elevators.cpp    the cage and the sinking lift
 //   drums.cpp        the oil drums
+//   targets.cpp      the pop-up targets and the stage target on its track
+//   effect_sprites.cpp the puffs and the effect sheet's hit flashes
 //   kind_slots.cpp   the stage's kinds' model slots
 //   release_touch.cpp the touch that ends the stage
 #include <cstdint>
@@ -55,6 +57,9 @@ enum ForgemawLevelMode : int8_t {
 // Both set to the act by the act start: the act last seen and the act last
 // set up; the level task compares them to find an act change.
 extern uint8_t ForgemawActSetUp;
+// The effect sheet's six pictures at the end of the stage's object list,
+// set again by every act's set-up.
+extern TexList ForgemawEffectTexList;
 // Which of Ryn's five fake units is the true way on (0-4).
 extern int32_t FakeRynChoice;
 // Zibex's act-2 voice sequence plays once a run of the program.

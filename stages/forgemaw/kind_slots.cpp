@@ -11,6 +11,7 @@
 #include "stages/forgemaw/elevators.h"
 #include "stages/forgemaw/forgemaw.h"
 #include "stages/forgemaw/gates.h"
+#include "stages/forgemaw/targets.h"
 
 void RegisterForgemawKindSlots() {
     constexpr int factory = Level::Forgemaw;
@@ -50,6 +51,10 @@ void RegisterForgemawKindSlots() {
         {"O DRUM", {ZX_MODEL_SLOT(DrumModel), ZX_MODEL_SLOT(DebrisModelTable[0]), ZX_MODEL_SLOT(DebrisModelTable[1]),
                     ZX_MODEL_SLOT(DebrisModelTable[2]), ZX_MODEL_SLOT(DebrisModelTable[3])}, factory},
         {"O RYN DRUM", {ZX_MODEL_SLOT(DrumModel)}, factory},
+        {"O UP TARGET1", {ZX_MODEL_SLOT(TargetModels.popUpFrame), ZX_MODEL_SLOT(TargetModels.patterns[0]),
+                          ZX_MODEL_SLOT(TargetModels.patterns[1]), ZX_MODEL_SLOT(TargetModels.patterns[2])}, factory},
+        {"0 UP TARGET2", {ZX_MODEL_SLOT(TargetModels.popUpFrame)}, factory},
+        {"O Target", {ZX_MODEL_SLOT(TargetModels.stageFrame), ZX_MODEL_SLOT(TargetModels.patterns[0])}, factory},
         {"O Elevator1", {ZX_MODEL_SLOT(ElevatorModels.cage), ZX_MODEL_SLOT(ElevatorModels.bar)}, factory},
         {"O Elevator2", {ZX_MODEL_SLOT(ElevatorModels.lift)}, factory},
         {"C FAKE RYN", {}, factory, "an invisible box: the chosen unit sends Ryn on to the high floor"},

@@ -2,10 +2,9 @@
 // (0-20; the balloon, 12, is Ryn's goal); then the stage's own, our order:
 // the sliding gates, the revolving door and the shutter (21-30), the release
 // trigger (31), the scene changer (32), the colour doors and fake units
-// (37-39), the solid drum (46), the cage and the sinking lift (50-51). The
-// rest wait for their routines: the capsule enemies and machine (33-36), the
-// pursuing robot's triggers and walls (40-44), the breakable drum (45),
-// targets (47-49), the hall gate
+// (37-39), the drums (45-46), the targets (47-49), the cage and the sinking
+// lift (50-51). The rest wait for their routines: the capsule enemies and
+// machine (33-36), the pursuing robot's triggers and walls (40-44), the hall gate
 // (52), conveyors and tubes (53-57), fans and floating platforms (58-61),
 // robot arms and the lamp (62-66), the rubber fence (67), ladder and pylon
 // (68-69), lights, cameras and decoration (70-81), hammer, thorns, container
@@ -18,6 +17,7 @@
 #include "stages/forgemaw/elevators.h"
 #include "stages/forgemaw/gates.h"
 #include "stages/forgemaw/release_touch.h"
+#include "stages/forgemaw/targets.h"
 
 namespace {
 
@@ -48,9 +48,9 @@ constexpr auto kKinds = CommonKindsThen({
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O ARM WALL"},                                              // 44
     {kTaskWork, 3, kSpawnOwnRange, kCommonObjectRange, 0, DrumMain, "O DRUM"},                      // 45
     {kTaskWork, 3, kSpawnOwnRange, kCommonObjectRange, 0, RynDrumMain, "O RYN DRUM"},               // 46
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O UP TARGET1"},                                            // 47
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "0 UP TARGET2"},                                            // 48
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O Target"},                                                // 49
+    {kTaskWork, 3, kSpawnOwnRange, kCommonObjectRange, 0, PopUpTargetMain, "O UP TARGET1"},         // 47
+    {kTaskWork, 3, kSpawnOwnRange, kCommonObjectRange, 0, PopUpTargetBaseMain, "0 UP TARGET2"},     // 48
+    {kTaskWork, 3, kSpawnOwnRange, kCommonObjectRange, 0, StageTargetMain, "O Target"},             // 49
     {kTaskWork | kTaskExtWork, 3, kSpawnOwnRange, kGateRangeSq, 0, Elevator1Main, "O Elevator1"},  // 50
     {kTaskWork | kTaskExtWork, 3, kSpawnOwnRange, kGateRangeSq, 0, Elevator2Main, "O Elevator2"},  // 51
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O Hall Gate"},                                             // 52

@@ -9,6 +9,7 @@
 #include "core/draw/stand_in_models.h"
 #include "core/ids.h"
 #include "core/load/texture_packs.h"
+#include "objects/object_system.h"
 #include "platform/kv/model.h"
 #include "platform/kv/texture_manager.h"
 #include "stages/common/quad_models.h"
@@ -16,8 +17,10 @@
 #include "stages/forgemaw/colour_doors.h"
 #include "stages/forgemaw/drums.h"
 #include "stages/forgemaw/elevators.h"
+#include "stages/forgemaw/effect_sprites.h"
 #include "stages/forgemaw/forgemaw.h"
 #include "stages/forgemaw/gates.h"
+#include "stages/forgemaw/targets.h"
 
 // Act 0 runs from the robot drop (170, -160, 550) down the hall past the
 // hiding spot (412, -232, -1563), down a ramp and east through gate A
@@ -208,8 +211,11 @@ void BindForgemawStageData() {
         BuildColourDoorModels();
         BuildElevatorModels();
         BuildDrumModel();
+        BuildTargetModels();
+        BuildForgemawSpriteGroups();
     }
     for (int act = 0; act < 3; ++act)
         LandTableSlots[Level::Forgemaw * kLandActCount + act] = &landTables[act];
     StageObjectTexTable[Level::Forgemaw] = ForgemawObjectTexPacks;
+    LevelSpriteGroupLists[Level::Forgemaw] = ForgemawSpriteGroups();
 }

@@ -26,6 +26,8 @@ struct Placement {
     float p1 = 0.0f;
     int16_t yaw = 0;
     int16_t rotX = 0;
+    float p2 = 0.0f; // scale y and z
+    float p3 = 0.0f;
 };
 
 inline void PutU32(std::string& s, uint32_t v) {
@@ -53,8 +55,8 @@ inline std::string SetImage(const std::vector<Placement>& records) {
         PutF32(s, r.y);
         PutF32(s, r.z);
         PutF32(s, r.p1);
-        PutF32(s, 0.0f);
-        PutF32(s, 0.0f);
+        PutF32(s, r.p2);
+        PutF32(s, r.p3);
     }
     return s;
 }

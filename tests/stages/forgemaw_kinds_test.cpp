@@ -2,14 +2,17 @@
 // sliding gates (their reach, the eased travel, gate D on switch 0, none for
 // Q-702), the double gate's and revolving door's frames, and the release
 // trigger's touch and capsule.
+#include <algorithm>
 #include <cmath>
 #include <string>
 
+#include "core/flow/game_mode.h"
 #include "core/flow/game_state.h"
 #include "core/flow/startup.h"
 #include "core/ids.h"
 #include "objects/common/switches.h"
 #include "objects/object_lists.h"
+#include "objects/range_out.h"
 #include "objects/set_status.h"
 #include "core/math/angles.h"
 #include "platform/sound/sound_effects.h"
@@ -28,6 +31,11 @@
 #include "stages/forgemaw/gates.h"
 #include "stages/forgemaw/release_touch.h"
 #include "stages/forgemaw/stage_data.h"
+#include "stages/forgemaw/targets.h"
+#include "core/flow/stage.h"
+#include "core/heap.h"
+#include "frontend/missions/missions.h"
+#include "platform/kv/model.h"
 #include "tests/objects/object_fixture.h"
 #include "player/land/land_table.h"
 #include "tests/stages/aerolune_player.h"
@@ -604,6 +612,227 @@ TEST_F(ForgemawLiftTest, SinkingLiftGoesDownOnceAndGivesControlBackIfItEnds) {
     Run(2);
     EXPECT_EQ(Placed(), nullptr);
     EXPECT_NE(IsControlEnabled(), 0);
+}
+
+// ---- targets ----
+
+class ForgemawTargetTest : public ForgemawKindsTest {
+  protected:
+    void SetUp() override {
+        ForgemawKindsTest::SetUp();
+        CurrentCharacter = Character::Q702;
+        shot_ = nullptr;
+        savedMode_ = GameMode;
+        savedMission_ = MissionModeFlag;
+    }
+    void TearDown() override {
+        GameMode = savedMode_;
+        MissionModeFlag = savedMission_;
+        ForgemawKindsTest::TearDown();
+    }
+    // A player's shot (an attack, collision kind 1) at the point for one
+    // pass, then the passes after it with nothing striking.
+    void Strike(Vec3 at, int after) {
+        if (shot_ == nullptr) {
+            shot_ = CreateTask(kTaskWork, 2, NullFunction);
+            InitCollision(shot_, &kBody, 1, 1);
+        }
+        shot_->work->position = at;
+        Pass(true);
+        for (int i = 0; i < after; ++i) Pass(false);
+    }
+    void Pass(bool striking) {
+        ResetCollisionLists();
+        if (striking) RegisterCollision(shot_->work);
+        RunAllTasks();
+        RunCollisionChecks();
+    }
+    static int ClearWaits() {
+        int n = 0;
+        for (Task* t = TaskListHeads[3]; t != nullptr; t = t->next) n += t->exec == StageClearWaitTask;
+        return n;
+    }
+    static std::vector<TargetPieceState> States(const TaskWork* target) {
+        const TargetPiece* p = TargetPieces(target);
+        std::vector<TargetPiece> copy(p, p + TargetPieceCount(target));
+        std::vector<TargetPieceState> out;
+        for (const TargetPiece& piece : copy) out.push_back(piece.state);
+        return out;
+    }
+    Task* shot_ = nullptr;
+    GameModeId savedMode_{};
+    uint8_t savedMission_ = 0;
+};
+
+// A pop-up target opens for player 0 within its range (100 for a scale x
+// under 0.1) and shows the face its scale y names, or any of the three.
+TEST_F(ForgemawTargetTest, PopUpTargetOpensWithinItsRangeWithTheFaceItsScaleYNames) {
+    struct Case {
+        float scaleX, scaleY, distance;
+        bool opens;
+        int pattern; // -1: any
+    } const cases[] = {
+        {0.0f, 1.0f, 99.0f, true, 0},   {0.0f, 2.5f, 101.0f, false, 1}, {50.0f, 3.99f, 49.0f, true, 2},
+        {50.0f, 3.0f, 51.0f, false, 2}, {0.0f, 0.0f, 60.0f, true, -1},  {0.0f, 4.0f, 60.0f, true, -1},
+    };
+    const Vec3 at{300.0f, 0.0f, 300.0f};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.scaleX << " " << c.scaleY << " " << c.distance);
+        TearDown();
+        SetUp();
+        Spawn(2, {{KindIndex("O UP TARGET1"), at.x, at.y, at.z, c.scaleX, 0, 0, c.scaleY}},
+              {at.x + c.distance, at.y, at.z});
+        Task* holder = Placed();
+        ASSERT_NE(holder, nullptr);
+        const int pattern = holder->work->subMode;
+        if (c.pattern >= 0) EXPECT_EQ(pattern, c.pattern);
+        ASSERT_TRUE(pattern >= 0 && pattern < kTargetPatterns);
+        const Task* target = TargetOf(holder->work);
+        ASSERT_NE(target, nullptr);
+        EXPECT_EQ(TargetPieceCount(target->work), kTargetPieceCounts[pattern]);
+        EXPECT_EQ(target->work->subMode, 1) << "one hit breaks it";
+        Run(30);
+        EXPECT_EQ(holder->work->mode, c.opens ? kPopUpUp : kPopUpWaiting);
+        EXPECT_NEAR(PopUpLid(holder->work), c.opens ? kTargetLidOpen : kTargetLidClosed, 1e-5f);
+        EXPECT_FLOAT_EQ(PopUpRise(holder->work), c.opens ? kPopUpRiseTop : 0.0f);
+    }
+}
+
+// Opening: the lid goes down 0.9 over seven passes, sound 283 once, then
+// the mast rises 2.5 a pass for twelve; only then is the target struck.
+TEST_F(ForgemawTargetTest, PopUpTargetRisesAfterItsLidAndBreaksAtOneHitForGood) {
+    const Vec3 at{300.0f, 0.0f, 300.0f};
+    Spawn(2, {{KindIndex("O UP TARGET1"), at.x, at.y, at.z, 0.0f, 0, 0, 1.0f}}, {at.x, at.y, at.z + 50.0f});
+    Task* holder = Placed();
+    ASSERT_NE(holder, nullptr);
+    while (holder->work->mode == kPopUpWaiting) RunAllTasks();
+    int passes = 0;
+    for (; holder->work->mode == kPopUpOpening && passes < 20; ++passes) RunAllTasks();
+    EXPECT_EQ(passes, kPopUpOpenPasses);
+    EXPECT_NEAR(PopUpLid(holder->work), kTargetLidOpen, 1e-5f);
+    EXPECT_EQ(QueuedSounds(kTargetOpenSound), 1);
+    // Down in its well the face takes no hit.
+    Task* target = TargetOf(holder->work);
+    ASSERT_NE(target, nullptr);
+    for (passes = 0; holder->work->mode == kPopUpRising && passes < 20; ++passes) RunAllTasks();
+    EXPECT_EQ(passes, kPopUpRisePasses);
+    // The face stands 20 up the mast, 3 before it.
+    const Vec3 face = target->work->position;
+    EXPECT_FLOAT_EQ(face.y, at.y + kPopUpRiseTop - 10.0f);
+    EXPECT_FLOAT_EQ(face.z, at.z + 3.0f);
+    Strike(face, 1);
+    EXPECT_EQ(holder->work->mode, kPopUpBroken);
+    EXPECT_EQ(QueuedSounds(kTargetHitSound), 1);
+    EXPECT_NE(IsSetEntryCleared(holder), 0u);
+    ASSERT_EQ(TargetOf(holder->work), target);
+    for (TargetPieceState s : States(target->work)) EXPECT_EQ(s, TargetPieceState::Falling);
+    // The pieces fall 120 passes; the target goes and the holder forgets it.
+    Run(kTargetFallPasses);
+    EXPECT_EQ(TargetOf(holder->work), nullptr);
+    EXPECT_EQ(holder->firstChild, nullptr);
+    EXPECT_EQ(ClearWaits(), 0) << "a pop-up target clears nothing";
+}
+
+// The stage target takes three hits: pieces 3 and 7 fall after the first,
+// 5 and 8 after the second, the rest after the third; the stage clears 30
+// passes after the break, but never in a mission.
+TEST_F(ForgemawTargetTest, StageTargetDropsPiecesPerHitAndClearsTheStageThirtyPassesAfterItsThirdHit) {
+    for (bool mission : {false, true}) {
+        SCOPED_TRACE(mission ? "mission" : "story");
+        TearDown();
+        SetUp();
+        GameMode = mission ? GameModeId::Mission : GameModeId::StoryStage;
+        MissionModeFlag = mission ? 1 : 0;
+        const Vec3 at{300.0f, 20.0f, 300.0f};
+        Spawn(2, {{KindIndex("O Target"), at.x, at.y, at.z, 120.0f, 0, 0, 0.0f}}, {at.x, at.y, at.z + 60.0f});
+        Task* holder = Placed();
+        ASSERT_NE(holder, nullptr);
+        Task* frame = StageTargetFrame(holder->work);
+        ASSERT_NE(frame, nullptr);
+        Task* target = TargetOf(frame->work);
+        ASSERT_NE(target, nullptr);
+        ASSERT_EQ(TargetPieceCount(target->work), kTargetPieceCounts[0]);
+        auto expectFalling = [&](std::initializer_list<int> falling) {
+            const std::vector<TargetPieceState> states = States(target->work);
+            for (size_t i = 0; i < states.size(); ++i) {
+                const bool down = std::find(falling.begin(), falling.end(), static_cast<int>(i)) != falling.end();
+                EXPECT_EQ(states[i], down ? TargetPieceState::Falling : TargetPieceState::Attached) << i;
+            }
+        };
+        Strike(target->work->position, 10);
+        EXPECT_EQ(target->work->subMode, 2);
+        expectFalling({3, 7});
+        Strike(target->work->position, 10);
+        expectFalling({3, 5, 7, 8});
+        EXPECT_EQ(frame->work->mode, kTargetFrameRunning);
+        Strike(target->work->position, 1);
+        EXPECT_EQ(frame->work->mode, kTargetFrameBroken);
+        EXPECT_NE(IsSetEntryCleared(holder), 0u);
+        int passes = 0;
+        for (; passes < 60 && ClearWaits() == 0; ++passes) RunAllTasks();
+        if (mission) {
+            EXPECT_EQ(ClearWaits(), 0);
+        } else {
+            EXPECT_EQ(ClearWaits(), 1);
+            // Seen broken by the holder the pass after, then 30 counted.
+            EXPECT_GE(passes, kTargetClearDelay);
+            EXPECT_LE(passes, kTargetClearDelay + 2);
+        }
+    }
+}
+
+// The stage target runs along its yaw's +z: at yaw 16384 out toward world
+// +x, back again, 0.5 a pass over a 120 track; it sways within 8192.
+TEST_F(ForgemawTargetTest, StageTargetRunsOutAlongItsYawAndBackSwayingWithinAQuarter) {
+    struct Case {
+        int16_t yaw;
+        float dx, dz;
+    } const cases[] = {{0, 0.0f, 1.0f}, {0x4000, 1.0f, 0.0f}, {-0x8000, 0.0f, -1.0f}, {-0x4000, -1.0f, 0.0f}};
+    const Vec3 at{300.0f, 20.0f, 300.0f};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.yaw);
+        TearDown();
+        SetUp();
+        Spawn(2, {{KindIndex("O Target"), at.x, at.y, at.z, 120.0f, c.yaw}}, {at.x, at.y, at.z});
+        Task* holder = Placed();
+        ASSERT_NE(holder, nullptr);
+        Task* frame = StageTargetFrame(holder->work);
+        int passes = 0;
+        for (; holder->work->mode == kStageTargetOut && passes < 400; ++passes) {
+            RunAllTasks();
+            ASSERT_LE(std::abs(holder->work->rotation.z), 8192);
+        }
+        EXPECT_NEAR(passes, 240, 2) << "120 at 0.5 a pass";
+        EXPECT_NEAR(frame->work->position.x, at.x + c.dx * 120.0f, 1e-2f);
+        EXPECT_NEAR(frame->work->position.z, at.z + c.dz * 120.0f, 1e-2f);
+        EXPECT_EQ(frame->work->rotation.z, holder->work->rotation.z);
+        for (passes = 0; holder->work->mode != kStageTargetStart && passes < 600; ++passes) RunAllTasks();
+        EXPECT_NEAR(frame->work->position.x, at.x, 1e-2f);
+        EXPECT_NEAR(frame->work->position.z, at.z, 1e-2f);
+    }
+}
+
+// A face whose tree has fewer nodes than its pattern's count keeps only
+// the pieces it has; each piece lies where its parents put it and falls
+// out from the face's centre.
+TEST(ForgemawTargetPieces, PiecesFollowTheTreeAndNeverPassIt) {
+    ObjectNode child{};
+    child.position = {2.0f, 0.0f, 0.0f};
+    ObjectNode root{};
+    root.position = {0.0f, 10.0f, 0.0f};
+    root.rotation[2] = 0x4000; // a quarter about z: the child's +x goes to +y
+    root.child = &child;
+    uint16_t count = 99;
+    TargetPiece* pieces = BuildTargetPieces(&root, 2, &count);
+    ASSERT_NE(pieces, nullptr);
+    ASSERT_EQ(count, 2);
+    EXPECT_NEAR(pieces[1].position.x, 0.0f, 1e-4f);
+    EXPECT_NEAR(pieces[1].position.y, 12.0f, 1e-4f);
+    EXPECT_NEAR(pieces[0].velocity.y, 10.0f * 0.3f - 1.0f, 1e-5f);
+    EXPECT_NEAR(pieces[1].velocity.y, 12.0f * 0.3f - 1.0f, 1e-4f);
+    FreeMemory(pieces);
+    EXPECT_EQ(BuildTargetPieces(nullptr, 0, &count), nullptr);
+    EXPECT_EQ(count, 0);
 }
 
 } // namespace

@@ -24,8 +24,8 @@ with their unit boxes behind them; the chosen unit takes her to the high
 floor, where the balloon, her goal, stands. Act 1 ("set1001Z") holds gate G
 across the climb's foot and the cage at the climb's head, act 2
 ("set1002Z") the cage he arrives in and the release trigger on the floor
-under it. Q-702's act 2 ("set1002Q") has rings and no sliding gate on his
-way.
+under it. Q-702's act 2 ("set1002Q") has rings, his pop-up targets and
+the stage target, and no sliding gate on his way.
 """
 import struct
 
@@ -159,8 +159,22 @@ def act2_zibex():
         record("C RELEASE", *along(2, 800.0, 0.0, 0.0), parameters=(2.0, 0.0, 0.0))]
 
 
+def targets():
+    """Q-702's range down act 2's floor: pop-up targets either side of his
+    way, one of each face (scale y 1-3) and one left to chance, that open as
+    he comes within 100; a shut base among them; and the stage target
+    across the floor's end, hung 20 up, running out along its yaw (a quarter:
+    toward +x) over a track of 120 and back. Breaking it clears the stage."""
+    out = [record("O UP TARGET1", *along(2, 200.0 + 120.0 * i, 70.0 * (1 - 2 * (i % 2)), 0.0),
+                  parameters=(0.0, float(i + 1), 0.0)) for i in range(4)]
+    out.append(record("0 UP TARGET2", *along(2, 380.0, 120.0, 0.0)))
+    x, y, z = along(2, 800.0, 0.0, 20.0)
+    out.append(record("O Target", round(x - 60.0, 2), y, z, rotation=(0, QUARTER, 0), parameters=(120.0, 0.0, 0.0)))
+    return out
+
+
 def act2_q702():
-    return [record("RING   ", *along(2, 100.0 * i, 0.0, 10.0)) for i in range(1, 6)]
+    return [record("RING   ", *along(2, 100.0 * i, 0.0, 10.0)) for i in range(1, 6)] + targets()
 
 
 SET_FILES = {"1000Z": act0_zibex, "1000R": act0_ryn, "1001Z": act1_zibex, "1002Z": act2_zibex,
