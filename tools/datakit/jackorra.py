@@ -181,9 +181,53 @@ def guide_and_lamp_records():
 EMIT_PITCH = 4
 
 
+# The four circling runners beside the way, each running 3 degrees a pass
+# round an ellipse of radius 20 stretched half again along x; the launcher
+# (a rim of 10, throwing straight up its own axis at 1.5 + 0.5), the mud's
+# keeper and a drain that takes a player standing within 12 of it, all
+# clear of the way so that holding forward passes them.
+RUNNER_PARAMETERS = (3.0, 20.0, 0.5)
+RUNNERS = (("O KAIZS", 160.0, 70.0), ("O KAIZC", 220.0, -70.0), ("O KAIZB", 290.0, 75.0), ("O KAIZA", 340.0, -75.0))
+
+
+def runner_and_mud_records():
+    out = [record(name, beside(d, side), parameters=RUNNER_PARAMETERS) for name, d, side in RUNNERS]
+    return out + [record("O HOSIN", beside(400.0, 90.0), parameters=(5.0, 0.0, 0.5)),
+                  record("O MUD", beside(20.0, 60.0)),
+                  record("O MUDOUT", beside(420.0, -90.0), parameters=(12.0, 0.0, 0.0))]
+
+
+# A water tank of 40 drops and a swarm of 30 flies beside the way, each a
+# box of half sizes 15, 30, 15 (the count in rotation z's low byte); the
+# tank stands on the floor, the swarm a little above it.
+TANK_SIZE = (15.0, 30.0, 15.0)
+
+
+def swarm_records():
+    (x, y, z), (fx, fy, fz) = beside(180.0, -45.0), beside(300.0, 45.0)
+    return [record("O SUITEKI", (x, y + TANK_SIZE[1], z), rotation=(0, 0, 40), parameters=TANK_SIZE),
+            record("O HAE", (fx, fy + 40.0, fz), rotation=(0, 0, 30), parameters=TANK_SIZE)]
+
+
+# The golden statue stands off the way, its foot on the floor (its blocks
+# reach 222 below its point); its six fragments and its box round it show
+# once it is broken.
+STATUE_FOOT = 210.0
+
+
+def statue_records():
+    x, y, z = beside(260.0, -130.0)
+    out = [record("O KZIBEXZO", (x, y + STATUE_FOOT, z))]
+    out += [record("O HAHEN%d" % (k + 1), beside(230.0 + 12.0 * k, -95.0)) for k in range(6)]
+    out.append(record("O ZIBZCOL", (x, y + 20.0, z), parameters=(40.0, 0.0, 0.0)))
+    # A hook over the floor beside the way, its bar 50 up.
+    hx, hy, hz = beside(470.0, 80.0)
+    return out + [record("O FOOK", (hx, hy + 50.0, hz))]
+
+
 def act0_records():
     out = rings_at([ahead(d) for d in range(100, 500, 60)]) + decoration_records() + machine_records()
-    out += guide_and_lamp_records()
+    out += guide_and_lamp_records() + runner_and_mud_records() + swarm_records() + statue_records()
     # The gold pile and the wall beside the way: the wall stands (no gold is
     # banked) without closing it.
     out += [record("O KIN", beside(250.0, 160.0)), record("O KINWALL", beside(350.0, -150.0), parameters=WALL_SIZE)]
