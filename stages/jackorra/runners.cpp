@@ -59,6 +59,11 @@ float& Frame(TaskWork* tw) { return tw->objectFloat; }
 float XRadius(const TaskWork* tw) { return tw->scale.y * (tw->scale.z + 1.0f); }
 
 float Symmetric(float spread) { return 2.0f * (Random01() - 0.5f) * spread; }
+Vec3 WorldPoint(const TaskWork* tw) {
+    Vec3 at{}, v{};
+    RunnerWorldPoint(tw, &at, &v);
+    return at;
+}
 Angle RandomSpin() { return crt_rand() & 0xFFFF; }
 
 // A world direction in the ellipse's frame (its yaw undone).
@@ -96,7 +101,8 @@ void Knock(TaskWork* tw, RunnerMotion& m) {
     const Vec3 world{ahead.x * forward, kKnockHeight + Symmetric(kKnockHeightSpread), ahead.z * forward};
     m.velocity = IntoEllipse(world, m.ellipseYaw);
     for (Angle& s : m.spin) s = RandomSpin();
-    ScatterRings(tw->position.x, tw->position.y, tw->position.z, kKnockRings);
+    const Vec3 at = WorldPoint(tw);
+    ScatterRings(at.x, at.y, at.z, kKnockRings);
     tw->mode = RunnerMode::Flying;
     FlightPasses(tw) = 0;
 }
@@ -107,12 +113,16 @@ bool TakeHit(Task* task, RunnerMotion& m) {
     TaskWork* tw = task->work;
     const TaskWork* p = PlayerTaskWorks[0];
     if ((tw->flags & kWorkDamaged) == 0 || p == nullptr) return false;
-    const Vec3 d{p->position.x - tw->position.x, p->position.y - tw->position.y, p->position.z - tw->position.z};
+    const Vec3 at = WorldPoint(tw);
+    const Vec3 d{p->position.x - at.x, p->position.y - at.y, p->position.z - at.z};
     const bool burst = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z) <= kTooClose || std::fabs(d.y) >= kStraightOver;
     // Knocked the way the player faced before the push turns him.
     if (!burst) Knock(tw, m);
-    CreateExplosionEffect(tw->position.x, tw->position.y, tw->position.z, kBurstSize);
-    PushPlayerAway(tw);
+    CreateExplosionEffect(at.x, at.y, at.z, kBurstSize);
+    // The player is pushed away from the runner, not from its centre.
+    TaskWork runner = *tw;
+    runner.position = at;
+    PushPlayerAway(&runner);
     return burst;
 }
 
@@ -138,13 +148,16 @@ bool Fly(TaskWork* tw, RunnerMotion& m) {
     return false;
 }
 
-// The task stands where the runner is, so its shape, its range and the
-// push away go with it.
+// The task stays at the ellipse's centre (its range and its placement's
+// are one), turned by the ellipse's yaw: its shape goes round with the
+// runner.
 void Follow(TaskWork* tw) {
-    Vec3 at{}, v{};
-    RunnerWorldPoint(tw, &at, &v);
-    tw->position = at;
+    if (tw->collision == nullptr) return;
+    const RunnerMotion& m = *RunnerMotionOf(tw);
+    const Vec3& c = kRows[KindOf(tw)].shape.centre;
+    tw->collision->entries[0].centre = {c.x + m.offset.x, c.y + m.offset.y, c.z + m.offset.z};
 }
+
 
 } // namespace
 
@@ -248,7 +261,7 @@ void BreakRunner(Task* task) {
 
 void RunnerDisplay(Task* task) {
     TaskWork* tw = task->work;
-    if (KillIfOutOfRangeSq(task, kRunnerRange) || IsPointHiddenFromView(tw->position, kVisibleRadius)) return;
+    if (KillIfOutOfRangeSq(task, kRunnerRange) || IsPointHiddenFromView(WorldPoint(tw), kVisibleRadius)) return;
     const RunnerMotion& m = *RunnerMotionOf(tw);
     const uint8_t kind = tw->spareByteA;
     ObjectNode* body = JackorraRunners.bodies[kind];
@@ -274,7 +287,8 @@ void RunnerDisplay(Task* task) {
     }
     kvPopMatrix1();
     const int32_t flat[3] = {0, 0, 0};
-    const float under[3] = {tw->position.x, m.centre.y, tw->position.z};
+    const Vec3 at = WorldPoint(tw);
+    const float under[3] = {at.x, m.centre.y, at.z};
     DrawDropShadowAt(flat, under, kShadowSize);
 }
 

@@ -1267,14 +1267,21 @@ TEST_F(JackorraRunnerTest, ARunnerRunsRoundItsEllipseFacingTheWayItGoes) {
     // the ellipse turned a quarter: its +x lies along the hall's -z.
     Task* t = Runner<0>({100, 0, 100}, {90.0f, 10.0f, 1.0f}, 0x4000);
     ASSERT_EQ(t->exec, RunnerExec);
-    EXPECT_NEAR(t->work->position.z, 100.0f - 20.0f, 1e-3f);
+    const auto place = [](const Task* r) {
+        Vec3 at{}, v{};
+        RunnerWorldPoint(r->work, &at, &v);
+        return at;
+    };
+    EXPECT_NEAR(place(t).z, 100.0f - 20.0f, 1e-3f);
+    // Its task stays at the centre, in range as its placement is.
+    EXPECT_EQ(t->work->position.x, 100.0f);
     const Vec3 points[] = {{100, 0, 80}, {110, 0, 100}, {100, 0, 120}, {90, 0, 100}, {100, 0, 80}};
     t->exec(t); // angle 0: it stays at its first point
     for (int pass = 1; pass < 5; ++pass) {
         SCOPED_TRACE(pass);
-        const Vec3 before = t->work->position;
+        const Vec3 before = place(t);
         t->exec(t);
-        const Vec3 at = t->work->position;
+        const Vec3 at = place(t);
         EXPECT_NEAR(at.x, points[pass].x, 1e-2f);
         EXPECT_NEAR(at.z, points[pass].z, 1e-2f);
         // It faces where it went: its heading, turned by the ellipse's yaw
@@ -1296,7 +1303,7 @@ TEST_F(JackorraRunnerTest, ARunnerRunsRoundItsEllipseFacingTheWayItGoes) {
     // With no speed it stands and plays nothing.
     Task* still = Runner<1>({-100, 0, 100}, {0.0f, 10.0f, 0.0f});
     for (int pass = 0; pass < 10; ++pass) still->exec(still);
-    EXPECT_EQ(still->work->position.x, -90.0f);
+    EXPECT_EQ(place(still).x, -90.0f);
     EXPECT_EQ(still->work->objectFloat, 0.0f);
 }
 
@@ -1318,7 +1325,8 @@ TEST_F(JackorraRunnerTest, AKnockedRunnerFliesThePlayersWayWithThreeRingsAndBurs
         SCOPED_TRACE(yaw);
         Task* t = Runner<2>({0, 0, 0}, {0.0f, 10.0f, 0.0f}, 0x2000);
         const int ringsBefore = Rings();
-        const Vec3 at = t->work->position;
+        Vec3 at{}, ignored{};
+        RunnerWorldPoint(t->work, &at, &ignored);
         const Vec3 faces = PlayerYaw(yaw).Direction();
         player_->work->position = {at.x - 8.0f * faces.x, at.y + 1.0f, at.z - 8.0f * faces.z};
         player_->work->rotation.y = yaw;

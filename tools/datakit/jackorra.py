@@ -203,10 +203,17 @@ def runner_and_mud_records():
 TANK_SIZE = (15.0, 30.0, 15.0)
 
 
-def swarm_records():
-    (x, y, z), (fx, fy, fz) = beside(180.0, -45.0), beside(300.0, 45.0)
+def swarm_records(tank=None, swarm=None):
+    (x, y, z), (fx, fy, fz) = tank or beside(180.0, -45.0), swarm or beside(300.0, 45.0)
     return [record("O SUITEKI", (x, y + TANK_SIZE[1], z), rotation=(0, 0, 40), parameters=TANK_SIZE),
             record("O HAE", (fx, fy + 40.0, fz), rotation=(0, 0, 30), parameters=TANK_SIZE)]
+
+
+# The lower area and the tables have their tank and flies too, off the way
+# (neither has a shape: a ball passes through them).
+SWARMS_ELSEWHERE = {1: (ahead(200.0, 1, LOWER_START), ahead(320.0, 1, LOWER_START)),
+                    2: ((-100.0, 0.0, -150.0), (-60.0, 0.0, -150.0)),
+                    3: ((-650.0, -240.0, -120.0), (-610.0, -240.0, -120.0))}
 
 
 # The golden statue stands off the way, its foot on the floor (its blocks
@@ -237,7 +244,7 @@ def act0_records():
 
 
 def act1_records():
-    return rings_at([ahead(d, 1, LOWER_START) for d in range(100, 650, 80)])
+    return rings_at([ahead(d, 1, LOWER_START) for d in range(100, 650, 80)]) + swarm_records(*SWARMS_ELSEWHERE[1])
 
 
 # The first table's ball starts at (137, 25, 64) and rolls toward +z.
@@ -245,7 +252,7 @@ TABLE_A_ROLL_X = 137.0
 
 
 def act2_records():
-    return rings_at([(TABLE_A_ROLL_X, 0.0, z) for z in range(90, 170, 25)], 5.0)
+    return rings_at([(TABLE_A_ROLL_X, 0.0, z) for z in range(90, 170, 25)], 5.0) + swarm_records(*SWARMS_ELSEWHERE[2])
 
 
 # The second table's ball starts at (-430, -235, 100) on the deck at -240
@@ -256,7 +263,7 @@ RING_HEAPS, RINGS_A_HEAP = 10, 10
 
 def act3_records():
     points = [(TABLE_B_ROLL_X, TABLE_B_DECK, 110.0 + 13.0 * heap) for heap in range(RING_HEAPS)]
-    return rings_at([p for p in points for _ in range(RINGS_A_HEAP)], 5.0)
+    return rings_at([p for p in points for _ in range(RINGS_A_HEAP)], 5.0) + swarm_records(*SWARMS_ELSEWHERE[3])
 
 
 # Brakklod hunts in the hall (his own set file, code "D"): the hunt draws
