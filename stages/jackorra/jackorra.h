@@ -67,6 +67,9 @@ struct JackorraStage {
     uint8_t tableCameraPreset;    // TableCameraPreset: 128 while the table view shows the panels
     uint8_t ideacapLevel;         // IdeacapLevel
     uint32_t goldCount;           // JackorraGoldCount
+    float mudLevel;               // JackorraMudLevel: 0 to 1, a full pool at the level's start
+    uint32_t mudChanged;          // JackorraMudChanged: raised when the level moves
+    TaskWork* statue;             // StatueState: the breakable statue, while there is one
 };
 extern JackorraStage JackorraState;
 

@@ -67,6 +67,7 @@ void ResetJackorraStageState() {
     JackorraState.returnPoint = JackorraReturn::FirstEntry;
     JackorraState.ideacapLevel = 1;
     JackorraState.ballCount = 3;
+    JackorraState.mudLevel = 1.0f;
 }
 
 void SetJackorraActFog() {

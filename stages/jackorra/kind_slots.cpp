@@ -5,10 +5,15 @@
 
 #include "core/bind/slot_binding.h"
 #include "core/ids.h"
+#include "platform/kv/primitives.h"
 #include "stages/jackorra/decorations.h"
 #include "stages/jackorra/gold.h"
 #include "stages/jackorra/guides_lamps.h"
+#include "stages/jackorra/hook.h"
 #include "stages/jackorra/ring_machine.h"
+#include "stages/jackorra/runners.h"
+#include "stages/jackorra/statue.h"
+#include "stages/jackorra/swarms.h"
 #include "stages/jackorra/stage_data.h"
 
 // A decoration's row: the model it draws.
@@ -71,6 +76,26 @@ void RegisterJackorraKindSlots() {
         {"O WSR", {}, hall, "a steam emitter: it blows the stage's puff sprites and is never drawn itself"},
         {"O WSR2", {}, hall, "a dust emitter: it blows the stage's puff sprites and is never drawn itself"},
         {"O KINWALL", {}, hall, "an invisible wall: collision only, while the gold is below 400"},
+        {"O HOSIN", {}, hall, "a launcher: an invisible shape that throws the player who touches it"},
+        {"O MUD", {}, hall, "the mud level's keeper: it only tells when the level changed"},
+        {"O MUDOUT", {}, hall, "a drain: it lowers the mud once the player steps up to it and is never drawn"},
+        {"O KZIBEXZO",
+         {ZX_MODEL_SLOT(JackorraStatue.statue), ZX_MODEL_SLOT(JackorraStatue.shine), ZX_MODEL_SLOT(JackorraStatue.land)},
+         hall},
+        {"O HAHEN1", {ZX_MODEL_SLOT(JackorraStatue.fragments[0])}, hall},
+        {"O HAHEN2", {ZX_MODEL_SLOT(JackorraStatue.fragments[1])}, hall},
+        {"O HAHEN3", {ZX_MODEL_SLOT(JackorraStatue.fragments[2])}, hall},
+        {"O HAHEN4", {ZX_MODEL_SLOT(JackorraStatue.fragments[3])}, hall},
+        {"O HAHEN5", {ZX_MODEL_SLOT(JackorraStatue.fragments[4])}, hall},
+        {"O HAHEN6", {ZX_MODEL_SLOT(JackorraStatue.fragments[5])}, hall},
+        {"O ZIBZCOL", {}, hall, "the broken statue's invisible box: collision only, once the statue is broken"},
+        {"O FOOK", {ZX_MODEL_SLOT(HookModel)}, hall},
+        {"O SUITEKI", {ZX_MODEL_SLOT(TankDropSprite.frames)}, hall},
+        {"O HAE", {ZX_MODEL_SLOT(FlySprite.frames)}, hall},
+        {"O KAIZS", {ZX_MODEL_SLOT(JackorraRunners.bodies[0])}, hall},
+        {"O KAIZC", {ZX_MODEL_SLOT(JackorraRunners.bodies[1])}, hall},
+        {"O KAIZB", {ZX_MODEL_SLOT(JackorraRunners.bodies[2])}, hall},
+        {"O KAIZA", {ZX_MODEL_SLOT(JackorraRunners.bodies[3])}, hall},
     };
     RegisterKindModelSlots(rows);
 }

@@ -20,8 +20,13 @@
 #include "stages/jackorra/decorations.h"
 #include "stages/jackorra/gold.h"
 #include "stages/jackorra/guides_lamps.h"
+#include "stages/jackorra/hook.h"
+#include "stages/jackorra/mud.h"
 #include "stages/jackorra/puffs.h"
 #include "stages/jackorra/ring_machine.h"
+#include "stages/jackorra/runners.h"
+#include "stages/jackorra/statue.h"
+#include "stages/jackorra/swarms.h"
 
 namespace {
 
@@ -67,25 +72,25 @@ constexpr ObjectListEntry kKinds[] = {
     {kTaskWork, 3, kSpawnOwnRange, 62500.0f, 0, HallDecorationMain<34>, "O SHWRL"}, // 50
     {kTaskWork, 3, kSpawnOwnRange, 62500.0f, 0, HallDecorationMain<35>, "O SHWHD"}, // 51
     {kTaskWork, 3, kSpawnOwnRange, 360000.0f, 0, HallDecorationMain<36>, "O NEOKAB"}, // 52
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O KZIBEXZO"}, // 53
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O HAHEN1"}, // 54
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O HAHEN2"}, // 55
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O HAHEN3"}, // 56
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O HAHEN4"}, // 57
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O HAHEN5"}, // 58
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O HAHEN6"}, // 59
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O ZIBZCOL"}, // 60
+    {kTaskWork, 3, kSpawnOwnRange, 360000.0f, 0, ZibexStatueMain, "O KZIBEXZO"}, // 53
+    {kTaskWork, 3, kSpawnOwnRange, 360000.0f, 0, StatueFragmentMain<0>, "O HAHEN1"}, // 54
+    {kTaskWork, 3, kSpawnOwnRange, 360000.0f, 0, StatueFragmentMain<1>, "O HAHEN2"}, // 55
+    {kTaskWork, 3, kSpawnOwnRange, 360000.0f, 0, StatueFragmentMain<2>, "O HAHEN3"}, // 56
+    {kTaskWork, 3, kSpawnOwnRange, 360000.0f, 0, StatueFragmentMain<3>, "O HAHEN4"}, // 57
+    {kTaskWork, 3, kSpawnOwnRange, 360000.0f, 0, StatueFragmentMain<4>, "O HAHEN5"}, // 58
+    {kTaskWork, 3, kSpawnOwnRange, 360000.0f, 0, StatueFragmentMain<5>, "O HAHEN6"}, // 59
+    {kTaskWork, 3, kSpawnOwnRange, 62500.0f, 0, StatueBoxMain, "O ZIBZCOL"}, // 60
     {kTaskWork, 3, 0, 0.0f, 0, GoldPileMain, "O KIN"}, // 61
     {kTaskWork, 3, 0, 0.0f, 0, GoldWallMain, "O KINWALL"}, // 62
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O SUITEKI"}, // 63
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O HAE"}, // 64
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O HOSIN"}, // 65
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O MUD"}, // 66
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O MUDOUT"}, // 67
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O KAIZS"}, // 68
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O KAIZC"}, // 69
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O KAIZB"}, // 70
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O KAIZA"}, // 71
+    {kTaskWork, 3, kSpawnOwnRange, 62500.0f, 0, WaterTankMain, "O SUITEKI"}, // 63
+    {kTaskWork, 3, kSpawnOwnRange, 62500.0f, 0, FlySwarmMain, "O HAE"}, // 64
+    {kTaskWork, 3, kSpawnOwnRange, 62500.0f, 0, LauncherMain, "O HOSIN"}, // 65
+    {kTaskWork, 3, 0, 0.0f, 0, MudKeeperMain, "O MUD"}, // 66
+    {kTaskWork, 3, kSpawnOwnRange, 360000.0f, 0, DrainMain, "O MUDOUT"}, // 67
+    {kTaskWork, 3, kSpawnOwnRange, 62500.0f, 0, RunnerMain<0>, "O KAIZS"}, // 68
+    {kTaskWork, 3, kSpawnOwnRange, 62500.0f, 0, RunnerMain<1>, "O KAIZC"}, // 69
+    {kTaskWork, 3, kSpawnOwnRange, 62500.0f, 0, RunnerMain<2>, "O KAIZB"}, // 70
+    {kTaskWork, 3, kSpawnOwnRange, 62500.0f, 0, RunnerMain<3>, "O KAIZA"}, // 71
     {kTaskWork, 3, kSpawnOwnRange, 360000.0f, 0, GuidePointMain, "O LETSGO"}, // 72
     {kTaskWork, 3, kSpawnOwnRange, 360000.0f, 0, PuffEmitterMain, "O WSR"}, // 73
     {kTaskWork, 3, kSpawnOwnRange, 360000.0f, 0, DustEmitterMain, "O WSR2"}, // 74
@@ -99,7 +104,7 @@ constexpr ObjectListEntry kKinds[] = {
     {kTaskWork, 3, kSpawnOwnRange, 360000.0f, 0, RimmedPlatformMain<1>, "O KDANM"}, // 82
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O NEON K"}, // 83
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O TIKEIANIM"}, // 84
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O FOOK"}, // 85
+    {kTaskWork, 3, kSpawnOwnRange, 490000.0f, 0, HookMain, "O FOOK"}, // 85
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O FANFAN"}, // 86
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "FlipperL"}, // 87
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "FlipperR"}, // 88

@@ -15,7 +15,11 @@
 #include "stages/jackorra/decorations.h"
 #include "stages/jackorra/gold.h"
 #include "stages/jackorra/guides_lamps.h"
+#include "stages/jackorra/hook.h"
 #include "stages/jackorra/ring_machine.h"
+#include "stages/jackorra/runners.h"
+#include "stages/jackorra/statue.h"
+#include "stages/jackorra/swarms.h"
 #include "stages/jackorra/jackorra.h"
 
 // The hall (act 0): a floor 16 under each of its three entry points. The
@@ -161,6 +165,10 @@ void BindJackorraStageData() {
         BuildHallDecorations();
         BuildRingMachineModels();
         BuildHallLampModels();
+        BuildRunnerModels();
+        BuildSwarmSprites();
+        BuildStatueModels();
+        BuildHookModel();
     }
     for (int act = 0; act < kActs; ++act) LandTableSlots[Level::Jackorra * kLandActCount + act] = &landTables[act];
 }

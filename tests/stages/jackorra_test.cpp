@@ -1111,3 +1111,616 @@ TEST_F(JackorraHallKindsTest, ATurningObjectCarriesItsRiderRoundFromEverySide) {
 }
 
 } // namespace
+
+#include <string>
+
+#include "core/draw/stand_in_models.h"
+#include "objects/common/rings.h"
+#include "objects/object_lists.h"
+#include "objects/set_manager.h"
+#include "stages/jackorra/break_up.h"
+#include "stages/jackorra/mud.h"
+#include "stages/jackorra/runners.h"
+
+namespace {
+
+// A break-up as the runners make it: their own table over a tree.
+class JackorraBreakUpTest : public JackorraHallKindsTest {
+protected:
+    static BreakUpParams Table(ObjectNode* tree) {
+        BreakUpParams p = RunnerBreakUps[0];
+        p.tree = tree;
+        return p;
+    }
+    static std::vector<Task*> BreakUps() { return All(BreakUpExec); }
+    // Runs the task until it is freed; the passes it took (0: still there).
+    static int RunOut(Task* t, int limit) {
+        for (int pass = 1; pass <= limit; ++pass) {
+            t->exec(t);
+            if (t->exec != BreakUpExec) return pass;
+        }
+        return 0;
+    }
+};
+
+TEST_F(JackorraBreakUpTest, EveryNodeOfTheTreeIsAPieceUnlessItsParentSkipsItsChildren) {
+    const Angle none[3] = {0, 0, 0};
+    const Vec3 still{0, 0, 0};
+    ObjectNode* stack = stand_in::Stack(3, {2, 2, 2}, 0xFFFFFFFF);
+    const BreakUpParams whole = Table(stack);
+    Task* t = CreateBreakUp({0, 50, 0}, none, still, still, 0.0f, &whole);
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(BreakUpOf(t)->count, 3u);
+    ObjectNode* cut = stand_in::Stack(3, {2, 2, 2}, 0xFFFFFFFF);
+    cut->flags |= kNodeNoChildren;
+    const BreakUpParams top = Table(cut);
+    Task* u = CreateBreakUp({0, 50, 0}, none, still, still, 0.0f, &top);
+    ASSERT_NE(u, nullptr);
+    EXPECT_EQ(BreakUpOf(u)->count, 1u);
+    // The break-up's table is the caller's plus its own: centre, floor.
+    EXPECT_EQ(BreakUpOf(t)->params.centre.y, 50.0f);
+    Task* v = CreateBreakUp({0, 50, 0}, none, still, still, -20.0f, &whole);
+    EXPECT_EQ(BreakUpOf(v)->params.floor, -20.0f);
+}
+
+TEST_F(JackorraBreakUpTest, APieceFliesThenSlidesOnTheFloorAndEndsFortyOnePassesAfterLanding) {
+    BreakUpParams p = Table(nullptr);
+    p.floor = 0.0f;
+    BreakPiece piece{};
+    piece.position = {0.0f, 1.0f, 0.0f};
+    piece.velocity = {1.0f, 0.5f, 0.0f};
+    piece.spin[1] = 100;
+    // Flying: moved by its velocity, then gravity and drag.
+    ASSERT_EQ(UpdateBreakPieceFlight(piece, p), 1);
+    EXPECT_FLOAT_EQ(piece.position.y, 1.5f);
+    EXPECT_FLOAT_EQ(piece.velocity.y, (0.5f - 0.08f) * 0.96f);
+    EXPECT_FLOAT_EQ(piece.velocity.x, 0.96f);
+    EXPECT_EQ(piece.rotation[1], 100);
+    // It falls until a pass would take it through the floor: that pass it
+    // lands, keeping its height, and only slides on.
+    int flying = 0;
+    while ((piece.flags & BreakPieceFlag::Landed) == 0 && flying < 100) {
+        UpdateBreakPieceFlight(piece, p);
+        ++flying;
+    }
+    ASSERT_LT(flying, 100);
+    EXPECT_GE(piece.position.y, 0.0f);
+    const float landedAt = piece.position.y;
+    int after = 0;
+    while (UpdateBreakPieceFlight(piece, p) == 1 && (piece.flags & BreakPieceFlag::Ended) == 0) ++after;
+    EXPECT_EQ(after, kLandedPasses);
+    EXPECT_EQ(piece.position.y, landedAt);
+    EXPECT_EQ(UpdateBreakPieceFlight(piece, p), 0);
+}
+
+TEST_F(JackorraBreakUpTest, BelowTheFloorTheFirstCrossingLandsAPieceWhicheverWayItMoves) {
+    BreakUpParams p = Table(nullptr);
+    p.floor = 10.0f;
+    const struct {
+        float y, vy;
+        bool lands;
+    } cases[] = {{9.0f, 2.0f, true}, {11.0f, -2.0f, true}, {9.0f, 0.5f, false}, {11.0f, 0.5f, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.y + c.vy);
+        BreakPiece piece{};
+        piece.position = {0.0f, c.y, 0.0f};
+        piece.velocity = {0.0f, c.vy, 0.0f};
+        UpdateBreakPieceFlight(piece, p);
+        EXPECT_EQ((piece.flags & BreakPieceFlag::Landed) != 0, c.lands);
+        EXPECT_EQ(piece.position.y, c.lands ? c.y : c.y + c.vy);
+    }
+    // Past its end distance a flying piece ends.
+    BreakPiece far{};
+    far.position = {299.5f, 20.0f, 0.0f};
+    far.velocity = {1.0f, 0.0f, 0.0f};
+    p.centre = {0.0f, 20.0f, 0.0f};
+    UpdateBreakPieceFlight(far, p);
+    EXPECT_NE(far.flags & BreakPieceFlag::Ended, 0u);
+}
+
+TEST_F(JackorraBreakUpTest, AModellessPieceNeverDrawsAndTheTaskEndsWhenItsLastPieceDoes) {
+    const Angle none[3] = {0, 0, 0};
+    const Vec3 still{0, 0, 0};
+    ObjectNode* empty = stand_in::Node(nullptr);
+    const BreakUpParams p = Table(empty);
+    Task* t = CreateBreakUp({0, 5, 0}, none, still, still, 0.0f, &p);
+    ASSERT_NE(t, nullptr);
+    ASSERT_EQ(BreakUpOf(t)->count, 1u);
+    EXPECT_EQ(BreakUpOf(t)->pieces[0].model, nullptr);
+    t->exec(t);
+    ASSERT_EQ(t->exec, BreakUpExec);
+    // From 5 above the floor it lands within a few dozen passes and ends
+    // 41 passes later, and the task with it.
+    const int passes = RunOut(t, 200);
+    EXPECT_GT(passes, kLandedPasses);
+    EXPECT_LT(passes, 200);
+    EXPECT_TRUE(BreakUps().empty());
+}
+
+TEST_F(JackorraBreakUpTest, APieceUnderTheFloorStartsJustAboveIt) {
+    const Angle none[3] = {0, 0, 0};
+    const Vec3 still{0, 0, 0};
+    ObjectNode* stack = stand_in::Stack(1, {2, 2, 2}, 0xFFFFFFFF);
+    const BreakUpParams p = Table(stack);
+    // The hall's floors lie far below 0: a piece starts over its own floor.
+    Task* t = CreateBreakUp({0, -230.0f, 0}, none, still, still, -217.0f, &p);
+    ASSERT_NE(t, nullptr);
+    EXPECT_FLOAT_EQ(BreakUpOf(t)->pieces[0].position.y, -217.0f + 0.1f);
+}
+
+class JackorraRunnerTest : public JackorraHallKindsTest {
+protected:
+    template <int K>
+    Task* Runner(Vec3 at, Vec3 parameters, Angle yaw = 0) {
+        Task* t = CreateTask(kTaskWork, 3, RunnerMain<K>);
+        t->work->position = at;
+        t->work->rotation.y = yaw;
+        t->work->scale = parameters;
+        t->exec(t);
+        return t;
+    }
+    static int Rings() { return static_cast<int>(All(DroppedRingMain).size()); }
+};
+
+TEST_F(JackorraRunnerTest, ARunnerRunsRoundItsEllipseFacingTheWayItGoes) {
+    // 90 degrees a pass round an ellipse of radius 10, its x radius 20,
+    // the ellipse turned a quarter: its +x lies along the hall's -z.
+    Task* t = Runner<0>({100, 0, 100}, {90.0f, 10.0f, 1.0f}, 0x4000);
+    ASSERT_EQ(t->exec, RunnerExec);
+    const auto place = [](const Task* r) {
+        Vec3 at{}, v{};
+        RunnerWorldPoint(r->work, &at, &v);
+        return at;
+    };
+    EXPECT_NEAR(place(t).z, 100.0f - 20.0f, 1e-3f);
+    // Its task stays at the centre, in range as its placement is.
+    EXPECT_EQ(t->work->position.x, 100.0f);
+    const Vec3 points[] = {{100, 0, 80}, {110, 0, 100}, {100, 0, 120}, {90, 0, 100}, {100, 0, 80}};
+    t->exec(t); // angle 0: it stays at its first point
+    for (int pass = 1; pass < 5; ++pass) {
+        SCOPED_TRACE(pass);
+        const Vec3 before = place(t);
+        t->exec(t);
+        const Vec3 at = place(t);
+        EXPECT_NEAR(at.x, points[pass].x, 1e-2f);
+        EXPECT_NEAR(at.z, points[pass].z, 1e-2f);
+        // It faces where it went: its heading, turned by the ellipse's yaw
+        // as the display turns it, points from where it was to where it is.
+        const RunnerMotion& m = *RunnerMotionOf(t->work);
+        const Vec3 ahead = ObjectYaw(m.ellipseYaw).Turned(ObjectYaw::ZAlong(Heading(m.facing)).Units()).ZDirection();
+        const float dx = at.x - before.x, dz = at.z - before.z, len = std::sqrt(dx * dx + dz * dz);
+        EXPECT_NEAR(ahead.x, dx / len, 1e-2f);
+        EXPECT_NEAR(ahead.z, dz / len, 1e-2f);
+    }
+    // A slower runner steps its running motion on by 1.1 a unit it runs.
+    Task* slow = Runner<0>({100, 0, -100}, {5.0f, 10.0f, 0.0f});
+    slow->exec(slow);
+    slow->exec(slow);
+    const RunnerMotion& sm = *RunnerMotionOf(slow->work);
+    EXPECT_NEAR(slow->work->objectFloat, 1.1f * std::sqrt(sm.velocity.x * sm.velocity.x + sm.velocity.z * sm.velocity.z),
+                1e-4f);
+    EXPECT_GT(slow->work->objectFloat, 0.0f);
+    // With no speed it stands and plays nothing.
+    Task* still = Runner<1>({-100, 0, 100}, {0.0f, 10.0f, 0.0f});
+    for (int pass = 0; pass < 10; ++pass) still->exec(still);
+    EXPECT_EQ(place(still).x, -90.0f);
+    EXPECT_EQ(still->work->objectFloat, 0.0f);
+}
+
+TEST_F(JackorraRunnerTest, AHitFromAboveBurstsARunnerAtOnce) {
+    Task* t = Runner<3>({0, 0, 0}, {0.0f, 10.0f, 0.0f});
+    player_->work->position = {10.0f, 5.0f, 0.0f};
+    t->work->flags |= kWorkDamaged;
+    t->exec(t);
+    EXPECT_NE(t->exec, RunnerExec);
+    EXPECT_EQ(All(InitBreakUpTask).size(), 1u);
+    EXPECT_EQ(Rings(), 0);
+}
+
+TEST_F(JackorraRunnerTest, AKnockedRunnerFliesThePlayersWayWithThreeRingsAndBurstsOnceAtRest) {
+    // From each of four headings the player knocks it the way he faces,
+    // whatever the ellipse's own turn.
+    const int32_t yaws[] = {0, 0x4000, 0x8000, 0xC000};
+    for (int32_t yaw : yaws) {
+        SCOPED_TRACE(yaw);
+        Task* t = Runner<2>({0, 0, 0}, {0.0f, 10.0f, 0.0f}, 0x2000);
+        const int ringsBefore = Rings();
+        Vec3 at{}, ignored{};
+        RunnerWorldPoint(t->work, &at, &ignored);
+        const Vec3 faces = PlayerYaw(yaw).Direction();
+        player_->work->position = {at.x - 8.0f * faces.x, at.y + 1.0f, at.z - 8.0f * faces.z};
+        player_->work->rotation.y = yaw;
+        t->work->flags |= kWorkDamaged;
+        t->exec(t);
+        ASSERT_EQ(t->exec, RunnerExec);
+        EXPECT_EQ(t->work->mode, RunnerMode::Flying);
+        EXPECT_EQ(Rings() - ringsBefore, 3);
+        Vec3 point{}, v{};
+        RunnerWorldPoint(t->work, &point, &v);
+        const float flat = std::sqrt(v.x * v.x + v.z * v.z);
+        EXPECT_NEAR(v.x / flat, faces.x, 1e-3f);
+        EXPECT_NEAR(v.z / flat, faces.z, 1e-3f);
+        EXPECT_GE(flat, 6.0f - 4.0f);
+        EXPECT_GE(v.y, 4.0f - 3.0f);
+        int passes = 0;
+        while (t->exec == RunnerExec && passes < 300) {
+            t->work->flags &= ~kWorkDamaged;
+            t->exec(t);
+            ++passes;
+        }
+        EXPECT_NE(t->exec, RunnerExec);
+        EXPECT_LE(passes, kLongestFlight + 1);
+    }
+    EXPECT_EQ(All(InitBreakUpTask).size(), 4u);
+}
+
+TEST_F(JackorraRunnerTest, ThePlacedKindsAreTheRunnersWithTheirOwnShapes) {
+    const struct {
+        const char* name;
+        TaskFunc main;
+        float y, a;
+    } kinds[] = {{"O KAIZS", RunnerMain<0>, 11.0f, 5.5f},
+                 {"O KAIZC", RunnerMain<1>, 11.0f, 5.5f},
+                 {"O KAIZB", RunnerMain<2>, 11.0f, 2.8f},
+                 {"O KAIZA", RunnerMain<3>, 6.0f, 2.8f}};
+    const ObjectList* list = JackorraObjectLists.acts[0];
+    for (const auto& k : kinds) {
+        SCOPED_TRACE(k.name);
+        bool found = false;
+        for (uint32_t i = 0; i < list->count; ++i)
+            if (list->entries[i].name != nullptr && std::string(list->entries[i].name) == k.name)
+                found = list->entries[i].main == k.main;
+        EXPECT_TRUE(found);
+        Task* t = CreateTask(kTaskWork, 3, k.main);
+        t->work->scale = {1.0f, 10.0f, 0.0f};
+        t->exec(t);
+        ASSERT_NE(t->work->collision, nullptr);
+        EXPECT_EQ(t->work->collision->entries[0].centre.y, k.y);
+        EXPECT_EQ(t->work->collision->entries[0].a, k.a);
+        EXPECT_EQ(t->work->collision->radius, 20.0f);
+    }
+}
+
+using JackorraMudTest = JackorraHallKindsTest;
+
+TEST_F(JackorraMudTest, TheLevelStaysWithinNothingAndFullAndOnlyAMoveRaisesTheFlag) {
+    const struct {
+        float set, level;
+        bool raised;
+    } cases[] = {{1.5f, 1.0f, false}, {0.5f, 0.5f, true}, {0.5f, 0.5f, false}, {-2.0f, 0.0f, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.set);
+        JackorraState.mudChanged = 0;
+        SetMudLevel(c.set);
+        EXPECT_EQ(GetMudLevel(), c.level);
+        EXPECT_EQ(JackorraState.mudChanged != 0, c.raised);
+    }
+}
+
+TEST_F(JackorraMudTest, TheKeeperHoldsTheFlagSevenPassesThenSix) {
+    Task* keeper = CreateTask(kTaskWork, 3, MudKeeperMain);
+    keeper->exec(keeper);
+    for (int holds : {7, 6}) {
+        SCOPED_TRACE(holds);
+        SetMudLevel(GetMudLevel() - 0.1f);
+        int passes = 0;
+        while (JackorraState.mudChanged != 0 && passes < 20) {
+            keeper->exec(keeper);
+            ++passes;
+        }
+        EXPECT_EQ(passes, holds);
+    }
+}
+
+TEST_F(JackorraMudTest, ADrainTakesAGroundedPlayerOnceAndLowersTheMudByFortyFiveHundredths) {
+    Task* drain = CreateTask(kTaskWork, 3, DrainMain);
+    drain->work->position = {0, 0, 0};
+    drain->work->scale = {12.0f, 0.0f, 0.0f};
+    drain->exec(drain);
+    ASSERT_EQ(drain->exec, DrainExec);
+    // Near but in the air: nothing.
+    player_->work->position = {10.0f, 0.0f, 0.0f};
+    player_->work->flags = 0;
+    drain->exec(drain);
+    EXPECT_EQ(GetMudLevel(), 1.0f);
+    player_->work->flags = kWorkOnGround;
+    for (int pass = 0; pass < 200; ++pass) drain->exec(drain);
+    EXPECT_EQ(player_->work->subMode, kDrainAction);
+    EXPECT_NEAR(GetMudLevel(), 1.0f - 0.45f, 1e-3f);
+    // Used once: standing there again lowers nothing more.
+    player_->work->subMode = 0;
+    for (int pass = 0; pass < 200; ++pass) drain->exec(drain);
+    EXPECT_EQ(player_->work->subMode, 0);
+    EXPECT_NEAR(GetMudLevel(), 0.55f, 1e-3f);
+    // A second drain stops at an empty pool.
+    SetMudLevel(0.2f);
+    Task* other = CreateTask(kTaskWork, 3, DrainMain);
+    other->work->scale = {12.0f, 0.0f, 0.0f};
+    other->exec(other);
+    for (int pass = 0; pass < 200; ++pass) other->exec(other);
+    EXPECT_EQ(GetMudLevel(), 0.0f);
+}
+
+TEST_F(JackorraMudTest, TheLauncherThrowsAlongItsOwnTurnedAxis) {
+    const float h = std::sqrt(0.5f);
+    const struct {
+        float sideways;
+        Angle x, y, z;
+        Vec3 want;
+    } cases[] = {
+        {0.0f, 0, 0, 0, {0, 1, 0}},          // straight up its own axis
+        {10.0f, 0, 0, 0, {h, h, 0}},          // leaning toward its +x
+        {10.0f, 0, 0x4000, 0, {0, h, -h}},    // a quarter turn: its +x lies along -z
+        {0.0f, 0, 0, 0x4000, {-1, 0, 0}},     // rolled a quarter about z
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sideways + c.y + c.z);
+        const Vec3 d = LauncherDirection({5.0f, c.sideways, 0.0f}, c.x, c.y, c.z);
+        EXPECT_NEAR(d.x, c.want.x, 1e-3f);
+        EXPECT_NEAR(d.y, c.want.y, 1e-3f);
+        EXPECT_NEAR(d.z, c.want.z, 1e-3f);
+    }
+}
+
+} // namespace
+
+#include "player/camera/camera.h"
+#include "stages/jackorra/swarms.h"
+
+namespace {
+
+class JackorraSwarmTest : public JackorraHallKindsTest {
+protected:
+    // A box of half sizes 15, 30, 15 at the origin (in the recorded view)
+    // with `count` in rotation z's low byte (its high bits ignored).
+    Task* Place(TaskFunc main, int32_t rotationZ, Vec3 half = {15.0f, 30.0f, 15.0f}) {
+        Task* t = CreateTask(kTaskWork, 3, main);
+        t->work->rotation.z = rotationZ;
+        t->work->scale = half;
+        t->exec(t);
+        return t;
+    }
+    void SetUp() override {
+        JackorraHallKindsTest::SetUp();
+        CameraData.position = {0.0f, 0.0f, 100.0f};
+    }
+    RecordedView view_;
+};
+
+TEST_F(JackorraSwarmTest, ATanksDropsSinkFromItsTopSplashOnItsFloorAndStartAgain) {
+    EXPECT_EQ(TankReleaseChance(0.0f), INFINITY);
+    EXPECT_NEAR(TankReleaseChance(30.0f), 1.0f / std::sqrt(30.0f * 2.5f / 0.13f), 1e-6f);
+    Task* none = Place(WaterTankMain, 0x100);
+    ASSERT_EQ(none->exec, WaterTankExec);
+    EXPECT_EQ(TankDropCount(none->work), 0);
+    Task* t = Place(WaterTankMain, 0x0105);
+    ASSERT_EQ(t->exec, WaterTankExec);
+    ASSERT_EQ(TankDropCount(t->work), 5);
+    const TankDrop* drops = TankDropsOf(t->work);
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(drops[i].at.y, 30.0f);
+        EXPECT_LE(std::fabs(drops[i].at.x), 15.0f);
+    }
+    // Each drop sinks ever faster once let go, lies on the floor for nine
+    // frames and starts again at the top.
+    bool sank = false, splashed = false, again = false;
+    for (int pass = 0; pass < 2000 && !again; ++pass) {
+        const float before = drops[0].at.y;
+        t->exec(t);
+        const float after = drops[0].at.y;
+        if (after < before && before > -30.0f) {
+            sank = true;
+            EXPECT_LT(drops[0].speed, 0.0f);
+        }
+        if (drops[0].frame > 0) {
+            splashed = true;
+            EXPECT_LE(after, -30.0f);
+            EXPECT_LT(drops[0].frame, kDropSplashFrames);
+        }
+        again = splashed && drops[0].frame == 0 && after == 30.0f;
+    }
+    EXPECT_TRUE(sank);
+    EXPECT_TRUE(splashed);
+    EXPECT_TRUE(again);
+}
+
+TEST_F(JackorraSwarmTest, FliesThinOutWithTheCamerasDistance) {
+    const struct {
+        float distance;
+        uint16_t active;
+    } cases[] = {{0.0f, 30}, {115.0f, 30}, {80015.0f, 15}, {160015.0f, 0}, {300000.0f, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.distance);
+        EXPECT_EQ(ActiveFlies(30, 15.0f, c.distance), c.active);
+    }
+}
+
+TEST_F(JackorraSwarmTest, FliesRoundAPlayerStandingAmongThemScatterAwayFromHim) {
+    // The camera well off (29 of the 30 flies about); each fly plans on
+    // its own eighth pass, and one within 20 of the player then flies
+    // straight away from him.
+    CameraData.position = {0.0f, 0.0f, 500.0f};
+    player_->work->position = {0.0f, 0.0f, 0.0f};
+    Task* t = Place(FlySwarmMain, 30, {20.0f, 20.0f, 20.0f});
+    ASSERT_EQ(t->exec, FlySwarmExec);
+    ASSERT_EQ(FlyCount(t->work), 30);
+    const Fly* flies = FliesOf(t->work);
+    int fled = 0;
+    for (int pass = 0; pass < 8; ++pass) {
+        t->exec(t);
+        ASSERT_EQ(t->work->objectHalves[1], 29);
+        for (int i = 0; i < 29; ++i) {
+            if ((pass + i) % 8 != 0) continue;
+            const Fly& f = flies[i];
+            const float from = std::sqrt(f.at.x * f.at.x + f.at.y * f.at.y + f.at.z * f.at.z);
+            if (from > 20.0f || from == 0.0f) continue;
+            SCOPED_TRACE(i);
+            const float speed = std::sqrt(f.velocity.x * f.velocity.x + f.velocity.y * f.velocity.y +
+                                          f.velocity.z * f.velocity.z);
+            EXPECT_NEAR(speed, 1.0f, 0.15f);
+            EXPECT_GT((f.at.x * f.velocity.x + f.at.y * f.velocity.y + f.at.z * f.velocity.z) / from, 0.9f);
+            ++fled;
+        }
+    }
+    EXPECT_GT(fled, 3);
+    for (int i = 0; i < 30; ++i) {
+        EXPECT_LE(std::fabs(flies[i].at.x), 20.0f);
+        EXPECT_LE(std::fabs(flies[i].at.y), 20.0f);
+        EXPECT_LE(std::fabs(flies[i].at.z), 20.0f);
+    }
+}
+
+} // namespace
+
+#include "stages/jackorra/statue.h"
+
+namespace {
+
+class JackorraStatueTest : public JackorraHallKindsTest {
+protected:
+    void SetUp() override {
+        JackorraHallKindsTest::SetUp();
+        player_->work->objectWord = Character::Brakklod << 8;
+        player_->work->position = {60.0f, -200.0f, 0.0f};
+        player_->work->flags = kWorkOnGround;
+    }
+    Task* Statue(Vec3 moveTo = {0, 0, 0}) {
+        Task* t = CreateTask(kTaskWork, 3, ZibexStatueMain);
+        t->work->scale = moveTo;
+        t->exec(t);
+        return t;
+    }
+    // A grounded attack on its shape this pass.
+    static void Hit(Task* statue) {
+        statue->work->flags |= kWorkDamaged;
+        statue->work->collision->flags |= kCollisionHit;
+    }
+    static int Boxes() {
+        int n = 0;
+        for (uint16_t i = 0; i < CollisionKindCounts[4]; ++i)
+            n += CollisionKindLists[4][i]->collision != nullptr && CollisionKindLists[4][i]->collision->entryCount == 1;
+        return n;
+    }
+};
+
+TEST_F(JackorraStatueTest, ForZibexNoStatueBreaksAndItsFragmentsAndBoxStayAway) {
+    player_->work->objectWord = Character::Zibex << 8;
+    Task* t = Statue();
+    EXPECT_EQ(JackorraState.statue, nullptr);
+    EXPECT_EQ(t->work->collision, nullptr);
+    EXPECT_EQ(StatueStateNow(), -1);
+    Task* box = CreateTask(kTaskWork, 3, StatueBoxMain);
+    box->work->scale = {40.0f, 0.0f, 0.0f};
+    box->exec(box);
+    ResetCollisionLists();
+    for (int pass = 0; pass < 5; ++pass) box->exec(box);
+    EXPECT_EQ(Boxes(), 0);
+}
+
+TEST_F(JackorraStatueTest, AGroundedHitBurstsItWhileTheCameraLooksOnAndItIsBrokenAHundredAndFiftyPassesLater) {
+    Task* t = Statue({5.0f, -150.0f, 7.0f});
+    ASSERT_EQ(t->exec, BreakableStatueExec);
+    EXPECT_EQ(JackorraState.statue, t->work);
+    Task* box = CreateTask(kTaskWork, 3, StatueBoxMain);
+    box->work->scale = {40.0f, 0.0f, 0.0f};
+    box->exec(box);
+    t->exec(t);
+    EXPECT_EQ(StatueStateNow(), StatueMode::Intact);
+    Hit(t);
+    t->exec(t);
+    ASSERT_EQ(StatueStateNow(), StatueMode::Breaking);
+    EXPECT_EQ(CameraCtrl.modeFunc, CameraModeFromCameraTask);
+    EXPECT_EQ(IsCameraSetByCode(), 1);
+    // The floor the pieces bounce on is the player's, under the statue.
+    EXPECT_EQ(StatueBreakOf(t->work)->floor, -200.0f);
+    const CollisionEntry* shapes = t->work->collision->entries;
+    for (uint16_t pass = 0; pass < kStatueBreakPasses - 1; ++pass) {
+        t->exec(t);
+        // The sphere grows from the pass that burst it on.
+        if (pass == 13) EXPECT_NEAR(shapes[1].a, kStatueSphereRadius * 14.0f / 30.0f, 1e-3f);
+        if (pass == kStatueBreakPasses - 2) EXPECT_EQ(StatueStateNow(), StatueMode::Breaking);
+    }
+    EXPECT_EQ(shapes[0].flags & kEntryDisabled, kEntryDisabled);
+    EXPECT_EQ(shapes[2].flags & kEntryDisabled, kEntryDisabled);
+    // Every piece lies on the floor, none below it.
+    const StatueBreak* b = StatueBreakOf(t->work);
+    for (uint32_t i = 0; i < b->count; ++i) EXPECT_GE(b->pieces[i].position.y, b->floor - 2.0f) << i;
+    t->exec(t);
+    EXPECT_EQ(StatueStateNow(), StatueMode::Broken);
+    EXPECT_EQ(IsCameraSetByCode(), 0);
+    const Vec3 moved = player_->work->position;
+    EXPECT_EQ(moved.x, 5.0f);
+    EXPECT_EQ(moved.z, 7.0f);
+    // Broken, its box blocks.
+    ResetCollisionLists();
+    box->exec(box);
+    EXPECT_EQ(Boxes(), 1);
+    t->exec(t);
+    EXPECT_EQ(StatueStateNow(), StatueMode::Done);
+}
+
+TEST_F(JackorraStatueTest, NoHitBreaksItUnderAnEventsCameraOrFromTheAirAndUnplacedItLeavesThePlayer) {
+    Task* t = Statue();
+    SetCameraModeFunc(CameraModeFromCameraTask, 0, 0);
+    Hit(t);
+    t->exec(t);
+    EXPECT_EQ(StatueStateNow(), StatueMode::Intact);
+    RestoreCameraMode();
+    player_->work->flags = 0;
+    Hit(t);
+    t->exec(t);
+    EXPECT_EQ(StatueStateNow(), StatueMode::Intact);
+    player_->work->flags = kWorkOnGround;
+    Hit(t);
+    t->exec(t);
+    ASSERT_EQ(StatueStateNow(), StatueMode::Breaking);
+    const Vec3 before = player_->work->position;
+    for (int pass = 0; pass < kStatueBreakPasses; ++pass) t->exec(t);
+    EXPECT_EQ(StatueStateNow(), StatueMode::Broken);
+    EXPECT_EQ(player_->work->position.x, before.x);
+    EXPECT_EQ(player_->work->position.z, before.z);
+}
+
+} // namespace
+
+#include "stages/jackorra/hook.h"
+
+namespace {
+
+TEST(JackorraHook, APlayerComingAtTheHookIsPulledTowardItsHangingPointNeverUpward) {
+    // The hanging point hangs 30 below and 15 behind the hook, behind its
+    // own -z whichever way it is turned.
+    const struct {
+        Angle yaw;
+        Vec3 point;
+    } turns[] = {{0, {0, -30, -15}}, {0x4000, {-15, -30, 0}}, {0x8000, {0, -30, 15}}, {0xC000, {15, -30, 0}}};
+    for (const auto& t : turns) {
+        SCOPED_TRACE(t.yaw);
+        const Vec3 p = HookHangingPoint({0, 0, 0}, t.yaw);
+        EXPECT_NEAR(p.x, t.point.x, 1e-3f);
+        EXPECT_NEAR(p.y, t.point.y, 1e-3f);
+        EXPECT_NEAR(p.z, t.point.z, 1e-3f);
+    }
+    const struct {
+        Vec3 from, velocity;
+        bool pulled;
+        Vec3 pull;
+    } cases[] = {
+        {{30, 0, 0}, {-1, 0, 0}, true, {-1.5f, 0, 0}},      // coming at it
+        {{30, 0, 0}, {0, 0, 0}, true, {-1.5f, 0, 0}},       // standing still
+        {{30, 0, 0}, {1, 0, 0}, false, {0, 0, 0}},          // going away
+        {{0, -60, 0}, {0, 1, 0}, true, {0, 0, 0}},          // below it: no upward pull
+        {{0, 30, 0}, {0, -1, 0}, true, {0, -1.5f, 0}},      // above it: pulled down
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.from.x + c.from.y + c.velocity.x);
+        Vec3 pull{9, 9, 9};
+        EXPECT_EQ(HookPull({0, 0, 0}, c.from, c.velocity, &pull), c.pulled);
+        if (!c.pulled) continue;
+        EXPECT_NEAR(pull.x, c.pull.x, 1e-4f);
+        EXPECT_NEAR(pull.y, c.pull.y, 1e-4f);
+        EXPECT_NEAR(pull.z, c.pull.z, 1e-4f);
+    }
+}
+
+} // namespace

@@ -181,9 +181,60 @@ def guide_and_lamp_records():
 EMIT_PITCH = 4
 
 
+# The four circling runners beside the way, each running 3 degrees a pass
+# round an ellipse of radius 20 stretched half again along x; the launcher
+# (a rim of 10, throwing straight up its own axis at 1.5 + 0.5), the mud's
+# keeper and a drain that takes a player standing within 12 of it, all
+# clear of the way so that holding forward passes them.
+RUNNER_PARAMETERS = (3.0, 20.0, 0.5)
+RUNNERS = (("O KAIZS", 160.0, 70.0), ("O KAIZC", 220.0, -70.0), ("O KAIZB", 290.0, 75.0), ("O KAIZA", 340.0, -75.0))
+
+
+def runner_and_mud_records():
+    out = [record(name, beside(d, side), parameters=RUNNER_PARAMETERS) for name, d, side in RUNNERS]
+    return out + [record("O HOSIN", beside(400.0, 90.0), parameters=(5.0, 0.0, 0.5)),
+                  record("O MUD", beside(20.0, 60.0)),
+                  record("O MUDOUT", beside(420.0, -90.0), parameters=(12.0, 0.0, 0.0))]
+
+
+# A water tank of 40 drops and a swarm of 30 flies beside the way, each a
+# box of half sizes 15, 30, 15 (the count in rotation z's low byte); the
+# tank stands on the floor, the swarm a little above it.
+TANK_SIZE = (15.0, 30.0, 15.0)
+
+
+def swarm_records(tank=None, swarm=None):
+    (x, y, z), (fx, fy, fz) = tank or beside(180.0, -45.0), swarm or beside(300.0, 45.0)
+    return [record("O SUITEKI", (x, y + TANK_SIZE[1], z), rotation=(0, 0, 40), parameters=TANK_SIZE),
+            record("O HAE", (fx, fy + 40.0, fz), rotation=(0, 0, 30), parameters=TANK_SIZE)]
+
+
+# The lower area and the tables have their tank and flies too, off the way
+# (neither has a shape: a ball passes through them).
+SWARMS_ELSEWHERE = {1: (ahead(200.0, 1, LOWER_START), ahead(320.0, 1, LOWER_START)),
+                    2: ((-100.0, 0.0, -150.0), (-60.0, 0.0, -150.0)),
+                    3: ((-650.0, -240.0, -120.0), (-610.0, -240.0, -120.0))}
+
+
+# The golden statue stands off the way, its foot on the floor (its blocks
+# reach 222 below its point); its six fragments and its box round it show
+# once it is broken.
+STATUE_FOOT = 210.0
+
+
+def statue_records():
+    x, y, z = beside(260.0, -130.0)
+    out = [record("O KZIBEXZO", (x, y + STATUE_FOOT, z))]
+    out += [record("O HAHEN%d" % (k + 1), beside(230.0 + 12.0 * k, -95.0)) for k in range(6)]
+    out.append(record("O ZIBZCOL", (x, y + 20.0, z), parameters=(40.0, 0.0, 0.0)))
+    # A hook over the floor beside the way, its bar 50 up.
+    hx, hy, hz = beside(470.0, 80.0)
+    return out + [record("O FOOK", (hx, hy + 50.0, hz))]
+
+
 def act0_records():
     out = rings_at([ahead(d) for d in range(100, 500, 60)]) + decoration_records() + machine_records()
-    out += guide_and_lamp_records()
+    out += guide_and_lamp_records() + runner_and_mud_records() + swarm_records() + statue_records()
     # The gold pile and the wall beside the way: the wall stands (no gold is
     # banked) without closing it.
     out += [record("O KIN", beside(250.0, 160.0)), record("O KINWALL", beside(350.0, -150.0), parameters=WALL_SIZE)]
@@ -193,7 +244,7 @@ def act0_records():
 
 
 def act1_records():
-    return rings_at([ahead(d, 1, LOWER_START) for d in range(100, 650, 80)])
+    return rings_at([ahead(d, 1, LOWER_START) for d in range(100, 650, 80)]) + swarm_records(*SWARMS_ELSEWHERE[1])
 
 
 # The first table's ball starts at (137, 25, 64) and rolls toward +z.
@@ -201,7 +252,7 @@ TABLE_A_ROLL_X = 137.0
 
 
 def act2_records():
-    return rings_at([(TABLE_A_ROLL_X, 0.0, z) for z in range(90, 170, 25)], 5.0)
+    return rings_at([(TABLE_A_ROLL_X, 0.0, z) for z in range(90, 170, 25)], 5.0) + swarm_records(*SWARMS_ELSEWHERE[2])
 
 
 # The second table's ball starts at (-430, -235, 100) on the deck at -240
@@ -212,7 +263,7 @@ RING_HEAPS, RINGS_A_HEAP = 10, 10
 
 def act3_records():
     points = [(TABLE_B_ROLL_X, TABLE_B_DECK, 110.0 + 13.0 * heap) for heap in range(RING_HEAPS)]
-    return rings_at([p for p in points for _ in range(RINGS_A_HEAP)], 5.0)
+    return rings_at([p for p in points for _ in range(RINGS_A_HEAP)], 5.0) + swarm_records(*SWARMS_ELSEWHERE[3])
 
 
 # Brakklod hunts in the hall (his own set file, code "D"): the hunt draws
