@@ -9,6 +9,7 @@
 #include "core/thread.h"
 #include "core/work.h"
 #include "events/event_runtime.h"
+#include "events/event_trace.h"
 #include "events/player_control.h"
 #include "host/trace.h"
 #include "platform/kv/model.h"
@@ -81,6 +82,7 @@ void EV_CreatePlayer(uint8_t slot, EventCharacterMain main, float x, float y, fl
     tw->objectWord = (tw->objectWord & ~0xFFu) | slot;
     tw->position = {x, y, z};
     SetRotation(tw, angleX, 16384 - heading, angleZ);
+    TraceSceneMade(task, SceneMade::Player, main);
 }
 
 void EV_RemovePlayer(int32_t slot) {
@@ -114,6 +116,7 @@ void EV_CreateEffect(Task** ref, float x, float y, float z, int32_t angleX, int3
     if (!task) return;
     task->work->position = {x, y, z};
     SetRotation(task->work, angleX, angleY, angleZ);
+    TraceSceneMade(task, SceneMade::Actor);
 }
 
 void EV_CreateObjectFunc(Task** ref, EventTaskCreator creator, float x, float y, float z, int32_t angleX,
@@ -126,6 +129,7 @@ void EV_CreateObjectFunc(Task** ref, EventTaskCreator creator, float x, float y,
     }
     Task* task = creator();
     *ref = task;
+    TraceSceneMade(task, SceneMade::Prop);
     if (!task || !task->work) return;
     task->work->position = {x, y, z};
     SetRotation(task->work, angleX, angleY, angleZ);

@@ -182,7 +182,7 @@ void EV_StartEvent() {
     EventRuntime.lastEvent = EventRuntime.number;
     AbortMessage();
     DemoInputIndex = 0;
-    TraceSceneStart();
+    TraceSceneStart(EventRuntime.number);
     Trace("start " + std::to_string(EventRuntime.number));
 }
 

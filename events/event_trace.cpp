@@ -1,10 +1,15 @@
 // The scene trace lines beyond start, skip and end.
 #include "events/event_trace.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "characters/effects/character_effects.h"
+#include "characters/frame/character_frame.h"
+#include "core/draw/late_draw.h"
+#include "core/frame.h"
 #include "core/draw/sprites.h"
 #include "core/draw/stage_fog.h"
 #include "core/flow/game_state.h"
@@ -14,7 +19,11 @@
 #include "events/event_runtime.h"
 #include "events/event_sound.h"
 #include "events/scripts/event_index.h"
+#include "host/env.h"
+#include "host/shot.h"
 #include "host/trace.h"
+#include "platform/kv/callbacks.h"
+#include "platform/kv/draw_count.h"
 #include "player/player_slots.h"
 
 namespace {
@@ -27,6 +36,96 @@ int32_t LeftRuns = 0;
 uint32_t SerialAtRelease = 0;
 
 void Trace(const std::string& text) { host::trace::event("event", text); }
+
+// ---- what the scene made, and which of it drew on a saved frame ----
+
+struct Made {
+    Task* task;
+    uint32_t serial;
+    std::string name;
+    bool drew; // its exec drew in this frame's drawing pass
+};
+
+std::vector<Made> MadeTasks;
+int32_t MadeNumber = -1;
+int32_t ActorsMade = 0;
+int32_t PropsMade = 0;
+
+// The characters by their row of the character table.
+constexpr const char* kCharacterNames[] = {"zibex", "torvy", "brakklod", "ryn", "gub", "q702"};
+
+Made* FindMade(Task* t) {
+    for (Made& m : MadeTasks) {
+        if (m.task == t && TaskSerial(t) == m.serial) return &m;
+    }
+    return nullptr;
+}
+
+// Draws handed to the device or queued late so far.
+uint64_t DrawMark() { return kvDrawCallCount + reinterpret_cast<uintptr_t>(LateQueueTop()); }
+
+// Runs every exec while a traced scene saves frames: a made task whose exec
+// drew on the frame's drawing pass (its last) is noted.
+void WatchMadeExec(Task* t, TaskFunc exec) {
+    Made* made = LogicPassesLeft == 0 ? FindMade(t) : nullptr;
+    if (made == nullptr) {
+        exec(t);
+        return;
+    }
+    const uint64_t before = DrawMark();
+    exec(t);
+    if (DrawMark() != before) {
+        // The exec may have made tasks: the record may have moved.
+        if (Made* m = FindMade(t)) m->drew = true;
+    }
+}
+
+// At each frame's end: on a frame the host saves, the made tasks that drew.
+void TraceMadeDrawn() {
+    if (host::shot::wanted(host::trace::frame() + 1)) {
+        std::string text = "drawn " + std::to_string(MadeNumber);
+        for (const Made& m : MadeTasks) {
+            if (m.drew) text += " " + m.name;
+        }
+        Trace(text);
+    }
+    for (Made& m : MadeTasks) m.drew = false;
+}
+
+// Installed only by a traced run that saves frames (the exec hook is the
+// checkers' otherwise).
+bool WatchingDrawn = false;
+
+void StartWatchingDrawn(int32_t number) {
+    MadeTasks.clear();
+    MadeNumber = number;
+    ActorsMade = PropsMade = 0;
+    if (WatchingDrawn || !host::trace::enabled() || host::env::shotFrames().empty()) return;
+    WatchingDrawn = true;
+    SetTaskExecHook(WatchMadeExec);
+    kvRegisterFrameCallback2(TraceMadeDrawn);
+}
+
+void StopWatchingDrawn() {
+    if (!WatchingDrawn) return;
+    WatchingDrawn = false;
+    SetTaskExecHook(nullptr);
+    kvUnregisterFrameCallback2(TraceMadeDrawn);
+}
+
+std::string MadeName(SceneMade kind, TaskFunc main, const char* name) {
+    switch (kind) {
+    case SceneMade::Player:
+        for (int i = 0; i < static_cast<int>(std::size(kCharacterNames)); ++i) {
+            if (main != nullptr && CharacterMainTable[i].mainExec == main) return kCharacterNames[i];
+        }
+        return "player";
+    case SceneMade::Actor: return "actor" + std::to_string(++ActorsMade);
+    case SceneMade::Prop: return "prop" + std::to_string(++PropsMade);
+    case SceneMade::Named: break;
+    }
+    return name != nullptr ? name : "object";
+}
 
 int32_t CountOwnedTasks(Task* t, const CooperativeThread* owner) {
     int32_t n = 0;
@@ -66,9 +165,18 @@ void SceneLeftTask(Task* task) {
 
 } // namespace
 
-void TraceSceneStart() {
+void TraceSceneStart(int32_t number) {
     SkippableSaid = false;
     SpritesFreeAtStart = SpriteFreeCount;
+    StartWatchingDrawn(number);
+}
+
+void TraceSceneMade(Task* task, SceneMade kind, TaskFunc main, const char* name) {
+    // A create function that named its task before its caller did.
+    if (task == nullptr || !host::trace::enabled() || FindMade(task) != nullptr) return;
+    std::string made = MadeName(kind, main, name);
+    Trace("made " + std::to_string(EventRuntime.number) + " " + made);
+    MadeTasks.push_back({task, TaskSerial(task), std::move(made), false});
 }
 
 void NoteSceneReleased() { SerialAtRelease = LastTaskSerial(); }
@@ -96,6 +204,8 @@ void TraceSceneState(int32_t number) {
 }
 
 void WatchWhatTheSceneLeft(int32_t number, CooperativeThread* thread) {
+    StopWatchingDrawn();
+    MadeTasks.clear();
     if (!host::trace::enabled()) return;
     LeftThread = thread;
     LeftNumber = number;

@@ -21,7 +21,9 @@ skipped runs, and the drawn run starts the scene on the same frame and saves
 its pictures; (b) each run's "event left" line reports no
 task, pack, sound slot or sprite left and the controls as the row says;
 (c) the played run asks for the row's music and plays only voices of the
-row, and every voice of the row; (d) no run prints a sanitizer report.
+row, and every voice of the row; (d) no run prints a sanitizer report;
+(e) every player, actor and prop the scene made ("event made") drew in
+one of the drawn run's pictures ("event drawn").
 
 WORK holds the data kit as WORK/SYSTEM; without one the kit is written
 there (or linked to the shared one). Without --shots the offsets are the
@@ -133,6 +135,20 @@ def check_sound(rows, row):
     check(not missing, "the kit lacks the scene's sound: %s" % missing)
 
 
+def check_made_drawn(rows, row):
+    """Every name of a made line among the drawn lines' names."""
+    lines = scene_lines(rows, row["event"])
+    made = [text for frame, text in lines.get("made", [])]
+    drawn = {}
+    for frame, text in lines.get("drawn", []):
+        drawn[frame] = text.split()
+    seen = {name for names in drawn.values() for name in names}
+    unseen = [name for name in made if name not in seen]
+    check(drawn, "the drawn run traced no drawn line at its pictures")
+    check(not unseen, "made but never drawn in a picture: %s (drawn: %s)" % (unseen, drawn))
+    return made
+
+
 def test(args):
     program, work, event = Path(args[0]).resolve(), Path(args[1]).resolve(), args[2]
     offsets = SCENES.get(int(event, 0), [])
@@ -169,14 +185,15 @@ def test(args):
     check(drawn_start == start, "the drawn run started the scene at %s, the played one at %d" % (drawn_start, start))
     missing = [shot for shot in shots if not (work / "frames" / ("frame-%06d.png" % shot)).exists()]
     check(not missing, "the drawn run saved no picture at %s" % missing)
+    made = check_made_drawn(drawn, row)
     for name, skip, skipped in skipped_rows:
         check(any(text == "skip %d" % row["event"] for frame, topic, text in skipped if topic == "event"),
               "%s: the press at frame %d did not skip the scene" % (name, skip))
         states[name] = check_run(name, skipped, row)[3]
     unlike = {name: s for name, s in states.items() if s != state}
     check(not unlike, "the scene's clean-up left %r when played and %r" % (state, unlike))
-    print("PASS: scene %s played from frame %d to %d, skippable from %d; alike played and skipped: %s"
-          % (event, start, end, skippable, state))
+    print("PASS: scene %s played from frame %d to %d, skippable from %d; alike played and skipped: %s; made and "
+          "drawn: %s" % (event, start, end, skippable, state, " ".join(made) or "nothing"))
 
 
 if __name__ == "__main__":

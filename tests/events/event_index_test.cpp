@@ -65,7 +65,11 @@ TEST(EventIndex, TheIndexKnowsZibexsTableRowsFromTheirNumbers) {
     const Case cases[] = {
         {15, 0, 0x02B, EventStart::StageStart}, {18, 0, 0x01C, EventStart::StageStart},
         {15, 0, 0x002, EventStart::LevelExit},  {5, 1, 0x017, EventStart::LevelExit},
-        {7, 2, 0x020, EventStart::LevelExit},
+        {7, 2, 0x020, EventStart::LevelExit},   {5, 0, 0x180, EventStart::StageStart},
+        // Torvy's: the black screen into Jackorra's act 1, the pick-up at
+        // Cindrel and the frog at the end of the sandboard run.
+        {9, 1, 0x058, EventStart::StageStart},  {5, 1, 0x048, EventStart::LevelExit},
+        {38, 0, 0x055, EventStart::LevelExit},
     };
     for (const Case& c : cases) {
         const auto row = FindEventRow(c.event);
@@ -122,6 +126,15 @@ TEST(EventIndex, RowsCountTheirVoicesAndMusic) {
         // Reaching Skarnhold: Torvy's telling of the change splits the
         // villain's claim over two lines under one voice, eight either way.
         {0x102, 8, 31, 0}, {0x112, 8, 31, 0}, {0x111, 3, 34, 0},
+        // Torvy's: the villain's confrontation plays three voices without a
+        // line and starts no music; the missile's line 2 shares line 1's
+        // voice and two voices are skipped; the dream is wordless.
+        {0x050, 8, -1, 2}, {0x04D, 10, 76, 4}, {0x051, 6, 93, 1}, {0x03E, 0, 36, 0}, {0x046, 6, 90, 8},
+        // The later short scenes: the landing speaks two lines, the
+        // announcement one in two stories; the views are music alone; the
+        // report's music comes in its middle.
+        {0x104, 2, -1, 0}, {0x107, 1, -1, 0}, {0x150, 1, 31, 0}, {0x176, 0, 56, 0}, {0x142, 4, 9, 5},
+        {0x180, 0, -1, 4}, {0x160, 2, 40, 5},
     };
     for (const Case& c : cases) {
         const auto row = FindEventRow(c.event);
@@ -147,7 +160,12 @@ TEST(EventIndex, CleanUpsThatPlaceThePlayerAndLeaveControl) {
         std::set<EventId> controlOff;
     };
     const Case cases[] = {
-        {EventStory::Zibex, 22, {EventId::ZibexAndTorvyTakeToTheSky}},
+        // With the fly-over above Cindrel, which leaves him on the slope.
+        {EventStory::Zibex, 23, {EventId::ZibexAndTorvyTakeToTheSky}},
+        // 0x032, 0x034, 0x038, 0x03A, 0x040, 0x042, 0x046, 0x048 (no facing),
+        // 0x04B, 0x04C, 0x052 (no facing), 0x054, 0x056 and 0x058; the
+        // flight among the clouds ends his story with the controls off.
+        {EventStory::Torvy, 14, {EventId::TorvyEnding}},
         // 0x061 to 0x063, 0x065, 0x06D (no facing), 0x06E, 0x06F and 0x070.
         {EventStory::Ryn, 8, {EventId::RynEnding}},
         // The fight's opening hands the controls to the fight; the ending
@@ -174,6 +192,37 @@ TEST(EventIndex, CleanUpsThatPlaceThePlayerAndLeaveControl) {
     // Their walks' ends keep the facing they walked with.
     EXPECT_EQ(FindEventRow(EventId::RynBackWithThePendant)->placing, EventPlacing::Position);
     EXPECT_EQ(FindEventRow(EventId::BrakklodWondersAboutZibex)->placing, EventPlacing::Position);
+}
+
+TEST(EventIndex, TheIndexHoldsEveryEventOfTheFourTables) {
+    // 206 scenes: every story's own, the short ones, the items' and the
+    // field views; only the program's own scenes (0x1FD-0x1FF) have none.
+    EXPECT_EQ(EventIndex.size(), 206u);
+    for (int32_t n : {0x035, 0x058, 0x103, 0x150, 0x160, 0x176, 0x17C, 0x180}) EXPECT_TRUE(FindEventRow(n)) << n;
+    for (int32_t n : {0x036, 0x105, 0x17D, 0x1FD, 0x1FF}) EXPECT_FALSE(FindEventRow(n)) << n;
+}
+
+TEST(EventIndex, RowsNameTheFlagBytesTheirScenesWrite) {
+    struct Case {
+        int event;
+        std::set<int> flags;
+    };
+    const Case cases[] = {
+        // The workshop's two command bytes; the Orlumbra part's byte; the
+        // deck's lift flag and two one-shot command bytes; the street's
+        // sound switch; the flag the lone resolve sets.
+        {0x03B, {33, 34}}, {0x047, {35}}, {0x04B, {207, 44, 43}}, {0x04D, {1}}, {0x04E, {198}},
+        {0x03A, {}}, {0x052, {}}, {0x160, {}}, {0x176, {}},
+    };
+    for (const Case& c : cases) {
+        const auto row = FindEventRow(c.event);
+        ASSERT_TRUE(row) << c.event;
+        std::set<int> flags;
+        for (int16_t f : row->flags) {
+            if (f != kNone) flags.insert(f);
+        }
+        EXPECT_EQ(flags, c.flags) << c.event;
+    }
 }
 
 TEST(EventIndex, EachUpgradeItemStartsItsOwnScene) {

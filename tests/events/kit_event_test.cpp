@@ -216,6 +216,10 @@ TEST_F(KitEventTest, TheActorsSceneMakesMovesAndFreesEveryKind) {
     ASSERT_NE(start, std::string::npos) << text;
     ASSERT_NE(end, std::string::npos) << text;
     EXPECT_LT(start, end);
+    // The pod is named as it is made, within the scene, and once.
+    const size_t made = text.find("event made 510 hoverpod");
+    EXPECT_TRUE(made > start && made < end) << text;
+    EXPECT_EQ(text.find("event made 510 hoverpod", made + 1), std::string::npos) << text;
 }
 
 // A skip at any waited frame of the actors scene frees every kind it made

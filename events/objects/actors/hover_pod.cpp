@@ -11,6 +11,7 @@
 #include "core/task.h"
 #include "core/work.h"
 #include "events/event_calls.h"
+#include "events/event_trace.h"
 #include "events/objects/actors/actor_draw.h"
 #include "events/objects/actors/actor_models.h"
 #include "events/objects/actors/seam_join.h"
@@ -293,6 +294,7 @@ Task* EV_CreateHoverPod(float x, float y, float z, int32_t rx, int32_t ry, int32
     AllocPlayerControlWork(tw);
     EV_SetGroundFlags(t, 0);
     HoverPodTask = t;
+    TraceSceneMade(t, SceneMade::Named, nullptr, "hoverpod");
     return t;
 }
 

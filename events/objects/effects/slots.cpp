@@ -1,5 +1,7 @@
 #include "events/objects/effects/slots.h"
 
+#include <string>
+
 #include "characters/effects/character_effects.h"
 #include "core/draw/drawing.h"
 #include "core/draw/late_draw.h"
@@ -9,6 +11,7 @@
 #include "core/heap.h"
 #include "core/task.h"
 #include "core/work.h"
+#include "events/event_trace.h"
 #include "events/objects/effects/effect_models.h"
 #include "events/player_control.h"
 #include "platform/kv/draw_state.h"
@@ -374,11 +377,13 @@ Vec3 TurnedAtTask(const Task* task, Vec3 offset) {
 void EV_CreateModelSlot(float x, float y, float z, int32_t rx, int32_t ry, int32_t rz, float sx, float sy, float sz,
                         ObjectNode* object, TexList* texlist, int32_t slot) {
     CreateModelSlot(ModelSlotInit<ModelSlotDisplay>, x, y, z, rx, ry, rz, sx, sy, sz, object, texlist, slot);
+    TraceSceneMade(EV_GetModelSlot(slot), SceneMade::Named, nullptr, ("modelslot" + std::to_string(slot)).c_str());
 }
 
 void EV_CreateModelSlotB(float x, float y, float z, int32_t rx, int32_t ry, int32_t rz, float sx, float sy, float sz,
                          ObjectNode* object, TexList* texlist, int32_t slot) {
     CreateModelSlot(ModelSlotInit<ModelSlotDisplayB>, x, y, z, rx, ry, rz, sx, sy, sz, object, texlist, slot);
+    TraceSceneMade(EV_GetModelSlot(slot), SceneMade::Named, nullptr, ("modelslot" + std::to_string(slot)).c_str());
 }
 
 void EV_SetModelSlotParam(int32_t slot, Action* action, int32_t k) {
