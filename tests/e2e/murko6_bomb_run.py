@@ -57,7 +57,7 @@ RESULT_WAIT = 150    # frames from the result's packs to its frame
 RESULT_AFTER = 600   # frames played past the last key: the defeat's 180 and the clear
 # The rounds the kept answers play (each freezes and strikes the creature
 # once); the defeat and the result are checked once they play all four.
-ROUNDS = 3
+ROUNDS = 4
 RUN_TIMEOUT = 900
 STEER_EVERY, STEER_RUNS, STEER_TOLERANCE = 4, 120, 3000
 # Carrying a bomb, Zibex keeps this far from the walking creature: out of

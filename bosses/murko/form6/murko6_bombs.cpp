@@ -79,6 +79,8 @@ void SetEntry(TaskWork* tw, int i, bool on) {
 
 // A number for each bomb the fight makes, for telling them apart in the
 // trace; a freed bomb's work is forgotten, so a new bomb on it gets its own.
+// A new bomb takes a forgotten row, so a bomb kept long (carried through
+// many drops) keeps its number.
 struct BombNumbers {
     const TaskWork* works[kMurko6MaxBombs * 2] = {};
     int numbers[kMurko6MaxBombs * 2] = {};
@@ -94,7 +96,12 @@ int BombNumber(const TaskWork* tw, bool forget = false) {
         return n.numbers[i];
     }
     if (forget) return 0;
-    const int slot = n.made % (kMurko6MaxBombs * 2);
+    int slot = n.made % (kMurko6MaxBombs * 2);
+    for (int i = 0; i < kMurko6MaxBombs * 2; ++i)
+        if (n.works[i] == nullptr) {
+            slot = i;
+            break;
+        }
     n.works[slot] = tw;
     n.numbers[slot] = ++n.made;
     return n.made;
