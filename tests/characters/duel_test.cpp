@@ -267,6 +267,26 @@ TEST_F(Duel, TheStorySequenceStartsTheDuelAndDeletesTheOpponentAfterTheWin) {
     EXPECT_EQ(PlayerTasks[1], nullptr);
 }
 
+// The hits still wanted are drawn on every drawing pass of play by the
+// duel's own pass, not only while the game is paused: each such pass sets
+// the HUD's ring-row and lives-row flags as the count wants them (0); a pass
+// that only steps the game leaves them as they were.
+TEST_F(Duel, TheHitsLeftAreDrawnOnEveryDrawingPassOfPlay) {
+    Start(0);
+    int drawn = 0, stepped = 0;
+    for (int pass = 0; pass < 40; ++pass) {
+        const int32_t logicOnly = pass % 2;
+        HudRingsRowFlag = HudLivesRowFlag = 1;
+        LogicPassesLeft = logicOnly;
+        RunTaskList(0);
+        LogicPassesLeft = 0;
+        if (HudRingsRowFlag == 0 && HudLivesRowFlag == 0) ++(logicOnly ? stepped : drawn);
+    }
+    EXPECT_EQ(drawn, 20);
+    EXPECT_EQ(stepped, 0);
+    HudRingsRowFlag = HudLivesRowFlag = 0;
+}
+
 // A ball the Q-702 duel threw: a shape of its own among the players'
 // attacks that hurts players.
 Task* FirstThrownBall() {
