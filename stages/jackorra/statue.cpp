@@ -237,7 +237,7 @@ int32_t StatueStateNow() {
 void ZibexStatueMain(Task* task) {
     if (KillIfOutOfRangeSq(task, kStatueRange)) return;
     if (GetPlayerCharacter(0) == Character::Zibex) {
-        // pending: i137 the statue Zibex sees, "O ZIBZ" (ZibexStatueMain hands him to its main)
+        // pending: ZibexStatueMain (the statue Zibex sees, "O ZIBZ", hands him to its main)
         task->exec = StatueWaitExec;
         return;
     }
