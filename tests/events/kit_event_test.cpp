@@ -216,10 +216,14 @@ TEST_F(KitEventTest, TheActorsSceneMakesMovesAndFreesEveryKind) {
     ASSERT_NE(start, std::string::npos) << text;
     ASSERT_NE(end, std::string::npos) << text;
     EXPECT_LT(start, end);
-    // The pod is named as it is made, within the scene, and once.
-    const size_t made = text.find("event made 510 hoverpod");
-    EXPECT_TRUE(made > start && made < end) << text;
-    EXPECT_EQ(text.find("event made 510 hoverpod", made + 1), std::string::npos) << text;
+    // The pod, the frog and the robots are named as they are made, within
+    // the scene, and once each.
+    for (const char* name : {"hoverpod", "frog", "q703", "q704", "q705", "q701", "pursuer", "head"}) {
+        const std::string line = std::string("event made 510 ") + name + "\n";
+        const size_t made = text.find(line);
+        EXPECT_TRUE(made > start && made < end) << name << "\n" << text;
+        EXPECT_EQ(text.find(line, made + 1), std::string::npos) << name;
+    }
 }
 
 // A skip at any waited frame of the actors scene frees every kind it made

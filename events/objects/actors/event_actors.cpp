@@ -7,6 +7,7 @@
 #include "core/math/game_math.h"
 #include "core/task.h"
 #include "core/work.h"
+#include "events/event_trace.h"
 #include "events/objects/actors/actor_draw.h"
 #include "events/objects/actors/actor_models.h"
 #include "events/player_control.h"
@@ -339,19 +340,25 @@ void HeadActorInit(Task* t) {
     HeadActorExec(t);
 }
 
+// A made actor, named in the scene's trace.
+Task* Named(Task* t, const char* name) {
+    TraceSceneMade(t, SceneMade::Named, nullptr, name);
+    return t;
+}
+
 } // namespace
 
 Task* EV_CreateQ703Actor() {
-    return CreateActor(kRobotTaskList, RobotInit<&EventActorModels::q703, false>, true);
+    return Named(CreateActor(kRobotTaskList, RobotInit<&EventActorModels::q703, false>, true), "q703");
 }
 Task* EV_CreateQ704Actor() {
-    return CreateActor(kRobotTaskList, RobotInit<&EventActorModels::q704, false>, true);
+    return Named(CreateActor(kRobotTaskList, RobotInit<&EventActorModels::q704, false>, true), "q704");
 }
 Task* EV_CreateQ705Actor() {
-    return CreateActor(kRobotTaskList, RobotInit<&EventActorModels::q705, true>, false);
+    return Named(CreateActor(kRobotTaskList, RobotInit<&EventActorModels::q705, true>, false), "q705");
 }
 
-Task* EV_CreateQ701Actor() { return CreateActor(kRobotTaskList, Q701Init, true); }
+Task* EV_CreateQ701Actor() { return Named(CreateActor(kRobotTaskList, Q701Init, true), "q701"); }
 
 Task* EV_CreateRynRobot() {
     Task* t = CreateActor(kRobotTaskList, PursuerInit, true);
@@ -359,7 +366,7 @@ Task* EV_CreateRynRobot() {
         t->work->workFloatB = 1.0f;
         RynRobotTask = t;
     }
-    return t;
+    return Named(t, "pursuer");
 }
 
 void EV_SetRynRobotParam(float speed) {
@@ -372,13 +379,13 @@ Task* EV_CreatePathActor() {
     InitCollision(t, &kActorSphere, 1, kActorCollisionKind);
     const ModelMaterial* mat = CarMaterial();
     t->work->workWordB = mat != nullptr ? (mat->texture & 0xFFFFu) : 0;
-    return t;
+    return Named(t, "car");
 }
 
 Task* EV_CreateFaceActor() {
     Task* t = CreateActor(kFigureTaskList, FaceActorInit, true);
     if (t != nullptr) InitCollision(t, &kActorSphere, 1, kActorCollisionKind);
-    return t;
+    return Named(t, "face");
 }
 
 Task* EV_CreateHeadActor() {
@@ -389,7 +396,7 @@ Task* EV_CreateHeadActor() {
     t->work->workFloatA = 0.0f;
     t->work->workWordB = 0;
     t->work->scale = {0.0f, 0.0f, 0.0f};
-    return t;
+    return Named(t, "head");
 }
 
 void EV_SetHeadActorMotion(uint32_t row, float speed) {

@@ -10,6 +10,7 @@
 #include "core/math/game_math.h"
 #include "core/task.h"
 #include "core/work.h"
+#include "events/event_trace.h"
 #include "events/objects/actors/actor_draw.h"
 #include "events/objects/actors/actor_models.h"
 #include "events/player_control.h"
@@ -199,6 +200,7 @@ Task* EV_CreateShapeFrog() {
     InitCollision(t, &kFrogSphere, 1, kFrogCollisionKind);
     t->destructor = FrogDestructor;
     ShapeFrogTask = t;
+    TraceSceneMade(t, SceneMade::Named, nullptr, "frog");
     return t;
 }
 
