@@ -25,6 +25,10 @@ The child carried, on the same road in:
    only creature made) in his hands ("held SLOT"), and a frame soon after
    the build shows it before him in its colour, over the second garden's
    floor about him.
+3b. Still carrying it he runs onto the second garden's pad to the third,
+   which carries him there with the child in his hands ("stage built 6",
+   "held SLOT"); he runs north-west off the terrace, swings west into the
+   pool and lets the child go in the water: it swims ("swim SLOT").
 
 The black market, on the same road in:
 4. The camera swings to his east (W) and he walks west a pace at a time,
@@ -780,19 +784,26 @@ HANDS_ROWS, HANDS_COLUMNS = range(140, 300), range(260, 380)  # before him, abou
 # The second garden's floor, drawn unlit in the garden's own colour; the
 # lower half of the picture is floor about him while he carries the child.
 SECOND_FLOOR = (0x3C, 0x7C, 0x9C)
+# On with the child: Left takes him off the arrival onto the second garden's
+# pad to the third, which carries him there; from the third garden's arrival
+# Up runs him north-west off the terrace, Right swings him west along the
+# pool's line, he runs into the pool and lets the child go (S) in the water,
+# where it swims.
+SWIM_WALK = [(6950, "Left", 16), (7150, "Up", 108), (7234, "Right", 16), (7253, "S", 4)]
+SWIM_END = 7275
 
 
 def carry(program, work):
     kit, run = fresh_kit_run(work / "carry")
     copy_hotel(kit, run)
     lines = fields_run.saved_story_lines()
-    lines += ["%d key %s down\n%d key %s up" % (f, key, f + n, key) for f, key, n in CARRY_WALK]
+    lines += ["%d key %s down\n%d key %s up" % (f, key, f + n, key) for f, key, n in CARRY_WALK + SWIM_WALK]
     for down in [CARRY_FIRST_PACE + n * (PACE + REST) for n in range(CARRY_PACES)]:
         lines += ["%d key Up down\n%d key Up up" % (down, down + PACE)]
     rows = [line for text in lines for line in text.split("\n")]
     rows.sort(key=lambda line: int(line.split()[0]) if line[:1].isdigit() else -1)
     (run / "input.txt").write_text("\n".join(rows) + "\n")
-    run_program(program, run, CARRY_SHOT + 10, [CARRY_SHOT], run / "input.txt", timeout=2400)
+    run_program(program, run, SWIM_END, [CARRY_SHOT], run / "input.txt", timeout=2400)
     texts = garden_texts(read_trace(run))
     child = [int(t.split()[1]) for f, t in texts if t.startswith("creature ") and t.split()[2] == "2"][0]
     stood = first(texts, "transporter to 5 stood on")
@@ -802,7 +813,8 @@ def carry(program, work):
     check(first(texts, "stage change 4 -> 5", after=stood) is not None and
           first(texts, "stage built 5", after=stood) == CARRY_ARRIVAL,
           "the second garden was not built at %d, where the walk's keys bring him: %s" % (CARRY_ARRIVAL, texts[-10:]))
-    made = [t.split() for f, t in texts if t.startswith("creature ") and f >= CARRY_ARRIVAL]
+    left = first(texts, "stage change 5 -> 6", after=CARRY_ARRIVAL) or SWIM_END
+    made = [t.split() for f, t in texts if t.startswith("creature ") and CARRY_ARRIVAL <= f < left]
     check([m[2] for m in made] == ["2"], "the second garden made %s, not the child alone" % made)
     held = first(texts, "held %s" % made[0][1], after=CARRY_ARRIVAL)
     check(held is not None and held < CARRY_SHOT, "the child is not in his hands in the second garden: %s"
@@ -816,6 +828,20 @@ def carry(program, work):
           % (lifted[0], stood, CARRY_ARRIVAL, held, CARRY_SHOT, shown, floor))
     check(shown > 0.02, "frame %d does not show the child in his hands" % CARRY_SHOT)
     check(floor > 0.25, "frame %d shows no floor about him: the camera looks over the garden" % CARRY_SHOT)
+    swim_in_third(texts)
+
+
+def swim_in_third(texts):
+    """The child carried on into the third garden swims in its pool."""
+    third = first(texts, "stage built 6", after=CARRY_ARRIVAL)
+    check(third is not None and first(texts, "stage change 5 -> 6", after=CARRY_ARRIVAL) is not None,
+          "the second garden's pad did not carry him to the third: %s" % texts[-10:])
+    made = [t.split() for f, t in texts if t.startswith("creature ") and f >= third]
+    check([m[2] for m in made] == ["2"] and first(texts, "held %s" % made[0][1], after=third) is not None,
+          "the child is not in his hands in the third garden: %s" % made)
+    swam = first(texts, "swim %s" % made[0][1], after=third)
+    check(swam is not None, "the child did not swim in the third garden's pool: %s" % texts[-10:])
+    print("the third garden built at %d, the child swims at %d" % (third, swam))
 
 
 # The parts of the run that are not the visit, each alone by its name
@@ -826,7 +852,8 @@ PARTS = {
     "machine": (machine, "the child is named on the machine and the new name read back from the file he left"),
     "market": (market, "the market sells fruit 5 for 120 out of the save's 5000 rings, keeps it in stock, and the "
                        "file he left places it"),
-    "carry": (carry, "the child he lifted in the first garden is carried to the second in his hands"),
+    "carry": (carry, "the child he lifted in the first garden is carried to the second in his hands, and on to the "
+                     "third, where it swims in the pool"),
     "tree": (tree, "shaken, the first tree drops its ripe fruit at his feet"),
     "pad": (pad, "the first garden's pads open with the road in's flags; standing on the pad to the second garden "
                  "rings five times and carries him there; two runs alike"),
