@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <iterator>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "objects/object_system.h"
 #include "platform/kv/model.h"
 #include "platform/kv/texture_manager.h"
+#include "player/land/ground_cache.h"
 #include "stages/common/quad_models.h"
 #include "stages/common/road_height.h"
 #include "stages/common/shard_sprites.h"
@@ -176,6 +178,17 @@ TexPackTableEntry act3Packs[] = {{"STEAMVAULT4", &act.steamvault4}};
 // them): boxes sized after their collision, one colour per kind.
 using stand_in::Extent;
 
+// A stand-in box winds its faces toward its inside, so a player coming down
+// on its top would meet only its underside and drop through; the boxes a
+// player stands on take their faces as land from either side.
+void StandOnEitherSide(std::initializer_list<ObjectNode*> nodes) {
+    for (ObjectNode* node : nodes) {
+        Model* m = static_cast<Model*>(node->model);
+        for (uint32_t i = 0; i < m->materialCount; ++i)
+            m->materials[i].attributes |= kMaterialTwoSided;
+    }
+}
+
 // The cabin: its floor (the top 10.5 up), a roof, two sides and a back
 // wall; the doors close its front (-z).
 void BuildElevator() {
@@ -190,6 +203,7 @@ void BuildElevator() {
         stand_in::BoxNode({{0.0f, 40.0f, 44.0f}, {30.0f, 30.0f, 1.0f}}, kCabin),
     });
     SteamvaultElevator.door = stand_in::BoxNode({{0.0f, 15.0f, 0.0f}, {12.0f, 25.0f, 1.0f}}, kDoor);
+    StandOnEitherSide({SteamvaultElevator.collision});
 }
 
 // The falling water, each hanging down from where it leaves its tank: the
@@ -253,6 +267,9 @@ void BuildCargo() {
     SteamvaultRide.railB = stand_in::BoxNode({{55.0f, -4.0f, -130.0f}, {30.0f, 4.0f, 130.0f}}, kFloor);
     SteamvaultRide.floorA = stand_in::BoxNode({{0.0f, -1.0f, 0.0f}, {160.0f, 1.0f, 600.0f}}, kFloor);
     SteamvaultRide.floorB = stand_in::BoxNode({{-110.0f, -0.5f, 0.0f}, {40.0f, 1.0f, 600.0f}}, kBelt);
+    StandOnEitherSide({SteamvaultCargo.car, SteamvaultCargo.container[0], SteamvaultCargo.container[1],
+                       SteamvaultCargo.enemyContainer->object, SteamvaultCargo.enemyDoor, SteamvaultRide.floorA,
+                       SteamvaultRide.floorB});
 }
 
 // The crane: a beam over its post, and the hook 113 over the claw point

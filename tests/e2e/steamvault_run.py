@@ -12,7 +12,9 @@ not across it to its edge. One part a run (the part is the third argument):
   road's two slopes up toward the second hole.
 - act2 (entry 35): the cabin comes down with him held; he runs over switch
   7 and stops under the crane, whose claws close on him, carry him 100
-  along -z and set him down; he runs on down the road toward the bridge.
+  along -z and set him down on the start car's top; it rumbles (sound 325),
+  carries him away along -x and sets him down at the head of the cargo
+  hall's road.
 - act3 (entry 36): the cabin sets him down on the road; he runs past the
   cargo to the balloon at its end, which lifts him to the result screen.
 
@@ -25,11 +27,13 @@ when the saved frames show the act's land in its pack's colours and, in act
 
 Usage: steamvault_run.py PROGRAM WORK_FOLDER act0|act2|act3
 """
+import re
 import sys
 from pathlib import Path
 
-from e2e_support import (DATAKIT, STAGE_SELECT_READY, check, check_result_screen, check_stage_started, first_frame,
-                          fresh_kit_run, main, pack_share, play_script, read_png, segments_script)
+from e2e_support import (DATAKIT, STAGE_SELECT_READY, check, check_result_screen, check_stage_started, colour_counts,
+                          first_frame, fresh_kit_run, main, pack_share, pixels_near, play_script, read_png,
+                          segments_script)
 
 sys.path.insert(0, str(DATAKIT.parent))
 import steamvault  # noqa: E402
@@ -37,6 +41,8 @@ import steamvault  # noqa: E402
 RYN_PRESSES = 4
 RUN_TIMEOUT = 480
 OPEN_SOUND, STOP_SOUND = 306, 307
+CARGO_START_SOUND = 325
+HALL_HEAD = (-48.0, 10006.0, -188.0)
 MUSIC = {0: 79, 1: 80, 2: 80, 3: 80}
 LAND_PACKS = list(steamvault.LAND_PACKS)
 # How far off a road piece's edge or ends a traced place may lie (the
@@ -53,12 +59,13 @@ class Part:
 PARTS = {
     # Up from the cabin's start; in act 1 (from about frame 1340) a turn
     # right onto the first slope and another onto the second.
-    "act0": Part(33, [("Up", 1120, 1880), ("Right", 1470, 15), ("Right", 2245, 9)], 2900, (1240, 1700), 2870),
-    # Up, let go so that he stops under the crane (about frame 1390), and on
-    # once it has set him down (about frame 1500).
+    "act0": Part(33, [("Up", 1120, 1880), ("Right", 1470, 10), ("Right", 2245, 9)], 2900, (1240, 1700), 2870),
+    # Up, let go so that he stops under the crane (about frame 1390); it sets
+    # him down on the start car (about frame 1500), which takes him to the
+    # hall (about frame 1740).
     # Frames: held up high by the crane (the road low in the view), then on
-    # the road again.
-    "act2": Part(35, [("Up", 1120, 267), ("Up", 1650, 300)], 1960, (1450, 1560), 1950),
+    # the car.
+    "act2": Part(35, [("Up", 1120, 263)], 1860, (1450, 1560), 1850),
     "act3": Part(36, [("Up", 1120, 1000)], 2150, (1500, 2100), 2000),
 }
 
@@ -179,11 +186,45 @@ def act2(run, rows, part):
           "the crane took him from %s to %s, not 100 along -z" % (lifted[0], landed[0]))
     check(lifted[-1][1] > landed[0][1] + 20.0, "the crane did not lift him: %s" % lifted)
     check_on_road(rows, 2, down, grab)
-    check_on_road(rows, 2, release + 30, part.until)
+    arrived = start_car_ride(rows, release, landed[0])
+    check_on_road(rows, 2, arrived + 5, part.until)
     check_spawned(rows, 2, start, part.until, placed_kinds(2, steamvault.act2_records(), -1000.0))
-    check(grab < part.shots[0] < release < part.shots[1], "the frames are not in and after the crane's carry")
+    check(grab < part.shots[0] < release < part.shots[1] < arrived,
+          "the frames are not in and after the crane's carry")
     check_land_shown(run, 2, part.shots[0], range(400, 480))
-    check_land_shown(run, 2, part.shots[1])
+    check_car_shown(run, part.shots[1])
+
+
+def check_car_shown(run, shot):
+    """The frame on the start car shows mostly its top, in its stand-in's
+    colour (the game's own row)."""
+    text = (steamvault.object_lists.ROOT / steamvault.STAGE_DATA).read_text(encoding="utf-8")
+    argb = int(re.search(r"\bkCar = 0x([0-9A-Fa-f]{8})", text).group(1), 16)
+    colour = ((argb >> 16) & 0xFF, (argb >> 8) & 0xFF, argb & 0xFF)
+    seen = colour_counts(run / ("frame-%06d.png" % shot))
+    share = pixels_near(seen, colour, 6) / sum(seen.values())
+    check(share > 0.3, "frame %d: only %.2f of it in the start car's colour %s" % (shot, share, colour))
+
+
+def start_car_ride(rows, release, landed):
+    """Set down on the start car's top (14 over the road), he boards it; it
+    rumbles, pulls away along -x carrying him, and sets him down at the
+    hall's head; returns the frame he arrived."""
+    car = [r for r in steamvault.act2_records() if steamvault.KINDS[2][r[0]].rstrip() == "O CARGOSTART"][0]
+    check(abs(landed[1] - (car[2] + 14.0)) < 1.0, "he came down at %s, not on the start car's top" % (landed,))
+    boarded = first_frame(rows, "stage", "steamvault start car boarded", release)
+    arrived = first_frame(rows, "stage", "steamvault start car arrived", release)
+    check(boarded is not None and arrived is not None and boarded < arrived,
+          "the start car did not take him: boarded %s, arrived %s" % (boarded, arrived))
+    check(first_frame(rows, "sound", "start %d " % CARGO_START_SOUND, boarded) is not None,
+          "the start car's rumble %d was not heard" % CARGO_START_SOUND)
+    ride = [p for f, p in walks(rows, boarded, arrived)]
+    check(len(ride) > 2 and all(b[0] <= a[0] + 0.01 for a, b in zip(ride, ride[1:])) and ride[-1][0] < car[1] - 500.0,
+          "the car did not carry him along -x: %s" % ride)
+    head = walks(rows, arrived + 1, arrived + 60)
+    check(head and abs(head[0][1][1] - HALL_HEAD[1]) < 10.0 and abs(head[0][1][2] - HALL_HEAD[2]) < 20.0,
+          "after the ride he was at %s, not at the hall's head %s" % (head[:1], HALL_HEAD))
+    return arrived
 
 
 def act3(run, rows, part):

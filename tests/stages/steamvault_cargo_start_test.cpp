@@ -2,6 +2,8 @@
 // -x carrying its rider, the fade, and where it sets player 0 down.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "core/input/game_input.h"
 #include "core/task.h"
 #include "core/work.h"
@@ -11,6 +13,9 @@
 #include "player/player_slots.h"
 #include "stages/steamvault/cargo_cars.h"
 #include "stages/steamvault/stage_data.h"
+#include "stages/common/dynamic_objects.h"
+#include "stages/steamvault/elevator.h"
+#include "tests/player/player_fixture.h"
 #include "tests/stages/stage_object_fixture.h"
 
 namespace {
@@ -164,6 +169,100 @@ TEST_F(SteamvaultCargoStartTest, EndingGivesControlBackAndAMissingPlayerIsSkippe
         lone->exec(lone);
     EXPECT_EQ(lone->work->mode, kCargoStartBoarding);
     PlayerTaskWorks[0] = player_->work;
+}
+
+} // namespace
+
+namespace {
+
+// Player 0 with a body, dropped over a floor at 0 of the steamvault's act 2,
+// stepped by the player chain with the objects' execs before him as the
+// game runs them; his body's centre follows him as the character's own pass
+// keeps it.
+class DroppedPlayer {
+  public:
+    explicit DroppedPlayer(Vec3 at) {
+        b_.Piece(b_.FloorQuad(-600, -600, 600, 600, 0.0f), kLandSolid);
+        world_.Use(b_.Table());
+        BindSteamvaultStageData();
+        CurrentLevel = Level::Steamvault;
+        CurrentAct = 2;
+        EnableControl();
+        task = world_.Spawn(0, 0, at);
+        if (task != nullptr) InitCollision(task, &kBody, 1, 0);
+    }
+    ~DroppedPlayer() { EnableControl(); }
+    void Pass(Task* object) {
+        task->work->collision->entries[0].centre = task->work->position;
+        if (object != nullptr) object->exec(object);
+        world_.Step();
+    }
+    Task* task = nullptr;
+
+  private:
+    PlayerWorld world_;
+    LandBuilder b_;
+};
+
+float TopOf(const ObjectNode* node) {
+    const Model* m = static_cast<const Model*>(node->model);
+    float top = m->points[0].y;
+    for (uint32_t i = 1; i < m->vertexCount; ++i)
+        top = std::max(top, m->points[i].y);
+    return top;
+}
+
+// Dropped onto the start car, player 0 comes to stand on its top (14 up),
+// which is what starts it; it then carries him along -x on that top.
+TEST(SteamvaultCargoStartLandTest, APlayerDroppedOnTheCarStandsOnItsTopAndRidesAway) {
+    DroppedPlayer p({0.0f, 40.0f, 0.0f});
+    ASSERT_NE(p.task, nullptr);
+    Task* car = CreateTask(kTaskWork | kTaskExtWork, 3, CargoStartMain);
+    car->work->position = {0.0f, 0.0f, 0.0f};
+    CargoStartMain(car);
+    UpdateGroundCollisionCache();
+    for (int i = 0; i < 60; ++i)
+        p.Pass(car);
+    EXPECT_NEAR(p.task->work->position.y, 14.0f, 0.05f) << "on the car's top, not through it to the floor";
+    EXPECT_EQ(IsPlayerOnObject(0, car), 1u);
+    ASSERT_EQ(car->work->mode, kCargoStartRumbling);
+    for (int i = 0; i < 1000 && car->work->mode != kCargoStartAway; ++i)
+        p.Pass(car);
+    EXPECT_LT(car->work->position.x, -150.0f);
+    EXPECT_NEAR(p.task->work->position.x, car->work->position.x, 2.0f) << "carried with it";
+    EXPECT_EQ(IsPlayerOnObject(0, car), 1u);
+}
+
+// The other stand-ins a player stands on hold him on their tops too: the
+// cabin's floor, the containers, the enemy container, the ride's floors.
+TEST(SteamvaultCargoStartLandTest, EveryBoxAPlayerStandsOnHoldsHimOnItsTop) {
+    BindSteamvaultStageData();
+    const struct {
+        const char* what;
+        ObjectNode* model;
+    } cases[] = {{"cabin floor", SteamvaultElevator.collision},
+                 {"container 0", SteamvaultCargo.container[0]},
+                 {"container 1", SteamvaultCargo.container[1]},
+                 {"enemy container", SteamvaultCargo.enemyContainer->object},
+                 {"ride floor A", SteamvaultRide.floorA},
+                 {"ride floor B", SteamvaultRide.floorB}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const float top = TopOf(c.model);
+        // Raised so that its top stands 20 over the floor at 0; he comes
+        // down over its middle.
+        const Vec3 middle = static_cast<const Model*>(c.model->model)->center;
+        DroppedPlayer p({middle.x, 60.0f, middle.z});
+        ASSERT_NE(p.task, nullptr);
+        Task* box = CreateTask(kTaskWork | kTaskExtWork, 3, NullFunction);
+        box->work->position = {0.0f, 20.0f - top, 0.0f};
+        RegisterDynamicCollision(0x28000000, box, NewDynamicNodeFrom(c.model, box->work, {~0u, true, false}));
+        UpdateGroundCollisionCache();
+        for (int i = 0; i < 60; ++i)
+            p.Pass(nullptr);
+        EXPECT_NEAR(p.task->work->position.y, 20.0f, 0.05f);
+        EXPECT_EQ(IsPlayerOnObject(0, box), 1u);
+    }
 }
 
 } // namespace

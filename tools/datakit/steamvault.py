@@ -163,13 +163,14 @@ def crane_point():
     return (cabin[0] + CLAW_REACH, top + CLAW_DROP + HOOK_LOWERED, round(cabin[2] - 363.0, 2))
 
 
-START_CAR_SIDE = 120.0
+CRANE_CARRY = 100.0
 
 
 def start_car_point():
-    """Beside the crane, START_CAR_SIDE toward +x of the cabin's line."""
+    """On the cabin's line where the crane sets its rider down, CRANE_CARRY
+    on along -z from its claws: he comes down onto the first car's top."""
     x, _, z = crane_point()
-    return (x - CLAW_REACH + START_CAR_SIDE, road(2)[1][1], z)
+    return (x - CLAW_REACH, road(2)[1][1], round(z - CRANE_CARRY, 2))
 
 
 def act2_records():
@@ -178,9 +179,9 @@ def act2_records():
         # on the road (113 under a hook lowered 50) and carry a rider 100 on.
         # They close over the line the cabin's doors face, straight down -z.
         record(2, "C SWITCH", along(2, 300.0), rotation=(CRANE_SWITCH, 0, 0), parameters=(100.0, 10.0, 10.0)),
-        record(2, "O CRANE", crane_point(), parameters=(-100.0, -50.0, 0.0)),
-        # The start car stands beside the road, its five cars down -z, out of
-        # reach (95) of the line the run takes from the cabin.
+        record(2, "O CRANE", crane_point(), parameters=(-CRANE_CARRY, -50.0, 0.0)),
+        # The start car stands under the crane's drop, its five cars down
+        # -z; the crane carries its rider to within its reach (95).
         record(2, "O CARGOSTART", start_car_point()),
     ]
 
