@@ -24,7 +24,7 @@ and a saved frame shows the tunnel's scenery by the start and the jelly blob
 inflated in front of Zibex, in its own colour, which the hall's frames (Zibex
 and his images, no blob) do not show at all; and when the hall's frame
 after both candelabras were placed shows their flames, the pictures of
-"EFF_CANDLE", left of Zibex.
+"EFF_CANDLE", left of Zibex, added onto the candelabras and the floor.
 
 Usage: lumifair_run.py PROGRAM WORK_FOLDER
 """
@@ -147,10 +147,26 @@ def mirror_image(program, work, kit):
         check(aside > IMAGE_PIXELS, "frame %d: %d pixels of Zibex's yellow right of him, no mirror image"
               % (shot, aside))
     _, _, picture = read_png(run / ("frame-%06d.png" % FLAME_SHOT))
-    flames = sum(colour_pixels([row[:IMAGE_COLUMNS] for row in picture], colour, 12)
-                 for colour in flame_colours())
-    check(flames > FLAME_PIXELS, "frame %d: %d pixels of the candelabras' flames" % (FLAME_SHOT, flames))
+    flames = added_flame_pixels([row[:IMAGE_COLUMNS] for row in picture])
+    check(flames > FLAME_PIXELS, "frame %d: %d pixels of the candelabras' flames added onto what is behind them"
+          % (FLAME_SHOT, flames))
     return counts
+
+
+def added_flame_pixels(picture):
+    """The pixels that show a flame picture's colour added onto another
+    colour of the same picture: the flames blend additively, so where one
+    covers the candelabra or the floor, that colour brightens by the flame's.
+    A flame drawn opaque shows its own colour and counts nothing. White, where
+    any bright colour ends up once added, tells nothing."""
+    seen = set(tuple(pixel) for row in picture for pixel in row)
+    sums = set()
+    for behind in seen:
+        for flame in flame_colours():
+            added = tuple(min(255, a + b) for a, b in zip(behind, flame))
+            if added != behind and added != (255, 255, 255):
+                sums.add(added)
+    return sum(1 for row in picture for pixel in row if tuple(pixel) in sums and tuple(pixel) not in flame_colours())
 
 
 def flame_colours():

@@ -111,7 +111,10 @@ const CandleKind kCandles[2] = {
     {0.3f, {{3.0f, 11.5f, -5.0f}, {5.0f, 13.0f, 0.0f}, {3.0f, 11.5f, 5.0f}}},
 };
 constexpr int32_t kFlameFrames = 16;
-constexpr uint32_t kFlameAttributes = 0x40;
+// Blended, so the additive factors set before each flame take hold: a
+// sprite's blend bit is its own (0x40 is the polygons' and leaves a sprite
+// opaque).
+constexpr uint32_t kFlameAttributes = kPrimSpriteAlpha;
 
 // The sixteen flame pictures "candle01" .. "candle16", each whole.
 struct FlameFrames {
