@@ -19,6 +19,7 @@
 #include "objects/small_work_block.h"
 #include "player/collision/check_pass.h"
 #include "player/collision/collision_info.h"
+#include "player/player_requests.h"
 #include "player_fixture.h"
 
 namespace {
@@ -116,6 +117,31 @@ TEST_F(StingraxFightTest, FacesThePlayerOnEitherSide) {
         const float length = std::hypot(dx, dz);
         const float facing = (kvSin(m->rotation.y) * dx + kvCos(m->rotation.y) * dz) / length;
         EXPECT_GT(facing, 0.99f) << "player at " << at.x << ", " << at.z;
+        TearDown();
+    }
+}
+
+// As the machine appears it turns the player to where its own x axis points
+// (its yaw negated as a player's yaw), from whichever side he stands.
+TEST_F(StingraxFightTest, TheMachineTurnsThePlayerAlongItsOwnXAxis) {
+    for (Vec3 at : {Vec3{1100.0f, 100.0f, 1000.0f}, Vec3{832.0f, 100.0f, 1250.0f}, Vec3{600.0f, 100.0f, 1000.0f},
+                    Vec3{832.0f, 100.0f, 760.0f}}) {
+        SCOPED_TRACE(testing::Message() << "player at " << at.x << ", " << at.z);
+        SetUp();
+        player = AddTestPlayer(at);
+        CreateLevelTask();
+        ASSERT_NE(LevelTask, nullptr);
+        for (int i = 0; i < 4 && Machine() == nullptr; ++i) Pass();
+        ASSERT_NE(Machine(), nullptr);
+        const TaskWork* m = MachineWork();
+        // The machine's x axis in the world, from its drawing turn.
+        const float ax = kvCos(m->rotation.y), az = -kvSin(m->rotation.y);
+        const Vec3 facing = YawOfPlayer(player).Direction();
+        EXPECT_NEAR(facing.x, ax, 1e-3f);
+        EXPECT_NEAR(facing.z, az, 1e-3f);
+        // The machine itself faces him, so its x axis lies across the line.
+        const float dx = player->position.x - m->position.x, dz = player->position.z - m->position.z;
+        EXPECT_NEAR((facing.x * dx + facing.z * dz) / std::hypot(dx, dz), 0.0f, 0.02f);
         TearDown();
     }
 }

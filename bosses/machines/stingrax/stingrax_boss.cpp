@@ -250,7 +250,8 @@ void InitStingrax(Task* task) {
     InitStingraxFlame(&w->flame);
     PrepareStingraxCycle(*w);
     tw->rotation.y = FacePlayerAngleFrom(tw->position);
-    if (Player() != nullptr) Player()->rotation.y = -tw->rotation.y;
+    // The player is turned to where the machine's own x axis points.
+    if (Player() != nullptr) PutPlayerYaw(Player(), PlayerYaw::AlongObjectX(ObjectYaw(tw->rotation.y)));
     tw->rotation.x = tw->rotation.z = 0;
     CreateStingraxLights(task);
     SetCameraChaseParams(tw, 25.0f, 55.0f, 180);
