@@ -88,10 +88,12 @@ Vec3 Lerp(const Vec3& a, const Vec3& b, float t) {
     return {a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t};
 }
 
-// The road in strips of about kStripLength, one land texture each.
+// The road in strips of about kStripLength, one land texture each; each
+// strip is two squares side by side across its width.
 void AddRoad(const CindrelRoad& road, uint32_t& texture) {
     ForEachRoadStrip(road.from, road.to, road.width, kStripLength, [&](Vec3 origin, Vec3 along, Vec3 across) {
-        Model* m = store.Grid(origin, along, across, 1, 2, texture++ % kCindrelLandTextures, kLandAttributes);
+        const Vec3 half{across.x / 2, across.y / 2, across.z / 2};
+        Model* m = store.Grid(origin, along, half, 1, 2, texture++ % kCindrelLandTextures, kLandAttributes);
         store.AddLand(entries[road.act], m, kLandSolid | kLandDrawable);
     });
 }

@@ -80,8 +80,9 @@ void HardLanding(TaskWork* tw, const Vec3& v, float speed) {
                    tw->position.z);
 }
 
-// On the ground or against a rock: rolling down a slope toward player 0,
-// losing speed otherwise, and bouncing off what it presses into.
+// On the ground or against a rock: rolling on a slope toward player 0 when
+// it lies less than 100 above him, losing speed otherwise, and bouncing off
+// what it presses into.
 void GroundStep(TaskWork* tw, ObjectMotionWork* m, const Vec3& v, float normalY, const RockStep& k) {
     const bool landed = (tw->flags & kRockLanded) != 0, againstRock = (tw->flags & kRockAgainstRock) != 0;
     const float speed = Length(v);
@@ -95,7 +96,7 @@ void GroundStep(TaskWork* tw, ObjectMotionWork* m, const Vec3& v, float normalY,
     if (againstRock) {
         m->velocity.x = v.x;
         m->velocity.z = v.z;
-    } else if (player != nullptr && low - playerY < 100.0f && s < k.rollSpeed && normalY < 0.9f) {
+    } else if (player != nullptr && low > playerY && low - playerY < 100.0f && s < k.rollSpeed && normalY < 0.9f) {
         Vec3 d{v.x, 0.0f, v.z};
         if (!(s > 0.001f)) d = {player->position.x - tw->position.x, 0.0f, player->position.z - tw->position.z};
         const float dl = std::sqrt(d.x * d.x + d.z * d.z);

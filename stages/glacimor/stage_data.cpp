@@ -186,8 +186,27 @@ void BuildJoins() {
     GlacimorJoins.act23 = store.Node(j23, {410.0f, 365.0f, -105.0f});
 }
 
+// The big crystal stands on its foot at its first frame and lies along +x
+// at its thirtieth, where its two lying collision shapes are (axis 44 up,
+// from x 0 to 180): it turns a quarter about z round a pivot 44 up.
+constexpr float kTopplePivot = 44.0f, kToppleLength = 280.0f;
+constexpr uint32_t kToppleFrames = 30;
+const MotionKeyRotation kToppleKeys[2] = {{0, 0, 0, 0}, {kToppleFrames - 1, 0, 0, -0x4000}};
+MotionKeyEntry toppleKeys[4] = {{.list = kToppleKeys}, {.count = 2}, {.list = nullptr}, {.count = 0}};
+Motion toppleMotion{toppleKeys, kToppleFrames, kKeyAngles, 1};
+Action toppleAction{};
+
+Action* ToppleAction() {
+    const float middle = kToppleLength / 2 - kTopplePivot;
+    ObjectNode* column = stand_in::BoxNode({{0, middle, 0}, {50.0f, kToppleLength / 2, 50.0f}}, 0xFFC0E8FF);
+    ObjectNode* pivot = stand_in::Group({column});
+    pivot->position = {0, kTopplePivot, 0};
+    toppleAction = {pivot, &toppleMotion};
+    return &toppleAction;
+}
+
 // Balloons in four colours; the crystals round their collision shapes, the
-// toppling one held still (its fall is the frame its exec counts).
+// toppling one falling over.
 void BuildBalloonsAndCrystals() {
     BalloonCrystalModelSet& m = BalloonCrystalModels;
     const uint32_t balloons[4] = {0xFFE04040, 0xFFE0D040, 0xFF40C060, 0xFF4070E0};
@@ -195,9 +214,7 @@ void BuildBalloonsAndCrystals() {
     m.crystals[0] = stand_in::BoxNode(Cylinder({0, -1, 0}, 9.0f, 18.0f), 0xFFB0E0FF);
     m.crystals[1] = stand_in::BoxNode(Cylinder({0, -1, 0}, 7.0f, 14.0f), 0xFFA0D0F8);
     m.crystals[2] = stand_in::BoxNode(Cylinder({0, -1, 0}, 5.0f, 10.0f), 0xFF90C0F0);
-    ObjectNode* big = stand_in::Group({stand_in::BoxNode(Cylinder({0, -1, 0}, 60.0f, 90.0f), 0xFFC0E8FF),
-                                       stand_in::BoxNode(Cylinder({180, -1, 0}, 50.0f, 90.0f), 0xFFB0DCF8)});
-    m.topple = stand_in::Held(big, 30);
+    m.topple = ToppleAction();
 }
 
 // The windmill: a post with the blade hub at its top, the blade a cross

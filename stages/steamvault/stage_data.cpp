@@ -90,9 +90,12 @@ struct ActTexlists {
 TexList objectTexlist;
 TexList extraTexlists[12];
 
+// The road in strips of about kStripLength; each strip is two squares side
+// by side across its width.
 void AddRoad(const SteamvaultRoad& road, uint32_t& texture) {
     ForEachRoadStrip(road.from, road.to, road.width, kStripLength, [&](Vec3 origin, Vec3 along, Vec3 across) {
-        Model* m = store.Grid(origin, along, across, 1, 2, texture++ % kLandTextures, kLandAttributes);
+        const Vec3 half{across.x / 2, across.y / 2, across.z / 2};
+        Model* m = store.Grid(origin, along, half, 1, 2, texture++ % kLandTextures, kLandAttributes);
         store.AddLand(entries[road.act], m, kLandSolid | kLandDrawable);
     });
 }

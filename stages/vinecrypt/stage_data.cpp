@@ -443,6 +443,31 @@ void BuildRisingBoxes() {
     r.drumLand = stand_in::BoxNode({{kDrumWheelAt, 0, 0}, {70.0f, 28.0f, 28.0f}}, 0xFF7A6A50);
 }
 
+// The snake gate: two leaves hinged at the ends of its 80-wide opening,
+// shut across it at the last of its 100 frames and swung open a quarter
+// turn toward +x, away from a player coming from -x, at its first. The gate
+// plays it backwards, so it opens.
+constexpr float kGateHalfWidth = 40.0f;
+constexpr int32_t kGateLeafSwing = 0x4000;
+constexpr uint32_t kGateFrames = 100;
+const MotionKeyRotation kGateLeftKeys[2] = {{0, 0, kGateLeafSwing, 0}, {kGateFrames - 1, 0, 0, 0}};
+const MotionKeyRotation kGateRightKeys[2] = {{0, 0, -kGateLeafSwing, 0}, {kGateFrames - 1, 0, 0, 0}};
+// One list a node, in walk order: the frame, the left leaf, the right leaf.
+MotionKeyEntry gateKeys[6] = {{.list = nullptr}, {.count = 0}, {.list = kGateLeftKeys}, {.count = 2},
+                              {.list = kGateRightKeys}, {.count = 2}};
+Motion gateMotion{gateKeys, kGateFrames, kKeyAngles, 1};
+Action gateAction{};
+
+Action* SnakeGateAction() {
+    ObjectNode* left = stand_in::BoxNode({{0, 30.0f, kGateHalfWidth / 2}, {8.0f, 30.0f, kGateHalfWidth / 2}}, 0xFF4A7A3A);
+    ObjectNode* right =
+        stand_in::BoxNode({{0, 30.0f, -kGateHalfWidth / 2}, {8.0f, 30.0f, kGateHalfWidth / 2}}, 0xFF3E6A32);
+    left->position = {0, 0, -kGateHalfWidth};
+    right->position = {0, 0, kGateHalfWidth};
+    gateAction = {stand_in::Group({left, right}), &gateMotion};
+    return &gateAction;
+}
+
 // Statues, their base and pieces, the fire's sprite, the snake gate.
 void BuildSnakeStatues() {
     SnakeStatueModels& m = SnakeStatues;
@@ -452,7 +477,7 @@ void BuildSnakeStatues() {
     m.base = stand_in::Box(Cylinder({0, 0, 0}, 4.5f, 2.0f), 0xFF4A6A4A);
     for (StatuePiece& piece : StatuePieceTable) piece.model = stand_in::Box(Sphere({0, 0, 0}, 1.3f), 0xFF5A8A5A);
     m.gateLand = stand_in::BoxNode({{0, 30.0f, 0}, {10.0f, 30.0f, 40.0f}}, 0xFF4A7A3A);
-    m.gate = stand_in::Held(stand_in::BoxNode({{0, 30.0f, 0}, {10.0f, 30.0f, 40.0f}}, 0xFF4A7A3A), 100);
+    m.gate = SnakeGateAction();
 }
 
 // Six crates of a pile at their places, the turning cube.

@@ -10,6 +10,9 @@
 #include "core/frame.h"
 #include "core/ids.h"
 #include "core/task.h"
+#include "platform/kv/matrix_stack.h"
+#include "platform/kv/model.h"
+#include "platform/kv/motion.h"
 #include "platform/sound/sound_effects.h"
 #include "player/collision/collision_info.h"
 #include "player/player_slots.h"
@@ -97,6 +100,45 @@ TEST_F(GlacimorSceneryTest, TheLargeCrystalToppleWaitsForThePlayerFallsInFifteen
     for (int i = 0; i < 10; ++i) c->exec(c);
     EXPECT_FLOAT_EQ(c->work->workFloatB, 29.0f);
     EXPECT_FALSE(SoundPosted(kCrystalDownSound));
+}
+
+// The drawn crystal stands at the frame it waits at and, at the frame it
+// lies at, lies where its two collision shapes lie: along x from 0 to 180,
+// its axis 44 up.
+TEST_F(GlacimorSceneryTest, TheLargeCrystalIsDrawnStandingThenLyingOverItsCollision) {
+    const Action* topple = BalloonCrystalModels.topple;
+    ASSERT_NE(topple, nullptr);
+    ASSERT_NE(topple->motion, nullptr);
+    const ObjectNode* body = topple->object->child;
+    ASSERT_NE(body, nullptr);
+    ASSERT_NE(body->model, nullptr);
+    const auto middle = [&](float frame) {
+        Vec3 positions[2], scales[2];
+        int32_t rotations[6];
+        MotionPoseArrays arrays{positions, rotations, scales};
+        kvEvalMotionPose(topple->object, topple->motion, &arrays, frame);
+        Matrix m;
+        kvLoadIdentity(&m);
+        kvRotateZ(&m, rotations[2]);
+        kvRotateY(&m, rotations[1]);
+        kvRotateX(&m, rotations[0]);
+        const Vec3 local = static_cast<const Model*>(body->model)->center;
+        Vec3 turned;
+        kvTransformVector(&m, &local, &turned);
+        return Vec3{positions[0].x + turned.x, positions[0].y + turned.y, positions[0].z + turned.z};
+    };
+    const Vec3 standing = middle(0.0f), lying = middle(kCrystalLyingFrame);
+    EXPECT_NEAR(standing.x, 0.0f, 0.5f);
+    EXPECT_GT(standing.y, 90.0f);
+    EXPECT_GT(lying.x, 0.0f);
+    EXPECT_LT(lying.x, 180.0f);
+    EXPECT_NEAR(lying.y, 44.0f, 0.5f);
+    EXPECT_NEAR(lying.z, 0.0f, 0.5f);
+    // Half way down it leans toward where it comes to lie.
+    const Vec3 falling = middle(kCrystalLyingFrame / 2);
+    EXPECT_GT(falling.x, 20.0f);
+    EXPECT_LT(falling.x, lying.x);
+    EXPECT_GT(falling.y, lying.y);
 }
 
 TEST_F(GlacimorSceneryTest, StandingCrystalsKeepTheirShapeAndNeverTopple) {

@@ -11,6 +11,7 @@
 #include "frontend/hud/counters.h"
 #include "platform/kv/matrix_stack.h"
 #include "platform/kv/model.h"
+#include "platform/kv/motion.h"
 #include "player/collision/check_pass.h"
 #include "player/collision/collision_info.h"
 #include "player/player_slots.h"
@@ -133,6 +134,51 @@ TEST_F(RuinObjectTest, TheSnakeGateStartsWhenPlayerZeroPassesItsLineInXAndPlaysB
     EXPECT_EQ(gate->work->workIntB, kGateDone);
     EXPECT_EQ(gate->work->workFloatA, 1.0f);
     ASSERT_NE(gate->work->objectPtr, nullptr);
+}
+
+// The gate's drawn leaves: shut across the opening at frame 99, where it
+// starts, and swung aside, clearing the opening, at frame 1, where it
+// ends; each leaf keeps to its own hinge at an end of the opening.
+TEST_F(RuinObjectTest, TheSnakeGatesLeavesStandAcrossTheOpeningAtItsFirstFrameAndAsideAtItsLast) {
+    const Action* gate = SnakeStatues.gate;
+    ASSERT_NE(gate, nullptr);
+    ASSERT_NE(gate->motion, nullptr);
+    EXPECT_EQ(gate->motion->frameCount, 100u);
+    const ObjectNode* leaves[2] = {gate->object->child, gate->object->child->sibling};
+    ASSERT_NE(leaves[0], nullptr);
+    ASSERT_NE(leaves[1], nullptr);
+    // The middle of each leaf's box, where its pose puts it.
+    const auto leafMiddles = [&](float frame) {
+        Vec3 positions[3], scales[3];
+        int32_t rotations[9];
+        MotionPoseArrays arrays{positions, rotations, scales};
+        kvEvalMotionPose(gate->object, gate->motion, &arrays, frame);
+        std::vector<Vec3> out;
+        for (int i = 0; i < 2; ++i) {
+            Matrix m;
+            kvLoadIdentity(&m);
+            kvRotateY(&m, rotations[3 * (i + 1) + 1]);
+            const Vec3 local = static_cast<const Model*>(leaves[i]->model)->center;
+            Vec3 turned;
+            kvTransformVector(&m, &local, &turned);
+            const Vec3& at = positions[i + 1];
+            out.push_back({at.x + turned.x, at.y + turned.y, at.z + turned.z});
+        }
+        return out;
+    };
+    const std::vector<Vec3> shut = leafMiddles(kSnakeGateFirstFrame), open = leafMiddles(1.0f);
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        // Shut: the two leaves meet across the opening's middle, in its plane.
+        EXPECT_NEAR(shut[i].x, 0.0f, 0.5f);
+        EXPECT_NEAR(std::fabs(shut[i].z), 20.0f, 0.5f);
+        // Open: each stands out from its hinge, 40 off the middle, and the
+        // way between them is clear.
+        EXPECT_GT(std::fabs(open[i].x), 15.0f);
+        EXPECT_NEAR(std::fabs(open[i].z), 40.0f, 0.5f);
+        EXPECT_EQ(open[i].z > 0.0f, shut[i].z > 0.0f) << "the leaf swings about its own hinge";
+    }
+    EXPECT_EQ(open[0].x > 0.0f, open[1].x > 0.0f) << "both leaves swing the same way";
 }
 
 TEST_F(RuinObjectTest, TheLitTorchSetsAFireAtItsHead) {
