@@ -3,8 +3,10 @@
 #include <cmath>
 
 #include "core/draw/model_drawers.h"
+#include "core/draw/sprites.h"
 #include "core/draw/stand_in_models.h"
 #include "core/frame.h"
+#include "core/game_random.h"
 #include "core/load/texture_packs.h"
 #include "core/math/angles.h"
 #include "core/task.h"
@@ -15,6 +17,7 @@
 #include "player/collision/collision_info.h"
 #include "player/player_requests.h"
 #include "player/player_slots.h"
+#include "stages/forgemaw/effect_sprites.h"
 #include "stages/forgemaw/forgemaw.h"
 #include "stages/forgemaw/gates.h"
 
@@ -52,6 +55,32 @@ void FinishPass(Task* task) {
     RegisterCollision(task->work);
 }
 
+// The sprite pool's flag: every sprite spawned while it is set keeps it as
+// its depth bias, and sorts in front of the door it rises along.
+void SetSpritePoolFlag(float value) {
+    SetSpriteDepthBias(value);
+}
+
+constexpr float kDustDepth = -20.0f, kDustSpread = 40.0f;
+
+// One puff of dust at a random point along the door's foot.
+void EmitDoorDust(const TaskWork* tw) {
+    static FactoryPuffDesc dust = [] {
+        FactoryPuffDesc d = kShardSpriteDefaults;
+        d.frameStep = 0.3f;
+        d.a = 0.5f;
+        return d;
+    }();
+    dust.size = 1.0f + Random01();
+    const float along = (Random01() - 0.5f) * kDustSpread;
+    const Vec3 x = ObjectYaw(tw->rotation.y).XDirection();
+    dust.position = {tw->position.x + x.x * along, tw->position.y, tw->position.z + x.z * along};
+    dust.velocity = {0.0f, 0.0f, 0.0f};
+    SetSpritePoolFlag(kDustDepth);
+    SpawnFactoryPuff(&dust);
+    SetSpritePoolFlag(0.0f);
+}
+
 // Shaking: the body trembles on the shake phase and dust rises along the
 // door's foot; on the 41st pass it starts rising with its endless grind.
 void ShakeDoor(Task* task) {
@@ -64,7 +93,7 @@ void ShakeDoor(Task* task) {
         PlaySoundEx(kColourDoorRiseSound, tw, 1, 0, -1, tw);
     }
     ColourDoorBodyLift(tw) = kvSin(phase) * 0.5f;
-    // pending: SpawnFactoryPuff (dust at the door's foot, along its local x)
+    EmitDoorDust(tw);
 }
 
 // Rising: the body first, the panel once the body is 10 up; the box follows

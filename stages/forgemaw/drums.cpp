@@ -155,7 +155,7 @@ void DrumMain(Task* task) {
         tw->mode = 1;
     } else if ((tw->flags & kWorkHit) != 0) {
         PlaySoundEx(kDrumBurstSound, tw, 1, 0, 120, tw);
-        // pending: SpawnDrumSmoke (eight puffs of smoke at the drum)
+        for (int i = 0; i < kDrumSmokePuffs; ++i) SpawnDrumSmoke(tw->position);
         BurstDrum(task);
         ForgetSetEntry(task);
         tw->mode = 2;

@@ -14,6 +14,7 @@ extern ObjectNode* DrumModel;
 constexpr float kDrumRadius = 5.0f, kDrumHalfHeight = 10.0f;
 
 constexpr int kDrumScraps = 20;
+constexpr int kDrumSmokePuffs = 8;
 constexpr int32_t kDrumBurstSound = 290;
 
 void DrumMain(Task* task);

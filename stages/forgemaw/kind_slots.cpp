@@ -11,6 +11,7 @@
 #include "stages/forgemaw/elevators.h"
 #include "stages/forgemaw/forgemaw.h"
 #include "stages/forgemaw/gates.h"
+#include "stages/forgemaw/hall_gate.h"
 #include "stages/forgemaw/targets.h"
 
 void RegisterForgemawKindSlots() {
@@ -57,6 +58,9 @@ void RegisterForgemawKindSlots() {
         {"O Target", {ZX_MODEL_SLOT(TargetModels.stageFrame), ZX_MODEL_SLOT(TargetModels.patterns[0])}, factory},
         {"O Elevator1", {ZX_MODEL_SLOT(ElevatorModels.cage), ZX_MODEL_SLOT(ElevatorModels.bar)}, factory},
         {"O Elevator2", {ZX_MODEL_SLOT(ElevatorModels.lift)}, factory},
+        {"O Hall Gate", {ZX_MODEL_SLOT(HallGateModels.frame), ZX_MODEL_SLOT(HallGateModels.parts[0]),
+                         ZX_MODEL_SLOT(HallGateModels.parts[1]), ZX_MODEL_SLOT(HallGateModels.parts[2]),
+                         ZX_MODEL_SLOT(HallGateModels.parts[3]), ZX_MODEL_SLOT(HallGateModels.parts[4])}, factory},
         {"C FAKE RYN", {}, factory, "an invisible box: the chosen unit sends Ryn on to the high floor"},
         {"C RELEASE", {}, factory, "an invisible trigger: it clears the stage or places the end capsule"},
         {"C SCENECHANGER", {}, factory, "an invisible trigger: it asks for the scene change of its code"},

@@ -3,9 +3,9 @@
 // the sliding gates, the revolving door and the shutter (21-30), the release
 // trigger (31), the scene changer (32), the colour doors and fake units
 // (37-39), the drums (45-46), the targets (47-49), the cage and the sinking
-// lift (50-51). The rest wait for their routines: the capsule enemies and
-// machine (33-36), the pursuing robot's triggers and walls (40-44), the hall gate
-// (52), conveyors and tubes (53-57), fans and floating platforms (58-61),
+// lift (50-51), the hall gate (52). The rest wait for their routines: the
+// capsule enemies and machine (33-36), the pursuing robot's triggers and walls
+// (40-44), conveyors and tubes (53-57), fans and floating platforms (58-61),
 // robot arms and the lamp (62-66), the rubber fence (67), ladder and pylon
 // (68-69), lights, cameras and decoration (70-81), hammer, thorns, container
 // and step (82-85).
@@ -16,6 +16,7 @@
 #include "stages/forgemaw/drums.h"
 #include "stages/forgemaw/elevators.h"
 #include "stages/forgemaw/gates.h"
+#include "stages/forgemaw/hall_gate.h"
 #include "stages/forgemaw/release_touch.h"
 #include "stages/forgemaw/targets.h"
 
@@ -53,7 +54,7 @@ constexpr auto kKinds = CommonKindsThen({
     {kTaskWork, 3, kSpawnOwnRange, kCommonObjectRange, 0, StageTargetMain, "O Target"},             // 49
     {kTaskWork | kTaskExtWork, 3, kSpawnOwnRange, kGateRangeSq, 0, Elevator1Main, "O Elevator1"},  // 50
     {kTaskWork | kTaskExtWork, 3, kSpawnOwnRange, kGateRangeSq, 0, Elevator2Main, "O Elevator2"},  // 51
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O Hall Gate"},                                             // 52
+    {kTaskWork, 3, kSpawnOwnRange, kCommonObjectRange, 0, HallGateMain, "O Hall Gate"},            // 52
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O CONV_BELT"},                                             // 53
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O CONV_STOP"},                                             // 54
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O SPIN_TUBES"},                                            // 55

@@ -12,6 +12,8 @@
 #include "objects/object_system.h"
 #include "platform/kv/model.h"
 #include "platform/kv/texture_manager.h"
+#include "objects/path.h"
+#include "stages/common/act_path_lists.h"
 #include "stages/common/quad_models.h"
 #include "stages/common/road_height.h"
 #include "stages/forgemaw/colour_doors.h"
@@ -20,6 +22,8 @@
 #include "stages/forgemaw/effect_sprites.h"
 #include "stages/forgemaw/forgemaw.h"
 #include "stages/forgemaw/gates.h"
+#include "stages/forgemaw/hall_gate.h"
+#include "stages/forgemaw/rail_cameras.h"
 #include "stages/forgemaw/targets.h"
 
 // Act 0 runs from the robot drop (170, -160, 550) down the hall past the
@@ -185,6 +189,43 @@ void BuildLand() {
     t1.distance = kForgemawAct1Distance;
 }
 
+// The rail cameras' rails, 60 above their roads, each laid against the way
+// a player takes along its road, so the camera, placed toward a rail's end
+// from him, follows behind him and looks on past him: act 0's along the
+// upper floor from the cage's top toward the sinking lift; act 1's along
+// the first stretch of the climb.
+struct ForgemawRailRow {
+    int act;
+    Vec3 from, to;
+    int points;
+    void (*starter)(Task*);
+};
+const ForgemawRailRow kRailRows[] = {
+    {0, {1930.0f, 214.0f, -1570.0f}, {1485.0f, 214.0f, -1570.0f}, 40, ForgemawRailStarterA},
+    {1, {1600.0f, -2713.3f, -347.0f}, {150.0f, -3177.86f, -347.0f}, 50, ForgemawRailStarterB},
+};
+constexpr int kRailCount = static_cast<int>(std::size(kRailRows));
+std::vector<PathPoint> railPoints[kRailCount];
+PathData rails[kRailCount];
+PathData* act0Rails[2] = {};
+PathData* act1Rails[2] = {};
+
+void BuildRails() {
+    for (int n = 0; n < kRailCount; ++n) {
+        const ForgemawRailRow& row = kRailRows[n];
+        const Vec3 d{row.to.x - row.from.x, row.to.y - row.from.y, row.to.z - row.from.z};
+        const float length = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+        const float step = length / static_cast<float>(row.points - 1);
+        for (int i = 0; i < row.points; ++i) {
+            const Vec3 at = Lerp(row.from, row.to, static_cast<float>(i) / static_cast<float>(row.points - 1));
+            railPoints[n].push_back({0, 0, i + 1 == row.points ? 0.0f : step, at.x, at.y, at.z});
+        }
+        rails[n] = {kPathOpen, 0, static_cast<uint16_t>(row.points), length, railPoints[n].data(), row.starter};
+    }
+    act0Rails[0] = &rails[0];
+    act1Rails[0] = &rails[1];
+}
+
 bool built = false;
 
 } // namespace
@@ -194,6 +235,12 @@ float ForgemawGroundHeight(int act, float x, float z, float fallback) {
         ForgemawRoads, ForgemawRoadCount, [act](const ForgemawRoad& r) { return r.act == act; }, x, z,
         fallback);
 }
+
+static const ActPathList ForgemawPathLists[] = {
+    {static_cast<uint32_t>(Level::Forgemaw << 8 | 0), act0Rails},
+    {static_cast<uint32_t>(Level::Forgemaw << 8 | 1), act1Rails},
+    {0xFFFF, nullptr},
+};
 
 static TexPackTableEntry ForgemawObjectTexPacks[] = {
     {"OBJ_FORGEMAW", &objectTexlist},
@@ -210,6 +257,8 @@ void BindForgemawStageData() {
         BuildGateModels();
         BuildColourDoorModels();
         BuildElevatorModels();
+        BuildHallGateModels();
+        BuildRails();
         BuildDrumModel();
         BuildTargetModels();
         BuildForgemawSpriteGroups();
@@ -218,4 +267,5 @@ void BindForgemawStageData() {
         LandTableSlots[Level::Forgemaw * kLandActCount + act] = &landTables[act];
     StageObjectTexTable[Level::Forgemaw] = ForgemawObjectTexPacks;
     LevelSpriteGroupLists[Level::Forgemaw] = ForgemawSpriteGroups();
+    AddActPathLists(ForgemawPathLists);
 }

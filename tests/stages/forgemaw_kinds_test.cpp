@@ -7,6 +7,9 @@
 #include <string>
 
 #include "core/flow/game_mode.h"
+#include "stages/forgemaw/effect_sprites.h"
+#include "objects/object_system.h"
+#include "core/draw/sprites.h"
 #include "core/flow/game_state.h"
 #include "core/flow/startup.h"
 #include "core/ids.h"
@@ -15,6 +18,7 @@
 #include "objects/range_out.h"
 #include "objects/set_status.h"
 #include "core/math/angles.h"
+#include "platform/sound/music.h"
 #include "platform/sound/sound_effects.h"
 #include "platform/sound/sound_game_link.h"
 #include "player/collision/check_pass.h"
@@ -22,6 +26,7 @@
 #include "core/flow/main_loop.h"
 #include "core/input/game_input.h"
 #include "objects/set_manager.h"
+#include "player/land/ground_cache.h"
 #include "player/land/land_table.h"
 #include "stages/common/debris.h"
 #include "stages/forgemaw/colour_doors.h"
@@ -29,6 +34,7 @@
 #include "stages/forgemaw/elevators.h"
 #include "stages/forgemaw/forgemaw.h"
 #include "stages/forgemaw/gates.h"
+#include "stages/forgemaw/hall_gate.h"
 #include "stages/forgemaw/release_touch.h"
 #include "stages/forgemaw/stage_data.h"
 #include "stages/forgemaw/targets.h"
@@ -383,6 +389,21 @@ TEST_F(ForgemawKindsTest, SolidDrumNeverBreaksWhateverHitsIt) {
     EXPECT_EQ(drum->firstChild, nullptr) << "no pieces";
 }
 
+// An enemy's body at the point, registered with the collision lists each
+// pass until the drum has burst (ten passes at most); the enemy stays.
+Task* StrikeWithAnEnemy(Task* drum, const Vec3& at) {
+    Task* other = CreateTask(kTaskWork, 2, NullFunction);
+    other->work->position = at;
+    InitCollision(other, &kBody, 1, 3); // an enemy
+    for (int i = 0; i < 10 && drum->exec != DestroyChildTasks; ++i) {
+        ResetCollisionLists();
+        RegisterCollision(other->work);
+        RunAllTasks();
+        RunCollisionChecks();
+    }
+    return other;
+}
+
 // The breakable drum: struck by an object that is not a player, it bursts
 // with its sound into its three parts and twenty scraps, which fly off,
 // come to rest on its floor and lie there while the drum task stays.
@@ -394,15 +415,7 @@ TEST_F(ForgemawKindsTest, AnyHitBurstsTheDrumIntoItsPartsAndTwentyScrapsThatLieW
     Run(10);
     EXPECT_EQ(drum->firstChild, nullptr) << "untouched, it stands";
     EXPECT_EQ(QueuedSounds(kDrumBurstSound), 0);
-    Task* other = CreateTask(kTaskWork, 2, NullFunction);
-    other->work->position = {at.x - 6.0f, at.y + 10.0f, at.z};
-    InitCollision(other, &kBody, 1, 3); // an enemy
-    for (int i = 0; i < 10 && drum->exec != DestroyChildTasks; ++i) {
-        ResetCollisionLists();
-        RegisterCollision(other->work);
-        RunAllTasks();
-        RunCollisionChecks();
-    }
+    Task* other = StrikeWithAnEnemy(drum, {at.x - 6.0f, at.y + 10.0f, at.z});
     ASSERT_EQ(drum->exec, DestroyChildTasks) << "the hit did not burst it";
     EXPECT_EQ(QueuedSounds(kDrumBurstSound), 1);
     EXPECT_EQ(SetStatusTable[0].flags & (kSetStatusLoaded | kSetStatusAlive), 0)
@@ -833,6 +846,230 @@ TEST(ForgemawTargetPieces, PiecesFollowTheTreeAndNeverPassIt) {
     FreeMemory(pieces);
     EXPECT_EQ(BuildTargetPieces(nullptr, 0, &count), nullptr);
     EXPECT_EQ(count, 0);
+}
+
+// ---- the hall gate ----
+
+class ForgemawHallGateTest : public ForgemawLiftTest {
+  protected:
+    void SetUp() override {
+        ForgemawLiftTest::SetUp();
+        RequestedVoice = -1;
+    }
+    Task* SpawnGate(Vec3 at, int32_t yaw, Vec3 player) {
+        Spawn(0, {{KindIndex("O Hall Gate"), at.x, at.y, at.z, 0.0f, static_cast<int16_t>(yaw)}}, player);
+        player0 = MakeDeckPlayer0(player0, record_);
+        player0->work->position = player;
+        Task* gate = Placed();
+        if (gate == nullptr) return nullptr;
+        EXPECT_EQ(gate->work->rotation.y & 0xFFFF, yaw & 0xFFFF);
+        for (Task* c = gate->firstChild; c != nullptr; c = c->next) parts_[HallGatePartNode(c->work)] = c;
+        return gate;
+    }
+    Task* Part(int node) { return parts_[node]; }
+    Task* parts_[kHallGateParts + 1] = {};
+};
+
+Vec3 Minus(const Vec3& a, const Vec3& b) {
+    return {a.x - b.x, a.y - b.y, a.z - b.z};
+}
+
+// Standing on the plate's switch starts the gate: voice 1590 and sound 301,
+// 200 passes of its action, sound 303 and its placement marked cleared. The
+// leaves part along the gate's own x, the crossbar rises, and the switch
+// rides the plate down; at every heading.
+TEST_F(ForgemawHallGateTest, SwitchOnThePlateOpensTheGateAlongItsOwnXAtFourHeadings) {
+    const Vec3 at{500.0f, 0.0f, 500.0f};
+    for (int32_t yaw : {0, 16384, 32768, 49152}) {
+        SCOPED_TRACE(yaw);
+        TearDown();
+        SetUp();
+        const ObjectYaw gateYaw(yaw);
+        const Vec3 x = gateYaw.XDirection(), z = gateYaw.ZDirection();
+        Task* gate = SpawnGate(at, yaw, {at.x + z.x * 200.0f, at.y, at.z + z.z * 200.0f});
+        ASSERT_NE(gate, nullptr);
+        for (int n = 1; n <= kHallGateParts; ++n) ASSERT_NE(Part(n), nullptr) << n;
+        EXPECT_EQ(HallGateStateOf(gate->work), kHallGateShut);
+        EXPECT_EQ(GetSwitchFlag(kHallGateSwitch), 0);
+        // The plate stands 60 before the gate, along its own z.
+        const Vec3 plate = Part(4)->work->position;
+        EXPECT_NEAR(plate.x, at.x + z.x * 60.0f, 1e-3f);
+        EXPECT_NEAR(plate.z, at.z + z.z * 60.0f, 1e-3f);
+        Task* sw = HallGatePartSwitch(Part(4)->work);
+        ASSERT_NE(sw, nullptr);
+        Run(30);
+        EXPECT_EQ(HallGateStateOf(gate->work), kHallGateShut) << "nobody on the switch";
+        EXPECT_NEAR(sw->work->position.y, plate.y + kHallGateSwitchHeight, 1e-4f);
+
+        const Vec3 left = Part(1)->work->position, right = Part(2)->work->position;
+        const Vec3 bar = Part(3)->work->position;
+        MovePlayer(sw->work->position);
+        Board(sw, true);
+        Run(2);
+        ASSERT_EQ(HallGateStateOf(gate->work), kHallGateOpening);
+        EXPECT_EQ(RequestedVoice, kHallGateStartVoice);
+        EXPECT_EQ(QueuedSounds(kHallGateStartSound), 1);
+        Board(sw, false);
+        int passes = 2;
+        for (; passes < 400 && HallGateStateOf(gate->work) != kHallGateOpen; ++passes) RunAllTasks();
+        EXPECT_NEAR(passes, kHallGateFrames, 2);
+        EXPECT_EQ(HallGateFrame(gate->work), static_cast<float>(kHallGateFrames - 1));
+        EXPECT_EQ(QueuedSounds(kHallGateOpenedSound), 1);
+        EXPECT_NE(IsSetEntryCleared(gate), 0u);
+        const Vec3 dl = Minus(Part(1)->work->position, left), dr = Minus(Part(2)->work->position, right);
+        EXPECT_NEAR(dl.x, -60.0f * x.x, 0.05f);
+        EXPECT_NEAR(dl.z, -60.0f * x.z, 0.05f);
+        EXPECT_NEAR(dr.x, 60.0f * x.x, 0.05f);
+        EXPECT_NEAR(dr.z, 60.0f * x.z, 0.05f);
+        EXPECT_NEAR(Part(3)->work->position.y - bar.y, 40.0f, 0.05f);
+        // The switch went down with its plate.
+        EXPECT_NEAR(Part(4)->work->position.y, plate.y - 3.0f, 0.05f);
+        EXPECT_NEAR(sw->work->position.y, Part(4)->work->position.y + kHallGateSwitchHeight, 1e-4f);
+        EXPECT_EQ(GetSwitchFlag(kHallGateSwitch), 1);
+    }
+}
+
+// The plate is ground only while player 0 is within its radius and 20; the
+// leaves are ground all the while. A shut gate left behind ends with its
+// parts, and comes back shut.
+TEST_F(ForgemawHallGateTest, PlateIsGroundOnlyNearPlayer0AndAShutGateComesBackShut) {
+    const Vec3 at{500.0f, 0.0f, 500.0f};
+    const Vec3 plate{at.x, at.y, at.z + 60.0f};
+    const auto* model = static_cast<const Model*>(HallGateModels.parts[kHallGateSwitchNode - 1]->model);
+    ASSERT_NE(model, nullptr);
+    const float near = model->radius + 20.0f;
+    Task* gate = SpawnGate(at, 0, {plate.x + near - 5.0f, plate.y, plate.z});
+    ASSERT_NE(gate, nullptr);
+    Run(2);
+    EXPECT_NE(Part(4)->work->flags & kTaskDynamicCollision, 0) << "5 within its reach";
+    EXPECT_NE(Part(1)->work->flags & kTaskDynamicCollision, 0);
+    MovePlayer({plate.x + near + 5.0f, plate.y, plate.z});
+    Run(2);
+    EXPECT_EQ(Part(4)->work->flags & kTaskDynamicCollision, 0) << "5 beyond its reach";
+    EXPECT_NE(Part(1)->work->flags & kTaskDynamicCollision, 0);
+    EXPECT_NE(Part(2)->work->flags & kTaskDynamicCollision, 0);
+
+    MovePlayer({at.x + 5000.0f, at.y, at.z});
+    Run(2);
+    EXPECT_EQ(Placed(), nullptr);
+    MovePlayer({plate.x, plate.y, plate.z + 100.0f});
+    Run(2);
+    ASSERT_NE(Placed(), nullptr);
+    EXPECT_EQ(HallGateStateOf(Placed()->work), kHallGateShut);
+    EXPECT_EQ(HallGateFrame(Placed()->work), 0.0f);
+    EXPECT_EQ(GetSwitchFlag(kHallGateSwitch), 0);
+}
+
+// ---- the drums' smoke ----
+
+class ForgemawDrumSmokeTest : public ForgemawKindsTest {
+  protected:
+    void SetUp() override {
+        ForgemawKindsTest::SetUp();
+        InitSpritePool(SpritePool, kSpritePoolSize);
+        CreateStageSpriteGroups();
+    }
+    void TearDown() override {
+        ResetSpritePool();
+        // The groups lived in this test's heap.
+        for (SpriteGroupListEntry* const* g = ForgemawSpriteGroups(); *g != nullptr; ++g) (*g)->group = nullptr;
+        ForgemawKindsTest::TearDown();
+    }
+    static std::vector<SpriteNode*> Smoke() {
+        std::vector<SpriteNode*> out;
+        if (DrumSmokeGroup.group == nullptr) return out;
+        for (SpriteNode* n = DrumSmokeGroup.group->nodes; n != nullptr; n = n->next)
+            if (n->update == DrumSmokeUpdate) out.push_back(n);
+        return out;
+    }
+};
+
+// A burst gives off eight puffs at the drum, thrown out at most 2 either
+// way and up 1-3; each slows by 0.95 a pass, shows the whole part of a
+// frame value growing 0.4 a pass, and ends when that reaches 16.
+TEST_F(ForgemawDrumSmokeTest, ABurstDrumGivesOffEightPuffsThatDriftSlowAndEndAtTheirSixteenthFrame) {
+    const Vec3 at{200.0f, 0.0f, 200.0f};
+    Spawn(0, {{KindIndex("O DRUM"), at.x, at.y, at.z}}, {at.x + 100.0f, at.y, at.z});
+    Task* drum = Placed();
+    ASSERT_NE(drum, nullptr);
+    Run(5);
+    EXPECT_TRUE(Smoke().empty()) << "no smoke while it stands";
+    DestroyTask(StrikeWithAnEnemy(drum, {at.x - 6.0f, at.y + 10.0f, at.z}));
+    ASSERT_EQ(drum->exec, DestroyChildTasks);
+    const std::vector<SpriteNode*> puffs = Smoke();
+    ASSERT_EQ(puffs.size(), static_cast<size_t>(kDrumSmokePuffs));
+    std::vector<Vec3> place, speed;
+    for (SpriteNode* n : puffs) {
+        EXPECT_EQ(n->position.x, drum->work->position.x);
+        EXPECT_EQ(n->position.z, drum->work->position.z);
+        const Vec3 v = DrumSmokeVelocity(n);
+        EXPECT_LE(std::fabs(v.x), 2.0f);
+        EXPECT_LE(std::fabs(v.z), 2.0f);
+        EXPECT_GE(v.y, 1.0f);
+        EXPECT_LE(v.y, 3.0f);
+        EXPECT_GE(n->scale, 0.3f);
+        EXPECT_LE(n->scale, 0.4f);
+        EXPECT_FLOAT_EQ(n->color.a, 0.8f);
+        place.push_back(n->position);
+        speed.push_back(v);
+    }
+    UpdateSpriteGroups();
+    for (size_t i = 0; i < puffs.size(); ++i) {
+        EXPECT_FLOAT_EQ(puffs[i]->position.y, place[i].y + speed[i].y * kDrumSmokeKeep);
+        EXPECT_FLOAT_EQ(puffs[i]->position.x, place[i].x + speed[i].x * kDrumSmokeKeep);
+        EXPECT_EQ(puffs[i]->frame, 0);
+    }
+    // Frame value 0.4 a pass: the sixteenth frame is reached on the 41st pass.
+    for (int pass = 1; pass < 40; ++pass) UpdateSpriteGroups();
+    ASSERT_EQ(Smoke().size(), puffs.size());
+    EXPECT_EQ(puffs[0]->frame, kDrumSmokeFrames - 1);
+    UpdateSpriteGroups();
+    UpdateSpriteGroups();
+    EXPECT_TRUE(Smoke().empty());
+}
+
+// A shaking door raises one puff of dust a pass, 41 in all, each at its
+// foot within 20 either way along the door's own x and never off that line,
+// at every heading; each keeps the pool flag -20 it was spawned under.
+TEST_F(ForgemawDrumSmokeTest, AShakingDoorRaisesDustAlongItsOwnXAtFourHeadings) {
+    for (int32_t yaw : {0, 16384, 32768, 49152}) {
+        SCOPED_TRACE(yaw);
+        TearDown();
+        SetUp();
+        const Vec3 at{500.0f, 10.0f, 500.0f};
+        Spawn(0, {{KindIndex("O COLOR DOOR"), at.x, at.y, at.z, 2.0f, static_cast<int16_t>(yaw)}},
+              {at.x + 100.0f, at.y, at.z});
+        Task* door = Placed();
+        ASSERT_NE(door, nullptr);
+        Run(5);
+        ASSERT_EQ(FactoryPuffGroup.group->count, 0);
+        MovePlayer({at.x, at.y, at.z + 30.0f});
+        for (int i = 0; i < 100 && door->work->mode != kColourDoorRising; ++i) RunAllTasks();
+        ASSERT_EQ(door->work->mode, kColourDoorRising);
+        const ObjectYaw doorYaw(yaw);
+        const Vec3 x = doorYaw.XDirection(), z = doorYaw.ZDirection();
+        int puffs = 0;
+        float least = 0.0f, most = 0.0f;
+        for (SpriteNode* n = FactoryPuffGroup.group->nodes; n != nullptr; n = n->next) {
+            ++puffs;
+            const Vec3 d{n->position.x - at.x, n->position.y - at.y, n->position.z - at.z};
+            const float along = d.x * x.x + d.z * x.z;
+            EXPECT_LE(std::fabs(along), 20.0f);
+            EXPECT_NEAR(d.x * z.x + d.z * z.z, 0.0f, 1e-3f);
+            EXPECT_EQ(d.y, 0.0f);
+            least = std::min(least, along);
+            most = std::max(most, along);
+            EXPECT_EQ(n->depthBias, -20.0f);
+            EXPECT_FLOAT_EQ(n->color.a, 0.5f);
+            EXPECT_GE(n->scale, 0.15f - 1e-6f);
+            EXPECT_LE(n->scale, 0.3f + 1e-6f);
+        }
+        EXPECT_EQ(puffs, 41);
+        EXPECT_LT(least, -5.0f) << "spread along both ways";
+        EXPECT_GT(most, 5.0f);
+        // The flag is back at 0 for what spawns next.
+        EXPECT_EQ(SpawnDrumSmoke(at)->depthBias, 0.0f);
+    }
 }
 
 } // namespace

@@ -12,6 +12,8 @@ The set files place the factory's kinds along its roads (ForgemawRoads, read
 from the game's rows), where a player holding forward from the act's start
 meets them. Act 0 (Zibex, "set1000Z"): rings down the hall, the double gate
 across it (turned a quarter: it opens for him as he comes down the hall),
+before it the hall gate at the hall's left side, turned to face across the
+hall, its switch plate off his line,
 a solid drum by the hall's side, the revolving door at the hall's edge and
 the shutter beside it, gate A on the low road where the game stands it (the record near its place: the gate
 stands at its own), switch 2 at the foot of the cage and switch 0 by gate D,
@@ -27,6 +29,7 @@ across the climb's foot and the cage at the climb's head, act 2
 under it. Q-702's act 2 ("set1002Q") has rings, his pop-up targets and
 the stage target, and no sliding gate on his way.
 """
+import math
 import struct
 
 import game_tables
@@ -96,11 +99,26 @@ def gate(letter):
 QUARTER = 0x4000
 
 
+def hall_gate():
+    """The hall gate 150 left of the hall's middle, its front (local +z, the
+    side its switch plate stands on) turned to the middle: the plate, 60
+    before it, lies 90 left of the middle, beside the way down the hall."""
+    _, a, b, _ = road(0, 1)
+    dx, dz = b[0] - a[0], b[2] - a[2]
+    length = (dx * dx + dz * dz) ** 0.5
+    # Toward the middle: the right of the hall's direction.
+    fx, fz = dz / length, -dx / length
+    # A record's angles are signed 16-bit.
+    yaw = int(round(math.atan2(fx, fz) * 65536.0 / (2.0 * math.pi)))
+    return record("O Hall Gate", *along(0, 200.0, 150.0, 0.0, index=1), rotation=(0, yaw, 0))
+
+
 def hall_records():
     """Act 0's hall and the way on, for both Zibex and Ryn."""
     out = [record("RING   ", *along(0, 60.0 * i, 0.0, 10.0)) for i in range(1, 5)]
     out += [record("RING   ", *along(0, 150.0 * i, 0.0, 10.0, index=1)) for i in range(1, 4)]
     out += [
+        hall_gate(),
         # Across the hall, its leaves sliding out to the hall's sides as he comes.
         record("O DOUBLE_GATE", *along(0, 500.0, 0.0, 0.0, index=1), rotation=(0, QUARTER, 0)),
         # A solid drum by the hall's side, where he runs past it.
