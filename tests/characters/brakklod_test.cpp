@@ -47,6 +47,8 @@ constexpr uint32_t kAttack = 0x0002;
 struct Pad {
     uint32_t held = 0;
     uint32_t pressed = 0;
+    int32_t stickAngle = 0;
+    float stickStrength = 0.0f;
 };
 
 // Brakklod in slot 0 on a wide floor at height 0, created as the stage
@@ -93,7 +95,7 @@ public:
         PlayerPads[0].pressed = pad.pressed;
         PlayerPads[0].x1 = 0;
         PlayerPads[0].y1 = 0;
-        GatedAnalogTable[0] = {0, 0.0f};
+        GatedAnalogTable[0] = {static_cast<uint32_t>(pad.stickAngle), pad.stickStrength};
         for (int list = 0; list < kTaskOrdinaryLists; ++list) RunTaskList(list);
         ClearNearbyTargetLists();
         RunCollisionChecks();
@@ -132,6 +134,44 @@ TEST_F(BrakklodTest, StartsStandingAsCharacterThreeWithFiveShapes) {
     EXPECT_EQ(c.state().chargeCount, -1);
     EXPECT_EQ(GetBrakklodActionClass(0), 0);
     EXPECT_TRUE(c.tw()->flags & kPlayerGroundAny);
+}
+
+// Running and then coasting to a stop, his run motion follows his forward
+// speed and this pass's push alone: the motion speed is the forward speed
+// plus 20 times the push, and the motion is the one the thresholds name for
+// the forward speed plus 5 times the push. The stick's acceleration adds
+// nothing to either, so coasting slowly he walks, and stopped he stands.
+TEST_F(BrakklodTest, TheRunMotionFollowsHisSpeedAndThisPasssPush) {
+    BrakklodCourse c;
+    const float* p = c.pw()->physics;
+    const auto motionFor = [&](float s) -> uint16_t {
+        if (s > p[PhysParam::PathRideSpeed]) return 13;
+        if (s > p[PhysParam::SpeedThreshold11]) return 12;
+        if (s > p[PhysParam::SpeedThreshold10]) return 11;
+        if (s > p[PhysParam::SpeedThreshold9]) return 10;
+        return 9;
+    };
+    for (int i = 0; i < 60; ++i) c.Pass({0, 0, 0, 1.0f});
+    ASSERT_EQ(c.mode(), brakklod::kRun);
+    ASSERT_GT(c.pw()->localSpeed.x, p[PhysParam::SpeedThreshold10]) << "he ran before letting go";
+    int checked = 0, slow = 0;
+    for (int i = 0; i < 200; ++i) {
+        c.Pass();
+        if (c.mode() != brakklod::kRun) break;
+        const float fwd = c.pw()->localSpeed.x;
+        const float push = PlayerMotion(c.mw())->skidExcess;
+        SCOPED_TRACE(::testing::Message() << "pass " << i << " speed " << fwd << " push " << push);
+        EXPECT_FLOAT_EQ(c.pw()->motionFrameStep, fwd + 20.0f * push);
+        if (c.motion() >= 9 && c.motion() <= 13) {
+            EXPECT_EQ(c.motion(), motionFor(fwd + 5.0f * push));
+            ++checked;
+            if (fwd + 5.0f * push <= p[PhysParam::SpeedThreshold10]) ++slow;
+        }
+    }
+    EXPECT_GT(checked, 5);
+    EXPECT_GT(slow, 0) << "coasted below the jog";
+    for (int i = 0; i < 120 && c.mode() == brakklod::kRun; ++i) c.Pass();
+    EXPECT_EQ(c.mode(), brakklod::kStand) << "stopped, he stands";
 }
 
 // The zone push-back: outside every zone meant for him he is walked back
