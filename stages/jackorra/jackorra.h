@@ -23,6 +23,7 @@ struct ModelMaterial;
 // bonuses running and the timers' freeze.
 namespace JackorraFlag {
 enum : uint32_t {
+    LanePostToggle = 1u << 8,    // the lane posts' toggle; the launcher clears it
     PanelMode0First = 1u << 9,   // bonus mode 0 shows no first panel
     PanelMode0Both = 1u << 10,   // bonus mode 0 shows neither panel
     ShowerPlacedA = 1u << 11,    // the ring shower has placed its rings

@@ -7,9 +7,12 @@
 #include "core/ids.h"
 #include "platform/kv/primitives.h"
 #include "stages/jackorra/decorations.h"
+#include "stages/jackorra/fan.h"
+#include "stages/jackorra/flippers.h"
 #include "stages/jackorra/gold.h"
 #include "stages/jackorra/guides_lamps.h"
 #include "stages/jackorra/hook.h"
+#include "stages/jackorra/neon_sign.h"
 #include "stages/jackorra/ring_machine.h"
 #include "stages/jackorra/runners.h"
 #include "stages/jackorra/statue.h"
@@ -90,6 +93,17 @@ void RegisterJackorraKindSlots() {
         {"O HAHEN6", {ZX_MODEL_SLOT(JackorraStatue.fragments[5])}, hall},
         {"O ZIBZCOL", {}, hall, "the broken statue's invisible box: collision only, once the statue is broken"},
         {"O FOOK", {ZX_MODEL_SLOT(HookModel)}, hall},
+        {"O NEON K",
+         {ZX_MODEL_SLOT(JackorraNeonSign.base), ZX_MODEL_SLOT(JackorraNeonSign.panel),
+          ZX_MODEL_SLOT(JackorraNeonSign.ornaments[0]), ZX_MODEL_SLOT(JackorraNeonSign.ornaments[1])},
+         hall},
+        {"O TIKEIANIM", {}, hall, "the hall's land keeper: it steps the pool's pictures, which draw as its land"},
+        {"O FANFAN", {ZX_MODEL_SLOT(JackorraFan.fan), ZX_MODEL_SLOT(JackorraFan.flake)}, hall},
+        {"FlipperL", {ZX_MODEL_SLOT(JackorraFlippers.left)}, hall},
+        {"FlipperR", {ZX_MODEL_SLOT(JackorraFlippers.right)}, hall},
+        {"FlipperLx", {ZX_MODEL_SLOT(JackorraFlippers.left)}, hall},
+        {"FlipperRx", {ZX_MODEL_SLOT(JackorraFlippers.right)}, hall},
+        {"StartShot", {}, hall, "the plunger: an invisible box that shoots the ball up the table"},
         {"O SUITEKI", {ZX_MODEL_SLOT(TankDropSprite.frames)}, hall},
         {"O HAE", {ZX_MODEL_SLOT(FlySprite.frames)}, hall},
         {"O KAIZS", {ZX_MODEL_SLOT(JackorraRunners.bodies[0])}, hall},

@@ -6,10 +6,10 @@
 // (63-64), the launcher, the mud and its drain (65-67), the circling
 // runners (68-71), guide point, puffs and lamps (72-76), the ring machine,
 // collision shapes and rimmed platforms (77-82), the neon sign, the land
-// animation, the hook (83-85) and the fan (86). The two tables' pieces
-// (87-141) and the rest of the hall (142-183) are named here and come with
-// their routines; a kind without one is never spawned. Rows 184-205 hold
-// no kind.
+// animation, the hook (83-85) and the fan (86); the tables' flippers and
+// plunger (87-91). The rest of the two tables' pieces (92-141) and the
+// rest of the hall (142-183) are named here and come with their routines;
+// a kind without one is never spawned. Rows 184-205 hold no kind.
 #include <iterator>
 
 #include "core/ids.h"
@@ -18,15 +18,19 @@
 #include "objects/object_lists.h"
 #include "stages/glacimor/goal_gem.h"
 #include "stages/jackorra/decorations.h"
+#include "stages/jackorra/fan.h"
+#include "stages/jackorra/flippers.h"
 #include "stages/jackorra/gold.h"
 #include "stages/jackorra/guides_lamps.h"
 #include "stages/jackorra/hook.h"
 #include "stages/jackorra/mud.h"
+#include "stages/jackorra/neon_sign.h"
 #include "stages/jackorra/puffs.h"
 #include "stages/jackorra/ring_machine.h"
 #include "stages/jackorra/runners.h"
 #include "stages/jackorra/statue.h"
 #include "stages/jackorra/swarms.h"
+#include "stages/jackorra/terrain_anim.h"
 
 namespace {
 
@@ -102,15 +106,15 @@ constexpr ObjectListEntry kKinds[] = {
     {kTaskWork, 3, kSpawnOwnRange, 360000.0f, 0, CollisionShapeMain<2>, "O CRECT2"}, // 80
     {kTaskWork, 3, kSpawnOwnRange, 360000.0f, 0, RimmedPlatformMain<0>, "O KDANL"}, // 81
     {kTaskWork, 3, kSpawnOwnRange, 360000.0f, 0, RimmedPlatformMain<1>, "O KDANM"}, // 82
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O NEON K"}, // 83
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O TIKEIANIM"}, // 84
+    {kTaskWork, 3, kSpawnOwnRange, 640000.0f, 0, NeonSignMain, "O NEON K"}, // 83
+    {kTaskWork, 3, kSpawnOwnRange, 4000000.0f, 0, TerrainAnimMain, "O TIKEIANIM"}, // 84
     {kTaskWork, 3, kSpawnOwnRange, 490000.0f, 0, HookMain, "O FOOK"}, // 85
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O FANFAN"}, // 86
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "FlipperL"}, // 87
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "FlipperR"}, // 88
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "FlipperLx"}, // 89
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "FlipperRx"}, // 90
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "StartShot"}, // 91
+    {kTaskWork, 3, kSpawnOwnRange, 2250000.0f, 0, FanMain, "O FANFAN"}, // 86
+    {kTaskWork | kTaskExtWork, 3, 0, 0.0f, 0, FlipperLMain, "FlipperL"}, // 87
+    {kTaskWork | kTaskExtWork, 3, 0, 0.0f, 0, FlipperRMain, "FlipperR"}, // 88
+    {kTaskWork | kTaskExtWork, 3, 0, 0.0f, 0, FlipperLxMain, "FlipperLx"}, // 89
+    {kTaskWork | kTaskExtWork, 3, 0, 0.0f, 0, FlipperRxMain, "FlipperRx"}, // 90
+    {kTaskWork, 3, 0, 0.0f, 0, StartShotMain, "StartShot"}, // 91
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "Hit"}, // 92
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "Path"}, // 93
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "JdaiL"}, // 94

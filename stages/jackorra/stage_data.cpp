@@ -15,7 +15,11 @@
 #include "stages/jackorra/decorations.h"
 #include "stages/jackorra/gold.h"
 #include "stages/jackorra/guides_lamps.h"
+#include "stages/jackorra/fan.h"
+#include "stages/jackorra/flippers.h"
 #include "stages/jackorra/hook.h"
+#include "stages/jackorra/neon_sign.h"
+#include "stages/jackorra/terrain_anim.h"
 #include "stages/jackorra/ring_machine.h"
 #include "stages/jackorra/runners.h"
 #include "stages/jackorra/statue.h"
@@ -96,9 +100,44 @@ void AddLamps() {
     }
 }
 
+// The mud pool: three strips across its floor, each its own material, the
+// pieces the hall's land keeper switches (their size-class bit marks them);
+// its pictures step through the hall pack's first 14; its surface a flat
+// sheet in world places, the keeper's land while a player is near.
+std::vector<TextureFrameEntry> poolFrames;
+std::vector<ObjectNode*> poolPieces;
+const int8_t kPoolRun[kPoolFrames + 1] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, -1};
+constexpr uint32_t kGovernedPiece = 0x20000000;
+
+bool IsPool(const JackorraFloor& f) {
+    return f.act == JackorraAct::Hall && f.y == kPoolCentre.y && f.minX < kPoolCentre.x && f.maxX > kPoolCentre.x;
+}
+
+void AddPool(const JackorraFloor& f) {
+    const float w = (f.maxX - f.minX) / kPoolMaterials, d = f.maxZ - f.minZ;
+    ModelMaterial* materials[kPoolMaterials] = {};
+    for (int i = 0; i < kPoolMaterials; ++i) {
+        Model* m = store.Grid({f.minX + w * static_cast<float>(i), f.y, f.minZ}, {w, 0, 0}, {0, 0, d}, 1, 1, 0,
+                              kLandAttributes);
+        store.AddLand(entries[JackorraAct::Hall], m, kLandSolid | kLandDrawable | kGovernedPiece);
+        poolPieces.push_back(entries[JackorraAct::Hall].back().object);
+        materials[i] = &m->materials[0];
+    }
+    poolPieces.push_back(nullptr);
+    for (int k = 0; k < kPoolFrames; ++k)
+        for (ModelMaterial* material : materials) poolFrames.push_back({material, static_cast<uint32_t>(k), 0});
+    ObjectNode* surface = store.Node(store.Grid({f.minX, f.y, f.minZ}, {f.maxX - f.minX, 0, 0}, {0, 0, d}, 1, 1, 0,
+                                                kLandAttributes));
+    surface->flags = kNodeNoTransform | kNodeNoChildren;
+    JackorraPool = {{1, kPoolMaterials, poolFrames.data(), kPoolRun, 0}, surface, poolPieces.data()};
+}
+
 void BuildLand() {
     uint32_t texture[kActs] = {};
-    for (const JackorraFloor& f : JackorraFloors) AddFloor(f, texture[f.act]);
+    for (const JackorraFloor& f : JackorraFloors) {
+        if (IsPool(f)) AddPool(f);
+        else AddFloor(f, texture[f.act]);
+    }
     AddLamps();
     for (int act = 0; act < kActs; ++act) {
         TexList* list = act <= JackorraAct::LowerArea ? JackorraTextures.hall8 : JackorraTextures.table2;
@@ -169,6 +208,9 @@ void BindJackorraStageData() {
         BuildSwarmSprites();
         BuildStatueModels();
         BuildHookModel();
+        BuildNeonSignModels();
+        BuildFanModels();
+        BuildFlipperModels();
     }
     for (int act = 0; act < kActs; ++act) LandTableSlots[Level::Jackorra * kLandActCount + act] = &landTables[act];
 }

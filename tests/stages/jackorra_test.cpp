@@ -1724,3 +1724,614 @@ TEST(JackorraHook, APlayerComingAtTheHookIsPulledTowardItsHangingPointNeverUpwar
 }
 
 } // namespace
+#include "core/bind/land_records.h"
+#include "frontend/hud/counters.h"
+#include "platform/kv/model.h"
+#include "stages/jackorra/fan.h"
+#include "stages/jackorra/mud.h"
+#include "stages/jackorra/neon_sign.h"
+#include "stages/jackorra/terrain_anim.h"
+
+namespace {
+
+// The neon sign: its light patterns, its ornaments and its shifted pairs.
+class JackorraNeonTest : public JackorraHallKindsTest {
+protected:
+    Task* PlaceSign(Vec3 parameters) {
+        Task* t = CreateTask(kTaskWork, 3, NeonSignMain);
+        t->work->scale = parameters;
+        t->exec(t);
+        return t;
+    }
+};
+
+TEST_F(JackorraNeonTest, ThePatternChangesEveryPitchPlusTwoPassesAndWrapsAfterTheThird) {
+    const struct {
+        float pitch;
+        int every;
+    } cases[] = {{-1.0f, 1}, {0.0f, 2}, {2.0f, 4}, {2.9f, 4}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pitch);
+        Task* t = PlaceSign({0.0f, 0.0f, c.pitch});
+        ASSERT_EQ(t->exec, NeonSignExec);
+        ASSERT_NE(t->work->collision, nullptr);
+        EXPECT_EQ(t->work->collision->entryCount, 3);
+        EXPECT_EQ(NeonPattern(t->work), 0);
+        // Patterns 1, 2, 3, then the panel's own pairs again, then 1.
+        for (int change = 1; change <= 5; ++change) {
+            for (int pass = 1; pass < c.every; ++pass) {
+                const uint8_t before = NeonPattern(t->work);
+                t->exec(t);
+                EXPECT_EQ(NeonPattern(t->work), before);
+            }
+            t->exec(t);
+            EXPECT_EQ(NeonPattern(t->work), change % 4);
+        }
+        DestroyTask(t);
+    }
+}
+
+TEST_F(JackorraNeonTest, TheOrnamentsTurnByTheirOwnParametersFromTheirStartingAngles) {
+    // Parameter 1 turns the -x ornament (from 62351), parameter 2 the +x
+    // one (from 0), in whole units of degrees x 65536 / 360.
+    Task* t = PlaceSign({2.0f, -3.0f, 0.0f});
+    EXPECT_EQ(NeonOrnamentAngle(t->work, 0), 0);
+    EXPECT_EQ(NeonOrnamentAngle(t->work, 1), kNeonLeftStart);
+    for (int pass = 1; pass <= 10; ++pass) {
+        t->exec(t);
+        EXPECT_EQ(NeonOrnamentAngle(t->work, 1), static_cast<uint16_t>(kNeonLeftStart + 364 * pass));
+        EXPECT_EQ(NeonOrnamentAngle(t->work, 0), static_cast<uint16_t>(-546 * pass));
+    }
+}
+
+TEST_F(JackorraNeonTest, EachPatternShiftsItsMeshesPairsAndTheSignsShareThemWhileAnyStands) {
+    Task* a = PlaceSign({0.0f, 0.0f, -1.0f});
+    Task* b = PlaceSign({0.0f, 0.0f, -1.0f});
+    const NeonSignModels& m = JackorraNeonSign;
+    // Mesh 9 (the panel's seventh lamp) moves on v by 64, 128, 192; mesh 5
+    // (its third) on u by 384, 256, 128; mesh 1 (the +x ornament's second)
+    // by 0, 128, 128.
+    const struct {
+        int mesh;
+        ModelMesh* at;
+        int16_t du[3], dv[3];
+    } cases[] = {{9, m.panelMeshes[6], {0, 0, 0}, {64, 128, 192}},
+                 {5, m.panelMeshes[2], {384, 256, 128}, {0, 0, 0}},
+                 {1, m.ornamentMeshes[0][1], {0, 128, 128}, {0, 0, 0}},
+                 {2, m.ornamentMeshes[1][0], {0, 128, 128}, {0, 0, 0}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mesh);
+        for (int row = 0; row < 3; ++row) {
+            const UvFrameEntry& e = m.patterns[row * kNeonMeshes + c.mesh - 1];
+            ASSERT_EQ(e.mesh, c.at);
+            ASSERT_NE(e.shifted, nullptr);
+            EXPECT_EQ(e.users, 2);
+            for (int k = 0; k < e.count; ++k) {
+                EXPECT_EQ(e.shifted[2 * k], e.own[2 * k] + c.du[row]);
+                EXPECT_EQ(e.shifted[2 * k + 1], e.own[2 * k + 1] + c.dv[row]);
+            }
+        }
+    }
+    // Drawn in a pattern, every mesh has its own pairs again afterwards.
+    RecordedView view;
+    CameraData.position = {0.0f, 100.0f, 600.0f};
+    a->exec(a);
+    ASSERT_NE(NeonPattern(a->work), 0);
+    view.Clear();
+    a->exec(a);
+    EXPECT_GT(view.Draws(), 0);
+    for (const UvFrameEntry& e : m.patterns) EXPECT_EQ(e.mesh->uvs, e.own);
+    // The shifted copies last while either sign does.
+    DestroyTask(a);
+    EXPECT_NE(m.patterns[0].shifted, nullptr);
+    DestroyTask(b);
+    for (const UvFrameEntry& e : m.patterns) {
+        EXPECT_EQ(e.users, 0);
+        EXPECT_EQ(e.shifted, nullptr);
+    }
+}
+
+// The hall's land keeper: the pool's pieces, pictures and surface, and the
+// mud in the lower area.
+class JackorraLandKeeperTest : public JackorraHallKindsTest {
+protected:
+    Task* Keeper() {
+        Task* t = CreateTask(kTaskWork, 3, TerrainAnimMain);
+        t->exec(t);
+        return t;
+    }
+    static int Listed() {
+        int n = 0;
+        while (TerrainPieceList[n] != nullptr) ++n;
+        return n;
+    }
+    static bool ListedSolid() {
+        bool all = true, none = true;
+        for (int i = 0; TerrainPieceList[i] != nullptr; ++i) {
+            const bool solid = (TerrainPieceList[i]->flags & kLandSolid) != 0;
+            all = all && solid;
+            none = none && !solid;
+        }
+        EXPECT_TRUE(all || none);
+        return all;
+    }
+    void PlayAs(int character, Vec3 at) {
+        player_->work->objectWord = static_cast<uint32_t>(character) << 8;
+        player_->work->position = at;
+    }
+};
+
+TEST_F(JackorraLandKeeperTest, ThePoolsPiecesLetAPlayerThroughInsideItsCylinderAndZibexEverywhere) {
+    PlayAs(Character::Torvy, {300.0f, 0.0f, 300.0f});
+    Task* k = Keeper();
+    ASSERT_EQ(k->exec, TerrainAnimExec);
+    EXPECT_EQ(TerrainAnimCount, 1u);
+    // The pool's three strips are the governed pieces; the hall's floors
+    // are not, and stay solid throughout.
+    ASSERT_EQ(Listed(), 3);
+    const LandTable* hall = LandTableSlots[Level::Jackorra * kLandActCount + JackorraAct::Hall];
+    int ungoverned = 0;
+    for (int i = 0; i < hall->entryCount; ++i)
+        ungoverned += (hall->entries[i].flags & kLandSolid) != 0 && (hall->entries[i].flags & 0x60000000) == 0;
+    const struct {
+        int character;
+        Vec3 at;
+        bool solid;
+    } steps[] = {
+        {Character::Torvy, {300.0f, 0.0f, 300.0f}, true},    // far off, above -110
+        {Character::Torvy, {40.0f, 100.0f, -70.0f}, false},  // inside the cylinder
+        {Character::Torvy, {40.0f, 300.0f, -70.0f}, true},   // above it
+        {Character::Torvy, {40.0f, 100.0f, -70.0f}, false},
+        {Character::Torvy, {300.0f, -150.0f, 300.0f}, false}, // out, but below -110: stays
+        {Character::Torvy, {300.0f, 0.0f, 300.0f}, true},
+        {Character::Torvy, {300.0f, -150.0f, 300.0f}, false}, // dropping below -110
+        {Character::Torvy, {300.0f, 0.0f, 300.0f}, true},
+        {Character::Zibex, {300.0f, 0.0f, 300.0f}, false},   // never for Zibex
+        {Character::Zibex, {40.0f, 300.0f, -70.0f}, false},
+        {Character::Brakklod, {40.0f, 300.0f, -70.0f}, true},
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(testing::Message() << s.character << " at " << s.at.x << " " << s.at.y << " " << s.at.z);
+        PlayAs(s.character, s.at);
+        k->exec(k);
+        EXPECT_EQ(ListedSolid(), s.solid);
+        EXPECT_EQ(TerrainPieceSolid, s.solid ? 1u : 0u);
+    }
+    int still = 0;
+    for (int i = 0; i < hall->entryCount; ++i)
+        still += (hall->entries[i].flags & kLandSolid) != 0 && (hall->entries[i].flags & 0x60000000) == 0;
+    EXPECT_EQ(still, ungoverned);
+    EXPECT_GT(ungoverned, 0);
+}
+
+TEST_F(JackorraLandKeeperTest, ThePoolsPicturesStepEachDrawnPassAndComeBackWhenTheActChanges) {
+    Task* k = Keeper();
+    const TextureSequence& s = JackorraPool.sequence;
+    ASSERT_NE(s.entries, nullptr);
+    auto shown = [&](int material) { return s.entries[material].material->texture; };
+    // The run goes on from where the last keeper left it, a frame a pass.
+    const uint32_t first = static_cast<uint32_t>(s.frames[s.position]);
+    for (uint32_t pass = 0; pass < 30; ++pass) {
+        k->exec(k);
+        for (int m = 0; m < kPoolMaterials; ++m) EXPECT_EQ(shown(m), (first + pass) % kPoolFrames);
+    }
+    // A pass that only steps the game neither shows nor counts.
+    LogicPassesLeft = 1;
+    k->exec(k);
+    LogicPassesLeft = 0;
+    EXPECT_EQ(shown(0), (first + 29) % kPoolFrames);
+    k->exec(k);
+    EXPECT_EQ(shown(0), (first + 30) % kPoolFrames);
+    // The stage task moves on to the lower area: the keeper ends, the pool
+    // shows its own picture again.
+    CurrentAct = JackorraAct::LowerArea;
+    k->exec(k);
+    ASSERT_EQ(k->exec, DestroyTask);
+    k->exec(k);
+    EXPECT_EQ(TerrainAnimCount, 0u);
+    for (int m = 0; m < kPoolMaterials; ++m) EXPECT_EQ(shown(m), 0u);
+}
+
+TEST_F(JackorraLandKeeperTest, ASecondKeeperWaitsUntilTheFirstEnds) {
+    Task* first = Keeper();
+    Task* second = Keeper();
+    EXPECT_EQ(TerrainAnimCount, 1u);
+    EXPECT_EQ(second->exec, TerrainAnimMain);
+    second->exec(second);
+    EXPECT_EQ(second->exec, TerrainAnimMain);
+    DestroyTask(first);
+    EXPECT_EQ(TerrainAnimCount, 0u);
+    second->exec(second);
+    EXPECT_EQ(second->exec, TerrainAnimExec);
+    EXPECT_EQ(TerrainAnimCount, 1u);
+}
+
+TEST_F(JackorraLandKeeperTest, InTheLowerAreaTheMudRisesWhilePlayerZeroWades) {
+    // A drain in the hall lowers the pool, then the lower area's keeper
+    // lets it rise while the player is in the water.
+    Task* drain = CreateTask(kTaskWork, 3, DrainMain);
+    drain->work->scale = {12.0f, 0.0f, 0.0f};
+    drain->exec(drain);
+    player_->work->position = {5.0f, 0.0f, 0.0f};
+    player_->work->flags = kWorkOnGround;
+    for (int pass = 0; pass < 200; ++pass) drain->exec(drain);
+    const float drained = GetMudLevel();
+    ASSERT_LT(drained, 0.6f);
+    DestroyTask(drain);
+    CurrentAct = JackorraAct::LowerArea;
+    Task* k = Keeper();
+    ASSERT_EQ(k->exec, TerrainAnimExec);
+    for (int pass = 0; pass < 10; ++pass) k->exec(k);
+    EXPECT_EQ(GetMudLevel(), drained);
+    pw_.groundQuery.aboveFlags = 0x2;
+    for (int pass = 0; pass < 10; ++pass) k->exec(k);
+    EXPECT_NEAR(GetMudLevel(), drained + 10 * kMudRiseInWater, 1e-5f);
+    LogicPassesLeft = 1;
+    k->exec(k);
+    LogicPassesLeft = 0;
+    EXPECT_NEAR(GetMudLevel(), drained + 10 * kMudRiseInWater, 1e-5f);
+}
+
+// The floor fan: a column 40 wide and 50 high each way round y 20.
+class JackorraFanTest : public JackorraHallKindsTest {
+protected:
+    void SetUp() override {
+        JackorraHallKindsTest::SetUp();
+        for (uint32_t& slot : FanIdleTable) slot = 7;
+        CameraData.position = {0.0f, 50.0f, 1000.0f};
+        ResetStageTimer();
+        StartStageTimer();
+    }
+    Task* PlaceFan(Vec3 at = {0.0f, 0.0f, 0.0f}, float id = 2.0f) {
+        Task* t = CreateTask(kTaskWork, 3, FanMain);
+        t->work->position = at;
+        t->work->scale = {30.0f, 40.0f, id};
+        t->exec(t);
+        return t;
+    }
+    // One pass of play: the stage timer, then the fan.
+    void Pass(Task* fan) { PassAll({fan}); }
+    void PassAll(std::initializer_list<Task*> fans) {
+        UpdateStageTimer();
+        player_->work->subMode = 0;
+        for (Task* fan : fans) fan->exec(fan);
+    }
+    static bool EvenFrame() {
+        uint8_t m = 0, s = 0, f = 0;
+        GetTime(&m, &s, &f);
+        return (f & 1) == 0;
+    }
+    static constexpr Vec3 kInColumn{10.0f, 10.0f, 10.0f}, kNearby{0.0f, 10.0f, 80.0f}, kAway{0.0f, 10.0f, 300.0f};
+};
+
+TEST_F(JackorraFanTest, TheColumnTheWakingZoneAndTheCamerasZoneAreOneCylinderScaled) {
+    Task* fan = PlaceFan({100.0f, -50.0f, 0.0f});
+    ASSERT_EQ(fan->exec, FanExec);
+    const struct {
+        Vec3 at;
+        float k;
+        int32_t in;
+    } cases[] = {
+        {{100.0f, -30.0f, 0.0f}, 1.0f, 1},  {{140.0f, -30.0f, 0.0f}, 1.0f, 1},  {{141.0f, -30.0f, 0.0f}, 1.0f, 0},
+        {{100.0f, 20.0f, 0.0f}, 1.0f, 1},   {{100.0f, 21.0f, 0.0f}, 1.0f, 0},   {{100.0f, -80.0f, 0.0f}, 1.0f, 1},
+        {{100.0f, -81.0f, 0.0f}, 1.0f, 0},  {{100.0f, -30.0f, -100.0f}, 2.5f, 1}, {{100.0f, -30.0f, -101.0f}, 2.5f, 0},
+        {{100.0f, 95.0f, 0.0f}, 3.0f, 1},   {{100.0f, 121.0f, 0.0f}, 3.0f, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.at.x << " " << c.at.y << " " << c.at.z << " k " << c.k);
+        EXPECT_EQ(IsInFanColumn(fan->work, c.at, c.k), c.in);
+    }
+}
+
+TEST_F(JackorraFanTest, APlayerInTheColumnStartsItAndFullPowerComesOnTheNinetyFirstBlowingPass) {
+    Task* fan = PlaceFan();
+    player_->work->position = kNearby;
+    for (int pass = 0; pass < 5; ++pass) Pass(fan);
+    EXPECT_EQ(FanStateOf(fan->work), FanState::Idle);
+    EXPECT_EQ(FanPower(fan->work), 0.0f);
+    EXPECT_EQ(GetFanIdle(2), 1u);
+    player_->work->position = kInColumn;
+    Pass(fan);
+    ASSERT_EQ(FanStateOf(fan->work), FanState::Blowing);
+    EXPECT_GE(FanTimer(fan->work), 1000);
+    EXPECT_LT(FanTimer(fan->work), 1300);
+    EXPECT_EQ(GetFanIdle(2), 0u);
+    int blowing = 0;
+    Angle blades = fan->work->rotation.y;
+    while (FanPower(fan->work) < kFanFullPower && blowing < 200) {
+        Pass(fan);
+        ++blowing;
+        // The blades turn by the power in degrees a pass.
+        EXPECT_EQ(fan->work->rotation.y, (blades + static_cast<int32_t>(FanPower(fan->work) * 65536.0f / 360.0f)) & 0xFFFF);
+        blades = fan->work->rotation.y;
+    }
+    EXPECT_EQ(blowing, 91);
+    EXPECT_EQ(FanPower(fan->work), kFanFullPower);
+    Pass(fan);
+    EXPECT_EQ(FanPower(fan->work), kFanFullPower);
+}
+
+TEST_F(JackorraFanTest, LeftAloneItCoolsLosingPowerEachPassThenIdles) {
+    Task* fan = PlaceFan();
+    player_->work->position = kInColumn;
+    for (int pass = 0; pass < 21; ++pass) Pass(fan);
+    const float power = FanPower(fan->work);
+    ASSERT_NEAR(power, 2.0f, 1e-4f);
+    player_->work->position = kNearby;
+    Pass(fan);
+    ASSERT_EQ(FanStateOf(fan->work), FanState::Cooling);
+    const uint16_t timer = FanTimer(fan->work);
+    EXPECT_GE(timer, 120);
+    EXPECT_LT(timer, 420);
+    EXPECT_EQ(FanPower(fan->work), power);
+    for (int pass = 1; pass < timer; ++pass) {
+        Pass(fan);
+        EXPECT_EQ(FanStateOf(fan->work), FanState::Cooling);
+    }
+    Pass(fan);
+    EXPECT_EQ(FanStateOf(fan->work), FanState::Idle);
+    EXPECT_EQ(GetFanIdle(2), 1u);
+    // 0.045 a pass: 2.0 is gone after 45 passes and the power stays at 0.
+    EXPECT_EQ(FanPower(fan->work), 0.0f);
+}
+
+TEST_F(JackorraFanTest, WithNobodyNearItStandsStillEvenWhileBlowing) {
+    Task* fan = PlaceFan();
+    player_->work->position = kInColumn;
+    for (int pass = 0; pass < 30; ++pass) Pass(fan);
+    ASSERT_EQ(FanStateOf(fan->work), FanState::Blowing);
+    player_->work->position = kAway;
+    const float power = FanPower(fan->work);
+    const uint16_t timer = FanTimer(fan->work);
+    const Angle blades = fan->work->rotation.y;
+    for (int pass = 0; pass < 50; ++pass) Pass(fan);
+    EXPECT_EQ(FanStateOf(fan->work), FanState::Blowing);
+    EXPECT_EQ(FanPower(fan->work), power);
+    EXPECT_EQ(FanTimer(fan->work), timer);
+    EXPECT_EQ(fan->work->rotation.y, blades);
+}
+
+TEST_F(JackorraFanTest, ItLiftsAPlayerInTheColumnOnEvenFramesByItsPower) {
+    Task* fan = PlaceFan();
+    player_->work->position = kInColumn;
+    int even = 0, odd = 0, exact = 0;
+    for (int pass = 0; pass < 120; ++pass) {
+        Pass(fan);
+        const float power = FanPower(fan->work);
+        const Vec3 force = PlayerMotion(&mw_)->force;
+        if (power == 0.0f || !EvenFrame()) {
+            EXPECT_EQ(player_->work->subMode, 0);
+            odd += power > 0.0f;
+            continue;
+        }
+        ++even;
+        ASSERT_EQ(player_->work->subMode, 11);
+        EXPECT_EQ(force.x, 0.0f);
+        EXPECT_EQ(force.z, 0.0f);
+        // The lift is power / 9 x 0.097, now and then stirred by up to 0.25.
+        const float lift = power / kFanFullPower * 0.097f;
+        EXPECT_LE(std::fabs(force.y - 2.0f * lift), 0.5f);
+        exact += std::fabs(force.y - 2.0f * lift) < 1e-6f;
+    }
+    EXPECT_GT(even, 50);
+    EXPECT_GT(odd, 50);
+    EXPECT_GT(exact, even * 2 / 3);
+    EXPECT_LT(exact, even);
+}
+
+TEST_F(JackorraFanTest, OnlyFansNumberedBelowFiveTellWhetherTheyIdle) {
+    const struct {
+        float id;
+        int slot; // -1: none
+    } cases[] = {{0.0f, 0}, {4.9f, 4}, {5.0f, -1}, {-1.0f, -1}, {261.0f, -1}, {257.0f, 1}}; // the low byte counts
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        for (uint32_t& slot : FanIdleTable) slot = 7;
+        Task* fan = PlaceFan({0.0f, 0.0f, 0.0f}, c.id);
+        player_->work->position = kInColumn;
+        Pass(fan);
+        for (int i = 0; i < kFanIdleSlots; ++i) EXPECT_EQ(FanIdleTable[i], i == c.slot ? 0u : 7u) << i;
+        if (c.slot >= 0) EXPECT_EQ(GetFanIdle(static_cast<int8_t>(c.slot)), 0u); // blowing
+        DestroyTask(fan);
+    }
+    EXPECT_EQ(GetFanIdle(5), 0u);
+    EXPECT_EQ(GetFanIdle(-1), 0u);
+}
+
+TEST_F(JackorraFanTest, FansNearTheCameraShareOneCloudOfFlakesThatRisesWhileTheyBlow) {
+    Task* a = PlaceFan();
+    Task* b = PlaceFan({40.0f, 0.0f, 0.0f}, 3.0f);
+    player_->work->position = kInColumn;
+    for (int pass = 0; pass < 4; ++pass) PassAll({a, b});
+    // The camera far off: no flakes.
+    EXPECT_EQ(FanFlakeBuffer, nullptr);
+    EXPECT_EQ(FanFlakesOf(a->work), nullptr);
+    CameraData.position = {0.0f, 60.0f, 110.0f};
+    for (int pass = 0; pass < 4; ++pass) PassAll({a, b});
+    ASSERT_NE(FanFlakeBuffer, nullptr);
+    EXPECT_EQ(FanFlakesOf(a->work), FanFlakeBuffer);
+    EXPECT_EQ(FanFlakesOf(b->work), FanFlakeBuffer);
+    EXPECT_EQ(FanFlakeUsers, 2u);
+    for (int pass = 0; pass < 60; ++pass) Pass(a);
+    float highest = 0.0f;
+    for (int i = 0; i < kFanFlakeCount; ++i) highest = std::fmax(highest, FanFlakeBuffer[i].position.y);
+    EXPECT_GT(highest, 5.0f);
+    // The camera leaves: each fan lets go, and the last frees the cloud.
+    CameraData.position = {0.0f, 60.0f, 1000.0f};
+    Pass(a);
+    EXPECT_EQ(FanFlakeUsers, 1u);
+    EXPECT_NE(FanFlakeBuffer, nullptr);
+    Pass(b);
+    EXPECT_EQ(FanFlakeUsers, 0u);
+    EXPECT_EQ(FanFlakeBuffer, nullptr);
+}
+
+} // namespace
+#include "core/input/game_input.h"
+#include "player/collision/check_pass.h"
+#include "stages/jackorra/flippers.h"
+
+namespace {
+
+// The first table's flippers and plunger.
+class JackorraFlipperTest : public JackorraHallKindsTest {
+protected:
+    void SetUp() override {
+        JackorraHallKindsTest::SetUp();
+        CurrentAct = JackorraAct::TableA;
+        PlayerPads[0] = {};
+        GamePorts[0] = {};
+    }
+    void TearDown() override {
+        PlayerPads[0] = {};
+        GamePorts[0] = {};
+        JackorraHallKindsTest::TearDown();
+    }
+    Task* Place(TaskFunc main, Vec3 at = {}, Angle yaw = 0, Vec3 parameters = {}) {
+        Task* t = CreateTask(kTaskWork | kTaskExtWork, 3, main);
+        t->work->position = at;
+        t->work->rotation.y = yaw;
+        t->work->scale = parameters;
+        t->exec(t);
+        return t;
+    }
+};
+
+TEST_F(JackorraFlipperTest, ATriggerCountsAboveOneHundredAndTwentyEight) {
+    EXPECT_FALSE(TriggerPressed(0));
+    EXPECT_FALSE(TriggerPressed(128));
+    EXPECT_TRUE(TriggerPressed(129));
+    EXPECT_TRUE(TriggerPressed(255));
+}
+
+TEST_F(JackorraFlipperTest, HeldItSwingsUpInSlowingStepsToItsStopAndLetGoFallsBackToExactlyNothing) {
+    const struct {
+        TaskFunc main;
+        bool right;
+        bool button; // port 0's jump button instead of the trigger
+    } kinds[] = {{FlipperLMain, false, false}, {FlipperRMain, true, false}, {FlipperLxMain, false, true},
+                 {FlipperRxMain, true, true}};
+    const int32_t up[] = {3072, 6144, 8192, 10240, 11264, 12288, 12288, 12288};
+    const int32_t down[] = {12032, 11776, 11520, 11264, 10240, 9216, 8192, 6144, 4096, 1024, 0, 0};
+    for (const auto& k : kinds) {
+        SCOPED_TRACE(testing::Message() << (k.right ? "right" : "left") << (k.button ? " button" : " trigger"));
+        Task* f = Place(k.main);
+        ASSERT_EQ(f->exec, FlipperExec);
+        const int32_t sign = k.right ? -1 : 1;
+        EXPECT_EQ(FlipperBoxYaw(f->work), k.right ? kFlipperRightBoxYaw : kFlipperLeftBoxYaw);
+        EXPECT_EQ((f->work->flags & FlipperFlag::ExtraKind) != 0, k.button);
+        // The other side's trigger moves nothing.
+        (k.right ? PlayerPads[0].leftTrigger : PlayerPads[0].rightTrigger) = 255;
+        f->exec(f);
+        EXPECT_EQ(FlipperAngle(f->work), 0);
+        if (k.button) GamePorts[0].held = kFlipperButton;
+        else (k.right ? PlayerPads[0].rightTrigger : PlayerPads[0].leftTrigger) = 129;
+        for (size_t i = 0; i < std::size(up); ++i) {
+            f->exec(f);
+            EXPECT_EQ(FlipperAngle(f->work), sign * up[i]) << i;
+            EXPECT_EQ((f->work->flags & FlipperFlag::AtEndStop) != 0, i >= 6) << i;
+        }
+        PlayerPads[0] = {};
+        GamePorts[0] = {};
+        for (size_t i = 0; i < std::size(down); ++i) {
+            f->exec(f);
+            EXPECT_EQ(FlipperAngle(f->work), sign * down[i]) << i;
+            EXPECT_EQ(f->work->flags & FlipperFlag::AtEndStop, 0) << i;
+        }
+        DestroyTask(f);
+    }
+    // A stronger flipper steps by 1 + its strength.
+    EXPECT_EQ(FlipperStep(0, false, 0.5f), 4608);
+    EXPECT_EQ(FlipperStep(-9000, true, 0.5f), 1536);
+}
+
+// Where the box of a placed flipper turned by `yaw` puts a local point.
+Vec3 PlacedBy(Angle yaw, Vec3 local) {
+    const ObjectYaw y(yaw);
+    const Vec3 x = y.XDirection(), z = y.ZDirection();
+    return {local.x * x.x + local.z * z.x, local.y, local.x * x.z + local.z * z.z};
+}
+
+TEST_F(JackorraFlipperTest, ASwingingFlipperKicksTheBallOffItsFaceWhicheverWayTheTableTurns) {
+    // A ball 20 along the left flipper's bar and 5 off its face (the side
+    // it swings toward), the flipper swinging up by 3072: the kick is
+    // sin(3072)^2 x 20.6 x 8.3 along the face's normal, turned half the
+    // swing on. The right flipper is its mirror.
+    const float s = std::sin(3072.0f * 6.28318531f / 65536.0f);
+    const Vec3 bar = PlacedBy(kFlipperLeftBoxYaw, {1, 0, 0}), face = PlacedBy(kFlipperLeftBoxYaw, {0, 0, -1});
+    const Vec3 leftBall{20.0f * bar.x + 5.0f * face.x, 0.0f, 20.0f * bar.z + 5.0f * face.z};
+    const Vec3 leftNormal = PlacedBy(kFlipperLeftBoxYaw + 1536, {0, 0, -1});
+    const float k = s * s * std::sqrt(leftBall.x * leftBall.x + leftBall.z * leftBall.z) * 8.3f;
+    for (bool right : {false, true}) {
+        const float mirror = right ? -1.0f : 1.0f;
+        const Vec3 ball{leftBall.x * mirror, 0.0f, leftBall.z}, normal{leftNormal.x * mirror, 0.0f, leftNormal.z};
+        for (Angle table : {0, 0x4000, 0x8000, 0xC000}) {
+            SCOPED_TRACE(testing::Message() << (right ? "right" : "left") << " at " << table);
+            const Vec3 at{100.0f, 0.0f, 50.0f};
+            const Vec3 b = PlacedBy(table, ball), want = PlacedBy(table, {normal.x * k, 0, normal.z * k});
+            const Vec3 ballAt{at.x + b.x, at.y, at.z + b.z};
+            const FlipperPose pose{at, {0, table, 0}, 0, right ? kFlipperRightBoxYaw : kFlipperLeftBoxYaw, 0.0f, right};
+            const Vec3 v = FlipperKick(pose, right ? -3072 : 3072, ballAt, ballAt, {0, 0, 0});
+            EXPECT_NEAR(v.x, want.x, 0.05f);
+            EXPECT_NEAR(v.y, 0.0f, 1e-4f);
+            EXPECT_NEAR(v.z, want.z, 0.05f);
+            // Sent away from the flipper: farther from the pivot.
+            EXPECT_GT(v.x * b.x + v.z * b.z, 0.0f);
+        }
+    }
+}
+
+TEST_F(JackorraFlipperTest, AStillFlipperOnlySlowsAFastBallAlongItsFace) {
+    const int32_t boxYaw = kFlipperLeftBoxYaw;
+    const Vec3 bar = PlacedBy(boxYaw, {1, 0, 0}), face = PlacedBy(boxYaw, {0, 0, -1});
+    const Vec3 ball{20.0f * bar.x + 5.0f * face.x, 0.0f, 20.0f * bar.z + 5.0f * face.z};
+    const FlipperPose pose{{0, 0, 0}, {0, 0, 0}, 0, boxYaw, 0.0f, false};
+    const struct {
+        float along, into; // the ball's speed along the bar and into the face
+        float keep;        // what is left of the speed along
+    } cases[] = {{3.0f, 0.0f, 0.81f}, {3.0f, -2.0f, 0.81f}, {0.5f, -2.0f, 1.0f}, {0.0f, 0.0f, 1.0f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.along);
+        const Vec3 v{bar.x * c.along + face.x * c.into, 0.0f, bar.z * c.along + face.z * c.into};
+        const Vec3 out = FlipperKick(pose, 0, ball, ball, v);
+        const float alongOut = out.x * bar.x + out.z * bar.z, intoOut = out.x * face.x + out.z * face.z;
+        EXPECT_NEAR(alongOut, c.along * c.keep, 1e-4f);
+        EXPECT_NEAR(intoOut, c.into, 1e-4f);
+    }
+    // A ball at the very pivot keeps its velocity.
+    const Vec3 v{1.0f, 0.0f, 2.0f};
+    const Vec3 out = FlipperKick(pose, 3072, pose.at, pose.at, v);
+    EXPECT_EQ(out.x, v.x);
+    EXPECT_EQ(out.z, v.z);
+}
+
+TEST_F(JackorraFlipperTest, ThePlungerShootsATouchingBallUpTheTableAwayFromTheCamera) {
+    CollisionEntry body{};
+    body.shape = kShapeSphere;
+    body.a = 5.0f;
+    InitCollision(player_, &body, 1, 0);
+    player_->work->position = {137.0f, 3.0f, 64.0f};
+    JackorraState.flags |= JackorraFlag::LanePostToggle;
+    Task* shot = CreateTask(kTaskWork, 3, StartShotMain);
+    shot->work->position = {137.0f, 0.0f, 64.0f};
+    shot->work->scale = {0.0f, 1.0f, 4.0f};
+    shot->exec(shot);
+    ASSERT_EQ(shot->exec, StartShotExec);
+    for (int pass = 0; pass < 3; ++pass) {
+        shot->exec(shot);
+        RegisterCollision(player_->work);
+        RunCollisionChecks();
+    }
+    shot->exec(shot);
+    EXPECT_EQ(JackorraState.flags & JackorraFlag::LanePostToggle, 0u);
+    const Vec3 facing = Heading::FromPlayerYaw(YawOfPlayer(player_->work)).Direction();
+    EXPECT_NEAR(facing.x, 0.0f, 1e-4f);
+    EXPECT_NEAR(facing.z, -1.0f, 1e-4f);
+    EXPECT_GE(pw_.localSpeed.x, 4.0f);
+    EXPECT_LT(pw_.localSpeed.x, 5.0f);
+    const Vec3 v = PlayerMotion(&mw_)->velocity;
+    EXPECT_NEAR(v.x, 0.0f, 1e-3f);
+    EXPECT_NEAR(v.z, -pw_.localSpeed.x, 1e-3f);
+}
+
+} // namespace

@@ -232,9 +232,27 @@ def statue_records():
     return out + [record("O FOOK", (hx, hy + 50.0, hz))]
 
 
+# The neon sign stands across the way past the gem, facing back along it
+# (its front 140 before its point); its -x ornament turns 2 degrees a pass,
+# its +x one 3, its patterns change every 10 passes. A floor fan (column of
+# radius 50, half height 40, number 1) beside the way, where the player runs
+# past it and the camera sees its flakes; each act's land keeper at its
+# start.
+NEON_AHEAD, NEON_FACING_BACK = 760.0, 0x2000
+NEON_PARAMETERS = (2.0, 3.0, 8.0)
+FAN_PARAMETERS = (40.0, 30.0, 1.0)
+
+
+def neon_fan_and_keeper_records():
+    return [record("O NEON K", ahead(NEON_AHEAD), rotation=(0, NEON_FACING_BACK, 0), parameters=NEON_PARAMETERS),
+            record("O FANFAN", beside(105.0, 80.0), parameters=FAN_PARAMETERS),
+            record("O TIKEIANIM", ahead(10.0))]
+
+
 def act0_records():
     out = rings_at([ahead(d) for d in range(100, 500, 60)]) + decoration_records() + machine_records()
     out += guide_and_lamp_records() + runner_and_mud_records() + swarm_records() + statue_records()
+    out += neon_fan_and_keeper_records()
     # The gold pile and the wall beside the way: the wall stands (no gold is
     # banked) without closing it.
     out += [record("O KIN", beside(250.0, 160.0)), record("O KINWALL", beside(350.0, -150.0), parameters=WALL_SIZE)]
@@ -244,15 +262,30 @@ def act0_records():
 
 
 def act1_records():
-    return rings_at([ahead(d, 1, LOWER_START) for d in range(100, 650, 80)]) + swarm_records(*SWARMS_ELSEWHERE[1])
+    out = rings_at([ahead(d, 1, LOWER_START) for d in range(100, 650, 80)]) + swarm_records(*SWARMS_ELSEWHERE[1])
+    return out + [record("O TIKEIANIM", ahead(10.0, 1, LOWER_START))]
 
 
 # The first table's ball starts at (137, 25, 64) and rolls toward +z.
 TABLE_A_ROLL_X = 137.0
 
 
+# The flippers over the first table's drain, a pair on each side of the
+# ball's roll with room between them for it to pass (the plain pair nearer
+# the drain, the "x" pair above them).
+FLIPPER_GAP, FLIPPER_ROWS = 45.0, ((150.0, ("FlipperL", "FlipperR")), (110.0, ("FlipperLx", "FlipperRx")))
+
+
+def flipper_records():
+    out = []
+    for z, (left, right) in FLIPPER_ROWS:
+        out += [record(left, (TABLE_A_ROLL_X - FLIPPER_GAP, 0.0, z)), record(right, (TABLE_A_ROLL_X + FLIPPER_GAP, 0.0, z))]
+    return out
+
+
 def act2_records():
-    return rings_at([(TABLE_A_ROLL_X, 0.0, z) for z in range(90, 170, 25)], 5.0) + swarm_records(*SWARMS_ELSEWHERE[2])
+    out = rings_at([(TABLE_A_ROLL_X, 0.0, z) for z in range(90, 170, 25)], 5.0) + swarm_records(*SWARMS_ELSEWHERE[2])
+    return out + flipper_records()
 
 
 # The second table's ball starts at (-430, -235, 100) on the deck at -240
