@@ -1,10 +1,14 @@
 // The scene modules' work holders and their mouth strings.
 #include "events/scripts/event_frame.h"
 
+#include <cmath>
+
 #include "core/flow/game_state.h"
+#include "core/math/angles.h"
 #include "core/task.h"
 #include "core/task_serial.h"
 #include "events/event_calls.h"
+#include "events/event_camera.h"
 
 Task* EventTaskRef::get() const {
     if (!task_ || !IsTaskLive(task_) || TaskSerial(task_) != serial_) return nullptr;
@@ -36,4 +40,10 @@ const char* FaceFor(const char* japanese, const char* english) {
 
 void SetFaceFor(Task* task, const char* japanese, const char* english) {
     if (const char* face = FaceFor(japanese, english)) EV_SetFaceAnim(task, face);
+}
+
+void EventShotAt(uint8_t curve, int32_t frames, Vec3 target, Vec3 offset) {
+    EV_CameraMoveA(curve, frames, target.x + offset.x, target.y + offset.y, target.z + offset.z);
+    const float flat = std::sqrt(offset.x * offset.x + offset.z * offset.z);
+    EV_CameraMoveB(curve, frames, AngleOfAtan2(-offset.y, flat), AngleOfAtan2(offset.x, offset.z), 0);
 }

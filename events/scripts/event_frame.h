@@ -13,6 +13,7 @@
 #include <new>
 
 #include "core/message/fonts.h"
+#include "platform/kv/math.h"
 
 struct Task;
 
@@ -107,3 +108,7 @@ const char* FaceFor(const char* japanese, const char* english);
 // Starts the mouth string FaceFor picks on the task; with none the face
 // stays as it is.
 void SetFaceFor(Task* task, const char* japanese, const char* english);
+
+// The event camera `offset` from `target` over `frames` along `curve`
+// (0 frames: a cut), turned to look at it.
+void EventShotAt(uint8_t curve, int32_t frames, Vec3 target, Vec3 offset);

@@ -8,6 +8,8 @@
 #include "events/scripts/stand_in_scenes.h"
 #include "events/scripts/torvy/ev0031.h"
 #include "events/scripts/torvy/ev0032.h"
+#include "events/scripts/zibex/ev0001.h"
+#include "events/scripts/zibex/ev0003.h"
 #include "events/scripts/zibex/ev0006.h"
 #include "events/scripts/zibex/ev0009.h"
 
@@ -59,6 +61,8 @@ void FillEventTable() {
 // stand-in at a module's number until the story's recorded walk from where
 // the module leaves the player is laid; the scene harness plays them here.
 constexpr EventTableRow kSceneModules[] = {
+    {EventId::ZibexOpening, &Ev0001Header},
+    {EventId::TorvysPlaneOverTheBeach, &Ev0003Header},
     {EventId::ZibexAndTorvyAfterTidemarl, &Ev0006Header},
     {EventId::GraxolsBeamInVellgrove, &Ev0009Header},
     {EventId::ZibexFindsTorvyOnTheBeach, &Ev0031Header},
@@ -73,6 +77,8 @@ const EventHeader* SceneModuleHeader(EventId event) {
 }
 
 void RegisterSceneModuleBinding() {
+    RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0001>);
+    RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0003>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0006>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0009>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0031>);

@@ -3,6 +3,8 @@ scene's start) at which its frames run saves a picture. A scene module adds
 its row here."""
 
 SCENES = {
+    0x001: [200, 700, 1200],  # the opening: the townspeople's street, the cars and helicopter, Zibex on his floor
+    0x003: [200, 520, 800],  # Torvy's plane: Zibex resting, the camera on the smoking plane, the ground shaking
     0x006: [200, 700, 1300],  # Zibex and Torvy on the beach: walking up, face to face, the last lines
     0x031: [100, 250, 420],  # Zibex finds Torvy on the beach: the puffs over him, Zibex beside him, from afar
     0x032: [150, 700, 1000],  # Torvy and Zibex in Vellgrove: coming up, the gem shown, Torvy walking off

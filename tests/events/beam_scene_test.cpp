@@ -14,12 +14,10 @@
 #include "events/objects/actors/hover_pod.h"
 #include "events/scripts/event_index.h"
 #include "events/scripts/zibex/ev0009.h"
-#include "platform/sound/sound_device.h"
-#include "platform/sound/sound_effects.h"
 
 namespace {
 
-using evtest::BoundEventTest;
+using evtest::PlayerSceneTest;
 
 TEST(BeamScene, SixLinesTheSameInEverySlotAndVoicesAfterTheShout) {
     static_assert(Ev0009Lines.kLines == 6);
@@ -82,23 +80,11 @@ TEST(BeamScene, TorvysDodgeTurnsSwingsAndLetsGo) {
     for (int i = 56; i < 90; ++i) EXPECT_EQ(r[i].buttons | r[i].strength, 0) << i;
 }
 
-class BeamSceneTest : public BoundEventTest {
+class BeamSceneTest : public PlayerSceneTest {
 protected:
     void SetUp() override {
-        BoundEventTest::SetUp();
-        player = CreateTask(kTaskWork, 1, NullFunction);
+        PlayerSceneTest::SetUp();
         player->work->position = {100.0f, 0.0f, 200.0f};
-        PlayerTasks[0] = player;
-        PlayerTaskWorks[0] = player->work;
-    }
-    // The scene's sounds turn the slot search on; the next test starts with
-    // the sound as the program starts it, and with no sound device left
-    // running (its stream thread must not outlive the test process).
-    void TearDown() override {
-        StopAllSounds();
-        InitSound();
-        ShutdownSound();
-        BoundEventTest::TearDown();
     }
 
     // Plays the scene; with skipAt > 0 the skip button is pressed on every
@@ -118,7 +104,6 @@ protected:
         return made;
     }
 
-    Task* player = nullptr;
     int frames = 0;
 };
 

@@ -26,6 +26,8 @@
 #include "host/os/clock.h"
 #include "platform/kv/matrix_stack.h"
 #include "platform/sound/music.h"
+#include "platform/sound/sound_device.h"
+#include "platform/sound/sound_effects.h"
 #include "player/camera/camera.h"
 #include "player/player_slots.h"
 #include "support/fresh_game.h"
@@ -193,6 +195,29 @@ protected:
         ResetLateDraw();
         EventTest::TearDown();
     }
+};
+
+// The bound harness with a player 0 that does nothing of itself (the scene
+// moves and turns it), for the scenes that place the player. A scene's
+// sounds turn the slot search on: the next test starts with the sound as the
+// program starts it, and with no sound device left running (its stream
+// thread must not outlive the test process).
+class PlayerSceneTest : public BoundEventTest {
+protected:
+    void SetUp() override {
+        BoundEventTest::SetUp();
+        player = CreateTask(kTaskWork, 1, NullFunction);
+        PlayerTasks[0] = player;
+        PlayerTaskWorks[0] = player->work;
+    }
+    void TearDown() override {
+        StopAllSounds();
+        InitSound();
+        ShutdownSound();
+        BoundEventTest::TearDown();
+    }
+
+    Task* player = nullptr;
 };
 
 } // namespace evtest

@@ -280,6 +280,10 @@ EVENT_ACTOR_PACKS = {
     "EV_Q701_BODY": TEXTURES_PER_PACK, "EV_Q701_FUN": TEXTURES_PER_PACK,
     "EV_Q703_BODY": 32, "EV_Q704_BODY": 32, "EV_Q705_BODY": 32,
     "RYN_GRAXROBO": TEXTURES_PER_PACK, "M_TR_P": TEXTURES_PER_PACK, "M_HEAD_1": TEXTURES_PER_PACK,
+    # the plane going down over the beach and its pilot, one list for both
+    "EV_VORTALK_SMOKE": TEXTURES_PER_PACK,
+    # the opening's patrol car and helicopter, and its one full-screen picture
+    "VGPATCAR_BODY": TEXTURES_PER_PACK, "EV_HELI": TEXTURES_PER_PACK, "ICM0001_3": 1,
 }
 
 # The scenes' effect and prop packs, each picture numbered so that a list read

@@ -74,12 +74,7 @@ TexList* ZibexTexlist() { return CharacterMainTable[Character::Zibex].texlist; }
 Task* Torvy() { return EV_GetPlayer(kEv0006TorvySlot); }
 Vec3 At(Task* t) { return t && t->work ? t->work->position : kStart; }
 
-// A camera set `offset` from `target`, turned to look at it.
-void Shot(uint8_t curve, int32_t frames, Vec3 target, Vec3 offset) {
-    EV_CameraMoveA(curve, frames, target.x + offset.x, target.y + offset.y, target.z + offset.z);
-    const float flat = std::sqrt(offset.x * offset.x + offset.z * offset.z);
-    EV_CameraMoveB(curve, frames, AngleOfAtan2(-offset.y, flat), AngleOfAtan2(offset.x, offset.z), 0);
-}
+constexpr auto Shot = EventShotAt;
 Vec3 Between() {
     const Vec3 a = At(Zibex()), b = At(Torvy());
     return {(a.x + b.x) * 0.5f, (a.y + b.y) * 0.5f + 6.0f, (a.z + b.z) * 0.5f};
