@@ -14,9 +14,13 @@
 #include "objects/common/scene_changer.h"
 #include "objects/common_kinds.h"
 #include "objects/object_lists.h"
+#include "stages/steamvault/bridge.h"
 #include "stages/steamvault/cargo_cars.h"
 #include "stages/steamvault/crane.h"
 #include "stages/steamvault/elevator.h"
+#include "stages/steamvault/ladder.h"
+#include "stages/steamvault/loose_props.h"
+#include "stages/steamvault/props.h"
 #include "stages/steamvault/switch_gates.h"
 
 #include <iterator>
@@ -56,7 +60,7 @@ constexpr ObjectListEntry kStageKinds[] = {
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O BIRIBIRI"}, // 40
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O GATE1"},
     {kTaskWork | kTaskExtWork, 3, 0, 0.0f, 0, ElevatorMain, "O ELEVATOR"},
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O BRIDGE"},
+    {kTaskWork | kTaskExtWork, 3, 0, 0.0f, 0, SteamvaultBridgeMain, "O BRIDGE"},
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O SASAE1A"}, // 44
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O SASAE1B"},
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O SASAE1C"},
@@ -76,12 +80,12 @@ constexpr ObjectListEntry kStageKinds[] = {
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O KAZARI2"}, // 60
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O SYOUMEI"},
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O COMPUTER"},
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O KAITENDAI"},
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O TOILE_DOOR"}, // 64
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O DARUMA"},
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O HAKO"},
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O UKIJIMA"},
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O HASIGO"}, // 68
+    {kTaskWork | kTaskExtWork, 3, 0, 0.0f, 0, TurningStandMain, "O KAITENDAI"},
+    {kTaskWork, 3, 0, 0.0f, 0, SwingDoorMain, "O TOILE_DOOR"}, // 64
+    {kTaskWork | kTaskMotionWork, 3, 0, 0.0f, 0, SteamvaultDollMain, "O DARUMA"},
+    {kTaskWork | kTaskMotionWork, 3, 0, 0.0f, 0, SteamvaultBoxMain, "O HAKO"},
+    {kTaskWork | kTaskMotionWork | kTaskExtWork, 3, 0, 0.0f, 0, FloatingPlatformMain, "O UKIJIMA"},
+    {kTaskWork, 3, 0, 0.0f, 0, SteamvaultLadderMain, "O HASIGO"}, // 68
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O GATESIDE"},
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O BLUELIGHT"},
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O LIGHT4"},

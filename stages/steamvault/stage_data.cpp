@@ -22,9 +22,13 @@
 #include "stages/common/quad_models.h"
 #include "stages/common/road_height.h"
 #include "stages/common/shard_sprites.h"
+#include "stages/steamvault/bridge.h"
 #include "stages/steamvault/cargo_cars.h"
 #include "stages/steamvault/crane.h"
 #include "stages/steamvault/elevator.h"
+#include "stages/steamvault/ladder.h"
+#include "stages/steamvault/loose_props.h"
+#include "stages/steamvault/props.h"
 #include "stages/steamvault/switch_gates.h"
 #include "stages/steamvault/tank_plug.h"
 #include "stages/steamvault/tanks.h"
@@ -291,6 +295,34 @@ void BuildCrane() {
     SteamvaultCrane.hook = hook;
 }
 
+// The bridge: a deck 300 long from its pivot out over the gap, with its
+// turntable round the pivot and the fixed landing beside it; the floating
+// platform a raft, the turning stand a disc after a box.
+void BuildMachines() {
+    constexpr uint32_t kDeck = 0xFF8C7A5A, kTable = 0xFF5A5A64, kRaft = 0xFF3A7A8C, kStand = 0xFF9A8A30;
+    SteamvaultBridge.deck = stand_in::BoxNode({{0.0f, -2.0f, 150.0f}, {45.0f, 2.0f, 150.0f}}, kDeck);
+    SteamvaultBridge.deckA = stand_in::BoxNode({{0.0f, -3.0f, 0.0f}, {50.0f, 1.0f, 50.0f}}, kTable);
+    SteamvaultBridge.deckB = stand_in::BoxNode({{0.0f, -3.0f, -60.0f}, {50.0f, 1.0f, 10.0f}}, kTable);
+    SteamvaultProps.platform = stand_in::BoxNode({{0.0f, -2.0f, 0.0f}, {40.0f, 2.0f, 40.0f}}, kRaft);
+    SteamvaultProps.stand = stand_in::BoxNode({{0.0f, 2.5f, 0.0f}, {45.0f, 2.5f, 45.0f}}, kStand);
+    StandOnEitherSide({SteamvaultBridge.deck, SteamvaultBridge.deckA, SteamvaultBridge.deckB, SteamvaultProps.platform,
+                       SteamvaultProps.stand});
+    // The ladder: two rails 105 high and a rung to each 9; the door a
+    // panel after its collision box.
+    constexpr uint32_t kLadder = 0xFF7A7A80, kDoor = 0xFFB08A5A;
+    std::vector<ObjectNode*> parts{stand_in::BoxNode({{-7.0f, 52.5f, 0.0f}, {1.0f, 52.5f, 1.0f}}, kLadder),
+                                   stand_in::BoxNode({{7.0f, 52.5f, 0.0f}, {1.0f, 52.5f, 1.0f}}, kLadder)};
+    for (int rung = 1; rung * 9 < 105; ++rung)
+        parts.push_back(stand_in::BoxNode({{0.0f, rung * 9.0f, 0.0f}, {7.0f, 0.5f, 0.5f}}, kLadder));
+    for (std::size_t i = 1; i < parts.size(); ++i)
+        parts[i - 1]->sibling = parts[i];
+    SteamvaultLadders.ladder = parts.front();
+    SteamvaultLadders.door = stand_in::BoxNode({{0.0f, 11.0f, 12.0f}, {0.5f, 14.0f, 12.0f}}, kDoor);
+    // The loose box and the doll, after their collision boxes.
+    SteamvaultLoose.box = stand_in::BoxNode({{0.0f, 4.9f, 0.0f}, {17.0f, 4.9f, 17.0f}}, 0xFFA07040);
+    SteamvaultLoose.doll = stand_in::BoxNode({{0.0f, 14.92f, 0.0f}, {10.0f, 14.925f, 10.0f}}, 0xFFC03030);
+}
+
 void RegisterSteamvaultKindSlots() {
     static const std::vector<KindModelSlots> rows = {
         {"O CARGO", {ZX_MODEL_SLOT(SteamvaultCargo.car)}, Level::Steamvault},
@@ -307,6 +339,16 @@ void RegisterSteamvaultKindSlots() {
          Level::Steamvault},
         {"O CARGOSTART", {ZX_MODEL_SLOT(SteamvaultCargo.car), ZX_MODEL_SLOT(SteamvaultCargo.container[1])},
          Level::Steamvault},
+        {"O BRIDGE",
+         {ZX_MODEL_SLOT(SteamvaultBridge.deck), ZX_MODEL_SLOT(SteamvaultBridge.deckA),
+          ZX_MODEL_SLOT(SteamvaultBridge.deckB)},
+         Level::Steamvault},
+        {"O UKIJIMA", {ZX_MODEL_SLOT(SteamvaultProps.platform)}, Level::Steamvault},
+        {"O KAITENDAI", {ZX_MODEL_SLOT(SteamvaultProps.stand)}, Level::Steamvault},
+        {"O HASIGO", {ZX_MODEL_SLOT(SteamvaultLadders.ladder)}, Level::Steamvault},
+        {"O TOILE_DOOR", {ZX_MODEL_SLOT(SteamvaultLadders.door)}, Level::Steamvault},
+        {"O HAKO", {ZX_MODEL_SLOT(SteamvaultLoose.box)}, Level::Steamvault},
+        {"O DARUMA", {ZX_MODEL_SLOT(SteamvaultLoose.doll)}, Level::Steamvault},
         {"O ELEVATOR",
          {ZX_MODEL_SLOT(SteamvaultElevator.cabin), ZX_MODEL_SLOT(SteamvaultElevator.collision),
           ZX_MODEL_SLOT(SteamvaultElevator.door)},
@@ -355,6 +397,7 @@ void BindSteamvaultStageData() {
         BuildTanks();
         BuildCargo();
         BuildCrane();
+        BuildMachines();
         // The switch gate: a plate 82 wide and 62 high at scale 0.
         SteamvaultSwitches.gate = stand_in::BoxNode(
             {{0.0f, kGateHalfHeight, 0.0f}, {kGateHalfWidth, kGateHalfHeight, 1.2f}}, 0xFF9A3A3A);

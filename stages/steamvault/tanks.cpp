@@ -19,6 +19,7 @@
 #include "player/player_slots.h"
 #include "stages/common/dynamic_objects.h"
 #include "stages/steamvault/stage_data.h"
+#include "stages/steamvault/props.h"
 #include "stages/steamvault/steamvault.h"
 #include "stages/steamvault/tank_plug.h"
 #include "stages/steamvault/tank_pours.h"
@@ -28,6 +29,8 @@ SteamvaultTankModels SteamvaultTanks{};
 namespace {
 
 constexpr float kTankX = 750.0f, kTankZ = -650.0f, kUpperTankY = 65.0f;
+// The raft floating in the basin, off the tank's middle toward +x.
+constexpr Vec3 kTankPlatformPlace = {865.0f, -75.0f, -650.0f};
 constexpr float kWaterBias = -17952.0f;
 constexpr uint32_t kSurfaceLandFlags = 0x28000002;
 constexpr int kWaterFrames = 14, kWaterFramePasses = 3;
@@ -261,7 +264,7 @@ void LowerTankInit(Task* task) {
         }
     }
     tw->flags &= static_cast<uint16_t>(~kWaterBodyLive);
-    // pending: CreateTankPlatform()
+    tw->workPtrA = CreateTankPlatform(task, kTankPlatformPlace);
     task->exec = LowerTankTask;
     task->display = DrawLowerTank;
     task->destructor = ReleaseDynamicObjectAndChildren;
@@ -339,6 +342,12 @@ void LowerTankTask(Task* task) {
         tw->flags |= kWaterBodyLive;
     else
         tw->flags &= static_cast<uint16_t>(~kWaterBodyLive);
+    // The water lifts the basin's platform as it rises.
+    if (auto* platform = static_cast<Task*>(tw->workPtrA); platform != nullptr && IsTaskLive(platform) &&
+                                                         LowerTankLevel > PlatformRestHeight(platform)) {
+        PlatformRestHeight(platform) = LowerTankLevel;
+        platform->work->position.y = LowerTankLevel;
+    }
     RunChildTasks(task);
     AdvanceWater(tw);
     tw->position.y = LowerTankLevel;

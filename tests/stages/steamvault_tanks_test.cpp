@@ -14,6 +14,7 @@
 #include "core/task.h"
 #include "platform/kv/model.h"
 #include "objects/common/switches.h"
+#include "stages/steamvault/props.h"
 #include "stages/steamvault/stage_data.h"
 #include "stages/steamvault/steamvault.h"
 #include "stages/steamvault/tank_plug.h"
@@ -435,3 +436,39 @@ TEST_F(SteamvaultTanksTest, TheColumnFollowsPlayerZeroThenSettles) {
 }
 
 } // namespace
+
+// The basin's raft rests on its floor until the water the drain lets in
+// reaches it, then floats on the water as it rises.
+TEST_F(SteamvaultTanksTest, TheBasinsPlatformRidesTheRisingWater) {
+    CreateSteamvaultTankTasks();
+    Task* lower = Find(LowerTankTask);
+    Task* side = Find(SideTankTask);
+    ASSERT_NE(lower, nullptr);
+    ASSERT_NE(side, nullptr);
+    Task* platform = lower->firstChild;
+    while (platform != nullptr && platform->exec != FloatingPlatformExec)
+        platform = platform->next;
+    ASSERT_NE(platform, nullptr);
+    EXPECT_FLOAT_EQ(platform->work->position.x, 865.0f);
+    EXPECT_FLOAT_EQ(platform->work->position.y, -75.0f);
+    EXPECT_FLOAT_EQ(platform->work->position.z, -650.0f);
+    EXPECT_EQ(platform->work->mode, kPlatformOnTank);
+    for (int i = 0; i < 50; ++i)
+        LowerTankTask(lower);
+    EXPECT_FLOAT_EQ(platform->work->position.y, -75.0f);
+
+    SetSwitchFlag(kDrainSwitchFlag, 1);
+    bool floatedBelowItsFloor = false;
+    for (int i = 0; i < 5000 && Steamvault.TankState != kTankSideEmptied; ++i) {
+        SideTankTask(side);
+        LowerTankTask(lower);
+        floatedBelowItsFloor |= platform->work->position.y < -75.0f - 0.001f;
+    }
+    ASSERT_EQ(Steamvault.TankState, kTankSideEmptied);
+    EXPECT_FALSE(floatedBelowItsFloor);
+    LowerTankTask(lower);
+    EXPECT_FLOAT_EQ(PlatformRestHeight(platform), LowerTankLevel);
+    EXPECT_NEAR(platform->work->position.y, LowerTankLevel, 0.5f);
+    // The water moved it: it bobs free now.
+    EXPECT_EQ(platform->work->mode, kPlatformFree);
+}

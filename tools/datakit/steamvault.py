@@ -16,7 +16,8 @@ roads the kinds a run meets: act 0 rings down the floor from the cabin past
 the balance spot to the scene changer at the rim of the tank hall, which
 leads to act 1 (code 0x0C01); act 1 rings from its cabin to the goal
 balloon by the second hole; act 2 rings down to the bridge; act 3 rings and
-the balloon at its road's end. Gub's act 0 ("set1200G.bin") adds the drain
+the balloon at its road's end, with a floating platform and a turning stand
+beside it; act 2 places its bridge at its own place over the road's span. Gub's act 0 ("set1200G.bin") adds the drain
 switch (switch 0) on the rim, the frog and two fish generators in the basin.
 Kinds are placed by their index in each act's list, which the kit composes
 from the game's own rows: the common kinds, the plant's shared block, the
@@ -173,8 +174,14 @@ def start_car_point():
     return (x - CLAW_REACH, road(2)[1][1], round(z - CRANE_CARRY, 2))
 
 
+BRIDGE_PLACE = (0.0, 68.0, -1810.0)
+
+
 def act2_records():
     return [elevator(2)] + rings(2, 200.0, 60.0, 4) + rings(2, 200.0, 200.0, 5, index=1) + [
+        # The bridge stands at its own place over the road's flat span
+        # whatever the set says; placed there, at its rest with the deck out.
+        record(2, "O BRIDGE", BRIDGE_PLACE),
         # Switch 7 across the road starts the crane ahead, whose claws close
         # on the road (113 under a hook lowered 50) and carry a rider 100 on.
         # They close over the line the cabin's doors face, straight down -z.
@@ -187,8 +194,25 @@ def act2_records():
 
 
 def act3_records():
-    return [elevator(3)] + rings(3, 300.0, 200.0, 8) + cargo_row() + [
+    return [elevator(3)] + rings(3, 300.0, 200.0, 8) + cargo_row() + machines_row() + [
         record(3, "O BALOON", along(3, 2400.0, 0.0, 20.0))]
+
+
+STAND_SPEED = 128.0
+
+
+def machines_row():
+    """Beside act 3's road, off the runner's line: left, a floating platform
+    hanging 14 over the road and a turning stand on it; right, a ladder
+    (four rungs left out), a box, a doll dropped from 30 up and a door."""
+    return [
+        record(3, "O UKIJIMA", along(3, 1600.0, 100.0, 14.0)),
+        record(3, "O KAITENDAI", along(3, 1800.0, 100.0), parameters=(STAND_SPEED, 0.0, 0.0)),
+        record(3, "O HASIGO", along(3, 1000.0, -140.0), parameters=(0.0, 4.0, 0.0)),
+        record(3, "O HAKO", along(3, 1200.0, -100.0)),
+        record(3, "O DARUMA", along(3, 1400.0, -100.0, 30.0)),
+        record(3, "O TOILE_DOOR", along(3, 1600.0, -100.0)),
+    ]
 
 
 def cargo_row():
