@@ -192,6 +192,7 @@ void PlayerBubbleTask(Task* task) {
     }
     if (emit && inWater) emitBubble(s, p, tw, pw);
     moveBubbles(s, p, tw, pw);
+    PlayerBubbleDisplay(task);
 }
 
 void PlayerBubbleDisplay(Task* task) {

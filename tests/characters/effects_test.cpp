@@ -173,48 +173,86 @@ TEST(ZibexTasks, LightDashWatchRestoresWhenThePlayerIsGoneOnlyIfHisRecordsStay) 
 
 } // namespace
 
+// A recording device with the common sprite list's sparkle loaded, as the
+// small effects find it in play; what it held before comes back at the end.
+struct SparkleDevice {
+    host::gfx::RecordingDevice dev;
+    ManagedTexture table[1]{};
+    TexListEntry entries[1];
+    TexList list{};
+    const SpriteFrame frames[1] = {{16, 16, 8, 8, 0, 0, 255, 255, 0, 0}};
+    Matrix stack[8];
+    test_support::MatrixStackGuard guard;
+    TexList* const savedList = SparkleTexlist;
+    const SpriteFrame* const savedFrames = SparkleFrames;
+    const int32_t savedPasses = LogicPassesLeft;
+
+    SparkleDevice() {
+        kvSetDevice(&dev);
+        kvDevCreatePolyBuffers(nullptr, 64);
+        kvInitTextureManager(table, 1);
+        table[0].globalIndex = 500;
+        table[0].deviceTexture = dev.createTexture(1, 1, 1, 0, host::gfx::Format::A8R8G8B8, 0);
+        entries[0] = TexListEntry{"sparkle", 0, &table[0]};
+        list = TexList{entries, 1};
+        kvInitMatrixStack(stack, 8, 0);
+        SparkleTexlist = &list;
+        SparkleFrames = frames;
+        LogicPassesLeft = 0;
+    }
+    ~SparkleDevice() {
+        SparkleTexlist = savedList;
+        SparkleFrames = savedFrames;
+        LogicPassesLeft = savedPasses;
+        kvInitTextureManager(nullptr, 0);
+        kvDevReleasePolyBuffers();
+        kvSetDevice(nullptr);
+    }
+    size_t draws() const {
+        return dev.count(host::gfx::CallKind::DrawPrimitiveUP) + dev.count(host::gfx::CallKind::DrawPrimitive);
+    }
+};
+
 // The small effects show a sparkle of the common sprite list facing the
 // camera: one textured quad, as wide as the effect's size on either side of
 // its centre, no lines; without the list loaded nothing is drawn.
 TEST(CharacterEffects, LightDashAuraIsASparkleSprite) {
     using host::gfx::CallKind;
-    host::gfx::RecordingDevice dev;
-    kvSetDevice(&dev);
-    kvDevCreatePolyBuffers(nullptr, 64);
-    ManagedTexture table[1]{};
-    kvInitTextureManager(table, 1);
-    table[0].globalIndex = 500;
-    table[0].deviceTexture = dev.createTexture(1, 1, 1, 0, host::gfx::Format::A8R8G8B8, 0);
-    TexListEntry entries[1] = {TexListEntry{"sparkle", 0, &table[0]}};
-    TexList list{entries, 1};
-    const SpriteFrame frames[1] = {{16, 16, 8, 8, 0, 0, 255, 255, 0, 0}};
-    Matrix stack[8];
-    test_support::MatrixStackGuard guard;
-    kvInitMatrixStack(stack, 8, 0);
-    TexList* const savedList = SparkleTexlist;
-    const SpriteFrame* const savedFrames = SparkleFrames;
-    const int32_t savedPasses = LogicPassesLeft;
-    LogicPassesLeft = 0;
-
+    SparkleDevice sd;
     TaskWork tw{};
     tw.position = {0.0f, 0.0f, 100.0f}; // straight ahead of an unturned view
     SparkleTexlist = nullptr;
     SparkleFrames = nullptr;
     DrawLightDashAura(&tw);
-    EXPECT_EQ(dev.count(CallKind::DrawPrimitiveUP) + dev.count(CallKind::DrawPrimitive), 0u);
+    EXPECT_EQ(sd.draws(), 0u);
 
-    SparkleTexlist = &list;
-    SparkleFrames = frames;
+    SparkleTexlist = &sd.list;
+    SparkleFrames = sd.frames;
     DrawLightDashAura(&tw);
-    const auto draws = dev.callsOf(CallKind::DrawPrimitiveUP);
+    const auto draws = sd.dev.callsOf(CallKind::DrawPrimitiveUP);
     ASSERT_EQ(draws.size(), 1u);
     EXPECT_NE(draws[0].a[0], static_cast<uint32_t>(host::gfx::PrimitiveType::LineList));
-    EXPECT_GT(dev.count(CallKind::SetTexture), 0u);
+    EXPECT_GT(sd.dev.count(CallKind::SetTexture), 0u);
+}
 
-    SparkleTexlist = savedList;
-    SparkleFrames = savedFrames;
-    LogicPassesLeft = savedPasses;
-    kvInitTextureManager(nullptr, 0);
-    kvDevReleasePolyBuffers();
-    kvSetDevice(nullptr);
+// His breath is seen in play, not only on a paused frame: each drawing pass
+// of the task list shows every bubble that pass leaves alive, once.
+TEST(PlayerBubbles, EachPassOfPlayDrawsEveryBubble) {
+    PlayerWorld w;
+    Task* p = w.Spawn(0, 0, {0, 0, 100}); // ahead of an unturned view
+    Task* t = bubbleTaskOf(0);
+    ASSERT_NE(t, nullptr);
+    SparkleDevice sd;
+    PlayerWorks[0]->groundQuery.aboveFlags = 0x2; // under water
+    PlayerWorks[0]->groundQuery.aboveHeight = 30.0f;
+    p->work->subMode = 39;                        // gasping
+    int passesWithBubbles = 0;
+    for (int i = 0; i < 60; ++i) {
+        const size_t before = sd.draws();
+        RunTaskList(2);
+        const int alive = bubbleCount(t);
+        EXPECT_EQ(sd.draws() - before, static_cast<size_t>(alive)) << "pass " << i;
+        if (alive > 0) ++passesWithBubbles;
+    }
+    EXPECT_GT(passesWithBubbles, 0);
 }
