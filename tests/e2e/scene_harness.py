@@ -39,7 +39,7 @@ from pathlib import Path
 
 from e2e_support import (STAGE_SELECT_READY, build_kit, check, choose_stage_select_entry, line_of, main,
                          prepare_run_folder, press, read_trace)
-from scene_list import SCENES
+from scene_list import PLAYER_LEFT_WHERE_IT_ENDS, SCENES
 
 SKIP_BEFORE_END = 30
 SETTLE = 2000     # frames the played run allows for the scene after the stage select
@@ -149,6 +149,14 @@ def check_made_drawn(rows, row):
     return made
 
 
+def without_player(state):
+    """A clean-up state line without its player's place and facing."""
+    words = state.split()
+    if len(words) >= 6 and words[0] == "player" and words[4] == "ry":
+        return " ".join(words[6:])
+    return state
+
+
 def test(args):
     program, work, event = Path(args[0]).resolve(), Path(args[1]).resolve(), args[2]
     offsets = SCENES.get(int(event, 0), [])
@@ -190,6 +198,9 @@ def test(args):
         check(any(text == "skip %d" % row["event"] for frame, topic, text in skipped if topic == "event"),
               "%s: the press at frame %d did not skip the scene" % (name, skip))
         states[name] = check_run(name, skipped, row)[3]
+    if int(event, 0) in PLAYER_LEFT_WHERE_IT_ENDS:
+        states = {name: without_player(s) for name, s in states.items()}
+        state = states["played"]
     unlike = {name: s for name, s in states.items() if s != state}
     check(not unlike, "the scene's clean-up left %r when played and %r" % (state, unlike))
     print("PASS: scene %s played from frame %d to %d, skippable from %d; alike played and skipped: %s; made and "

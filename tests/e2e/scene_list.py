@@ -9,3 +9,9 @@ SCENES = {
     0x031: [100, 250, 420],  # Zibex finds Torvy on the beach: the puffs over him, Zibex beside him, from afar
     0x032: [150, 700, 1000],  # Torvy and Zibex in Vellgrove: coming up, the gem shown, Torvy walking off
 }
+
+# Scenes whose clean-up does not place the player: played to the end he stands
+# where the scene's last recorded input took him, skipped where the scene last
+# put him, and the story step after it changes the level. Their played and
+# skipped runs must still leave every other part of the state alike.
+PLAYER_LEFT_WHERE_IT_ENDS = {0x001}
