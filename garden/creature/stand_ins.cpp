@@ -238,6 +238,10 @@ constexpr TableRow kTellingRows[] = {
     {207, kMotionStand, 3, 0, N, -40, 0, 13, 0.15f},
     {222, kMotionStand, 3, 0, N, -40, 0, 13, 0.15f},
     {471, kMotionWalk, 0, 0, N, -40, 0, 25, 0.3f},
+    // A hat goes on and the arms come down again, each waited for at its
+    // held last frame.
+    {202, kMotionStand, 3, 0, N, -40, 0, 13, 0.15f},
+    {203, kMotionStand, 3, 0, N, -40, 0, 13, 0.15f},
 };
 
 std::array<GardenMotionEntry, kMopiMotionRows> BuildTable() {

@@ -2,19 +2,22 @@
 // mood its affection for him gives (50 and -50 are still neutral), and
 // thrown it leaves along his facing at (1.2 sin h, 0.87, 1.2 cos h),
 // h = 16384 - his yaw, then lands and recovers. What hatches first plays
-// its way out of the egg.
+// its way out of the egg. A hat he brings it is worn once it has learnt how.
 #include <algorithm>
 #include <cmath>
 
 #include "core/input/game_input.h"
+#include "core/math/angles.h"
 #include "core/math/game_math.h"
 #include "creature_fixture.h"
 #include "garden/creature/emotions.h"
 #include "garden/creature/held.h"
 #include "garden/creature/movement.h"
 #include "garden/creature/skill_gauge.h"
+#include "garden/creature/touch.h"
 #include "garden/core/world_registry.h"
 #include "garden/items/eggs.h"
+#include "garden/items/fruit_hats.h"
 #include "garden/objects/garden_places.h"
 #include "player/collision/check_pass.h"
 #include "player/collision/collision_info.h"
@@ -251,6 +254,101 @@ TEST_F(HeldTest, ACreatureOrEggHeldThroughAStageChangeArrivesInHisHands) {
         MopiMainEpilog();
         ResetCollisionLists();
     }
+}
+
+} // namespace
+
+namespace {
+
+// A hat he brings to a creature is taken out of his hands; the creature puts
+// it on only once it has learnt to wear hats (action flag 16, or animal flag
+// 13 from an animal it met) and wears none yet; else it drops it again.
+class HatTest : public HeldTest {
+protected:
+    static uint32_t ActionFlags, AnimalFlags;
+    // The file's first creature is away from the garden, as one lent to the
+    // machine is, with what it has learnt; no fruit or hat lies about.
+    static void AwayWithItsLearning(MopiSaveFile& f) {
+        for (SavedItemEntry& e : f.fruit) e = SavedItemEntry{-1, -1, 0, 0, 0, 0, 0};
+        for (SavedItemEntry& e : f.hats) e = SavedItemEntry{-1, -1, 0, 0, 0, 0, 0};
+        f.records[0].oldAnimalFlags = ActionFlags;
+        f.records[0].animalFlags = AnimalFlags;
+    }
+};
+uint32_t HatTest::ActionFlags = 0;
+uint32_t HatTest::AnimalFlags = 0;
+
+TEST_F(HatTest, ACreatureWearsAHatHeBringsItOnlyOnceItHasLearntHow) {
+    struct Case {
+        const char* what;
+        uint32_t actions, animals;
+        uint8_t wearing;
+        bool wears;
+    };
+    const Case cases[] = {
+        {"nothing learnt", 0, 0, 0, false},
+        {"action flag 16", 1u << 16, 0, 0, true},
+        {"animal flag 13", 0, 1u << 13, 0, true},
+        {"action flag 16, hat 3 on already", 1u << 16, 0, 3, false},
+        {"the flags beside them", (1u << 15) | (1u << 17), (1u << 12) | (1u << 14), 0, false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        ActionFlags = k.actions;
+        AnimalFlags = k.animals;
+        collisionsRun_ = false;
+        CreatureTest::EnterWith({{2, 1, {0, 0, 0}, 0.0f, 0, k.wearing}}, AwayWithItsLearning);
+        MopiSaveFile& f = *AL_GetSaveBuffer();
+        ASSERT_TRUE(Creatures().empty());
+        for (int n = 0; n < 60; ++n) Pass();
+        // An egg's shell hat lies before him, and he lifts it.
+        TaskWork* p = Player();
+        const Vec3 ahead = PlayerYaw(p->rotation.y).Direction();
+        const auto shell = static_cast<int16_t>(16 + f.records[0].creationCode);
+        SavedItemEntry* slot = AL_FindFreeSavedItemSlot(kWorldHat);
+        ASSERT_NE(slot, nullptr);
+        const Vec3 lying{p->position.x + 4.0f * ahead.x, p->position.y + 1.0f, p->position.z + 4.0f * ahead.z};
+        Task* hat = AL_CreateItemKind9(shell, &lying, 0, nullptr, slot);
+        ASSERT_NE(hat, nullptr);
+        for (int n = 0; n < 30; ++n) Pass();
+        for (int n = 0; n < 120 && GetPlayerWork(0)->heldObject != hat; ++n) Pass(0, n % 2 ? kGrabButton : 0);
+        ASSERT_EQ(GetPlayerWork(0)->heldObject, hat);
+        for (int n = 0; n < 30; ++n) Pass();
+        // The creature comes back out before him, into the hat he holds.
+        const Vec3 at{p->position.x + 6.0f * ahead.x, p->position.y, p->position.z + 6.0f * ahead.z};
+        Task* child = CreateMopi(&f.records[0], 0, nullptr, &at, 0);
+        ASSERT_NE(child, nullptr);
+        bool held = false, dropped = false;
+        int frames = 0;
+        for (; frames < 1500; ++frames) {
+            Pass();
+            const MopiBehavior now = AL_GetCurrentBehavior(child);
+            held |= now == AL_BehaviorHoldHat;
+            dropped |= now == AL_BehaviorDropHat;
+            if (f.records[0].wornHat != k.wearing || (dropped && now != AL_BehaviorDropHat)) break;
+        }
+        Pass();
+        EXPECT_TRUE(held) << "it never took the hat out of his hands";
+        EXPECT_LT(frames, 1500);
+        EXPECT_EQ(dropped, !k.wears);
+        EXPECT_EQ(GetPlayerWork(0)->heldObject, nullptr);
+        const int hats = AL_GetWorldEntryCount(kWorldKindHat);
+        if (k.wears) {
+            // On its head now: the hat and its entry in the file are gone.
+            EXPECT_EQ(f.records[0].wornHat, shell);
+            EXPECT_EQ(hats, 0);
+            EXPECT_EQ(slot->kind, -1);
+        } else {
+            EXPECT_EQ(f.records[0].wornHat, k.wearing);
+            ASSERT_EQ(hats, 1);
+            EXPECT_EQ(AL_GetItemKind(AL_GetWorldEntry(kWorldKindHat, 0)), shell);
+            EXPECT_EQ(slot->kind, shell);
+        }
+        DestroyAllTasks();
+        MopiMainEpilog();
+        ResetCollisionLists();
+    }
+    ActionFlags = AnimalFlags = 0;
 }
 
 } // namespace
