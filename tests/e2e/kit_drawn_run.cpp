@@ -332,6 +332,8 @@ const Undrawn kDrawsNothing[] = {
      Level::Jackorra, kEveryAct},
     {"StartShot", "the plunger: an invisible box that shoots the ball up the table, no model", Level::Jackorra,
      kEveryAct},
+    {"O FANFAN", "drawn only while the camera stands in the column its parameters size: only act 0's kit record "
+     "sizes one, and a fan placed unsized has no column", Level::Jackorra, Acts({1, 2, 3})},
     {"o_yougan", "hidden from Zibex above height 880: act 0's start is on the climb at 1134", Level::Cindrel, Acts({0})},
     {"O MASIBA", "floats at the lava sea's height, 0 with no sea placed: far below the starts of acts 0 and 1",
      Level::Cindrel, Acts({0, 1})},
