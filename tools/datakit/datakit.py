@@ -194,14 +194,17 @@ def main(argv):
             print("datakit check: %s: %d problem%s" % (system, len(problems), "" if len(problems) == 1 else "s"))
         return 1 if problems else 0
     system.mkdir(parents=True, exist_ok=True)
-    for what, step in STEPS:
-        if not args.quiet:
-            print("datakit: %s" % what, flush=True)
-        try:
-            step(system)
-        except (media.MediaError, libraries.LibraryError) as error:
-            print("datakit: %s" % error, file=sys.stderr)
-            return 1
+    try:
+        with media.batch():
+            for what, step in STEPS:
+                if not args.quiet:
+                    print("datakit: %s" % what, flush=True)
+                step(system)
+            if not args.quiet:
+                print("datakit: the tones", flush=True)
+    except (media.MediaError, libraries.LibraryError) as error:
+        print("datakit: %s" % error, file=sys.stderr)
+        return 1
     save_folder = system.resolve().parent / "SAVEDATA"
     wrote = gamefiles.write_save(save_folder)
     if not args.quiet:

@@ -354,7 +354,7 @@ def write(system):
     import media
     for track in TRACKS:
         path = folder / (music.stem(track) + ".wma")
-        if not path.exists():
+        if not path.exists() and not media.queued(path):
             media.tone(path, music.pitch(track), music.SECONDS)
     import sounds
     bank_folder = system / "SoundData" / "SE"

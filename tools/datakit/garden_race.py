@@ -181,7 +181,7 @@ def write(system):
     folder.mkdir(parents=True, exist_ok=True)
     for number in (RACE_MUSIC, RUNNING_MUSIC):
         track = folder / (music.stem(number) + ".wma")
-        if not track.exists():
+        if not track.exists() and not media.queued(track):
             media.tone(track, music.pitch(number), music.SECONDS)
     import sounds
     bank_folder = system / "SoundData" / "SE"

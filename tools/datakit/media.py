@@ -1,6 +1,9 @@
 """Voices (WMA) and the opening movie (MPEG), made by ffmpeg from
 its own test sources with every option that would vary pinned down, so that
 the same kit comes out byte for byte."""
+import concurrent.futures
+import contextlib
+import os
 import shutil
 import subprocess
 
@@ -39,9 +42,61 @@ def ffmpeg(args, out):
         raise MediaError("ffmpeg failed making %s: %s" % (out.name, result.stderr.strip()))
 
 
+def tone_input(frequency, seconds):
+    return ["-f", "lavfi", "-i", "sine=frequency=%d:sample_rate=44100:duration=%g" % (frequency, seconds)]
+
+
+TONE_OUTPUT = ["-ac", "2", "-c:a", "wmav2", "-b:a", "96k"]
+# Tones asked for inside batch(), by the file each is written to.
+_queued = None
+# Tones one ffmpeg makes: its start-up (loading its libraries) costs more
+# than a short tone's encoding.
+TONES_A_RUN = 24
+
+
 def tone(out, frequency, seconds):
-    ffmpeg(["-f", "lavfi", "-i", "sine=frequency=%d:sample_rate=44100:duration=%g" % (frequency, seconds),
-            "-ac", "2", "-c:a", "wmav2", "-b:a", "96k"], out)
+    if _queued is not None:
+        _queued[out] = (frequency, seconds)
+        return
+    ffmpeg(tone_input(frequency, seconds) + TONE_OUTPUT, out)
+
+
+def queued(out):
+    """True when a tone for `out` waits in the batch (not yet written)."""
+    return _queued is not None and out in _queued
+
+
+def make_tones(tones):
+    """One ffmpeg writes each (file, frequency, seconds): input k to output k."""
+    args = []
+    for _, frequency, seconds in tones:
+        args += tone_input(frequency, seconds)
+    program = shutil.which("ffmpeg")
+    if program is None:
+        raise MediaError("ffmpeg is missing (scripts/deps installs it)")
+    command = [program, "-hide_banner", "-loglevel", "error", "-nostdin", "-y"] + args
+    for k, (out, _, _) in enumerate(tones):
+        command += ["-map", "%d:a" % k] + TONE_OUTPUT + BITEXACT + [str(out)]
+    result = subprocess.run(command, capture_output=True, text=True)
+    if result.returncode != 0:
+        raise MediaError("ffmpeg failed making %s: %s" % (", ".join(t[0].name for t in tones), result.stderr.strip()))
+
+
+@contextlib.contextmanager
+def batch():
+    """Tones asked for inside are written as it ends, several to an ffmpeg
+    run and several runs at once; the same files come out as one at a time."""
+    global _queued
+    _queued = {}
+    try:
+        yield
+        tones = sorted(((out, f, s) for out, (f, s) in _queued.items()), key=lambda t: str(t[0]))
+        runs = [tones[i:i + TONES_A_RUN] for i in range(0, len(tones), TONES_A_RUN)]
+        with concurrent.futures.ThreadPoolExecutor(max_workers=os.cpu_count() or 1) as pool:
+            for done in [pool.submit(make_tones, run) for run in runs]:
+                done.result()
+    finally:
+        _queued = None
 
 
 def movie(out, seconds):
