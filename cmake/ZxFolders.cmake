@@ -1,6 +1,7 @@
 # Helpers shared by the folder libraries, the tests and the benchmarks.
 
 set(ZX_FOLDER_TARGETS "")
+set(ZX_E2E_FOLDER_TARGETS "")
 
 # A read through a pointer of another type is an error: the optimiser may
 # reorder it (gcc checks this; clang takes the flag and checks nothing, so
@@ -45,4 +46,52 @@ function(zx_add_folder_library folder)
     endif()
   endif()
   set(ZX_FOLDER_TARGETS ${ZX_FOLDER_TARGETS} zx_${folder} PARENT_SCOPE)
+  if(ZX_E2E_OPTIMISED)
+    zx_add_e2e_library(${folder} "${sources}")
+    set(ZX_E2E_FOLDER_TARGETS ${ZX_E2E_FOLDER_TARGETS} zx_${folder}_e2e PARENT_SCOPE)
+  endif()
+endfunction()
+
+# zx_<folder>_e2e: the folder's sources once more, optimised and with the
+# end-to-end runs' sanitizers only (ZX_E2E_OPTIMISED in CMakeLists.txt).
+# Source properties (the heap guards, the paused-only check) hold for both.
+function(zx_add_e2e_library folder sources)
+  add_library(zx_${folder}_e2e STATIC ${sources})
+  set_target_properties(zx_${folder}_e2e PROPERTIES ZX_E2E_BUILD ON)
+  target_include_directories(zx_${folder}_e2e PUBLIC ${CMAKE_SOURCE_DIR})
+  target_link_libraries(zx_${folder}_e2e PUBLIC zx_thirdparty)
+  target_compile_options(zx_${folder}_e2e PRIVATE ${ZX_E2E_COMPILE_OPTIONS})
+  zx_warnings(zx_${folder}_e2e)
+  if(ZX_FOLDER_PCH)
+    # The optimised copies share a header of their own: their flags differ
+    # from the test build's.
+    get_property(pch_owner GLOBAL PROPERTY ZX_E2E_PCH_OWNER)
+    if(pch_owner)
+      target_precompile_headers(zx_${folder}_e2e REUSE_FROM ${pch_owner})
+    else()
+      target_precompile_headers(zx_${folder}_e2e PRIVATE
+        <cstdint> <cstring> <cmath> <cstdio> <cstdlib> <algorithm> <array> <functional> <map> <memory>
+        <string> <vector>)
+      set_property(GLOBAL PROPERTY ZX_E2E_PCH_OWNER zx_${folder}_e2e)
+    endif()
+    if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+      target_compile_options(zx_${folder}_e2e PRIVATE -Xclang -fno-pch-timestamp)
+    endif()
+  endif()
+endfunction()
+
+# A program an end-to-end run plays: linked with the optimised copies of the
+# folder libraries where the build has them, else with the libraries.
+function(zx_add_e2e_program target)
+  add_executable(${target} ${ARGN})
+  target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR})
+  if(ZX_E2E_OPTIMISED)
+    set_target_properties(${target} PROPERTIES ZX_E2E_BUILD ON)
+    target_compile_options(${target} PRIVATE ${ZX_E2E_COMPILE_OPTIONS})
+    target_link_options(${target} PRIVATE ${ZX_E2E_LINK_OPTIONS})
+    target_link_libraries(${target} PRIVATE ${ZX_ALL_E2E_LIBRARIES})
+  else()
+    target_link_libraries(${target} PRIVATE ${ZX_ALL_LIBRARIES})
+  endif()
+  zx_warnings(${target})
 endfunction()

@@ -15,7 +15,6 @@
 
 #include "core/draw/late_draw.h"
 #include "core/frame.h"
-#include "core/sanitizer.h"
 #include "core/task.h"
 #include "host/gfx/recording_device.h"
 #include "host/trace.h"
@@ -23,9 +22,11 @@
 #include "platform/kv/draw_count.h"
 #include "platform/kv/matrix_stack.h"
 
-#if defined(ZX_ASAN)
-#include <sanitizer/common_interface_defs.h>
-#endif
+// The sanitizers' symbolizer: every sanitizer runtime of the test build has
+// it (the tests' address checks, the end-to-end runs' undefined-behaviour
+// checks); a build without one leaves it null.
+extern "C" void __sanitizer_symbolize_pc(void* pc, const char* format, char* out, size_t size)
+    __attribute__((weak));
 
 namespace {
 
@@ -113,12 +114,12 @@ bool HasDisplay(const Task* t) {
 // sanitizer's symbolizer), else its place in its module.
 std::string DisplayName(TaskFunc display) {
     char text[256] = {};
-#if defined(ZX_ASAN)
-    // The symbolizer takes a return address: one past the function's start.
-    __sanitizer_symbolize_pc(reinterpret_cast<void*>(reinterpret_cast<uintptr_t>(display) + 1), "%f", text,
-                             sizeof text);
-    if (text[0] != '\0' && std::string(text) != "<null>") return text;
-#endif
+    if (__sanitizer_symbolize_pc != nullptr) {
+        // The symbolizer takes a return address: one past the function's start.
+        __sanitizer_symbolize_pc(reinterpret_cast<void*>(reinterpret_cast<uintptr_t>(display) + 1), "%f", text,
+                                 sizeof text);
+        if (text[0] != '\0' && std::string(text) != "<null>") return text;
+    }
     Dl_info info{};
     const void* address = reinterpret_cast<const void*>(display);
     if (dladdr(address, &info) != 0 && info.dli_sname != nullptr) return info.dli_sname;
