@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "zibex_fixture.h"
+#include "moving_deck.h"
 #include "bosses/murko/final/super_form_effects.h"
 #include "frontend/hud/hud.h"
 #include "player/player_move_steps.h"
@@ -536,6 +537,40 @@ TEST(ZibexFrame, RandomPadRunKeepsToTheFloorAndCleansUp) {
     c.Remove();
     EXPECT_EQ(ZibexCourse::LiveTasks(), 0);
     EXPECT_EQ(FreeHeapBytes(), freeBefore);
+}
+
+} // namespace
+
+namespace {
+
+// A trick ramp: a deck turned and tipped as it lies, whose byte 2 starts a
+// board rider's ramp jump. The launch is a push of 3 out of the ramp's face,
+// so he leaves leaning the way the face leans, at a rider's speed, whichever
+// way the ramp is turned.
+TEST(ZibexBoard, ARampJumpLeavesOutOfTheRampsFaceAtAnyTurn) {
+    for (const int32_t yaw : {0, 0x4000, 0x8000, 0xC000}) {
+        SCOPED_TRACE(testing::Message() << "ramp yaw " << yaw);
+        ZibexCourse c;
+        MovingDeck ramp(0.5f, 0.0f);
+        ASSERT_TRUE(ramp.Made());
+        ramp.platform->work->spareByteA = 9;
+        ramp.platform->work->rotation = {0x0C00, yaw, 0};
+        ramp.node->rotation[0] = 0x0C00;
+        ramp.node->rotation[1] = yaw;
+        c.Request(44);
+        for (int i = 0; i < 60 && c.mode() != zibex::kBoardRun; ++i) c.Pass();
+        ASSERT_EQ(c.mode(), zibex::kBoardRun);
+        ASSERT_EQ(c.pw()->standingOn, ramp.platform);
+        const Vec3 face = c.pw()->surfaceUp;
+        ASSERT_GT(std::hypot(face.x, face.z), 0.2f) << "the ramp lies flat";
+        c.Press(kJumpButton);
+        ASSERT_EQ(c.mode(), zibex::kBoardTrick);
+        const Vec3 v = PlayerMotion(c.mw())->velocity;
+        EXPECT_LT(std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z), 8.0f) << "launched far too fast";
+        EXPECT_GT(v.y, 3.0f) << "not launched upward";
+        const float lean = (v.x * face.x + v.z * face.z) / (std::hypot(v.x, v.z) * std::hypot(face.x, face.z));
+        EXPECT_GT(lean, 0.5f) << "he leaves leaning away from the ramp's face";
+    }
 }
 
 } // namespace
