@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "zibex_fixture.h"
+#include "moving_deck.h"
 #include "bosses/murko/final/super_form_effects.h"
 #include "frontend/hud/hud.h"
 #include "player/player_move_steps.h"
@@ -395,7 +396,7 @@ TEST(ZibexDisplay, MorphedMeshBlendsTheTwoSources) {
 // Running and then coasting to a stop, his run motion follows his forward
 // speed and this pass's push alone: the motion speed is the forward speed
 // plus 20 times the push, and the motion is the one the thresholds name for
-// the forward speed plus 5 times the push. A constant of his physics adds
+// the forward speed plus 5 times the push. The stick's acceleration adds
 // nothing to either, so coasting slowly he walks, and stopped he stands.
 TEST(ZibexFrame, TheRunMotionFollowsHisSpeedAndThisPasssPush) {
     ZibexCourse c;
@@ -407,21 +408,38 @@ TEST(ZibexFrame, TheRunMotionFollowsHisSpeedAndThisPasssPush) {
         if (s > p[PhysParam::SpeedThreshold9]) return 10;
         return 9;
     };
-    for (int i = 0; i < 60; ++i) c.Pass({0, 0, 0, 0, 1.0f});
+    int checked = 0, slow = 0, pushed = 0;
+    const auto checkMotion = [&](float fwd, float push) {
+        if (c.motion() < 9 || c.motion() > 13 || (c.pw()->surfaceBits & 0x4)) return;
+        EXPECT_EQ(c.motion(), motionFor(fwd + 5.0f * push));
+        ++checked;
+        if (fwd + 5.0f * push <= p[PhysParam::SpeedThreshold10]) ++slow;
+    };
+    // Pushing off, the ground's grip passes on only part of the stick's
+    // acceleration each pass; the push is the rest, which the motion speed
+    // shows as 20 times what the forward speed did not gain.
+    for (int i = 0; i < 60; ++i) {
+        const float before = c.pw()->localSpeed.x;
+        c.Pass({0, 0, 0, 0, 1.0f});
+        if (c.mode() != kRun || c.motion() < 9 || c.motion() > 13) continue;
+        const float fwd = c.pw()->localSpeed.x;
+        const float stick = PlayerMotion(c.mw())->inputAcceleration;
+        const float push = (c.pw()->motionFrameStep - fwd) / 20.0f;
+        SCOPED_TRACE(::testing::Message() << "stick held, pass " << i << " speed " << fwd << " stick " << stick);
+        EXPECT_NEAR(push, stick - (fwd - before), 1.0e-4f);
+        if (push > 1.0e-4f) ++pushed;
+        checkMotion(fwd, push);
+    }
     ASSERT_EQ(c.mode(), kRun);
-    int checked = 0, slow = 0;
+    ASSERT_GT(pushed, 5) << "the ground's grip took the whole push on every pass";
+    // Coasting, nothing pushes.
     for (int i = 0; i < 200 && c.mode() == kRun; ++i) {
         c.Pass();
         if (c.mode() != kRun) break;
         const float fwd = c.pw()->localSpeed.x;
-        const float push = PlayerMotion(c.mw())->skidExcess;
-        SCOPED_TRACE(::testing::Message() << "pass " << i << " speed " << fwd << " push " << push);
-        EXPECT_FLOAT_EQ(c.pw()->motionFrameStep, fwd + 20.0f * push);
-        if (c.motion() >= 9 && c.motion() <= 13 && !(c.pw()->surfaceBits & 0x4)) {
-            EXPECT_EQ(c.motion(), motionFor(fwd + 5.0f * push));
-            ++checked;
-            if (fwd + 5.0f * push <= p[PhysParam::SpeedThreshold10]) ++slow;
-        }
+        SCOPED_TRACE(::testing::Message() << "coasting, pass " << i << " speed " << fwd);
+        EXPECT_FLOAT_EQ(c.pw()->motionFrameStep, fwd);
+        checkMotion(fwd, 0.0f);
     }
     EXPECT_GT(checked, 5);
     EXPECT_GT(slow, 0) << "coasted below the jog";
@@ -519,6 +537,40 @@ TEST(ZibexFrame, RandomPadRunKeepsToTheFloorAndCleansUp) {
     c.Remove();
     EXPECT_EQ(ZibexCourse::LiveTasks(), 0);
     EXPECT_EQ(FreeHeapBytes(), freeBefore);
+}
+
+} // namespace
+
+namespace {
+
+// A trick ramp: a deck turned and tipped as it lies, whose byte 2 starts a
+// board rider's ramp jump. The launch is a push of 3 out of the ramp's face,
+// so he leaves leaning the way the face leans, at a rider's speed, whichever
+// way the ramp is turned.
+TEST(ZibexBoard, ARampJumpLeavesOutOfTheRampsFaceAtAnyTurn) {
+    for (const int32_t yaw : {0, 0x4000, 0x8000, 0xC000}) {
+        SCOPED_TRACE(testing::Message() << "ramp yaw " << yaw);
+        ZibexCourse c;
+        MovingDeck ramp(0.5f, 0.0f);
+        ASSERT_TRUE(ramp.Made());
+        ramp.platform->work->spareByteA = 9;
+        ramp.platform->work->rotation = {0x0C00, yaw, 0};
+        ramp.node->rotation[0] = 0x0C00;
+        ramp.node->rotation[1] = yaw;
+        c.Request(44);
+        for (int i = 0; i < 60 && c.mode() != zibex::kBoardRun; ++i) c.Pass();
+        ASSERT_EQ(c.mode(), zibex::kBoardRun);
+        ASSERT_EQ(c.pw()->standingOn, ramp.platform);
+        const Vec3 face = c.pw()->surfaceUp;
+        ASSERT_GT(std::hypot(face.x, face.z), 0.2f) << "the ramp lies flat";
+        c.Press(kJumpButton);
+        ASSERT_EQ(c.mode(), zibex::kBoardTrick);
+        const Vec3 v = PlayerMotion(c.mw())->velocity;
+        EXPECT_LT(std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z), 8.0f) << "launched far too fast";
+        EXPECT_GT(v.y, 3.0f) << "not launched upward";
+        const float lean = (v.x * face.x + v.z * face.z) / (std::hypot(v.x, v.z) * std::hypot(face.x, face.z));
+        EXPECT_GT(lean, 0.5f) << "he leaves leaning away from the ramp's face";
+    }
 }
 
 } // namespace
