@@ -6,6 +6,7 @@
 #include "core/bind/slot_binding.h"
 #include "core/ids.h"
 #include "stages/common/debris.h"
+#include "stages/forgemaw/capsules.h"
 #include "stages/forgemaw/colour_doors.h"
 #include "stages/forgemaw/drums.h"
 #include "stages/forgemaw/elevators.h"
@@ -61,6 +62,9 @@ void RegisterForgemawKindSlots() {
         {"O Hall Gate", {ZX_MODEL_SLOT(HallGateModels.frame), ZX_MODEL_SLOT(HallGateModels.parts[0]),
                          ZX_MODEL_SLOT(HallGateModels.parts[1]), ZX_MODEL_SLOT(HallGateModels.parts[2]),
                          ZX_MODEL_SLOT(HallGateModels.parts[3]), ZX_MODEL_SLOT(HallGateModels.parts[4])}, factory},
+        {"E GACHA", {ZX_MODEL_SLOT(CapsuleModel), ZX_MODEL_SLOT(CapsuleShellModels[0]),
+                     ZX_MODEL_SLOT(CapsuleShellModels[1]), ZX_MODEL_SLOT(CapsuleShellModels[2])}, factory},
+        {"COLLI GACHA", {}, factory, "an invisible wall: capsules stay on its front side; drawn as lines while stopped"},
         {"C FAKE RYN", {}, factory, "an invisible box: the chosen unit sends Ryn on to the high floor"},
         {"C RELEASE", {}, factory, "an invisible trigger: it clears the stage or places the end capsule"},
         {"C SCENECHANGER", {}, factory, "an invisible trigger: it asks for the scene change of its code"},

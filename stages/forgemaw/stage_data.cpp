@@ -16,6 +16,7 @@
 #include "stages/common/act_path_lists.h"
 #include "stages/common/quad_models.h"
 #include "stages/common/road_height.h"
+#include "stages/forgemaw/capsules.h"
 #include "stages/forgemaw/colour_doors.h"
 #include "stages/forgemaw/drums.h"
 #include "stages/forgemaw/elevators.h"
@@ -260,6 +261,7 @@ void BindForgemawStageData() {
         BuildHallGateModels();
         BuildRails();
         BuildDrumModel();
+        BuildCapsuleModels();
         BuildTargetModels();
         BuildForgemawSpriteGroups();
     }
