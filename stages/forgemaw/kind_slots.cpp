@@ -6,6 +6,7 @@
 #include "core/bind/slot_binding.h"
 #include "core/ids.h"
 #include "stages/common/debris.h"
+#include "stages/forgemaw/capsule_machines.h"
 #include "stages/forgemaw/capsules.h"
 #include "stages/forgemaw/colour_doors.h"
 #include "stages/forgemaw/drums.h"
@@ -64,6 +65,9 @@ void RegisterForgemawKindSlots() {
                          ZX_MODEL_SLOT(HallGateModels.parts[3]), ZX_MODEL_SLOT(HallGateModels.parts[4])}, factory},
         {"E GACHA", {ZX_MODEL_SLOT(CapsuleModel), ZX_MODEL_SLOT(CapsuleShellModels[0]),
                      ZX_MODEL_SLOT(CapsuleShellModels[1]), ZX_MODEL_SLOT(CapsuleShellModels[2])}, factory},
+        {"O GACHA", {ZX_MODEL_SLOT(CapsuleMachineModel), ZX_MODEL_SLOT(CapsuleMachineCrank),
+                     ZX_MODEL_SLOT(CapsuleModel)}, factory},
+        {"O GSHOOTER", {ZX_MODEL_SLOT(CapsuleGunModel), ZX_MODEL_SLOT(CapsuleModel)}, factory},
         {"COLLI GACHA", {}, factory, "an invisible wall: capsules stay on its front side; drawn as lines while stopped"},
         {"C FAKE RYN", {}, factory, "an invisible box: the chosen unit sends Ryn on to the high floor"},
         {"C RELEASE", {}, factory, "an invisible trigger: it clears the stage or places the end capsule"},

@@ -1,17 +1,18 @@
 // Forgemaw's object list: one list for acts 0-5. The common kinds come first
 // (0-20; the balloon, 12, is Ryn's goal); then the stage's own, our order:
 // the sliding gates, the revolving door and the shutter (21-30), the release
-// trigger (31), the scene changer (32), the capsule and its wall (34-35), the colour doors and fake units
-// (37-39), the drums (45-46), the targets (47-49), the cage and the sinking
-// lift (50-51), the hall gate (52). The rest wait for their routines: the
-// capsule machine and gun (33, 36), the pursuing robot's triggers and walls
-// (40-44), conveyors and tubes (53-57), fans and floating platforms (58-61),
-// robot arms and the lamp (62-66), the rubber fence (67), ladder and pylon
-// (68-69), lights, cameras and decoration (70-81), hammer, thorns, container
-// and step (82-85).
+// trigger (31), the scene changer (32), the capsule machine, the capsule, its
+// wall and the capsule gun (33-36), the colour doors and fake units (37-39),
+// the drums (45-46), the targets (47-49), the cage and the sinking lift
+// (50-51), the hall gate (52). The rest wait for their routines: the
+// pursuing robot's triggers and walls (40-44), conveyors and tubes (53-57),
+// fans and floating platforms (58-61), robot arms and the lamp (62-66), the
+// rubber fence (67), ladder and pylon (68-69), lights, cameras and
+// decoration (70-81), hammer, thorns, container and step (82-85).
 #include "core/ids.h"
 #include "objects/common/scene_changer.h"
 #include "objects/object_lists.h"
+#include "stages/forgemaw/capsule_machines.h"
 #include "stages/forgemaw/capsules.h"
 #include "stages/forgemaw/colour_doors.h"
 #include "stages/forgemaw/drums.h"
@@ -36,10 +37,10 @@ constexpr auto kKinds = CommonKindsThen({
     {kTaskWork, 3, kSpawnOwnRange, kCommonObjectRange, 0, ShutterMain, "O SHUTTER"},                // 30
     {kTaskWork, 3, kSpawnOwnRange, kCommonObjectRange, 0, ReleaseTouchMain, "C RELEASE"},           // 31
     {kTaskWork, 3, kSpawnOwnRange, kCommonObjectRange, 0, InitSceneChanger, "C SCENECHANGER"},      // 32
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O GACHA"},                                                 // 33
+    {kTaskWork | kTaskSmallWork, 3, kSpawnOwnRange, kCommonObjectRange, 0, CapsuleMachineMain, "O GACHA"}, // 33
     {kTaskWork, 3, kSpawnOwnRange, kCommonObjectRange, 0, CapsuleMain, "E GACHA"},                  // 34
     {kTaskWork, 3, kSpawnOwnRange, kCommonObjectRange, 0, CapsuleWallMain, "COLLI GACHA"},          // 35
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O GSHOOTER"},                                              // 36
+    {kTaskWork | kTaskSmallWork, 3, kSpawnOwnRange, kCommonObjectRange, 0, CapsuleGunMain, "O GSHOOTER"}, // 36
     {kTaskWork, 3, kSpawnOwnRange, kCommonObjectRange, 0, ColourDoorMain, "O COLOR DOOR"},          // 37
     {kTaskWork, 3, kSpawnOwnRange, kCommonObjectRange, 0, SignDoorMain, "O COLOR DOOR2"},           // 38
     {kTaskWork, 3, kSpawnOwnRange, kCommonObjectRange, 0, FakeRynMain, "C FAKE RYN"},               // 39

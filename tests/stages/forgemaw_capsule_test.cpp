@@ -9,6 +9,7 @@
 
 #include "core/draw/scene_state.h"
 #include "core/flow/game_state.h"
+#include "core/flow/startup.h"
 #include "core/ids.h"
 #include "core/math/angles.h"
 #include "core/task.h"
@@ -16,11 +17,13 @@
 #include "objects/set_manager.h"
 #include "objects/set_status.h"
 #include "platform/sound/sound_effects.h"
+#include "platform/sound/sound_game_link.h"
 #include "player/collision/check_pass.h"
 #include "player/collision/collision_info.h"
 #include "objects/ground_query.h"
 #include "player/land/ground_cache.h"
 #include "player/land/land_table.h"
+#include "stages/forgemaw/capsule_machines.h"
 #include "stages/forgemaw/capsules.h"
 #include "stages/forgemaw/forgemaw.h"
 #include "stages/forgemaw/stage_data.h"
@@ -66,11 +69,14 @@ class ForgemawCapsuleTest : public ObjectTest {
         camera_.position = kFloor;
         CameraView = &camera_;
         for (SoundEffectSlot& s : SoundEffectSlots) s.sound = -1;
+        // Sounds bound to an object follow it, as in play.
+        SetSoundGameLink(GameSoundLink());
     }
     void TearDown() override {
         LandManager.current = nullptr;
         LandManager.collisionSwitch = 0;
         CameraView = nullptr;
+        SetSoundGameLink({});
         ReleaseLandTable(Level::Forgemaw, 2);
         ResetLandState();
         ResetGroundCollisionCache();
@@ -384,6 +390,120 @@ TEST_F(ForgemawCapsuleTest, ACapsuleEndingAfterItEnteredTheListLeavesIt) {
     EXPECT_EQ(CapsuleWorkOf(kept)->rank, 0) << "ranked alone";
     Pass();
     EXPECT_EQ(CapsuleWorkOf(kept)->rank, 0);
+}
+
+} // namespace
+
+namespace {
+
+class ForgemawCapsuleMachineTest : public ForgemawCapsuleTest {
+  protected:
+    // The machine placed on act 2's floor with its count and limit, player 0
+    // near; runs until the set manager has spawned it and it has set up.
+    Task* Place(const char* kind, float count, float limit, int16_t yaw = 0) {
+        Placement p{KindIndex(kind), kFloor.x, kFloor.y, kFloor.z, count};
+        p.p2 = limit;
+        p.yaw = yaw;
+        Start({p}, {kFloor.x - 150.0f, kFloor.y, kFloor.z});
+        for (int i = 0; i < 5 && (Placed() == nullptr || Placed()->work->mode == 0); ++i) Pass();
+        return Placed();
+    }
+    static int Children(const Task* t) {
+        int n = 0;
+        for (const Task* c = t->firstChild; c != nullptr; c = c->next) ++n;
+        return n;
+    }
+    // Passes until the machine has a capsule (at most `limit`).
+    int PassesToFirstCapsule(Task* machine, int limit) {
+        int passes = 0;
+        while (machine->firstChild == nullptr && passes < limit) {
+            Pass();
+            ++passes;
+        }
+        return passes;
+    }
+};
+
+// The first release waits 101 passes of counting: then the machine's crank
+// turns 20 passes and it drops the capsule 20 passes later (sound 282); the
+// gun counts 60 and fires (sound 26).
+TEST_F(ForgemawCapsuleMachineTest, FirstReleaseComesAfterTheWaitAndTheMachinesOwnCount) {
+    struct Case {
+        const char* kind;
+        int passes;
+        int32_t sound;
+    } const cases[] = {{"O GACHA", 101 + 1 + 20 + 20, kMachineSound}, {"O GSHOOTER", 101 + 1 + 60, kGunSound}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        TearDown();
+        SetUp();
+        Task* machine = Place(c.kind, 3.0f, 2.0f);
+        ASSERT_NE(machine, nullptr);
+        EXPECT_EQ(PassesToFirstCapsule(machine, 400), c.passes);
+        EXPECT_EQ(machine->firstChild->exec, CapsuleMain);
+        EXPECT_EQ(CapsulesLeftToRelease(machine), 3);
+        int heard = 0;
+        for (const SoundEffectSlot& s : SoundEffectSlots) heard += s.sound == c.sound;
+        EXPECT_EQ(heard, 1);
+    }
+}
+
+// A limit of 0 never releases; a count of 1 releases once and the machine
+// stays spent when placed again; a count of 0 stands for one capsule.
+TEST_F(ForgemawCapsuleMachineTest, LimitZeroNeverReleasesAndCountsOneAndZeroReleaseOnceForGood) {
+    struct Case {
+        const char* kind;
+        float count, limit;
+        int capsules;
+    } const cases[] = {
+        {"O GACHA", 5.0f, 0.0f, 0}, {"O GSHOOTER", 5.0f, 0.0f, 0}, {"O GACHA", 1.0f, 3.0f, 1},
+        {"O GSHOOTER", 1.0f, 3.0f, 1}, {"O GACHA", 0.0f, 3.0f, 1}, {"O GSHOOTER", 0.0f, 3.0f, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.kind) + " count " + std::to_string(c.count) + " limit " + std::to_string(c.limit));
+        TearDown();
+        SetUp();
+        Task* machine = Place(c.kind, c.count, c.limit);
+        ASSERT_NE(machine, nullptr);
+        int released = 0;
+        for (int i = 0; i < 700; ++i) {
+            Task* before = machine->firstChild;
+            Pass();
+            for (Task* k = machine->firstChild; k != nullptr && k != before; k = k->next) ++released;
+        }
+        EXPECT_EQ(released, c.capsules);
+        const int8_t spentMode = std::string(c.kind) == "O GACHA" ? int8_t{kMachineSpent} : int8_t{kGunSpent};
+        const bool spent = machine->work->mode == spentMode;
+        EXPECT_EQ(spent, c.capsules > 0);
+        if (c.capsules == 0) continue;
+        // Out of range and back: placed again, it stays spent.
+        MovePlayer({kFloor.x + 5000.0f, kFloor.y, kFloor.z});
+        camera_.position = {kFloor.x + 5000.0f, kFloor.y, kFloor.z};
+        Run(5);
+        EXPECT_EQ(Placed(), nullptr);
+        MovePlayer({kFloor.x - 150.0f, kFloor.y, kFloor.z});
+        camera_.position = kFloor;
+        Run(5);
+        ASSERT_NE(Placed(), nullptr) << "placed again";
+        Run(400);
+        EXPECT_EQ(Placed()->firstChild, nullptr);
+    }
+}
+
+// A gun turned a quarter (16384) throws along its own x: toward world -z.
+TEST_F(ForgemawCapsuleMachineTest, GunTurnedAQuarterThrowsTowardWorldMinusZ) {
+    Task* gun = Place("O GSHOOTER", 3.0f, 3.0f, 16384);
+    ASSERT_NE(gun, nullptr);
+    ASSERT_LT(PassesToFirstCapsule(gun, 400), 400);
+    Task* capsule = gun->firstChild;
+    // Let out 10 ahead and moved once by the first push (5) that pass.
+    const Vec3 start = capsule->work->position;
+    EXPECT_NEAR(start.x, kFloor.x, 0.01f);
+    EXPECT_NEAR(start.z, kFloor.z - kGunRelease - kGunPushes[0], 0.01f);
+    Pass();
+    const Vec3 v = CapsuleWorkOf(capsule)->velocity;
+    EXPECT_LT(v.z, -kGunPushes[0] * 0.9f);
+    EXPECT_NEAR(v.x, 0.0f, 0.01f);
 }
 
 } // namespace
