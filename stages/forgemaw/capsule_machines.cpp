@@ -65,10 +65,15 @@ void Release(Task* machine, float at, float push, float groundHeight) {
 
 // A ring of eight puffs out of the local point, each thrown along the
 // machine's x and out round it at its angle.
+// A puff keeps the record it was made from for its drift: the record
+// outlives it, each spawn writing its own place, speed and size first.
 void PuffRing(const TaskWork* tw, float at, int32_t offset, float spread, float size) {
-    FactoryPuffDesc d = kShardSpriteDefaults;
-    d.frameStep = 0.19f;
-    d.drag = 0.06f;
+    static FactoryPuffDesc d = [] {
+        FactoryPuffDesc p = kShardSpriteDefaults;
+        p.frameStep = 0.19f;
+        p.drag = 0.06f;
+        return p;
+    }();
     d.position = LocalPoint(tw, at);
     const auto a0 = static_cast<int32_t>(Random01() * 65536.0f) + offset;
     for (int i = 0; i < kPuffRing; ++i) {

@@ -209,13 +209,17 @@ void Land(TaskWork* tw, CapsuleWork* cw, int32_t timer) {
     tw->mode = kCapsuleLanding;
 }
 
+// A puff keeps the record it was made from for its drift: the record
+// outlives it, each spawn writing its own place and speed first.
 void LandingPuffs(const TaskWork* tw) {
-    FactoryPuffDesc d = kShardSpriteDefaults;
-    d.size = 2.0f;
-    d.frameStep = 0.19f;
-    d.drag = 0.06f;
-    d.r = 1.0f;
-    d.a = 0.5f;
+    static FactoryPuffDesc d = [] {
+        FactoryPuffDesc p = kShardSpriteDefaults;
+        p.size = 2.0f;
+        p.frameStep = 0.19f;
+        p.drag = 0.06f;
+        p.a = 0.5f;
+        return p;
+    }();
     d.position = {tw->position.x, tw->position.y + 5.0f, tw->position.z};
     const auto a0 = static_cast<int32_t>(Random01() * 65536.0f);
     for (int i = 0; i < 4; ++i) {
