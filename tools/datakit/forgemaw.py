@@ -25,9 +25,12 @@ pickup, the sign door in the chosen unit's colour and the five colour doors
 with their unit boxes behind them; the chosen unit takes her to the high
 floor, where the balloon, her goal, stands. Act 1 ("set1001Z") holds gate G
 across the climb's foot and the cage at the climb's head, act 2
-("set1002Z") the cage he arrives in and the release trigger on the floor
-under it. Q-702's act 2 ("set1002Q") has rings, his pop-up targets and
-the stage target, and no sliding gate on his way.
+("set1002Z") the cage he arrives in, the release trigger on the floor
+under it and, between them, the capsule machine and gun at the floor's
+sides, capsules penned by a capsule wall and one on his way. Q-702's act
+2 ("set1002Q") has rings, his pop-up targets and the stage target, the
+capsule machine and gun at the floor's head behind him, and no sliding
+gate on his way.
 """
 import math
 import struct
@@ -170,11 +173,43 @@ def act1_zibex():
         record("RING   ", *along(1, 200.0 * i, 0.0, 10.0, index=1)) for i in range(1, 5)]
 
 
+def yaw_toward_middle(side):
+    """The yaw that turns a kind's own x from `side` of act 2's floor (which
+    runs toward -z; a negative side lies toward -x) back across to its
+    middle: 0 turns it to +x, a half turn to -x (a record's angles are
+    signed 16-bit)."""
+    return 0 if side < 0 else -2 * QUARTER
+
+
+def capsules(first):
+    """Act 2's capsules from `first` along the floor: the capsule machine at
+    the floor's right edge and the gun at its left, each letting its
+    capsules out toward the middle (count 3, two out at once); two capsules
+    penned at the right edge between a capsule wall along the floor (its
+    front toward the edge) and the floor's side; one more capsule on the way
+    down the middle."""
+    right, left = -170.0, 170.0
+    wall_side = -110.0
+    return [
+        record("O GACHA", *along(2, first, right), rotation=(0, yaw_toward_middle(right), 0),
+               parameters=(3.0, 2.0, 0.0)),
+        record("O GSHOOTER", *along(2, first + 150.0, left), rotation=(0, yaw_toward_middle(left), 0),
+               parameters=(3.0, 2.0, 0.0)),
+        # The wall runs along the floor (its own x down the floor), its
+        # front (its own z) toward the floor's edge at -x, where the pen is.
+        record("COLLI GACHA", *along(2, first + 60.0, wall_side), parameters=(6.0, 3.0, 0.0),
+               rotation=(0, -QUARTER, 0)),
+        record("E GACHA", *along(2, first + 40.0, wall_side - 40.0)),
+        record("E GACHA", *along(2, first + 80.0, wall_side - 40.0)),
+        record("E GACHA", *along(2, first + 250.0, 30.0)),
+    ]
+
+
 def act2_zibex():
     # The cage he arrives in, riding down onto the floor.
     return [record("O Elevator1", 1071.7, 230.0, -518.0)] + [
         record("RING   ", *along(2, 100.0 * i, 0.0, 10.0)) for i in range(1, 4)] + [
-        record("C RELEASE", *along(2, 800.0, 0.0, 0.0), parameters=(2.0, 0.0, 0.0))]
+        record("C RELEASE", *along(2, 800.0, 0.0, 0.0), parameters=(2.0, 0.0, 0.0))] + capsules(330.0)
 
 
 def targets():
@@ -192,7 +227,13 @@ def targets():
 
 
 def act2_q702():
-    return [record("RING   ", *along(2, 100.0 * i, 0.0, 10.0)) for i in range(1, 6)] + targets()
+    # His capsules come out behind him, at the floor's head: they hop after
+    # him down his range.
+    return [record("RING   ", *along(2, 100.0 * i, 0.0, 10.0)) for i in range(1, 6)] + targets() + [
+        record("O GACHA", *along(2, 60.0, -170.0), rotation=(0, yaw_toward_middle(-170.0), 0),
+               parameters=(2.0, 2.0, 0.0)),
+        record("O GSHOOTER", *along(2, 60.0, 170.0), rotation=(0, yaw_toward_middle(170.0), 0),
+               parameters=(2.0, 2.0, 0.0))]
 
 
 SET_FILES = {"1000Z": act0_zibex, "1000R": act0_ryn, "1001Z": act1_zibex, "1002Z": act2_zibex,
