@@ -11,6 +11,7 @@
 #include "stages/forgemaw/colour_doors.h"
 #include "stages/forgemaw/drums.h"
 #include "stages/forgemaw/elevators.h"
+#include "stages/forgemaw/fans.h"
 #include "stages/forgemaw/forgemaw.h"
 #include "stages/forgemaw/gates.h"
 #include "stages/forgemaw/hall_gate.h"
@@ -69,6 +70,10 @@ void RegisterForgemawKindSlots() {
                      ZX_MODEL_SLOT(CapsuleModel)}, factory},
         {"O GSHOOTER", {ZX_MODEL_SLOT(CapsuleGunModel), ZX_MODEL_SLOT(CapsuleModel)}, factory},
         {"COLLI GACHA", {}, factory, "an invisible wall: capsules stay on its front side; drawn as lines while stopped"},
+        {"O Fun", {ZX_MODEL_SLOT(FanModels.base), ZX_MODEL_SLOT(FanModels.blades)}, factory},
+        {"O Ukishima", {ZX_MODEL_SLOT(FanModels.platform)}, factory},
+        {"O Suikomi", {ZX_MODEL_SLOT(FanModels.intake)}, factory},
+        {"O Hakidashi", {ZX_MODEL_SLOT(FanModels.outlet)}, factory},
         {"C FAKE RYN", {}, factory, "an invisible box: the chosen unit sends Ryn on to the high floor"},
         {"C RELEASE", {}, factory, "an invisible trigger: it clears the stage or places the end capsule"},
         {"C SCENECHANGER", {}, factory, "an invisible trigger: it asks for the scene change of its code"},

@@ -4,9 +4,9 @@
 // trigger (31), the scene changer (32), the capsule machine, the capsule, its
 // wall and the capsule gun (33-36), the colour doors and fake units (37-39),
 // the drums (45-46), the targets (47-49), the cage and the sinking lift
-// (50-51), the hall gate (52). The rest wait for their routines: the
-// pursuing robot's triggers and walls (40-44), conveyors and tubes (53-57),
-// fans and floating platforms (58-61), robot arms and the lamp (62-66), the
+// (50-51), the hall gate (52), the fan, the floating platform, the intake
+// and the outlet (58-61). The rest wait for their routines: the pursuing
+// robot's triggers and walls (40-44), conveyors and tubes (53-57), robot arms and the lamp (62-66), the
 // rubber fence (67), ladder and pylon (68-69), lights, cameras and
 // decoration (70-81), hammer, thorns, container and step (82-85).
 #include "core/ids.h"
@@ -17,6 +17,7 @@
 #include "stages/forgemaw/colour_doors.h"
 #include "stages/forgemaw/drums.h"
 #include "stages/forgemaw/elevators.h"
+#include "stages/forgemaw/fans.h"
 #include "stages/forgemaw/gates.h"
 #include "stages/forgemaw/hall_gate.h"
 #include "stages/forgemaw/release_touch.h"
@@ -62,10 +63,10 @@ constexpr auto kKinds = CommonKindsThen({
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O SPIN_TUBES"},                                            // 55
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O SPIN_TUBEM"},                                            // 56
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O SPIN_TUBEB"},                                            // 57
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O Fun"},                                                   // 58
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O Ukishima"},                                              // 59
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O Suikomi"},                                               // 60
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O Hakidashi"},                                             // 61
+    {kTaskWork, 3, kSpawnOwnRange, kGateRangeSq, 0, FactoryFanMain, "O Fun"},                              // 58
+    {kTaskWork | kTaskExtWork | kTaskSmallWork, 3, 0, 0.0f, 0, FactoryFloatingPlatformMain, "O Ukishima"}, // 59
+    {kTaskWork, 3, 0, 0.0f, 0, IntakeMain, "O Suikomi"},                                            // 60
+    {kTaskWork, 3, kSpawnOwnRange, kGateRangeSq, 0, OutletMain, "O Hakidashi"},                     // 61
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O SIDE_ARM"},                                              // 62
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O UP_ARM"},                                                // 63
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O SIDE_ARM_FIX"},                                          // 64

@@ -21,6 +21,7 @@
 #include "stages/forgemaw/colour_doors.h"
 #include "stages/forgemaw/drums.h"
 #include "stages/forgemaw/elevators.h"
+#include "stages/forgemaw/fans.h"
 #include "stages/forgemaw/effect_sprites.h"
 #include "stages/forgemaw/forgemaw.h"
 #include "stages/forgemaw/gates.h"
@@ -264,6 +265,7 @@ void BindForgemawStageData() {
         BuildDrumModel();
         BuildCapsuleModels();
         BuildCapsuleMachineModels();
+        BuildFactoryFanModels();
         BuildTargetModels();
         BuildForgemawSpriteGroups();
     }

@@ -1,0 +1,167 @@
+// The factory's fans and floating platform as the set manager spawns them:
+// a fan's lift over its height and its column, and the platform's bob and
+// sway along its facing, which it gives whoever stands on it.
+#include <cmath>
+#include <memory>
+#include <string>
+
+#include "core/flow/startup.h"
+#include "core/ids.h"
+#include "core/math/angles.h"
+#include "core/task.h"
+#include "objects/object_lists.h"
+#include "objects/set_manager.h"
+#include "objects/set_status.h"
+#include "platform/sound/sound_effects.h"
+#include "platform/sound/sound_game_link.h"
+#include "player/player_requests.h"
+#include "player/player_slots.h"
+#include "stages/forgemaw/fans.h"
+#include "stages/forgemaw/stage_data.h"
+#include "tests/objects/object_fixture.h"
+#include "tests/stages/aerolune_player.h"
+
+namespace {
+
+using namespace objtest;
+
+constexpr Vec3 kAt{200.0f, 0.0f, 200.0f};
+
+uint16_t KindIndex(const char* name) {
+    const ObjectList* list = ForgemawObjectLists.acts[1];
+    for (uint32_t i = 0; i < list->count; ++i)
+        if (list->entries[i].name != nullptr && std::string_view(list->entries[i].name) == name)
+            return static_cast<uint16_t>(i);
+    ADD_FAILURE() << name << " is not in the list";
+    return 0;
+}
+
+class ForgemawFanTest : public ObjectTest {
+  protected:
+    void SetUp() override {
+        ObjectTest::SetUp();
+        BindForgemawStageData();
+        CurrentLevel = Level::Forgemaw;
+        CurrentAct = 1;
+        for (SoundEffectSlot& s : SoundEffectSlots) s.sound = -1;
+        // Sounds bound to an object follow it, as in play.
+        SetSoundGameLink(GameSoundLink());
+    }
+    // The set file of one record, with a z rotation (the fixture's records
+    // leave it 0).
+    void UseRecord(const Placement& record, int16_t rotZ) {
+        image[1] = SetImage({record});
+        image[1][32 + 6] = static_cast<char>(rotZ & 0xFF);
+        image[1][32 + 7] = static_cast<char>((rotZ >> 8) & 0xFF);
+        storage[1].resize(1);
+        ASSERT_TRUE(ReadSetFile(reinterpret_cast<const uint8_t*>(image[1].data()),
+                                static_cast<uint32_t>(image[1].size()), &files[1], storage[1].data(), 1));
+        ActSetFiles[1] = &files[1];
+    }
+    Task* Spawn(const Placement& record, Vec3 player, int16_t rotZ = 0) {
+        UseRecord(record, rotZ);
+        PlacePlayer0(player.x, player.y, player.z);
+        player0 = MakeDeckPlayer0(player0, record_);
+        MovePlayer(player);
+        CameraView = player0->work;
+        CreateTask(kTaskWork, kTaskLevelTop, SetManagerTask);
+        RunAllTasks();
+        RunAllTasks();
+        return SetStatusTable[0].task;
+    }
+    void TearDown() override {
+        CameraView = nullptr;
+        SetSoundGameLink({});
+        ObjectTest::TearDown();
+    }
+    void MovePlayer(Vec3 at) {
+        player0->work->position = at;
+        SetPlayerPosition(0, at.x, at.y, at.z);
+    }
+    // The lift of the action-11 request this pass left, or -1 for none.
+    float LiftAfterAPass() {
+        player0->work->flags &= static_cast<uint16_t>(~kPlayerRequestPending);
+        player0->work->subMode = 0;
+        PlayerMotion(player0->motionWork)->force = {};
+        RunAllTasks();
+        if ((player0->work->flags & kPlayerRequestPending) == 0 || player0->work->subMode != kRequestAction11)
+            return -1.0f;
+        return PlayerMotion(player0->motionWork)->force.y;
+    }
+    std::unique_ptr<PlayerWork> record_;
+};
+
+TEST_F(ForgemawFanTest, FanLiftsPlayer0InItsColumnLessByTheHeightAndNotFromTwentyFourOff) {
+    Task* fan = Spawn({KindIndex("O Fun"), kAt.x, kAt.y, kAt.z}, {kAt.x, kAt.y + 10.0f, kAt.z});
+    ASSERT_NE(fan, nullptr);
+    ASSERT_EQ(fan->exec, FactoryFanMain);
+    struct Case {
+        float dx, dz, up, lift;
+    } const cases[] = {
+        {0.0f, 0.0f, 0.0f, 0.6f},     {0.0f, 0.0f, 10.0f, 0.4f},  {23.9f, 0.0f, 10.0f, 0.4f},
+        {0.0f, -23.9f, 20.0f, 0.2f},  {0.0f, 0.0f, 30.0f, 0.0f},  {0.0f, 0.0f, 50.0f, 0.0f},
+        {0.0f, 0.0f, -2.9f, 0.658f},  {24.0f, 0.0f, 10.0f, -1.0f}, {0.0f, 24.0f, 10.0f, -1.0f},
+        {0.0f, 0.0f, -3.0f, -1.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.dx) + " " + std::to_string(c.dz) + " up " + std::to_string(c.up));
+        MovePlayer({kAt.x + c.dx, kAt.y + c.up, kAt.z + c.dz});
+        EXPECT_NEAR(LiftAfterAPass(), c.lift, 1e-4f);
+    }
+}
+
+TEST_F(ForgemawFanTest, FanSoundsEachTimeItsTwentyFramesComeRoundWithAPlayerInItsColumn) {
+    Task* fan = Spawn({KindIndex("O Fun"), kAt.x, kAt.y, kAt.z}, {kAt.x, kAt.y + 10.0f, kAt.z});
+    ASSERT_NE(fan, nullptr);
+    int heard = 0;
+    for (int i = 0; i < 60; ++i) {
+        for (SoundEffectSlot& s : SoundEffectSlots) s.sound = -1;
+        RunAllTasks();
+        for (const SoundEffectSlot& s : SoundEffectSlots) heard += s.sound == kFanSound;
+    }
+    EXPECT_EQ(heard, 3);
+}
+
+// Phase step 1024 a pass, bob 10, sway 20 along its facing: a platform at
+// yaw 16384 sways along world x, and its carry move is its own move.
+TEST_F(ForgemawFanTest, FloatingPlatformBobsAndSwaysAlongItsFacingAndCarriesItsMove) {
+    struct Case {
+        int16_t yaw;
+        Vec3 facing;
+    } const cases[] = {{0, {0, 0, 1}}, {16384, {1, 0, 0}}, {-32768, {0, 0, -1}}, {-16384, {-1, 0, 0}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.yaw);
+        TearDown();
+        SetUp();
+        Placement p{KindIndex("O Ukishima"), kAt.x, kAt.y, kAt.z, 0.0f};
+        p.yaw = c.yaw;
+        p.p2 = 10.0f; // scale y (bob) and z (sway)
+        p.p3 = 20.0f;
+        // Its phase step is its z rotation: with 0 it stays.
+        Task* still = Spawn(p, {kAt.x + 100.0f, kAt.y, kAt.z});
+        ASSERT_NE(still, nullptr);
+        ASSERT_EQ(still->exec, FactoryFloatingPlatformMain);
+        const Vec3 first = still->work->position;
+        RunAllTasks();
+        EXPECT_EQ(still->work->position.x, first.x);
+        EXPECT_EQ(still->work->position.z, first.z);
+        TearDown();
+        SetUp();
+        Task* platform = Spawn(p, {kAt.x + 100.0f, kAt.y, kAt.z}, 1024);
+        ASSERT_NE(platform, nullptr);
+        for (int i = 0; i < 16; ++i) {
+            const Vec3 before = platform->work->position;
+            RunAllTasks();
+            const Vec3 now = platform->work->position;
+            const float s = kvSin(platform->work->rotation.x);
+            EXPECT_NEAR(now.y, kAt.y + 10.0f * s, 1e-3f);
+            EXPECT_NEAR(now.x, kAt.x + c.facing.x * 20.0f * s, 1e-3f);
+            EXPECT_NEAR(now.z, kAt.z + c.facing.z * 20.0f * s, 1e-3f);
+            const Vec3 carry = platform->extWork->Carry(0).displacement;
+            EXPECT_NEAR(carry.x, now.x - before.x, 1e-4f);
+            EXPECT_NEAR(carry.z, now.z - before.z, 1e-4f);
+        }
+    }
+}
+
+} // namespace
