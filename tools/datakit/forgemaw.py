@@ -24,7 +24,8 @@ act 0 ("set1000R") is the same hall with, on the upper floor past her
 pickup, the sign door in the chosen unit's colour and the five colour doors
 with their unit boxes behind them; the chosen unit takes her to the high
 floor, where the balloon, her goal, stands. Act 1 ("set1001Z") holds gate G
-across the climb's foot and the cage at the climb's head, act 2
+across the climb's foot, a fan, the intake and the outlet on the first
+landing, a floating platform on the third and the cage at the climb's head, act 2
 ("set1002Z") the cage he arrives in, the release trigger on the floor
 under it and, between them, the capsule machine and gun at the floor's
 sides, capsules penned by a capsule wall and one on his way. Q-702's act
@@ -168,9 +169,23 @@ def act0_ryn():
     return hall_records() + colour_doors() + [record("O BALOON", *along(0, 120.0, 0.0, 20.0, index=9))]
 
 
+def air_machines():
+    """Act 1's fans and platform: at the first landing a fan beside the way
+    (its column clear of the middle), the intake and outlet against the
+    landing's sides; at the third landing a floating platform that bobs 10
+    and sways 30 along the landing (phase step 512, its z rotation)."""
+    return [
+        record("O Fun", *along(1, 120.0, 50.0, 0.0, index=2)),
+        record("O Suikomi", *along(1, 60.0, -70.0, 0.0, index=2), rotation=(0, QUARTER, 0)),
+        record("O Hakidashi", *along(1, 220.0, -70.0, 0.0, index=2), rotation=(0, QUARTER, 0)),
+        record("O Ukishima", *along(1, 200.0, 60.0, 20.0, index=4), rotation=(0, 0, 512),
+               parameters=(0.0, 10.0, 30.0)),
+    ]
+
+
 def act1_zibex():
     return [gate("G"), record("O Elevator1", 1061.34, -1624.85, -850.0)] + [
-        record("RING   ", *along(1, 200.0 * i, 0.0, 10.0, index=1)) for i in range(1, 5)]
+        record("RING   ", *along(1, 200.0 * i, 0.0, 10.0, index=1)) for i in range(1, 5)] + air_machines()
 
 
 def yaw_toward_middle(side):
