@@ -6,6 +6,7 @@
 #include "core/bind/slot_binding.h"
 #include "core/ids.h"
 #include "stages/common/debris.h"
+#include "stages/forgemaw/belts.h"
 #include "stages/forgemaw/capsule_machines.h"
 #include "stages/forgemaw/capsules.h"
 #include "stages/forgemaw/colour_doors.h"
@@ -70,6 +71,7 @@ void RegisterForgemawKindSlots() {
                      ZX_MODEL_SLOT(CapsuleModel)}, factory},
         {"O GSHOOTER", {ZX_MODEL_SLOT(CapsuleGunModel), ZX_MODEL_SLOT(CapsuleModel)}, factory},
         {"COLLI GACHA", {}, factory, "an invisible wall: capsules stay on its front side; drawn as lines while stopped"},
+        {"O CONV_BELT", {ZX_MODEL_SLOT(BeltModels.belt), ZX_MODEL_SLOT(BeltModels.side)}, factory},
         {"O Fun", {ZX_MODEL_SLOT(FanModels.base), ZX_MODEL_SLOT(FanModels.blades)}, factory},
         {"O Ukishima", {ZX_MODEL_SLOT(FanModels.platform)}, factory},
         {"O Suikomi", {ZX_MODEL_SLOT(FanModels.intake)}, factory},

@@ -16,6 +16,7 @@
 #include "stages/common/act_path_lists.h"
 #include "stages/common/quad_models.h"
 #include "stages/common/road_height.h"
+#include "stages/forgemaw/belts.h"
 #include "stages/forgemaw/capsule_machines.h"
 #include "stages/forgemaw/capsules.h"
 #include "stages/forgemaw/colour_doors.h"
@@ -266,6 +267,7 @@ void BindForgemawStageData() {
         BuildCapsuleModels();
         BuildCapsuleMachineModels();
         BuildFactoryFanModels();
+        BuildBeltModels();
         BuildTargetModels();
         BuildForgemawSpriteGroups();
     }

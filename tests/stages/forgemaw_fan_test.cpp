@@ -16,6 +16,8 @@
 #include "platform/sound/sound_game_link.h"
 #include "player/player_requests.h"
 #include "player/player_slots.h"
+#include "player/land/ground_cache.h"
+#include "stages/forgemaw/belts.h"
 #include "stages/forgemaw/fans.h"
 #include "stages/forgemaw/stage_data.h"
 #include "tests/objects/object_fixture.h"
@@ -162,6 +164,64 @@ TEST_F(ForgemawFanTest, FloatingPlatformBobsAndSwaysAlongItsFacingAndCarriesItsM
             EXPECT_NEAR(carry.z, now.z - before.z, 1e-4f);
         }
     }
+}
+
+} // namespace
+
+namespace {
+
+// A belt's carry: its speed (x rotation) x its length (scale z, within
+// 0.5..2.0) x 0.0790514, along its own z, the same every pass.
+TEST_F(ForgemawFanTest, BeltCarriesAlongItsOwnZAtItsSpeedTimesItsClampedLength) {
+    struct Case {
+        int16_t yaw;
+        int16_t speed;
+        float scaleZ;
+        Vec3 carry;
+    } const cases[] = {
+        {16384, 12, 1.0f, {0.948617f, 0.0f, 0.0f}},  {0, 12, 1.0f, {0.0f, 0.0f, 0.948617f}},
+        {-32768, 12, 1.0f, {0.0f, 0.0f, -0.948617f}}, {-16384, 12, 1.0f, {-0.948617f, 0.0f, 0.0f}},
+        {0, 10, 3.0f, {0.0f, 0.0f, 1.581028f}},       {0, 10, 0.2f, {0.0f, 0.0f, 0.395257f}},
+        {0, -10, 1.0f, {0.0f, 0.0f, -0.790514f}},     {0, 0, 1.0f, {0.0f, 0.0f, 0.0f}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.yaw) + " speed " + std::to_string(c.speed) + " z " + std::to_string(c.scaleZ));
+        TearDown();
+        SetUp();
+        Placement p{KindIndex("O CONV_BELT"), kAt.x, kAt.y, kAt.z};
+        p.yaw = c.yaw;
+        p.rotX = c.speed;
+        p.p3 = c.scaleZ;
+        Task* belt = Spawn(p, {kAt.x + 50.0f, kAt.y, kAt.z});
+        ASSERT_NE(belt, nullptr);
+        ASSERT_EQ(belt->exec, ConveyorBeltMain);
+        for (int pass = 0; pass < 3; ++pass) {
+            RunAllTasks();
+            const Vec3 d = belt->extWork->Carry(0).displacement;
+            EXPECT_NEAR(d.x, c.carry.x, 1e-4f);
+            EXPECT_NEAR(d.z, c.carry.z, 1e-4f);
+            EXPECT_EQ(d.y, 0.0f);
+        }
+    }
+}
+
+// Its ground counts while player 0 is within 128 x its length + 20 (212
+// at 1.5); its
+// side piece keeps the same mark.
+TEST_F(ForgemawFanTest, BeltIsGroundOnlyWithinItsLengthsReachOfPlayer0) {
+    Placement p{KindIndex("O CONV_BELT"), kAt.x, kAt.y, kAt.z};
+    p.rotX = 12;
+    p.p3 = 1.5f;
+    Task* belt = Spawn(p, {kAt.x + 212.0f - 0.1f, kAt.y, kAt.z});
+    ASSERT_NE(belt, nullptr);
+    ASSERT_NE(belt->firstChild, nullptr) << "its side piece";
+    RunAllTasks();
+    EXPECT_NE(belt->work->flags & kTaskDynamicCollision, 0);
+    EXPECT_NE(belt->firstChild->work->flags & kTaskDynamicCollision, 0);
+    MovePlayer({kAt.x + 212.1f, kAt.y, kAt.z});
+    RunAllTasks();
+    EXPECT_EQ(belt->work->flags & kTaskDynamicCollision, 0);
+    EXPECT_EQ(belt->firstChild->work->flags & kTaskDynamicCollision, 0);
 }
 
 } // namespace
