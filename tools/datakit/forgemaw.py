@@ -25,7 +25,8 @@ pickup, the sign door in the chosen unit's colour and the five colour doors
 with their unit boxes behind them; the chosen unit takes her to the high
 floor, where the balloon, her goal, stands. Act 1 ("set1001Z") holds gate G
 across the climb's foot, a fan, the intake and the outlet on the first
-landing, a floating platform on the third and the cage at the climb's head, act 2
+landing, two conveyor belts beside the second climb (one at yaw 16384), a floating
+platform on the third and the cage at the climb's head, act 2
 ("set1002Z") the cage he arrives in, the release trigger on the floor
 under it and, between them, the capsule machine and gun at the floor's
 sides, capsules penned by a capsule wall and one on his way. Q-702's act
@@ -170,7 +171,7 @@ def act0_ryn():
 
 
 def air_machines():
-    """Act 1's fans and platform: at the first landing a fan beside the way
+    """Act 1's fans, belts and platform: at the first landing a fan beside the way
     (its column clear of the middle), the intake and outlet against the
     landing's sides; at the third landing a floating platform that bobs 10
     and sways 30 along the landing (phase step 512, its z rotation)."""
@@ -180,6 +181,13 @@ def air_machines():
         record("O Hakidashi", *along(1, 220.0, -70.0, 0.0, index=2), rotation=(0, QUARTER, 0)),
         record("O Ukishima", *along(1, 200.0, 60.0, 20.0, index=4), rotation=(0, 0, 512),
                parameters=(0.0, 10.0, 30.0)),
+        # Beside the second climb, running up it (speed 12, turned -16384:
+        # its own z toward -x, the way up), 1.5 long; and one at yaw 16384
+        # on its other side running the same way (speed -12).
+        record("O CONV_BELT", *along(1, 600.0, 70.0, 0.0, index=3), rotation=(12, -QUARTER, 0),
+               parameters=(0.0, 0.0, 1.5)),
+        record("O CONV_BELT", *along(1, 900.0, -70.0, 0.0, index=3), rotation=(-12, QUARTER, 0),
+               parameters=(0.0, 0.0, 1.0)),
     ]
 
 
