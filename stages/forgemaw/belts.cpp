@@ -16,11 +16,15 @@
 #include "platform/kv/model.h"
 #include "platform/sound/sound_effects.h"
 #include "player/land/ground_cache.h"
+#include "player/player_slots.h"
 #include "stages/common/dynamic_objects.h"
 #include "stages/common/platform_carry.h"
 #include "stages/forgemaw/gates.h"
 
 BeltModelSet BeltModels{};
+TubeModelSet TubeModels{};
+
+void BuildTubeModels();
 
 namespace {
 
@@ -100,7 +104,92 @@ void StartBelt(Task* task) {
     tw->mode = 1;
 }
 
+// ---- spinning tubes ----
+
+uint16_t& Spin(TaskWork* tw) { return tw->workHalvesA[0]; }
+
+// The tube's frame: at its place, turned by its z, y and x rotations.
+void TubeFrame(const TaskWork* tw, Matrix* m) {
+    kvLoadIdentity(m);
+    kvTranslate(m, tw->position.x, tw->position.y, tw->position.z);
+    kvRotateZ(m, tw->rotation.z);
+    kvRotateY(m, tw->rotation.y);
+    kvRotateX(m, tw->rotation.x);
+}
+
+void PushTubePlace(const TaskWork* tw) {
+    SetStageObjectTexlist();
+    Matrix frame;
+    TubeFrame(tw, &frame);
+    kvPushMatrix(nullptr);
+    kvMultMatrix(nullptr, &frame);
+}
+
+template <TubeSize Size>
+void DrawTube(Task* task) {
+    if (LogicPassesLeft != 0 || TubeModels.shell[Size] == nullptr) return;
+    TaskWork* tw = task->work;
+    PushTubePlace(tw);
+    DrawObject(TubeModels.shell[Size]);
+    kvRotateZ(nullptr, Spin(tw));
+    DrawObject(TubeModels.spin[Size]);
+    kvPopMatrix1();
+}
+
+void ReleaseTube(Task* task) {
+    StopSoundsBoundToWork(task->work);
+    ReleaseDynamicObject10A(task);
+}
+
 } // namespace
+
+int32_t TubeSpin(const TaskWork* tube) { return tube->workHalvesA[0]; }
+
+Vec3 TubeCarryAt(const TaskWork* tube, const Vec3& point) {
+    Matrix frame;
+    TubeFrame(tube, &frame);
+    Matrix inverse = frame;
+    kvInvertMatrix(&inverse);
+    Vec3 local{}, turned{}, a{}, b{};
+    kvTransformPoint(&inverse, &point, &local);
+    Matrix spin;
+    kvLoadIdentity(&spin);
+    kvRotateZ(&spin, kTubeSpinStep);
+    kvTransformPoint(&spin, &local, &turned);
+    kvTransformPoint(&frame, &turned, &b);
+    kvTransformPoint(&frame, &local, &a);
+    return {b.x - a.x, b.y - a.y, b.z - a.z};
+}
+
+// Its hum runs while it lives; its carry is worked out from player 0's
+// place alone and given alike to every rider.
+template <TubeSize Size>
+void SpinTubeMain(Task* task) {
+    if (KillIfOutOfRangeSq(task, kTubeRangeSq)) return;
+    TaskWork* tw = task->work;
+    if (tw->mode == 0) {
+        PlaySoundVolume(kTubeSound, tw, 1, 0);
+        PublishPlatformMove(task, {});
+        if (ObjectNode* node = NewDynamicNodeFrom(TubeModels.shell[Size], tw, {~0u, false, true})) {
+            tw->workPtrB = node;
+            RegisterDynamicCollision(kTubeLandFlags, task, node);
+        }
+        task->display = DrawTube<Size>;
+        task->destructor = ReleaseTube;
+        tw->mode = 1;
+    }
+    if (Player0DistanceSq(tw) < kTubeNear[Size] * kTubeNear[Size])
+        tw->flags |= kTaskDynamicCollision;
+    else
+        tw->flags &= static_cast<uint16_t>(~kTaskDynamicCollision);
+    Spin(tw) = static_cast<uint16_t>(Spin(tw) + kTubeSpinStep);
+    if (const TaskWork* p = PlayerTaskWorks[0]; p != nullptr) PublishPlatformMove(task, TubeCarryAt(tw, p->position));
+    DrawTube<Size>(task);
+}
+
+template void SpinTubeMain<kTubeSmall>(Task*);
+template void SpinTubeMain<kTubeMiddle>(Task*);
+template void SpinTubeMain<kTubeBig>(Task*);
 
 float BeltLength(float scaleZ) { return std::clamp(scaleZ, kBeltShortest, kBeltLongest); }
 
@@ -133,6 +222,32 @@ void BeltSideMain(Task* side) {
     DrawSide(side);
 }
 
+// Stand-ins: each tube an octagon of planks round its z axis, 160 long, in
+// steel grey; its ribs two yellow planks just inside, opposite each other.
+void BuildTubeModels() {
+    using stand_in::Extent;
+    for (int size = 0; size < kTubeSizes; ++size) {
+        const float r = kTubeRadius[size];
+        ObjectNode* first = nullptr;
+        ObjectNode* last = nullptr;
+        for (int k = 0; k < 8; ++k) {
+            const int32_t a = k * 8192;
+            ObjectNode* plank = stand_in::BoxNode(Extent{{0.0f, 0.0f, 0.0f}, {3.0f, r * 0.42f, 80.0f}}, 0xFF8890A0);
+            plank->position = {r * kvCos(a), r * kvSin(a), 0.0f};
+            plank->rotation[2] = a;
+            (last != nullptr ? last->sibling : first) = plank;
+            last = plank;
+        }
+        TubeModels.shell[size] = first;
+        ObjectNode* rib0 = stand_in::BoxNode(Extent{{0.0f, 0.0f, 0.0f}, {2.0f, 4.0f, 78.0f}}, 0xFFD0B020);
+        ObjectNode* rib1 = stand_in::BoxNode(Extent{{0.0f, 0.0f, 0.0f}, {2.0f, 4.0f, 78.0f}}, 0xFFD0B020);
+        rib0->position = {r - 5.0f, 0.0f, 0.0f};
+        rib1->position = {5.0f - r, 0.0f, 0.0f};
+        rib0->sibling = rib1;
+        TubeModels.spin[size] = rib0;
+    }
+}
+
 // Stand-ins: the band a dark strip of sixteen triangles along its length,
 // 128 long at scale 1, with UVs to scroll; its frame two rails either side.
 void BuildBeltModels() {
@@ -147,4 +262,5 @@ void BuildBeltModels() {
     ObjectNode* right = stand_in::BoxNode(Extent{{32.0f, 2.0f, 0.0f}, {2.0f, 3.0f, 64.0f}}, 0xFFB0A020);
     left->sibling = right;
     BeltModels.side = left;
+    BuildTubeModels();
 }

@@ -34,4 +34,27 @@ Vec3 BeltCarry(const TaskWork* belt);
 void ConveyorBeltMain(Task* task);
 void BeltSideMain(Task* side);
 
+// The spinning tubes ("O SPIN_TUBES", "O SPIN_TUBEM", "O SPIN_TUBEB"):
+// turning 512 a pass about their own z, they carry a player on their inner
+// surface round with them.
+enum TubeSize : uint8_t { kTubeSmall, kTubeMiddle, kTubeBig, kTubeSizes };
+constexpr float kTubeNear[kTubeSizes] = {280.0f, 310.0f, 340.0f};
+constexpr float kTubeRadius[kTubeSizes] = {50.0f, 70.0f, 90.0f};
+constexpr float kTubeRangeSq = 1000000.0f;
+constexpr int32_t kTubeSpinStep = 512, kTubeSound = 286;
+constexpr uint32_t kTubeLandFlags = 0x800000;
+
+struct TubeModelSet {
+    ObjectNode* shell[kTubeSizes]; // the fixed shell, also its ground
+    ObjectNode* spin[kTubeSizes];  // the turning ribs
+};
+extern TubeModelSet TubeModels;
+
+// The move that carries a point one spin step round the tube's axis.
+Vec3 TubeCarryAt(const TaskWork* tube, const Vec3& point);
+int32_t TubeSpin(const TaskWork* tube);
+
+template <TubeSize Size>
+void SpinTubeMain(Task* task);
+
 void BuildBeltModels();

@@ -225,3 +225,41 @@ TEST_F(ForgemawFanTest, BeltIsGroundOnlyWithinItsLengthsReachOfPlayer0) {
 }
 
 } // namespace
+
+namespace {
+
+// Player 0 on the floor of a tube (its radius under the axis): each pass
+// the tube's carry moves him 512 of a turn round its axis (about 2.8
+// degrees of arc), across its axis as the tube's turn has it, at four
+// headings; every rider gets the same carry.
+TEST_F(ForgemawFanTest, TubeCarriesPlayer0RoundItsAxisAFullSpinStepAPassAtFourHeadings) {
+    constexpr float kTurn = 512.0f * 2.0f * 3.14159265f / 65536.0f;
+    struct Case {
+        int16_t yaw;
+        Vec3 across; // where the floor's point goes, the axis being the tube's own z
+    } const cases[] = {{0, {1, 0, 0}}, {16384, {0, 0, -1}}, {-32768, {-1, 0, 0}}, {-16384, {0, 0, 1}}};
+    const char* const kinds[] = {"O SPIN_TUBES", "O SPIN_TUBEM", "O SPIN_TUBEB"};
+    for (int size = 0; size < 3; ++size) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(kinds[size]) + " yaw " + std::to_string(c.yaw));
+            TearDown();
+            SetUp();
+            Placement p{KindIndex(kinds[size]), kAt.x, kAt.y, kAt.z};
+            p.yaw = c.yaw;
+            const float r = kTubeRadius[size];
+            Task* tube = Spawn(p, {kAt.x, kAt.y - r, kAt.z});
+            ASSERT_NE(tube, nullptr);
+            RunAllTasks();
+            const Vec3 d = tube->extWork->Carry(0).displacement;
+            EXPECT_NEAR(d.x, c.across.x * r * std::sin(kTurn), 1e-3f);
+            EXPECT_NEAR(d.z, c.across.z * r * std::sin(kTurn), 1e-3f);
+            EXPECT_NEAR(d.y, r * (1.0f - std::cos(kTurn)), 1e-3f);
+            const Vec3 other = tube->extWork->Carry(1).displacement;
+            EXPECT_EQ(other.x, d.x);
+            EXPECT_EQ(other.z, d.z);
+            EXPECT_NE(tube->work->flags & kTaskDynamicCollision, 0) << "near: its ground counts";
+        }
+    }
+}
+
+} // namespace
