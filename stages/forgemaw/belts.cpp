@@ -15,6 +15,7 @@
 #include "platform/kv/matrix_stack.h"
 #include "platform/kv/model.h"
 #include "platform/sound/sound_effects.h"
+#include "player/collision/collision_info.h"
 #include "player/land/ground_cache.h"
 #include "player/player_slots.h"
 #include "stages/common/dynamic_objects.h"
@@ -23,6 +24,7 @@
 
 BeltModelSet BeltModels{};
 TubeModelSet TubeModels{};
+StopperModelSet StopperModels{};
 
 void BuildTubeModels();
 
@@ -141,7 +143,63 @@ void ReleaseTube(Task* task) {
     ReleaseDynamicObject10A(task);
 }
 
+// ---- the stopper ----
+
+constexpr float kStopperRadius = 150.0f;
+constexpr CollisionEntry kStopperBox = {
+    0, kShapeBox, 0x77, 0, kEntryWorldCentre, {0.0f, 0.0f, 0.0f}, 45.0f, 44.5f, 10.0f, 0, {0, 0, 0}};
+
+float& StopperFrameOf(TaskWork* tw) { return tw->workFloatA; }
+
+void DrawStopper(Task* task) {
+    if (LogicPassesLeft != 0 || StopperModels.base == nullptr) return;
+    TaskWork* tw = task->work;
+    SetStageObjectTexlist();
+    kvPushMatrix(nullptr);
+    kvTranslate(nullptr, tw->position.x, tw->position.y, tw->position.z);
+    kvRotateY(nullptr, tw->rotation.y);
+    DrawObject(StopperModels.base);
+    kvTranslate(nullptr, 0.0f, StopperPlateLift(StopperFrameOf(tw)), 0.0f);
+    DrawObject(StopperModels.plate);
+    kvPopMatrix1();
+}
+
 } // namespace
+
+float StopperPlateLift(float frame) {
+    return kStopperLift * 0.5f * (1.0f - kvCos(static_cast<int32_t>(frame / kStopperFrames * 65536.0f)));
+}
+
+float StopperFrame(const TaskWork* stopper) { return stopper->workFloatA; }
+
+Vec3 StopperBoxCentre(const TaskWork* stopper) {
+    const ObjectYaw yaw(stopper->rotation.y);
+    const Vec3 ax = yaw.XDirection(), az = yaw.ZDirection();
+    const Vec3& p = kStopperPlatePoint;
+    return {stopper->position.x + ax.x * p.x + az.x * p.z,
+            stopper->position.y + p.y + StopperPlateLift(StopperFrame(stopper)),
+            stopper->position.z + ax.z * p.x + az.z * p.z};
+}
+
+void ConveyorStopperMain(Task* task) {
+    if (KillIfOutOfRangeSq(task, kBeltRangeSq)) return;
+    TaskWork* tw = task->work;
+    if (tw->mode == 0) {
+        InitCollision(task, &kStopperBox, 1, 4);
+        if (tw->collision != nullptr) tw->collision->radius = kStopperRadius;
+        task->display = DrawStopper;
+        tw->mode = 1;
+    }
+    DrawStopper(task);
+    float& frame = StopperFrameOf(tw);
+    frame += kStopperStep;
+    if (frame >= kStopperFrames) frame -= kStopperFrames;
+    if (tw->collision != nullptr && tw->collision->entries != nullptr) {
+        tw->collision->entries[0].centre = StopperBoxCentre(tw);
+        tw->collision->entries[0].rotation[1] = tw->rotation.y;
+    }
+    RegisterCollision(tw);
+}
 
 int32_t TubeSpin(const TaskWork* tube) { return tube->workHalvesA[0]; }
 
@@ -263,4 +321,7 @@ void BuildBeltModels() {
     left->sibling = right;
     BeltModels.side = left;
     BuildTubeModels();
+    // The stopper: a grey base and its red plate (node 2 of the machine).
+    StopperModels.base = stand_in::BoxNode(Extent{{0.0f, 10.0f, -5.0f}, {45.0f, 10.0f, 8.0f}}, 0xFF505860);
+    StopperModels.plate = stand_in::BoxNode(Extent{{0.0f, 19.0f, 5.0f}, {45.0f, 19.0f, 3.0f}}, 0xFFB03028);
 }

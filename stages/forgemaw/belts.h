@@ -57,4 +57,21 @@ int32_t TubeSpin(const TaskWork* tube);
 template <TubeSize Size>
 void SpinTubeMain(Task* task);
 
+// The conveyor stopper ("O CONV_STOP"): a machine whose stopping plate
+// (its node 2) rises and drops over its 40 frames, played at 0.4 a pass;
+// its box follows the plate.
+constexpr float kStopperFrames = 40.0f, kStopperStep = 0.4f, kStopperLift = 20.0f;
+constexpr Vec3 kStopperPlatePoint{0.0f, 19.0f, 5.0f};
+struct StopperModelSet {
+    ObjectNode* base;
+    ObjectNode* plate;
+};
+extern StopperModelSet StopperModels;
+
+// Node 2's height over its rest at the frame, and the box's centre.
+float StopperPlateLift(float frame);
+Vec3 StopperBoxCentre(const TaskWork* stopper);
+float StopperFrame(const TaskWork* stopper);
+void ConveyorStopperMain(Task* task);
+
 void BuildBeltModels();

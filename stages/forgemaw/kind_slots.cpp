@@ -72,6 +72,7 @@ void RegisterForgemawKindSlots() {
         {"O GSHOOTER", {ZX_MODEL_SLOT(CapsuleGunModel), ZX_MODEL_SLOT(CapsuleModel)}, factory},
         {"COLLI GACHA", {}, factory, "an invisible wall: capsules stay on its front side; drawn as lines while stopped"},
         {"O CONV_BELT", {ZX_MODEL_SLOT(BeltModels.belt), ZX_MODEL_SLOT(BeltModels.side)}, factory},
+        {"O CONV_STOP", {ZX_MODEL_SLOT(StopperModels.base), ZX_MODEL_SLOT(StopperModels.plate)}, factory},
         {"O SPIN_TUBES", {ZX_MODEL_SLOT(TubeModels.shell[kTubeSmall]), ZX_MODEL_SLOT(TubeModels.spin[kTubeSmall])},
          factory},
         {"O SPIN_TUBEM", {ZX_MODEL_SLOT(TubeModels.shell[kTubeMiddle]), ZX_MODEL_SLOT(TubeModels.spin[kTubeMiddle])},

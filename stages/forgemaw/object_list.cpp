@@ -4,10 +4,10 @@
 // trigger (31), the scene changer (32), the capsule machine, the capsule, its
 // wall and the capsule gun (33-36), the colour doors and fake units (37-39),
 // the drums (45-46), the targets (47-49), the cage and the sinking lift
-// (50-51), the hall gate (52), the conveyor belt and the spinning tubes (53,
-// 55-57), the fan, the floating platform, the intake and the outlet
-// (58-61). The rest wait for their routines: the pursuing robot's triggers
-// and walls (40-44), the conveyor stopper (54), robot arms and the lamp (62-66), the
+// (50-51), the hall gate (52), the conveyor belt, the stopper and the
+// spinning tubes (53-57), the fan, the floating platform, the intake and the
+// outlet (58-61). The rest wait for their routines: the pursuing robot's
+// triggers and walls (40-44), robot arms and the lamp (62-66), the
 // rubber fence (67), ladder and pylon (68-69), lights, cameras and
 // decoration (70-81), hammer, thorns, container and step (82-85).
 #include "core/ids.h"
@@ -61,7 +61,7 @@ constexpr auto kKinds = CommonKindsThen({
     {kTaskWork | kTaskExtWork, 3, kSpawnOwnRange, kGateRangeSq, 0, Elevator2Main, "O Elevator2"},  // 51
     {kTaskWork, 3, kSpawnOwnRange, kCommonObjectRange, 0, HallGateMain, "O Hall Gate"},            // 52
     {kTaskWork | kTaskExtWork, 3, kSpawnOwnRange, kGateRangeSq, 0, ConveyorBeltMain, "O CONV_BELT"}, // 53
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O CONV_STOP"},                                             // 54
+    {kTaskWork, 3, kSpawnOwnRange, kGateRangeSq, 0, ConveyorStopperMain, "O CONV_STOP"},            // 54
     {kTaskWork | kTaskExtWork, 3, kSpawnOwnRange, kTubeRangeSq, 0, SpinTubeMain<kTubeSmall>, "O SPIN_TUBES"}, // 55
     {kTaskWork | kTaskExtWork, 3, kSpawnOwnRange, kTubeRangeSq, 0, SpinTubeMain<kTubeMiddle>, "O SPIN_TUBEM"}, // 56
     {kTaskWork | kTaskExtWork, 3, kSpawnOwnRange, kTubeRangeSq, 0, SpinTubeMain<kTubeBig>, "O SPIN_TUBEB"}, // 57

@@ -16,6 +16,7 @@
 #include "platform/sound/sound_game_link.h"
 #include "player/player_requests.h"
 #include "player/player_slots.h"
+#include "player/collision/collision_info.h"
 #include "player/land/ground_cache.h"
 #include "stages/forgemaw/belts.h"
 #include "stages/forgemaw/fans.h"
@@ -259,6 +260,39 @@ TEST_F(ForgemawFanTest, TubeCarriesPlayer0RoundItsAxisAFullSpinStepAPassAtFourHe
             EXPECT_EQ(other.z, d.z);
             EXPECT_NE(tube->work->flags & kTaskDynamicCollision, 0) << "near: its ground counts";
         }
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The stopper's box follows its plate: 5 ahead along its own z and 19 up,
+// raised 20 at frame 20 (50 passes at 0.4) and back down at frame 40,
+// where its frames wrap; at four headings.
+TEST_F(ForgemawFanTest, StopperBoxFollowsItsRisingPlateAlongItsOwnZAtFourHeadings) {
+    struct Case {
+        int16_t yaw;
+        Vec3 ahead;
+    } const cases[] = {{0, {0, 0, 1}}, {16384, {1, 0, 0}}, {-32768, {0, 0, -1}}, {-16384, {-1, 0, 0}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.yaw);
+        TearDown();
+        SetUp();
+        Placement p{KindIndex("O CONV_STOP"), kAt.x, kAt.y, kAt.z};
+        p.yaw = c.yaw;
+        Task* stopper = Spawn(p, {kAt.x + 100.0f, kAt.y, kAt.z});
+        ASSERT_NE(stopper, nullptr);
+        ASSERT_EQ(stopper->exec, ConveyorStopperMain);
+        while (std::fabs(StopperFrame(stopper->work) - 20.0f) > 0.01f) RunAllTasks();
+        const CollisionEntry* box = GetCollisionEntry(stopper->work, 0);
+        ASSERT_NE(box, nullptr);
+        EXPECT_NEAR(box->centre.x, kAt.x + 5.0f * c.ahead.x, 1e-3f);
+        EXPECT_NEAR(box->centre.z, kAt.z + 5.0f * c.ahead.z, 1e-3f);
+        EXPECT_NEAR(box->centre.y, kAt.y + 19.0f + 20.0f, 1e-3f);
+        for (int i = 0; i < 50; ++i) RunAllTasks();
+        EXPECT_NEAR(StopperFrame(stopper->work), 0.0f, 0.01f);
+        EXPECT_NEAR(GetCollisionEntry(stopper->work, 0)->centre.y, kAt.y + 19.0f, 1e-2f);
     }
 }
 
