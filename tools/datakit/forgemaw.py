@@ -25,7 +25,8 @@ pickup, the sign door in the chosen unit's colour and the five colour doors
 with their unit boxes behind them; the chosen unit takes her to the high
 floor, where the balloon, her goal, stands. Act 1 ("set1001Z") holds gate G
 across the climb's foot, a fan, the intake and the outlet on the first
-landing, two conveyor belts beside the second climb (one at yaw 16384), a floating
+landing, two conveyor belts beside the second climb (one at yaw 16384) and a
+stopper at the first's end, a floating
 platform on the third, the three spinning tubes beside the last climb and
 the cage at the climb's head, act 2
 ("set1002Z") the cage he arrives in, the release trigger on the floor
@@ -189,6 +190,8 @@ def air_machines():
                parameters=(0.0, 0.0, 1.5)),
         record("O CONV_BELT", *along(1, 900.0, -70.0, 0.0, index=3), rotation=(-12, QUARTER, 0),
                parameters=(0.0, 0.0, 1.0)),
+        # A stopper at the first belt's end, across it.
+        record("O CONV_STOP", *along(1, 700.0, 70.0, 0.0, index=3), rotation=(0, -QUARTER, 0)),
         # The three spinning tubes along the last climb's side, their axes
         # along it (a quarter turn), their floors at the climb's height.
         record("O SPIN_TUBES", *along(1, 300.0, 160.0, 50.0, index=5), rotation=(0, QUARTER, 0)),
