@@ -114,6 +114,13 @@ void PushPiecePlace(const TaskWork* tw) {
     kvRotateZ(nullptr, tw->rotation.z);
 }
 
+void PushYawPlace(const TaskWork* tw) {
+    SetStageObjectTexlist();
+    kvPushMatrix(nullptr);
+    kvTranslate(nullptr, tw->position.x, tw->position.y, tw->position.z);
+    kvRotateY(nullptr, tw->rotation.y);
+}
+
 // A part smokes while it lies after its first landing, until it bounces
 // again.
 void DrumPartMain(Task* task) {

@@ -30,6 +30,8 @@ void DrumScrapMain(Task* task);
 // piece's place and turn (y, then x, then z): the drums' parts and the
 // capsules and their shells draw under it.
 void PushPiecePlace(const TaskWork* tw);
+// The same turned about y only: the standing machines draw under it.
+void PushYawPlace(const TaskWork* tw);
 
 void BuildDrumModel();
 void BuildDebrisModels();

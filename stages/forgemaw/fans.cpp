@@ -9,6 +9,7 @@
 #include "core/math/angles.h"
 #include "core/task.h"
 #include "core/work.h"
+#include "stages/forgemaw/drums.h"
 #include "objects/common/switches.h"
 #include "objects/range_out.h"
 #include "platform/kv/matrix_stack.h"
@@ -35,17 +36,10 @@ constexpr uint32_t kPlatformLandFlags = 0x8000000;
 
 float& Frame(TaskWork* tw) { return tw->workFloatA; }
 
-void PushPlace(const TaskWork* tw) {
-    SetStageObjectTexlist();
-    kvPushMatrix(nullptr);
-    kvTranslate(nullptr, tw->position.x, tw->position.y, tw->position.z);
-    kvRotateY(nullptr, tw->rotation.y);
-}
-
 void DrawFan(Task* task) {
     if (LogicPassesLeft != 0 || FanModels.base == nullptr) return;
     TaskWork* tw = task->work;
-    PushPlace(tw);
+    PushYawPlace(tw);
     DrawObject(FanModels.base);
     // The blades turn a full turn over the fan's twenty frames.
     kvRotateY(nullptr, static_cast<int32_t>(Frame(tw) * 65536.0f / kFanFrames));
@@ -55,7 +49,7 @@ void DrawFan(Task* task) {
 
 void DrawMachine(const TaskWork* tw, ObjectNode* model) {
     if (LogicPassesLeft != 0 || model == nullptr) return;
-    PushPlace(tw);
+    PushYawPlace(tw);
     DrawObject(model);
     kvPopMatrix1();
 }

@@ -16,6 +16,7 @@
 #include "stages/forgemaw/forgemaw.h"
 #include "stages/forgemaw/gates.h"
 #include "stages/forgemaw/hall_gate.h"
+#include "stages/forgemaw/hazards.h"
 #include "stages/forgemaw/targets.h"
 
 void RegisterForgemawKindSlots() {
@@ -83,6 +84,11 @@ void RegisterForgemawKindSlots() {
         {"O Ukishima", {ZX_MODEL_SLOT(FanModels.platform)}, factory},
         {"O Suikomi", {ZX_MODEL_SLOT(FanModels.intake)}, factory},
         {"O Hakidashi", {ZX_MODEL_SLOT(FanModels.outlet)}, factory},
+        {"O HAMMER", {ZX_MODEL_SLOT(HazardModels.hammerFrame), ZX_MODEL_SLOT(HazardModels.hammer)}, factory},
+        {"O MOVA_THORN", {ZX_MODEL_SLOT(HazardModels.thornMount), ZX_MODEL_SLOT(HazardModels.thornChain),
+                          ZX_MODEL_SLOT(HazardModels.thornBall)}, factory},
+        {"O CONTAINER", {ZX_MODEL_SLOT(HazardModels.container)}, factory},
+        {"O SETSTEP", {ZX_MODEL_SLOT(HazardModels.step)}, factory},
         {"C FAKE RYN", {}, factory, "an invisible box: the chosen unit sends Ryn on to the high floor"},
         {"C RELEASE", {}, factory, "an invisible trigger: it clears the stage or places the end capsule"},
         {"C SCENECHANGER", {}, factory, "an invisible trigger: it asks for the scene change of its code"},

@@ -6,8 +6,9 @@
 // the drums (45-46), the targets (47-49), the cage and the sinking lift
 // (50-51), the hall gate (52), the conveyor belt, the stopper and the
 // spinning tubes (53-57), the fan, the floating platform, the intake and the
-// outlet (58-61). The rest wait for their routines: the pursuing robot's
-// triggers and walls (40-44), robot arms and the lamp (62-66), the
+// outlet (58-61), the hammer, the thorns, the container and the step
+// (82-85). The rest wait for their routines: the pursuing robot's triggers
+// and walls (40-44), robot arms and the lamp (62-66), the
 // rubber fence (67), ladder and pylon (68-69), lights, cameras and
 // decoration (70-81), hammer, thorns, container and step (82-85).
 #include "core/ids.h"
@@ -22,6 +23,7 @@
 #include "stages/forgemaw/fans.h"
 #include "stages/forgemaw/gates.h"
 #include "stages/forgemaw/hall_gate.h"
+#include "stages/forgemaw/hazards.h"
 #include "stages/forgemaw/release_touch.h"
 #include "stages/forgemaw/targets.h"
 
@@ -89,10 +91,10 @@ constexpr auto kKinds = CommonKindsThen({
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "0 LIGHT CAMERA"},                                          // 79
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O PURS_CAMERA"},                                           // 80
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O Texture"},                                               // 81
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O HAMMER"},                                                // 82
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O MOVA_THORN"},                                            // 83
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O CONTAINER"},                                             // 84
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O SETSTEP"},                                               // 85
+    {kTaskWork, 3, kSpawnOwnRange, kGateRangeSq, 0, FactoryHammerMain, "O HAMMER"},                 // 82
+    {kTaskWork, 3, kSpawnOwnRange, kGateRangeSq, 0, HangingThornMain, "O MOVA_THORN"},              // 83
+    {kTaskWork, 3, kSpawnOwnRange, kGateRangeSq, 0, FactoryContainerMain, "O CONTAINER"},           // 84
+    {kTaskWork, 3, kSpawnOwnRange, kGateRangeSq, 0, FactoryStepMain, "O SETSTEP"},                  // 85
 });
 
 constinit const ObjectList kList = {kKinds.size(), kKinds.data()};

@@ -27,6 +27,7 @@
 #include "stages/forgemaw/forgemaw.h"
 #include "stages/forgemaw/gates.h"
 #include "stages/forgemaw/hall_gate.h"
+#include "stages/forgemaw/hazards.h"
 #include "stages/forgemaw/rail_cameras.h"
 #include "stages/forgemaw/targets.h"
 
@@ -268,6 +269,7 @@ void BindForgemawStageData() {
         BuildCapsuleMachineModels();
         BuildFactoryFanModels();
         BuildBeltModels();
+        BuildHazardModels();
         BuildTargetModels();
         BuildForgemawSpriteGroups();
     }

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <vector>
+#include <algorithm>
 
 #include "core/flow/startup.h"
 #include "core/ids.h"
@@ -16,10 +18,12 @@
 #include "platform/sound/sound_game_link.h"
 #include "player/player_requests.h"
 #include "player/player_slots.h"
+#include "player/collision/check_pass.h"
 #include "player/collision/collision_info.h"
 #include "player/land/ground_cache.h"
 #include "stages/forgemaw/belts.h"
 #include "stages/forgemaw/fans.h"
+#include "stages/forgemaw/hazards.h"
 #include "stages/forgemaw/stage_data.h"
 #include "tests/objects/object_fixture.h"
 #include "tests/stages/aerolune_player.h"
@@ -294,6 +298,97 @@ TEST_F(ForgemawFanTest, StopperBoxFollowsItsRisingPlateAlongItsOwnZAtFourHeading
         EXPECT_NEAR(StopperFrame(stopper->work), 0.0f, 0.01f);
         EXPECT_NEAR(GetCollisionEntry(stopper->work, 0)->centre.y, kAt.y + 19.0f, 1e-2f);
     }
+}
+
+} // namespace
+
+namespace {
+
+// Player 0's body, registered each pass with the hammer's collision.
+class ForgemawHammerTest : public ForgemawFanTest {
+  protected:
+    // Passes on which the hammer set player 0's velocity, over `passes`.
+    std::vector<int> Knocks(int passes, Vec3* first = nullptr) {
+        // A big body: the head stays on it for some 60 passes as it swings through.
+        constexpr CollisionEntry kBody = {0, kShapeSphere, 0x77, 0, 0, {0, 0, 0}, 40.0f, 0, 0, 0, {0, 0, 0}};
+        InitCollision(player0, &kBody, 1, 0);
+        std::vector<int> out;
+        for (int i = 0; i < passes; ++i) {
+            PlayerMotion(player0->motionWork)->velocity = {};
+            ResetCollisionLists();
+            RegisterCollision(player0->work);
+            RunAllTasks();
+            RunCollisionChecks();
+            const Vec3 v = PlayerMotion(player0->motionWork)->velocity;
+            if (v.x != 0.0f || v.y != 0.0f || v.z != 0.0f) {
+                if (out.empty() && first != nullptr) *first = v;
+                out.push_back(i);
+            }
+        }
+        return out;
+    }
+};
+
+// A swinging hammer (step 200) knocks a player at its head away along its
+// swing, once in 30 passes however long he stays; one of step 0 hangs
+// still at its rest angle and knocks nothing.
+TEST_F(ForgemawHammerTest, HammerKnocksAPlayerOnceInThirtyAndOneOfStepZeroHangsStill) {
+    Placement p{KindIndex("O HAMMER"), kAt.x, kAt.y + 100.0f, kAt.z, 200.0f};
+    Task* hammer = Spawn(p, {kAt.x, kAt.y + 100.0f - 69.0f, kAt.z});
+    ASSERT_NE(hammer, nullptr);
+    ASSERT_EQ(hammer->exec, FactoryHammerMain);
+    Vec3 v{};
+    const std::vector<int> knocks = Knocks(200, &v);
+    ASSERT_GE(knocks.size(), 2u);
+    for (size_t i = 1; i < knocks.size(); ++i) EXPECT_GE(knocks[i] - knocks[i - 1], 31);
+    EXPECT_NEAR(v.x, 0.0f, 1e-3f) << "its swing is about its own x: at yaw 0 along z";
+    EXPECT_GT(std::fabs(v.z), 0.0f);
+    EXPECT_LE(std::fabs(v.z) + std::fabs(v.y), 200.0f * kAngleUnitRadians * kHammerHeadRadius * 1.5f);
+
+    TearDown();
+    SetUp();
+    Placement still{KindIndex("O HAMMER"), kAt.x, kAt.y + 100.0f, kAt.z, 0.0f};
+    hammer = Spawn(still, {kAt.x, kAt.y + 100.0f - 69.0f, kAt.z});
+    ASSERT_NE(hammer, nullptr);
+    Vec3 none{};
+    Knocks(60, &none);
+    EXPECT_EQ(hammer->work->rotation.x, 0);
+    EXPECT_EQ(none.x, 0.0f);
+    EXPECT_EQ(none.z, 0.0f);
+}
+
+TEST_F(ForgemawFanTest, ContainerSizeIsATenthOfScaleXWithinOneAndFifteen) {
+    struct Case {
+        float scaleX, size;
+    } const cases[] = {{5.0f, 1.0f}, {30.0f, 3.0f}, {200.0f, 15.0f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.scaleX);
+        TearDown();
+        SetUp();
+        Task* box = Spawn({KindIndex("O CONTAINER"), kAt.x, kAt.y, kAt.z, c.scaleX}, {kAt.x + 100.0f, kAt.y, kAt.z});
+        ASSERT_NE(box, nullptr);
+        const CollisionEntry* e = GetCollisionEntry(box->work, 0);
+        ASSERT_NE(e, nullptr);
+        EXPECT_FLOAT_EQ(e->centre.y, 6.0f * c.size);
+        EXPECT_FLOAT_EQ(e->c, 8.0f * c.size);
+        EXPECT_FLOAT_EQ(box->work->collision->radius, (c.size + 1.0f) * 20.0f);
+    }
+}
+
+// The thorn's ball bobs 0 to 30 over 128 passes, its box with it.
+TEST_F(ForgemawFanTest, ThornBobsThirtyOverOneHundredAndTwentyEightPasses) {
+    Task* thorn = Spawn({KindIndex("O MOVA_THORN"), kAt.x, kAt.y + 200.0f, kAt.z}, {kAt.x + 100.0f, kAt.y, kAt.z});
+    ASSERT_NE(thorn, nullptr);
+    float low = 1e9f, high = -1e9f;
+    for (int i = 0; i < 128; ++i) {
+        RunAllTasks();
+        const float b = ThornBobOffset(thorn->work);
+        low = std::min(low, b);
+        high = std::max(high, b);
+        EXPECT_FLOAT_EQ(GetCollisionEntry(thorn->work, 1)->centre.y, b - 147.0f);
+    }
+    EXPECT_NEAR(low, 0.0f, 0.01f);
+    EXPECT_NEAR(high, 30.0f, 0.01f);
 }
 
 } // namespace
