@@ -27,7 +27,8 @@ floor, where the balloon, her goal, stands. Act 1 ("set1001Z") holds gate G
 across the climb's foot, a fan, the intake and the outlet on the first
 landing, two conveyor belts beside the second climb (one at yaw 16384) and a
 stopper at the first's end, a floating
-platform on the third, the three spinning tubes beside the last climb and
+platform on the third, the three spinning tubes beside the last climb, a
+hammer, a hanging thorn, a container and a step block on its other side and
 the cage at the climb's head, act 2
 ("set1002Z") the cage he arrives in, the release trigger on the floor
 under it and, between them, the capsule machine and gun at the floor's
@@ -197,6 +198,14 @@ def air_machines():
         record("O SPIN_TUBES", *along(1, 300.0, 160.0, 50.0, index=5), rotation=(0, QUARTER, 0)),
         record("O SPIN_TUBEM", *along(1, 600.0, 180.0, 70.0, index=5), rotation=(0, QUARTER, 0)),
         record("O SPIN_TUBEB", *along(1, 900.0, 200.0, 90.0, index=5), rotation=(0, QUARTER, 0)),
+        # Over the last climb's other side a hammer swinging across it
+        # (step 200) and a hanging thorn, both hung 120 up; a container
+        # (size 3) and a step block beside the way.
+        record("O HAMMER", *along(1, 400.0, -60.0, 120.0, index=5), rotation=(0, QUARTER, 0),
+               parameters=(200.0, 0.0, 0.0)),
+        record("O MOVA_THORN", *along(1, 700.0, -60.0, 200.0, index=5)),
+        record("O CONTAINER", *along(1, 1000.0, -80.0, 0.0, index=5), parameters=(30.0, 0.0, 0.0)),
+        record("O SETSTEP", *along(1, 1200.0, -120.0, 25.5, index=5), rotation=(0, QUARTER, 0)),
     ]
 
 
