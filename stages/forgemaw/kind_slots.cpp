@@ -17,6 +17,7 @@
 #include "stages/forgemaw/gates.h"
 #include "stages/forgemaw/hall_gate.h"
 #include "stages/forgemaw/hazards.h"
+#include "stages/forgemaw/ladder.h"
 #include "stages/forgemaw/targets.h"
 
 void RegisterForgemawKindSlots() {
@@ -89,6 +90,7 @@ void RegisterForgemawKindSlots() {
                           ZX_MODEL_SLOT(HazardModels.thornBall)}, factory},
         {"O CONTAINER", {ZX_MODEL_SLOT(HazardModels.container)}, factory},
         {"O SETSTEP", {ZX_MODEL_SLOT(HazardModels.step)}, factory},
+        {"O HASIGO", {ZX_MODEL_SLOT(FactoryLadderModel)}, factory},
         {"C FAKE RYN", {}, factory, "an invisible box: the chosen unit sends Ryn on to the high floor"},
         {"C RELEASE", {}, factory, "an invisible trigger: it clears the stage or places the end capsule"},
         {"C SCENECHANGER", {}, factory, "an invisible trigger: it asks for the scene change of its code"},

@@ -28,6 +28,7 @@
 #include "stages/forgemaw/gates.h"
 #include "stages/forgemaw/hall_gate.h"
 #include "stages/forgemaw/hazards.h"
+#include "stages/forgemaw/ladder.h"
 #include "stages/forgemaw/rail_cameras.h"
 #include "stages/forgemaw/targets.h"
 
@@ -270,6 +271,7 @@ void BindForgemawStageData() {
         BuildFactoryFanModels();
         BuildBeltModels();
         BuildHazardModels();
+        BuildFactoryLadderModel();
         BuildTargetModels();
         BuildForgemawSpriteGroups();
     }

@@ -24,6 +24,9 @@
 #include "stages/forgemaw/belts.h"
 #include "stages/forgemaw/fans.h"
 #include "stages/forgemaw/hazards.h"
+#include "stages/forgemaw/ladder.h"
+#include "objects/common/path_objects.h"
+#include "objects/path.h"
 #include "stages/forgemaw/stage_data.h"
 #include "tests/objects/object_fixture.h"
 #include "tests/stages/aerolune_player.h"
@@ -389,6 +392,43 @@ TEST_F(ForgemawFanTest, ThornBobsThirtyOverOneHundredAndTwentyEightPasses) {
     }
     EXPECT_NEAR(low, 0.0f, 0.01f);
     EXPECT_NEAR(high, 30.0f, 0.01f);
+}
+
+} // namespace
+
+namespace {
+
+// The ladder's path: 49 - k points 3 apart from 3 (k + 3) up to 153, k the
+// whole part of scale y (0 when not above 0), never fewer than two; 21.4 in
+// front of it along its own -z, so at yaw 16384 toward world -x.
+TEST_F(ForgemawFanTest, LadderPathEndsAt153WhateverItsScaleYLeavesOutAndKeepsTwoPoints) {
+    struct Case {
+        float scaleY;
+        uint16_t points;
+        float bottom;
+    } const cases[] = {{0.0f, 49, 9.0f}, {-3.0f, 49, 9.0f}, {10.0f, 39, 39.0f}, {10.7f, 39, 39.0f},
+                       {47.0f, 2, 150.0f}, {48.0f, 2, 150.0f}, {60.0f, 2, 150.0f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.scaleY);
+        TearDown();
+        SetUp();
+        Placement p{KindIndex("O HASIGO"), kAt.x, kAt.y, kAt.z};
+        p.yaw = 16384;
+        p.p2 = c.scaleY;
+        Task* ladder = Spawn(p, {kAt.x + 100.0f, kAt.y, kAt.z});
+        ASSERT_NE(ladder, nullptr);
+        ASSERT_EQ(ladder->exec, FactoryLadderMain);
+        const PathData* path = FactoryLadderPath(ladder);
+        ASSERT_NE(path, nullptr);
+        ASSERT_EQ(path->pointCount, c.points);
+        EXPECT_FLOAT_EQ(path->totalLength, 3.0f * static_cast<float>(c.points - 1));
+        EXPECT_EQ(path->startRoutine, PathRideStarterFrom);
+        EXPECT_NEAR(path->points[0].y, kAt.y + c.bottom, 1e-3f);
+        const PathPoint& top = path->points[c.points - 1];
+        EXPECT_NEAR(top.y, kAt.y + 153.0f, 1e-3f);
+        EXPECT_NEAR(top.x, kAt.x - 21.4f, 1e-3f);
+        EXPECT_NEAR(top.z, kAt.z, 1e-3f);
+    }
 }
 
 } // namespace
