@@ -13,30 +13,28 @@ from the game's rows), where a player holding forward from the act's start
 meets them. Act 0 (Zibex, "set1000Z"): rings down the hall, the double gate
 across it (turned a quarter: it opens for him as he comes down the hall),
 before it the hall gate at the hall's left side, turned to face across the
-hall, its switch plate off his line,
-a solid drum by the hall's side, the revolving door at the hall's edge and
-the shutter beside it, gate A on the low road where the game stands it (the record near its place: the gate
+hall, its switch plate off his line, a solid drum by the hall's side, the
+revolving door at the hall's edge and the shutter beside it, gate A on the
+low road where the game stands it (the record near its place: the gate
 stands at its own), switch 2 at the foot of the cage and switch 0 by gate D,
 gates B-F at their places on the way to the sinking lift, the cage (its
-record where it stands) and the sinking lift at the upper floor's end, and the
-scene changer to act 1 (code 0x0A01) on the floor the lift goes down to. Ryn's
-act 0 ("set1000R") is the same hall with, on the upper floor past her
+record where it stands) and the sinking lift at the upper floor's end, and
+the scene changer to act 1 (code 0x0A01) on the floor the lift goes down to.
+Ryn's act 0 ("set1000R") is the same hall with, on the upper floor past her
 pickup, the sign door in the chosen unit's colour and the five colour doors
 with their unit boxes behind them; the chosen unit takes her to the high
 floor, where the balloon, her goal, stands. Act 1 ("set1001Z") holds gate G
 across the climb's foot, a fan, the intake and the outlet on the first
 landing, two conveyor belts beside the second climb (one at yaw 16384) and a
-stopper at the first's end, a floating
-platform on the third, the three spinning tubes beside the last climb, a
-hammer, a hanging thorn, a container and a step block on its other side and
-the cage at the climb's head, act 2
-("set1002Z") the cage he arrives in, the release trigger on the floor
-under it and, between them, the capsule machine and gun at the floor's
-sides, capsules penned by a capsule wall and one on his way. Q-702's act
-2 ("set1002Q") has rings, his pop-up targets and the stage target, the
-capsule machine and gun at the floor's head behind him, and no sliding
-gate on his way.
-"""
+stopper at the first's end, a floating platform and a ladder on the third,
+the three spinning tubes beside the last climb, a hammer, a hanging thorn, a
+container and a step block on its other side and the cage at the climb's
+head, act 2 ("set1002Z") the cage he arrives in, the release trigger on the
+floor under it and, between them, the capsule machine and gun at the floor's
+sides, capsules penned by a capsule wall and one on his way. Q-702's act 2
+("set1002Q") has rings, his pop-up targets and the stage target, the capsule
+machine and gun at the floor's head behind him, and no sliding gate on his
+way."""
 import math
 import struct
 
@@ -184,6 +182,10 @@ def air_machines():
         record("O Hakidashi", *along(1, 220.0, -70.0, 0.0, index=2), rotation=(0, QUARTER, 0)),
         record("O Ukishima", *along(1, 200.0, 60.0, 20.0, index=4), rotation=(0, 0, 512),
                parameters=(0.0, 10.0, 30.0)),
+        # A ladder at the third landing's edge, up to the catwalk over it
+        # (its bottom 10 rungs left out).
+        record("O HASIGO", *along(1, 300.0, -70.0, 0.0, index=4), rotation=(0, QUARTER, 0),
+               parameters=(0.0, 10.0, 0.0)),
         # Beside the second climb, running up it (speed 12, turned -16384:
         # its own z toward -x, the way up), 1.5 long; and one at yaw 16384
         # on its other side running the same way (speed -12).
