@@ -6,11 +6,10 @@
 // the drums (45-46), the targets (47-49), the cage and the sinking lift
 // (50-51), the hall gate (52), the conveyor belt, the stopper and the
 // spinning tubes (53-57), the fan, the floating platform, the intake and the
-// outlet (58-61), the ladder (68), the hammer, the thorns, the container and
-// the step (82-85). The rest wait for their routines: the pursuing robot's triggers
-// and walls (40-44), robot arms and the lamp (62-66), the
-// rubber fence (67), ladder and pylon (68-69), lights, cameras and
-// decoration (70-81), hammer, thorns, container and step (82-85).
+// outlet (58-61), the ladder and the pylon (68-69), the hammer, the thorns,
+// the container and the step (82-85). The rest wait for their routines: the
+// pursuing robot's triggers and walls (40-44), robot arms and the lamp
+// (62-66), the rubber fence (67), lights, cameras and decoration (70-81).
 #include "core/ids.h"
 #include "objects/common/scene_changer.h"
 #include "objects/object_lists.h"
@@ -25,6 +24,7 @@
 #include "stages/forgemaw/hall_gate.h"
 #include "stages/forgemaw/hazards.h"
 #include "stages/forgemaw/ladder.h"
+#include "stages/forgemaw/pylon.h"
 #include "stages/forgemaw/release_touch.h"
 #include "stages/forgemaw/targets.h"
 
@@ -79,7 +79,7 @@ constexpr auto kKinds = CommonKindsThen({
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O DSCHG_LAMP"},                                            // 66
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O FSAKU"},                                                 // 67
     {kTaskWork, 3, kSpawnOwnRange, kCommonObjectRange, 0, FactoryLadderMain, "O HASIGO"},           // 68
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O TATEKAN"},                                               // 69
+    {kTaskWork, 3, kSpawnOwnRange, kGateRangeSq, 0, PylonMain, "O TATEKAN"},                        // 69
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O Light1"},                                                // 70
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O Light2"},                                                // 71
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O Big Light"},                                             // 72

@@ -29,6 +29,7 @@
 #include "stages/forgemaw/hall_gate.h"
 #include "stages/forgemaw/hazards.h"
 #include "stages/forgemaw/ladder.h"
+#include "stages/forgemaw/pylon.h"
 #include "stages/forgemaw/rail_cameras.h"
 #include "stages/forgemaw/targets.h"
 
@@ -272,6 +273,7 @@ void BindForgemawStageData() {
         BuildBeltModels();
         BuildHazardModels();
         BuildFactoryLadderModel();
+        BuildPylonModels();
         BuildTargetModels();
         BuildForgemawSpriteGroups();
     }

@@ -25,6 +25,7 @@
 #include "stages/forgemaw/fans.h"
 #include "stages/forgemaw/hazards.h"
 #include "stages/forgemaw/ladder.h"
+#include "stages/forgemaw/pylon.h"
 #include "objects/common/path_objects.h"
 #include "objects/path.h"
 #include "stages/forgemaw/stage_data.h"
@@ -428,6 +429,42 @@ TEST_F(ForgemawFanTest, LadderPathEndsAt153WhateverItsScaleYLeavesOutAndKeepsTwo
         EXPECT_NEAR(top.y, kAt.y + 153.0f, 1e-3f);
         EXPECT_NEAR(top.x, kAt.x - 21.4f, 1e-3f);
         EXPECT_NEAR(top.z, kAt.z, 1e-3f);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The pylon sways up and down by scale x and back and forth (along z) by
+// scale z as its phases step 256 a pass; with both 0 it stands still, and
+// its beam shows the sheet's six pictures in turn either way.
+TEST_F(ForgemawFanTest, PylonSwaysByItsAmplitudesAndItsBeamRunsThroughTheSheet) {
+    for (float amplitude : {0.0f, 12.0f}) {
+        SCOPED_TRACE(amplitude);
+        TearDown();
+        SetUp();
+        Placement p{KindIndex("O TATEKAN"), kAt.x, kAt.y, kAt.z, amplitude};
+        p.p2 = 2.0f;
+        p.p3 = amplitude;
+        Task* pylon = Spawn(p, {kAt.x + 100.0f, kAt.y, kAt.z});
+        ASSERT_NE(pylon, nullptr);
+        ASSERT_EQ(pylon->exec, PylonMain);
+        for (int i = 0; i < 20; ++i) {
+            RunAllTasks();
+            const TaskWork* tw = pylon->work;
+            EXPECT_NEAR(tw->position.y, kAt.y + kvSin(tw->rotation.x) * amplitude, 1e-3f);
+            EXPECT_NEAR(tw->position.z, kAt.z + kvSin(tw->rotation.z) * amplitude, 1e-3f);
+            EXPECT_EQ(tw->position.x, kAt.x);
+            EXPECT_EQ((tw->rotation.x + tw->rotation.z) & 0xFFFF, 0) << "the two phases step apart";
+        }
+        std::vector<int32_t> pictures;
+        for (int i = 0; i < 6; ++i) {
+            RunAllTasks();
+            pictures.push_back(PylonBeamPicture(pylon->work));
+        }
+        std::sort(pictures.begin(), pictures.end());
+        EXPECT_EQ(pictures, (std::vector<int32_t>{0, 1, 2, 3, 4, 5}));
     }
 }
 
