@@ -31,7 +31,8 @@ the three spinning tubes beside the last climb, a hammer, a hanging thorn, a
 container and a step block on its other side and the cage at the climb's
 head, act 2 ("set1002Z") the cage he arrives in, the release trigger on the
 floor under it and, between them, the capsule machine and gun at the floor's
-sides, capsules penned by a capsule wall and one on his way. Q-702's act 2
+sides, capsules penned by a capsule wall and one on his way, and a pylon
+at the floor's edge. Q-702's act 2
 ("set1002Q") has rings, his pop-up targets and the stage target, the capsule
 machine and gun at the floor's head behind him, and no sliding gate on his
 way."""
@@ -245,6 +246,9 @@ def capsules(first):
         record("E GACHA", *along(2, first + 40.0, wall_side - 40.0)),
         record("E GACHA", *along(2, first + 80.0, wall_side - 40.0)),
         record("E GACHA", *along(2, first + 250.0, 30.0)),
+        # A pylon at the floor's left edge, swaying 6 up and down and 10
+        # along the floor, its beam 2 high.
+        record("O TATEKAN", *along(2, first + 300.0, 185.0), parameters=(6.0, 2.0, 10.0)),
     ]
 
 
