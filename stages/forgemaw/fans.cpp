@@ -23,6 +23,7 @@
 #include "stages/common/platform_carry.h"
 
 FanModelSet FanModels{};
+ObjectNode* FanBladeModel = nullptr;
 
 namespace {
 
@@ -154,6 +155,23 @@ void OutletMain(Task* task) {
     RegisterCollision(task->work);
 }
 
+void FanBladeMain(Task* task) {
+    if (KillIfOutOfRange(task)) return;
+    TaskWork* tw = task->work;
+    if (tw->mode == 0) {
+        const auto size = [](float s) { return s < kBladeSmallest ? 1.0f : s; };
+        tw->scale = {size(tw->scale.x), size(tw->scale.y), size(tw->scale.z)};
+        tw->mode = 1;
+    }
+    const int32_t spin = tw->rotation.x != 0 ? static_cast<int16_t>(tw->rotation.x & 0xFFFF) : kBladeSpin;
+    tw->rotation.y = (tw->rotation.y + spin) & 0xFFFF;
+    if (LogicPassesLeft != 0 || FanBladeModel == nullptr) return;
+    PushYawPlace(tw);
+    kvScale(nullptr, tw->scale.x, tw->scale.y, tw->scale.z);
+    DrawObject(FanBladeModel);
+    kvPopMatrix1();
+}
+
 // Stand-ins: the fan a grey ring of a base with four dark blades over it;
 // the platform a pale deck; the intake and outlet boxes the size of their
 // collision, blue and orange.
@@ -166,5 +184,9 @@ void BuildFactoryFanModels() {
     FanModels.blades = a;
     FanModels.platform = stand_in::BoxNode(Extent{{0.0f, -2.0f, 0.0f}, {30.0f, 2.0f, 30.0f}}, 0xFFD8D8C8);
     FanModels.intake = stand_in::BoxNode(Extent{{0.0f, 6.0f, 0.0f}, {6.0f, 6.0f, 8.0f}}, 0xFF3050A0);
+    ObjectNode* blade = stand_in::BoxNode(Extent{{0.0f, 0.0f, 0.0f}, {20.0f, 0.5f, 3.0f}}, 0xFF9098A0);
+    ObjectNode* across = stand_in::BoxNode(Extent{{0.0f, 0.0f, 0.0f}, {3.0f, 0.5f, 20.0f}}, 0xFF9098A0);
+    blade->sibling = across;
+    FanBladeModel = blade;
     FanModels.outlet = stand_in::BoxNode(Extent{{0.0f, 6.0f, 0.0f}, {6.0f, 6.0f, 8.0f}}, 0xFFC07020);
 }

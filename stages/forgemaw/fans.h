@@ -38,3 +38,11 @@ void OutletMain(Task* task);
 float FanFrame(const TaskWork* tw);
 
 void BuildFactoryFanModels();
+
+// The fan blade ("C HANE"): a decoration turning about y by its x rotation
+// a pass, or 182 when that is 0, scaled by its scale (each axis 1 when
+// below 0.01).
+constexpr int32_t kBladeSpin = 182;
+constexpr float kBladeSmallest = 0.01f;
+extern ObjectNode* FanBladeModel;
+void FanBladeMain(Task* task);

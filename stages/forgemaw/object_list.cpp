@@ -7,9 +7,10 @@
 // (50-51), the hall gate (52), the conveyor belt, the stopper and the
 // spinning tubes (53-57), the fan, the floating platform, the intake and the
 // outlet (58-61), the ladder and the pylon (68-69), the hammer, the thorns,
-// the container and the step (82-85). The rest wait for their routines: the
-// pursuing robot's triggers and walls (40-44), robot arms and the lamp
-// (62-66), the rubber fence (67), lights, cameras and decoration (70-81).
+// the container and the step (82-85), the fan blade (77). The rest wait for
+// their routines: the pursuing robot's triggers and walls (40-44), robot
+// arms and the lamp (62-66), the rubber fence (67), lights, cameras and
+// decoration (70-76, 78-81).
 #include "core/ids.h"
 #include "objects/common/scene_changer.h"
 #include "objects/object_lists.h"
@@ -87,7 +88,7 @@ constexpr auto kKinds = CommonKindsThen({
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O Pin Lamp"},                                              // 74
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O Side Lamp"},                                             // 75
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O Grax Kanban"},                                           // 76
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "C HANE"},                                                  // 77
+    {kTaskWork, 3, kSpawnOwnRange, kCommonObjectRange, 0, FanBladeMain, "C HANE"},                  // 77
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "0 BLUE LIGHT"},                                            // 78
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "0 LIGHT CAMERA"},                                          // 79
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O PURS_CAMERA"},                                           // 80

@@ -469,3 +469,26 @@ TEST_F(ForgemawFanTest, PylonSwaysByItsAmplitudesAndItsBeamRunsThroughTheSheet) 
 }
 
 } // namespace
+
+namespace {
+
+// The blade turns by its x rotation a pass, 182 when that is 0.
+TEST_F(ForgemawFanTest, FanBladeTurnsByItsXRotationOr182) {
+    for (int16_t spin : {int16_t{0}, int16_t{500}, int16_t{-300}}) {
+        SCOPED_TRACE(spin);
+        TearDown();
+        SetUp();
+        Placement p{KindIndex("C HANE"), kAt.x, kAt.y, kAt.z};
+        p.rotX = spin;
+        Task* blade = Spawn(p, {kAt.x + 100.0f, kAt.y, kAt.z});
+        ASSERT_NE(blade, nullptr);
+        ASSERT_EQ(blade->exec, FanBladeMain);
+        const int32_t before = blade->work->rotation.y;
+        RunAllTasks();
+        const int32_t step = spin == 0 ? 182 : spin;
+        EXPECT_EQ(blade->work->rotation.y, (before + step) & 0xFFFF);
+        EXPECT_EQ(blade->work->scale.x, 1.0f) << "a scale below 0.01 draws at 1";
+    }
+}
+
+} // namespace
