@@ -24,6 +24,7 @@
 
 FanModelSet FanModels{};
 ObjectNode* FanBladeModel = nullptr;
+ObjectNode* LightFittingModels[2] = {};
 
 namespace {
 
@@ -155,6 +156,33 @@ void OutletMain(Task* task) {
     RegisterCollision(task->work);
 }
 
+namespace {
+
+void DrawFitting(const TaskWork* tw, ObjectNode* model) {
+    if (LogicPassesLeft != 0 || model == nullptr) return;
+    PushYawPlace(tw);
+    kvRotateX(nullptr, tw->rotation.x);
+    kvRotateZ(nullptr, tw->rotation.z);
+    DrawObject(model);
+    kvPopMatrix1();
+}
+
+void DrawBoxedFitting(Task* task) { DrawFitting(task->work, LightFittingModels[1]); }
+
+} // namespace
+
+void LightFittingMain(Task* task) {
+    if (KillIfOutOfRangeSq(task, kFanRangeSq)) return;
+    DrawFitting(task->work, LightFittingModels[0]);
+}
+
+void BoxedLightFittingMain(Task* task) {
+    if (KillIfOutOfRangeSq(task, kFanRangeSq)) return;
+    if (task->work->mode == 0) StartMachine(task, DrawBoxedFitting);
+    DrawBoxedFitting(task);
+    RegisterCollision(task->work);
+}
+
 void FanBladeMain(Task* task) {
     if (KillIfOutOfRange(task)) return;
     TaskWork* tw = task->work;
@@ -188,5 +216,7 @@ void BuildFactoryFanModels() {
     ObjectNode* across = stand_in::BoxNode(Extent{{0.0f, 0.0f, 0.0f}, {3.0f, 0.5f, 20.0f}}, 0xFF9098A0);
     blade->sibling = across;
     FanBladeModel = blade;
+    LightFittingModels[0] = stand_in::BoxNode(Extent{{0.0f, -2.0f, 0.0f}, {12.0f, 2.0f, 4.0f}}, 0xFFF0E8B0);
+    LightFittingModels[1] = stand_in::BoxNode(Extent{{0.0f, 6.0f, 0.0f}, {6.0f, 6.0f, 8.0f}}, 0xFFE0E0A0);
     FanModels.outlet = stand_in::BoxNode(Extent{{0.0f, 6.0f, 0.0f}, {6.0f, 6.0f, 8.0f}}, 0xFFC07020);
 }

@@ -46,3 +46,9 @@ constexpr int32_t kBladeSpin = 182;
 constexpr float kBladeSmallest = 0.01f;
 extern ObjectNode* FanBladeModel;
 void FanBladeMain(Task* task);
+
+// The light fittings ("O Light1", "O Light2"): models at their place turned
+// on all three axes; the second a box (0, 6, 0) of half sizes (6, 6, 8).
+extern ObjectNode* LightFittingModels[2];
+void LightFittingMain(Task* task);
+void BoxedLightFittingMain(Task* task);

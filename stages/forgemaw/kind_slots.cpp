@@ -83,6 +83,8 @@ void RegisterForgemawKindSlots() {
         {"O SPIN_TUBEB", {ZX_MODEL_SLOT(TubeModels.shell[kTubeBig]), ZX_MODEL_SLOT(TubeModels.spin[kTubeBig])},
          factory},
         {"O Fun", {ZX_MODEL_SLOT(FanModels.base), ZX_MODEL_SLOT(FanModels.blades)}, factory},
+        {"O Light1", {ZX_MODEL_SLOT(LightFittingModels[0])}, factory},
+        {"O Light2", {ZX_MODEL_SLOT(LightFittingModels[1])}, factory},
         {"C HANE", {ZX_MODEL_SLOT(FanBladeModel)}, factory},
         {"O Ukishima", {ZX_MODEL_SLOT(FanModels.platform)}, factory},
         {"O Suikomi", {ZX_MODEL_SLOT(FanModels.intake)}, factory},

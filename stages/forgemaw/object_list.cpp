@@ -7,10 +7,10 @@
 // (50-51), the hall gate (52), the conveyor belt, the stopper and the
 // spinning tubes (53-57), the fan, the floating platform, the intake and the
 // outlet (58-61), the ladder and the pylon (68-69), the hammer, the thorns,
-// the container and the step (82-85), the fan blade (77). The rest wait for
-// their routines: the pursuing robot's triggers and walls (40-44), robot
-// arms and the lamp (62-66), the rubber fence (67), lights, cameras and
-// decoration (70-76, 78-81).
+// the container and the step (82-85), the light fittings (70-71) and the fan
+// blade (77). The rest wait for their routines: the pursuing robot's
+// triggers and walls (40-44), robot arms and the lamp (62-66), the rubber
+// fence (67), lights, cameras and decoration (72-76, 78-81).
 #include "core/ids.h"
 #include "objects/common/scene_changer.h"
 #include "objects/object_lists.h"
@@ -81,8 +81,8 @@ constexpr auto kKinds = CommonKindsThen({
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O FSAKU"},                                                 // 67
     {kTaskWork, 3, kSpawnOwnRange, kCommonObjectRange, 0, FactoryLadderMain, "O HASIGO"},           // 68
     {kTaskWork, 3, kSpawnOwnRange, kGateRangeSq, 0, PylonMain, "O TATEKAN"},                        // 69
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O Light1"},                                                // 70
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O Light2"},                                                // 71
+    {kTaskWork, 3, kSpawnOwnRange, kGateRangeSq, 0, LightFittingMain, "O Light1"},                  // 70
+    {kTaskWork, 3, kSpawnOwnRange, kGateRangeSq, 0, BoxedLightFittingMain, "O Light2"},             // 71
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O Big Light"},                                             // 72
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O Stand Light"},                                           // 73
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O Pin Lamp"},                                              // 74

@@ -492,3 +492,25 @@ TEST_F(ForgemawFanTest, FanBladeTurnsByItsXRotationOr182) {
 }
 
 } // namespace
+
+namespace {
+
+// The first fitting has no collision; the second a box of (6, 6, 8) 6 up.
+TEST_F(ForgemawFanTest, OnlyTheSecondLightFittingStandsAsABox) {
+    Task* first = Spawn({KindIndex("O Light1"), kAt.x, kAt.y, kAt.z}, {kAt.x + 100.0f, kAt.y, kAt.z});
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->exec, LightFittingMain);
+    EXPECT_EQ(first->work->collision, nullptr);
+    TearDown();
+    SetUp();
+    Task* second = Spawn({KindIndex("O Light2"), kAt.x, kAt.y, kAt.z}, {kAt.x + 100.0f, kAt.y, kAt.z});
+    ASSERT_NE(second, nullptr);
+    const CollisionEntry* box = GetCollisionEntry(second->work, 0);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(second->work->collision->kind, 4);
+    EXPECT_FLOAT_EQ(box->centre.y, 6.0f);
+    EXPECT_FLOAT_EQ(box->a, 6.0f);
+    EXPECT_FLOAT_EQ(box->c, 8.0f);
+}
+
+} // namespace
