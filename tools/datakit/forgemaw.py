@@ -32,7 +32,7 @@ container and a step block on its other side and the cage at the climb's
 head, act 2 ("set1002Z") the cage he arrives in, the release trigger on the
 floor under it and, between them, the capsule machine and gun at the floor's
 sides, capsules penned by a capsule wall and one on his way, a pylon
-at the floor's edge and a fan blade turning over it. Q-702's act 2
+at the floor's edge a fan blade turning over it and two light fittings. Q-702's act 2
 ("set1002Q") has rings, his pop-up targets and the stage target, the capsule
 machine and gun at the floor's head behind him, and no sliding gate on his
 way."""
@@ -249,6 +249,9 @@ def capsules(first):
         # A pylon at the floor's left edge, swaying 6 up and down and 10
         # along the floor, its beam 2 high.
         record("O TATEKAN", *along(2, first + 300.0, 185.0), parameters=(6.0, 2.0, 10.0)),
+        # Two light fittings hung over the floor's sides, turned down a little.
+        record("O Light1", *along(2, first + 100.0, -150.0, 100.0), rotation=(2048, 0, 0)),
+        record("O Light2", *along(2, first + 100.0, 150.0, 0.0)),
         # A fan blade turning (at 182 a pass) high over the floor's right side.
         record("C HANE", *along(2, first + 200.0, -120.0, 120.0), parameters=(2.0, 1.0, 2.0)),
     ]
