@@ -403,6 +403,8 @@ const Undrawn kDrawsNothing[] = {
     {"C RELEASE", "invisible trigger: clears the stage when touched, or places the end capsule", Level::Forgemaw},
     {"C SCENECHANGER", "invisible box: sends player 0 to the scene of its code", Level::Forgemaw},
     {"C FAKE RYN", "invisible box: the chosen unit sends Ryn on to the high floor", Level::Forgemaw},
+    {"COLLI GACHA", "invisible wall: keeps capsules on its front side; its lines show only while play is stopped",
+     Level::Forgemaw},
     {"O JPanel", "unnumbered, a panel is its chain's end and is not drawn: the factory's set files number no chain",
      Level::Forgemaw},
     // The storage plant's invisible kinds; its frogs wait for the water the
