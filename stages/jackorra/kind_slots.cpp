@@ -6,17 +6,20 @@
 #include "core/bind/slot_binding.h"
 #include "core/ids.h"
 #include "platform/kv/primitives.h"
+#include "stages/jackorra/bumpers.h"
 #include "stages/jackorra/decorations.h"
 #include "stages/jackorra/fan.h"
 #include "stages/jackorra/flippers.h"
 #include "stages/jackorra/gold.h"
 #include "stages/jackorra/guides_lamps.h"
 #include "stages/jackorra/hook.h"
+#include "stages/jackorra/lanes.h"
 #include "stages/jackorra/neon_sign.h"
 #include "stages/jackorra/ring_machine.h"
 #include "stages/jackorra/runners.h"
 #include "stages/jackorra/statue.h"
 #include "stages/jackorra/swarms.h"
+#include "stages/jackorra/targets.h"
 #include "stages/jackorra/stage_data.h"
 
 // A decoration's row: the model it draws.
@@ -104,6 +107,40 @@ void RegisterJackorraKindSlots() {
         {"FlipperLx", {ZX_MODEL_SLOT(JackorraFlippers.left)}, hall},
         {"FlipperRx", {ZX_MODEL_SLOT(JackorraFlippers.right)}, hall},
         {"StartShot", {}, hall, "the plunger: an invisible box that shoots the ball up the table"},
+        {"CC3", {}, hall, "the table camera: it moves the view to its presets and is never drawn"},
+        {"Bumper1", {ZX_MODEL_SLOT(JackorraBumpers.bumper[0]), ZX_MODEL_SLOT(JackorraBumpers.bumper[1])}, hall},
+        {"Bumper2", {ZX_MODEL_SLOT(JackorraBumpers.bumper[0]), ZX_MODEL_SLOT(JackorraBumpers.bumper[1])}, hall},
+        {"SlingL", {ZX_MODEL_SLOT(JackorraBumpers.sling[0][0]), ZX_MODEL_SLOT(JackorraBumpers.sling[0][1])}, hall},
+        {"SlingR", {ZX_MODEL_SLOT(JackorraBumpers.sling[1][0]), ZX_MODEL_SLOT(JackorraBumpers.sling[1][1])}, hall},
+        {"StoperC",
+         {ZX_MODEL_SLOT(JackorraBumpers.postBase[0]), ZX_MODEL_SLOT(JackorraBumpers.postBase[1]),
+          ZX_MODEL_SLOT(JackorraBumpers.post[0]), ZX_MODEL_SLOT(JackorraBumpers.post[1])},
+         hall},
+        {"StoperL", {ZX_MODEL_SLOT(JackorraBumpers.kicker[0]), ZX_MODEL_SLOT(JackorraBumpers.kicker[1])}, hall},
+        {"StoperR", {ZX_MODEL_SLOT(JackorraBumpers.kicker[0]), ZX_MODEL_SLOT(JackorraBumpers.kicker[1])}, hall},
+        {"RollUpR", {ZX_MODEL_SLOT(JackorraLanes.turntable[0])}, hall},
+        {"RollUpL", {ZX_MODEL_SLOT(JackorraLanes.turntable[1])}, hall},
+        {"RollDownL", {ZX_MODEL_SLOT(JackorraLanes.turntable[2])}, hall},
+        {"Tuuka", {ZX_MODEL_SLOT(JackorraLanes.lamp[0]), ZX_MODEL_SLOT(JackorraLanes.lamp[1])}, hall},
+        {"RightLane", {}, hall, "a counting lane: an invisible box the ball rolls through"},
+        {"Dtarget",
+         {ZX_MODEL_SLOT(JackorraTargets.bankBase[0]), ZX_MODEL_SLOT(JackorraTargets.bankBase[1]),
+          ZX_MODEL_SLOT(JackorraTargets.target)},
+         hall},
+        {"Dtarget2",
+         {ZX_MODEL_SLOT(JackorraTargets.bankBase[0]), ZX_MODEL_SLOT(JackorraTargets.bankBase[1]),
+          ZX_MODEL_SLOT(JackorraTargets.target)},
+         hall},
+        {"ShoogaiL", {ZX_MODEL_SLOT(JackorraTargets.gate)}, hall},
+        {"ShoogaiR", {ZX_MODEL_SLOT(JackorraTargets.gate)}, hall},
+        {"KuroKabe",
+         {ZX_MODEL_SLOT(JackorraTargets.wallPanels[0]), ZX_MODEL_SLOT(JackorraTargets.wallPanels[1]),
+          ZX_MODEL_SLOT(JackorraTargets.wallPanels[2])},
+         hall},
+        {"HoudaiL", {ZX_MODEL_SLOT(JackorraTargets.cannon), ZX_MODEL_SLOT(JackorraTargets.coins[0]),
+                     ZX_MODEL_SLOT(JackorraTargets.coins[1])}, hall},
+        {"HoudaiR", {ZX_MODEL_SLOT(JackorraTargets.cannon), ZX_MODEL_SLOT(JackorraTargets.coins[0]),
+                     ZX_MODEL_SLOT(JackorraTargets.coins[1])}, hall},
         {"O SUITEKI", {ZX_MODEL_SLOT(TankDropSprite.frames)}, hall},
         {"O HAE", {ZX_MODEL_SLOT(FlySprite.frames)}, hall},
         {"O KAIZS", {ZX_MODEL_SLOT(JackorraRunners.bodies[0])}, hall},

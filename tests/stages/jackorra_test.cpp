@@ -2335,3 +2335,359 @@ TEST_F(JackorraFlipperTest, ThePlungerShootsATouchingBallUpTheTableAwayFromTheCa
 }
 
 } // namespace
+
+#include "core/draw/scene_state.h"
+#include "stages/jackorra/bumpers.h"
+#include "stages/jackorra/table_camera.h"
+
+namespace {
+
+// The first table's camera, bumpers, slings and posts.
+class JackorraTableTest : public JackorraFlipperTest {
+protected:
+    void SetUp() override {
+        JackorraFlipperTest::SetUp();
+        CollisionEntry body{};
+        body.shape = kShapeSphere;
+        body.a = 5.0f;
+        InitCollision(player_, &body, 1, 0);
+    }
+    // One pass of the object and the ball: the object registers its shapes,
+    // the ball its own, the checks run and the next pass sees the hit.
+    void Touch(Task* t) {
+        RegisterCollision(player_->work);
+        RunCollisionChecks();
+        t->exec(t);
+    }
+    // Runs every ring payout to its end: the rings they paid.
+    int PaidRings() {
+        const int before = GetRings();
+        for (Task* payout : All(JackorraRingExec))
+            for (int pass = 0; pass < 4000 && payout->exec == JackorraRingExec; ++pass) JackorraRingExec(payout);
+        return GetRings() - before;
+    }
+    Heading Facing() const { return Heading::FromPlayerYaw(YawOfPlayer(player_->work)); }
+};
+
+TEST_F(JackorraTableTest, TheCameraEasesToEachNewPresetAndLeavesThePresetAsTheTablesWroteIt) {
+    CreateCameraTask();
+    ASSERT_NE(CameraView, nullptr);
+    Task* cam = Place(TableCameraMain, {9.0f, -33.0f, 26.0f}, 0, {9.0f, 120.0f, 204.0f});
+    ASSERT_EQ(cam->exec, TableCameraExec);
+    EXPECT_EQ(JackorraState.tableCameraPreset, kTableViewPreset);
+    const TableCameraView start = CameraRecordView();
+    ExpectAt(start.position, {9.0f, 120.0f, 204.0f});
+    ExpectAt(start.target, {9.0f, -33.0f, 26.0f});
+
+    // The slot view: the goal is taken on the pass the preset changes, then
+    // each value moves an eighth of what is left.
+    JackorraState.tableCameraPreset = TableView::Moving | TableView::Slot;
+    cam->exec(cam);
+    ExpectAt(CameraRecordView().position, start.position);
+    const TableCameraView slot = TableCameraPresets[TableView::Slot];
+    cam->exec(cam);
+    EXPECT_FLOAT_EQ(CameraRecordView().position.y, 120.0f - (120.0f - slot.position.y) * 0.125f);
+    EXPECT_FLOAT_EQ(CameraRecordView().target.z, 26.0f - (26.0f - slot.target.z) * 0.125f);
+
+    // A new preset while it still moves takes over at once.
+    JackorraState.tableCameraPreset = 130;
+    cam->exec(cam);
+    const TableCameraView before = CameraRecordView();
+    const TableCameraView ramp = TableCameraPresets[TableView::RightRampTop];
+    cam->exec(cam);
+    EXPECT_FLOAT_EQ(CameraRecordView().position.x, before.position.x - (before.position.x - ramp.position.x) * 0.125f);
+    EXPECT_FLOAT_EQ(CameraRecordView().target.y, before.target.y - (before.target.y - ramp.target.y) * 0.125f);
+
+    // Back to the normal view: it settles exactly on it and the preset still
+    // reads 128, so the bonus panels keep showing.
+    JackorraState.tableCameraPreset = kTableViewPreset;
+    int passes = 0;
+    for (; passes < 400 && !TableCameraSettled(cam->work); ++passes) cam->exec(cam);
+    EXPECT_LT(passes, 400);
+    ExpectAt(CameraRecordView().position, TableCameraPresets[TableView::Normal].position);
+    ExpectAt(CameraRecordView().target, TableCameraPresets[TableView::Normal].target);
+    EXPECT_EQ(JackorraState.tableCameraPreset, kTableViewPreset);
+    // Settled, it stays put until the next preset.
+    SetCameraRecordView(start);
+    cam->exec(cam);
+    ExpectAt(CameraRecordView().position, start.position);
+}
+
+TEST_F(JackorraTableTest, EveryTwentiethCountedHitPaysTheBonusAndTheRestOne) {
+    Task* b = Place(Bumper1Main);
+    std::vector<std::pair<int, int>> bonuses;
+    for (int hit = 1; hit <= 60; ++hit)
+        if (const uint8_t pay = CountBumperHit(b->work); pay != 1) bonuses.push_back({hit, pay});
+    EXPECT_EQ(bonuses, (std::vector<std::pair<int, int>>{{20, 11}, {40, 21}, {60, 31}}));
+    EXPECT_EQ(BumperBonuses(b->work), 3);
+    EXPECT_EQ(BumperHits(b->work), 0);
+    // The twenty-sixth bonus would pay 261: it pays 255.
+    int last = 0;
+    for (int hit = 61; hit <= 520; ++hit) last = CountBumperHit(b->work);
+    EXPECT_EQ(last, 255);
+}
+
+TEST_F(JackorraTableTest, ABumperThrowsTheBallStraightAwayFromEachSideAtMostAtEight) {
+    const Vec3 at{40.0f, 0.0f, 60.0f};
+    const Vec3 sides[] = {{1, 0, 0}, {0, 0, 1}, {-1, 0, 0}, {0, 0, -1}};
+    for (const Vec3& side : sides) {
+        SCOPED_TRACE(testing::Message() << side.x << "," << side.z);
+        Task* b = Place(Bumper1Main, at, 0, {0.0f, 0.0f, 1.0f});
+        player_->work->position = {at.x + side.x * 18.0f, 0.0f, at.z + side.z * 18.0f};
+        // A fast ball leaves at 8.
+        const Vec3 fast{10.0f, 0.0f, 0.0f};
+        SetPlayerSpeedAndAngle(0, &fast, PlayerTurn{0, Heading(0), 0}, 0);
+        for (int pass = 0; pass < 3; ++pass) Touch(b);
+        EXPECT_EQ(BumperHits(b->work), 1) << "a ball sitting on it counts once";
+        EXPECT_EQ(pw_.localSpeed.x, 8.0f);
+        const Vec3 dir = Facing().Direction();
+        EXPECT_NEAR(dir.x, side.x, 1e-3f);
+        EXPECT_NEAR(dir.z, side.z, 1e-3f);
+        EXPECT_EQ(PaidRings(), 1);
+        // Off it for a pass, the next touch counts again.
+        player_->work->position = {at.x + side.x * 60.0f, 0.0f, at.z + side.z * 60.0f};
+        Touch(b);
+        player_->work->position = {at.x + side.x * 18.0f, 0.0f, at.z + side.z * 18.0f};
+        Touch(b);
+        Touch(b);
+        EXPECT_EQ(BumperHits(b->work), 2);
+        EXPECT_EQ(PaidRings(), 1);
+        DestroyTask(b);
+        ResetCollisionLists();
+    }
+}
+
+TEST_F(JackorraTableTest, ASlingThrowsTheBallOffAtItsOwnTurnWhicheverWayItStands) {
+    for (bool right : {false, true}) {
+        for (Angle yaw : {0, 0x4000, 0x8000, 0xC000}) {
+            SCOPED_TRACE(testing::Message() << (right ? "right" : "left") << " at " << yaw);
+            Task* s = Place(right ? SlingRMain : SlingLMain, {0, 0, 0}, yaw, {0.0f, 0.0f, 2.0f});
+            // The ball at the box's centre, turned with the sling.
+            const Vec3 local{right ? -6.5f : 6.5f, 5.0f, -7.0f};
+            const Vec3 x = ObjectYaw(yaw).XDirection(), z = ObjectYaw(yaw).ZDirection();
+            player_->work->position = {local.x * x.x + local.z * z.x, 5.0f, local.x * x.z + local.z * z.z};
+            StopPlayer(0);
+            Touch(s);
+            Touch(s);
+            EXPECT_NE(s->work->flags & BumperFlag::PlayerNear, 0);
+            const Vec3 want = Heading::OfObjectZ(ObjectYaw(yaw)).Turned(right ? -kSlingTurn : kSlingTurn).Direction();
+            const Vec3 dir = Facing().Direction();
+            EXPECT_NEAR(dir.x, want.x, 1e-3f);
+            EXPECT_NEAR(dir.z, want.z, 1e-3f);
+            EXPECT_EQ(pw_.localSpeed.x, 2.0f);
+            EXPECT_EQ(BumperHits(s->work), 1);
+            DestroyTask(s);
+            ResetCollisionLists();
+        }
+    }
+}
+
+TEST_F(JackorraTableTest, AnArmedOutlaneKickerStandsUpAndKicksTheBallUpTheTableAtFive) {
+    Task* k = Place(StoperLMain, {-50.0f, 0.0f, 120.0f});
+    ASSERT_EQ(k->exec, KickerExec);
+    player_->work->position = {-50.0f, 2.5f, 110.0f};
+    // Unarmed it lies flat and does nothing.
+    for (int pass = 0; pass < 20; ++pass) Touch(k);
+    EXPECT_EQ(KickerTilt(k->work), kKickerFlat);
+    EXPECT_EQ(pw_.localSpeed.x, 0.0f);
+    // Armed, it stands up 256 a pass.
+    player_->work->position = {0.0f, 0.0f, 0.0f};
+    JackorraState.flags |= JackorraFlag::LeftKickerArmed;
+    k->exec(k);
+    EXPECT_EQ(KickerTilt(k->work), kKickerFlat + 256);
+    for (int pass = 0; pass < 20; ++pass) k->exec(k);
+    EXPECT_EQ(KickerTilt(k->work), 0);
+    // The right kicker's bit does not arm the left one's kick.
+    player_->work->position = {-50.0f, 2.5f, 110.0f};
+    Touch(k);
+    Touch(k);
+    EXPECT_EQ(JackorraState.flags & JackorraFlag::LeftKickerArmed, 0u);
+    EXPECT_EQ(pw_.localSpeed.x, kKickerSpeed);
+    const Vec3 dir = Facing().Direction();
+    EXPECT_NEAR(dir.x, 0.0f, 1e-4f);
+    EXPECT_NEAR(dir.z, -1.0f, 1e-4f);
+    EXPECT_EQ(PaidRings(), 8);
+    // Disarmed, it lies down again.
+    for (int pass = 0; pass < 20; ++pass) k->exec(k);
+    EXPECT_EQ(KickerTilt(k->work), kKickerFlat);
+}
+
+TEST_F(JackorraTableTest, TheLanePostTogglesAndItsSecondPassBringsTheNormalViewBack) {
+    Task* k = Place(StoperRMain, {50.0f, 0.0f, 120.0f});
+    ASSERT_NE(k->firstChild, nullptr);
+    EXPECT_EQ(k->firstChild->work->position.z, 80.0f);
+    JackorraState.tableCameraPreset = TableView::Moving | TableView::Slot;
+    const Vec3 post{50.0f, 2.5f, 80.0f}, away{0.0f, 0.0f, 0.0f};
+    const struct {
+        bool toggle;
+        uint8_t preset;
+    } passes[] = {{true, TableView::Moving | TableView::Slot}, {false, kTableViewPreset}, {true, kTableViewPreset}};
+    for (const auto& p : passes) {
+        player_->work->position = post;
+        Touch(k);
+        Touch(k);
+        Touch(k);
+        EXPECT_EQ((JackorraState.flags & JackorraFlag::LanePostToggle) != 0, p.toggle);
+        EXPECT_EQ(JackorraState.tableCameraPreset, p.preset);
+        player_->work->position = away;
+        Touch(k);
+    }
+}
+
+TEST_F(JackorraTableTest, TheCentrePostIsSolidFromItsFirstRisingFrameAndRisesInNine) {
+    Task* c = Place(StoperCMain);
+    ASSERT_NE(c->work->collision, nullptr);
+    const uint32_t& entry = c->work->collision->entries[0].flags;
+    EXPECT_NE(entry & kEntryDisabled, 0u);
+    EXPECT_EQ(CentrePostHeight(c->work), kCentrePostSunk);
+    JackorraState.flags |= JackorraFlag::CentrePostRaised;
+    for (int pass = 1; pass <= 10; ++pass) {
+        c->exec(c);
+        EXPECT_EQ(entry & kEntryDisabled, 0u) << pass;
+        EXPECT_EQ(CentrePostHeight(c->work), std::min(0.0f, -4.5f + 0.5f * pass)) << pass;
+    }
+    JackorraState.flags &= ~JackorraFlag::CentrePostRaised;
+    for (int pass = 1; pass <= 9; ++pass) {
+        c->exec(c);
+        EXPECT_EQ((entry & kEntryDisabled) != 0, pass == 9) << pass;
+    }
+}
+
+TEST_F(JackorraTableTest, ThePairCancelsTheBallsSidewaysMotionPushesItUpAndPaysNothing) {
+    Task* pair = Place(Bumper2Main, {20.0f, 0.0f, 0.0f});
+    std::vector<Task*> children;
+    for (Task* c = pair->firstChild; c != nullptr; c = c->next) children.push_back(c);
+    ASSERT_EQ(children.size(), 2u);
+    EXPECT_EQ(children[0]->work->position.z + children[1]->work->position.z, -116.5f);
+    Task* child = children[0]->work->position.z == -80.0f ? children[0] : children[1];
+    player_->work->position = {20.0f, 1.0f, -80.0f};
+    SetPlayerVelocity(0, 3.0f, -1.0f, 0.5f);
+    RunChildTasks(pair);
+    Touch(pair);
+    EXPECT_NE(pair->work->flags & BumperFlag::RightOrChildHit, 0);
+    // The push: against the sideways velocity, up by 2 less its fall.
+    const Vec3 push = PlayerMotion(&mw_)->force;
+    EXPECT_FLOAT_EQ(push.x, -3.0f);
+    EXPECT_FLOAT_EQ(push.y, 3.0f);
+    EXPECT_FLOAT_EQ(push.z, 0.0f);
+    EXPECT_EQ(PaidRings(), 0);
+    EXPECT_EQ(child->work->mode, kBumperLitFrames - 1);
+}
+
+} // namespace
+
+#include "stages/jackorra/lanes.h"
+
+namespace {
+
+class JackorraLaneTest : public JackorraTableTest {
+protected:
+    // The ball rolls through lane `lane` of the row and off it again.
+    void RollThrough(Task* row, int lane) {
+        const float x[] = {-20.5f, 0.0f, 20.5f}, z[] = {-1.5f, 0.0f, 1.5f};
+        player_->work->position = {row->work->position.x + x[lane], 1.0f, row->work->position.z + z[lane]};
+        Touch(row);
+        Touch(row);
+        player_->work->position = {0.0f, 100.0f, 0.0f};
+        Touch(row);
+    }
+};
+
+TEST_F(JackorraLaneTest, ALaneLightsItsLampAndATriggerPressShiftsTheLitLampsOnce) {
+    Task* row = Place(LaneRowMain, {0.0f, 0.0f, -100.0f});
+    ASSERT_EQ(row->exec, LaneRowExec);
+    RollThrough(row, 0);
+    EXPECT_EQ(PaidRings(), 1);
+    RollThrough(row, 0);
+    EXPECT_EQ(LaneLamps(row->work), LaneFlag::Lamp0) << "the same lane again lights nothing new";
+    EXPECT_EQ(PaidRings(), 1);
+    RollThrough(row, 2);
+    EXPECT_EQ(LaneLamps(row->work), LaneFlag::Lamp0 | LaneFlag::Lamp2);
+    // A left press: lamp 0 moves to 2 and lamp 2 to 1; held, nothing more.
+    PlayerPads[0].leftTrigger = 200;
+    for (int pass = 0; pass < 5; ++pass) row->exec(row);
+    EXPECT_EQ(LaneLamps(row->work), LaneFlag::Lamp1 | LaneFlag::Lamp2);
+    PlayerPads[0] = {};
+    row->exec(row);
+    // A right press moves them back the other way, lane 2 wrapping to 0.
+    PlayerPads[0].rightTrigger = 129;
+    row->exec(row);
+    EXPECT_EQ(LaneLamps(row->work), LaneFlag::Lamp2 | LaneFlag::Lamp0);
+    EXPECT_EQ(ShiftLampsRight(LaneFlag::Lamp0), LaneFlag::Lamp1);
+    EXPECT_EQ(ShiftLampsLeft(LaneFlag::Lamp1), LaneFlag::Lamp0);
+}
+
+TEST_F(JackorraLaneTest, AFullRowPaysBlinksEightyFramesAndStartsOverDark) {
+    for (int act : {JackorraAct::TableA, JackorraAct::TableB}) {
+        SCOPED_TRACE(act);
+        CurrentAct = static_cast<int16_t>(act);
+        JackorraState.flags = 0;
+        Task* row = Place(LaneRowMain, {0.0f, 0.0f, -100.0f});
+        for (int lane : {0, 1}) RollThrough(row, lane);
+        PaidRings();
+        // Lane 2 lights the third lamp: the row is full, pays and blinks.
+        player_->work->position = {20.5f, 1.0f, -98.5f};
+        Touch(row);
+        EXPECT_EQ(LaneBlinkTimer(row->work), kLaneBlinkFrames);
+        player_->work->position = {0.0f, 100.0f, 0.0f};
+        EXPECT_EQ(PaidRings(), 1 + kLaneRowPay);
+        EXPECT_EQ((JackorraState.flags & JackorraFlag::RightKickerArmed) != 0, act == JackorraAct::TableB);
+        PlayerPads[0].leftTrigger = 255; // ignored while it blinks
+        std::vector<int> lit;
+        for (int frame = 0; frame < 80; ++frame) {
+            row->exec(row);
+            if (LaneLamps(row->work) == LaneFlag::AllLamps) lit.push_back(LaneBlinkTimer(row->work));
+            else EXPECT_EQ(LaneLamps(row->work), 0) << frame;
+        }
+        EXPECT_EQ(lit.size(), 40u);
+        for (int timer : lit) EXPECT_NE(timer & 8, 0);
+        EXPECT_EQ(LaneBlinkTimer(row->work), 0);
+        EXPECT_EQ(LaneLamps(row->work), 0);
+        PlayerPads[0] = {};
+        DestroyTask(row);
+        ResetCollisionLists();
+    }
+}
+
+TEST_F(JackorraLaneTest, TheSingleLanePaysThreeAndEveryFifthPassThirteen) {
+    Task* lane = Place(SingleLaneMain, {100.0f, 0.0f, 0.0f});
+    std::vector<int> paid;
+    for (int pass = 0; pass < 10; ++pass) {
+        player_->work->position = {100.0f, 1.0f, 0.0f};
+        Touch(lane);
+        Touch(lane);
+        player_->work->position = {0.0f, 100.0f, 0.0f};
+        Touch(lane);
+        paid.push_back(PaidRings());
+    }
+    EXPECT_EQ(paid, (std::vector<int>{3, 3, 3, 3, 13, 3, 3, 3, 3, 13}));
+    EXPECT_EQ(SingleLanePasses(lane->work), 0);
+}
+
+TEST_F(JackorraLaneTest, TheFloorPiecesTurnAndWaitAsTheirKindsSay) {
+    Task* up = Place(TurntableMain<1>);
+    // "RollUpL": a quarter turn in 32 frames, then 60 frames' wait.
+    for (int frame = 0; frame < 32; ++frame) up->exec(up);
+    EXPECT_EQ(up->work->rotation.y, -512 * 32);
+    EXPECT_EQ(TurntablePause(up->work), 60);
+    for (int frame = 0; frame < 60; ++frame) up->exec(up);
+    EXPECT_EQ(up->work->rotation.y, -512 * 32);
+    up->exec(up);
+    EXPECT_EQ(up->work->rotation.y, -512 * 33);
+    ASSERT_NE(up->work->objectPtr, nullptr);
+    EXPECT_EQ(static_cast<ObjectNode*>(up->work->objectPtr)->rotation[1], up->work->rotation.y);
+    // "RollUpR" turns 128 a frame without stopping.
+    Task* on = Place(TurntableMain<0>);
+    for (int frame = 0; frame < 600; ++frame) on->exec(on);
+    EXPECT_EQ(on->work->rotation.y, 128 * 600);
+    // "RollDownL" swings to half a turn past its rest at each end, waiting
+    // 30 frames there.
+    Task* swing = Place(TurntableMain<2>);
+    for (int frame = 0; frame < 32; ++frame) swing->exec(swing);
+    EXPECT_EQ(swing->work->rotation.y, 0);
+    EXPECT_EQ(TurntablePause(swing->work), 30);
+    for (int frame = 0; frame < 30 + 64; ++frame) swing->exec(swing);
+    EXPECT_EQ(swing->work->rotation.y, -65536);
+}
+
+} // namespace

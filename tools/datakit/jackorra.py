@@ -283,9 +283,37 @@ def flipper_records():
     return out
 
 
+# The table camera at the normal view's target, its parameters the view's
+# position, looking up the table from behind its drain.
+TABLE_CAMERA = record("CC3", (9.0, -33.0, 26.0), parameters=(9.0, 120.0, 204.0))
+# The kickers stand in the table's middle, clear of the ball's first roll
+# down the right side: three bumpers in a triangle, the pair's parent (its
+# two bumpers stand at z -80 and -36.5 whatever its own z), the slings
+# above the flippers, the outlane kickers beside them with their lane posts
+# 40 up the table, and the centre post between the flippers. Bumpers and
+# slings throw at 2 plus up to 1 more than the ball came.
+KICK = (0.0, 1.0, 2.0)
+
+
+def kicker_records():
+    out = [record("Bumper1", p, parameters=KICK) for p in ((0.0, 0.0, -40.0), (40.0, 0.0, -80.0), (-40.0, 0.0, -80.0))]
+    out += [record("Bumper2", (70.0, 0.0, 0.0)), record("SlingL", (-60.0, 0.0, 90.0), parameters=KICK),
+            record("SlingR", (60.0, 0.0, 90.0), parameters=KICK)]
+    return out + [record("StoperL", (-100.0, 0.0, 130.0)), record("StoperR", (100.0, 0.0, 130.0)),
+                  record("StoperC", (9.0, 0.0, 150.0))]
+
+
+# The lanes: the row of three across the table's top, the single lane on
+# the left; the turning floor pieces beside the bumpers.
+def lane_records():
+    return [record("Tuuka", (0.0, 0.0, -140.0)), record("RightLane", (-100.0, 0.0, 40.0)),
+            record("RollUpR", (-80.0, 0.0, -20.0)), record("RollUpL", (-80.0, 0.0, -120.0)),
+            record("RollDownL", (40.0, 0.0, 40.0))]
+
+
 def act2_records():
     out = rings_at([(TABLE_A_ROLL_X, 0.0, z) for z in range(90, 170, 25)], 5.0) + swarm_records(*SWARMS_ELSEWHERE[2])
-    return out + flipper_records()
+    return out + flipper_records() + [TABLE_CAMERA] + kicker_records() + lane_records()
 
 
 # The second table's ball starts at (-430, -235, 100) on the deck at -240
