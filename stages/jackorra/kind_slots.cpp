@@ -17,6 +17,7 @@
 #include "stages/jackorra/neon_sign.h"
 #include "stages/jackorra/ring_machine.h"
 #include "stages/jackorra/runners.h"
+#include "stages/jackorra/slot_reels.h"
 #include "stages/jackorra/statue.h"
 #include "stages/jackorra/swarms.h"
 #include "stages/jackorra/targets.h"
@@ -141,6 +142,10 @@ void RegisterJackorraKindSlots() {
                      ZX_MODEL_SLOT(JackorraTargets.coins[1])}, hall},
         {"HoudaiR", {ZX_MODEL_SLOT(JackorraTargets.cannon), ZX_MODEL_SLOT(JackorraTargets.coins[0]),
                      ZX_MODEL_SLOT(JackorraTargets.coins[1])}, hall},
+        {"Roll",
+         {ZX_MODEL_SLOT(JackorraSlot.reels[0]), ZX_MODEL_SLOT(JackorraSlot.reels[1]),
+          ZX_MODEL_SLOT(JackorraSlot.reels[2])},
+         hall},
         {"O SUITEKI", {ZX_MODEL_SLOT(TankDropSprite.frames)}, hall},
         {"O HAE", {ZX_MODEL_SLOT(FlySprite.frames)}, hall},
         {"O KAIZS", {ZX_MODEL_SLOT(JackorraRunners.bodies[0])}, hall},

@@ -9,7 +9,8 @@
 // animation, the hook (83-85) and the fan (86); the tables' flippers and
 // plunger (87-91), the table camera (96), the bumpers, slings and posts
 // (97-103), the turning floor pieces and the lanes (104-108), the drop
-// targets, gates, glass wall and coin cannons (109-115). The rest of the two tables' pieces (92-141) and the
+// targets, gates, glass wall and coin cannons (109-115), the slot machine
+// (116). The rest of the two tables' pieces (92-141) and the
 // rest of the hall (142-183) are named here and come with their routines;
 // a kind without one is never spawned. Rows 184-205 hold no kind.
 #include <iterator>
@@ -32,6 +33,7 @@
 #include "stages/jackorra/puffs.h"
 #include "stages/jackorra/ring_machine.h"
 #include "stages/jackorra/runners.h"
+#include "stages/jackorra/slot_reels.h"
 #include "stages/jackorra/statue.h"
 #include "stages/jackorra/swarms.h"
 #include "stages/jackorra/table_camera.h"
@@ -145,7 +147,7 @@ constexpr ObjectListEntry kKinds[] = {
     {kTaskWork, 3, 0, 0.0f, 0, KuroKabeMain, "KuroKabe"}, // 113
     {kTaskWork, 3, 0, 0.0f, 0, HoudaiLMain, "HoudaiL"}, // 114
     {kTaskWork, 3, 0, 0.0f, 0, HoudaiRMain, "HoudaiR"}, // 115
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "Roll"}, // 116
+    {kTaskWork, 3, 0, 0.0f, 0, SlotMachineMain, "Roll"}, // 116
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "Card"}, // 117
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "CardDisp"}, // 118
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "CardUV"}, // 119

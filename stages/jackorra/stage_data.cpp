@@ -24,6 +24,7 @@
 #include "stages/jackorra/terrain_anim.h"
 #include "stages/jackorra/ring_machine.h"
 #include "stages/jackorra/runners.h"
+#include "stages/jackorra/slot_reels.h"
 #include "stages/jackorra/statue.h"
 #include "stages/jackorra/swarms.h"
 #include "stages/jackorra/targets.h"
@@ -217,6 +218,7 @@ void BindJackorraStageData() {
         BuildBumperModels();
         BuildLaneModels();
         BuildDropTargetModels();
+        BuildSlotModels();
     }
     for (int act = 0; act < kActs; ++act) LandTableSlots[Level::Jackorra * kLandActCount + act] = &landTables[act];
 }

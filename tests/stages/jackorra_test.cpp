@@ -2691,3 +2691,250 @@ TEST_F(JackorraLaneTest, TheFloorPiecesTurnAndWaitAsTheirKindsSay) {
 }
 
 } // namespace
+
+#include "stages/jackorra/targets.h"
+
+namespace {
+
+class JackorraTargetTest : public JackorraTableTest {
+protected:
+    static constexpr Vec3 kBank{0.0f, 0.0f, -60.0f};
+    void Away() { player_->work->position = {0.0f, 100.0f, 300.0f}; }
+    // The ball knocks target i of the bank and rolls off; the target drops.
+    void Knock(Task* bank, int i) {
+        player_->work->position = {kBank.x + (i - 1) * 12.0f, 5.0f, kBank.z + 4.0f};
+        Touch(bank);
+        Touch(bank);
+        Away();
+        for (int frame = 0; frame < 10; ++frame) Touch(bank);
+    }
+};
+
+TEST_F(JackorraTargetTest, AClearedBankPaysBlinksAndStandsUpAgainOnlyThen) {
+    CurrentAct = JackorraAct::TableB;
+    Task* bank = Place(DtargetMain, kBank);
+    ASSERT_EQ(bank->exec, BankExec);
+    EXPECT_EQ(JackorraState.flags & 0x38u, 0x38u);
+    Knock(bank, 0);
+    EXPECT_TRUE(TargetDown(bank->work, 0));
+    EXPECT_EQ(TargetOffset(bank->work, 0), kTargetDown);
+    EXPECT_EQ(JackorraState.flags & 0x38u, 0x18u);
+    EXPECT_EQ(PaidRings(), 1);
+    // Down, it lets the ball through: nothing more happens.
+    Knock(bank, 0);
+    EXPECT_EQ(PaidRings(), 0);
+    Knock(bank, 1);
+    Knock(bank, 2);
+    EXPECT_EQ(PaidRings(), 2 + kBankPay);
+    EXPECT_NE(JackorraState.flags & JackorraFlag::BankResetSeen, 0u);
+    EXPECT_NE(JackorraState.flags & JackorraFlag::LeftKickerArmed, 0u) << "on the second table";
+    EXPECT_EQ(JackorraState.tableCameraPreset, kTableViewPreset);
+    // It blinks while it waits (80 frames from the pay, some already gone
+    // while the ball rolled off), then every target stands again.
+    const int left = BankBlinkTimer(bank->work);
+    EXPECT_GE(left, kBankBlinkFrames - 3);
+    EXPECT_LT(left, kBankBlinkFrames);
+    int frames = 0;
+    while (TargetDown(bank->work, 1) && frames < 200) {
+        bank->exec(bank);
+        ++frames;
+    }
+    EXPECT_EQ(frames, left);
+    EXPECT_EQ(JackorraState.flags & 0x38u, 0x38u);
+    Knock(bank, 1);
+    EXPECT_EQ(PaidRings(), 1);
+}
+
+TEST_F(JackorraTargetTest, SlotBonusFourAlonePaysThirtySixtyNinety) {
+    JackorraState.flags |= SlotBonusBit(4);
+    Task* bank = Place(DtargetMain, kBank);
+    std::vector<int> pays;
+    for (int clear = 0; clear < 3; ++clear) {
+        for (int i = 0; i < kBankTargets; ++i) Knock(bank, i);
+        pays.push_back(PaidRings() - kBankTargets);
+        EXPECT_EQ(JackorraState.flags & JackorraFlag::CannonsLoaded, JackorraFlag::CannonsLoaded);
+        for (int frame = 0; frame < kBankBlinkFrames; ++frame) bank->exec(bank);
+    }
+    EXPECT_EQ(pays, (std::vector<int>{30, 60, 90}));
+    EXPECT_EQ(ByteRings(30 * 9), 255) << "a ninth clear's 270 stops at 255";
+}
+
+TEST_F(JackorraTargetTest, WithCardBonusOneTooThreeJackpotViewsComeBeforeThePay) {
+    JackorraState.flags |= SlotBonusBit(4) | CardBonusBit(1);
+    CreateCameraTask();
+    Task* bank = Place(DtargetMain, kBank);
+    for (int i = 0; i < kBankTargets; ++i) Knock(bank, i);
+    for (uint8_t stage = 1; stage <= 3; ++stage) {
+        SCOPED_TRACE(stage);
+        EXPECT_EQ(BankJackpotStage(bank->work), stage);
+        EXPECT_EQ(JackorraState.tableCameraPreset, 131 + stage);
+        ExpectAt(CameraRecordView().position, TableCameraPresets[3 + stage].position);
+        EXPECT_NE(JackorraState.flags & JackorraFlag::JackpotView, 0u);
+        // The last target to drop stood up again; the others stay down.
+        EXPECT_FALSE(TargetDown(bank->work, 2));
+        EXPECT_TRUE(TargetDown(bank->work, 0));
+        EXPECT_EQ(PaidRings(), stage == 1 ? 3 : 0) << "targets pay only outside the views";
+        Knock(bank, 2);
+    }
+    EXPECT_EQ(BankJackpotStage(bank->work), 0);
+    EXPECT_EQ(JackorraState.tableCameraPreset, kTableViewPreset);
+    ExpectAt(CameraRecordView().position, TableCameraPresets[TableView::Normal].position);
+    EXPECT_EQ(JackorraState.flags & JackorraFlag::JackpotView, 0u);
+    EXPECT_EQ(PaidRings(), 30);
+}
+
+TEST_F(JackorraTargetTest, AHitGateSinksForFifteenHundredFramesNotRestartedAndRisesAgain) {
+    Task* gate = Place(ShoogaiLMain, {60.0f, 8.0f, 0.0f});
+    // The post stands on the gate, 5 up and 10 high.
+    player_->work->position = {78.0f, 20.0f, -7.5f};
+    Touch(gate);
+    Touch(gate);
+    EXPECT_NE(JackorraState.flags & 0x40u, 0u);
+    EXPECT_EQ(GateOpenFrames(gate->work), kGateOpenFrames - 1);
+    EXPECT_EQ(gate->work->position.y, 7.0f);
+    Away();
+    for (int frame = 0; frame < 100; ++frame) Touch(gate);
+    EXPECT_EQ(gate->work->position.y, kGateSunk);
+    ASSERT_NE(gate->firstChild, nullptr);
+    EXPECT_EQ(gate->firstChild->work->position.y, kGateSunk) << "its box sinks with it";
+    // Hit again while open: the time left is kept.
+    const uint16_t left = GateOpenFrames(gate->work);
+    player_->work->position = {78.0f, kGateSunk + 12.0f, -7.5f};
+    Touch(gate);
+    Touch(gate);
+    EXPECT_EQ(GateOpenFrames(gate->work), left - 2);
+    Away();
+    int frames = 0;
+    while ((JackorraState.flags & 0x40u) != 0 && frames < 2000) {
+        gate->exec(gate);
+        ++frames;
+    }
+    EXPECT_EQ(frames, left - 2);
+    for (int frame = 0; frame < 9; ++frame) gate->exec(gate);
+    EXPECT_EQ(gate->work->position.y, kGateRaised);
+}
+
+TEST_F(JackorraTargetTest, ALoadedCannonWaitsForTheBallToTouchTheTableThenSpraysCoinsThatFallAway) {
+    Task* cannon = Place(HoudaiLMain, {-60.0f, 0.0f, 100.0f});
+    JackorraState.flags |= JackorraFlag::LeftCannonLoaded | JackorraFlag::RightCannonLoaded;
+    player_->work->flags &= ~1;
+    for (int frame = 0; frame < 5; ++frame) cannon->exec(cannon);
+    EXPECT_EQ(cannon->firstChild, nullptr);
+    player_->work->flags |= 1;
+    cannon->exec(cannon);
+    int coins = 0;
+    for (Task* c = cannon->firstChild; c != nullptr; c = c->next) ++coins;
+    EXPECT_EQ(coins, kCannonCoins);
+    EXPECT_EQ(JackorraState.flags & JackorraFlag::CannonsLoaded, JackorraFlag::RightCannonLoaded);
+    // Drawn without the logic the coins stand still.
+    Task* coin = cannon->firstChild;
+    const Vec3 at = coin->work->position;
+    for (int frame = 0; frame < 20; ++frame) cannon->display(cannon);
+    ExpectAt(coin->work->position, at);
+    // Ten frames at the muzzle, ten flying off toward -z, then they drift down.
+    for (int frame = 0; frame < 10; ++frame) cannon->exec(cannon);
+    ExpectAt(coin->work->position, at);
+    for (int frame = 0; frame < 10; ++frame) cannon->exec(cannon);
+    EXPECT_LT(coin->work->position.z, at.z - 70.0f);
+    int frames = 0;
+    while (cannon->firstChild != nullptr && frames < 20000) {
+        cannon->exec(cannon);
+        ++frames;
+    }
+    EXPECT_EQ(cannon->firstChild, nullptr);
+}
+
+} // namespace
+
+#include "stages/jackorra/slot_reels.h"
+
+namespace {
+
+TEST_F(JackorraTableTest, AtRestTheReelsShowNoughtsAndTheMiddleLineWins) {
+    for (int r = 0; r < kReels; ++r) EXPECT_EQ(ReelSymbol(r, 0, 0), 0);
+    const int32_t rest[kReels] = {0, 0, 0};
+    EXPECT_EQ(CheckSlotLines(rest).line, 1);
+    EXPECT_EQ(CheckSlotLines(rest).symbol, 0);
+    // Reel 1 one symbol on shows 3, 1, 0 (upper, middle, lower) beside the
+    // others' 5, 0, 3: the lines read 3 5 5, 1 0 0, 0 3 3, 3 0 3 and 0 0 5.
+    const int32_t mixed[kReels] = {kSymbolAngle, 0, 0};
+    EXPECT_EQ(CheckSlotLines(mixed).line, kNoWin);
+    // Reels at 6, 1 and 8 show 5 in the middle: line 1 wins with 5.
+    const int32_t fives[kReels] = {6 * kSymbolAngle, 1 * kSymbolAngle, 8 * kSymbolAngle};
+    EXPECT_EQ(CheckSlotLines(fives).line, 1);
+    EXPECT_EQ(CheckSlotLines(fives).symbol, 5);
+}
+
+TEST_F(JackorraTableTest, ThreePressesStopTheReelsOnSymbolsAndTheResultStartsItsBonus) {
+    const Vec3 at{9.0f, 10.0f, 80.0f};
+    Task* slot = Place(SlotMachineMain, at);
+    ASSERT_EQ(slot->exec, SlotMachineExec);
+    player_->work->position = at;
+    Touch(slot);
+    Touch(slot);
+    ASSERT_NE(slot->work->flags & SlotFlag::Running, 0);
+    EXPECT_EQ(JackorraState.tableCameraPreset, TableView::Moving | TableView::Slot);
+    EXPECT_EQ(Player().y, at.y - 10.0f);
+    EXPECT_EQ(PaidRings(), kSlotEntryRings);
+    for (int r = 0; r < kReels; ++r) EXPECT_TRUE(ReelSpinning(slot->work, r));
+    auto press = [&] {
+        GamePorts[0].pressed = kFlipperButton;
+        slot->exec(slot);
+        GamePorts[0].pressed = 0;
+    };
+    for (int frame = 0; frame < 7; ++frame) slot->exec(slot);
+    press();
+    for (int frame = 0; frame < 5; ++frame) slot->exec(slot);
+    EXPECT_FALSE(ReelSpinning(slot->work, 0));
+    EXPECT_EQ(ReelAngle(slot->work, 0) % kSymbolAngle, 0);
+    EXPECT_TRUE(ReelSpinning(slot->work, 1));
+    press();
+    for (int frame = 0; frame < 5; ++frame) slot->exec(slot);
+    EXPECT_FALSE(ReelSpinning(slot->work, 1));
+    EXPECT_EQ(ReelAngle(slot->work, 1) % kSymbolAngle, 0);
+    const int32_t third = ReelAngle(slot->work, 2);
+    press();
+    int frames = 0;
+    while (ReelSpinning(slot->work, 2) && frames < 100) {
+        slot->exec(slot);
+        ++frames;
+    }
+    EXPECT_EQ(ReelAngle(slot->work, 2) % kSymbolAngle, 0);
+    EXPECT_LE(((ReelAngle(slot->work, 2) - third) & 0xFFFF), 3 * kSymbolAngle + kReelStep);
+    // The result is what the reels show; the ball is let go and any win's
+    // bonus starts.
+    for (frames = 0; (slot->work->flags & SlotFlag::Running) != 0 && frames < 400; ++frames) slot->exec(slot);
+    const int32_t angles[kReels] = {ReelAngle(slot->work, 0), ReelAngle(slot->work, 1), ReelAngle(slot->work, 2)};
+    const SlotWin shown = CheckSlotLines(angles), result = SlotResult(slot->work);
+    EXPECT_EQ(result.line, shown.line);
+    EXPECT_EQ(result.symbol, shown.symbol);
+    EXPECT_EQ(frames, result.line == kNoWin ? 30 : 200);
+    EXPECT_EQ(JackorraState.tableCameraPreset, kTableViewPreset);
+    for (int s = 0; s < 6; ++s) EXPECT_EQ((JackorraState.flags & SlotBonusBit(s)) != 0, s == result.symbol) << s;
+}
+
+TEST_F(JackorraTableTest, AWinWhileABonusRunsWaitsNinetyAndStartsNothingMore) {
+    const Vec3 at{9.0f, 10.0f, 80.0f};
+    Task* slot = Place(SlotMachineMain, at);
+    JackorraState.flags |= SlotBonusBit(2);
+    player_->work->position = at;
+    Touch(slot);
+    Touch(slot);
+    PaidRings();
+    // Press at once each time: every reel stops where it stands, on 0.
+    for (int press = 0; press < 3; ++press) {
+        GamePorts[0].pressed = kFlipperButton;
+        slot->exec(slot);
+        GamePorts[0].pressed = 0;
+    }
+    int frames = 0;
+    for (; (slot->work->flags & SlotFlag::Running) != 0 && frames < 400; ++frames) slot->exec(slot);
+    const SlotWin result = SlotResult(slot->work);
+    ASSERT_NE(result.line, kNoWin);
+    EXPECT_LE(frames, 90 + 16);
+    EXPECT_GE(frames, 90);
+    EXPECT_EQ(JackorraState.flags & (SlotBonusBit(0) | SlotBonusBit(1) | SlotBonusBit(3) | SlotBonusBit(4)), 0u);
+    EXPECT_EQ(PaidRings(), 0);
+}
+
+} // namespace

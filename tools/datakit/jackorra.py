@@ -311,9 +311,24 @@ def lane_records():
             record("RollDownL", (40.0, 0.0, 40.0))]
 
 
+# The drop-target banks on the table's middle, the gates at its top with
+# the glass wall behind them, a coin cannon on each side.
+def target_records():
+    return [record("Dtarget", (-50.0, 0.0, -60.0)), record("Dtarget2", (60.0, 0.0, -50.0)),
+            record("ShoogaiL", (-40.0, 0.0, -150.0)), record("ShoogaiR", (40.0, 0.0, -150.0)),
+            record("KuroKabe", (0.0, 0.0, -165.0)), record("HoudaiL", (-120.0, 0.0, 0.0)),
+            record("HoudaiR", (100.0, 0.0, -110.0))]
+
+
+# The slot machine high over the table's middle, its reels hung 55 below
+# and 79 toward the drain from its point, where the normal view sees them.
+SLOT = record("Roll", (9.0, 60.0, -60.0))
+
+
 def act2_records():
     out = rings_at([(TABLE_A_ROLL_X, 0.0, z) for z in range(90, 170, 25)], 5.0) + swarm_records(*SWARMS_ELSEWHERE[2])
-    return out + flipper_records() + [TABLE_CAMERA] + kicker_records() + lane_records()
+    out += flipper_records() + [TABLE_CAMERA] + kicker_records() + lane_records() + target_records()
+    return out + [SLOT]
 
 
 # The second table's ball starts at (-430, -235, 100) on the deck at -240
