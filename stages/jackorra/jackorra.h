@@ -38,6 +38,8 @@ enum : uint32_t {
     PlayerHistory = 1u << 26,    // cleared by ClearPlayerMotionState
     TimersFrozen = 1u << 27,     // the bonus timers stand still
     // The tables' names for the same bits.
+    IdeaLampLit = 1u << 13,      // the idea lamp is lit
+    GateDoorClosed = 1u << 14,   // the card bonuses open the gate door
     LeftCannonLoaded = 1u << 11,
     RightCannonLoaded = 1u << 12,
     CannonsLoaded = 3u << 11,
@@ -78,6 +80,8 @@ struct JackorraStage {
     uint8_t pathBonusSpare;       // the byte beside it
     uint8_t cardHand[5];          // CardHand
     uint8_t cardHandCount;        // CardHandCount
+    uint8_t cardTable[13];        // CardTable: the value each card shows, 10 for none yet
+    uint8_t cardResult;           // CardResult: the last scored hand's bits
     uint8_t ideaCount;            // IdeaCount
     uint8_t tableCameraPreset;    // TableCameraPreset: 128 while the table view shows the panels
     uint8_t ideacapLevel;         // IdeacapLevel

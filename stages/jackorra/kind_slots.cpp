@@ -7,6 +7,7 @@
 #include "core/ids.h"
 #include "platform/kv/primitives.h"
 #include "stages/jackorra/bumpers.h"
+#include "stages/jackorra/cards.h"
 #include "stages/jackorra/decorations.h"
 #include "stages/jackorra/fan.h"
 #include "stages/jackorra/flippers.h"
@@ -145,6 +146,13 @@ void RegisterJackorraKindSlots() {
         {"Roll",
          {ZX_MODEL_SLOT(JackorraSlot.reels[0]), ZX_MODEL_SLOT(JackorraSlot.reels[1]),
           ZX_MODEL_SLOT(JackorraSlot.reels[2])},
+         hall},
+        {"Card",
+         {ZX_MODEL_SLOT(JackorraCards.faces[0]), ZX_MODEL_SLOT(JackorraCards.faces[1]),
+          ZX_MODEL_SLOT(JackorraCards.faces[2]), ZX_MODEL_SLOT(JackorraCards.faces[3]),
+          ZX_MODEL_SLOT(JackorraCards.faces[4]), ZX_MODEL_SLOT(JackorraCards.faces[5]),
+          ZX_MODEL_SLOT(JackorraCards.faces[6]), ZX_MODEL_SLOT(JackorraCards.faces[7]),
+          ZX_MODEL_SLOT(JackorraCards.faces[8])},
          hall},
         {"O SUITEKI", {ZX_MODEL_SLOT(TankDropSprite.frames)}, hall},
         {"O HAE", {ZX_MODEL_SLOT(FlySprite.frames)}, hall},

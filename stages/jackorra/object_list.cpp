@@ -10,7 +10,7 @@
 // plunger (87-91), the table camera (96), the bumpers, slings and posts
 // (97-103), the turning floor pieces and the lanes (104-108), the drop
 // targets, gates, glass wall and coin cannons (109-115), the slot machine
-// (116). The rest of the two tables' pieces (92-141) and the
+// (116), the cards (117). The rest of the two tables' pieces (92-141) and the
 // rest of the hall (142-183) are named here and come with their routines;
 // a kind without one is never spawned. Rows 184-205 hold no kind.
 #include <iterator>
@@ -23,6 +23,7 @@
 #include "stages/jackorra/decorations.h"
 #include "stages/jackorra/fan.h"
 #include "stages/jackorra/bumpers.h"
+#include "stages/jackorra/cards.h"
 #include "stages/jackorra/flippers.h"
 #include "stages/jackorra/gold.h"
 #include "stages/jackorra/guides_lamps.h"
@@ -148,7 +149,7 @@ constexpr ObjectListEntry kKinds[] = {
     {kTaskWork, 3, 0, 0.0f, 0, HoudaiLMain, "HoudaiL"}, // 114
     {kTaskWork, 3, 0, 0.0f, 0, HoudaiRMain, "HoudaiR"}, // 115
     {kTaskWork, 3, 0, 0.0f, 0, SlotMachineMain, "Roll"}, // 116
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "Card"}, // 117
+    {kTaskWork, 3, 0, 0.0f, 0, CardMain, "Card"}, // 117
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "CardDisp"}, // 118
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "CardUV"}, // 119
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "Idea"}, // 120

@@ -13,6 +13,7 @@
 #include "stages/jackorra/bonus_announcement.h"
 #include "stages/jackorra/bonus_timers.h"
 #include "stages/jackorra/bumpers.h"
+#include "stages/jackorra/cards.h"
 #include "stages/jackorra/decorations.h"
 #include "stages/jackorra/gold.h"
 #include "stages/jackorra/guides_lamps.h"
@@ -219,6 +220,7 @@ void BindJackorraStageData() {
         BuildLaneModels();
         BuildDropTargetModels();
         BuildSlotModels();
+        BuildCardModels();
     }
     for (int act = 0; act < kActs; ++act) LandTableSlots[Level::Jackorra * kLandActCount + act] = &landTables[act];
 }

@@ -2938,3 +2938,95 @@ TEST_F(JackorraTableTest, AWinWhileABonusRunsWaitsNinetyAndStartsNothingMore) {
 }
 
 } // namespace
+
+#include "stages/jackorra/cards.h"
+
+namespace {
+
+TEST_F(JackorraTableTest, AHandIsScoredLikeASmallPokerHand) {
+    const struct {
+        uint8_t hand[kHandSize];
+        int rings;
+    } hands[] = {{{0, 1, 2, 3, 4}, 100}, {{3, 3, 3, 3, 7}, 70}, {{2, 2, 2, 6, 6}, 50}, {{1, 1, 1, 5, 7}, 30},
+                 {{0, 0, 5, 5, 8}, 20},  {{0, 0, 1, 2, 3}, 10},  {{0, 1, 2, 3, 3}, 10},  {{0, 1, 5, 6, 8}, 0},
+                 {{4, 2, 0, 3, 1}, 100}, {{6, 2, 6, 2, 6}, 50}};
+    for (const auto& h : hands) {
+        SCOPED_TRACE(testing::Message() << int(h.hand[0]) << int(h.hand[1]) << int(h.hand[2]) << int(h.hand[3])
+                                        << int(h.hand[4]));
+        EXPECT_EQ(ScoreCardHand(h.hand).rings, h.rings);
+    }
+}
+
+TEST_F(JackorraTableTest, NoValueIsDrawnThatTheTableAndHandShowFiveTimes) {
+    // Values 0, 1 and 2 five times each among the thirteen cards and the hand.
+    const uint8_t table[kCardSlots] = {0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 2, 2, 3};
+    for (int i = 0; i < kCardSlots; ++i) JackorraState.cardTable[i] = table[i];
+    const uint8_t hand[kHandSize] = {2, 2, 2, 4, 5};
+    for (int i = 0; i < kHandSize; ++i) JackorraState.cardHand[i] = hand[i];
+    std::vector<int> seen(kCardValues);
+    for (int draw = 0; draw < 300; ++draw) ++seen[DrawCardValue(12)];
+    EXPECT_EQ(seen[0] + seen[1] + seen[2], 0);
+    for (int v = 3; v < kCardValues; ++v) EXPECT_GT(seen[v], 0) << v;
+    EXPECT_EQ(JackorraState.cardTable[12] >= 3, true);
+}
+
+TEST_F(JackorraTableTest, ACardHitFromEitherSideOfItsFaceSpinsItsOwnWayWhicheverWayItStands) {
+    for (Angle yaw : {0, 0x4000, 0x8000, 0xC000}) {
+        SCOPED_TRACE(yaw);
+        TaskWork card{};
+        card.position = {-400.0f, -240.0f, 100.0f};
+        card.rotation.y = yaw;
+        const ObjectYaw y(yaw);
+        for (float side : {5.0f, -5.0f}) {
+            const Vec3 x = y.XDirection(), z = y.ZDirection();
+            const float bx = card.position.x + side * x.x + 10.0f * z.x, bz = card.position.z + side * x.z + 10.0f * z.z;
+            EXPECT_EQ(CardSpinFor(&card, bx, bz), side > 0 ? kCardSpin : -kCardSpin) << side;
+            // Behind the face the sides swap.
+            const float cx = card.position.x + side * x.x - 10.0f * z.x, cz = card.position.z + side * x.z - 10.0f * z.z;
+            EXPECT_EQ(CardSpinFor(&card, cx, cz), side > 0 ? -kCardSpin : kCardSpin) << side;
+        }
+    }
+}
+
+TEST_F(JackorraTableTest, FiveCardsSpunOutFillTheHandWhichIsScoredAndPaid) {
+    CurrentAct = JackorraAct::TableB;
+    const Vec3 at{-430.0f, -240.0f, 160.0f};
+    Task* card = Place(CardMain, at, 0, {3.0f, 0.0f, 0.0f});
+    ASSERT_EQ(card->exec, CardExec);
+    EXPECT_EQ(CardSlot(card->work), 3);
+    EXPECT_EQ(JackorraState.cardTable[3], CardValue(card->work));
+    std::vector<uint8_t> taken;
+    for (int take = 0; take < kHandSize; ++take) {
+        SCOPED_TRACE(take);
+        int frames = 0;
+        for (; card->work->mode == CardMode::Rising && frames < 200; ++frames) card->exec(card);
+        EXPECT_EQ(frames, 100) << "it rises 50 at half a unit a frame";
+        taken.push_back(CardValue(card->work));
+        player_->work->position = {at.x + 3.0f, at.y + 5.0f, at.z + 4.0f};
+        Touch(card);
+        Touch(card);
+        ASSERT_EQ(card->work->mode, CardMode::Spinning);
+        player_->work->position = {0.0f, 300.0f, 0.0f};
+        for (frames = 0; card->work->mode != CardMode::Rising && frames < 400; ++frames) card->exec(card);
+        EXPECT_EQ(card->work->position.y, at.y - kCardHidden);
+        EXPECT_EQ(card->work->rotation.y, 0);
+    }
+    EXPECT_EQ(JackorraState.cardHandCount, 0);
+    uint8_t hand[kHandSize];
+    for (int i = 0; i < kHandSize; ++i) {
+        hand[i] = JackorraState.cardHand[i];
+        EXPECT_EQ(hand[i], taken[i]);
+    }
+    const HandScore score = ScoreCardHand(hand);
+    EXPECT_EQ(PaidRings(), score.rings);
+    // The result stands 120 frames, then starts its class's bonus.
+    const std::vector<Task*> results = All(CardResultExec);
+    ASSERT_EQ(results.size(), score.payClass < 0 ? 0u : 1u);
+    if (score.payClass >= 0) {
+        for (int frame = 0; frame < kResultFrames; ++frame) CardResultExec(results[0]);
+        if (score.payClass <= 3) EXPECT_NE(JackorraState.flags & CardBonusBit(score.payClass), 0u);
+        else EXPECT_NE(JackorraState.flags & JackorraFlag::GateDoorClosed, 0u);
+    }
+}
+
+} // namespace

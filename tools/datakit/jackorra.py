@@ -337,9 +337,20 @@ TABLE_B_ROLL_X, TABLE_B_DECK = -430.0, -240.0
 RING_HEAPS, RINGS_A_HEAP = 10, 10
 
 
+# The thirteen cards stand in a row across the deck behind the ball's
+# start, each on its own slot (parameter 1), facing down the table.
+CARD_ROW_Z, CARD_FIRST_X, CARD_GAP = -100.0, -650.0, 35.0
+
+
+def card_records():
+    return [record("Card", (CARD_FIRST_X + CARD_GAP * slot, TABLE_B_DECK, CARD_ROW_Z), parameters=(float(slot), 0.0, 0.0))
+            for slot in range(13)]
+
+
 def act3_records():
     points = [(TABLE_B_ROLL_X, TABLE_B_DECK, 110.0 + 13.0 * heap) for heap in range(RING_HEAPS)]
-    return rings_at([p for p in points for _ in range(RINGS_A_HEAP)], 5.0) + swarm_records(*SWARMS_ELSEWHERE[3])
+    out = rings_at([p for p in points for _ in range(RINGS_A_HEAP)], 5.0) + swarm_records(*SWARMS_ELSEWHERE[3])
+    return out + card_records()
 
 
 # Brakklod hunts in the hall (his own set file, code "D"): the hunt draws
