@@ -21,6 +21,7 @@
 #include "stages/jackorra/slot_reels.h"
 #include "stages/jackorra/statue.h"
 #include "stages/jackorra/swarms.h"
+#include "stages/jackorra/table_lamps.h"
 #include "stages/jackorra/targets.h"
 #include "stages/jackorra/stage_data.h"
 
@@ -154,6 +155,13 @@ void RegisterJackorraKindSlots() {
           ZX_MODEL_SLOT(JackorraCards.faces[6]), ZX_MODEL_SLOT(JackorraCards.faces[7]),
           ZX_MODEL_SLOT(JackorraCards.faces[8])},
          hall},
+        {"AkaAoMido",
+         {ZX_MODEL_SLOT(JackorraTableLamps.lamps[0]), ZX_MODEL_SLOT(JackorraTableLamps.lamps[1]),
+          ZX_MODEL_SLOT(JackorraTableLamps.lamps[2])},
+         hall},
+        {"BanjuDoor", {ZX_MODEL_SLOT(JackorraTableLamps.door)}, hall},
+        {"Emergency", {}, hall, "a delayed kicker: an invisible sphere that kicks a ball held against it"},
+        {"Saico", {ZX_MODEL_SLOT(JackorraTableLamps.dieFaces[0])}, hall},
         {"O SUITEKI", {ZX_MODEL_SLOT(TankDropSprite.frames)}, hall},
         {"O HAE", {ZX_MODEL_SLOT(FlySprite.frames)}, hall},
         {"O KAIZS", {ZX_MODEL_SLOT(JackorraRunners.bodies[0])}, hall},

@@ -10,7 +10,8 @@
 // plunger (87-91), the table camera (96), the bumpers, slings and posts
 // (97-103), the turning floor pieces and the lanes (104-108), the drop
 // targets, gates, glass wall and coin cannons (109-115), the slot machine
-// (116), the cards (117). The rest of the two tables' pieces (92-141) and the
+// (116), the cards (117), the lamp field, gate door and delayed kicker
+// (122-124) and the die (139). The rest of the two tables' pieces (92-141) and the
 // rest of the hall (142-183) are named here and come with their routines;
 // a kind without one is never spawned. Rows 184-205 hold no kind.
 #include <iterator>
@@ -38,6 +39,7 @@
 #include "stages/jackorra/statue.h"
 #include "stages/jackorra/swarms.h"
 #include "stages/jackorra/table_camera.h"
+#include "stages/jackorra/table_lamps.h"
 #include "stages/jackorra/targets.h"
 #include "stages/jackorra/terrain_anim.h"
 
@@ -154,9 +156,9 @@ constexpr ObjectListEntry kKinds[] = {
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "CardUV"}, // 119
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "Idea"}, // 120
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "Ideacap"}, // 121
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "AkaAoMido"}, // 122
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "BanjuDoor"}, // 123
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "Emergency"}, // 124
+    {kTaskWork, 3, 0, 0.0f, 0, LampFieldMain, "AkaAoMido"}, // 122
+    {kTaskWork, 3, 0, 0.0f, 0, GateDoorMain, "BanjuDoor"}, // 123
+    {kTaskWork, 3, 0, 0.0f, 0, EmergencyKickerMain, "Emergency"}, // 124
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "SitaAlEgg"}, // 125
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "UeAlEgg"}, // 126
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "StarNeon"}, // 127
@@ -171,7 +173,7 @@ constexpr ObjectListEntry kKinds[] = {
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "KazariYaji"}, // 136
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "Loop"}, // 137
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "BigStar"}, // 138
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "Saico"}, // 139
+    {kTaskWork, 3, 0, 0.0f, 0, DieMain, "Saico"}, // 139
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "Neon"}, // 140
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "Neonkabe"}, // 141
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O TSDOOR"}, // 142

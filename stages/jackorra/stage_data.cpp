@@ -28,6 +28,7 @@
 #include "stages/jackorra/slot_reels.h"
 #include "stages/jackorra/statue.h"
 #include "stages/jackorra/swarms.h"
+#include "stages/jackorra/table_lamps.h"
 #include "stages/jackorra/targets.h"
 #include "stages/jackorra/jackorra.h"
 
@@ -221,6 +222,7 @@ void BindJackorraStageData() {
         BuildDropTargetModels();
         BuildSlotModels();
         BuildCardModels();
+        BuildTableLampModels();
     }
     for (int act = 0; act < kActs; ++act) LandTableSlots[Level::Jackorra * kLandActCount + act] = &landTables[act];
 }

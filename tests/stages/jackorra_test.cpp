@@ -3030,3 +3030,109 @@ TEST_F(JackorraTableTest, FiveCardsSpunOutFillTheHandWhichIsScoredAndPaid) {
 }
 
 } // namespace
+
+#include "stages/jackorra/table_lamps.h"
+
+namespace {
+
+TEST_F(JackorraTableTest, EdgeLampsBlinkAHundredAndTwentyEightFramesOnlyAndTheRestFollowTheFlags) {
+    Task* field = Place(LampFieldMain);
+    std::vector<Task*> lamps;
+    for (Task* c = field->firstChild; c != nullptr; c = c->next) lamps.push_back(c);
+    ASSERT_EQ(lamps.size(), static_cast<size_t>(kFieldLamps));
+    auto lamp = [&](int index) -> TaskWork* {
+        for (Task* t : lamps)
+            if (t->work->mode == index) return t->work;
+        return nullptr;
+    };
+    field->exec(field);
+    for (int i = 3; i <= 5; ++i) EXPECT_FALSE(FieldLampLit(lamp(i))) << i;
+    EXPECT_TRUE(FieldLampLit(lamp(8)));
+    EXPECT_FALSE(FieldLampLit(lamp(6)));
+    JackorraState.flags |= JackorraFlag::LeftKickerArmed | 0x40u;
+    int lit = 0;
+    for (int frame = 0; frame < 300; ++frame) {
+        field->exec(field);
+        lit += FieldLampLit(lamp(4));
+    }
+    // Drawn on the edge's frame and while its 128 frames run down: lit
+    // after the edge's frame and the 126 frames that follow it.
+    EXPECT_EQ(lit, kLampEdgeFrames - 1);
+    EXPECT_NE(JackorraState.flags & JackorraFlag::LeftKickerArmed, 0u) << "dark although the bit still stands";
+    EXPECT_FALSE(FieldLampLit(lamp(3)));
+    EXPECT_TRUE(FieldLampLit(lamp(6)));
+    EXPECT_FALSE(FieldLampLit(lamp(8)));
+    // Drawn without the logic nothing moves.
+    const int32_t phase = FieldLampPhase(lamp(0));
+    field->display(field);
+    EXPECT_EQ(FieldLampPhase(lamp(0)), phase);
+    // A new rising edge lights it again.
+    JackorraState.flags &= ~JackorraFlag::LeftKickerArmed;
+    field->exec(field);
+    JackorraState.flags |= JackorraFlag::LeftKickerArmed;
+    field->exec(field);
+    EXPECT_TRUE(FieldLampLit(lamp(4)));
+}
+
+TEST_F(JackorraTableTest, TheGateDoorTurnsAtOnceWhenItsBitChanges) {
+    Task* door = Place(GateDoorMain, {-430.0f, kDoorUp, 0.0f});
+    JackorraState.flags |= JackorraFlag::GateDoorClosed;
+    for (int frame = 0; frame < 8; ++frame) door->exec(door);
+    EXPECT_EQ(door->work->position.y, kDoorUp - 40.0f);
+    JackorraState.flags &= ~JackorraFlag::GateDoorClosed;
+    door->exec(door);
+    EXPECT_EQ(door->work->position.y, kDoorUp - 35.0f);
+    for (int frame = 0; frame < 20; ++frame) door->exec(door);
+    EXPECT_EQ(door->work->position.y, kDoorUp);
+    JackorraState.flags |= JackorraFlag::GateDoorClosed;
+    for (int frame = 0; frame < 40; ++frame) door->exec(door);
+    EXPECT_EQ(door->work->position.y, kDoorDown);
+}
+
+TEST_F(JackorraTableTest, TheDelayedKickerKicksOnTheFrameAfterItsWaitAlongItsOwnZ) {
+    for (int wait : {0, 3}) {
+        for (Angle yaw : {0, 0x4000, 0x8000, 0xC000}) {
+            SCOPED_TRACE(testing::Message() << wait << " at " << yaw);
+            Task* k = Place(EmergencyKickerMain, {0.0f, 0.0f, 0.0f}, yaw, {8.0f, 3.0f, static_cast<float>(wait)});
+            player_->work->position = {0.0f, 2.0f, 0.0f};
+            StopPlayer(0);
+            Touch(k);
+            int frames = 0;
+            while (pw_.localSpeed.x == 0.0f && frames < 10) {
+                Touch(k);
+                ++frames;
+            }
+            EXPECT_EQ(frames, wait + 1);
+            EXPECT_EQ(pw_.localSpeed.x, 3.0f);
+            const Vec3 dir = Facing().Direction(), want = ObjectYaw(yaw).ZDirection();
+            EXPECT_NEAR(dir.x, want.x, 1e-4f);
+            EXPECT_NEAR(dir.z, want.z, 1e-4f);
+            DestroyTask(k);
+            ResetCollisionLists();
+        }
+    }
+}
+
+TEST_F(JackorraTableTest, AThrownDieChangesFaceFortyFourToFortyEightTimesAndStops) {
+    Task* die = Place(DieMain, {0.0f, 10.0f, 0.0f});
+    for (int throwNo = 0; throwNo < 6; ++throwNo) {
+        SCOPED_TRACE(throwNo);
+        player_->work->position = {0.0f, 10.0f, 0.0f};
+        Touch(die);
+        Touch(die);
+        ASSERT_NE(die->work->mode, 0);
+        player_->work->position = {0.0f, 300.0f, 0.0f};
+        int changes = 0, frames = 0;
+        while (die->work->mode != 0 && frames < 1000) {
+            const uint8_t face = DieFace(die->work);
+            Touch(die);
+            changes += DieFace(die->work) != face;
+            ++frames;
+        }
+        changes += 1; // the first tumble came with the hit
+        EXPECT_GE(changes, 44);
+        EXPECT_LE(changes, 48);
+    }
+}
+
+} // namespace

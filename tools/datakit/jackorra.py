@@ -320,6 +320,12 @@ def target_records():
             record("HoudaiR", (100.0, 0.0, -110.0))]
 
 
+# The lamp field, placed at the table's origin (its lamps stand at their
+# own places on it), and the die beside the left lane.
+def lamp_records():
+    return [record("AkaAoMido", (0.0, 0.0, 0.0)), record("Saico", (-110.0, 10.0, -100.0))]
+
+
 # The slot machine high over the table's middle, its reels hung 55 below
 # and 79 toward the drain from its point, where the normal view sees them.
 SLOT = record("Roll", (9.0, 60.0, -60.0))
@@ -328,7 +334,7 @@ SLOT = record("Roll", (9.0, 60.0, -60.0))
 def act2_records():
     out = rings_at([(TABLE_A_ROLL_X, 0.0, z) for z in range(90, 170, 25)], 5.0) + swarm_records(*SWARMS_ELSEWHERE[2])
     out += flipper_records() + [TABLE_CAMERA] + kicker_records() + lane_records() + target_records()
-    return out + [SLOT]
+    return out + [SLOT] + lamp_records()
 
 
 # The second table's ball starts at (-430, -235, 100) on the deck at -240
@@ -350,6 +356,10 @@ def card_records():
 def act3_records():
     points = [(TABLE_B_ROLL_X, TABLE_B_DECK, 110.0 + 13.0 * heap) for heap in range(RING_HEAPS)]
     out = rings_at([p for p in points for _ in range(RINGS_A_HEAP)], 5.0) + swarm_records(*SWARMS_ELSEWHERE[3])
+    # The gate door behind the ball's start; a delayed kicker (radius 8,
+    # speed 3, after 10 frames of contact) beside the deck.
+    out += [record("BanjuDoor", (TABLE_B_ROLL_X, -240.0, -60.0)),
+            record("Emergency", (-600.0, TABLE_B_DECK, 0.0), parameters=(8.0, 3.0, 10.0))]
     return out + card_records()
 
 

@@ -1,0 +1,270 @@
+#include "stages/jackorra/table_lamps.h"
+
+#include <algorithm>
+
+#include "core/draw/drawing.h"
+#include "core/draw/model_drawers.h"
+#include "core/draw/stand_in_models.h"
+#include "core/frame.h"
+#include "core/game_random.h"
+#include "core/math/angles.h"
+#include "core/task.h"
+#include "core/work.h"
+#include "platform/kv/matrix_stack.h"
+#include "platform/kv/model.h"
+#include "player/player_requests.h"
+#include "stages/jackorra/jackorra.h"
+#include "stages/jackorra/table_hits.h"
+
+TableLampModels JackorraTableLamps{};
+
+namespace {
+
+constexpr uint8_t kKindCollision = 4;
+constexpr uint16_t kRunning = 0x0100;
+constexpr int32_t kPhaseStep = 512, kPhaseTop = 49152, kPhaseRestart = 16384;
+
+struct FieldLamp {
+    Vec3 position;
+    float scaleX, scaleZ;
+    int32_t yaw, phase;
+};
+const FieldLamp kFieldLampRows[kFieldLamps] = {
+    {{25.5f, 63.0f, -168.5f}, 1.0f, 1.0f, 1729, 0},      {{46.0f, 63.0f, -166.0f}, 1.0f, 1.0f, -3185, 21845},
+    {{64.0f, 63.0f, -156.5f}, 1.0f, 1.0f, -8100, 10922}, {{9.0f, 0.5f, 139.0f}, 38.0f, 38.0f, 0, 0},
+    {{-83.5f, 0.5f, 48.0f}, 17.4f, 28.0f, 0, 0},         {{102.0f, 0.5f, 48.0f}, 17.4f, 28.0f, 0, 0},
+    {{-11.5f, 0.5f, -45.0f}, 28.0f, 28.0f, 34588, 0},    {{36.0f, 0.5f, -10.5f}, 28.0f, 28.0f, 27488, 0},
+    {{1.5f, 0.5f, -84.0f}, 22.0f, 22.0f, 33860, 0},      {{38.5f, 0.5f, -50.0f}, 22.0f, 22.0f, 28763, 0},
+    {{-66.0f, 0.5f, 48.0f}, 17.4f, 23.0f, 0, 0},         {{84.5f, 0.5f, 48.0f}, 17.4f, 23.0f, 0, 0},
+    {{86.5f, 0.5f, 11.0f}, 14.0f, 19.0f, 19296, 0},      {{83.0f, 0.5f, -2.0f}, 14.0f, 19.0f, 19296, 21845},
+    {{79.5f, 0.5f, -15.0f}, 14.0f, 19.0f, 19296, 10922}, {{50.0f, 0.5f, -36.0f}, 28.0f, 28.0f, 27488, 16384},
+    {{-15.0f, 0.5f, -73.5f}, 28.0f, 28.0f, 34588, 16384}, {{4.0f, 0.5f, -50.0f}, 22.0f, 22.0f, 33860, 16384},
+    {{29.0f, 0.5f, -26.5f}, 22.0f, 22.0f, 28763, 16384},
+};
+// Lamps 3-5 light on their bit's rising edge.
+constexpr uint32_t kEdgeBits[3] = {JackorraFlag::CentrePostRaised, JackorraFlag::LeftKickerArmed,
+                                   JackorraFlag::RightKickerArmed};
+
+const CollisionEntry kDoorBox = {0, kShapeBox, 0x77, 0, 0, {0, 40.0f, 10.0f}, 30.0f, 42.0f, 1.0f, 0, {0, 0, 0}};
+const CollisionEntry kDieSphere = {0, kShapeSphere, 0, 0, 0, {0, 0, 0}, 10.0f, 0, 0, 0, {0, 0, 0}};
+
+// A lamp's index in its mode, its edge timer in the spare word, its phase
+// in word B. The kicker's contact frames in the object word. The die's
+// face in the sub-mode and its four counters in the object word's bytes.
+uint16_t& EdgeFrames(TaskWork* tw) { return tw->spareWord; }
+int32_t& Phase(TaskWork* tw) { return tw->workIntB; }
+float& ContactFrames(TaskWork* tw) { return tw->objectFloat; }
+uint8_t& DieCounter(TaskWork* tw, int which) { return tw->objectBytes[which]; }
+
+ObjectNode* LampModel(int index) {
+    return JackorraTableLamps.lamps[index <= 2 ? 0 : index >= 10 ? 2 : 1];
+}
+
+bool ParentRunning(const Task* task) {
+    return task->parent != nullptr && (task->parent->work->flags & kRunning) != 0;
+}
+
+void DrawLamp(TaskWork* tw) {
+    const ObjectNode* node = LampModel(tw->mode);
+    if (LogicPassesLeft != 0 || node == nullptr) return;
+    GetJackorraTexlist(kTableTexlistId);
+    SetMaterial(kvSin(Phase(tw)), 1.0f, 1.0f, 1.0f);
+    kvPushMatrix(nullptr);
+    kvTranslate(nullptr, tw->position.x, tw->position.y, tw->position.z);
+    if (tw->rotation.y) kvRotateY(nullptr, tw->rotation.y);
+    kvScale(nullptr, tw->scale.x, tw->scale.y, tw->scale.z);
+    DrawModelCulled(static_cast<Model*>(node->model), std::max({tw->scale.x, tw->scale.y, tw->scale.z}));
+    kvPopMatrix1();
+    ResetMaterial();
+}
+
+void Advance(TaskWork* die) { die->subMode = static_cast<uint8_t>((die->subMode + 1) % 6); }
+
+} // namespace
+
+bool FieldLampLitByFlags(int index, uint32_t flags) {
+    switch (index) {
+    case 6: case 16: return (flags & 0x40) != 0;
+    case 7: case 15: return (flags & 0x80) != 0;
+    case 8: case 17: return (flags & 0x40) == 0;
+    case 9: case 18: return (flags & 0x80) == 0;
+    case 12: return (flags & 0x08) != 0;
+    case 13: return (flags & 0x10) != 0;
+    case 14: return (flags & 0x20) != 0;
+    case 3: case 4: case 5: return false;
+    default: return true;
+    }
+}
+
+bool FieldLampLit(const TaskWork* lamp) {
+    const int index = lamp->mode;
+    if (index >= 3 && index <= 5) return lamp->spareWord != 0;
+    return FieldLampLitByFlags(index, JackorraState.flags);
+}
+int32_t FieldLampPhase(const TaskWork* lamp) { return lamp->workIntB; }
+uint8_t DieFace(const TaskWork* die) { return die->subMode; }
+
+void LampFieldMain(Task* task) {
+    const TaskWork* tw = task->work;
+    for (int i = 0; i < kFieldLamps; ++i) {
+        Task* lamp = CreateChildTask(2, FieldLampExec, task);
+        if (lamp == nullptr) continue;
+        const FieldLamp& f = kFieldLampRows[i];
+        lamp->work->mode = static_cast<int8_t>(i);
+        lamp->work->position = {tw->position.x + f.position.x, tw->position.y + f.position.y,
+                                tw->position.z + f.position.z};
+        lamp->work->scale = {f.scaleX, 1.0f, f.scaleZ};
+        lamp->work->rotation.y = f.yaw;
+        Phase(lamp->work) = f.phase;
+    }
+    task->exec = LampFieldExec;
+    task->display = LampFieldDisplay;
+    task->destructor = DestroyChildTasks;
+}
+
+// The lamps move on only while the logic runs.
+void LampFieldExec(Task* task) {
+    task->work->flags |= kRunning;
+    RunChildTasks(task);
+}
+
+void LampFieldDisplay(Task* task) {
+    task->work->flags &= static_cast<uint16_t>(~kRunning);
+    RunChildTasks(task);
+}
+
+void FieldLampExec(Task* task) {
+    TaskWork* tw = task->work;
+    const bool running = ParentRunning(task);
+    if (running && tw->mode >= 3 && tw->mode <= 5) {
+        const uint32_t bit = kEdgeBits[tw->mode - 3];
+        if ((JackorraState.flags & bit) == 0) {
+            tw->flags &= static_cast<uint16_t>(~kTableHitLatch);
+        } else if ((tw->flags & kTableHitLatch) == 0) {
+            EdgeFrames(tw) = kLampEdgeFrames;
+            Phase(tw) = kPhaseRestart;
+            tw->flags |= kTableHitLatch;
+        }
+    }
+    const bool lit = FieldLampLit(tw);
+    if (running) {
+        if (EdgeFrames(tw) != 0) --EdgeFrames(tw);
+        Phase(tw) += kPhaseStep;
+        if (Phase(tw) > kPhaseTop) Phase(tw) = kPhaseRestart;
+    }
+    if (lit) DrawLamp(tw);
+}
+
+void GateDoorMain(Task* task) {
+    InitCollision(task, &kDoorBox, 1, kKindCollision);
+    JackorraState.flags &= ~JackorraFlag::GateDoorClosed;
+    task->exec = GateDoorExec;
+    task->destructor = NullFunction;
+}
+
+// Closed it sinks into the deck, open it rises again; halfway it turns at
+// once when the card bonuses change their mind.
+void GateDoorExec(Task* task) {
+    TaskWork* tw = task->work;
+    if (JackorraState.flags & JackorraFlag::GateDoorClosed) tw->position.y = std::max(tw->position.y - kDoorStep, kDoorDown);
+    else tw->position.y = std::min(tw->position.y + kDoorStep, kDoorUp);
+    if (LogicPassesLeft == 0 && JackorraTableLamps.door != nullptr) {
+        GetJackorraTexlist(kTableTexlistId);
+        kvPushMatrix(nullptr);
+        kvTranslate(nullptr, tw->position.x, tw->position.y, tw->position.z);
+        if (tw->rotation.y) kvRotateY(nullptr, tw->rotation.y);
+        DrawModelCulledSorted(static_cast<Model*>(JackorraTableLamps.door->model), 1, 1.0f);
+        kvPopMatrix1();
+    }
+    RegisterTableShapes(tw);
+}
+
+void EmergencyKickerMain(Task* task) {
+    CollisionEntry sphere = kDieSphere;
+    sphere.a = task->work->scale.x;
+    InitCollision(task, &sphere, 1, kKindCollision);
+    ContactFrames(task->work) = 0.0f;
+    task->exec = EmergencyKickerExec;
+    task->destructor = NullFunction;
+}
+
+// Held against it for its third parameter's frames, the ball is kicked
+// along the kicker's own z at its second parameter's speed.
+void EmergencyKickerExec(Task* task) {
+    TaskWork* tw = task->work;
+    if (!TableHitThisFrame(tw)) {
+        ContactFrames(tw) = 0.0f;
+    } else if (ContactFrames(tw) < tw->scale.z) {
+        ContactFrames(tw) += 1.0f;
+    } else {
+        const Vec3 speed{tw->scale.y, 0.0f, 0.0f};
+        SetPlayerSpeedAndAngle(0, &speed, PlayerTurn{0, Heading::OfObjectZ(ObjectYaw(tw->rotation.y)), 0}, 0);
+        ContactFrames(tw) = 0.0f;
+    }
+    RegisterTableShapes(tw);
+}
+
+void DieMain(Task* task) {
+    InitCollision(task, &kDieSphere, 1, kKindCollision);
+    task->work->mode = 0;
+    task->exec = DieExec;
+    task->display = DieDisplay;
+    task->destructor = NullFunction;
+}
+
+// Hit, the die tumbles 25 to 29 faces, then slows over 19 more with
+// pauses of 1, 2, 3 ... frames and stops on the twentieth step.
+void DieExec(Task* task) {
+    TaskWork* tw = task->work;
+    {
+        uint8_t &a = DieCounter(tw, 0), &b = DieCounter(tw, 1), &c = DieCounter(tw, 2), &d = DieCounter(tw, 3);
+        if (tw->mode == 0) {
+            if (TableHitThisFrame(tw)) {
+                d = 0;
+                c = static_cast<uint8_t>(Random01() * 5.0f + 25.0f);
+                tw->mode = 1;
+            }
+        } else if (tw->mode == 1) {
+            ++d;
+            Advance(tw);
+            if (d >= c) {
+                a = b = 0;
+                c = static_cast<uint8_t>(c + 20);
+                tw->mode = 2;
+            }
+        } else if (b >= a) {
+            if (++d >= c) {
+                tw->mode = 0;
+            } else {
+                ++a;
+                b = 0;
+                Advance(tw);
+            }
+        } else {
+            ++b;
+        }
+    }
+    DieDisplay(task);
+    RegisterTableShapes(tw);
+}
+
+void DieDisplay(Task* task) {
+    const TaskWork* tw = task->work;
+    const ObjectNode* face = JackorraTableLamps.dieFaces[tw->subMode % 6];
+    if (face == nullptr || LogicPassesLeft != 0) return;
+    GetJackorraTexlist(kTableTexlistId);
+    kvPushMatrix(nullptr);
+    kvTranslate(nullptr, tw->position.x, tw->position.y, tw->position.z);
+    DrawModelCulledSorted(static_cast<Model*>(face->model), 1, 1.0f);
+    kvPopMatrix1();
+}
+
+void BuildTableLampModels() {
+    JackorraTableLamps.lamps[0] = stand_in::BoxNode({{0, 2.0f, 0}, {3.0f, 2.0f, 3.0f}}, 0xFFFF4040);
+    JackorraTableLamps.lamps[1] = stand_in::BoxNode({{0, 0.05f, 0}, {0.5f, 0.05f, 0.5f}}, 0xFF40A0FF);
+    JackorraTableLamps.lamps[2] = stand_in::BoxNode({{0, 0.05f, 0}, {0.5f, 0.05f, 0.5f}}, 0xFF40FF60);
+    JackorraTableLamps.door = stand_in::BoxNode({{0, 40.0f, 10.0f}, {30.0f, 42.0f, 1.0f}}, 0xFF806040);
+    for (int f = 0; f < 6; ++f)
+        JackorraTableLamps.dieFaces[f] =
+            stand_in::BoxNode({{0, 0, 0}, {10.0f, 10.0f, 10.0f}}, 0xFFFFFFFF - static_cast<uint32_t>(f) * 0x00202000);
+}

@@ -1,0 +1,40 @@
+#pragma once
+// The pinball tables' lamp field, whose nineteen lamps show the state of
+// the tables, the second table's gate door, the delayed kicker and the die.
+#include <cstdint>
+
+struct ObjectNode;
+struct Task;
+struct TaskWork;
+
+struct TableLampModels {
+    ObjectNode* lamps[3];
+    ObjectNode* door;
+    ObjectNode* dieFaces[6];
+};
+extern TableLampModels JackorraTableLamps;
+
+constexpr int kFieldLamps = 19;
+constexpr uint16_t kLampEdgeFrames = 128;
+constexpr float kDoorDown = -330.0f, kDoorUp = -240.0f, kDoorStep = 5.0f;
+
+// Whether lamp `index` of the field is lit by the stage flags alone (lamps
+// 3-5 light for 128 frames on their bit's rising edge instead).
+bool FieldLampLitByFlags(int index, uint32_t flags);
+bool FieldLampLit(const TaskWork* lamp);
+int32_t FieldLampPhase(const TaskWork* lamp);
+uint8_t DieFace(const TaskWork* die);
+
+void LampFieldMain(Task* task);
+void LampFieldExec(Task* task);
+void LampFieldDisplay(Task* task);
+void FieldLampExec(Task* task);
+void GateDoorMain(Task* task);
+void GateDoorExec(Task* task);
+void EmergencyKickerMain(Task* task);
+void EmergencyKickerExec(Task* task);
+void DieMain(Task* task);
+void DieExec(Task* task);
+void DieDisplay(Task* task);
+
+void BuildTableLampModels();
