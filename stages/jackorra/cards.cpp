@@ -247,3 +247,84 @@ void BuildCardModels() {
         JackorraCards.faces[v] = stand_in::BoxNode({{0, 15.0f, 0}, {10.0f, 15.0f, 0.5f}}, colour);
     }
 }
+
+IdeaModels JackorraIdeas{};
+
+// The lamps of the levels reached, in a row beside the idea (stage data
+// in the full game; our own places here).
+const Vec3 IdeaLampPlaces[4] = {{-12.0f, 0.0f, 20.0f}, {-4.0f, 0.0f, 20.0f}, {4.0f, 0.0f, 20.0f}, {12.0f, 0.0f, 20.0f}};
+
+namespace {
+
+float& Frame(TaskWork* tw) { return tw->workFloatA; }
+
+void StepFrame(TaskWork* tw) {
+    Frame(tw) += kIdeaFrameStep;
+    if (Frame(tw) >= kIdeaFrames) Frame(tw) = 0.0f;
+}
+
+void DrawAt(const TaskWork* tw, const ObjectNode* node, const Vec3& offset) {
+    if (node == nullptr) return;
+    kvPushMatrix(nullptr);
+    kvTranslate(nullptr, tw->position.x + offset.x, tw->position.y + offset.y, tw->position.z + offset.z);
+    DrawModelCulledSorted(static_cast<Model*>(node->model), 1, 1.0f);
+    kvPopMatrix1();
+}
+
+} // namespace
+
+float IdeaFrame(const TaskWork* tw) { return tw->workFloatA; }
+
+void IdeaMain(Task* task) {
+    JackorraState.flags &= ~JackorraFlag::IdeaLampLit;
+    JackorraState.ideacapLevel = 1;
+    Frame(task->work) = 0.0f;
+    task->exec = IdeaExec;
+    task->display = IdeaDisplay;
+    task->destructor = NullFunction;
+}
+
+void IdeaExec(Task* task) {
+    StepFrame(task->work);
+    IdeaDisplay(task);
+}
+
+void IdeaDisplay(Task* task) {
+    const TaskWork* tw = task->work;
+    if (LogicPassesLeft != 0) return;
+    GetJackorraTexlist(kTableTexlistId);
+    if (JackorraState.ideaCount >= kIdeaCards) {
+        JackorraState.ideaCount = kIdeaCards;
+        if ((JackorraState.flags & JackorraFlag::IdeaLampLit) == 0)
+            DrawAt(tw, JackorraIdeas.ideas[(JackorraState.ideacapLevel + 4) % 5], {0, 0, 0});
+    }
+    for (int level = 1; level < JackorraState.ideacapLevel && level <= 4; ++level)
+        DrawAt(tw, JackorraIdeas.lamp, IdeaLampPlaces[level - 1]);
+}
+
+void IdeacapMain(Task* task) {
+    Frame(task->work) = 0.0f;
+    task->exec = IdeacapExec;
+    task->display = IdeacapDisplay;
+    task->destructor = NullFunction;
+}
+
+void IdeacapExec(Task* task) {
+    StepFrame(task->work);
+    IdeacapDisplay(task);
+}
+
+void IdeacapDisplay(Task* task) {
+    const uint8_t level = JackorraState.ideacapLevel;
+    if (LogicPassesLeft != 0 || level < 1 || level > 4) return;
+    GetJackorraTexlist(kTableTexlistId);
+    DrawAt(task->work, JackorraIdeas.caps[level - 1], {0, 0, 0});
+}
+
+void BuildIdeaModels() {
+    for (int level = 0; level < 5; ++level)
+        JackorraIdeas.ideas[level] = stand_in::BoxNode({{0, 8.0f, 0}, {6.0f, 8.0f, 6.0f}}, 0xFFFFF000 - 0x300000u * level);
+    JackorraIdeas.lamp = stand_in::BoxNode({{0, 1.0f, 0}, {3.0f, 1.0f, 3.0f}}, 0xFFFFE0A0);
+    for (int level = 0; level < 4; ++level)
+        JackorraIdeas.caps[level] = stand_in::BoxNode({{0, 3.0f, 0}, {8.0f, 3.0f, 8.0f}}, 0xFF8040C0 + 0x200000u * level);
+}

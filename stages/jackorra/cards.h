@@ -6,6 +6,8 @@
 // closes the gate door.
 #include <cstdint>
 
+#include "platform/kv/math.h"
+
 struct ObjectNode;
 struct Task;
 struct TaskWork;
@@ -54,3 +56,26 @@ void CardDisplay(Task* task);
 void CardResultExec(Task* task);
 
 void BuildCardModels();
+
+// The idea lamps: "Idea" shows the idea model of the idea-cap level once
+// three cards of value 4 were taken (until the ride that raises the level
+// takes it), and a lamp for each level already reached; "Ideacap" shows
+// the cap of the level while it is below 5.
+struct IdeaModels {
+    ObjectNode* ideas[5];
+    ObjectNode* lamp;
+    ObjectNode* caps[4];
+};
+extern IdeaModels JackorraIdeas;
+constexpr uint8_t kIdeaCards = 3;
+constexpr float kIdeaFrameStep = 0.1f, kIdeaFrames = 15.0f;
+extern const Vec3 IdeaLampPlaces[4];
+
+float IdeaFrame(const TaskWork* tw);
+void IdeaMain(Task* task);
+void IdeaExec(Task* task);
+void IdeaDisplay(Task* task);
+void IdeacapMain(Task* task);
+void IdeacapExec(Task* task);
+void IdeacapDisplay(Task* task);
+void BuildIdeaModels();

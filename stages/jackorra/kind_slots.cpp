@@ -162,6 +162,8 @@ void RegisterJackorraKindSlots() {
         {"BanjuDoor", {ZX_MODEL_SLOT(JackorraTableLamps.door)}, hall},
         {"Emergency", {}, hall, "a delayed kicker: an invisible sphere that kicks a ball held against it"},
         {"Saico", {ZX_MODEL_SLOT(JackorraTableLamps.dieFaces[0])}, hall},
+        {"Idea", {ZX_MODEL_SLOT(JackorraIdeas.ideas[0]), ZX_MODEL_SLOT(JackorraIdeas.lamp)}, hall},
+        {"Ideacap", {ZX_MODEL_SLOT(JackorraIdeas.caps[0])}, hall},
         {"O SUITEKI", {ZX_MODEL_SLOT(TankDropSprite.frames)}, hall},
         {"O HAE", {ZX_MODEL_SLOT(FlySprite.frames)}, hall},
         {"O KAIZS", {ZX_MODEL_SLOT(JackorraRunners.bodies[0])}, hall},

@@ -10,7 +10,7 @@
 // plunger (87-91), the table camera (96), the bumpers, slings and posts
 // (97-103), the turning floor pieces and the lanes (104-108), the drop
 // targets, gates, glass wall and coin cannons (109-115), the slot machine
-// (116), the cards (117), the lamp field, gate door and delayed kicker
+// (116), the cards (117), the idea lamps (120-121), the lamp field, gate door and delayed kicker
 // (122-124) and the die (139). The rest of the two tables' pieces (92-141) and the
 // rest of the hall (142-183) are named here and come with their routines;
 // a kind without one is never spawned. Rows 184-205 hold no kind.
@@ -154,8 +154,8 @@ constexpr ObjectListEntry kKinds[] = {
     {kTaskWork, 3, 0, 0.0f, 0, CardMain, "Card"}, // 117
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "CardDisp"}, // 118
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "CardUV"}, // 119
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "Idea"}, // 120
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "Ideacap"}, // 121
+    {kTaskWork, 3, 0, 0.0f, 0, IdeaMain, "Idea"}, // 120
+    {kTaskWork, 3, 0, 0.0f, 0, IdeacapMain, "Ideacap"}, // 121
     {kTaskWork, 3, 0, 0.0f, 0, LampFieldMain, "AkaAoMido"}, // 122
     {kTaskWork, 3, 0, 0.0f, 0, GateDoorMain, "BanjuDoor"}, // 123
     {kTaskWork, 3, 0, 0.0f, 0, EmergencyKickerMain, "Emergency"}, // 124

@@ -222,6 +222,7 @@ void BindJackorraStageData() {
         BuildDropTargetModels();
         BuildSlotModels();
         BuildCardModels();
+        BuildIdeaModels();
         BuildTableLampModels();
     }
     for (int act = 0; act < kActs; ++act) LandTableSlots[Level::Jackorra * kLandActCount + act] = &landTables[act];

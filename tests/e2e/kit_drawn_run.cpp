@@ -334,6 +334,8 @@ const Undrawn kDrawsNothing[] = {
      kEveryAct},
     {"CC3", "the table camera: it moves the view to its presets, no model", Level::Jackorra, kEveryAct},
     {"RightLane", "a counting lane: an invisible box the ball rolls through, no model", Level::Jackorra, kEveryAct},
+    {"Idea", "shows its idea only once three cards of value 4 were taken, and a lamp per idea-cap level reached: "
+     "placed alone, with no card taken and the level at 1, nothing", Level::Jackorra, kEveryAct},
     {"Emergency", "a delayed kicker: an invisible sphere that kicks a ball held against it, no model", Level::Jackorra,
      kEveryAct},
     {"Bumper2", "its two bumpers stand at the first table's z -80 and -36.5 whatever its own place: far out of "

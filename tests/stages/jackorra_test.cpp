@@ -3136,3 +3136,22 @@ TEST_F(JackorraTableTest, AThrownDieChangesFaceFortyFourToFortyEightTimesAndStop
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(JackorraTableTest, TheIdeaLampsCountNoMoreThanThreeIdeasOnceShown) {
+    CurrentAct = JackorraAct::TableB;
+    JackorraState.flags |= JackorraFlag::IdeaLampLit;
+    JackorraState.ideacapLevel = 4;
+    Task* idea = Place(IdeaMain, {-430.0f, -240.0f, 0.0f});
+    EXPECT_EQ(JackorraState.flags & JackorraFlag::IdeaLampLit, 0u);
+    EXPECT_EQ(JackorraState.ideacapLevel, 1);
+    // Four cards of value 4 taken: the count reads 3 once the idea shows.
+    JackorraState.ideaCount = 4;
+    idea->exec(idea);
+    EXPECT_EQ(JackorraState.ideaCount, kIdeaCards);
+    for (int frame = 0; frame < 150; ++frame) idea->exec(idea);
+    EXPECT_NEAR(IdeaFrame(idea->work), 151 * 0.1f - 15.0f, 0.05f) << "it wraps at 15";
+}
+
+} // namespace

@@ -360,6 +360,8 @@ def act3_records():
     # speed 3, after 10 frames of contact) beside the deck.
     out += [record("BanjuDoor", (TABLE_B_ROLL_X, -240.0, -60.0)),
             record("Emergency", (-600.0, TABLE_B_DECK, 0.0), parameters=(8.0, 3.0, 10.0))]
+    # The idea lamps and the idea cap beside the cards.
+    out += [record("Idea", (-200.0, TABLE_B_DECK, -60.0)), record("Ideacap", (-200.0, TABLE_B_DECK, -20.0))]
     return out + card_records()
 
 
