@@ -10,9 +10,10 @@
 // plunger (87-91), the table camera (96), the bumpers, slings and posts
 // (97-103), the turning floor pieces and the lanes (104-108), the drop
 // targets, gates, glass wall and coin cannons (109-115), the slot machine
-// (116), the cards (117), the idea lamps (120-121), the lamp field, gate door and delayed kicker
-// (122-124) and the die (139). The rest of the two tables' pieces (92-141) and the
-// rest of the hall (142-183) are named here and come with their routines;
+// (116), the cards (117), the idea lamps (120-121), the lamp field, gate
+// door and delayed kicker (122-124), the figures (131-134), the die (139)
+// and the chasing neon (140). The rest of the two tables' pieces (92-141)
+// and the rest of the hall (142-183) are named here and come with their routines;
 // a kind without one is never spawned. Rows 184-205 hold no kind.
 #include <iterator>
 
@@ -165,16 +166,16 @@ constexpr ObjectListEntry kKinds[] = {
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "YajiNeon"}, // 128
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "Densyoku"}, // 129
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "PianTama"}, // 130
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "PianPach"}, // 131
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "PianFish"}, // 132
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "PianSlee"}, // 133
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "PianWalk"}, // 134
+    {kTaskWork, 3, 0, 0.0f, 0, FigureMain<0>, "PianPach"}, // 131
+    {kTaskWork, 3, 0, 0.0f, 0, FigureMain<2>, "PianFish"}, // 132
+    {kTaskWork, 3, 0, 0.0f, 0, FigureMain<3>, "PianSlee"}, // 133
+    {kTaskWork, 3, 0, 0.0f, 0, FigureMain<1>, "PianWalk"}, // 134
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "Tanemono"}, // 135
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "KazariYaji"}, // 136
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "Loop"}, // 137
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "BigStar"}, // 138
     {kTaskWork, 3, 0, 0.0f, 0, DieMain, "Saico"}, // 139
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "Neon"}, // 140
+    {kTaskWork, 3, 0, 0.0f, 0, ChasingNeonMain, "Neon"}, // 140
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "Neonkabe"}, // 141
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O TSDOOR"}, // 142
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O SRDOOR"}, // 143

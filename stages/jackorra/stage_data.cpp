@@ -224,6 +224,7 @@ void BindJackorraStageData() {
         BuildCardModels();
         BuildIdeaModels();
         BuildTableLampModels();
+        BuildTableDecorModels();
     }
     for (int act = 0; act < kActs; ++act) LandTableSlots[Level::Jackorra * kLandActCount + act] = &landTables[act];
 }

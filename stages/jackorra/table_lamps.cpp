@@ -11,6 +11,7 @@
 #include "core/task.h"
 #include "core/work.h"
 #include "platform/kv/matrix_stack.h"
+#include "objects/range_out.h"
 #include "platform/kv/model.h"
 #include "player/player_requests.h"
 #include "stages/jackorra/jackorra.h"
@@ -267,4 +268,99 @@ void BuildTableLampModels() {
     for (int f = 0; f < 6; ++f)
         JackorraTableLamps.dieFaces[f] =
             stand_in::BoxNode({{0, 0, 0}, {10.0f, 10.0f, 10.0f}}, 0xFFFFFFFF - static_cast<uint32_t>(f) * 0x00202000);
+}
+
+TableDecorModels JackorraTableDecor{};
+
+namespace {
+
+struct NeonPlace {
+    Vec3 at;
+    int32_t yaw;
+};
+const NeonPlace kNeonPlaces[3] = {{{-9.8377f, 0.0f, -2.053f}, 1729}, {{9.2365f, 0.0f, 3.961f}, 57435}, {{0, 0, 0}, 62351}};
+
+// The neon keeps how far its models have passed round in the sub-mode (the
+// first place shows model (place + it) mod 3) and its frame count in byte
+// B; a figure its kind in the mode and its frame in word B.
+uint8_t& NeonFrames(TaskWork* tw) { return tw->spareByteB; }
+float& FigureFrame_(TaskWork* tw) { return tw->workFloatB; }
+
+void DrawNode(const TaskWork* tw, const ObjectNode* node, const NeonPlace& place) {
+    if (node == nullptr) return;
+    kvPushMatrix(nullptr);
+    kvTranslate(nullptr, tw->position.x, tw->position.y, tw->position.z);
+    if (tw->rotation.y) kvRotateY(nullptr, tw->rotation.y);
+    kvTranslate(nullptr, place.at.x, place.at.y, place.at.z);
+    if (place.yaw) kvRotateY(nullptr, place.yaw);
+    DrawModelCulledSorted(static_cast<Model*>(node->model), 1, 1.0f);
+    kvPopMatrix1();
+}
+
+} // namespace
+
+const ObjectNode* ChasingNeonModel(const TaskWork* tw, int place) {
+    return JackorraTableDecor.neon[(place + tw->subMode) % 3];
+}
+float FigureFrame(const TaskWork* tw) { return tw->workFloatB; }
+
+void ChasingNeonMain(Task* task) {
+    task->work->subMode = 0;
+    NeonFrames(task->work) = 0;
+    task->exec = ChasingNeonExec;
+    task->display = ChasingNeonDisplay;
+    task->destructor = DestroyChildTasks;
+}
+
+// Every sixth frame each place takes the model of the next.
+void ChasingNeonExec(Task* task) {
+    TaskWork* tw = task->work;
+    if (++NeonFrames(tw) >= kNeonFrames) {
+        NeonFrames(tw) = 0;
+        tw->subMode = static_cast<uint8_t>((tw->subMode + 1) % 3);
+    }
+    ChasingNeonDisplay(task);
+}
+
+void ChasingNeonDisplay(Task* task) {
+    const TaskWork* tw = task->work;
+    if (LogicPassesLeft != 0) return;
+    GetJackorraTexlist(kTableTexlistId);
+    for (int place = 0; place < 3; ++place) DrawNode(tw, ChasingNeonModel(tw, place), kNeonPlaces[place]);
+}
+
+template <int Figure>
+void FigureMain(Task* task) {
+    task->work->mode = Figure;
+    FigureFrame_(task->work) = 0.0f;
+    task->exec = FigureExec;
+    task->display = FigureDisplay;
+    task->destructor = NullFunction;
+}
+template void FigureMain<0>(Task*);
+template void FigureMain<1>(Task*);
+template void FigureMain<2>(Task*);
+template void FigureMain<3>(Task*);
+
+void FigureExec(Task* task) {
+    if (KillIfOutOfRangeSq(task, kFigureRangeSq)) return;
+    TaskWork* tw = task->work;
+    FigureFrame_(tw) += kFigureFrameStep;
+    if (FigureFrame_(tw) >= kFigureFrames) FigureFrame_(tw) = 0.0f;
+    FigureDisplay(task);
+}
+
+void FigureDisplay(Task* task) {
+    const TaskWork* tw = task->work;
+    if (LogicPassesLeft != 0) return;
+    GetJackorraTexlist(kTableTexlistId);
+    DrawNode(tw, JackorraTableDecor.figures[static_cast<uint8_t>(tw->mode) % 4], {{0, 0, 0}, 0});
+}
+
+void BuildTableDecorModels() {
+    const uint32_t neon[3] = {0xFFFF40C0, 0xFF40FFC0, 0xFFC0C0FF};
+    for (int i = 0; i < 3; ++i) JackorraTableDecor.neon[i] = stand_in::BoxNode({{0, 3.0f, 0}, {4.0f, 3.0f, 0.5f}}, neon[i]);
+    const uint32_t figures[4] = {0xFFFFA040, 0xFF80C0FF, 0xFF40A0A0, 0xFFC080FF};
+    for (int i = 0; i < 4; ++i)
+        JackorraTableDecor.figures[i] = stand_in::BoxNode({{0, 6.0f, 0}, {4.0f, 6.0f, 3.0f}}, figures[i]);
 }

@@ -38,3 +38,26 @@ void DieExec(Task* task);
 void DieDisplay(Task* task);
 
 void BuildTableLampModels();
+
+// The tables' moving decorations: the chasing neon, whose three models
+// pass round every six frames, and the four animated figures.
+struct TableDecorModels {
+    ObjectNode* neon[3];
+    ObjectNode* figures[4]; // "PianPach", "PianWalk", "PianFish", "PianSlee"
+};
+extern TableDecorModels JackorraTableDecor;
+constexpr uint8_t kNeonFrames = 6;
+constexpr float kFigureFrameStep = 0.1f, kFigureFrames = 15.0f, kFigureRangeSq = 1000000.0f;
+
+// Which of the three neon models stands in place `place` (0-2).
+const ObjectNode* ChasingNeonModel(const TaskWork* tw, int place);
+float FigureFrame(const TaskWork* tw);
+
+void ChasingNeonMain(Task* task);
+void ChasingNeonExec(Task* task);
+void ChasingNeonDisplay(Task* task);
+template <int Figure>
+void FigureMain(Task* task);
+void FigureExec(Task* task);
+void FigureDisplay(Task* task);
+void BuildTableDecorModels();

@@ -3155,3 +3155,31 @@ TEST_F(JackorraTableTest, TheIdeaLampsCountNoMoreThanThreeIdeasOnceShown) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(JackorraTableTest, TheChasingNeonPassesItsModelsRoundEverySixFrames) {
+    Task* neon = Place(ChasingNeonMain, {0.0f, 0.0f, -150.0f});
+    const ObjectNode* first[3] = {ChasingNeonModel(neon->work, 0), ChasingNeonModel(neon->work, 1),
+                                  ChasingNeonModel(neon->work, 2)};
+    for (int frame = 0; frame < 5; ++frame) neon->exec(neon);
+    EXPECT_EQ(ChasingNeonModel(neon->work, 0), first[0]);
+    neon->exec(neon);
+    // The first place takes the second's model, the second the third's, the
+    // third the first's.
+    EXPECT_EQ(ChasingNeonModel(neon->work, 0), first[1]);
+    EXPECT_EQ(ChasingNeonModel(neon->work, 1), first[2]);
+    EXPECT_EQ(ChasingNeonModel(neon->work, 2), first[0]);
+    for (int frame = 0; frame < 12; ++frame) neon->exec(neon);
+    EXPECT_EQ(ChasingNeonModel(neon->work, 0), first[0]);
+}
+
+TEST_F(JackorraTableTest, AFigureStepsItsFrameAndWrapsAtFifteen) {
+    Task* figure = Place(FigureMain<2>, {0.0f, 0.0f, 0.0f});
+    for (int frame = 0; frame < 149; ++frame) figure->exec(figure);
+    EXPECT_NEAR(FigureFrame(figure->work), 14.9f, 0.01f);
+    figure->exec(figure);
+    EXPECT_EQ(FigureFrame(figure->work), 0.0f);
+}
+
+} // namespace

@@ -323,7 +323,8 @@ def target_records():
 # The lamp field, placed at the table's origin (its lamps stand at their
 # own places on it), and the die beside the left lane.
 def lamp_records():
-    return [record("AkaAoMido", (0.0, 0.0, 0.0)), record("Saico", (-110.0, 10.0, -100.0))]
+    return [record("AkaAoMido", (0.0, 0.0, 0.0)), record("Saico", (-110.0, 10.0, -100.0)),
+            record("Neon", (9.0, 40.0, -170.0))]
 
 
 # The slot machine high over the table's middle, its reels hung 55 below
@@ -362,6 +363,9 @@ def act3_records():
             record("Emergency", (-600.0, TABLE_B_DECK, 0.0), parameters=(8.0, 3.0, 10.0))]
     # The idea lamps and the idea cap beside the cards.
     out += [record("Idea", (-200.0, TABLE_B_DECK, -60.0)), record("Ideacap", (-200.0, TABLE_B_DECK, -20.0))]
+    # The four figures along the deck's right edge.
+    out += [record(name, (-220.0, TABLE_B_DECK, 40.0 + 40.0 * i))
+            for i, name in enumerate(("PianPach", "PianWalk", "PianFish", "PianSlee"))]
     return out + card_records()
 
 
