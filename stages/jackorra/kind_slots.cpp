@@ -92,6 +92,7 @@ void RegisterJackorraTableKindSlots() {
          {ZX_MODEL_SLOT(JackorraTableDecor.neon[0]), ZX_MODEL_SLOT(JackorraTableDecor.neon[1]),
           ZX_MODEL_SLOT(JackorraTableDecor.neon[2])},
          hall},
+        {"PianTama", {ZX_MODEL_SLOT(JackorraHoppingEgg.base), ZX_MODEL_SLOT(JackorraHoppingEgg.egg)}, hall},
         {"PianPach", {ZX_MODEL_SLOT(JackorraTableDecor.figures[0])}, hall},
         {"PianWalk", {ZX_MODEL_SLOT(JackorraTableDecor.figures[1])}, hall},
         {"PianFish", {ZX_MODEL_SLOT(JackorraTableDecor.figures[2])}, hall},

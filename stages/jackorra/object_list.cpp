@@ -11,10 +11,10 @@
 // (97-103), the turning floor pieces and the lanes (104-108), the drop
 // targets, gates, glass wall and coin cannons (109-115), the slot machine
 // (116), the cards (117), the idea lamps (120-121), the lamp field, gate
-// door and delayed kicker (122-124), the figures (131-134), the die (139)
-// and the chasing neon (140). The rest of the two tables' pieces (92-141)
-// and the rest of the hall (142-183) are named here and come with their routines;
-// a kind without one is never spawned. Rows 184-205 hold no kind.
+// door and delayed kicker (122-124), the hopping egg and the figures
+// (130-134), the die (139) and the chasing neon (140). The rest of the two
+// tables' pieces (92-141) and the rest of the hall (142-183) are named here
+// and come with their routines; a kind without one is never spawned. Rows 184-205 hold no kind.
 #include <iterator>
 
 #include "core/ids.h"
@@ -165,7 +165,7 @@ constexpr ObjectListEntry kKinds[] = {
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "StarNeon"}, // 127
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "YajiNeon"}, // 128
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "Densyoku"}, // 129
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "PianTama"}, // 130
+    {kTaskWork, 3, 0, 0.0f, 0, HoppingEggMain, "PianTama"}, // 130
     {kTaskWork, 3, 0, 0.0f, 0, FigureMain<0>, "PianPach"}, // 131
     {kTaskWork, 3, 0, 0.0f, 0, FigureMain<2>, "PianFish"}, // 132
     {kTaskWork, 3, 0, 0.0f, 0, FigureMain<3>, "PianSlee"}, // 133

@@ -225,6 +225,7 @@ void BindJackorraStageData() {
         BuildIdeaModels();
         BuildTableLampModels();
         BuildTableDecorModels();
+        BuildHoppingEggModels();
     }
     for (int act = 0; act < kActs; ++act) LandTableSlots[Level::Jackorra * kLandActCount + act] = &landTables[act];
 }

@@ -14,6 +14,7 @@
 #include "objects/range_out.h"
 #include "platform/kv/model.h"
 #include "player/player_requests.h"
+#include "player/player_slots.h"
 #include "stages/jackorra/jackorra.h"
 #include "stages/jackorra/table_hits.h"
 
@@ -363,4 +364,106 @@ void BuildTableDecorModels() {
     const uint32_t figures[4] = {0xFFFFA040, 0xFF80C0FF, 0xFF40A0A0, 0xFFC080FF};
     for (int i = 0; i < 4; ++i)
         JackorraTableDecor.figures[i] = stand_in::BoxNode({{0, 6.0f, 0}, {4.0f, 6.0f, 3.0f}}, figures[i]);
+}
+
+HoppingEggModels JackorraHoppingEgg{};
+
+namespace {
+
+constexpr int32_t kHopEnd = 49152, kHopStep = 512;
+constexpr float kHopDrift = 0.2f, kHopHeight = 10.0f, kHopBase = 8.0f, kFloatRise = 0.4f, kFloatAbove = 200.0f;
+
+const CollisionEntry kEggSphere = {0, kShapeSphere, 0x77, 0, 0, {0, 0, 0}, 5.0f, 0, 0, 0, {0, 0, 0}};
+
+// The egg's offset from its place in its scale, its hop angle in the spare
+// word, its drift in the object word and word A, its frame in word B.
+uint16_t& HopAngle(TaskWork* tw) { return tw->spareWord; }
+float& DriftX(TaskWork* tw) { return tw->objectFloat; }
+float& DriftZ(TaskWork* tw) { return tw->workFloatA; }
+float& EggFrame(TaskWork* tw) { return tw->workFloatB; }
+
+void StepEggFrame(TaskWork* tw) {
+    EggFrame(tw) += 0.1f;
+    if (EggFrame(tw) >= 15.0f) EggFrame(tw) = 0.0f;
+}
+
+// Hit, it sets off away from the ball.
+void StartHop(TaskWork* tw, const TaskWork* p) {
+    const int32_t b = -AngleOfAtan2(tw->position.z - p->position.z, p->position.x - tw->position.x);
+    const Vec3 away = Heading((-16384 - b) & 0xFFFF).Direction();
+    tw->scale = {0.0f, kHopBase, 0.0f};
+    DriftX(tw) = away.x * kHopDrift;
+    DriftZ(tw) = away.z * kHopDrift;
+    HopAngle(tw) = 0;
+    tw->mode = EggMode::Hopping;
+}
+
+void Hop(TaskWork* tw) {
+    if (HopAngle(tw) < kHopEnd) {
+        tw->scale.x += DriftX(tw);
+        tw->scale.z += DriftZ(tw);
+        tw->scale.y = kvSin(HopAngle(tw)) * kHopHeight + kHopBase;
+        HopAngle(tw) = static_cast<uint16_t>(HopAngle(tw) + kHopStep);
+        return;
+    }
+    tw->scale = {0.0f, 4.0f, 0.0f};
+    DriftX(tw) = 0.5f * Random01();
+    DriftZ(tw) = 0.5f * Random01();
+    tw->mode = EggMode::Floating;
+}
+
+void DrawEggPart(const TaskWork* tw, const ObjectNode* node, const Vec3& offset) {
+    if (node == nullptr) return;
+    kvPushMatrix(nullptr);
+    kvTranslate(nullptr, tw->position.x + offset.x, tw->position.y + offset.y, tw->position.z + offset.z);
+    DrawModelCulledSorted(static_cast<Model*>(node->model), 1, 1.0f);
+    kvPopMatrix1();
+}
+
+} // namespace
+
+Vec3 EggOffset(const TaskWork* tw) { return tw->scale; }
+
+void HoppingEggMain(Task* task) {
+    InitCollision(task, &kEggSphere, 1, kKindCollision);
+    task->work->mode = EggMode::Resting;
+    EggFrame(task->work) = 0.0f;
+    task->exec = HoppingEggExec;
+    task->display = HoppingEggDisplay;
+    task->destructor = NullFunction;
+}
+
+void HoppingEggExec(Task* task) {
+    TaskWork* tw = task->work;
+    const TaskWork* p = PlayerTaskWorks[0];
+    if (tw->mode == EggMode::Resting) {
+        StepEggFrame(tw);
+        if (TableHitThisFrame(tw) && p != nullptr) StartHop(tw, p);
+    } else if (tw->mode == EggMode::Hopping) {
+        Hop(tw);
+    } else if (tw->mode == EggMode::Floating) {
+        tw->scale.x += DriftX(tw);
+        tw->scale.z += DriftZ(tw);
+        tw->scale.y += kFloatRise;
+        StepEggFrame(tw);
+        if (tw->scale.y > tw->position.y + kFloatAbove) tw->mode = EggMode::Gone;
+    }
+    HoppingEggDisplay(task);
+    RegisterTableShapes(tw);
+}
+
+// Resting, the egg sits in its base; hopping or floating it leaves it; gone,
+// the base stands empty.
+void HoppingEggDisplay(Task* task) {
+    const TaskWork* tw = task->work;
+    if (LogicPassesLeft != 0) return;
+    GetJackorraTexlist(kTableTexlistId);
+    DrawEggPart(tw, JackorraHoppingEgg.base, {0, 0, 0});
+    if (tw->mode == EggMode::Resting) DrawEggPart(tw, JackorraHoppingEgg.egg, {0, kHopBase, 0});
+    else if (tw->mode != EggMode::Gone) DrawEggPart(tw, JackorraHoppingEgg.egg, tw->scale);
+}
+
+void BuildHoppingEggModels() {
+    JackorraHoppingEgg.base = stand_in::BoxNode({{0, 1.0f, 0}, {6.0f, 1.0f, 6.0f}}, 0xFF606060);
+    JackorraHoppingEgg.egg = stand_in::BoxNode(stand_in::Sphere({0, 0, 0}, 4.0f), 0xFFFFF0E0);
 }

@@ -3,6 +3,8 @@
 // the tables, the second table's gate door, the delayed kicker and the die.
 #include <cstdint>
 
+#include "platform/kv/math.h"
+
 struct ObjectNode;
 struct Task;
 struct TaskWork;
@@ -61,3 +63,19 @@ void FigureMain(Task* task);
 void FigureExec(Task* task);
 void FigureDisplay(Task* task);
 void BuildTableDecorModels();
+
+// The hopping egg: hit, it hops away from the ball along the table and
+// then floats off upward until 200 above its place.
+struct HoppingEggModels {
+    ObjectNode* base;
+    ObjectNode* egg;
+};
+extern HoppingEggModels JackorraHoppingEgg;
+namespace EggMode {
+enum : int8_t { Resting = 0, Hopping = 1, Floating = 2, Gone = 3 };
+}
+Vec3 EggOffset(const TaskWork* tw);
+void HoppingEggMain(Task* task);
+void HoppingEggExec(Task* task);
+void HoppingEggDisplay(Task* task);
+void BuildHoppingEggModels();

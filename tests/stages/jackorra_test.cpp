@@ -3183,3 +3183,35 @@ TEST_F(JackorraTableTest, AFigureStepsItsFrameAndWrapsAtFifteen) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(JackorraTableTest, AHitEggHopsAwayFromTheBallOnEachSideThenFloatsOff) {
+    const Vec3 sides[] = {{1, 0, 0}, {0, 0, 1}, {-1, 0, 0}, {0, 0, -1}};
+    for (const Vec3& side : sides) {
+        SCOPED_TRACE(testing::Message() << side.x << "," << side.z);
+        Task* egg = Place(HoppingEggMain, {50.0f, 0.0f, 50.0f});
+        player_->work->position = {50.0f + side.x * 8.0f, 0.0f, 50.0f + side.z * 8.0f};
+        Touch(egg);
+        Touch(egg);
+        ASSERT_EQ(egg->work->mode, EggMode::Hopping);
+        player_->work->position = {0.0f, 300.0f, 0.0f};
+        // Half its hop: 48 steps of 0.2 away from the ball, at the top.
+        for (int frame = 0; frame < 48; ++frame) Touch(egg);
+        const Vec3 off = EggOffset(egg->work);
+        EXPECT_NEAR(off.x, -side.x * 0.2f * 48.0f, 0.05f);
+        EXPECT_NEAR(off.z, -side.z * 0.2f * 48.0f, 0.05f);
+        EXPECT_GT(off.y, 8.0f);
+        int frames = 48;
+        for (; egg->work->mode == EggMode::Hopping && frames < 200; ++frames) Touch(egg);
+        EXPECT_EQ(frames, 97) << "96 hop steps, then it sets off upward";
+        EXPECT_EQ(EggOffset(egg->work).y, 4.0f);
+        for (frames = 0; egg->work->mode == EggMode::Floating && frames < 1000; ++frames) Touch(egg);
+        EXPECT_EQ(egg->work->mode, EggMode::Gone);
+        EXPECT_GT(EggOffset(egg->work).y, 200.0f);
+        DestroyTask(egg);
+        ResetCollisionLists();
+    }
+}
+
+} // namespace
