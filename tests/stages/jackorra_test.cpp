@@ -2785,8 +2785,8 @@ TEST_F(JackorraTargetTest, WithCardBonusOneTooThreeJackpotViewsComeBeforeThePay)
 
 TEST_F(JackorraTargetTest, AHitGateSinksForFifteenHundredFramesNotRestartedAndRisesAgain) {
     Task* gate = Place(ShoogaiLMain, {60.0f, 8.0f, 0.0f});
-    // The post stands on the gate, 5 up and 10 high.
-    player_->work->position = {78.0f, 20.0f, -7.5f};
+    // Against the side of the post that stands on the gate, 5 up and 10 high.
+    player_->work->position = {86.0f, 18.0f, -7.5f};
     Touch(gate);
     Touch(gate);
     EXPECT_NE(JackorraState.flags & 0x40u, 0u);
@@ -2799,7 +2799,7 @@ TEST_F(JackorraTargetTest, AHitGateSinksForFifteenHundredFramesNotRestartedAndRi
     EXPECT_EQ(gate->firstChild->work->position.y, kGateSunk) << "its box sinks with it";
     // Hit again while open: the time left is kept.
     const uint16_t left = GateOpenFrames(gate->work);
-    player_->work->position = {78.0f, kGateSunk + 12.0f, -7.5f};
+    player_->work->position = {86.0f, kGateSunk + 10.0f, -7.5f};
     Touch(gate);
     Touch(gate);
     EXPECT_EQ(GateOpenFrames(gate->work), left - 2);
