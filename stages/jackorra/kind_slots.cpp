@@ -93,6 +93,7 @@ void RegisterJackorraTableKindSlots() {
           ZX_MODEL_SLOT(JackorraTableDecor.neon[2])},
          hall},
         {"PianTama", {ZX_MODEL_SLOT(JackorraHoppingEgg.base), ZX_MODEL_SLOT(JackorraHoppingEgg.egg)}, hall},
+        {"Tanemono", {ZX_MODEL_SLOT(FlipPictureModels[0])}, hall},
         {"PianPach", {ZX_MODEL_SLOT(JackorraTableDecor.figures[0])}, hall},
         {"PianWalk", {ZX_MODEL_SLOT(JackorraTableDecor.figures[1])}, hall},
         {"PianFish", {ZX_MODEL_SLOT(JackorraTableDecor.figures[2])}, hall},

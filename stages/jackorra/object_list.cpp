@@ -12,9 +12,10 @@
 // targets, gates, glass wall and coin cannons (109-115), the slot machine
 // (116), the cards (117), the idea lamps (120-121), the lamp field, gate
 // door and delayed kicker (122-124), the hopping egg and the figures
-// (130-134), the die (139) and the chasing neon (140). The rest of the two
-// tables' pieces (92-141) and the rest of the hall (142-183) are named here
-// and come with their routines; a kind without one is never spawned. Rows 184-205 hold no kind.
+// (130-134), the flip picture (135), the die (139) and the chasing neon
+// (140). The rest of the two tables' pieces (92-141) and the rest of the
+// hall (142-183) are named here and come with their routines; a kind
+// without one is never spawned. Rows 184-205 hold no kind.
 #include <iterator>
 
 #include "core/ids.h"
@@ -170,7 +171,7 @@ constexpr ObjectListEntry kKinds[] = {
     {kTaskWork, 3, 0, 0.0f, 0, FigureMain<2>, "PianFish"}, // 132
     {kTaskWork, 3, 0, 0.0f, 0, FigureMain<3>, "PianSlee"}, // 133
     {kTaskWork, 3, 0, 0.0f, 0, FigureMain<1>, "PianWalk"}, // 134
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "Tanemono"}, // 135
+    {kTaskWork, 3, 0, 0.0f, 0, FlipPictureMain, "Tanemono"}, // 135
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "KazariYaji"}, // 136
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "Loop"}, // 137
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "BigStar"}, // 138

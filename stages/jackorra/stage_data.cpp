@@ -226,6 +226,7 @@ void BindJackorraStageData() {
         BuildTableLampModels();
         BuildTableDecorModels();
         BuildHoppingEggModels();
+        BuildFlipPictureModels();
     }
     for (int act = 0; act < kActs; ++act) LandTableSlots[Level::Jackorra * kLandActCount + act] = &landTables[act];
 }

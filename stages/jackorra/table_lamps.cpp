@@ -467,3 +467,44 @@ void BuildHoppingEggModels() {
     JackorraHoppingEgg.base = stand_in::BoxNode({{0, 1.0f, 0}, {6.0f, 1.0f, 6.0f}}, 0xFF606060);
     JackorraHoppingEgg.egg = stand_in::BoxNode(stand_in::Sphere({0, 0, 0}, 4.0f), 0xFFFFF0E0);
 }
+
+ObjectNode* FlipPictureModels[kFlipPictures] = {};
+
+uint8_t FlipPicture(const TaskWork* tw) { return static_cast<uint8_t>(tw->mode); }
+
+// The picture in the mode, the frames to the next in byte B.
+void FlipPictureMain(Task* task) {
+    task->work->mode = 0;
+    task->work->spareByteB = kFlipFrames;
+    task->exec = FlipPictureExec;
+    task->display = FlipPictureDisplay;
+    task->destructor = NullFunction;
+}
+
+void FlipPictureExec(Task* task) {
+    TaskWork* tw = task->work;
+    if (--tw->spareByteB == 0) {
+        tw->spareByteB = kFlipFrames;
+        tw->mode = static_cast<int8_t>((tw->mode + 1) % kFlipPictures);
+    }
+    FlipPictureDisplay(task);
+}
+
+// Drawn sorted with the see-through things, after the solid ones.
+void FlipPictureDisplay(Task* task) {
+    const TaskWork* tw = task->work;
+    const ObjectNode* picture = FlipPictureModels[static_cast<uint8_t>(tw->mode) % kFlipPictures];
+    if (LogicPassesLeft != 0 || picture == nullptr) return;
+    GetJackorraTexlist(kTableTexlistId);
+    kvPushMatrix(nullptr);
+    kvTranslate(nullptr, tw->position.x, tw->position.y, tw->position.z);
+    if (tw->rotation.y) kvRotateY(nullptr, tw->rotation.y);
+    DrawModelCulledSorted(static_cast<Model*>(picture->model), 1, 1.0f);
+    kvPopMatrix1();
+}
+
+void BuildFlipPictureModels() {
+    for (int i = 0; i < kFlipPictures; ++i)
+        FlipPictureModels[i] = stand_in::BoxNode({{0, 10.0f, 0}, {10.0f, 10.0f, 0.5f}},
+                                                 0xFF000000 | (static_cast<uint32_t>(i) * 0x0B0713u & 0xFFFFFFu) | 0x202020u);
+}

@@ -79,3 +79,13 @@ void HoppingEggMain(Task* task);
 void HoppingEggExec(Task* task);
 void HoppingEggDisplay(Task* task);
 void BuildHoppingEggModels();
+
+// The flip picture: every 31 frames the next of its 22 pictures.
+constexpr int kFlipPictures = 22;
+constexpr uint8_t kFlipFrames = 31;
+extern ObjectNode* FlipPictureModels[kFlipPictures];
+uint8_t FlipPicture(const TaskWork* tw);
+void FlipPictureMain(Task* task);
+void FlipPictureExec(Task* task);
+void FlipPictureDisplay(Task* task);
+void BuildFlipPictureModels();

@@ -3215,3 +3215,24 @@ TEST_F(JackorraTableTest, AHitEggHopsAwayFromTheBallOnEachSideThenFloatsOff) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(JackorraTableTest, TheFlipPictureTurnsToItsNextPictureEveryThirtyOneFramesRoundAllTwentyTwo) {
+    Task* flip = Place(FlipPictureMain, {-100.0f, 0.0f, -160.0f});
+    std::vector<int> changes;
+    int last = FlipPicture(flip->work);
+    for (int frame = 1; frame <= 31 * 23; ++frame) {
+        flip->exec(flip);
+        if (FlipPicture(flip->work) != last) {
+            changes.push_back(frame);
+            EXPECT_EQ(FlipPicture(flip->work), (last + 1) % kFlipPictures);
+            last = FlipPicture(flip->work);
+        }
+    }
+    ASSERT_EQ(changes.size(), 23u);
+    for (size_t i = 0; i < changes.size(); ++i) EXPECT_EQ(changes[i], 31 * static_cast<int>(i + 1));
+    EXPECT_EQ(last, 1) << "past the last picture it starts again";
+}
+
+} // namespace

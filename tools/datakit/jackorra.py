@@ -324,7 +324,8 @@ def target_records():
 # own places on it), and the die beside the left lane.
 def lamp_records():
     return [record("AkaAoMido", (0.0, 0.0, 0.0)), record("Saico", (-110.0, 10.0, -100.0)),
-            record("Neon", (9.0, 40.0, -170.0)), record("PianTama", (-30.0, 0.0, 110.0))]
+            record("Neon", (9.0, 40.0, -170.0)), record("PianTama", (-30.0, 0.0, 110.0)),
+            record("Tanemono", (-100.0, 0.0, -160.0))]
 
 
 # The slot machine high over the table's middle, its reels hung 55 below
