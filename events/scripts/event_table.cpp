@@ -9,6 +9,7 @@
 #include "events/scripts/torvy/ev0031.h"
 #include "events/scripts/torvy/ev0032.h"
 #include "events/scripts/zibex/ev0001.h"
+#include "events/scripts/zibex/ev0002.h"
 #include "events/scripts/zibex/ev0003.h"
 #include "events/scripts/zibex/ev0006.h"
 #include "events/scripts/zibex/ev0009.h"
@@ -62,6 +63,7 @@ void FillEventTable() {
 // the module leaves the player is laid; the scene harness plays them here.
 constexpr EventTableRow kSceneModules[] = {
     {EventId::ZibexOpening, &Ev0001Header},
+    {EventId::GraxolAfterFirstMurkoFight, &Ev0002Header},
     {EventId::TorvysPlaneOverTheBeach, &Ev0003Header},
     {EventId::ZibexAndTorvyAfterTidemarl, &Ev0006Header},
     {EventId::GraxolsBeamInVellgrove, &Ev0009Header},
@@ -78,6 +80,7 @@ const EventHeader* SceneModuleHeader(EventId event) {
 
 void RegisterSceneModuleBinding() {
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0001>);
+    RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0002>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0003>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0006>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0009>);

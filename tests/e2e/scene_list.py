@@ -4,6 +4,7 @@ its row here."""
 
 SCENES = {
     0x001: [200, 700, 1200],  # the opening: the townspeople's street, the cars and helicopter, Zibex on his floor
+    0x002: [60, 250, 1000],  # after the first water fight: the blob by Zibex, its glide, Graxol on his floor
     0x003: [200, 520, 800],  # Torvy's plane: Zibex resting, the camera on the smoking plane, the ground shaking
     0x006: [200, 700, 1300],  # Zibex and Torvy on the beach: walking up, face to face, the last lines
     0x031: [100, 250, 420],  # Zibex finds Torvy on the beach: the puffs over him, Zibex beside him, from afar
@@ -14,4 +15,4 @@ SCENES = {
 # where the scene's last recorded input took him, skipped where the scene last
 # put him, and the story step after it changes the level. Their played and
 # skipped runs must still leave every other part of the state alike.
-PLAYER_LEFT_WHERE_IT_ENDS = {0x001}
+PLAYER_LEFT_WHERE_IT_ENDS = {0x001, 0x002}
