@@ -12,21 +12,23 @@
 #include "events/scripts/zibex/ev0002.h"
 #include "events/scripts/zibex/ev0003.h"
 #include "events/scripts/zibex/ev0006.h"
+#include "events/scripts/zibex/ev0007.h"
 #include "events/scripts/zibex/ev0009.h"
 
 const EventHeader* EventTable[kEventCount];
 
 namespace {
 
-// Zibex's story: his opening, his second visit to Vellgrove and his
-// arrival in Orlumbra play the stand-in scenes until their own are written.
+// Zibex's story: his opening, his second visit to Vellgrove and Graxol's
+// snatch of the gem in Orlumbra play the stand-in scenes until their own are
+// written; Graxol's arrival there plays its own.
 // Graxol's beam on the square plays its own: it ends the scene that sends
 // him on to the city's act 1, so no later walk starts where it leaves him.
 constexpr EventTableRow kZibexStoryEvents[] = {
     {EventId::ZibexOpening, &KitActorsEventHeader},
     {EventId::TorvysPlaneOverTheBeach, &StoryWalkEventHeader},
     {EventId::ZibexAndTorvyAfterTidemarl, &StoryLineEventHeader},
-    {EventId::GraxolArrivesInOrlumbra, &StoryWalkEventHeader},
+    {EventId::GraxolArrivesInOrlumbra, &Ev0007Header},
     {EventId::GraxolSnatchesTheGem, &StoryLineEventHeader},
     {EventId::GraxolsBeamInVellgrove, &Ev0009Header},
 };
@@ -66,6 +68,7 @@ constexpr EventTableRow kSceneModules[] = {
     {EventId::GraxolAfterFirstMurkoFight, &Ev0002Header},
     {EventId::TorvysPlaneOverTheBeach, &Ev0003Header},
     {EventId::ZibexAndTorvyAfterTidemarl, &Ev0006Header},
+    {EventId::GraxolArrivesInOrlumbra, &Ev0007Header},
     {EventId::GraxolsBeamInVellgrove, &Ev0009Header},
     {EventId::ZibexFindsTorvyOnTheBeach, &Ev0031Header},
     {EventId::TorvyAndZibexSetOff, &Ev0032Header},
@@ -83,6 +86,7 @@ void RegisterSceneModuleBinding() {
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0002>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0003>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0006>);
+    RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0007>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0009>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0031>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0032>);

@@ -7,6 +7,7 @@ SCENES = {
     0x002: [60, 250, 1000],  # after the first water fight: the blob by Zibex, its glide, Graxol on his floor
     0x003: [200, 520, 800],  # Torvy's plane: Zibex resting, the camera on the smoking plane, the ground shaking
     0x006: [200, 700, 1300],  # Zibex and Torvy on the beach: walking up, face to face, the last lines
+    0x007: [150, 700, 1700],  # Graxol in Orlumbra: the pod over Zibex and Torvy, Graxol close, his racing pod aflame
     0x031: [100, 250, 420],  # Zibex finds Torvy on the beach: the puffs over him, Zibex beside him, from afar
     0x032: [150, 700, 1000],  # Torvy and Zibex in Vellgrove: coming up, the gem shown, Torvy walking off
 }
@@ -16,3 +17,7 @@ SCENES = {
 # put him, and the story step after it changes the level. Their played and
 # skipped runs must still leave every other part of the state alike.
 PLAYER_LEFT_WHERE_IT_ENDS = {0x001, 0x002}
+
+# What a scene makes that never draws, by design: 0x007's look target, an
+# actor the heads and the camera follow.
+UNDRAWN = {0x007: {"actor1"}}
