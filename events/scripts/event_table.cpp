@@ -13,15 +13,16 @@
 #include "events/scripts/zibex/ev0003.h"
 #include "events/scripts/zibex/ev0006.h"
 #include "events/scripts/zibex/ev0007.h"
+#include "events/scripts/zibex/ev0008.h"
 #include "events/scripts/zibex/ev0009.h"
 
 const EventHeader* EventTable[kEventCount];
 
 namespace {
 
-// Zibex's story: his opening, his second visit to Vellgrove and Graxol's
-// snatch of the gem in Orlumbra play the stand-in scenes until their own are
-// written; Graxol's arrival there plays its own.
+// Zibex's story: his opening and his second visit to Vellgrove play the
+// stand-in scenes until the story's recorded walks from where their own
+// leave him are laid; Graxol's scenes in Orlumbra play their own.
 // Graxol's beam on the square plays its own: it ends the scene that sends
 // him on to the city's act 1, so no later walk starts where it leaves him.
 constexpr EventTableRow kZibexStoryEvents[] = {
@@ -29,7 +30,7 @@ constexpr EventTableRow kZibexStoryEvents[] = {
     {EventId::TorvysPlaneOverTheBeach, &StoryWalkEventHeader},
     {EventId::ZibexAndTorvyAfterTidemarl, &StoryLineEventHeader},
     {EventId::GraxolArrivesInOrlumbra, &Ev0007Header},
-    {EventId::GraxolSnatchesTheGem, &StoryLineEventHeader},
+    {EventId::GraxolSnatchesTheGem, &Ev0008Header},
     {EventId::GraxolsBeamInVellgrove, &Ev0009Header},
 };
 
@@ -69,6 +70,7 @@ constexpr EventTableRow kSceneModules[] = {
     {EventId::TorvysPlaneOverTheBeach, &Ev0003Header},
     {EventId::ZibexAndTorvyAfterTidemarl, &Ev0006Header},
     {EventId::GraxolArrivesInOrlumbra, &Ev0007Header},
+    {EventId::GraxolSnatchesTheGem, &Ev0008Header},
     {EventId::GraxolsBeamInVellgrove, &Ev0009Header},
     {EventId::ZibexFindsTorvyOnTheBeach, &Ev0031Header},
     {EventId::TorvyAndZibexSetOff, &Ev0032Header},
@@ -87,6 +89,7 @@ void RegisterSceneModuleBinding() {
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0003>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0006>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0007>);
+    RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0008>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0009>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0031>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0032>);

@@ -40,7 +40,7 @@ from pathlib import Path
 
 from e2e_support import (STAGE_SELECT_READY, build_kit, check, choose_stage_select_entry, line_of, main,
                          prepare_run_folder, press, read_trace)
-from scene_list import PLAYER_LEFT_WHERE_IT_ENDS, SCENES, UNDRAWN
+from scene_list import PLAYER_LEFT_WHERE_IT_ENDS, SCENES, SETTLE as SCENE_SETTLE, UNDRAWN
 
 SKIP_BEFORE_END = 30
 SETTLE = 2000     # frames the played run allows for the scene after the stage select
@@ -166,7 +166,7 @@ def test(args):
     if not (work / "SYSTEM").is_dir():
         build_kit(work / "SYSTEM")
     row = read_row(program, event)
-    limit = STAGE_SELECT_READY + 4 * row["entry"] + 40 + SETTLE
+    limit = STAGE_SELECT_READY + 4 * row["entry"] + 40 + SCENE_SETTLE.get(row["event"], SETTLE)
     rows = play(program, work, "played", row, event, limit)
     start, skippable, end, state = check_run("played", rows, row)
     check(skippable is not None and start < skippable < end, "the played run was never skippable (%s)" % skippable)

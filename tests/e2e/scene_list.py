@@ -8,6 +8,8 @@ SCENES = {
     0x003: [200, 520, 800],  # Torvy's plane: Zibex resting, the camera on the smoking plane, the ground shaking
     0x006: [200, 700, 1300],  # Zibex and Torvy on the beach: walking up, face to face, the last lines
     0x007: [150, 700, 1700],  # Graxol in Orlumbra: the pod over Zibex and Torvy, Graxol close, his racing pod aflame
+    0x008: [300, 1400, 2600],  # Graxol takes the gem: the hands at Torvy's gem, the creature's forms, the two heroes
+    0x009: [150, 450, 800],  # Graxol's beam on the square: the heroes and the pod, the white gem, the beam over it
     0x031: [100, 250, 420],  # Zibex finds Torvy on the beach: the puffs over him, Zibex beside him, from afar
     0x032: [150, 700, 1000],  # Torvy and Zibex in Vellgrove: coming up, the gem shown, Torvy walking off
 }
@@ -21,3 +23,7 @@ PLAYER_LEFT_WHERE_IT_ENDS = {0x001, 0x002}
 # What a scene makes that never draws, by design: 0x007's look target, an
 # actor the heads and the camera follow.
 UNDRAWN = {0x007: {"actor1"}}
+
+# Frames the played run allows after the stage select for a scene longer
+# than the harness's default.
+SETTLE = {0x008: 3200}

@@ -328,9 +328,4 @@ TEST_F(StoryStandInSceneTest, TheClosingSceneLeavesTheFieldCameraAlone) {
     EXPECT_FALSE(PlayToTheEnd(EventNumber(EventId::ZibexAndTorvyAfterTidemarl)));
 }
 
-// Orlumbra's scene after the machine leaves the field's camera with him.
-TEST_F(StoryStandInSceneTest, OrlumbrasGemSceneLeavesTheFieldCameraAlone) {
-    EXPECT_FALSE(PlayToTheEnd(EventNumber(EventId::GraxolSnatchesTheGem)));
-}
-
 } // namespace
