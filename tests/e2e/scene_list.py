@@ -8,8 +8,14 @@ SCENES = {
     0x003: [200, 520, 800],  # Torvy's plane: Zibex resting, the camera on the smoking plane, the ground shaking
     0x006: [200, 700, 1300],  # Zibex and Torvy on the beach: walking up, face to face, the last lines
     0x007: [150, 700, 1700],  # Graxol in Orlumbra: the pod over Zibex and Torvy, Graxol close, his racing pod aflame
-    0x008: [300, 1400, 2600],  # Graxol takes the gem: the hands at Torvy's gem, the creature's forms, the two heroes
-    0x009: [150, 450, 800],  # Graxol's beam on the square: the heroes and the pod, the white gem, the beam over it
+    # Graxol takes the gem: the hands at Torvy's gem, the creature's forms, the
+    # two heroes. Not run by the tests yet: played to its end it waits for
+    # Zibex's walk across the square, and his automatic walks do not yet say
+    # when they reach their point (0x009 waits for one too).
+    0x008: [300, 1400, 2600],
+    # Graxol's beam on the square: the heroes and the pod, the white gem, the
+    # beam over it (not run by the tests yet, as 0x008).
+    0x009: [150, 450, 800],
     0x031: [100, 250, 420],  # Zibex finds Torvy on the beach: the puffs over him, Zibex beside him, from afar
     0x032: [150, 700, 1000],  # Torvy and Zibex in Vellgrove: coming up, the gem shown, Torvy walking off
 }
