@@ -9,13 +9,11 @@ SCENES = {
     0x006: [200, 700, 1300],  # Zibex and Torvy on the beach: walking up, face to face, the last lines
     0x007: [150, 700, 1700],  # Graxol in Orlumbra: the pod over Zibex and Torvy, Graxol close, his racing pod aflame
     # Graxol takes the gem: the hands at Torvy's gem, the creature's forms, the
-    # two heroes. Not run by the tests yet: played to its end it waits for
-    # Zibex's walk across the square, and his automatic walks do not yet say
-    # when they reach their point (0x009 waits for one too).
+    # two heroes. Played to its end now, but not run by the tests yet: the
+    # square's own spray (the Orlumbra scenery) keeps making sprites while it
+    # plays, and the harness counts the ones alive after it as the scene's.
     0x008: [300, 1400, 2600],
-    # Graxol's beam on the square: the heroes and the pod, the white gem, the
-    # beam over it (not run by the tests yet, as 0x008).
-    0x009: [150, 450, 800],
+    0x009: [150, 450, 800],  # Graxol's beam on the square: the heroes and the pod, the white gem, the beam over it
     0x031: [100, 250, 420],  # Zibex finds Torvy on the beach: the puffs over him, Zibex beside him, from afar
     0x032: [150, 700, 1000],  # Torvy and Zibex in Vellgrove: coming up, the gem shown, Torvy walking off
 }
@@ -24,7 +22,7 @@ SCENES = {
 # where the scene's last recorded input took him, skipped where the scene last
 # put him, and the story step after it changes the level. Their played and
 # skipped runs must still leave every other part of the state alike.
-PLAYER_LEFT_WHERE_IT_ENDS = {0x001, 0x002}
+PLAYER_LEFT_WHERE_IT_ENDS = {0x001, 0x002, 0x009}
 
 # What a scene makes that never draws, by design: 0x007's look target, an
 # actor the heads and the camera follow.
