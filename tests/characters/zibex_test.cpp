@@ -9,6 +9,9 @@
 #include "zibex_fixture.h"
 #include "moving_deck.h"
 #include "bosses/murko/final/super_form_effects.h"
+#include "core/math/angles.h"
+#include "events/event_calls.h"
+#include "events/player_control.h"
 #include "frontend/hud/hud.h"
 #include "player/player_move_steps.h"
 #include "player/player_requests.h"
@@ -537,6 +540,63 @@ TEST(ZibexFrame, RandomPadRunKeepsToTheFloorAndCleansUp) {
     c.Remove();
     EXPECT_EQ(ZibexCourse::LiveTasks(), 0);
     EXPECT_EQ(FreeHeapBytes(), freeBefore);
+}
+
+// A scene's walk (EV_MoveToPointEx) heads him for its point whichever way
+// it lies, and ends where he reaches it, so a scene waiting for the walk
+// goes on; he then stands on the spot.
+TEST(ZibexEvents, AWalkToAPointHeadsForItAndEndsThere) {
+    ZibexCourse c;
+    const float points[][2] = {{60.0f, 0.0f}, {60.0f, 70.0f}, {-50.0f, 70.0f}, {-50.0f, -40.0f}};
+    for (const auto& p : points) {
+        SCOPED_TRACE(p[0] * 1000.0f + p[1]);
+        EV_MoveToPointEx(c.task, p[0], 0.0f, p[1], 0.0f, 0.0f);
+        PlayerControlWork* control = c.tw()->control;
+        ASSERT_NE(control, nullptr);
+        int passes = 0;
+        bool checkedWay = false;
+        while (passes < 600 && control->autoMoveMode != 0) {
+            c.Pass();
+            ++passes;
+            const float dx = p[0] - c.tw()->position.x, dz = p[1] - c.tw()->position.z;
+            const float left = std::hypot(dx, dz);
+            if (!checkedWay && left < 30.0f && left > 10.0f) {
+                // Half-way he faces the point (within 30 degrees).
+                const Vec3 forward = PlayerYaw(c.tw()->rotation.y).Direction();
+                EXPECT_GT((forward.x * dx + forward.z * dz) / left, std::cos(3.14159265f / 6.0f));
+                checkedWay = true;
+            }
+        }
+        ASSERT_EQ(control->autoMoveMode, 0) << "the walk never ended";
+        EXPECT_TRUE(checkedWay);
+        EXPECT_FALSE(c.tw()->flags & kPlayerAutoMove);
+        EXPECT_LE(std::hypot(c.tw()->position.x - p[0], c.tw()->position.z - p[1]), 1.5f);
+        for (int i = 0; i < 30; ++i) c.Pass();
+        EXPECT_EQ(c.mode(), kStand);
+        EXPECT_LE(std::hypot(c.tw()->position.x - p[0], c.tw()->position.z - p[1]), 2.0f);
+    }
+}
+
+// A scene's turn (EV_TurnTo) turns the way he faces by its angle, from where
+// he faces now, and acts once.
+TEST(ZibexEvents, ATurnTurnsHisFacingByTheAngle) {
+    ZibexCourse c;
+    for (int32_t start : {0x0000, 0x4000, 0x8000, 0xC000}) {
+        for (int32_t by : {0xEB00, 0x4000}) {
+            SCOPED_TRACE(testing::Message() << std::hex << "from " << start << " by " << by);
+            EV_SetAngle(c.task, 0, start, 0);
+            c.Pass();
+            const int32_t before = c.tw()->rotation.y;
+            EV_TurnTo(c.task, 0, by, 0);
+            c.Pass();
+            EXPECT_EQ(c.tw()->control->autoMoveMode, 0) << "a turn acts once";
+            if (by == 0xEB00) EXPECT_EQ(static_cast<uint16_t>(c.tw()->rotation.y - before), 0x1500);
+            const Vec3 forward = PlayerYaw(c.tw()->rotation.y).Direction();
+            const Vec3 want = Heading(start).Turned(by).Direction();
+            EXPECT_NEAR(forward.x, want.x, 0.01f);
+            EXPECT_NEAR(forward.z, want.z, 0.01f);
+        }
+    }
 }
 
 } // namespace
