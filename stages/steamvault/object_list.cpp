@@ -18,9 +18,11 @@
 #include "stages/steamvault/cargo_cars.h"
 #include "stages/steamvault/crane.h"
 #include "stages/steamvault/elevator.h"
+#include "stages/steamvault/gears.h"
 #include "stages/steamvault/ladder.h"
 #include "stages/steamvault/loose_props.h"
 #include "stages/steamvault/props.h"
+#include "stages/steamvault/stair_block.h"
 #include "stages/steamvault/switch_gates.h"
 
 #include <iterator>
@@ -65,16 +67,16 @@ constexpr ObjectListEntry kStageKinds[] = {
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O SASAE1B"},
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O SASAE1C"},
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O SASAE1D"},
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O HAGURUMA1"}, // 48
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O HAGURUMA2"},
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O HAGURUMA3"},
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O HAGURUMA4"},
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O HAGURUMA5"}, // 52
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O HAGURUMA6"},
+    {kTaskWork | kTaskExtWork, 3, 0, 0.0f, 0, SteamvaultGearMain<1>, "O HAGURUMA1"}, // 48
+    {kTaskWork | kTaskExtWork, 3, 0, 0.0f, 0, SteamvaultGearMain<2>, "O HAGURUMA2"},
+    {kTaskWork | kTaskExtWork, 3, 0, 0.0f, 0, SteamvaultGearMain<3>, "O HAGURUMA3"},
+    {kTaskWork | kTaskExtWork, 3, 0, 0.0f, 0, SteamvaultGearMain<4>, "O HAGURUMA4"},
+    {kTaskWork | kTaskExtWork, 3, 0, 0.0f, 0, SteamvaultGearMain<5>, "O HAGURUMA5"}, // 52
+    {kTaskWork | kTaskExtWork, 3, 0, 0.0f, 0, SteamvaultGearMain<6>, "O HAGURUMA6"},
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O GATE2"},
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O TUKIKOU"},
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O PROPELLER"}, // 56
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O KAIDAN"},
+    {kTaskWork | kTaskMotionWork, 3, 0, 0.0f, 0, StairBlockMain, "O KAIDAN"},
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O DRUMCAN"},
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O KAZARI1"},
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O KAZARI2"}, // 60

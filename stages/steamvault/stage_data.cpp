@@ -26,9 +26,11 @@
 #include "stages/steamvault/cargo_cars.h"
 #include "stages/steamvault/crane.h"
 #include "stages/steamvault/elevator.h"
+#include "stages/steamvault/gears.h"
 #include "stages/steamvault/ladder.h"
 #include "stages/steamvault/loose_props.h"
 #include "stages/steamvault/props.h"
+#include "stages/steamvault/stair_block.h"
 #include "stages/steamvault/switch_gates.h"
 #include "stages/steamvault/tank_plug.h"
 #include "stages/steamvault/tanks.h"
@@ -321,6 +323,31 @@ void BuildMachines() {
     // The loose box and the doll, after their collision boxes.
     SteamvaultLoose.box = stand_in::BoxNode({{0.0f, 4.9f, 0.0f}, {17.0f, 4.9f, 17.0f}}, 0xFFA07040);
     SteamvaultLoose.doll = stand_in::BoxNode({{0.0f, 14.92f, 0.0f}, {10.0f, 14.925f, 10.0f}}, 0xFFC03030);
+    // The stair block after its collision box, on two axles across its
+    // axis near its ends.
+    constexpr uint32_t kStair = 0xFF6A8AA0, kWheel = 0xFF303038;
+    SteamvaultStairs.block = stand_in::BoxNode({{-4.0f, 5.0f, 0.0f}, {10.0f, 10.0f, 15.0f}}, kStair);
+    StandOnEitherSide({SteamvaultStairs.block});
+    for (int i = 0; i < 2; ++i) {
+        ObjectNode* wheel = stand_in::BoxNode({{0.0f, 0.0f, 0.0f}, {11.0f, 3.0f, 3.0f}}, kWheel);
+        wheel->position = {-4.0f, -3.0f, i == 0 ? 10.0f : -10.0f};
+        SteamvaultStairs.wheels[i] = wheel;
+    }
+}
+
+// Gear wheels A to D, 80, 60, 40 and 30 across their teeth: a hub and two
+// crossed bars, so their turn shows; each lands on a square of its size.
+void BuildGears() {
+    constexpr float kRadius[4] = {80.0f, 60.0f, 40.0f, 30.0f};
+    constexpr uint32_t kTeeth = 0xFF8A6A3A, kHub = 0xFF4A4A50;
+    for (int i = 0; i < 4; ++i) {
+        const float r = kRadius[i], bar = r * 0.3f;
+        SteamvaultGears.wheels[i] = stand_in::Group({stand_in::BoxNode({{0.0f, 0.0f, 0.0f}, {r, bar, 6.0f}}, kTeeth),
+                                                     stand_in::BoxNode({{0.0f, 0.0f, 0.0f}, {bar, r, 6.0f}}, kTeeth),
+                                                     stand_in::BoxNode({{0.0f, 0.0f, 0.0f}, {bar, bar, 8.0f}}, kHub)});
+        SteamvaultGears.shapes[i] = stand_in::BoxNode({{0.0f, 0.0f, 0.0f}, {r * 0.8f, r * 0.8f, 6.0f}}, kHub);
+        StandOnEitherSide({SteamvaultGears.shapes[i]});
+    }
 }
 
 void RegisterSteamvaultKindSlots() {
@@ -349,6 +376,16 @@ void RegisterSteamvaultKindSlots() {
         {"O TOILE_DOOR", {ZX_MODEL_SLOT(SteamvaultLadders.door)}, Level::Steamvault},
         {"O HAKO", {ZX_MODEL_SLOT(SteamvaultLoose.box)}, Level::Steamvault},
         {"O DARUMA", {ZX_MODEL_SLOT(SteamvaultLoose.doll)}, Level::Steamvault},
+        {"O HAGURUMA1", {ZX_MODEL_SLOT(SteamvaultGears.wheels[2]), ZX_MODEL_SLOT(SteamvaultGears.shapes[2])}, Level::Steamvault},
+        {"O HAGURUMA2", {ZX_MODEL_SLOT(SteamvaultGears.wheels[2]), ZX_MODEL_SLOT(SteamvaultGears.shapes[2])}, Level::Steamvault},
+        {"O HAGURUMA3", {ZX_MODEL_SLOT(SteamvaultGears.wheels[3]), ZX_MODEL_SLOT(SteamvaultGears.shapes[3])}, Level::Steamvault},
+        {"O HAGURUMA4", {ZX_MODEL_SLOT(SteamvaultGears.wheels[1]), ZX_MODEL_SLOT(SteamvaultGears.shapes[1])}, Level::Steamvault},
+        {"O HAGURUMA5", {ZX_MODEL_SLOT(SteamvaultGears.wheels[1]), ZX_MODEL_SLOT(SteamvaultGears.shapes[1])}, Level::Steamvault},
+        {"O HAGURUMA6", {ZX_MODEL_SLOT(SteamvaultGears.wheels[0]), ZX_MODEL_SLOT(SteamvaultGears.shapes[0])}, Level::Steamvault},
+        {"O KAIDAN",
+         {ZX_MODEL_SLOT(SteamvaultStairs.block), ZX_MODEL_SLOT(SteamvaultStairs.wheels[0]),
+          ZX_MODEL_SLOT(SteamvaultStairs.wheels[1])},
+         Level::Steamvault},
         {"O ELEVATOR",
          {ZX_MODEL_SLOT(SteamvaultElevator.cabin), ZX_MODEL_SLOT(SteamvaultElevator.collision),
           ZX_MODEL_SLOT(SteamvaultElevator.door)},
@@ -398,6 +435,7 @@ void BindSteamvaultStageData() {
         BuildCargo();
         BuildCrane();
         BuildMachines();
+        BuildGears();
         // The switch gate: a plate 82 wide and 62 high at scale 0.
         SteamvaultSwitches.gate = stand_in::BoxNode(
             {{0.0f, kGateHalfHeight, 0.0f}, {kGateHalfWidth, kGateHalfHeight, 1.2f}}, 0xFF9A3A3A);

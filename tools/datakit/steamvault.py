@@ -194,17 +194,18 @@ def act2_records():
 
 
 def act3_records():
-    return [elevator(3)] + rings(3, 300.0, 200.0, 8) + cargo_row() + machines_row() + [
+    return [elevator(3)] + rings(3, 300.0, 200.0, 8) + cargo_row() + machines_row() + gears_row() + [
         record(3, "O BALOON", along(3, 2400.0, 0.0, 20.0))]
 
 
 STAND_SPEED = 128.0
+STAIR_RANGE, STAIR_OFFSET = 45.0, 12.0
 
 
 def machines_row():
     """Beside act 3's road, off the runner's line: left, a floating platform
     hanging 14 over the road and a turning stand on it; right, a ladder
-    (four rungs left out), a box, a doll dropped from 30 up and a door."""
+    (four rungs left out), a box, a doll dropped from 30 up, a door and a stair block."""
     return [
         record(3, "O UKIJIMA", along(3, 1600.0, 100.0, 14.0)),
         record(3, "O KAITENDAI", along(3, 1800.0, 100.0), parameters=(STAND_SPEED, 0.0, 0.0)),
@@ -212,7 +213,21 @@ def machines_row():
         record(3, "O HAKO", along(3, 1200.0, -100.0)),
         record(3, "O DARUMA", along(3, 1400.0, -100.0, 30.0)),
         record(3, "O TOILE_DOOR", along(3, 1600.0, -100.0)),
+        # The stair block rolls along the road's line, 45 either way of
+        # its middle; set 12 toward its far end.
+        record(3, "O KAIDAN", along(3, 1800.0, -100.0), parameters=(STAIR_RANGE, STAIR_OFFSET, 0.0)),
     ]
+
+
+GEAR_SPEEDS = (96.0, -64.0, 128.0, 0.0, 48.0, 200.0)
+
+
+def gears_row():
+    """Left of act 3's road past the machines, its six gear wheels standing
+    across the road's line, half sunk, each at its own speed (the fourth
+    still) and on no switch the act sets."""
+    return [record(3, "O HAGURUMA%d" % (i + 1), along(3, 1900.0 + 80.0 * i, 160.0, 10.0),
+                   parameters=(speed, 30.0, 0.0)) for i, speed in enumerate(GEAR_SPEEDS)]
 
 
 def cargo_row():
