@@ -19,6 +19,7 @@
 #include "stages/steamvault/crane.h"
 #include "stages/steamvault/elevator.h"
 #include "stages/steamvault/gears.h"
+#include "stages/steamvault/keys.h"
 #include "stages/steamvault/ladder.h"
 #include "stages/steamvault/loose_props.h"
 #include "stages/steamvault/props.h"
@@ -57,8 +58,8 @@ constexpr ObjectListEntry kStageKinds[] = {
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O LIGHT2"},
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O LIGHT3"}, // 36
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O CONTAINER"},
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O KAITENKEY"},
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O KAITENMETER"},
+    {kTaskWork, 3, 0, 0.0f, 0, TurningKeyMain, "O KAITENKEY"},
+    {kTaskWork, 3, 0, 0.0f, 0, KeyMeterMain, "O KAITENMETER"},
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O BIRIBIRI"}, // 40
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O GATE1"},
     {kTaskWork | kTaskExtWork, 3, 0, 0.0f, 0, ElevatorMain, "O ELEVATOR"},
@@ -73,7 +74,7 @@ constexpr ObjectListEntry kStageKinds[] = {
     {kTaskWork | kTaskExtWork, 3, 0, 0.0f, 0, SteamvaultGearMain<4>, "O HAGURUMA4"},
     {kTaskWork | kTaskExtWork, 3, 0, 0.0f, 0, SteamvaultGearMain<5>, "O HAGURUMA5"}, // 52
     {kTaskWork | kTaskExtWork, 3, 0, 0.0f, 0, SteamvaultGearMain<6>, "O HAGURUMA6"},
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O GATE2"},
+    {kTaskWork | kTaskMotionWork, 3, 0, 0.0f, 0, KeyGateMain, "O GATE2"},
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O TUKIKOU"},
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O PROPELLER"}, // 56
     {kTaskWork | kTaskMotionWork, 3, 0, 0.0f, 0, StairBlockMain, "O KAIDAN"},
@@ -96,8 +97,8 @@ constexpr ObjectListEntry kStageKinds[] = {
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O KANSO"},
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O WCMARK1"},
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O WCMARK2"}, // 76
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O KAITENASHIBA"},
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "GATE13"}, // 80
+    {kTaskWork | kTaskMotionWork | kTaskExtWork, 3, 0, 0.0f, 0, KeyLiftMain, "O KAITENASHIBA"},
+    {kTaskWork | kTaskMotionWork, 3, 0, 0.0f, 0, CombinationGateMain, "GATE13"}, // 80
 };
 static_assert(std::size(kStageKinds) == 46);
 constexpr std::size_t kSecondMarkRow = 79;

@@ -27,6 +27,7 @@
 #include "stages/steamvault/crane.h"
 #include "stages/steamvault/elevator.h"
 #include "stages/steamvault/gears.h"
+#include "stages/steamvault/keys.h"
 #include "stages/steamvault/ladder.h"
 #include "stages/steamvault/loose_props.h"
 #include "stages/steamvault/props.h"
@@ -350,6 +351,23 @@ void BuildGears() {
     }
 }
 
+// The key: a post with a crank 8 up it; the meter a dial with its two
+// needles a unit long (stretched by the count); the key gates a plate as
+// the switch gate's, in steel blue.
+void BuildKeys() {
+    constexpr uint32_t kPost = 0xFF707888, kCrank = 0xFFD0A020, kDial = 0xFFE0E0D0, kNeedle = 0xFFC02020;
+    SteamvaultKeys.keyBase = stand_in::BoxNode({{0.0f, 5.0f, 0.0f}, {3.0f, 5.0f, 3.0f}}, kPost);
+    SteamvaultKeys.handle = stand_in::BoxNode({{3.0f, 0.0f, 0.0f}, {3.0f, 0.8f, 0.8f}}, kCrank);
+    SteamvaultKeys.handle->position = {0.0f, 8.0f, 3.5f};
+    SteamvaultKeys.meter = stand_in::BoxNode({{0.0f, 0.75f, 0.0f}, {17.0f, 0.75f, 17.0f}}, kDial);
+    SteamvaultKeys.leftNeedle = stand_in::BoxNode({{-0.5f, 2.0f, -4.0f}, {0.5f, 0.5f, 1.0f}}, kNeedle);
+    SteamvaultKeys.rightNeedle = stand_in::BoxNode({{0.5f, 2.0f, 4.0f}, {0.5f, 0.5f, 1.0f}}, kNeedle);
+    SteamvaultKeys.gate = stand_in::BoxNode(
+        {{0.0f, kGateHalfHeight, 0.0f}, {kGateHalfWidth, kGateHalfHeight, 1.2f}}, 0xFF3A5A9A);
+    SteamvaultKeys.lift = stand_in::BoxNode({{0.0f, -3.0f, 0.0f}, {30.0f, 3.0f, 30.0f}}, 0xFF5A7A5A);
+    StandOnEitherSide({SteamvaultKeys.lift});
+}
+
 void RegisterSteamvaultKindSlots() {
     static const std::vector<KindModelSlots> rows = {
         {"O CARGO", {ZX_MODEL_SLOT(SteamvaultCargo.car)}, Level::Steamvault},
@@ -382,6 +400,16 @@ void RegisterSteamvaultKindSlots() {
         {"O HAGURUMA4", {ZX_MODEL_SLOT(SteamvaultGears.wheels[1]), ZX_MODEL_SLOT(SteamvaultGears.shapes[1])}, Level::Steamvault},
         {"O HAGURUMA5", {ZX_MODEL_SLOT(SteamvaultGears.wheels[1]), ZX_MODEL_SLOT(SteamvaultGears.shapes[1])}, Level::Steamvault},
         {"O HAGURUMA6", {ZX_MODEL_SLOT(SteamvaultGears.wheels[0]), ZX_MODEL_SLOT(SteamvaultGears.shapes[0])}, Level::Steamvault},
+        {"O KAITENKEY", {ZX_MODEL_SLOT(SteamvaultKeys.keyBase), ZX_MODEL_SLOT(SteamvaultKeys.handle)}, Level::Steamvault},
+        {"O KAITENMETER",
+         {ZX_MODEL_SLOT(SteamvaultKeys.meter), ZX_MODEL_SLOT(SteamvaultKeys.leftNeedle),
+          ZX_MODEL_SLOT(SteamvaultKeys.rightNeedle)},
+         Level::Steamvault},
+        {"O GATE2", {ZX_MODEL_SLOT(SteamvaultKeys.gate)}, Level::Steamvault},
+        {"GATE13", {ZX_MODEL_SLOT(SteamvaultKeys.gate)}, Level::Steamvault},
+        {"O KAITENASHIBA",
+         {ZX_MODEL_SLOT(SteamvaultKeys.lift), ZX_MODEL_SLOT(SteamvaultKeys.keyBase), ZX_MODEL_SLOT(SteamvaultKeys.handle)},
+         Level::Steamvault},
         {"O KAIDAN",
          {ZX_MODEL_SLOT(SteamvaultStairs.block), ZX_MODEL_SLOT(SteamvaultStairs.wheels[0]),
           ZX_MODEL_SLOT(SteamvaultStairs.wheels[1])},
@@ -436,6 +464,7 @@ void BindSteamvaultStageData() {
         BuildCrane();
         BuildMachines();
         BuildGears();
+        BuildKeys();
         // The switch gate: a plate 82 wide and 62 high at scale 0.
         SteamvaultSwitches.gate = stand_in::BoxNode(
             {{0.0f, kGateHalfHeight, 0.0f}, {kGateHalfWidth, kGateHalfHeight, 1.2f}}, 0xFF9A3A3A);

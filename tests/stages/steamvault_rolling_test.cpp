@@ -17,30 +17,20 @@
 #include "player/collision/collision_info.h"
 #include "player/player_slots.h"
 #include "stages/steamvault/gears.h"
-#include "stages/steamvault/stage_data.h"
 #include "stages/steamvault/stair_block.h"
-#include "tests/stages/stage_object_fixture.h"
+#include "tests/stages/steamvault_fixture.h"
 
 namespace {
 
 constexpr int32_t kHeadings[4] = {0x0000, 0x4000, 0x8000, 0xC000};
 constexpr Vec3 kAt = {120.0f, 16.0f, -400.0f};
 
-class SteamvaultRollingTest : public StageObjectTest {
+class SteamvaultRollingTest : public SteamvaultObjectTest {
   protected:
     void SetUp() override {
-        StageObjectTest::SetUp();
-        BindSteamvaultStageData();
-        CurrentLevel = Level::Steamvault;
+        SteamvaultObjectTest::SetUp();
         CurrentAct = 3;
-        ResetSwitchFlags();
-        ResetCollisionLists();
-        StopAllSounds();
         player_->work->position = kAt;
-    }
-    void TearDown() override {
-        ResetSwitchFlags();
-        StageObjectTest::TearDown();
     }
 };
 
@@ -48,11 +38,8 @@ class SteamvaultRollingTest : public StageObjectTest {
 
 class SteamvaultStairBlockTest : public SteamvaultRollingTest {
   protected:
-    Task* Place(int32_t yaw, float range, float offset) {
-        Task* t = CreateTask(kTaskWork | kTaskMotionWork, 3, StairBlockMain);
-        t->work->position = kAt;
-        t->work->rotation.y = yaw;
-        t->work->scale = {range, offset, 0.0f};
+    static Task* PlaceBlock(int32_t yaw, float range, float offset) {
+        Task* t = Place(StairBlockMain, kTaskWork | kTaskMotionWork, kAt, yaw, {range, offset, 0.0f});
         StairBlockMain(t);
         return t;
     }
@@ -73,7 +60,7 @@ class SteamvaultStairBlockTest : public SteamvaultRollingTest {
 TEST_F(SteamvaultStairBlockTest, ItMovesAlongItsOwnAxisOnly) {
     for (int32_t yaw : kHeadings) {
         SCOPED_TRACE(yaw);
-        Task* t = Place(yaw, 50.0f, 0.0f);
+        Task* t = PlaceBlock(yaw, 50.0f, 0.0f);
         const Vec3 axis = ObjectYaw(yaw).ZDirection();
         const Vec3 across = ObjectYaw(yaw).XDirection();
         PushWith(t, {across.x * 2.0f, 0.0f, across.z * 2.0f});
@@ -102,7 +89,7 @@ TEST_F(SteamvaultStairBlockTest, ItMovesAlongItsOwnAxisOnly) {
 // Pushed on and on it stops at its range; the wheels turn 5000 a unit it
 // really moved; a placement beyond the range starts at its end.
 TEST_F(SteamvaultStairBlockTest, ItNeverLeavesItsRange) {
-    Task* t = Place(0x4000, 10.0f, 8.0f);
+    Task* t = PlaceBlock(0x4000, 10.0f, 8.0f);
     EXPECT_FLOAT_EQ(StairOffset(t), 8.0f);
     for (int i = 0; i < 20; ++i)
         PushWith(t, {3.0f, 0.0f, 0.0f}); // +x is the block's z at yaw 0x4000
@@ -117,14 +104,14 @@ TEST_F(SteamvaultStairBlockTest, ItNeverLeavesItsRange) {
     FreeTask(t);
     DestroyTask(t);
 
-    Task* far = Place(0, 10.0f, -25.0f);
+    Task* far = PlaceBlock(0, 10.0f, -25.0f);
     EXPECT_FLOAT_EQ(StairOffset(far), -10.0f);
 }
 
 // Only a player on its own floor meets its box: one standing on it or
 // below never pushes it.
 TEST_F(SteamvaultStairBlockTest, ItCollidesOnlyWithAPlayerOnItsFloor) {
-    Task* t = Place(0, 50.0f, 0.0f);
+    Task* t = PlaceBlock(0, 50.0f, 0.0f);
     struct Case {
         float height;
         bool registered;
@@ -143,17 +130,10 @@ TEST_F(SteamvaultStairBlockTest, ItCollidesOnlyWithAPlayerOnItsFloor) {
 
 class SteamvaultGearTest : public SteamvaultRollingTest {
   protected:
-    Task* Place(TaskFunc routine, float speed, float switchId) {
-        Task* t = CreateTask(kTaskWork | kTaskExtWork, 3, routine);
-        t->work->position = kAt;
-        t->work->rotation = {0x1234, 0x2345, 0};
-        t->work->scale = {speed, switchId, 0.0f};
+    static Task* PlaceGear(TaskFunc routine, float speed, float switchId) {
+        Task* t = Place(routine, kTaskWork | kTaskExtWork, kAt, 0x2345, {speed, switchId, 0.0f});
+        t->work->rotation.x = 0x1234;
         return t;
-    }
-    static bool SoundPosted(int32_t sound) {
-        for (const SoundEffectSlot& s : SoundEffectSlots)
-            if (s.sound == sound && s.framesLeft != 0) return true;
-        return false;
     }
     static Vec3 Carried(const Task* t) { return t->extWork->Carry(0).displacement; }
     // Where the wheel's point `p` is drawn, the wheel turned `angle` about z.
@@ -175,7 +155,7 @@ TEST_F(SteamvaultGearTest, ItTurnsAndReversesOnItsSwitch) {
     for (int i = 0; i < 6; ++i) {
         SCOPED_TRACE(i + 1);
         ResetSwitchFlags();
-        Task* t = Place(members[i], 100.7f, 9.0f);
+        Task* t = PlaceGear(members[i], 100.7f, 9.0f);
         t->exec(t);
         EXPECT_EQ(t->work->rotation.x, 0);
         EXPECT_EQ(t->work->rotation.y, 0);
@@ -207,7 +187,7 @@ TEST_F(SteamvaultGearTest, ItTurnsAndReversesOnItsSwitch) {
 // pass to the next, wherever on the rim he stands, about the wheel's middle.
 TEST_F(SteamvaultGearTest, ARiderMovesAsTheDrawnWheel) {
     constexpr int32_t kSpeed = 0x400;
-    Task* t = Place(SteamvaultGearMain<3>, static_cast<float>(kSpeed), 0.0f);
+    Task* t = PlaceGear(SteamvaultGearMain<3>, static_cast<float>(kSpeed), 0.0f);
     t->exec(t);
     const Vec3 rim[4] = {{0.0f, 40.0f, 0.0f}, {40.0f, 0.0f, 0.0f}, {0.0f, -40.0f, 0.0f}, {-40.0f, 0.0f, 5.0f}};
     for (const Vec3& p : rim) {
@@ -228,7 +208,7 @@ TEST_F(SteamvaultGearTest, ARiderMovesAsTheDrawnWheel) {
 
 // At speed 0 it stands still, carries nothing and still hums.
 TEST_F(SteamvaultGearTest, AStillWheelStillSounds) {
-    Task* t = Place(SteamvaultGearMain<1>, 0.0f, 0.0f);
+    Task* t = PlaceGear(SteamvaultGearMain<1>, 0.0f, 0.0f);
     player_->work->position = {kAt.x + 30.0f, kAt.y + 50.0f, kAt.z};
     for (int i = 0; i < 10; ++i)
         t->exec(t);

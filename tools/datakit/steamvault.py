@@ -128,8 +128,26 @@ def act0_records():
         # gate beside the road rises on it as the player passes.
         record(0, "C SWITCH", along(0, 200.0), rotation=(GLASS_SWITCH, 0, 0), parameters=(100.0, 10.0, 10.0)),
         record(0, "O GATE SW", along(0, 300.0, 140.0), parameters=(0.0, 0.0, float(GLASS_SWITCH))),
+    ] + key_row() + [
         # Straight on from the cabin, past the balance spot.
         record(0, "C SCENECHANGER", along(0, 380.0), rotation=(0, 0, SCENE_TO_ACT_1), parameters=(8.0, 4.0, 2.0)),
+    ]
+
+
+KEY_ID = 3
+
+
+def key_row():
+    """Right of act 0's road: Ryn's key (id 3, at most five turns each way)
+    with a meter either side, the key gate behind it and the combination
+    gate beyond; one meter and the combination gate give the id negated,
+    which counts as its size."""
+    return [
+        record(0, "O KAITENKEY", along(0, 250.0, -120.0), parameters=(float(KEY_ID), 5.0, 5.0)),
+        record(0, "O KAITENMETER", along(0, 250.0, -85.0), parameters=(float(KEY_ID), 0.0, 0.0)),
+        record(0, "O KAITENMETER", along(0, 250.0, -155.0), parameters=(-float(KEY_ID), 0.0, 0.0)),
+        record(0, "O GATE2", along(0, 320.0, -120.0), parameters=(0.0, 0.0, float(KEY_ID))),
+        record(0, "GATE13", along(0, 320.0, -230.0), parameters=(0.0, 0.0, -float(KEY_ID))),
     ]
 
 
