@@ -25,6 +25,7 @@
 #include "stages/steamvault/bridge.h"
 #include "stages/steamvault/cargo_cars.h"
 #include "stages/steamvault/crane.h"
+#include "stages/steamvault/decorations.h"
 #include "stages/steamvault/elevator.h"
 #include "stages/steamvault/gears.h"
 #include "stages/steamvault/keys.h"
@@ -368,6 +369,46 @@ void BuildKeys() {
     StandOnEitherSide({SteamvaultKeys.lift});
 }
 
+// The fittings after their collisions where they have one, else small
+// boxes of their kind: signs, a fence panel, lamps, beams and the rest.
+void BuildDecorations() {
+    struct Look {
+        SteamvaultDecoration member;
+        stand_in::Extent extent;
+        uint32_t colour;
+    };
+    constexpr uint32_t kSign = 0xFF2A6AC0, kLamp = 0xFFF0E080, kMetal = 0xFF787880, kBeam = 0x80F0F0C0;
+    const Look looks[] = {
+        {kDecoWcMark1, {{0.0f, 20.0f, 0.0f}, {8.0f, 8.0f, 0.5f}}, kSign},
+        {kDecoWcMark2, {{0.0f, 20.0f, 0.0f}, {8.0f, 8.0f, 0.5f}}, 0xFFC02A6A},
+        {kDecoKanso, {{0.0f, 10.0f, 0.0f}, {10.0f, 10.0f, 6.0f}}, kMetal},
+        {kDecoFence, {{0.0f, 0.0f, 0.0f}, {24.0f, 20.5f, 2.2f}}, 0xFF8A8A50},
+        {kDecoBeam, {{0.0f, 40.0f, 0.0f}, {6.0f, 40.0f, 6.0f}}, kBeam},
+        {kDecoLight4, {{0.0f, 3.0f, 0.0f}, {5.0f, 3.0f, 5.0f}}, kLamp},
+        {kDecoBlueLight, {{0.0f, 10.0f, 0.0f}, {10.0f, 10.0f, 0.5f}}, 0xC03A6AF0},
+        {kDecoGateSide, {{0.0f, 0.0f, 0.0f}, {18.0f, 46.0f, 2.0f}}, kMetal},
+        {kDecoComputer, {{0.0f, 12.0f, 0.0f}, {15.0f, 12.0f, 8.0f}}, 0xFF3A8A5A},
+        {kDecoLamp, {{0.0f, 2.0f, 0.0f}, {6.0f, 2.0f, 6.0f}}, kLamp},
+        {kDecoOrnament1, {{0.0f, 14.5f, 0.0f}, {9.0f, 14.5f, 9.0f}}, 0xFFB07A30},
+        {kDecoOrnament2, {{0.0f, 14.5f, 0.0f}, {8.0f, 14.5f, 8.0f}}, 0xFF30B07A},
+        {kDecoDrumCan, {{0.0f, 8.0f, 0.0f}, {8.5f, 8.5f, 8.5f}}, 0xFF9A4A2A},
+        {kDecoPropeller, {{0.0f, 0.0f, 0.0f}, {25.0f, 2.0f, 4.0f}}, kMetal},
+        {kDecoTukikou, {{0.0f, -3.0f, 0.0f}, {6.0f, 6.0f, 1.0f}}, 0xFF505058},
+        {kDecoSupportA, {{0.0f, 0.0f, 0.0f}, {17.0f, 1.5f, 17.0f}}, kMetal},
+        {kDecoSupportB, {{0.0f, 0.0f, 0.0f}, {17.0f, 1.5f, 17.0f}}, 0xFF6A6A72},
+        {kDecoSupportC, {{0.0f, 0.0f, 0.0f}, {17.0f, 1.5f, 17.0f}}, 0xFF5A5A62},
+        {kDecoSupportD, {{0.0f, 0.0f, 0.0f}, {17.0f, 1.5f, 17.0f}}, 0xFF4A4A52},
+        {kDecoLight1, {{0.0f, 2.5f, 0.0f}, {8.0f, 2.5f, 8.0f}}, kLamp},
+        {kDecoLight2, {{0.0f, 3.0f, 0.0f}, {4.0f, 3.0f, 4.0f}}, kLamp},
+        {kDecoLight3, {{0.0f, 3.0f, 0.0f}, {3.0f, 3.0f, 8.0f}}, kLamp},
+        {kDecoChimney, {{0.0f, 85.0f, -40.0f}, {8.0f, 86.0f, 8.0f}}, 0xFF6A3A2A},
+    };
+    for (const Look& look : looks)
+        SteamvaultDecorations.models[look.member] = stand_in::BoxNode(look.extent, look.colour);
+    SteamvaultDecorations.computerShape = stand_in::BoxNode({{0.0f, 12.0f, 0.0f}, {15.0f, 12.0f, 8.0f}}, 0xFF3A8A5A);
+    StandOnEitherSide({SteamvaultDecorations.computerShape});
+}
+
 void RegisterSteamvaultKindSlots() {
     static const std::vector<KindModelSlots> rows = {
         {"O CARGO", {ZX_MODEL_SLOT(SteamvaultCargo.car)}, Level::Steamvault},
@@ -409,6 +450,31 @@ void RegisterSteamvaultKindSlots() {
         {"GATE13", {ZX_MODEL_SLOT(SteamvaultKeys.gate)}, Level::Steamvault},
         {"O KAITENASHIBA",
          {ZX_MODEL_SLOT(SteamvaultKeys.lift), ZX_MODEL_SLOT(SteamvaultKeys.keyBase), ZX_MODEL_SLOT(SteamvaultKeys.handle)},
+         Level::Steamvault},
+        {"O WCMARK1", {ZX_MODEL_SLOT(SteamvaultDecorations.models[kDecoWcMark1])}, Level::Steamvault},
+        {"O WCMARK2", {ZX_MODEL_SLOT(SteamvaultDecorations.models[kDecoWcMark2])}, Level::Steamvault},
+        {"O KANSO", {ZX_MODEL_SLOT(SteamvaultDecorations.models[kDecoKanso])}, Level::Steamvault},
+        {"O FENS", {ZX_MODEL_SLOT(SteamvaultDecorations.models[kDecoFence])}, Level::Steamvault},
+        {"O HIKARI", {ZX_MODEL_SLOT(SteamvaultDecorations.models[kDecoBeam])}, Level::Steamvault},
+        {"O LIGHT4", {ZX_MODEL_SLOT(SteamvaultDecorations.models[kDecoLight4])}, Level::Steamvault},
+        {"O BLUELIGHT", {ZX_MODEL_SLOT(SteamvaultDecorations.models[kDecoBlueLight])}, Level::Steamvault},
+        {"O GATESIDE", {ZX_MODEL_SLOT(SteamvaultDecorations.models[kDecoGateSide])}, Level::Steamvault},
+        {"O SYOUMEI", {ZX_MODEL_SLOT(SteamvaultDecorations.models[kDecoLamp])}, Level::Steamvault},
+        {"O KAZARI1", {ZX_MODEL_SLOT(SteamvaultDecorations.models[kDecoOrnament1])}, Level::Steamvault},
+        {"O KAZARI2", {ZX_MODEL_SLOT(SteamvaultDecorations.models[kDecoOrnament2])}, Level::Steamvault},
+        {"O DRUMCAN", {ZX_MODEL_SLOT(SteamvaultDecorations.models[kDecoDrumCan])}, Level::Steamvault},
+        {"O PROPELLER", {ZX_MODEL_SLOT(SteamvaultDecorations.models[kDecoPropeller])}, Level::Steamvault},
+        {"O TUKIKOU", {ZX_MODEL_SLOT(SteamvaultDecorations.models[kDecoTukikou])}, Level::Steamvault},
+        {"O SASAE1A", {ZX_MODEL_SLOT(SteamvaultDecorations.models[kDecoSupportA])}, Level::Steamvault},
+        {"O SASAE1B", {ZX_MODEL_SLOT(SteamvaultDecorations.models[kDecoSupportB])}, Level::Steamvault},
+        {"O SASAE1C", {ZX_MODEL_SLOT(SteamvaultDecorations.models[kDecoSupportC])}, Level::Steamvault},
+        {"O SASAE1D", {ZX_MODEL_SLOT(SteamvaultDecorations.models[kDecoSupportD])}, Level::Steamvault},
+        {"O LIGHT1", {ZX_MODEL_SLOT(SteamvaultDecorations.models[kDecoLight1])}, Level::Steamvault},
+        {"O LIGHT2", {ZX_MODEL_SLOT(SteamvaultDecorations.models[kDecoLight2])}, Level::Steamvault},
+        {"O LIGHT3", {ZX_MODEL_SLOT(SteamvaultDecorations.models[kDecoLight3])}, Level::Steamvault},
+        {"O ENTOTSU", {ZX_MODEL_SLOT(SteamvaultDecorations.models[kDecoChimney])}, Level::Steamvault},
+        {"O COMPUTER",
+         {ZX_MODEL_SLOT(SteamvaultDecorations.models[kDecoComputer]), ZX_MODEL_SLOT(SteamvaultDecorations.computerShape)},
          Level::Steamvault},
         {"O KAIDAN",
          {ZX_MODEL_SLOT(SteamvaultStairs.block), ZX_MODEL_SLOT(SteamvaultStairs.wheels[0]),
@@ -465,6 +531,7 @@ void BindSteamvaultStageData() {
         BuildMachines();
         BuildGears();
         BuildKeys();
+        BuildDecorations();
         // The switch gate: a plate 82 wide and 62 high at scale 0.
         SteamvaultSwitches.gate = stand_in::BoxNode(
             {{0.0f, kGateHalfHeight, 0.0f}, {kGateHalfWidth, kGateHalfHeight, 1.2f}}, 0xFF9A3A3A);

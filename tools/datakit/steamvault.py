@@ -128,7 +128,7 @@ def act0_records():
         # gate beside the road rises on it as the player passes.
         record(0, "C SWITCH", along(0, 200.0), rotation=(GLASS_SWITCH, 0, 0), parameters=(100.0, 10.0, 10.0)),
         record(0, "O GATE SW", along(0, 300.0, 140.0), parameters=(0.0, 0.0, float(GLASS_SWITCH))),
-    ] + key_row() + [
+    ] + key_row() + decorations_row(0) + [
         # Straight on from the cabin, past the balance spot.
         record(0, "C SCENECHANGER", along(0, 380.0), rotation=(0, 0, SCENE_TO_ACT_1), parameters=(8.0, 4.0, 2.0)),
     ]
@@ -163,7 +163,7 @@ def act0_gub_records():
 
 def act1_records():
     end = road(1, 3)
-    return [elevator(1)] + rings(1, 200.0, 60.0, 4) + rings(1, 200.0, 300.0, 6, index=1) + [
+    return [elevator(1)] + rings(1, 200.0, 60.0, 4) + rings(1, 200.0, 300.0, 6, index=1) + decorations_row(1) + [
         record(1, "O BALOON", (end[1][0], end[1][1] + 20.0, end[1][2])),
     ]
 
@@ -196,7 +196,7 @@ BRIDGE_PLACE = (0.0, 68.0, -1810.0)
 
 
 def act2_records():
-    return [elevator(2)] + rings(2, 200.0, 60.0, 4) + rings(2, 200.0, 200.0, 5, index=1) + [
+    return [elevator(2)] + rings(2, 200.0, 60.0, 4) + rings(2, 200.0, 200.0, 5, index=1) + decorations_row(2) + [
         # The bridge stands at its own place over the road's flat span
         # whatever the set says; placed there, at its rest with the deck out.
         record(2, "O BRIDGE", BRIDGE_PLACE),
@@ -212,7 +212,7 @@ def act2_records():
 
 
 def act3_records():
-    return [elevator(3)] + rings(3, 300.0, 200.0, 8) + cargo_row() + machines_row() + gears_row() + [
+    return [elevator(3)] + rings(3, 300.0, 200.0, 8) + cargo_row() + machines_row() + gears_row() + decorations_row(3) + [
         record(3, "O BALOON", along(3, 2400.0, 0.0, 20.0))]
 
 
@@ -235,6 +235,20 @@ def machines_row():
         # its middle; set 12 toward its far end.
         record(3, "O KAIDAN", along(3, 1800.0, -100.0), parameters=(STAIR_RANGE, STAIR_OFFSET, 0.0)),
     ]
+
+
+DECORATIONS = ("O ENTOTSU", "O LIGHT1", "O LIGHT2", "O LIGHT3", "O SASAE1A", "O SASAE1B", "O SASAE1C",
+               "O SASAE1D", "O TUKIKOU", "O PROPELLER", "O DRUMCAN", "O KAZARI1", "O KAZARI2", "O SYOUMEI",
+               "O COMPUTER", "O GATESIDE", "O BLUELIGHT", "O LIGHT4", "O HIKARI", "O FENS", "O KANSO",
+               "O WCMARK1", "O WCMARK2")
+
+
+def decorations_row(act, first=40.0, step=12.0):
+    """Left of the act's road near its start, 240 off the runner's line,
+    the plant's fittings one after another (acts 0 and 3 know the second
+    sign by the first's name: their lists have no "O WCMARK2")."""
+    names = [n for n in DECORATIONS if n in KINDS[act]]
+    return [record(act, name, along(act, first + step * i, 240.0)) for i, name in enumerate(names)]
 
 
 GEAR_SPEEDS = (96.0, -64.0, 128.0, 0.0, 48.0, 200.0)
