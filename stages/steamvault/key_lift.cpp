@@ -15,6 +15,7 @@
 #include "player/player_slots.h"
 #include "stages/common/dynamic_objects.h"
 #include "stages/steamvault/keys.h"
+#include "stages/steamvault/props.h"
 #include "stages/steamvault/steamvault.h"
 
 namespace {
@@ -23,11 +24,7 @@ ObjectNode* LiftNode(const TaskWork* tw) { return static_cast<ObjectNode*>(tw->o
 
 void DrawKeyLift(Task* task) {
     const TaskWork* tw = task->work;
-    if (LogicPassesLeft != 0 || SteamvaultKeys.lift == nullptr) return;
-    SetStageObjectTexlist();
-    kvPushMatrix(nullptr);
-    kvTranslate(nullptr, tw->position.x, tw->position.y, tw->position.z);
-    if (tw->rotation.y) kvRotateY(nullptr, tw->rotation.y);
+    if (SteamvaultKeys.lift == nullptr || !BeginPlantDraw(tw)) return;
     SetLateDepthBias(kLiftDepthBias);
     DrawObjectCulledSorted(SteamvaultKeys.lift, 0, 1.0f);
     SetLateDepthBias(0.0f);

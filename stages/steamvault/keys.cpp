@@ -19,6 +19,7 @@
 #include "platform/sound/sound_effects.h"
 #include "player/collision/collision_info.h"
 #include "player/player_slots.h"
+#include "stages/steamvault/props.h"
 #include "stages/steamvault/switch_gates.h"
 
 KeyTurnRecord KeyTurnRecords[kKeyCount]{};
@@ -67,11 +68,7 @@ void SetKeyLimits(TaskWork* tw, KeyLimits limits) {
 
 void DrawKey(Task* task) {
     const TaskWork* tw = task->work;
-    if (LogicPassesLeft != 0 || SteamvaultKeys.keyBase == nullptr) return;
-    SetStageObjectTexlist();
-    kvPushMatrix(nullptr);
-    kvTranslate(nullptr, tw->position.x, tw->position.y, tw->position.z);
-    if (tw->rotation.y) kvRotateY(nullptr, tw->rotation.y);
+    if (SteamvaultKeys.keyBase == nullptr || !BeginPlantDraw(tw)) return;
     DrawObject(SteamvaultKeys.keyBase);
     if (const ObjectNode* handle = SteamvaultKeys.handle) {
         kvTranslate(nullptr, handle->position.x, handle->position.y, handle->position.z);
@@ -123,11 +120,7 @@ void DrawNeedle(ObjectNode* needle, int32_t count) {
 
 void DrawMeter(Task* task) {
     TaskWork* tw = task->work;
-    if (LogicPassesLeft != 0 || SteamvaultKeys.meter == nullptr) return;
-    SetStageObjectTexlist();
-    kvPushMatrix(nullptr);
-    kvTranslate(nullptr, tw->position.x, tw->position.y, tw->position.z);
-    if (tw->rotation.y) kvRotateY(nullptr, tw->rotation.y);
+    if (SteamvaultKeys.meter == nullptr || !BeginPlantDraw(tw)) return;
     DrawObject(SteamvaultKeys.meter);
     DrawNeedle(SteamvaultKeys.leftNeedle, LeftShown(tw));
     DrawNeedle(SteamvaultKeys.rightNeedle, RightShown(tw));

@@ -18,6 +18,7 @@
 #include "stages/steamvault/cargo_cars.h"
 #include "stages/steamvault/crane.h"
 #include "stages/steamvault/decorations.h"
+#include "stages/steamvault/door_field.h"
 #include "stages/steamvault/elevator.h"
 #include "stages/steamvault/gears.h"
 #include "stages/steamvault/keys.h"
@@ -58,11 +59,11 @@ constexpr ObjectListEntry kStageKinds[] = {
     {kTaskWork, 3, 0, 0.0f, 0, SteamvaultDecorationMain<kDecoLight1>, "O LIGHT1"},
     {kTaskWork, 3, 0, 0.0f, 0, SteamvaultDecorationMain<kDecoLight2>, "O LIGHT2"},
     {kTaskWork, 3, 0, 0.0f, 0, SteamvaultDecorationMain<kDecoLight3>, "O LIGHT3"}, // 36
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O CONTAINER"},
+    {kTaskWork, 3, 0, 0.0f, 0, DynamiteContainerMain, "O CONTAINER"},
     {kTaskWork, 3, 0, 0.0f, 0, TurningKeyMain, "O KAITENKEY"},
     {kTaskWork, 3, 0, 0.0f, 0, KeyMeterMain, "O KAITENMETER"},
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O BIRIBIRI"}, // 40
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O GATE1"},
+    {kTaskWork, 3, 0, 0.0f, 0, ElectricFieldMain, "O BIRIBIRI"}, // 40
+    {kTaskWork, 3, 0, 0.0f, 0, SlidingDoorMain, "O GATE1"},
     {kTaskWork | kTaskExtWork, 3, 0, 0.0f, 0, ElevatorMain, "O ELEVATOR"},
     {kTaskWork | kTaskExtWork, 3, 0, 0.0f, 0, SteamvaultBridgeMain, "O BRIDGE"},
     {kTaskWork, 3, 0, 0.0f, 0, SteamvaultDecorationMain<kDecoSupportA>, "O SASAE1A"}, // 44

@@ -11,6 +11,7 @@
 #include "core/bind/bound_tex_packs.h"
 #include "core/bind/land_records.h"
 #include "core/bind/slot_binding.h"
+#include "core/draw/sprites.h"
 #include "core/draw/stand_in_models.h"
 #include "core/ids.h"
 #include "core/load/texture_packs.h"
@@ -26,6 +27,7 @@
 #include "stages/steamvault/cargo_cars.h"
 #include "stages/steamvault/crane.h"
 #include "stages/steamvault/decorations.h"
+#include "stages/steamvault/door_field.h"
 #include "stages/steamvault/elevator.h"
 #include "stages/steamvault/gears.h"
 #include "stages/steamvault/keys.h"
@@ -409,6 +411,31 @@ void BuildDecorations() {
     StandOnEitherSide({SteamvaultDecorations.computerShape});
 }
 
+// The sliding door's leaves after their boxes; the field a stub with a
+// spark of 16 frames; the container a crate of four panels that burst
+// apart.
+void BuildDoorField() {
+    SteamvaultDoorFieldModels& d = SteamvaultDoorField;
+    constexpr uint32_t kLeaf = 0xFF6A7A8A, kCrate = 0xFF8A5A2A;
+    d.leafA = stand_in::BoxNode({{0.0f, 54.0f, kDoorLeafHalf}, {4.0f, 54.0f, kDoorLeafHalf}}, kLeaf);
+    d.leafB = stand_in::BoxNode({{0.0f, 54.0f, -kDoorLeafHalf}, {4.0f, 54.0f, kDoorLeafHalf}}, kLeaf);
+    d.fieldBase = stand_in::BoxNode({{2.0f, 1.0f, 0.0f}, {3.0f, 1.0f, 3.0f}}, 0xFF404050);
+    static Sprite spark{{0.0f, 4.0f, 0.0f}, 1.0f, 1.0f, 0, stand_in::NoTextures(), stand_in::Frames(8, kSparkFrames)};
+    d.spark = &spark;
+    d.container = stand_in::BoxNode({{0.0f, 20.0f, 0.0f}, {20.0f, 20.0f, 20.0f}}, kCrate);
+    const Vec3 panels[4] = {{0.0f, 20.0f, 19.0f}, {0.0f, 20.0f, -19.0f}, {19.0f, 20.0f, 0.0f}, {-19.0f, 20.0f, 0.0f}};
+    ObjectNode* previous = nullptr;
+    for (const Vec3& at : panels) {
+        ObjectNode* panel = stand_in::BoxNode({{0.0f, 0.0f, 0.0f}, {at.z != 0.0f ? 20.0f : 1.0f, 20.0f,
+                                                                     at.x != 0.0f ? 20.0f : 1.0f}},
+                                              kCrate);
+        panel->position = at;
+        if (previous != nullptr) previous->sibling = panel;
+        else d.pieces = panel;
+        previous = panel;
+    }
+}
+
 void RegisterSteamvaultKindSlots() {
     static const std::vector<KindModelSlots> rows = {
         {"O CARGO", {ZX_MODEL_SLOT(SteamvaultCargo.car)}, Level::Steamvault},
@@ -476,6 +503,11 @@ void RegisterSteamvaultKindSlots() {
         {"O COMPUTER",
          {ZX_MODEL_SLOT(SteamvaultDecorations.models[kDecoComputer]), ZX_MODEL_SLOT(SteamvaultDecorations.computerShape)},
          Level::Steamvault},
+        {"O GATE1", {ZX_MODEL_SLOT(SteamvaultDoorField.leafA), ZX_MODEL_SLOT(SteamvaultDoorField.leafB)},
+         Level::Steamvault},
+        {"O BIRIBIRI", {ZX_MODEL_SLOT(SteamvaultDoorField.fieldBase)}, Level::Steamvault},
+        {"O CONTAINER", {ZX_MODEL_SLOT(SteamvaultDoorField.container), ZX_MODEL_SLOT(SteamvaultDoorField.pieces)},
+         Level::Steamvault},
         {"O KAIDAN",
          {ZX_MODEL_SLOT(SteamvaultStairs.block), ZX_MODEL_SLOT(SteamvaultStairs.wheels[0]),
           ZX_MODEL_SLOT(SteamvaultStairs.wheels[1])},
@@ -532,6 +564,7 @@ void BindSteamvaultStageData() {
         BuildGears();
         BuildKeys();
         BuildDecorations();
+        BuildDoorField();
         // The switch gate: a plate 82 wide and 62 high at scale 0.
         SteamvaultSwitches.gate = stand_in::BoxNode(
             {{0.0f, kGateHalfHeight, 0.0f}, {kGateHalfWidth, kGateHalfHeight, 1.2f}}, 0xFF9A3A3A);

@@ -240,12 +240,13 @@ def machines_row():
 DECORATIONS = ("O ENTOTSU", "O LIGHT1", "O LIGHT2", "O LIGHT3", "O SASAE1A", "O SASAE1B", "O SASAE1C",
                "O SASAE1D", "O TUKIKOU", "O PROPELLER", "O DRUMCAN", "O KAZARI1", "O KAZARI2", "O SYOUMEI",
                "O COMPUTER", "O GATESIDE", "O BLUELIGHT", "O LIGHT4", "O HIKARI", "O FENS", "O KANSO",
-               "O WCMARK1", "O WCMARK2")
+               "O WCMARK1", "O WCMARK2", "O BIRIBIRI", "O GATE1")
 
 
 def decorations_row(act, first=40.0, step=12.0):
     """Left of the act's road near its start, 240 off the runner's line,
-    the plant's fittings one after another (acts 0 and 3 know the second
+    the plant's fittings one after another, an electric field and a
+    sliding door at their end (unturned, its front, its -x, faces the road) (acts 0 and 3 know the second
     sign by the first's name: their lists have no "O WCMARK2")."""
     names = [n for n in DECORATIONS if n in KINDS[act]]
     return [record(act, name, along(act, first + step * i, 240.0)) for i, name in enumerate(names)]
