@@ -128,7 +128,7 @@ def act0_records():
         # gate beside the road rises on it as the player passes.
         record(0, "C SWITCH", along(0, 200.0), rotation=(GLASS_SWITCH, 0, 0), parameters=(100.0, 10.0, 10.0)),
         record(0, "O GATE SW", along(0, 300.0, 140.0), parameters=(0.0, 0.0, float(GLASS_SWITCH))),
-    ] + key_row() + decorations_row(0) + [
+    ] + key_row() + [
         # Straight on from the cabin, past the balance spot.
         record(0, "C SCENECHANGER", along(0, 380.0), rotation=(0, 0, SCENE_TO_ACT_1), parameters=(8.0, 4.0, 2.0)),
     ]
