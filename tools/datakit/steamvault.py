@@ -223,7 +223,7 @@ STAIR_RANGE, STAIR_OFFSET = 45.0, 12.0
 def machines_row():
     """Beside act 3's road, off the runner's line: left, a floating platform
     hanging 14 over the road and a turning stand on it; right, a ladder
-    (four rungs left out), a box, a doll dropped from 30 up, a door and a stair block."""
+    (four rungs left out), a box, a doll dropped from 30 up, a door, a stair block and the key lift."""
     return [
         record(3, "O UKIJIMA", along(3, 1600.0, 100.0, 14.0)),
         record(3, "O KAITENDAI", along(3, 1800.0, 100.0), parameters=(STAND_SPEED, 0.0, 0.0)),
@@ -234,6 +234,9 @@ def machines_row():
         # The stair block rolls along the road's line, 45 either way of
         # its middle; set 12 toward its far end.
         record(3, "O KAIDAN", along(3, 1800.0, -100.0), parameters=(STAIR_RANGE, STAIR_OFFSET, 0.0)),
+        # The key lift, its own key (id 4, given negated) 15 in front of
+        # it, able to rise 60.
+        record(3, "O KAITENASHIBA", along(3, 2000.0, -160.0), parameters=(-4.0, 60.0, 0.0)),
     ]
 
 
