@@ -96,22 +96,30 @@ void BindEventTexPackLists() {
     }
 }
 
+const Action* EventObjectAction(EventBody body, int32_t number) {
+    const int b = static_cast<int>(body);
+    if (b < 0 || b >= kEventBodyCount || number < 1 || number > kEventBodyRecords[b]) return nullptr;
+    int first = 0;
+    for (int i = 0; i < b; ++i) first += kEventBodyRecords[i];
+    return &EventObjectActions[first + number - 1];
+}
+
 void BindEventObjects() {
     const struct {
         DataModule module;
         const char* exportName;
         int k;
-        int times;
-    } sources[] = {
-        {kChr, "___ZIBEX_OBJECTS", 0, 79}, {kChr, "___FENNO_OBJECTS", 0, 59}, {kChr, "___RYN_OBJECTS", 0, 86},
-        {kChr, "___BRAKKLOD_OBJECTS", 0, 35}, {kChr, "___Q702_OBJECTS", 0, 31}, {kChr, "___GUB_OBJECTS", 0, 35},
-        {kChr, "___FENNO_OBJECTS", 1, 4}, {kDiv03, "___DIV03_OBJECTS", 1, 10}, {kDiv03, "___DIV03_OBJECTS", 6, 1},
-        {kDiv03, "___DIV03_OBJECTS", 7, 6},
+    } sources[kEventBodyCount] = {
+        {kChr, "___ZIBEX_OBJECTS", 0}, {kChr, "___FENNO_OBJECTS", 0}, {kChr, "___RYN_OBJECTS", 0},
+        {kChr, "___BRAKKLOD_OBJECTS", 0}, {kChr, "___Q702_OBJECTS", 0}, {kChr, "___GUB_OBJECTS", 0},
+        {kChr, "___FENNO_OBJECTS", 1}, {kDiv03, "___DIV03_OBJECTS", 1}, {kDiv03, "___DIV03_OBJECTS", 6},
+        {kDiv03, "___DIV03_OBJECTS", 7},
     };
     int n = 0;
-    for (const auto& s : sources) {
+    for (int body = 0; body < kEventBodyCount; ++body) {
+        const auto& s = sources[body];
         ObjectNode* object = BoundExport<ObjectNode>(s.module, s.exportName, s.k);
-        for (int i = 0; i < s.times; ++i, ++n) {
+        for (int i = 0; i < kEventBodyRecords[body]; ++i, ++n) {
             if (n >= kEventObjectActionCount) StopForDataModules("the event object table of the program overflows");
             EventObjectActions[n] = {object, ProgramMotion(n % kProgramMotionCount)};
         }

@@ -158,6 +158,17 @@ uint32_t CheckPlayerAutoMove(TaskWork* tw) {
     return 0;
 }
 
+// Zibex's and Torvy's take on a scene's automatic move: the moves go
+// through the framework as for everyone, but a turn turns the way they face
+// by the scene's angle, from where they face now.
+uint32_t ApplyEventFacing(TaskWork* tw) {
+    const PlayerControlWork* c = tw->control;
+    if (c == nullptr || c->autoMoveMode != 5) return CheckPlayerAutoMove(tw);
+    const Heading now = Heading::FromPlayerYaw(YawOfPlayer(tw));
+    SetPlayerYaw(PlayerSlotOf(tw), PlayerYaw::FromHeading(now.Turned(c->turnAngles[1])));
+    return 1;
+}
+
 Vec3 TurnOffRamp(const TaskWork* ramp, const Vec3& v) {
     Matrix m;
     kvLoadIdentity(&m);

@@ -137,6 +137,9 @@ PlayerModelPoint* InstallCharacterNodePoints(PlayerWork* pw, uint16_t character,
 Vec3 TurnByModelFrame(const TaskWork* tw, const Vec3& v);
 
 uint32_t CheckPlayerAutoMove(TaskWork* tw);
+// Zibex's and Torvy's: a scene's turn (move mode 5) turns them by its angle
+// from their present facing; every other mode as CheckPlayerAutoMove.
+uint32_t ApplyEventFacing(TaskWork* tw);
 void DebugFreeMove(TaskWork* tw);
 // The free-move step with the stick of `port`.
 void FreeMoveWithPad(TaskWork* tw, int32_t port);

@@ -7,6 +7,7 @@
 #include "core/flow/stage.h"
 #include "core/task.h"
 #include "frontend/menus/menus.h"
+#include "host/trace.h"
 #include "objects/common/race_companion.h"
 #include "platform/sound/music.h"
 #include "player/camera/camera.h"
@@ -21,6 +22,12 @@ void winFanfare() {
     StartCameraPathMode(GetClearCameraPath(), 3, 720);
     PlaySoundDelayed(kWinSound);
     SetMusicDelayed(kWinMusic);
+}
+
+// The race's outcome as the finish reads it, for the trace.
+void traceOutcome() {
+    host::trace::event("race", GetRaceState() == 1 ? "Torvy reached the goal first"
+                                                   : "the opponent reached the goal first");
 }
 
 void resultBanner() {
@@ -69,6 +76,7 @@ void TorvyStageFinish() {
                 SetRaceState1();
             }
         }
+        traceOutcome();
         if (GetRaceState() == 1) {
             winFanfare();
         } else {
@@ -77,6 +85,7 @@ void TorvyStageFinish() {
         resultBanner();
         return;
     case Level::Rushvane:
+        traceOutcome();
         if (GetRaceState() == 1) {
             winFanfare();
         } else {

@@ -209,7 +209,7 @@ uint32_t hangFromPath(TaskWork* tw, PlayerWork* pw, MotionWork* mw, bool release
 int32_t eventOverrides(TaskWork* tw, PlayerWork* pw, bool pathTest) {
     PlayerControlWork* c = tw->control;
     if (c && c->autoMoveMode) {
-        CheckPlayerAutoMove(tw);
+        ApplyEventFacing(tw);
         return 0;
     }
     if (pathTest && c && c->pathQueue) {

@@ -372,7 +372,9 @@ void runAction(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
         SetMode(tw, kPushWall, 21);
         return;
     }
-    if (pw->localSpeed.x >= WalkThreshold(pw) && reverseStick(tw)) {
+    // Asked first, whatever his speed: under a scene's walk it is also where
+    // the walk's arrival (his speed already 0) ends the move.
+    if (reverseStick(tw) && pw->localSpeed.x >= WalkThreshold(pw)) {
         SetMode(tw, kSkid, 20);
         Sound(tw, 18, 776);
     }

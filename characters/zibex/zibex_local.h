@@ -146,7 +146,6 @@ void SuperParamTask(Task* task);
 void SuperParamDestructor(Task* task);
 uint32_t ZibexHandleCarryRequest(TaskWork* tw, MotionWork* mw, PlayerWork* pw);
 uint32_t ZibexHandleSuperRequest(TaskWork* tw, MotionWork* mw, PlayerWork* pw);
-uint32_t ApplyEventFacing(TaskWork* tw);
 
 // Display and model.
 void SetZibexPartVariants(PlayerWork* pw);

@@ -248,10 +248,6 @@ int32_t eventOverrides(TaskWork* tw, MotionWork*, PlayerWork*, bool pathTest) {
 
 } // namespace
 
-// The automatic moves of events: move modes move him through the framework,
-// the turn modes turn him once.
-uint32_t ApplyEventFacing(TaskWork* tw) { return CheckPlayerAutoMove(tw); }
-
 } // namespace zibex
 
 using namespace zibex;

@@ -9,24 +9,28 @@
 #include "events/scripts/torvy/ev0031.h"
 #include "events/scripts/torvy/ev0032.h"
 #include "events/scripts/zibex/ev0001.h"
+#include "events/scripts/zibex/ev0002.h"
 #include "events/scripts/zibex/ev0003.h"
 #include "events/scripts/zibex/ev0006.h"
+#include "events/scripts/zibex/ev0007.h"
+#include "events/scripts/zibex/ev0008.h"
 #include "events/scripts/zibex/ev0009.h"
 
 const EventHeader* EventTable[kEventCount];
 
 namespace {
 
-// Zibex's story: his opening, his second visit to Vellgrove and his
-// arrival in Orlumbra play the stand-in scenes until their own are written.
+// Zibex's story: his opening and his second visit to Vellgrove play the
+// stand-in scenes until the story's recorded walks from where their own
+// leave him are laid; Graxol's scenes in Orlumbra play their own.
 // Graxol's beam on the square plays its own: it ends the scene that sends
 // him on to the city's act 1, so no later walk starts where it leaves him.
 constexpr EventTableRow kZibexStoryEvents[] = {
     {EventId::ZibexOpening, &KitActorsEventHeader},
     {EventId::TorvysPlaneOverTheBeach, &StoryWalkEventHeader},
     {EventId::ZibexAndTorvyAfterTidemarl, &StoryLineEventHeader},
-    {EventId::GraxolArrivesInOrlumbra, &StoryWalkEventHeader},
-    {EventId::GraxolSnatchesTheGem, &StoryLineEventHeader},
+    {EventId::GraxolArrivesInOrlumbra, &Ev0007Header},
+    {EventId::GraxolSnatchesTheGem, &Ev0008Header},
     {EventId::GraxolsBeamInVellgrove, &Ev0009Header},
 };
 
@@ -62,8 +66,11 @@ void FillEventTable() {
 // the module leaves the player is laid; the scene harness plays them here.
 constexpr EventTableRow kSceneModules[] = {
     {EventId::ZibexOpening, &Ev0001Header},
+    {EventId::GraxolAfterFirstMurkoFight, &Ev0002Header},
     {EventId::TorvysPlaneOverTheBeach, &Ev0003Header},
     {EventId::ZibexAndTorvyAfterTidemarl, &Ev0006Header},
+    {EventId::GraxolArrivesInOrlumbra, &Ev0007Header},
+    {EventId::GraxolSnatchesTheGem, &Ev0008Header},
     {EventId::GraxolsBeamInVellgrove, &Ev0009Header},
     {EventId::ZibexFindsTorvyOnTheBeach, &Ev0031Header},
     {EventId::TorvyAndZibexSetOff, &Ev0032Header},
@@ -78,8 +85,11 @@ const EventHeader* SceneModuleHeader(EventId event) {
 
 void RegisterSceneModuleBinding() {
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0001>);
+    RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0002>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0003>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0006>);
+    RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0007>);
+    RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0008>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0009>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0031>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0032>);

@@ -450,6 +450,13 @@ constexpr GaugeStandIn kGaugeStandIns[kMopiGaugeSprites] = {
     {9, 14, 0xFFFFFF}, {9, 14, 0xFFFFFF}, {9, 14, 0xFFFFFF}, {9, 14, 0xFFFFFF}, {9, 14, 0xFFFFFF},
     {40, 14, 0xFFD040},                                                                 // level up
 };
+// Screen depths, nearer as they go toward -1, where the gauge's bars and
+// sprites draw: the panel behind the labels and digits, a digit's notches
+// over the digit. (A depth of 0 lies past the far plane: nothing drawn there
+// is seen.)
+constexpr float kGaugePanelDepth = -4.0f;
+constexpr float kGaugeCellDepth = -2.0f;
+constexpr float kGaugeNotchDepth = -1.5f;
 
 } // namespace
 
@@ -458,13 +465,14 @@ void AL_DrawSkillGaugeStandIn(int32_t sprite, float x, float y, float alpha) {
     const GaugeStandIn& s = kGaugeStandIns[sprite];
     const float left = sprite <= kGaugePanelBottom ? x - s.width * 0.5f : x;
     const uint32_t a = static_cast<uint32_t>(std::min(alpha, 1.0f) * 255.0f);
-    AL_DrawFlatRect(left, left + s.width, y, y + s.height, 0.0f, s.rgb << 8 | a);
+    const float depth = sprite <= kGaugePanelBottom ? kGaugePanelDepth : kGaugeCellDepth;
+    AL_DrawFlatRect(left, left + s.width, y, y + s.height, depth, s.rgb << 8 | a);
     if (sprite >= kGaugeDigit0 && sprite < kGaugeDigit0 + 10) {
         // A digit: its value as that many dark notches down the cell.
         const int32_t n = sprite - kGaugeDigit0;
         for (int32_t i = 0; i < n; ++i)
             AL_DrawFlatRect(x + 2.0f, x + 7.0f, y + 1.0f + 1.3f * static_cast<float>(i),
-                            y + 1.8f + 1.3f * static_cast<float>(i), 0.0f, 0x000000u << 8 | a);
+                            y + 1.8f + 1.3f * static_cast<float>(i), kGaugeNotchDepth, 0x000000u << 8 | a);
     }
 }
 

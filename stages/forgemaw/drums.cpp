@@ -43,17 +43,6 @@ constexpr uint8_t kPieceWork = kTaskWork | kTaskMotionWork;
 int32_t RandomSpin() { return static_cast<int32_t>(Random01() * 4096.0f) - 2048; }
 Angle RandomAngle() { return static_cast<Angle>(Random01() * 65536.0f); }
 
-// The stage's objects' texture list, and a matrix pushed at a flying
-// piece's place and turn (y, then x, then z).
-void PushPiecePlace(const TaskWork* tw) {
-    SetStageObjectTexlist();
-    kvPushMatrix(nullptr);
-    kvTranslate(nullptr, tw->position.x, tw->position.y, tw->position.z);
-    kvRotateY(nullptr, tw->rotation.y);
-    kvRotateX(nullptr, tw->rotation.x);
-    kvRotateZ(nullptr, tw->rotation.z);
-}
-
 void DrawDrumPart(Task* task) {
     if (LogicPassesLeft != 0) return;
     TaskWork* tw = task->work;
@@ -115,6 +104,22 @@ void LaunchDrumScrap(Task* drum) {
 }
 
 } // namespace
+
+void PushPiecePlace(const TaskWork* tw) {
+    SetStageObjectTexlist();
+    kvPushMatrix(nullptr);
+    kvTranslate(nullptr, tw->position.x, tw->position.y, tw->position.z);
+    kvRotateY(nullptr, tw->rotation.y);
+    kvRotateX(nullptr, tw->rotation.x);
+    kvRotateZ(nullptr, tw->rotation.z);
+}
+
+void PushYawPlace(const TaskWork* tw) {
+    SetStageObjectTexlist();
+    kvPushMatrix(nullptr);
+    kvTranslate(nullptr, tw->position.x, tw->position.y, tw->position.z);
+    kvRotateY(nullptr, tw->rotation.y);
+}
 
 // A part smokes while it lies after its first landing, until it bounces
 // again.

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 struct Task;
+struct TaskWork;
 struct ObjectNode;
 
 // The drum's tree: its top-level nodes (the first and its siblings) are its
@@ -24,6 +25,13 @@ void BurstDrum(Task* drum);
 // The exec of a part and of a scrap, for the checks that tell them apart.
 void DrumPartMain(Task* task);
 void DrumScrapMain(Task* task);
+
+// The stage's objects' texture list, and a matrix pushed at a flying
+// piece's place and turn (y, then x, then z): the drums' parts and the
+// capsules and their shells draw under it.
+void PushPiecePlace(const TaskWork* tw);
+// The same turned about y only: the standing machines draw under it.
+void PushYawPlace(const TaskWork* tw);
 
 void BuildDrumModel();
 void BuildDebrisModels();

@@ -32,6 +32,9 @@ constexpr float kEffectSheetFrameStep = 0.5f;
 // drums' smoke.
 SpriteGroupListEntry* const* ForgemawSpriteGroups();
 
+// The puff reads its drift (growth, frame step, drag, lift) from the record
+// as long as it lives: the record must outlive it (a static one, each spawn
+// writing its place and speed first).
 SpriteNode* SpawnFactoryPuff(const FactoryPuffDesc* desc);
 SpriteNode* SpawnEffectSheetSprite(const Vec3* point, float size);
 void EffectSheetSpriteUpdate(SpriteNode* sprite, SpriteGroup* group);

@@ -26,6 +26,7 @@
 #include "player/land/land_table.h"
 #include "player/player_slots.h"
 #include "stages/common/walk_trace.h"
+#include "stages/forgemaw/capsules.h"
 
 const ActDrawRow ForgemawDrawTable[3] = {
     {1.0f,
@@ -165,7 +166,7 @@ void SetupForgemawAct1() {
 }
 
 void SetupForgemawAct2() {
-    // pending: CapsuleManagerTask()
+    CreateTask(kTaskWork, 3, CapsuleManagerTask);
     TraceStage("set up: music " + std::to_string(kForgemawMusicAct0));
     SetUpPlayingAct(kForgemawMusicAct0, 0);
     LandGroupMask = 0xFFFFFFFF;

@@ -6,12 +6,19 @@
 #include "core/bind/slot_binding.h"
 #include "core/ids.h"
 #include "stages/common/debris.h"
+#include "stages/forgemaw/belts.h"
+#include "stages/forgemaw/capsule_machines.h"
+#include "stages/forgemaw/capsules.h"
 #include "stages/forgemaw/colour_doors.h"
 #include "stages/forgemaw/drums.h"
 #include "stages/forgemaw/elevators.h"
+#include "stages/forgemaw/fans.h"
 #include "stages/forgemaw/forgemaw.h"
 #include "stages/forgemaw/gates.h"
 #include "stages/forgemaw/hall_gate.h"
+#include "stages/forgemaw/hazards.h"
+#include "stages/forgemaw/ladder.h"
+#include "stages/forgemaw/pylon.h"
 #include "stages/forgemaw/targets.h"
 
 void RegisterForgemawKindSlots() {
@@ -61,6 +68,35 @@ void RegisterForgemawKindSlots() {
         {"O Hall Gate", {ZX_MODEL_SLOT(HallGateModels.frame), ZX_MODEL_SLOT(HallGateModels.parts[0]),
                          ZX_MODEL_SLOT(HallGateModels.parts[1]), ZX_MODEL_SLOT(HallGateModels.parts[2]),
                          ZX_MODEL_SLOT(HallGateModels.parts[3]), ZX_MODEL_SLOT(HallGateModels.parts[4])}, factory},
+        {"E GACHA", {ZX_MODEL_SLOT(CapsuleModel), ZX_MODEL_SLOT(CapsuleShellModels[0]),
+                     ZX_MODEL_SLOT(CapsuleShellModels[1]), ZX_MODEL_SLOT(CapsuleShellModels[2])}, factory},
+        {"O GACHA", {ZX_MODEL_SLOT(CapsuleMachineModel), ZX_MODEL_SLOT(CapsuleMachineCrank),
+                     ZX_MODEL_SLOT(CapsuleModel)}, factory},
+        {"O GSHOOTER", {ZX_MODEL_SLOT(CapsuleGunModel), ZX_MODEL_SLOT(CapsuleModel)}, factory},
+        {"COLLI GACHA", {}, factory, "an invisible wall: capsules stay on its front side; drawn as lines while stopped"},
+        {"O CONV_BELT", {ZX_MODEL_SLOT(BeltModels.belt), ZX_MODEL_SLOT(BeltModels.side)}, factory},
+        {"O CONV_STOP", {ZX_MODEL_SLOT(StopperModels.base), ZX_MODEL_SLOT(StopperModels.plate)}, factory},
+        {"O SPIN_TUBES", {ZX_MODEL_SLOT(TubeModels.shell[kTubeSmall]), ZX_MODEL_SLOT(TubeModels.spin[kTubeSmall])},
+         factory},
+        {"O SPIN_TUBEM", {ZX_MODEL_SLOT(TubeModels.shell[kTubeMiddle]), ZX_MODEL_SLOT(TubeModels.spin[kTubeMiddle])},
+         factory},
+        {"O SPIN_TUBEB", {ZX_MODEL_SLOT(TubeModels.shell[kTubeBig]), ZX_MODEL_SLOT(TubeModels.spin[kTubeBig])},
+         factory},
+        {"O Fun", {ZX_MODEL_SLOT(FanModels.base), ZX_MODEL_SLOT(FanModels.blades)}, factory},
+        {"O Light1", {ZX_MODEL_SLOT(LightFittingModels[0])}, factory},
+        {"O Light2", {ZX_MODEL_SLOT(LightFittingModels[1])}, factory},
+        {"C HANE", {ZX_MODEL_SLOT(FanBladeModel)}, factory},
+        {"O Ukishima", {ZX_MODEL_SLOT(FanModels.platform)}, factory},
+        {"O Suikomi", {ZX_MODEL_SLOT(FanModels.intake)}, factory},
+        {"O Hakidashi", {ZX_MODEL_SLOT(FanModels.outlet)}, factory},
+        {"O HAMMER", {ZX_MODEL_SLOT(HazardModels.hammerFrame), ZX_MODEL_SLOT(HazardModels.hammer)}, factory},
+        {"O MOVA_THORN", {ZX_MODEL_SLOT(HazardModels.thornMount), ZX_MODEL_SLOT(HazardModels.thornChain),
+                          ZX_MODEL_SLOT(HazardModels.thornBall)}, factory},
+        {"O CONTAINER", {ZX_MODEL_SLOT(HazardModels.container)}, factory},
+        {"O SETSTEP", {ZX_MODEL_SLOT(HazardModels.step)}, factory},
+        {"O HASIGO", {ZX_MODEL_SLOT(FactoryLadderModel)}, factory},
+        {"O TATEKAN", {ZX_MODEL_SLOT(PylonModels.base), ZX_MODEL_SLOT(PylonModels.head),
+                       ZX_MODEL_SLOT(PylonModels.beam), ZX_MODEL_SLOT(PylonModels.cap)}, factory},
         {"C FAKE RYN", {}, factory, "an invisible box: the chosen unit sends Ryn on to the high floor"},
         {"C RELEASE", {}, factory, "an invisible trigger: it clears the stage or places the end capsule"},
         {"C SCENECHANGER", {}, factory, "an invisible trigger: it asks for the scene change of its code"},

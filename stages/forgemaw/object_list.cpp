@@ -1,22 +1,31 @@
 // Forgemaw's object list: one list for acts 0-5. The common kinds come first
 // (0-20; the balloon, 12, is Ryn's goal); then the stage's own, our order:
 // the sliding gates, the revolving door and the shutter (21-30), the release
-// trigger (31), the scene changer (32), the colour doors and fake units
-// (37-39), the drums (45-46), the targets (47-49), the cage and the sinking
-// lift (50-51), the hall gate (52). The rest wait for their routines: the
-// capsule enemies and machine (33-36), the pursuing robot's triggers and walls
-// (40-44), conveyors and tubes (53-57), fans and floating platforms (58-61),
-// robot arms and the lamp (62-66), the rubber fence (67), ladder and pylon
-// (68-69), lights, cameras and decoration (70-81), hammer, thorns, container
-// and step (82-85).
+// trigger (31), the scene changer (32), the capsule machine, the capsule, its
+// wall and the capsule gun (33-36), the colour doors and fake units (37-39),
+// the drums (45-46), the targets (47-49), the cage and the sinking lift
+// (50-51), the hall gate (52), the conveyor belt, the stopper and the
+// spinning tubes (53-57), the fan, the floating platform, the intake and the
+// outlet (58-61), the ladder and the pylon (68-69), the hammer, the thorns,
+// the container and the step (82-85), the light fittings (70-71) and the fan
+// blade (77). The rest wait for their routines: the pursuing robot's
+// triggers and walls (40-44), robot arms and the lamp (62-66), the rubber
+// fence (67), lights, cameras and decoration (72-76, 78-81).
 #include "core/ids.h"
 #include "objects/common/scene_changer.h"
 #include "objects/object_lists.h"
+#include "stages/forgemaw/belts.h"
+#include "stages/forgemaw/capsule_machines.h"
+#include "stages/forgemaw/capsules.h"
 #include "stages/forgemaw/colour_doors.h"
 #include "stages/forgemaw/drums.h"
 #include "stages/forgemaw/elevators.h"
+#include "stages/forgemaw/fans.h"
 #include "stages/forgemaw/gates.h"
 #include "stages/forgemaw/hall_gate.h"
+#include "stages/forgemaw/hazards.h"
+#include "stages/forgemaw/ladder.h"
+#include "stages/forgemaw/pylon.h"
 #include "stages/forgemaw/release_touch.h"
 #include "stages/forgemaw/targets.h"
 
@@ -35,10 +44,10 @@ constexpr auto kKinds = CommonKindsThen({
     {kTaskWork, 3, kSpawnOwnRange, kCommonObjectRange, 0, ShutterMain, "O SHUTTER"},                // 30
     {kTaskWork, 3, kSpawnOwnRange, kCommonObjectRange, 0, ReleaseTouchMain, "C RELEASE"},           // 31
     {kTaskWork, 3, kSpawnOwnRange, kCommonObjectRange, 0, InitSceneChanger, "C SCENECHANGER"},      // 32
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O GACHA"},                                                 // 33
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "E GACHA"},                                                 // 34
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "COLLI GACHA"},                                             // 35
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O GSHOOTER"},                                              // 36
+    {kTaskWork | kTaskSmallWork, 3, kSpawnOwnRange, kCommonObjectRange, 0, CapsuleMachineMain, "O GACHA"}, // 33
+    {kTaskWork, 3, kSpawnOwnRange, kCommonObjectRange, 0, CapsuleMain, "E GACHA"},                  // 34
+    {kTaskWork, 3, kSpawnOwnRange, kCommonObjectRange, 0, CapsuleWallMain, "COLLI GACHA"},          // 35
+    {kTaskWork | kTaskSmallWork, 3, kSpawnOwnRange, kCommonObjectRange, 0, CapsuleGunMain, "O GSHOOTER"}, // 36
     {kTaskWork, 3, kSpawnOwnRange, kCommonObjectRange, 0, ColourDoorMain, "O COLOR DOOR"},          // 37
     {kTaskWork, 3, kSpawnOwnRange, kCommonObjectRange, 0, SignDoorMain, "O COLOR DOOR2"},           // 38
     {kTaskWork, 3, kSpawnOwnRange, kCommonObjectRange, 0, FakeRynMain, "C FAKE RYN"},               // 39
@@ -55,39 +64,39 @@ constexpr auto kKinds = CommonKindsThen({
     {kTaskWork | kTaskExtWork, 3, kSpawnOwnRange, kGateRangeSq, 0, Elevator1Main, "O Elevator1"},  // 50
     {kTaskWork | kTaskExtWork, 3, kSpawnOwnRange, kGateRangeSq, 0, Elevator2Main, "O Elevator2"},  // 51
     {kTaskWork, 3, kSpawnOwnRange, kCommonObjectRange, 0, HallGateMain, "O Hall Gate"},            // 52
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O CONV_BELT"},                                             // 53
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O CONV_STOP"},                                             // 54
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O SPIN_TUBES"},                                            // 55
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O SPIN_TUBEM"},                                            // 56
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O SPIN_TUBEB"},                                            // 57
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O Fun"},                                                   // 58
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O Ukishima"},                                              // 59
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O Suikomi"},                                               // 60
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O Hakidashi"},                                             // 61
+    {kTaskWork | kTaskExtWork, 3, kSpawnOwnRange, kGateRangeSq, 0, ConveyorBeltMain, "O CONV_BELT"}, // 53
+    {kTaskWork, 3, kSpawnOwnRange, kGateRangeSq, 0, ConveyorStopperMain, "O CONV_STOP"},            // 54
+    {kTaskWork | kTaskExtWork, 3, kSpawnOwnRange, kTubeRangeSq, 0, SpinTubeMain<kTubeSmall>, "O SPIN_TUBES"}, // 55
+    {kTaskWork | kTaskExtWork, 3, kSpawnOwnRange, kTubeRangeSq, 0, SpinTubeMain<kTubeMiddle>, "O SPIN_TUBEM"}, // 56
+    {kTaskWork | kTaskExtWork, 3, kSpawnOwnRange, kTubeRangeSq, 0, SpinTubeMain<kTubeBig>, "O SPIN_TUBEB"}, // 57
+    {kTaskWork, 3, kSpawnOwnRange, kGateRangeSq, 0, FactoryFanMain, "O Fun"},                              // 58
+    {kTaskWork | kTaskExtWork | kTaskSmallWork, 3, 0, 0.0f, 0, FactoryFloatingPlatformMain, "O Ukishima"}, // 59
+    {kTaskWork, 3, 0, 0.0f, 0, IntakeMain, "O Suikomi"},                                            // 60
+    {kTaskWork, 3, kSpawnOwnRange, kGateRangeSq, 0, OutletMain, "O Hakidashi"},                     // 61
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O SIDE_ARM"},                                              // 62
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O UP_ARM"},                                                // 63
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O SIDE_ARM_FIX"},                                          // 64
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O UP_ARM_FIX"},                                            // 65
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O DSCHG_LAMP"},                                            // 66
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O FSAKU"},                                                 // 67
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O HASIGO"},                                                // 68
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O TATEKAN"},                                               // 69
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O Light1"},                                                // 70
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O Light2"},                                                // 71
+    {kTaskWork, 3, kSpawnOwnRange, kCommonObjectRange, 0, FactoryLadderMain, "O HASIGO"},           // 68
+    {kTaskWork, 3, kSpawnOwnRange, kGateRangeSq, 0, PylonMain, "O TATEKAN"},                        // 69
+    {kTaskWork, 3, kSpawnOwnRange, kGateRangeSq, 0, LightFittingMain, "O Light1"},                  // 70
+    {kTaskWork, 3, kSpawnOwnRange, kGateRangeSq, 0, BoxedLightFittingMain, "O Light2"},             // 71
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O Big Light"},                                             // 72
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O Stand Light"},                                           // 73
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O Pin Lamp"},                                              // 74
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O Side Lamp"},                                             // 75
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O Grax Kanban"},                                           // 76
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "C HANE"},                                                  // 77
+    {kTaskWork, 3, kSpawnOwnRange, kCommonObjectRange, 0, FanBladeMain, "C HANE"},                  // 77
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "0 BLUE LIGHT"},                                            // 78
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "0 LIGHT CAMERA"},                                          // 79
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O PURS_CAMERA"},                                           // 80
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O Texture"},                                               // 81
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O HAMMER"},                                                // 82
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O MOVA_THORN"},                                            // 83
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O CONTAINER"},                                             // 84
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O SETSTEP"},                                               // 85
+    {kTaskWork, 3, kSpawnOwnRange, kGateRangeSq, 0, FactoryHammerMain, "O HAMMER"},                 // 82
+    {kTaskWork, 3, kSpawnOwnRange, kGateRangeSq, 0, HangingThornMain, "O MOVA_THORN"},              // 83
+    {kTaskWork, 3, kSpawnOwnRange, kGateRangeSq, 0, FactoryContainerMain, "O CONTAINER"},           // 84
+    {kTaskWork, 3, kSpawnOwnRange, kGateRangeSq, 0, FactoryStepMain, "O SETSTEP"},                  // 85
 });
 
 constinit const ObjectList kList = {kKinds.size(), kKinds.data()};

@@ -16,13 +16,20 @@
 #include "stages/common/act_path_lists.h"
 #include "stages/common/quad_models.h"
 #include "stages/common/road_height.h"
+#include "stages/forgemaw/belts.h"
+#include "stages/forgemaw/capsule_machines.h"
+#include "stages/forgemaw/capsules.h"
 #include "stages/forgemaw/colour_doors.h"
 #include "stages/forgemaw/drums.h"
 #include "stages/forgemaw/elevators.h"
+#include "stages/forgemaw/fans.h"
 #include "stages/forgemaw/effect_sprites.h"
 #include "stages/forgemaw/forgemaw.h"
 #include "stages/forgemaw/gates.h"
 #include "stages/forgemaw/hall_gate.h"
+#include "stages/forgemaw/hazards.h"
+#include "stages/forgemaw/ladder.h"
+#include "stages/forgemaw/pylon.h"
 #include "stages/forgemaw/rail_cameras.h"
 #include "stages/forgemaw/targets.h"
 
@@ -260,6 +267,13 @@ void BindForgemawStageData() {
         BuildHallGateModels();
         BuildRails();
         BuildDrumModel();
+        BuildCapsuleModels();
+        BuildCapsuleMachineModels();
+        BuildFactoryFanModels();
+        BuildBeltModels();
+        BuildHazardModels();
+        BuildFactoryLadderModel();
+        BuildPylonModels();
         BuildTargetModels();
         BuildForgemawSpriteGroups();
     }

@@ -23,6 +23,9 @@ struct ModelMaterial;
 // bonuses running and the timers' freeze.
 namespace JackorraFlag {
 enum : uint32_t {
+    CentrePostRaised = 1u << 0,  // slot bonus 3 raises the centre post
+    LeftKickerArmed = 1u << 1,   // the left outlane kicker stands up
+    RightKickerArmed = 1u << 2,  // the right one
     LanePostToggle = 1u << 8,    // the lane posts' toggle; the launcher clears it
     PanelMode0First = 1u << 9,   // bonus mode 0 shows no first panel
     PanelMode0Both = 1u << 10,   // bonus mode 0 shows neither panel
@@ -34,12 +37,25 @@ enum : uint32_t {
     ModeFirst = 1u << 20,        // first-table bonus modes 0-5: bits 20-25
     PlayerHistory = 1u << 26,    // cleared by ClearPlayerMotionState
     TimersFrozen = 1u << 27,     // the bonus timers stand still
+    // The tables' names for the same bits.
+    IdeaLampLit = 1u << 13,      // the idea lamp is lit
+    GateDoorClosed = 1u << 14,   // the card bonuses open the gate door
+    LeftCannonLoaded = 1u << 11,
+    RightCannonLoaded = 1u << 12,
+    CannonsLoaded = 3u << 11,
+    BankResetSeen = 1u << 26,    // a drop-target bank was cleared
+    JackpotView = 1u << 27,      // a jackpot view pauses the timers
     PackTableE = 1u << 28,       // "OBJ_JACKORRA_E" loaded
     PackTable2 = 1u << 29,       // "OBJ_JACKORRA2" loaded
     PackHall9 = 1u << 30,        // "OBJ_JACKORRA9" loaded
     PackHall8 = 1u << 31,        // "OBJ_JACKORRA8" loaded
 };
 }
+
+// The bits of the first table's slot bonuses 0-5 and the second table's
+// card bonuses 0-3 (card bonus 3 is the lowest bit).
+constexpr uint32_t SlotBonusBit(int n) { return JackorraFlag::ModeFirst << n; }
+constexpr uint32_t CardBonusBit(int n) { return JackorraFlag::LampFirst << (3 - n); }
 
 // Act requests the hall's objects raise (JackorraActRequest).
 namespace JackorraRequest {
@@ -64,9 +80,13 @@ struct JackorraStage {
     uint8_t pathBonusSpare;       // the byte beside it
     uint8_t cardHand[5];          // CardHand
     uint8_t cardHandCount;        // CardHandCount
+    uint8_t cardTable[13];        // CardTable: the value each card shows, 10 for none yet
+    uint8_t cardResult;           // CardResult: the last scored hand's bits
     uint8_t ideaCount;            // IdeaCount
     uint8_t tableCameraPreset;    // TableCameraPreset: 128 while the table view shows the panels
     uint8_t ideacapLevel;         // IdeacapLevel
+    uint8_t triggersHeld;         // the lanes' trigger edges: bit 0 left, bit 1 right, as last seen
+    uint8_t triggersPressed;      // and newly pressed this pass
     uint32_t goldCount;           // JackorraGoldCount
     float mudLevel;               // JackorraMudLevel: 0 to 1, a full pool at the level's start
     uint32_t mudChanged;          // JackorraMudChanged: raised when the level moves

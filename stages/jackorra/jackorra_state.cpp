@@ -68,6 +68,7 @@ void ResetJackorraStageState() {
     JackorraState.ideacapLevel = 1;
     JackorraState.ballCount = 3;
     JackorraState.mudLevel = 1.0f;
+    for (uint8_t& card : JackorraState.cardTable) card = 10;
 }
 
 void SetJackorraActFog() {

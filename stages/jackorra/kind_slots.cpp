@@ -6,23 +6,106 @@
 #include "core/bind/slot_binding.h"
 #include "core/ids.h"
 #include "platform/kv/primitives.h"
+#include "stages/jackorra/bumpers.h"
+#include "stages/jackorra/cards.h"
 #include "stages/jackorra/decorations.h"
 #include "stages/jackorra/fan.h"
 #include "stages/jackorra/flippers.h"
 #include "stages/jackorra/gold.h"
 #include "stages/jackorra/guides_lamps.h"
 #include "stages/jackorra/hook.h"
+#include "stages/jackorra/lanes.h"
 #include "stages/jackorra/neon_sign.h"
 #include "stages/jackorra/ring_machine.h"
 #include "stages/jackorra/runners.h"
+#include "stages/jackorra/slot_reels.h"
 #include "stages/jackorra/statue.h"
 #include "stages/jackorra/swarms.h"
+#include "stages/jackorra/table_lamps.h"
+#include "stages/jackorra/targets.h"
 #include "stages/jackorra/stage_data.h"
 
 // A decoration's row: the model it draws.
 #define ZX_DECORATION_ROW(name, d) {name, {ZX_MODEL_SLOT(HallDecorations.models[d])}, hall}
 
+namespace {
+
+// The pinball tables' own pieces.
+void RegisterJackorraTableKindSlots() {
+    constexpr int hall = Level::Jackorra;
+    static const std::vector<KindModelSlots> rows = {
+        {"CC3", {}, hall, "the table camera: it moves the view to its presets and is never drawn"},
+        {"Bumper1", {ZX_MODEL_SLOT(JackorraBumpers.bumper[0]), ZX_MODEL_SLOT(JackorraBumpers.bumper[1])}, hall},
+        {"Bumper2", {ZX_MODEL_SLOT(JackorraBumpers.bumper[0]), ZX_MODEL_SLOT(JackorraBumpers.bumper[1])}, hall},
+        {"SlingL", {ZX_MODEL_SLOT(JackorraBumpers.sling[0][0]), ZX_MODEL_SLOT(JackorraBumpers.sling[0][1])}, hall},
+        {"SlingR", {ZX_MODEL_SLOT(JackorraBumpers.sling[1][0]), ZX_MODEL_SLOT(JackorraBumpers.sling[1][1])}, hall},
+        {"StoperC",
+         {ZX_MODEL_SLOT(JackorraBumpers.postBase[0]), ZX_MODEL_SLOT(JackorraBumpers.postBase[1]),
+          ZX_MODEL_SLOT(JackorraBumpers.post[0]), ZX_MODEL_SLOT(JackorraBumpers.post[1])},
+         hall},
+        {"StoperL", {ZX_MODEL_SLOT(JackorraBumpers.kicker[0]), ZX_MODEL_SLOT(JackorraBumpers.kicker[1])}, hall},
+        {"StoperR", {ZX_MODEL_SLOT(JackorraBumpers.kicker[0]), ZX_MODEL_SLOT(JackorraBumpers.kicker[1])}, hall},
+        {"RollUpR", {ZX_MODEL_SLOT(JackorraLanes.turntable[0])}, hall},
+        {"RollUpL", {ZX_MODEL_SLOT(JackorraLanes.turntable[1])}, hall},
+        {"RollDownL", {ZX_MODEL_SLOT(JackorraLanes.turntable[2])}, hall},
+        {"Tuuka", {ZX_MODEL_SLOT(JackorraLanes.lamp[0]), ZX_MODEL_SLOT(JackorraLanes.lamp[1])}, hall},
+        {"RightLane", {}, hall, "a counting lane: an invisible box the ball rolls through"},
+        {"Dtarget",
+         {ZX_MODEL_SLOT(JackorraTargets.bankBase[0]), ZX_MODEL_SLOT(JackorraTargets.bankBase[1]),
+          ZX_MODEL_SLOT(JackorraTargets.target)},
+         hall},
+        {"Dtarget2",
+         {ZX_MODEL_SLOT(JackorraTargets.bankBase[0]), ZX_MODEL_SLOT(JackorraTargets.bankBase[1]),
+          ZX_MODEL_SLOT(JackorraTargets.target)},
+         hall},
+        {"ShoogaiL", {ZX_MODEL_SLOT(JackorraTargets.gate)}, hall},
+        {"ShoogaiR", {ZX_MODEL_SLOT(JackorraTargets.gate)}, hall},
+        {"KuroKabe",
+         {ZX_MODEL_SLOT(JackorraTargets.wallPanels[0]), ZX_MODEL_SLOT(JackorraTargets.wallPanels[1]),
+          ZX_MODEL_SLOT(JackorraTargets.wallPanels[2])},
+         hall},
+        {"HoudaiL", {ZX_MODEL_SLOT(JackorraTargets.cannon), ZX_MODEL_SLOT(JackorraTargets.coins[0]),
+                     ZX_MODEL_SLOT(JackorraTargets.coins[1])}, hall},
+        {"HoudaiR", {ZX_MODEL_SLOT(JackorraTargets.cannon), ZX_MODEL_SLOT(JackorraTargets.coins[0]),
+                     ZX_MODEL_SLOT(JackorraTargets.coins[1])}, hall},
+        {"Roll",
+         {ZX_MODEL_SLOT(JackorraSlot.reels[0]), ZX_MODEL_SLOT(JackorraSlot.reels[1]),
+          ZX_MODEL_SLOT(JackorraSlot.reels[2])},
+         hall},
+        {"Card",
+         {ZX_MODEL_SLOT(JackorraCards.faces[0]), ZX_MODEL_SLOT(JackorraCards.faces[1]),
+          ZX_MODEL_SLOT(JackorraCards.faces[2]), ZX_MODEL_SLOT(JackorraCards.faces[3]),
+          ZX_MODEL_SLOT(JackorraCards.faces[4]), ZX_MODEL_SLOT(JackorraCards.faces[5]),
+          ZX_MODEL_SLOT(JackorraCards.faces[6]), ZX_MODEL_SLOT(JackorraCards.faces[7]),
+          ZX_MODEL_SLOT(JackorraCards.faces[8])},
+         hall},
+        {"AkaAoMido",
+         {ZX_MODEL_SLOT(JackorraTableLamps.lamps[0]), ZX_MODEL_SLOT(JackorraTableLamps.lamps[1]),
+          ZX_MODEL_SLOT(JackorraTableLamps.lamps[2])},
+         hall},
+        {"BanjuDoor", {ZX_MODEL_SLOT(JackorraTableLamps.door)}, hall},
+        {"Emergency", {}, hall, "a delayed kicker: an invisible sphere that kicks a ball held against it"},
+        {"Saico", {ZX_MODEL_SLOT(JackorraTableLamps.dieFaces[0])}, hall},
+        {"Idea", {ZX_MODEL_SLOT(JackorraIdeas.ideas[0]), ZX_MODEL_SLOT(JackorraIdeas.lamp)}, hall},
+        {"Ideacap", {ZX_MODEL_SLOT(JackorraIdeas.caps[0])}, hall},
+        {"Neon",
+         {ZX_MODEL_SLOT(JackorraTableDecor.neon[0]), ZX_MODEL_SLOT(JackorraTableDecor.neon[1]),
+          ZX_MODEL_SLOT(JackorraTableDecor.neon[2])},
+         hall},
+        {"PianTama", {ZX_MODEL_SLOT(JackorraHoppingEgg.base), ZX_MODEL_SLOT(JackorraHoppingEgg.egg)}, hall},
+        {"Tanemono", {ZX_MODEL_SLOT(FlipPictureModels[0])}, hall},
+        {"PianPach", {ZX_MODEL_SLOT(JackorraTableDecor.figures[0])}, hall},
+        {"PianWalk", {ZX_MODEL_SLOT(JackorraTableDecor.figures[1])}, hall},
+        {"PianFish", {ZX_MODEL_SLOT(JackorraTableDecor.figures[2])}, hall},
+        {"PianSlee", {ZX_MODEL_SLOT(JackorraTableDecor.figures[3])}, hall},
+    };
+    RegisterKindModelSlots(rows);
+}
+
+} // namespace
+
 void RegisterJackorraKindSlots() {
+    RegisterJackorraTableKindSlots();
     constexpr int hall = Level::Jackorra;
     static const std::vector<KindModelSlots> rows = {
         {"O MURKOE",

@@ -7,9 +7,15 @@
 // runners (68-71), guide point, puffs and lamps (72-76), the ring machine,
 // collision shapes and rimmed platforms (77-82), the neon sign, the land
 // animation, the hook (83-85) and the fan (86); the tables' flippers and
-// plunger (87-91). The rest of the two tables' pieces (92-141) and the
-// rest of the hall (142-183) are named here and come with their routines;
-// a kind without one is never spawned. Rows 184-205 hold no kind.
+// plunger (87-91), the table camera (96), the bumpers, slings and posts
+// (97-103), the turning floor pieces and the lanes (104-108), the drop
+// targets, gates, glass wall and coin cannons (109-115), the slot machine
+// (116), the cards (117), the idea lamps (120-121), the lamp field, gate
+// door and delayed kicker (122-124), the hopping egg and the figures
+// (130-134), the flip picture (135), the die (139) and the chasing neon
+// (140). The rest of the two tables' pieces (92-141) and the rest of the
+// hall (142-183) are named here and come with their routines; a kind
+// without one is never spawned. Rows 184-205 hold no kind.
 #include <iterator>
 
 #include "core/ids.h"
@@ -19,17 +25,24 @@
 #include "stages/glacimor/goal_gem.h"
 #include "stages/jackorra/decorations.h"
 #include "stages/jackorra/fan.h"
+#include "stages/jackorra/bumpers.h"
+#include "stages/jackorra/cards.h"
 #include "stages/jackorra/flippers.h"
 #include "stages/jackorra/gold.h"
 #include "stages/jackorra/guides_lamps.h"
 #include "stages/jackorra/hook.h"
+#include "stages/jackorra/lanes.h"
 #include "stages/jackorra/mud.h"
 #include "stages/jackorra/neon_sign.h"
 #include "stages/jackorra/puffs.h"
 #include "stages/jackorra/ring_machine.h"
 #include "stages/jackorra/runners.h"
+#include "stages/jackorra/slot_reels.h"
 #include "stages/jackorra/statue.h"
 #include "stages/jackorra/swarms.h"
+#include "stages/jackorra/table_camera.h"
+#include "stages/jackorra/table_lamps.h"
+#include "stages/jackorra/targets.h"
 #include "stages/jackorra/terrain_anim.h"
 
 namespace {
@@ -119,51 +132,51 @@ constexpr ObjectListEntry kKinds[] = {
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "Path"}, // 93
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "JdaiL"}, // 94
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "JdaiR"}, // 95
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "CC3"}, // 96
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "Bumper1"}, // 97
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "Bumper2"}, // 98
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "SlingL"}, // 99
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "SlingR"}, // 100
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "StoperC"}, // 101
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "StoperL"}, // 102
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "StoperR"}, // 103
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "RollUpR"}, // 104
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "RollUpL"}, // 105
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "RollDownL"}, // 106
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "Tuuka"}, // 107
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "RightLane"}, // 108
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "Dtarget"}, // 109
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "Dtarget2"}, // 110
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "ShoogaiL"}, // 111
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "ShoogaiR"}, // 112
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "KuroKabe"}, // 113
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "HoudaiL"}, // 114
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "HoudaiR"}, // 115
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "Roll"}, // 116
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "Card"}, // 117
+    {kTaskWork, 3, 0, 0.0f, 0, TableCameraMain, "CC3"}, // 96
+    {kTaskWork, 3, 0, 0.0f, 0, Bumper1Main, "Bumper1"}, // 97
+    {kTaskWork, 3, 0, 0.0f, 0, Bumper2Main, "Bumper2"}, // 98
+    {kTaskWork, 3, 0, 0.0f, 0, SlingLMain, "SlingL"}, // 99
+    {kTaskWork, 3, 0, 0.0f, 0, SlingRMain, "SlingR"}, // 100
+    {kTaskWork, 3, 0, 0.0f, 0, StoperCMain, "StoperC"}, // 101
+    {kTaskWork, 3, 0, 0.0f, 0, StoperLMain, "StoperL"}, // 102
+    {kTaskWork, 3, 0, 0.0f, 0, StoperRMain, "StoperR"}, // 103
+    {kTaskWork, 3, 0, 0.0f, 0, TurntableMain<0>, "RollUpR"}, // 104
+    {kTaskWork, 3, 0, 0.0f, 0, TurntableMain<1>, "RollUpL"}, // 105
+    {kTaskWork, 3, 0, 0.0f, 0, TurntableMain<2>, "RollDownL"}, // 106
+    {kTaskWork, 3, 0, 0.0f, 0, LaneRowMain, "Tuuka"}, // 107
+    {kTaskWork, 3, 0, 0.0f, 0, SingleLaneMain, "RightLane"}, // 108
+    {kTaskWork, 3, 0, 0.0f, 0, DtargetMain, "Dtarget"}, // 109
+    {kTaskWork, 3, 0, 0.0f, 0, Dtarget2Main, "Dtarget2"}, // 110
+    {kTaskWork, 3, 0, 0.0f, 0, ShoogaiLMain, "ShoogaiL"}, // 111
+    {kTaskWork, 3, 0, 0.0f, 0, ShoogaiRMain, "ShoogaiR"}, // 112
+    {kTaskWork, 3, 0, 0.0f, 0, KuroKabeMain, "KuroKabe"}, // 113
+    {kTaskWork, 3, 0, 0.0f, 0, HoudaiLMain, "HoudaiL"}, // 114
+    {kTaskWork, 3, 0, 0.0f, 0, HoudaiRMain, "HoudaiR"}, // 115
+    {kTaskWork, 3, 0, 0.0f, 0, SlotMachineMain, "Roll"}, // 116
+    {kTaskWork, 3, 0, 0.0f, 0, CardMain, "Card"}, // 117
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "CardDisp"}, // 118
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "CardUV"}, // 119
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "Idea"}, // 120
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "Ideacap"}, // 121
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "AkaAoMido"}, // 122
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "BanjuDoor"}, // 123
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "Emergency"}, // 124
+    {kTaskWork, 3, 0, 0.0f, 0, IdeaMain, "Idea"}, // 120
+    {kTaskWork, 3, 0, 0.0f, 0, IdeacapMain, "Ideacap"}, // 121
+    {kTaskWork, 3, 0, 0.0f, 0, LampFieldMain, "AkaAoMido"}, // 122
+    {kTaskWork, 3, 0, 0.0f, 0, GateDoorMain, "BanjuDoor"}, // 123
+    {kTaskWork, 3, 0, 0.0f, 0, EmergencyKickerMain, "Emergency"}, // 124
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "SitaAlEgg"}, // 125
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "UeAlEgg"}, // 126
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "StarNeon"}, // 127
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "YajiNeon"}, // 128
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "Densyoku"}, // 129
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "PianTama"}, // 130
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "PianPach"}, // 131
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "PianFish"}, // 132
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "PianSlee"}, // 133
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "PianWalk"}, // 134
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "Tanemono"}, // 135
+    {kTaskWork, 3, 0, 0.0f, 0, HoppingEggMain, "PianTama"}, // 130
+    {kTaskWork, 3, 0, 0.0f, 0, FigureMain<0>, "PianPach"}, // 131
+    {kTaskWork, 3, 0, 0.0f, 0, FigureMain<2>, "PianFish"}, // 132
+    {kTaskWork, 3, 0, 0.0f, 0, FigureMain<3>, "PianSlee"}, // 133
+    {kTaskWork, 3, 0, 0.0f, 0, FigureMain<1>, "PianWalk"}, // 134
+    {kTaskWork, 3, 0, 0.0f, 0, FlipPictureMain, "Tanemono"}, // 135
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "KazariYaji"}, // 136
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "Loop"}, // 137
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "BigStar"}, // 138
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "Saico"}, // 139
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "Neon"}, // 140
+    {kTaskWork, 3, 0, 0.0f, 0, DieMain, "Saico"}, // 139
+    {kTaskWork, 3, 0, 0.0f, 0, ChasingNeonMain, "Neon"}, // 140
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "Neonkabe"}, // 141
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O TSDOOR"}, // 142
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O SRDOOR"}, // 143

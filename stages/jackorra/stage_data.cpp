@@ -12,18 +12,24 @@
 #include "stages/common/quad_models.h"
 #include "stages/jackorra/bonus_announcement.h"
 #include "stages/jackorra/bonus_timers.h"
+#include "stages/jackorra/bumpers.h"
+#include "stages/jackorra/cards.h"
 #include "stages/jackorra/decorations.h"
 #include "stages/jackorra/gold.h"
 #include "stages/jackorra/guides_lamps.h"
 #include "stages/jackorra/fan.h"
 #include "stages/jackorra/flippers.h"
 #include "stages/jackorra/hook.h"
+#include "stages/jackorra/lanes.h"
 #include "stages/jackorra/neon_sign.h"
 #include "stages/jackorra/terrain_anim.h"
 #include "stages/jackorra/ring_machine.h"
 #include "stages/jackorra/runners.h"
+#include "stages/jackorra/slot_reels.h"
 #include "stages/jackorra/statue.h"
 #include "stages/jackorra/swarms.h"
+#include "stages/jackorra/table_lamps.h"
+#include "stages/jackorra/targets.h"
 #include "stages/jackorra/jackorra.h"
 
 // The hall (act 0): a floor 16 under each of its three entry points. The
@@ -211,6 +217,16 @@ void BindJackorraStageData() {
         BuildNeonSignModels();
         BuildFanModels();
         BuildFlipperModels();
+        BuildBumperModels();
+        BuildLaneModels();
+        BuildDropTargetModels();
+        BuildSlotModels();
+        BuildCardModels();
+        BuildIdeaModels();
+        BuildTableLampModels();
+        BuildTableDecorModels();
+        BuildHoppingEggModels();
+        BuildFlipPictureModels();
     }
     for (int act = 0; act < kActs; ++act) LandTableSlots[Level::Jackorra * kLandActCount + act] = &landTables[act];
 }

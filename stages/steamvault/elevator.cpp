@@ -21,6 +21,7 @@
 #include "player/land/ground_cache.h"
 #include "player/player_slots.h"
 #include "stages/common/dynamic_objects.h"
+#include "stages/steamvault/props.h"
 #include "stages/steamvault/steamvault.h"
 
 SteamvaultElevatorModels SteamvaultElevator{};
@@ -97,11 +98,7 @@ void DrawAt(ObjectNode* object, Vec3 offset) {
 
 void DrawElevator(Task* task) {
     TaskWork* tw = task->work;
-    if (LogicPassesLeft != 0) return;
-    SetStageObjectTexlist();
-    kvPushMatrix(nullptr);
-    kvTranslate(nullptr, tw->position.x, tw->position.y, tw->position.z);
-    if (tw->rotation.y) kvRotateY(nullptr, tw->rotation.y);
+    if (!BeginPlantDraw(tw)) return;
     DrawAt(SteamvaultElevator.cabin, {0.0f, 0.0f, 0.0f});
     DrawAt(SteamvaultElevator.door, {tw->scale.y, kDoorHeight, kDoorZ});
     DrawAt(SteamvaultElevator.door, {tw->scale.x, kDoorHeight, kDoorZ});

@@ -17,10 +17,15 @@
 #include "stages/steamvault/bridge.h"
 #include "stages/steamvault/cargo_cars.h"
 #include "stages/steamvault/crane.h"
+#include "stages/steamvault/decorations.h"
+#include "stages/steamvault/door_field.h"
 #include "stages/steamvault/elevator.h"
+#include "stages/steamvault/gears.h"
+#include "stages/steamvault/keys.h"
 #include "stages/steamvault/ladder.h"
 #include "stages/steamvault/loose_props.h"
 #include "stages/steamvault/props.h"
+#include "stages/steamvault/stair_block.h"
 #include "stages/steamvault/switch_gates.h"
 
 #include <iterator>
@@ -50,52 +55,52 @@ static_assert(std::size(kSharedKinds) == 15);
 
 // Rows 36-81, in every act.
 constexpr ObjectListEntry kStageKinds[] = {
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O ENTOTSU"},
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O LIGHT1"},
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O LIGHT2"},
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O LIGHT3"}, // 36
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O CONTAINER"},
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O KAITENKEY"},
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O KAITENMETER"},
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O BIRIBIRI"}, // 40
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O GATE1"},
+    {kTaskWork, 3, 0, 0.0f, 0, SteamvaultDecorationMain<kDecoChimney>, "O ENTOTSU"},
+    {kTaskWork, 3, 0, 0.0f, 0, SteamvaultDecorationMain<kDecoLight1>, "O LIGHT1"},
+    {kTaskWork, 3, 0, 0.0f, 0, SteamvaultDecorationMain<kDecoLight2>, "O LIGHT2"},
+    {kTaskWork, 3, 0, 0.0f, 0, SteamvaultDecorationMain<kDecoLight3>, "O LIGHT3"}, // 36
+    {kTaskWork, 3, 0, 0.0f, 0, DynamiteContainerMain, "O CONTAINER"},
+    {kTaskWork, 3, 0, 0.0f, 0, TurningKeyMain, "O KAITENKEY"},
+    {kTaskWork, 3, 0, 0.0f, 0, KeyMeterMain, "O KAITENMETER"},
+    {kTaskWork, 3, 0, 0.0f, 0, ElectricFieldMain, "O BIRIBIRI"}, // 40
+    {kTaskWork, 3, 0, 0.0f, 0, SlidingDoorMain, "O GATE1"},
     {kTaskWork | kTaskExtWork, 3, 0, 0.0f, 0, ElevatorMain, "O ELEVATOR"},
     {kTaskWork | kTaskExtWork, 3, 0, 0.0f, 0, SteamvaultBridgeMain, "O BRIDGE"},
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O SASAE1A"}, // 44
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O SASAE1B"},
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O SASAE1C"},
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O SASAE1D"},
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O HAGURUMA1"}, // 48
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O HAGURUMA2"},
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O HAGURUMA3"},
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O HAGURUMA4"},
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O HAGURUMA5"}, // 52
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O HAGURUMA6"},
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O GATE2"},
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O TUKIKOU"},
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O PROPELLER"}, // 56
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O KAIDAN"},
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O DRUMCAN"},
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O KAZARI1"},
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O KAZARI2"}, // 60
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O SYOUMEI"},
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O COMPUTER"},
+    {kTaskWork, 3, 0, 0.0f, 0, SteamvaultDecorationMain<kDecoSupportA>, "O SASAE1A"}, // 44
+    {kTaskWork, 3, 0, 0.0f, 0, SteamvaultDecorationMain<kDecoSupportB>, "O SASAE1B"},
+    {kTaskWork, 3, 0, 0.0f, 0, SteamvaultDecorationMain<kDecoSupportC>, "O SASAE1C"},
+    {kTaskWork, 3, 0, 0.0f, 0, SteamvaultDecorationMain<kDecoSupportD>, "O SASAE1D"},
+    {kTaskWork | kTaskExtWork, 3, 0, 0.0f, 0, SteamvaultGearMain<1>, "O HAGURUMA1"}, // 48
+    {kTaskWork | kTaskExtWork, 3, 0, 0.0f, 0, SteamvaultGearMain<2>, "O HAGURUMA2"},
+    {kTaskWork | kTaskExtWork, 3, 0, 0.0f, 0, SteamvaultGearMain<3>, "O HAGURUMA3"},
+    {kTaskWork | kTaskExtWork, 3, 0, 0.0f, 0, SteamvaultGearMain<4>, "O HAGURUMA4"},
+    {kTaskWork | kTaskExtWork, 3, 0, 0.0f, 0, SteamvaultGearMain<5>, "O HAGURUMA5"}, // 52
+    {kTaskWork | kTaskExtWork, 3, 0, 0.0f, 0, SteamvaultGearMain<6>, "O HAGURUMA6"},
+    {kTaskWork | kTaskMotionWork, 3, 0, 0.0f, 0, KeyGateMain, "O GATE2"},
+    {kTaskWork, 3, 0, 0.0f, 0, SteamvaultDecorationMain<kDecoTukikou>, "O TUKIKOU"},
+    {kTaskWork, 3, 0, 0.0f, 0, SteamvaultDecorationMain<kDecoPropeller>, "O PROPELLER"}, // 56
+    {kTaskWork | kTaskMotionWork, 3, 0, 0.0f, 0, StairBlockMain, "O KAIDAN"},
+    {kTaskWork, 3, 0, 0.0f, 0, SteamvaultDecorationMain<kDecoDrumCan>, "O DRUMCAN"},
+    {kTaskWork, 3, 0, 0.0f, 0, SteamvaultDecorationMain<kDecoOrnament1>, "O KAZARI1"},
+    {kTaskWork, 3, 0, 0.0f, 0, SteamvaultDecorationMain<kDecoOrnament2>, "O KAZARI2"}, // 60
+    {kTaskWork, 3, 0, 0.0f, 0, SteamvaultDecorationMain<kDecoLamp>, "O SYOUMEI"},
+    {kTaskWork, 3, 0, 0.0f, 0, SteamvaultDecorationMain<kDecoComputer>, "O COMPUTER"},
     {kTaskWork | kTaskExtWork, 3, 0, 0.0f, 0, TurningStandMain, "O KAITENDAI"},
     {kTaskWork, 3, 0, 0.0f, 0, SwingDoorMain, "O TOILE_DOOR"}, // 64
     {kTaskWork | kTaskMotionWork, 3, 0, 0.0f, 0, SteamvaultDollMain, "O DARUMA"},
     {kTaskWork | kTaskMotionWork, 3, 0, 0.0f, 0, SteamvaultBoxMain, "O HAKO"},
     {kTaskWork | kTaskMotionWork | kTaskExtWork, 3, 0, 0.0f, 0, FloatingPlatformMain, "O UKIJIMA"},
     {kTaskWork, 3, 0, 0.0f, 0, SteamvaultLadderMain, "O HASIGO"}, // 68
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O GATESIDE"},
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O BLUELIGHT"},
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O LIGHT4"},
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O HIKARI"}, // 72
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O FENS"},
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O KANSO"},
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O WCMARK1"},
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O WCMARK2"}, // 76
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O KAITENASHIBA"},
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "GATE13"}, // 80
+    {kTaskWork, 3, 0, 0.0f, 0, SteamvaultDecorationMain<kDecoGateSide>, "O GATESIDE"},
+    {kTaskWork, 3, 0, 0.0f, 0, SteamvaultDecorationMain<kDecoBlueLight>, "O BLUELIGHT"},
+    {kTaskWork, 3, 0, 0.0f, 0, SteamvaultDecorationMain<kDecoLight4>, "O LIGHT4"},
+    {kTaskWork, 3, 0, 0.0f, 0, SteamvaultDecorationMain<kDecoBeam>, "O HIKARI"}, // 72
+    {kTaskWork, 3, 0, 0.0f, 0, SteamvaultDecorationMain<kDecoFence>, "O FENS"},
+    {kTaskWork, 3, 0, 0.0f, 0, SteamvaultDecorationMain<kDecoKanso>, "O KANSO"},
+    {kTaskWork, 3, 0, 0.0f, 0, SteamvaultDecorationMain<kDecoWcMark1>, "O WCMARK1"},
+    {kTaskWork, 3, 0, 0.0f, 0, SteamvaultDecorationMain<kDecoWcMark2>, "O WCMARK2"}, // 76
+    {kTaskWork | kTaskMotionWork | kTaskExtWork, 3, 0, 0.0f, 0, KeyLiftMain, "O KAITENASHIBA"},
+    {kTaskWork | kTaskMotionWork, 3, 0, 0.0f, 0, CombinationGateMain, "GATE13"}, // 80
 };
 static_assert(std::size(kStageKinds) == 46);
 constexpr std::size_t kSecondMarkRow = 79;

@@ -119,6 +119,15 @@ void DrawPlantObject(ObjectNode* model, Vec3 at, int32_t yaw, float along) {
     kvPopMatrix1();
 }
 
+bool BeginPlantDraw(const TaskWork* tw) {
+    if (LogicPassesLeft != 0) return false;
+    SetStageObjectTexlist();
+    kvPushMatrix(nullptr);
+    kvTranslate(nullptr, tw->position.x, tw->position.y, tw->position.z);
+    if (tw->rotation.y) kvRotateY(nullptr, tw->rotation.y);
+    return true;
+}
+
 float& PlatformRestHeight(Task* platform) {
     return platform->work->workFloatB;
 }

@@ -10,6 +10,7 @@
 
 struct ObjectNode;
 struct Task;
+struct TaskWork;
 
 // Their shapes; null until the stage data binds them.
 struct SteamvaultPropModels {
@@ -51,3 +52,7 @@ void TurningStandMain(Task* task);
 // turned by `yaw` and moved `along` its own z; nothing on a pass that only
 // steps the game, nor for a model not bound.
 void DrawPlantObject(ObjectNode* model, Vec3 at, int32_t yaw, float along = 0.0f);
+// Starts drawing one of the plant's objects: false on a pass that only
+// steps the game; else the stage's texture list is set and a matrix pushed
+// at the object's place, turned by its yaw, for the caller to pop.
+bool BeginPlantDraw(const TaskWork* tw);

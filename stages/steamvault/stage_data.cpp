@@ -11,6 +11,7 @@
 #include "core/bind/bound_tex_packs.h"
 #include "core/bind/land_records.h"
 #include "core/bind/slot_binding.h"
+#include "core/draw/sprites.h"
 #include "core/draw/stand_in_models.h"
 #include "core/ids.h"
 #include "core/load/texture_packs.h"
@@ -25,10 +26,15 @@
 #include "stages/steamvault/bridge.h"
 #include "stages/steamvault/cargo_cars.h"
 #include "stages/steamvault/crane.h"
+#include "stages/steamvault/decorations.h"
+#include "stages/steamvault/door_field.h"
 #include "stages/steamvault/elevator.h"
+#include "stages/steamvault/gears.h"
+#include "stages/steamvault/keys.h"
 #include "stages/steamvault/ladder.h"
 #include "stages/steamvault/loose_props.h"
 #include "stages/steamvault/props.h"
+#include "stages/steamvault/stair_block.h"
 #include "stages/steamvault/switch_gates.h"
 #include "stages/steamvault/tank_plug.h"
 #include "stages/steamvault/tanks.h"
@@ -321,6 +327,113 @@ void BuildMachines() {
     // The loose box and the doll, after their collision boxes.
     SteamvaultLoose.box = stand_in::BoxNode({{0.0f, 4.9f, 0.0f}, {17.0f, 4.9f, 17.0f}}, 0xFFA07040);
     SteamvaultLoose.doll = stand_in::BoxNode({{0.0f, 14.92f, 0.0f}, {10.0f, 14.925f, 10.0f}}, 0xFFC03030);
+    // The stair block after its collision box, on two axles across its
+    // axis near its ends.
+    constexpr uint32_t kStair = 0xFF6A8AA0, kWheel = 0xFF303038;
+    SteamvaultStairs.block = stand_in::BoxNode({{-4.0f, 5.0f, 0.0f}, {10.0f, 10.0f, 15.0f}}, kStair);
+    StandOnEitherSide({SteamvaultStairs.block});
+    for (int i = 0; i < 2; ++i) {
+        ObjectNode* wheel = stand_in::BoxNode({{0.0f, 0.0f, 0.0f}, {11.0f, 3.0f, 3.0f}}, kWheel);
+        wheel->position = {-4.0f, -3.0f, i == 0 ? 10.0f : -10.0f};
+        SteamvaultStairs.wheels[i] = wheel;
+    }
+}
+
+// Gear wheels A to D, 80, 60, 40 and 30 across their teeth: a hub and two
+// crossed bars, so their turn shows; each lands on a square of its size.
+void BuildGears() {
+    constexpr float kRadius[4] = {80.0f, 60.0f, 40.0f, 30.0f};
+    constexpr uint32_t kTeeth = 0xFF8A6A3A, kHub = 0xFF4A4A50;
+    for (int i = 0; i < 4; ++i) {
+        const float r = kRadius[i], bar = r * 0.3f;
+        SteamvaultGears.wheels[i] = stand_in::Group({stand_in::BoxNode({{0.0f, 0.0f, 0.0f}, {r, bar, 6.0f}}, kTeeth),
+                                                     stand_in::BoxNode({{0.0f, 0.0f, 0.0f}, {bar, r, 6.0f}}, kTeeth),
+                                                     stand_in::BoxNode({{0.0f, 0.0f, 0.0f}, {bar, bar, 8.0f}}, kHub)});
+        SteamvaultGears.shapes[i] = stand_in::BoxNode({{0.0f, 0.0f, 0.0f}, {r * 0.8f, r * 0.8f, 6.0f}}, kHub);
+        StandOnEitherSide({SteamvaultGears.shapes[i]});
+    }
+}
+
+// The key: a post with a crank 8 up it; the meter a dial with its two
+// needles a unit long (stretched by the count); the key gates a plate as
+// the switch gate's, in steel blue.
+void BuildKeys() {
+    constexpr uint32_t kPost = 0xFF707888, kCrank = 0xFFD0A020, kDial = 0xFFE0E0D0, kNeedle = 0xFFC02020;
+    SteamvaultKeys.keyBase = stand_in::BoxNode({{0.0f, 5.0f, 0.0f}, {3.0f, 5.0f, 3.0f}}, kPost);
+    SteamvaultKeys.handle = stand_in::BoxNode({{3.0f, 0.0f, 0.0f}, {3.0f, 0.8f, 0.8f}}, kCrank);
+    SteamvaultKeys.handle->position = {0.0f, 8.0f, 3.5f};
+    SteamvaultKeys.meter = stand_in::BoxNode({{0.0f, 0.75f, 0.0f}, {17.0f, 0.75f, 17.0f}}, kDial);
+    SteamvaultKeys.leftNeedle = stand_in::BoxNode({{-0.5f, 2.0f, -4.0f}, {0.5f, 0.5f, 1.0f}}, kNeedle);
+    SteamvaultKeys.rightNeedle = stand_in::BoxNode({{0.5f, 2.0f, 4.0f}, {0.5f, 0.5f, 1.0f}}, kNeedle);
+    SteamvaultKeys.gate = stand_in::BoxNode(
+        {{0.0f, kGateHalfHeight, 0.0f}, {kGateHalfWidth, kGateHalfHeight, 1.2f}}, 0xFF3A5A9A);
+    SteamvaultKeys.lift = stand_in::BoxNode({{0.0f, -3.0f, 0.0f}, {30.0f, 3.0f, 30.0f}}, 0xFF5A7A5A);
+    StandOnEitherSide({SteamvaultKeys.lift});
+}
+
+// The fittings after their collisions where they have one, else small
+// boxes of their kind: signs, a fence panel, lamps, beams and the rest.
+void BuildDecorations() {
+    struct Look {
+        SteamvaultDecoration member;
+        stand_in::Extent extent;
+        uint32_t colour;
+    };
+    constexpr uint32_t kSign = 0xFF2A6AC0, kLamp = 0xFFF0E080, kMetal = 0xFF787880, kBeam = 0x80F0F0C0;
+    const Look looks[] = {
+        {kDecoWcMark1, {{0.0f, 20.0f, 0.0f}, {8.0f, 8.0f, 0.5f}}, kSign},
+        {kDecoWcMark2, {{0.0f, 20.0f, 0.0f}, {8.0f, 8.0f, 0.5f}}, 0xFFC02A6A},
+        {kDecoKanso, {{0.0f, 10.0f, 0.0f}, {10.0f, 10.0f, 6.0f}}, kMetal},
+        {kDecoFence, {{0.0f, 0.0f, 0.0f}, {24.0f, 20.5f, 2.2f}}, 0xFF8A8A50},
+        {kDecoBeam, {{0.0f, 40.0f, 0.0f}, {6.0f, 40.0f, 6.0f}}, kBeam},
+        {kDecoLight4, {{0.0f, 3.0f, 0.0f}, {5.0f, 3.0f, 5.0f}}, kLamp},
+        {kDecoBlueLight, {{0.0f, 10.0f, 0.0f}, {10.0f, 10.0f, 0.5f}}, 0xC03A6AF0},
+        {kDecoGateSide, {{0.0f, 0.0f, 0.0f}, {18.0f, 46.0f, 2.0f}}, kMetal},
+        {kDecoComputer, {{0.0f, 12.0f, 0.0f}, {15.0f, 12.0f, 8.0f}}, 0xFF3A8A5A},
+        {kDecoLamp, {{0.0f, 2.0f, 0.0f}, {6.0f, 2.0f, 6.0f}}, kLamp},
+        {kDecoOrnament1, {{0.0f, 14.5f, 0.0f}, {9.0f, 14.5f, 9.0f}}, 0xFFB07A30},
+        {kDecoOrnament2, {{0.0f, 14.5f, 0.0f}, {8.0f, 14.5f, 8.0f}}, 0xFF30B07A},
+        {kDecoDrumCan, {{0.0f, 8.0f, 0.0f}, {8.5f, 8.5f, 8.5f}}, 0xFF9A4A2A},
+        {kDecoPropeller, {{0.0f, 0.0f, 0.0f}, {25.0f, 2.0f, 4.0f}}, kMetal},
+        {kDecoTukikou, {{0.0f, -3.0f, 0.0f}, {6.0f, 6.0f, 1.0f}}, 0xFF505058},
+        {kDecoSupportA, {{0.0f, 0.0f, 0.0f}, {17.0f, 1.5f, 17.0f}}, kMetal},
+        {kDecoSupportB, {{0.0f, 0.0f, 0.0f}, {17.0f, 1.5f, 17.0f}}, 0xFF6A6A72},
+        {kDecoSupportC, {{0.0f, 0.0f, 0.0f}, {17.0f, 1.5f, 17.0f}}, 0xFF5A5A62},
+        {kDecoSupportD, {{0.0f, 0.0f, 0.0f}, {17.0f, 1.5f, 17.0f}}, 0xFF4A4A52},
+        {kDecoLight1, {{0.0f, 2.5f, 0.0f}, {8.0f, 2.5f, 8.0f}}, kLamp},
+        {kDecoLight2, {{0.0f, 3.0f, 0.0f}, {4.0f, 3.0f, 4.0f}}, kLamp},
+        {kDecoLight3, {{0.0f, 3.0f, 0.0f}, {3.0f, 3.0f, 8.0f}}, kLamp},
+        {kDecoChimney, {{0.0f, 85.0f, -40.0f}, {8.0f, 86.0f, 8.0f}}, 0xFF6A3A2A},
+    };
+    for (const Look& look : looks)
+        SteamvaultDecorations.models[look.member] = stand_in::BoxNode(look.extent, look.colour);
+    SteamvaultDecorations.computerShape = stand_in::BoxNode({{0.0f, 12.0f, 0.0f}, {15.0f, 12.0f, 8.0f}}, 0xFF3A8A5A);
+    StandOnEitherSide({SteamvaultDecorations.computerShape});
+}
+
+// The sliding door's leaves after their boxes; the field a stub with a
+// spark of 16 frames; the container a crate of four panels that burst
+// apart.
+void BuildDoorField() {
+    SteamvaultDoorFieldModels& d = SteamvaultDoorField;
+    constexpr uint32_t kLeaf = 0xFF6A7A8A, kCrate = 0xFF8A5A2A;
+    d.leafA = stand_in::BoxNode({{0.0f, 54.0f, kDoorLeafHalf}, {4.0f, 54.0f, kDoorLeafHalf}}, kLeaf);
+    d.leafB = stand_in::BoxNode({{0.0f, 54.0f, -kDoorLeafHalf}, {4.0f, 54.0f, kDoorLeafHalf}}, kLeaf);
+    d.fieldBase = stand_in::BoxNode({{2.0f, 1.0f, 0.0f}, {3.0f, 1.0f, 3.0f}}, 0xFF404050);
+    static Sprite spark{{0.0f, 4.0f, 0.0f}, 1.0f, 1.0f, 0, stand_in::NoTextures(), stand_in::Frames(8, kSparkFrames)};
+    d.spark = &spark;
+    d.container = stand_in::BoxNode({{0.0f, 20.0f, 0.0f}, {20.0f, 20.0f, 20.0f}}, kCrate);
+    const Vec3 panels[4] = {{0.0f, 20.0f, 19.0f}, {0.0f, 20.0f, -19.0f}, {19.0f, 20.0f, 0.0f}, {-19.0f, 20.0f, 0.0f}};
+    ObjectNode* previous = nullptr;
+    for (const Vec3& at : panels) {
+        ObjectNode* panel = stand_in::BoxNode({{0.0f, 0.0f, 0.0f}, {at.z != 0.0f ? 20.0f : 1.0f, 20.0f,
+                                                                     at.x != 0.0f ? 20.0f : 1.0f}},
+                                              kCrate);
+        panel->position = at;
+        if (previous != nullptr) previous->sibling = panel;
+        else d.pieces = panel;
+        previous = panel;
+    }
 }
 
 void RegisterSteamvaultKindSlots() {
@@ -349,6 +462,56 @@ void RegisterSteamvaultKindSlots() {
         {"O TOILE_DOOR", {ZX_MODEL_SLOT(SteamvaultLadders.door)}, Level::Steamvault},
         {"O HAKO", {ZX_MODEL_SLOT(SteamvaultLoose.box)}, Level::Steamvault},
         {"O DARUMA", {ZX_MODEL_SLOT(SteamvaultLoose.doll)}, Level::Steamvault},
+        {"O HAGURUMA1", {ZX_MODEL_SLOT(SteamvaultGears.wheels[2]), ZX_MODEL_SLOT(SteamvaultGears.shapes[2])}, Level::Steamvault},
+        {"O HAGURUMA2", {ZX_MODEL_SLOT(SteamvaultGears.wheels[2]), ZX_MODEL_SLOT(SteamvaultGears.shapes[2])}, Level::Steamvault},
+        {"O HAGURUMA3", {ZX_MODEL_SLOT(SteamvaultGears.wheels[3]), ZX_MODEL_SLOT(SteamvaultGears.shapes[3])}, Level::Steamvault},
+        {"O HAGURUMA4", {ZX_MODEL_SLOT(SteamvaultGears.wheels[1]), ZX_MODEL_SLOT(SteamvaultGears.shapes[1])}, Level::Steamvault},
+        {"O HAGURUMA5", {ZX_MODEL_SLOT(SteamvaultGears.wheels[1]), ZX_MODEL_SLOT(SteamvaultGears.shapes[1])}, Level::Steamvault},
+        {"O HAGURUMA6", {ZX_MODEL_SLOT(SteamvaultGears.wheels[0]), ZX_MODEL_SLOT(SteamvaultGears.shapes[0])}, Level::Steamvault},
+        {"O KAITENKEY", {ZX_MODEL_SLOT(SteamvaultKeys.keyBase), ZX_MODEL_SLOT(SteamvaultKeys.handle)}, Level::Steamvault},
+        {"O KAITENMETER",
+         {ZX_MODEL_SLOT(SteamvaultKeys.meter), ZX_MODEL_SLOT(SteamvaultKeys.leftNeedle),
+          ZX_MODEL_SLOT(SteamvaultKeys.rightNeedle)},
+         Level::Steamvault},
+        {"O GATE2", {ZX_MODEL_SLOT(SteamvaultKeys.gate)}, Level::Steamvault},
+        {"GATE13", {ZX_MODEL_SLOT(SteamvaultKeys.gate)}, Level::Steamvault},
+        {"O KAITENASHIBA",
+         {ZX_MODEL_SLOT(SteamvaultKeys.lift), ZX_MODEL_SLOT(SteamvaultKeys.keyBase), ZX_MODEL_SLOT(SteamvaultKeys.handle)},
+         Level::Steamvault},
+        {"O WCMARK1", {ZX_MODEL_SLOT(SteamvaultDecorations.models[kDecoWcMark1])}, Level::Steamvault},
+        {"O WCMARK2", {ZX_MODEL_SLOT(SteamvaultDecorations.models[kDecoWcMark2])}, Level::Steamvault},
+        {"O KANSO", {ZX_MODEL_SLOT(SteamvaultDecorations.models[kDecoKanso])}, Level::Steamvault},
+        {"O FENS", {ZX_MODEL_SLOT(SteamvaultDecorations.models[kDecoFence])}, Level::Steamvault},
+        {"O HIKARI", {ZX_MODEL_SLOT(SteamvaultDecorations.models[kDecoBeam])}, Level::Steamvault},
+        {"O LIGHT4", {ZX_MODEL_SLOT(SteamvaultDecorations.models[kDecoLight4])}, Level::Steamvault},
+        {"O BLUELIGHT", {ZX_MODEL_SLOT(SteamvaultDecorations.models[kDecoBlueLight])}, Level::Steamvault},
+        {"O GATESIDE", {ZX_MODEL_SLOT(SteamvaultDecorations.models[kDecoGateSide])}, Level::Steamvault},
+        {"O SYOUMEI", {ZX_MODEL_SLOT(SteamvaultDecorations.models[kDecoLamp])}, Level::Steamvault},
+        {"O KAZARI1", {ZX_MODEL_SLOT(SteamvaultDecorations.models[kDecoOrnament1])}, Level::Steamvault},
+        {"O KAZARI2", {ZX_MODEL_SLOT(SteamvaultDecorations.models[kDecoOrnament2])}, Level::Steamvault},
+        {"O DRUMCAN", {ZX_MODEL_SLOT(SteamvaultDecorations.models[kDecoDrumCan])}, Level::Steamvault},
+        {"O PROPELLER", {ZX_MODEL_SLOT(SteamvaultDecorations.models[kDecoPropeller])}, Level::Steamvault},
+        {"O TUKIKOU", {ZX_MODEL_SLOT(SteamvaultDecorations.models[kDecoTukikou])}, Level::Steamvault},
+        {"O SASAE1A", {ZX_MODEL_SLOT(SteamvaultDecorations.models[kDecoSupportA])}, Level::Steamvault},
+        {"O SASAE1B", {ZX_MODEL_SLOT(SteamvaultDecorations.models[kDecoSupportB])}, Level::Steamvault},
+        {"O SASAE1C", {ZX_MODEL_SLOT(SteamvaultDecorations.models[kDecoSupportC])}, Level::Steamvault},
+        {"O SASAE1D", {ZX_MODEL_SLOT(SteamvaultDecorations.models[kDecoSupportD])}, Level::Steamvault},
+        {"O LIGHT1", {ZX_MODEL_SLOT(SteamvaultDecorations.models[kDecoLight1])}, Level::Steamvault},
+        {"O LIGHT2", {ZX_MODEL_SLOT(SteamvaultDecorations.models[kDecoLight2])}, Level::Steamvault},
+        {"O LIGHT3", {ZX_MODEL_SLOT(SteamvaultDecorations.models[kDecoLight3])}, Level::Steamvault},
+        {"O ENTOTSU", {ZX_MODEL_SLOT(SteamvaultDecorations.models[kDecoChimney])}, Level::Steamvault},
+        {"O COMPUTER",
+         {ZX_MODEL_SLOT(SteamvaultDecorations.models[kDecoComputer]), ZX_MODEL_SLOT(SteamvaultDecorations.computerShape)},
+         Level::Steamvault},
+        {"O GATE1", {ZX_MODEL_SLOT(SteamvaultDoorField.leafA), ZX_MODEL_SLOT(SteamvaultDoorField.leafB)},
+         Level::Steamvault},
+        {"O BIRIBIRI", {ZX_MODEL_SLOT(SteamvaultDoorField.fieldBase)}, Level::Steamvault},
+        {"O CONTAINER", {ZX_MODEL_SLOT(SteamvaultDoorField.container), ZX_MODEL_SLOT(SteamvaultDoorField.pieces)},
+         Level::Steamvault},
+        {"O KAIDAN",
+         {ZX_MODEL_SLOT(SteamvaultStairs.block), ZX_MODEL_SLOT(SteamvaultStairs.wheels[0]),
+          ZX_MODEL_SLOT(SteamvaultStairs.wheels[1])},
+         Level::Steamvault},
         {"O ELEVATOR",
          {ZX_MODEL_SLOT(SteamvaultElevator.cabin), ZX_MODEL_SLOT(SteamvaultElevator.collision),
           ZX_MODEL_SLOT(SteamvaultElevator.door)},
@@ -398,6 +561,10 @@ void BindSteamvaultStageData() {
         BuildCargo();
         BuildCrane();
         BuildMachines();
+        BuildGears();
+        BuildKeys();
+        BuildDecorations();
+        BuildDoorField();
         // The switch gate: a plate 82 wide and 62 high at scale 0.
         SteamvaultSwitches.gate = stand_in::BoxNode(
             {{0.0f, kGateHalfHeight, 0.0f}, {kGateHalfWidth, kGateHalfHeight, 1.2f}}, 0xFF9A3A3A);

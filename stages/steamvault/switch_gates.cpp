@@ -14,6 +14,7 @@
 #include "host/trace.h"
 #include "objects/common/switches.h"
 #include "objects/range_out.h"
+#include "platform/kv/device.h"
 #include "platform/kv/matrix_stack.h"
 #include "platform/sound/music.h"
 #include "player/collision/collision_info.h"
@@ -53,19 +54,7 @@ void CollisionSwitchExec(Task* task) {
 float& GateTop(TaskWork* tw) { return tw->objectFloat; }
 int32_t& GateSwitch(TaskWork* tw) { return tw->workIntA; }
 
-void DrawSwitchGate(Task* task) {
-    ObjectNode* gate = SteamvaultSwitches.gate;
-    if (gate == nullptr || LogicPassesLeft != 0) return;
-    const TaskWork* tw = task->work;
-    const float sx = tw->scale.x + 1.0f, sy = tw->scale.y + 1.0f;
-    SetStageObjectTexlist();
-    kvPushMatrix(nullptr);
-    kvTranslate(nullptr, tw->position.x, tw->position.y, tw->position.z);
-    kvRotateY(nullptr, tw->rotation.y);
-    kvScale(nullptr, sx, sy, 1.0f);
-    DrawObjectTreeCulled(gate, std::max({std::fabs(sx), std::fabs(sy), 1.0f}));
-    kvPopMatrix1();
-}
+void DrawSwitchGate(Task* task) { DrawPlantGate(SteamvaultSwitches.gate, task->work, false); }
 
 void SwitchGateExec(Task* task) {
     TaskWork* tw = task->work;
@@ -89,6 +78,20 @@ void SwitchGateExec(Task* task) {
 }
 
 } // namespace
+
+void DrawPlantGate(ObjectNode* gate, const TaskWork* tw, bool overDepth) {
+    if (gate == nullptr || LogicPassesLeft != 0) return;
+    const float sx = tw->scale.x + 1.0f, sy = tw->scale.y + 1.0f;
+    SetStageObjectTexlist();
+    kvPushMatrix(nullptr);
+    kvTranslate(nullptr, tw->position.x, tw->position.y, tw->position.z);
+    kvRotateY(nullptr, tw->rotation.y);
+    kvScale(nullptr, sx, sy, 1.0f);
+    if (overDepth) kvSetZCompare(3);
+    DrawObjectTreeCulled(gate, std::max({std::fabs(sx), std::fabs(sy), 1.0f}));
+    if (overDepth) kvSetZCompare(1);
+    kvPopMatrix1();
+}
 
 void CollisionSwitchMain(Task* task) {
     TaskWork* tw = task->work;

@@ -6,6 +6,7 @@
 
 struct ObjectNode;
 struct Task;
+struct TaskWork;
 
 struct SteamvaultSwitchModels {
     ObjectNode* gate; // 82 wide and 62 high at scale 0, standing on its origin
@@ -18,3 +19,6 @@ constexpr int8_t kGateWaiting = 0, kGateRising = 1, kGateOpen = 2;
 
 void CollisionSwitchMain(Task* task);
 void SwitchGateMain(Task* task);
+// A gate plate at its place and yaw, scaled by its parameters plus one in x
+// and y; `overDepth` draws it with the depth compare of the key gates.
+void DrawPlantGate(ObjectNode* gate, const TaskWork* tw, bool overDepth);

@@ -137,16 +137,23 @@ void AddWater(int act, int piece, WaterTextureTable* table, int count, uint8_t f
 
 // The door and float switches stand round the snake's pool, below and off
 // act 0's road. One walk, 60 wide, serves them all: it leaves the road's
-// edge before the bend to the door, goes down to the first door switch and
+// edge on the stretch before the bend to the door, goes down to the first door switch and
 // on from switch to switch (the second door switch, the lowest float switch
 // and round below the third door switch), then climbs past the highest float
 // switch back to the road's edge further on. Each switch has a landing at
 // its own height; no stretch passes over a switch, and none climbs more
 // than 0.45 for every step along. A player pressing a door switch loses his
 // control while its door is shown and slides on the way he came: the door
-// switches' landings run on 60 past them.
+// switches' landings run on 60 past them. The walk leaves the road where the
+// still camera over the pool has the view, level out past its edge, then
+// goes down beside the road past the first door switch, turns away from the
+// road on the level and comes back to it lower down: gentle enough that
+// where one piece lies over the next at a turn, the step off it is a small
+// one, and far enough from the way down that neither runs over the other.
 constexpr float kWalkWidth = 60.0f, kLandingLength = 40.0f, kDoorLandingLength = 120.0f;
-constexpr Vec3 kWalkFromRoad{5260.0f, -2480.0f, 1925.0f}, kWalkToRoad{5704.0f, -2453.0f, 1532.0f};
+constexpr Vec3 kWalkFromRoad{5366.8f, -2480.0f, 1850.0f}, kWalkToRoad{5704.0f, -2453.0f, 1532.0f};
+constexpr Vec3 kWalkOffRoad{5327.1f, -2480.0f, 1805.0f}, kWalkPastFirstDoor{5593.7f, -2561.1f, 1563.0f},
+               kWalkBackToFirstDoor{5534.1f, -2561.1f, 1495.5f};
 // Round the third door switch, south of it on the way up and north of it on
 // the way on, so no ramp passes over the lowest float switch beside it.
 constexpr Vec3 kWalkBelowThirdDoor{5400.0f, -2578.0f, 940.0f}, kWalkAboveThirdDoor{5397.0f, -2512.0f, 1108.0f};
@@ -167,6 +174,9 @@ void AddLanding(const WalkStop& stop, const Vec3& from, uint32_t& texture) {
 
 void AddPoolWalk(uint32_t& texture) {
     const WalkStop stops[] = {{kWalkFromRoad, 0.0f},
+                              {kWalkOffRoad, 0.0f},
+                              {kWalkPastFirstDoor, 0.0f},
+                              {kWalkBackToFirstDoor, 0.0f},
                               {TripleDoorSwitchPlaces[0].position, kDoorLandingLength},
                               {FloatSwitchPlaces[1], kLandingLength},
                               {TripleDoorSwitchPlaces[1].position, kDoorLandingLength},

@@ -1,5 +1,7 @@
 #include "stages/vinecrypt/water_surface.h"
 
+#include <string>
+
 #include "core/draw/drawing.h"
 #include "core/draw/late_draw.h"
 #include "core/draw/model_drawers.h"
@@ -7,6 +9,7 @@
 #include "core/frame.h"
 #include "core/task.h"
 #include "core/work.h"
+#include "host/trace.h"
 #include "objects/object_movement.h"
 #include "objects/range_out.h"
 #include "platform/kv/matrix_stack.h"
@@ -111,6 +114,9 @@ void FloatSwitchExec(Task* task) {
         if (StoodOn(task) == 0.0f) {
             PlaySound(kFloatSwitchSound, nullptr, 0, 0);
             StoodOn(task) = 1.0f;
+            host::trace::event("stage", "vinecrypt float switch at " + std::to_string(tw->position.x) + " " +
+                                            std::to_string(tw->position.z) + " asks the water to " +
+                                            std::to_string(tw->position.y - kFloatSwitchBelow));
         }
         if (TaskWork* surface = task->parent != nullptr ? task->parent->work : nullptr) {
             surface->flags |= kWaterSwitchStood;

@@ -151,22 +151,40 @@ TEST_F(BrakklodTest, TheRunMotionFollowsHisSpeedAndThisPasssPush) {
         if (s > p[PhysParam::SpeedThreshold9]) return 10;
         return 9;
     };
-    for (int i = 0; i < 60; ++i) c.Pass({0, 0, 0, 1.0f});
+    int checked = 0, slow = 0, held = 0;
+    const auto checkMotion = [&](float fwd, float push) {
+        if (c.motion() < 9 || c.motion() > 13) return;
+        EXPECT_EQ(c.motion(), motionFor(fwd + 5.0f * push));
+        ++checked;
+        if (fwd + 5.0f * push <= p[PhysParam::SpeedThreshold10]) ++slow;
+    };
+    // Pushing off from a stand the ground's grip passes on only part of the
+    // stick's acceleration each pass; this pass's push is the rest, and the
+    // motion speed shows it: forward speed plus 20 times what the speed did
+    // not gain. The stick's whole acceleration would add 20 times itself.
+    for (int i = 0; i < 60; ++i) {
+        const float before = c.pw()->localSpeed.x;
+        c.Pass({0, 0, 0, 1.0f});
+        if (c.mode() != brakklod::kRun || c.motion() < 9 || c.motion() > 13) continue;
+        const float fwd = c.pw()->localSpeed.x;
+        const float stick = PlayerMotion(c.mw())->inputAcceleration;
+        const float push = (c.pw()->motionFrameStep - fwd) / 20.0f;
+        SCOPED_TRACE(::testing::Message() << "stick held, pass " << i << " speed " << fwd << " stick " << stick);
+        EXPECT_NEAR(push, stick - (fwd - before), 1.0e-4f);
+        if (push > 1.0e-4f) ++held;
+        checkMotion(fwd, push);
+    }
     ASSERT_EQ(c.mode(), brakklod::kRun);
+    ASSERT_GT(held, 5) << "the ground's grip took the whole push on every pass";
     ASSERT_GT(c.pw()->localSpeed.x, p[PhysParam::SpeedThreshold10]) << "he ran before letting go";
-    int checked = 0, slow = 0;
+    // Coasting, nothing pushes.
     for (int i = 0; i < 200; ++i) {
         c.Pass();
         if (c.mode() != brakklod::kRun) break;
         const float fwd = c.pw()->localSpeed.x;
-        const float push = PlayerMotion(c.mw())->skidExcess;
-        SCOPED_TRACE(::testing::Message() << "pass " << i << " speed " << fwd << " push " << push);
-        EXPECT_FLOAT_EQ(c.pw()->motionFrameStep, fwd + 20.0f * push);
-        if (c.motion() >= 9 && c.motion() <= 13) {
-            EXPECT_EQ(c.motion(), motionFor(fwd + 5.0f * push));
-            ++checked;
-            if (fwd + 5.0f * push <= p[PhysParam::SpeedThreshold10]) ++slow;
-        }
+        SCOPED_TRACE(::testing::Message() << "coasting, pass " << i << " speed " << fwd);
+        EXPECT_FLOAT_EQ(c.pw()->motionFrameStep, fwd);
+        checkMotion(fwd, 0.0f);
     }
     EXPECT_GT(checked, 5);
     EXPECT_GT(slow, 0) << "coasted below the jog";

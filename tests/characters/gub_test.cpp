@@ -24,6 +24,7 @@
 #include "player/land/ground_cache.h"
 #include "player/player_fixture.h"
 #include "barrier_cases.h"
+#include "moving_deck.h"
 
 namespace {
 
@@ -500,3 +501,28 @@ TEST_F(GubTest, AHitTakesEitherBarrierInsteadOfTheRings) {
     }
     RingCount = 0;
 }
+
+namespace {
+
+// A jump from a deck that moves along x keeps the deck's move of this pass:
+// he leaves it still going its way, and no other.
+TEST_F(GubTest, AJumpOffAMovingDeckTakesItsMoveAlong) {
+    GubCourse c;
+    MovingDeck deck(0.5f, 0.5f);
+    ASSERT_TRUE(deck.Made());
+    for (int i = 0; i < 10; ++i) {
+        c.Pass();
+        deck.Move();
+    }
+    ASSERT_EQ(c.pw()->standingOn, deck.platform) << "he does not stand on the deck";
+    c.Pass({0x0004, 0x0004});
+    deck.Move();
+    ASSERT_EQ(c.mode(), gub::kJump);
+    const Vec3 from = c.tw()->position;
+    for (int i = 0; i < 10; ++i) c.Pass({0x0004, 0});
+    const Vec3 to = c.tw()->position;
+    EXPECT_GT(to.x - from.x, 3.0f) << "he left the deck's move behind";
+    EXPECT_NEAR(to.z, from.z, 0.05f);
+}
+
+} // namespace

@@ -393,6 +393,41 @@ TEST(Q702, ReleasingFiresAtTheMarksAndADestroyedTargetPaysIntoThePopup) {
     EXPECT_EQ(TimerBonusPopup->work->objectSignedBytes[1], shown + 1);
 }
 
+// A marked target that lasts longer than its volley's pop-up pays into a
+// new pop-up once it is destroyed, and leaves the task that took the old
+// pop-up's place in the pool alone.
+TEST(Q702, ATargetDestroyedAfterItsPopupEndedPaysIntoANewOneNotTheTaskInItsPlace) {
+    Q702Course c;
+    Task* a = c.Target({40.0f, 14.0f, 0.0f});
+    c.Pass(kAttack, kAttack);
+    for (int pass = 0; pass < 20; ++pass) c.Pass(kAttack);
+    ASSERT_NE(GetLinkedMarker(a), nullptr);
+    c.Pass(); // released
+    for (int pass = 0; pass < 40; ++pass) c.Pass();
+    Task* popup = TimerBonusPopup;
+    ASSERT_NE(popup, nullptr);
+    int passes = 0;
+    while (TimeBonusPopupSerial(popup) != 0 && passes < 3000) {
+        c.Pass();
+        ++passes;
+    }
+    ASSERT_EQ(TimeBonusPopupSerial(popup), 0u) << "the pop-up never ended";
+    c.Pass(); // its place goes back to the pool, and a task made since takes it
+    for (int i = 0; i < 64 && !IsTaskLive(popup); ++i) CreateTask(kTaskWork, 2, [](Task*) {});
+    ASSERT_TRUE(IsTaskLive(popup)) << "nothing took the pop-up's place";
+    ASSERT_NE(popup->work, nullptr);
+    const uint32_t word = popup->work->objectWord;
+    ASSERT_NE(GetLinkedMarker(a), nullptr) << "the target lost its mark with the pop-up";
+    // Destroyed as the task walk destroys a freed task.
+    HungRecord<EnemyWork>(a->motionWork)->flags |= kEnemyDead;
+    FreeTask(a);
+    DestroyTask(a);
+    EXPECT_EQ(popup->work->objectWord, word) << "the unit went into the task in the pop-up's place";
+    ASSERT_NE(TimerBonusPopup, nullptr);
+    EXPECT_NE(TimerBonusPopup, popup);
+    EXPECT_EQ(TimerBonusPopup->work->objectSignedBytes[1], 1) << "the new pop-up shows the unit";
+}
+
 TEST(Q702, ADamagingHitKnocksHimBackAndBlinksFor120Passes) {
     Q702Course c;
     RingCount = 10; // with no rings a hit is a miss

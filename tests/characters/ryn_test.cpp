@@ -25,6 +25,7 @@
 #include "player/player_fixture.h"
 #include "player/player_requests.h"
 #include "barrier_cases.h"
+#include "moving_deck.h"
 #include "placed_objects.h"
 
 namespace {
@@ -722,6 +723,31 @@ TEST_F(WaveFieldTest, CreatingAgainOnlyChangesStrengthAndDirection) {
     const Vec3 p{};
     Vec3 out{};
     EXPECT_EQ(GetWaveOffsetAt(&p, &out), 0u);
+}
+
+} // namespace
+
+namespace {
+
+// A jump from a deck that moves along x keeps the deck's move of this pass:
+// she leaves it still going its way, and no other.
+TEST_F(RynTest, AJumpOffAMovingDeckTakesItsMoveAlong) {
+    RynCourse c;
+    MovingDeck deck(0.5f, 0.5f);
+    ASSERT_TRUE(deck.Made());
+    for (int i = 0; i < 10; ++i) {
+        c.Pass();
+        deck.Move();
+    }
+    ASSERT_EQ(c.pw()->standingOn, deck.platform) << "she does not stand on the deck";
+    c.Pass({kJumpButton, kJumpButton});
+    deck.Move();
+    ASSERT_EQ(c.mode(), ryn::kJump);
+    const Vec3 from = c.tw()->position;
+    for (int i = 0; i < 10; ++i) c.Pass({kJumpButton, 0});
+    const Vec3 to = c.tw()->position;
+    EXPECT_GT(to.x - from.x, 3.0f) << "she left the deck's move behind";
+    EXPECT_NEAR(to.z, from.z, 0.05f);
 }
 
 } // namespace

@@ -14,6 +14,8 @@
 #include "core/flow/main_loop.h"
 #include "core/input/game_input.h"
 #include "core/task.h"
+#include "core/math/angles.h"
+#include "events/event_calls.h"
 #include "events/player_control.h"
 #include "frontend/hud/counters.h"
 #include "frontend/hud/hud.h"
@@ -141,6 +143,26 @@ TEST_F(TorvyTest, AnAutomaticWalkEndsAtItsPointAndHeStands) {
         EXPECT_LE(std::hypot(c.tw()->position.x - x, c.tw()->position.z - z), 1.5f);
         for (int i = 0; i < 60; ++i) c.Pass();
         EXPECT_EQ(c.mode(), torvy::kStand);
+    }
+}
+
+// A scene's turn (EV_TurnTo) turns the way he faces by its angle, from where
+// he faces now, and acts once.
+TEST_F(TorvyTest, ASceneTurnTurnsHisFacingByTheAngle) {
+    TorvyCourse c;
+    for (int32_t start : {0x0000, 0x4000, 0x8000, 0xC000}) {
+        for (int32_t by : {0xEB00, 0x4000}) {
+            SCOPED_TRACE(testing::Message() << std::hex << "from " << start << " by " << by);
+            EV_SetAngle(c.task, 0, start, 0);
+            c.Pass();
+            EV_TurnTo(c.task, 0, by, 0);
+            c.Pass();
+            EXPECT_EQ(c.tw()->control->autoMoveMode, 0) << "a turn acts once";
+            const Vec3 forward = PlayerYaw(c.tw()->rotation.y).Direction();
+            const Vec3 want = Heading(start).Turned(by).Direction();
+            EXPECT_NEAR(forward.x, want.x, 0.01f);
+            EXPECT_NEAR(forward.z, want.z, 0.01f);
+        }
     }
 }
 

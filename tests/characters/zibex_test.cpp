@@ -7,7 +7,11 @@
 #include <vector>
 
 #include "zibex_fixture.h"
+#include "moving_deck.h"
 #include "bosses/murko/final/super_form_effects.h"
+#include "core/math/angles.h"
+#include "events/event_calls.h"
+#include "events/player_control.h"
 #include "frontend/hud/hud.h"
 #include "player/player_move_steps.h"
 #include "player/player_requests.h"
@@ -395,7 +399,7 @@ TEST(ZibexDisplay, MorphedMeshBlendsTheTwoSources) {
 // Running and then coasting to a stop, his run motion follows his forward
 // speed and this pass's push alone: the motion speed is the forward speed
 // plus 20 times the push, and the motion is the one the thresholds name for
-// the forward speed plus 5 times the push. A constant of his physics adds
+// the forward speed plus 5 times the push. The stick's acceleration adds
 // nothing to either, so coasting slowly he walks, and stopped he stands.
 TEST(ZibexFrame, TheRunMotionFollowsHisSpeedAndThisPasssPush) {
     ZibexCourse c;
@@ -407,21 +411,38 @@ TEST(ZibexFrame, TheRunMotionFollowsHisSpeedAndThisPasssPush) {
         if (s > p[PhysParam::SpeedThreshold9]) return 10;
         return 9;
     };
-    for (int i = 0; i < 60; ++i) c.Pass({0, 0, 0, 0, 1.0f});
+    int checked = 0, slow = 0, pushed = 0;
+    const auto checkMotion = [&](float fwd, float push) {
+        if (c.motion() < 9 || c.motion() > 13 || (c.pw()->surfaceBits & 0x4)) return;
+        EXPECT_EQ(c.motion(), motionFor(fwd + 5.0f * push));
+        ++checked;
+        if (fwd + 5.0f * push <= p[PhysParam::SpeedThreshold10]) ++slow;
+    };
+    // Pushing off, the ground's grip passes on only part of the stick's
+    // acceleration each pass; the push is the rest, which the motion speed
+    // shows as 20 times what the forward speed did not gain.
+    for (int i = 0; i < 60; ++i) {
+        const float before = c.pw()->localSpeed.x;
+        c.Pass({0, 0, 0, 0, 1.0f});
+        if (c.mode() != kRun || c.motion() < 9 || c.motion() > 13) continue;
+        const float fwd = c.pw()->localSpeed.x;
+        const float stick = PlayerMotion(c.mw())->inputAcceleration;
+        const float push = (c.pw()->motionFrameStep - fwd) / 20.0f;
+        SCOPED_TRACE(::testing::Message() << "stick held, pass " << i << " speed " << fwd << " stick " << stick);
+        EXPECT_NEAR(push, stick - (fwd - before), 1.0e-4f);
+        if (push > 1.0e-4f) ++pushed;
+        checkMotion(fwd, push);
+    }
     ASSERT_EQ(c.mode(), kRun);
-    int checked = 0, slow = 0;
+    ASSERT_GT(pushed, 5) << "the ground's grip took the whole push on every pass";
+    // Coasting, nothing pushes.
     for (int i = 0; i < 200 && c.mode() == kRun; ++i) {
         c.Pass();
         if (c.mode() != kRun) break;
         const float fwd = c.pw()->localSpeed.x;
-        const float push = PlayerMotion(c.mw())->skidExcess;
-        SCOPED_TRACE(::testing::Message() << "pass " << i << " speed " << fwd << " push " << push);
-        EXPECT_FLOAT_EQ(c.pw()->motionFrameStep, fwd + 20.0f * push);
-        if (c.motion() >= 9 && c.motion() <= 13 && !(c.pw()->surfaceBits & 0x4)) {
-            EXPECT_EQ(c.motion(), motionFor(fwd + 5.0f * push));
-            ++checked;
-            if (fwd + 5.0f * push <= p[PhysParam::SpeedThreshold10]) ++slow;
-        }
+        SCOPED_TRACE(::testing::Message() << "coasting, pass " << i << " speed " << fwd);
+        EXPECT_FLOAT_EQ(c.pw()->motionFrameStep, fwd);
+        checkMotion(fwd, 0.0f);
     }
     EXPECT_GT(checked, 5);
     EXPECT_GT(slow, 0) << "coasted below the jog";
@@ -519,6 +540,97 @@ TEST(ZibexFrame, RandomPadRunKeepsToTheFloorAndCleansUp) {
     c.Remove();
     EXPECT_EQ(ZibexCourse::LiveTasks(), 0);
     EXPECT_EQ(FreeHeapBytes(), freeBefore);
+}
+
+// A scene's walk (EV_MoveToPointEx) heads him for its point whichever way
+// it lies, and ends where he reaches it, so a scene waiting for the walk
+// goes on; he then stands on the spot.
+TEST(ZibexEvents, AWalkToAPointHeadsForItAndEndsThere) {
+    ZibexCourse c;
+    const float points[][2] = {{60.0f, 0.0f}, {60.0f, 70.0f}, {-50.0f, 70.0f}, {-50.0f, -40.0f}};
+    for (const auto& p : points) {
+        SCOPED_TRACE(p[0] * 1000.0f + p[1]);
+        EV_MoveToPointEx(c.task, p[0], 0.0f, p[1], 0.0f, 0.0f);
+        PlayerControlWork* control = c.tw()->control;
+        ASSERT_NE(control, nullptr);
+        int passes = 0;
+        bool checkedWay = false;
+        while (passes < 600 && control->autoMoveMode != 0) {
+            c.Pass();
+            ++passes;
+            const float dx = p[0] - c.tw()->position.x, dz = p[1] - c.tw()->position.z;
+            const float left = std::hypot(dx, dz);
+            if (!checkedWay && left < 30.0f && left > 10.0f) {
+                // Half-way he faces the point (within 30 degrees).
+                const Vec3 forward = PlayerYaw(c.tw()->rotation.y).Direction();
+                EXPECT_GT((forward.x * dx + forward.z * dz) / left, std::cos(3.14159265f / 6.0f));
+                checkedWay = true;
+            }
+        }
+        ASSERT_EQ(control->autoMoveMode, 0) << "the walk never ended";
+        EXPECT_TRUE(checkedWay);
+        EXPECT_FALSE(c.tw()->flags & kPlayerAutoMove);
+        EXPECT_LE(std::hypot(c.tw()->position.x - p[0], c.tw()->position.z - p[1]), 1.5f);
+        for (int i = 0; i < 30; ++i) c.Pass();
+        EXPECT_EQ(c.mode(), kStand);
+        EXPECT_LE(std::hypot(c.tw()->position.x - p[0], c.tw()->position.z - p[1]), 2.0f);
+    }
+}
+
+// A scene's turn (EV_TurnTo) turns the way he faces by its angle, from where
+// he faces now, and acts once.
+TEST(ZibexEvents, ATurnTurnsHisFacingByTheAngle) {
+    ZibexCourse c;
+    for (int32_t start : {0x0000, 0x4000, 0x8000, 0xC000}) {
+        for (int32_t by : {0xEB00, 0x4000}) {
+            SCOPED_TRACE(testing::Message() << std::hex << "from " << start << " by " << by);
+            EV_SetAngle(c.task, 0, start, 0);
+            c.Pass();
+            const int32_t before = c.tw()->rotation.y;
+            EV_TurnTo(c.task, 0, by, 0);
+            c.Pass();
+            EXPECT_EQ(c.tw()->control->autoMoveMode, 0) << "a turn acts once";
+            if (by == 0xEB00) EXPECT_EQ(static_cast<uint16_t>(c.tw()->rotation.y - before), 0x1500);
+            const Vec3 forward = PlayerYaw(c.tw()->rotation.y).Direction();
+            const Vec3 want = Heading(start).Turned(by).Direction();
+            EXPECT_NEAR(forward.x, want.x, 0.01f);
+            EXPECT_NEAR(forward.z, want.z, 0.01f);
+        }
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A trick ramp: a deck turned and tipped as it lies, whose byte 2 starts a
+// board rider's ramp jump. The launch is a push of 3 out of the ramp's face,
+// so he leaves leaning the way the face leans, at a rider's speed, whichever
+// way the ramp is turned.
+TEST(ZibexBoard, ARampJumpLeavesOutOfTheRampsFaceAtAnyTurn) {
+    for (const int32_t yaw : {0, 0x4000, 0x8000, 0xC000}) {
+        SCOPED_TRACE(testing::Message() << "ramp yaw " << yaw);
+        ZibexCourse c;
+        MovingDeck ramp(0.5f, 0.0f);
+        ASSERT_TRUE(ramp.Made());
+        ramp.platform->work->spareByteA = 9;
+        ramp.platform->work->rotation = {0x0C00, yaw, 0};
+        ramp.node->rotation[0] = 0x0C00;
+        ramp.node->rotation[1] = yaw;
+        c.Request(44);
+        for (int i = 0; i < 60 && c.mode() != zibex::kBoardRun; ++i) c.Pass();
+        ASSERT_EQ(c.mode(), zibex::kBoardRun);
+        ASSERT_EQ(c.pw()->standingOn, ramp.platform);
+        const Vec3 face = c.pw()->surfaceUp;
+        ASSERT_GT(std::hypot(face.x, face.z), 0.2f) << "the ramp lies flat";
+        c.Press(kJumpButton);
+        ASSERT_EQ(c.mode(), zibex::kBoardTrick);
+        const Vec3 v = PlayerMotion(c.mw())->velocity;
+        EXPECT_LT(std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z), 8.0f) << "launched far too fast";
+        EXPECT_GT(v.y, 3.0f) << "not launched upward";
+        const float lean = (v.x * face.x + v.z * face.z) / (std::hypot(v.x, v.z) * std::hypot(face.x, face.z));
+        EXPECT_GT(lean, 0.5f) << "he leaves leaning away from the ramp's face";
+    }
 }
 
 } // namespace

@@ -1,16 +1,22 @@
 #!/usr/bin/env python3
 """Boots the program on the data kit and plays the factory's act 2 with
 Zibex: he arrives in the cage, which carries him down onto the floor, then
-runs down the floor to the release trigger, which clears the stage.
+runs down the floor past the capsule machine, the capsule gun and their
+capsules to the release trigger, which clears the stage.
 
 The stage select's act 2 of the factory (entry 32) with Zibex: he starts in
 the cage high over the floor, his control off; it rides down 0.6 a logic
 pass (two a frame) and lets him go on the floor at -2. Held forward once he
 is free, turned right a little to run straight down the floor (-z), he
-reaches the release trigger, and the result screen loads.
+meets the capsules the machine (sound 282) and the gun (sound 26) let out
+and the one on his way, which hop after him (sound 1001); one bursts at his
+touch (sound 25) and throws him back; he runs on to the release trigger,
+and the result screen loads.
 
 Passes when the trace shows the stage 10-2 start with the act's land pack,
-a spawn of the cage and the release trigger, Zibex's first place in the
+a spawn of the cage, the release trigger, the capsule machine and gun, the
+capsule wall and the capsules, the machine's and the gun's sounds, a
+capsule's hop and burst, Zibex's first place in the
 cage at its act-2 start, his height falling by 1.2 a frame while he rides,
 the cage's arrival at the floor 387 passes after the start (232 / 0.6) with
 him on it at the cage's place, then his place down the floor and the result
@@ -34,10 +40,13 @@ CONFIRM = STAGE_SELECT_READY + 4 * ENTRY + 10
 # turn right sets him running down the floor.
 HOLD = CONFIRM + 260
 TURN = (HOLD, HOLD + 28)
-FRAMES = 1400
+# A capsule's burst throws him back on his way: he reaches the release
+# later than a clear run would.
+FRAMES = 1480
 RIDE_SHOT = CONFIRM + 150
 PACKS = ("FORGEMAW03", forgemaw.OBJECT_PACK)
-KINDS = ("O Elevator1", "C RELEASE")
+KINDS = ("O Elevator1", "C RELEASE", "O GACHA", "O GSHOOTER", "COLLI GACHA", "E GACHA")
+MACHINE_SOUND, GUN_SOUND, HOP_SOUND, BURST_SOUND = 282, 26, 1001, 25
 # The cage's act-2 start and the floor (stages/forgemaw/elevators.cpp).
 CAGE = (1071.7, 230.0, -518.0)
 FLOOR, RIDE_PASSES, SPEED = -2.0, 387, 0.6
@@ -91,11 +100,15 @@ def test(args):
     check(down, "Zibex never ran down the floor to the release (z %.1f): %s" % (release[3], landed[-4:]))
     result = first_frame(rows, "load", "SCORE_RESULT", arrival)
     check(result is not None, "the result screen never loaded after the ride")
+    heard = {sound: first_frame(rows, "sound", "start %d " % sound, start)
+             for sound in (MACHINE_SOUND, GUN_SOUND, HOP_SOUND, BURST_SOUND)}
+    check(all(f is not None and f < result for f in heard.values()),
+          "the capsules' sounds before the result (machine, gun, hop, burst): %s" % heard)
     frame = count_near(run / ("frame-%06d.png" % RIDE_SHOT), FRAME_COLOUR)
     bars = count_near(run / ("frame-%06d.png" % RIDE_SHOT), BAR_COLOUR)
     check(frame + bars >= 2000, "the cage is not seen at frame %d (%d frame, %d bar pixels)" % (RIDE_SHOT, frame, bars))
-    print("forgemaw act 2: stage at %d, cage down at %d, at the release %s at %d, result at %d, cage %d+%d px"
-          % (start, arrival, down[0][1], down[0][0], result, frame, bars))
+    print("forgemaw act 2: stage at %d, cage down at %d, capsule sounds %s, at the release %s at %d, result at %d, "
+          "cage %d+%d px" % (start, arrival, heard, down[0][1], down[0][0], result, frame, bars))
 
 
 if __name__ == "__main__":

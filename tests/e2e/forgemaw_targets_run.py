@@ -7,11 +7,14 @@ right a little at the start, as the camera looks across it) past his pop-up
 targets, which open their lids and raise their faces as he nears, and stops
 before the stage target running across the floor's end; then he aims and
 fires at it again and again. Its third hit breaks it and the stage clears:
-the result screen loads and the story goes on to the field.
+the result screen loads, the same button hurries its tally along, and the
+story goes on to the field. The capsule machine and gun at the floor's
+head let their capsules out behind him.
 
 Passes when the trace shows the stage 10-2 start with the object pack, a
 spawn of every kind of his set file but the rings (the pop-up targets, the
-shut base, the stage target), the lid's sound 283 for at least three
+shut base, the stage target, the capsule machine and gun), the machine's
+and the gun's sounds, the lid's sound 283 for at least three
 pop-up targets as he passes, three hits (sound 285) and the result's
 pictures loaded after the third and the field after that; and when the
 saved frames show a raised pop-up face and the stage target's face in their
@@ -30,16 +33,20 @@ import forgemaw  # noqa: E402
 
 ENTRY = 32
 CONFIRM = STAGE_SELECT_READY + 4 * ENTRY + 40
-HOLD = CONFIRM + 200
+# He is down on the floor some 80 frames after the choice.
+HOLD = CONFIRM + 100
 TURN = 18
 # He stops 200 before the stage target's track and fires, eight times.
 STOP = HOLD + 115
 SHOTS = [(STOP + 10 + 70 * k, STOP + 50 + 70 * k) for k in range(8)]
-FRAMES = 1950
-POP_UP_SHOT, TARGET_SHOT = 1260, 1420
+# Then the same button hurries the result's tally along.
+HURRY = [(1760, 1790), (1830, 1860)]
+FRAMES = 1920
+POP_UP_SHOT, TARGET_SHOT = 1160, 1320
 OPEN_SOUND, HIT_SOUND = 283, 285
 PACKS = (forgemaw.OBJECT_PACK,)
-KINDS = ("O UP TARGET1", "0 UP TARGET2", "O Target")
+KINDS = ("O UP TARGET1", "0 UP TARGET2", "O Target", "O GACHA", "O GSHOOTER")
+MACHINE_SOUND, GUN_SOUND = 282, 26
 # The faces' red plates (stages/forgemaw/targets.cpp), as drawn unlit.
 FACE_RED = (0xD0, 0x20, 0x20)
 POP_UP_PIXELS, TARGET_PIXELS = 60, 400
@@ -51,7 +58,7 @@ def script_text():
     press(lines, STAGE_SELECT_READY + 4 * ENTRY + 10, "A")  # the last character: Q-702
     lines += ["%d key Up down" % HOLD, "%d key Right down" % HOLD, "%d key Right up" % (HOLD + TURN),
               "%d key Up up" % STOP]
-    for down, up in SHOTS:
+    for down, up in SHOTS + HURRY:
         lines += ["%d key Z down" % down, "%d key Z up" % up]
     return "\n".join(lines) + "\n"
 
@@ -78,6 +85,8 @@ def test(args):
     check(len(spawned) >= len(placed), "%d pop-up targets placed, %d spawned" % (len(placed), len(spawned)))
     opened = sounds(rows, OPEN_SOUND, start)
     check(len([f for f in opened if f < STOP]) >= 3, "pop-up lids opened at %s" % opened)
+    released = [sounds(rows, s, start) for s in (MACHINE_SOUND, GUN_SOUND)]
+    check(all(released), "no capsules from the machine and the gun: %s" % released)
     hits = sounds(rows, HIT_SOUND, start)
     check(len(hits) >= 3, "the stage target took %d hits: %s" % (len(hits), hits))
     result = [frame for frame, topic, text in rows if topic == "load" and text == "SCORE_RESULT" and frame > start]

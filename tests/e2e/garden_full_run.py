@@ -28,7 +28,9 @@ The child carried, on the same road in:
 3b. Still carrying it he runs onto the second garden's pad to the third,
    which carries him there with the child in his hands ("stage built 6",
    "held SLOT"); he runs north-west off the terrace, swings west into the
-   pool and lets the child go in the water: it swims ("swim SLOT").
+   pool and, standing in it, lets the child go in the water: it swims
+   ("swim SLOT"), and a frame after shows it in the pool to his right, away
+   from his hands.
 
 The black market, on the same road in:
 4. The camera swings to his east (W) and he walks west a pace at a time,
@@ -787,10 +789,15 @@ SECOND_FLOOR = (0x3C, 0x7C, 0x9C)
 # On with the child: Left takes him off the arrival onto the second garden's
 # pad to the third, which carries him there; from the third garden's arrival
 # Up runs him north-west off the terrace, Right swings him west along the
-# pool's line, he runs into the pool and lets the child go (S) in the water,
-# where it swims.
-SWIM_WALK = [(6950, "Left", 16), (7150, "Up", 108), (7234, "Right", 16), (7253, "S", 4)]
-SWIM_END = 7275
+# pool's line, he runs into the pool and, come to a stand in it, lets the
+# child go (S) in the water, where it swims (pressed while he still runs,
+# the button lets nothing go).
+SWIM_WALK = [(6950, "Left", 16), (7150, "Up", 108), (7234, "Right", 16), (7270, "S", 4)]
+# The camera over the shallow pool behind him: the child swims in its colour
+# to his right, where nothing of his or of the garden has it (while he holds
+# it, it is in his hands in the middle of the picture).
+SWIM_SHOT, SWIM_END = 7290, 7292
+SWIM_ROWS, SWIM_COLUMNS = range(160, 320), range(400, 640)
 
 
 def carry(program, work):
@@ -803,7 +810,7 @@ def carry(program, work):
     rows = [line for text in lines for line in text.split("\n")]
     rows.sort(key=lambda line: int(line.split()[0]) if line[:1].isdigit() else -1)
     (run / "input.txt").write_text("\n".join(rows) + "\n")
-    run_program(program, run, SWIM_END, [CARRY_SHOT], run / "input.txt", timeout=2400)
+    run_program(program, run, SWIM_END, [CARRY_SHOT, SWIM_SHOT], run / "input.txt", timeout=2400)
     texts = garden_texts(read_trace(run))
     child = [int(t.split()[1]) for f, t in texts if t.startswith("creature ") and t.split()[2] == "2"][0]
     stood = first(texts, "transporter to 5 stood on")
@@ -828,11 +835,17 @@ def carry(program, work):
           % (lifted[0], stood, CARRY_ARRIVAL, held, CARRY_SHOT, shown, floor))
     check(shown > 0.02, "frame %d does not show the child in his hands" % CARRY_SHOT)
     check(floor > 0.25, "frame %d shows no floor about him: the camera looks over the garden" % CARRY_SHOT)
-    swim_in_third(texts)
+    swim_in_third(texts, run)
 
 
-def swim_in_third(texts):
-    """The child carried on into the third garden swims in its pool."""
+def swimmer_share(picture):
+    return share([row[SWIM_COLUMNS.start:SWIM_COLUMNS.stop] for row in picture[SWIM_ROWS.start:SWIM_ROWS.stop]],
+                 CHILD_COLOUR, tolerance=30)
+
+
+def swim_in_third(texts, run):
+    """The child carried on into the third garden swims in its pool, seen
+    there."""
     third = first(texts, "stage built 6", after=CARRY_ARRIVAL)
     check(third is not None and first(texts, "stage change 5 -> 6", after=CARRY_ARRIVAL) is not None,
           "the second garden's pad did not carry him to the third: %s" % texts[-10:])
@@ -840,8 +853,12 @@ def swim_in_third(texts):
     check([m[2] for m in made] == ["2"] and first(texts, "held %s" % made[0][1], after=third) is not None,
           "the child is not in his hands in the third garden: %s" % made)
     swam = first(texts, "swim %s" % made[0][1], after=third)
-    check(swam is not None, "the child did not swim in the third garden's pool: %s" % texts[-10:])
-    print("the third garden built at %d, the child swims at %d" % (third, swam))
+    check(swam is not None and swam < SWIM_SHOT, "the child did not swim in the third garden's pool by %d: %s"
+          % (SWIM_SHOT, texts[-10:]))
+    seen = swimmer_share(read_png(run / ("frame-%06d.png" % SWIM_SHOT))[2])
+    print("the third garden built at %d, the child swims at %d; frame %d: the child's colour %.4f to his right"
+          % (third, swam, SWIM_SHOT, seen))
+    check(seen > 0.01, "frame %d does not show the child swimming away from his hands" % SWIM_SHOT)
 
 
 # The parts of the run that are not the visit, each alone by its name

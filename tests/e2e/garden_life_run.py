@@ -44,12 +44,21 @@ FRAMES = 13400
 CARRY = [(1650, 1700, ("Up",)), (3150, 3154, ("S",)), (3560, 3563, ("Up", "Left")), (3566, 3580, ("Z",)),
          (3620, 3670, ("Up",)), (3650, 3654, ("S",))]
 CARRIED_SHOT = 3600
-# The gauge's panel stands about (120, 216), over the black sky left of
-# him: its rows of bars and pips.
-GAUGE_ROWS, GAUGE_COLUMNS = range(100, 200), range(40, 200)
+# The gauge stands on the left of the picture, about (120, 216): its five
+# rows open with their labels, swim, fly, run, power and stamina, each a
+# 20 by 16 patch of its own colour that nothing else in the garden has (the
+# floor about him fills the rest of the left side).
+GAUGE_ROWS, GAUGE_COLUMNS = range(40, 440), range(0, 320)
+GAUGE_LABELS = [(0x40, 0xA0, 0xF0), (0xF0, 0xE0, 0x40), (0xF0, 0x60, 0x60), (0x60, 0xE0, 0x60), (0xE0, 0x80, 0xE0)]
 WALK_OUT = (13000, 13300)
 AGAIN_FRAMES = 1800
 HATCH_EARLIEST, HATCH_LATEST = 6000, 11340
+
+
+def gauge_labels(picture):
+    """Pixels of each gauge label's colour on the left of the picture."""
+    band = [picture[y][x] for y in GAUGE_ROWS for x in GAUGE_COLUMNS]
+    return [sum(1 for px in band if all(abs(px[k] - label[k]) <= 12 for k in range(3))) for label in GAUGE_LABELS]
 
 
 def garden_lines(rows):
@@ -144,9 +153,10 @@ def test(args):
     check(lifted < CARRIED_SHOT < lifted + 90, "frame %d is not while he carries the child (%d)" % (CARRIED_SHOT, lifted))
     check((lifted, "gauge %d" % child_slot(events)) in events, "no skill gauge opened for the child as he lifted it")
     picture = read_png(run / ("frame-%06d.png" % CARRIED_SHOT))[2]
-    lit = sum(1 for y in GAUGE_ROWS for x in GAUGE_COLUMNS if sum(picture[y][x]) > 30)
-    check(lit >= 1000, "the skill gauge is not on the screen while he carries the child: %d pixels" % lit)
-    print("frame %d: %d pixels of the gauge's panel" % (CARRIED_SHOT, lit))
+    labels = gauge_labels(picture)
+    check(min(labels) >= 150, "the skill gauge's rows are not on the screen while he carries the child: %s pixels"
+          % labels)
+    print("frame %d: %s pixels of the gauge's five row labels" % (CARRIED_SHOT, labels))
     hatched = hatches(events, built)
     hatch_frame, hatched_record = hatched[0]
     check(record(before, hatched_record)[:2] == (1, 4), "record %d was not an egg of the first garden: %s"

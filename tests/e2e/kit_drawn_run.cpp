@@ -332,6 +332,14 @@ const Undrawn kDrawsNothing[] = {
      Level::Jackorra, kEveryAct},
     {"StartShot", "the plunger: an invisible box that shoots the ball up the table, no model", Level::Jackorra,
      kEveryAct},
+    {"CC3", "the table camera: it moves the view to its presets, no model", Level::Jackorra, kEveryAct},
+    {"RightLane", "a counting lane: an invisible box the ball rolls through, no model", Level::Jackorra, kEveryAct},
+    {"Idea", "shows its idea only once three cards of value 4 were taken, and a lamp per idea-cap level reached: "
+     "placed alone, with no card taken and the level at 1, nothing", Level::Jackorra, kEveryAct},
+    {"Emergency", "a delayed kicker: an invisible sphere that kicks a ball held against it, no model", Level::Jackorra,
+     kEveryAct},
+    {"Bumper2", "its two bumpers stand at the first table's z -80 and -36.5 whatever its own place: far out of "
+     "view of the hall's and the lower area's starts", Level::Jackorra, Acts({0, 1})},
     {"O FANFAN", "drawn only while the camera stands in the column its parameters size: only act 0's kit record "
      "sizes one, and a fan placed unsized has no column", Level::Jackorra, Acts({1, 2, 3})},
     {"o_yougan", "hidden from Zibex above height 880: act 0's start is on the climb at 1134", Level::Cindrel, Acts({0})},
@@ -403,6 +411,8 @@ const Undrawn kDrawsNothing[] = {
     {"C RELEASE", "invisible trigger: clears the stage when touched, or places the end capsule", Level::Forgemaw},
     {"C SCENECHANGER", "invisible box: sends player 0 to the scene of its code", Level::Forgemaw},
     {"C FAKE RYN", "invisible box: the chosen unit sends Ryn on to the high floor", Level::Forgemaw},
+    {"COLLI GACHA", "invisible wall: keeps capsules on its front side; its lines show only while play is stopped",
+     Level::Forgemaw},
     {"O JPanel", "unnumbered, a panel is its chain's end and is not drawn: the factory's set files number no chain",
      Level::Forgemaw},
     // The storage plant's invisible kinds; its frogs wait for the water the

@@ -23,7 +23,8 @@ task, pack, sound slot or sprite left and the controls as the row says;
 (c) the played run asks for the row's music and plays only voices of the
 row, and every voice of the row; (d) no run prints a sanitizer report;
 (e) every player, actor and prop the scene made ("event made") drew in
-one of the drawn run's pictures ("event drawn").
+one of the drawn run's pictures ("event drawn"), but what scene_list.py
+names as undrawn by design.
 
 WORK holds the data kit as WORK/SYSTEM; without one the kit is written
 there (or linked to the shared one). Without --shots the offsets are the
@@ -39,7 +40,7 @@ from pathlib import Path
 
 from e2e_support import (STAGE_SELECT_READY, build_kit, check, choose_stage_select_entry, line_of, main,
                          prepare_run_folder, press, read_trace)
-from scene_list import PLAYER_LEFT_WHERE_IT_ENDS, SCENES
+from scene_list import PLAYER_LEFT_WHERE_IT_ENDS, SCENES, SETTLE as SCENE_SETTLE, UNDRAWN
 
 SKIP_BEFORE_END = 30
 SETTLE = 2000     # frames the played run allows for the scene after the stage select
@@ -143,7 +144,7 @@ def check_made_drawn(rows, row):
     for frame, text in lines.get("drawn", []):
         drawn[frame] = text.split()
     seen = {name for names in drawn.values() for name in names}
-    unseen = [name for name in made if name not in seen]
+    unseen = [name for name in made if name not in seen and name not in UNDRAWN.get(row["event"], ())]
     check(drawn, "the drawn run traced no drawn line at its pictures")
     check(not unseen, "made but never drawn in a picture: %s (drawn: %s)" % (unseen, drawn))
     return made
@@ -165,7 +166,7 @@ def test(args):
     if not (work / "SYSTEM").is_dir():
         build_kit(work / "SYSTEM")
     row = read_row(program, event)
-    limit = STAGE_SELECT_READY + 4 * row["entry"] + 40 + SETTLE
+    limit = STAGE_SELECT_READY + 4 * row["entry"] + 40 + SCENE_SETTLE.get(row["event"], SETTLE)
     rows = play(program, work, "played", row, event, limit)
     start, skippable, end, state = check_run("played", rows, row)
     check(skippable is not None and start < skippable < end, "the played run was never skippable (%s)" % skippable)

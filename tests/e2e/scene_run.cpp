@@ -6,7 +6,8 @@
 // StartStoryEvent, the stage-start search, a level change of kind 1 as a
 // goal asks for one (the level-exit table then plays it; an act the
 // character only passes through asks for it itself as it starts), or a level task's
-// direct start; a scene module the story still plays a stand-in for is
+// direct start (a story step that fades to black first has its fade counted
+// down here, as the story's frame does in story mode); a scene module the story still plays a stand-in for is
 // put at its number first. Given a frame, it presses the skip button (Return, the
 // start button of controller port 0) on the first poll of that frame.
 //
@@ -25,6 +26,8 @@
 #include "core/flow/game_state.h"
 #include "core/flow/main_loop.h"
 #include "core/flow/story/story.h"
+#include "core/flow/story/story_state.h"
+#include "core/frame.h"
 #include "core/ids.h"
 #include "events/event_runtime.h"
 #include "events/scripts/event_index.h"
@@ -150,8 +153,21 @@ private:
         return true;
     }
 
+    // A story step that fades to black first leaves its scene to the story's
+    // frame, which counts the fade down in story mode only; a field the
+    // stage select started counts it down here, the same passes.
+    void RunDeferredStart() {
+        if (StoryModeFlag != 0 || StoryEventCountdown == 0 || IsEventRunning()) return;
+        if (--StoryEventCountdown != 1) return;
+        StoryEventCountdown = 0;
+        EV_LoadEvent(static_cast<int32_t>(PendingStoryEvent));
+        EV_StartEvent();
+        SetPresentHold(0);
+    }
+
     void watch() {
         if (started_) {
+            RunDeferredStart();
             if (!skipped_ && skipFrame_ >= 0 && static_cast<long>(host::trace::frame()) >= skipFrame_) {
                 skipped_ = true;
                 skipPolls_ = kSkipHeldPolls;
@@ -172,7 +188,12 @@ private:
             EV_LoadEvent(n);
             EV_StartEvent();
             break;
-        default: StartStoryEvent(n); break;
+        default:
+            // A story step plays its scene on the story's first way
+            // through: the stage select's file has seen them all.
+            EventSeenFlags[n] = 0;
+            StartStoryEvent(n);
+            break;
         }
     }
 

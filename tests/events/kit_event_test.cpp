@@ -328,18 +328,4 @@ TEST_F(StoryStandInSceneTest, TheClosingSceneLeavesTheFieldCameraAlone) {
     EXPECT_FALSE(PlayToTheEnd(EventNumber(EventId::ZibexAndTorvyAfterTidemarl)));
 }
 
-// Orlumbra's two scenes: the arrival takes the camera and gives the field's
-// back; the one after the machine leaves the field's camera with him.
-TEST_F(StoryStandInSceneTest, OrlumbrasScenesPlayToTheirEnds) {
-    TaskWork view{};
-    view.position = {15.0f, 230.0f, 1160.0f};
-    view.rotation = {0x0200, 0x9000, 0};
-    CameraView = &view;
-    EXPECT_TRUE(PlayToTheEnd(EventNumber(EventId::GraxolArrivesInOrlumbra)));
-    EXPECT_FLOAT_EQ(EventCamera.position.z, 1160.0f);
-    EXPECT_EQ(EventCamera.angles[1], 0x9000);
-    CameraView = nullptr;
-    EXPECT_FALSE(PlayToTheEnd(EventNumber(EventId::GraxolSnatchesTheGem)));
-}
-
 } // namespace

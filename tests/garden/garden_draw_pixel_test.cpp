@@ -15,6 +15,7 @@
 #include "core/message/fonts.h"
 #include "core/message_font_fixture.h"
 #include "garden/core/stages.h"
+#include "garden/creature/stand_ins.h"
 #include "garden/ui/draw_2d.h"
 #include "garden/ui/message_window.h"
 #include "garden/ui/text.h"
@@ -180,6 +181,38 @@ TEST_F(GardenDrawPixelTest, FourDigitsComeFromTheirCellsWithLeadingZeros) {
     EXPECT_EQ(Rgb(100 + 6, 117), 0x000000u);  // below the row
     ReleaseTexlistSafe(common);
     *common = TexList{};
+}
+
+} // namespace
+
+namespace {
+
+// The skill gauge's stand-in pictures drawn as the gauge draws a row: the
+// panel, then over it a skill's label and a digit, then the row's points
+// bar (y 112 to 120) in front of them all. Each is seen in
+// its own colour over what it covers.
+TEST_F(GardenDrawPixelTest, TheSkillGaugesPicturesShowOverItsPanelAndUnderItsBars) {
+    Frame([] {
+        AL_DrawSkillGaugeStandIn(kGaugePanelMiddle, 200.0f, 100.0f, 1.0f);   // x 90 to 310, y 100 to 140
+        AL_DrawSkillGaugeStandIn(kGaugeLabel0 + 1, 130.0f, 110.0f, 1.0f);   // fly: x 130 to 150
+        AL_DrawSkillGaugeStandIn(kGaugeDigit0 + 3, 160.0f, 110.0f, 1.0f);   // x 160 to 169
+        AL_Draw2DPanel(500, 140.0f, 112.0f, 92.0f, 8.0f, -1, -1, 1.0f);      // over the label's right
+    });
+    const struct {
+        int x, y;
+        uint32_t rgb;
+    } cases[] = {
+        {100, 120, 0x284878}, {300, 138, 0x284878},   // the panel
+        {133, 122, 0xF0E040},                         // the fly label
+        {165, 122, 0xFFFFFF},                         // the digit below its notches
+        {145, 113, 0x000000},                         // the bar's frame over the label
+        {145, 116, 0xFFFF00},                         // its half-way bar
+        {145, 121, 0xF0E040},                         // the label below the bar
+        {89, 120, 0x000000},  {311, 120, 0x000000},   // beside the panel: nothing
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Rgb(c.x, c.y), c.rgb) << "at " << c.x << "," << c.y;
+    }
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "core/bind/character_tables.h"
 #include "core/input/game_input.h"
 #include "core/math/angles.h"
 #include "creature_fixture.h"
@@ -359,18 +360,38 @@ TEST_F(TreeTest, FruitGrowsOnlyWhileTheGardenHasRoomForIt) {
 }
 
 // He pushes a grown tree from each of four sides: gripping it, the tree is
-// a block to push to him. His push step hands the tree each pass's push
-// through its motion work, rising and falling over each shove (given here
-// as his step gives it: the tests have no motions for his step to time); the tree
-// sways and leans with it, and the shakes bring its ripe fruit down,
-// tossed along the line of his push (or back against it, as a shaken
-// branch throws).
-TEST_F(TreeTest, PushedFromAnySideATreeSwaysAndDropsARipeFruitAlongThePush) {
+// a block to push to him, and holding the stick toward it he pushes it. His
+// push step hands the tree each pass's push, rising and falling over each
+// shove of his push motion (every row of his motion table plays one motion
+// of 40 frames, bound and linked as the start-up binder binds and links his
+// library's); the tree sways and leans with it, and the shakes bring its
+// ripe fruit down, tossed along the line of his push (or back against it,
+// as a shaken branch throws).
+class TreePushTest : public TreeTest {
+protected:
+    ObjectNode body{};
+    MotionKeyEntry keys[2] = {{.list = nullptr}, {.count = 0}};
+    Motion shove{keys, 40, kKeyPosition, 1};
+    Action pushing{&body, &shove};
+    MotionTableEntry unbound[std::size(ZibexMotionTable)];   // the rows as they were
+    void SetUp() override {
+        TreeTest::SetUp();
+        body.scale = {1, 1, 1};
+        std::copy(std::begin(ZibexMotionTable), std::end(ZibexMotionTable), std::begin(unbound));
+        for (MotionTableEntry& row : ZibexMotionTable) row.action = &pushing, row.nodeNumber = 1;
+        LinkCharacterMotionTables();
+    }
+    void TearDown() override {
+        std::copy(std::begin(unbound), std::end(unbound), std::begin(ZibexMotionTable));
+        TreeTest::TearDown();
+    }
+};
+
+TEST_F(TreePushTest, PushedFromAnySideATreeSwaysAndDropsARipeFruitAlongThePush) {
     WaterByte = 100;
     const int8_t before[3] = {Sizes[0], Sizes[1], Sizes[2]};
     Sizes[0] = 60, Sizes[1] = 70, Sizes[2] = 80;
     constexpr uint32_t kPushable = 0x800;
-    constexpr int kShove = 40;   // frames of one shove
     for (int32_t side : {0, 0x4000, 0x8000, 0xC000}) {
         SCOPED_TRACE(side);
         EnterWith({}, GrownTree);
@@ -388,24 +409,20 @@ TEST_F(TreeTest, PushedFromAnySideATreeSwaysAndDropsARipeFruitAlongThePush) {
         for (int n = 0; n < 10; ++n) Pass(0, 0, toward.Units(), 0.5f);
         Pass(kGrabButton, kGrabButton, toward.Units(), 1.0f);
         EXPECT_NE(GetObjectSurfaceClass(p) & kPushable, 0u) << "the tree is no block to push to him";
-        // His hands off again: the push below is the one his step would give.
-        for (int n = 0; n < 5; ++n) Pass();
         const size_t lying = Of(kWorldKindFruit).size();
         GardenTreeWork* w = AL_GetTreeWork(tree);
         float mostSway = 0.0f;
         int32_t mostTilt = 0;
         Task* dropped = nullptr;
         const Vec3 push = toward.Direction();
-        for (int n = 0; n < 40 * kShove && dropped == nullptr; ++n) {
-            const float t = static_cast<float>(n % kShove) / (kShove / 2);
-            const float f = t <= 1.0f ? t : 2.0f - t;
-            ObjectMotion(tree->motionWork)->force = {push.x * f, 0.0f, push.z * f};
-            Pass();
+        for (int n = 0; n < 1600 && dropped == nullptr; ++n) {
+            Pass(kGrabButton, 0, toward.Units(), 1.0f);
             mostSway = std::max(mostSway, w->swayAmplitudeA);
             mostTilt = std::max(mostTilt, w->tilt);
             const std::vector<Task*> now = Of(kWorldKindFruit);
             if (now.size() > lying) dropped = now.back();
         }
+        Pass();   // his hands off the tree again
         ASSERT_NE(dropped, nullptr) << "no fruit fell; the most sway " << mostSway;
         EXPECT_GT(mostSway, 0.5f);
         EXPECT_GT(mostTilt, 0);

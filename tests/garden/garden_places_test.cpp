@@ -446,18 +446,25 @@ protected:
     }
 };
 
-// The way in from a field leaves that field's table installed: the
-// garden's own box and the common boxes' lookups read the garden's hints.
+// The way in from a field leaves that field's table installed; the way in
+// from the title's stage select leaves none. Either way the garden's own box
+// and the common boxes' lookups read the garden's hints.
 TEST_F(HintBoxTest, TheGardensBoxesReadTheGardensOwnHints) {
-    SetStageHintTable(FieldDefaultHintTable(static_cast<int>(Field::Vellgrove), TextLanguage));
-    EnterWith({});
-    FrameAt(nullptr);
-    EXPECT_EQ(BoxHints()[3], "GARDEN HINT 3");
-    for (int n : {4, 5, 6}) {
-        HintRecord hint{};
-        ASSERT_EQ(GetStageHint(n, &hint), 1u) << n;
-        ASSERT_NE(hint.pages, nullptr);
-        EXPECT_STREQ(hint.pages->text, ("GARDEN HINT " + std::to_string(n)).c_str());
+    for (const HintTable* before : {FieldDefaultHintTable(static_cast<int>(Field::Vellgrove), TextLanguage),
+                                    static_cast<const HintTable*>(nullptr)}) {
+        SCOPED_TRACE(before != nullptr ? "from a field" : "from the title");
+        SetStageHintTable(before);
+        EnterWith({});
+        FrameAt(nullptr);
+        EXPECT_EQ(BoxHints()[3], "GARDEN HINT 3");
+        for (int n : {4, 5, 6}) {
+            HintRecord hint{};
+            ASSERT_EQ(GetStageHint(n, &hint), 1u) << n;
+            ASSERT_NE(hint.pages, nullptr);
+            EXPECT_STREQ(hint.pages->text, ("GARDEN HINT " + std::to_string(n)).c_str());
+        }
+        DestroyAllTasks();
+        MopiMainEpilog();
     }
 }
 

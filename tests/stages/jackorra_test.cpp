@@ -2335,3 +2335,904 @@ TEST_F(JackorraFlipperTest, ThePlungerShootsATouchingBallUpTheTableAwayFromTheCa
 }
 
 } // namespace
+
+#include "core/draw/scene_state.h"
+#include "stages/jackorra/bumpers.h"
+#include "stages/jackorra/table_camera.h"
+
+namespace {
+
+// The first table's camera, bumpers, slings and posts.
+class JackorraTableTest : public JackorraFlipperTest {
+protected:
+    void SetUp() override {
+        JackorraFlipperTest::SetUp();
+        CollisionEntry body{};
+        body.shape = kShapeSphere;
+        body.a = 5.0f;
+        InitCollision(player_, &body, 1, 0);
+    }
+    // One pass of the object and the ball: the object registers its shapes,
+    // the ball its own, the checks run and the next pass sees the hit.
+    void Touch(Task* t) {
+        RegisterCollision(player_->work);
+        RunCollisionChecks();
+        t->exec(t);
+    }
+    // Runs every ring payout to its end: the rings they paid.
+    int PaidRings() {
+        const int before = GetRings();
+        for (Task* payout : All(JackorraRingExec))
+            for (int pass = 0; pass < 4000 && payout->exec == JackorraRingExec; ++pass) JackorraRingExec(payout);
+        return GetRings() - before;
+    }
+    Heading Facing() const { return Heading::FromPlayerYaw(YawOfPlayer(player_->work)); }
+};
+
+TEST_F(JackorraTableTest, TheCameraEasesToEachNewPresetAndLeavesThePresetAsTheTablesWroteIt) {
+    CreateCameraTask();
+    ASSERT_NE(CameraView, nullptr);
+    Task* cam = Place(TableCameraMain, {9.0f, -33.0f, 26.0f}, 0, {9.0f, 120.0f, 204.0f});
+    ASSERT_EQ(cam->exec, TableCameraExec);
+    EXPECT_EQ(JackorraState.tableCameraPreset, kTableViewPreset);
+    const TableCameraView start = CameraRecordView();
+    ExpectAt(start.position, {9.0f, 120.0f, 204.0f});
+    ExpectAt(start.target, {9.0f, -33.0f, 26.0f});
+
+    // The slot view: the goal is taken on the pass the preset changes, then
+    // each value moves an eighth of what is left.
+    JackorraState.tableCameraPreset = TableView::Moving | TableView::Slot;
+    cam->exec(cam);
+    ExpectAt(CameraRecordView().position, start.position);
+    const TableCameraView slot = TableCameraPresets[TableView::Slot];
+    cam->exec(cam);
+    EXPECT_FLOAT_EQ(CameraRecordView().position.y, 120.0f - (120.0f - slot.position.y) * 0.125f);
+    EXPECT_FLOAT_EQ(CameraRecordView().target.z, 26.0f - (26.0f - slot.target.z) * 0.125f);
+
+    // A new preset while it still moves takes over at once.
+    JackorraState.tableCameraPreset = 130;
+    cam->exec(cam);
+    const TableCameraView before = CameraRecordView();
+    const TableCameraView ramp = TableCameraPresets[TableView::RightRampTop];
+    cam->exec(cam);
+    EXPECT_FLOAT_EQ(CameraRecordView().position.x, before.position.x - (before.position.x - ramp.position.x) * 0.125f);
+    EXPECT_FLOAT_EQ(CameraRecordView().target.y, before.target.y - (before.target.y - ramp.target.y) * 0.125f);
+
+    // Back to the normal view: it settles exactly on it and the preset still
+    // reads 128, so the bonus panels keep showing.
+    JackorraState.tableCameraPreset = kTableViewPreset;
+    int passes = 0;
+    for (; passes < 400 && !TableCameraSettled(cam->work); ++passes) cam->exec(cam);
+    EXPECT_LT(passes, 400);
+    ExpectAt(CameraRecordView().position, TableCameraPresets[TableView::Normal].position);
+    ExpectAt(CameraRecordView().target, TableCameraPresets[TableView::Normal].target);
+    EXPECT_EQ(JackorraState.tableCameraPreset, kTableViewPreset);
+    // Settled, it stays put until the next preset.
+    SetCameraRecordView(start);
+    cam->exec(cam);
+    ExpectAt(CameraRecordView().position, start.position);
+}
+
+TEST_F(JackorraTableTest, EveryTwentiethCountedHitPaysTheBonusAndTheRestOne) {
+    Task* b = Place(Bumper1Main);
+    std::vector<std::pair<int, int>> bonuses;
+    for (int hit = 1; hit <= 60; ++hit)
+        if (const uint8_t pay = CountBumperHit(b->work); pay != 1) bonuses.push_back({hit, pay});
+    EXPECT_EQ(bonuses, (std::vector<std::pair<int, int>>{{20, 11}, {40, 21}, {60, 31}}));
+    EXPECT_EQ(BumperBonuses(b->work), 3);
+    EXPECT_EQ(BumperHits(b->work), 0);
+    // The twenty-sixth bonus would pay 261: it pays 255.
+    int last = 0;
+    for (int hit = 61; hit <= 520; ++hit) last = CountBumperHit(b->work);
+    EXPECT_EQ(last, 255);
+}
+
+TEST_F(JackorraTableTest, ABumperThrowsTheBallStraightAwayFromEachSideAtMostAtEight) {
+    const Vec3 at{40.0f, 0.0f, 60.0f};
+    const Vec3 sides[] = {{1, 0, 0}, {0, 0, 1}, {-1, 0, 0}, {0, 0, -1}};
+    for (const Vec3& side : sides) {
+        SCOPED_TRACE(testing::Message() << side.x << "," << side.z);
+        Task* b = Place(Bumper1Main, at, 0, {0.0f, 0.0f, 1.0f});
+        player_->work->position = {at.x + side.x * 18.0f, 0.0f, at.z + side.z * 18.0f};
+        // A fast ball leaves at 8.
+        const Vec3 fast{10.0f, 0.0f, 0.0f};
+        SetPlayerSpeedAndAngle(0, &fast, PlayerTurn{0, Heading(0), 0}, 0);
+        for (int pass = 0; pass < 3; ++pass) Touch(b);
+        EXPECT_EQ(BumperHits(b->work), 1) << "a ball sitting on it counts once";
+        EXPECT_EQ(pw_.localSpeed.x, 8.0f);
+        const Vec3 dir = Facing().Direction();
+        EXPECT_NEAR(dir.x, side.x, 1e-3f);
+        EXPECT_NEAR(dir.z, side.z, 1e-3f);
+        EXPECT_EQ(PaidRings(), 1);
+        // Off it for a pass, the next touch counts again.
+        player_->work->position = {at.x + side.x * 60.0f, 0.0f, at.z + side.z * 60.0f};
+        Touch(b);
+        player_->work->position = {at.x + side.x * 18.0f, 0.0f, at.z + side.z * 18.0f};
+        Touch(b);
+        Touch(b);
+        EXPECT_EQ(BumperHits(b->work), 2);
+        EXPECT_EQ(PaidRings(), 1);
+        DestroyTask(b);
+        ResetCollisionLists();
+    }
+}
+
+TEST_F(JackorraTableTest, ASlingThrowsTheBallOffAtItsOwnTurnWhicheverWayItStands) {
+    for (bool right : {false, true}) {
+        for (Angle yaw : {0, 0x4000, 0x8000, 0xC000}) {
+            SCOPED_TRACE(testing::Message() << (right ? "right" : "left") << " at " << yaw);
+            Task* s = Place(right ? SlingRMain : SlingLMain, {0, 0, 0}, yaw, {0.0f, 0.0f, 2.0f});
+            // The ball at the box's centre, turned with the sling.
+            const Vec3 local{right ? -6.5f : 6.5f, 5.0f, -7.0f};
+            const Vec3 x = ObjectYaw(yaw).XDirection(), z = ObjectYaw(yaw).ZDirection();
+            player_->work->position = {local.x * x.x + local.z * z.x, 5.0f, local.x * x.z + local.z * z.z};
+            StopPlayer(0);
+            Touch(s);
+            Touch(s);
+            EXPECT_NE(s->work->flags & BumperFlag::PlayerNear, 0);
+            const Vec3 want = Heading::OfObjectZ(ObjectYaw(yaw)).Turned(right ? -kSlingTurn : kSlingTurn).Direction();
+            const Vec3 dir = Facing().Direction();
+            EXPECT_NEAR(dir.x, want.x, 1e-3f);
+            EXPECT_NEAR(dir.z, want.z, 1e-3f);
+            EXPECT_EQ(pw_.localSpeed.x, 2.0f);
+            EXPECT_EQ(BumperHits(s->work), 1);
+            DestroyTask(s);
+            ResetCollisionLists();
+        }
+    }
+}
+
+TEST_F(JackorraTableTest, AnArmedOutlaneKickerStandsUpAndKicksTheBallUpTheTableAtFive) {
+    Task* k = Place(StoperLMain, {-50.0f, 0.0f, 120.0f});
+    ASSERT_EQ(k->exec, KickerExec);
+    player_->work->position = {-50.0f, 2.5f, 110.0f};
+    // Unarmed it lies flat and does nothing.
+    for (int pass = 0; pass < 20; ++pass) Touch(k);
+    EXPECT_EQ(KickerTilt(k->work), kKickerFlat);
+    EXPECT_EQ(pw_.localSpeed.x, 0.0f);
+    // Armed, it stands up 256 a pass.
+    player_->work->position = {0.0f, 0.0f, 0.0f};
+    JackorraState.flags |= JackorraFlag::LeftKickerArmed;
+    k->exec(k);
+    EXPECT_EQ(KickerTilt(k->work), kKickerFlat + 256);
+    for (int pass = 0; pass < 20; ++pass) k->exec(k);
+    EXPECT_EQ(KickerTilt(k->work), 0);
+    // The right kicker's bit does not arm the left one's kick.
+    player_->work->position = {-50.0f, 2.5f, 110.0f};
+    Touch(k);
+    Touch(k);
+    EXPECT_EQ(JackorraState.flags & JackorraFlag::LeftKickerArmed, 0u);
+    EXPECT_EQ(pw_.localSpeed.x, kKickerSpeed);
+    const Vec3 dir = Facing().Direction();
+    EXPECT_NEAR(dir.x, 0.0f, 1e-4f);
+    EXPECT_NEAR(dir.z, -1.0f, 1e-4f);
+    EXPECT_EQ(PaidRings(), 8);
+    // Disarmed, it lies down again.
+    for (int pass = 0; pass < 20; ++pass) k->exec(k);
+    EXPECT_EQ(KickerTilt(k->work), kKickerFlat);
+}
+
+TEST_F(JackorraTableTest, TheLanePostTogglesAndItsSecondPassBringsTheNormalViewBack) {
+    Task* k = Place(StoperRMain, {50.0f, 0.0f, 120.0f});
+    ASSERT_NE(k->firstChild, nullptr);
+    EXPECT_EQ(k->firstChild->work->position.z, 80.0f);
+    JackorraState.tableCameraPreset = TableView::Moving | TableView::Slot;
+    const Vec3 post{50.0f, 2.5f, 80.0f}, away{0.0f, 0.0f, 0.0f};
+    const struct {
+        bool toggle;
+        uint8_t preset;
+    } passes[] = {{true, TableView::Moving | TableView::Slot}, {false, kTableViewPreset}, {true, kTableViewPreset}};
+    for (const auto& p : passes) {
+        player_->work->position = post;
+        Touch(k);
+        Touch(k);
+        Touch(k);
+        EXPECT_EQ((JackorraState.flags & JackorraFlag::LanePostToggle) != 0, p.toggle);
+        EXPECT_EQ(JackorraState.tableCameraPreset, p.preset);
+        player_->work->position = away;
+        Touch(k);
+    }
+}
+
+TEST_F(JackorraTableTest, TheCentrePostIsSolidFromItsFirstRisingFrameAndRisesInNine) {
+    Task* c = Place(StoperCMain);
+    ASSERT_NE(c->work->collision, nullptr);
+    const uint32_t& entry = c->work->collision->entries[0].flags;
+    EXPECT_NE(entry & kEntryDisabled, 0u);
+    EXPECT_EQ(CentrePostHeight(c->work), kCentrePostSunk);
+    JackorraState.flags |= JackorraFlag::CentrePostRaised;
+    for (int pass = 1; pass <= 10; ++pass) {
+        c->exec(c);
+        EXPECT_EQ(entry & kEntryDisabled, 0u) << pass;
+        EXPECT_EQ(CentrePostHeight(c->work), std::min(0.0f, -4.5f + 0.5f * pass)) << pass;
+    }
+    JackorraState.flags &= ~JackorraFlag::CentrePostRaised;
+    for (int pass = 1; pass <= 9; ++pass) {
+        c->exec(c);
+        EXPECT_EQ((entry & kEntryDisabled) != 0, pass == 9) << pass;
+    }
+}
+
+TEST_F(JackorraTableTest, ThePairCancelsTheBallsSidewaysMotionPushesItUpAndPaysNothing) {
+    Task* pair = Place(Bumper2Main, {20.0f, 0.0f, 0.0f});
+    std::vector<Task*> children;
+    for (Task* c = pair->firstChild; c != nullptr; c = c->next) children.push_back(c);
+    ASSERT_EQ(children.size(), 2u);
+    EXPECT_EQ(children[0]->work->position.z + children[1]->work->position.z, -116.5f);
+    Task* child = children[0]->work->position.z == -80.0f ? children[0] : children[1];
+    player_->work->position = {20.0f, 1.0f, -80.0f};
+    SetPlayerVelocity(0, 3.0f, -1.0f, 0.5f);
+    RunChildTasks(pair);
+    Touch(pair);
+    EXPECT_NE(pair->work->flags & BumperFlag::RightOrChildHit, 0);
+    // The push: against the sideways velocity, up by 2 less its fall.
+    const Vec3 push = PlayerMotion(&mw_)->force;
+    EXPECT_FLOAT_EQ(push.x, -3.0f);
+    EXPECT_FLOAT_EQ(push.y, 3.0f);
+    EXPECT_FLOAT_EQ(push.z, 0.0f);
+    EXPECT_EQ(PaidRings(), 0);
+    EXPECT_EQ(child->work->mode, kBumperLitFrames - 1);
+}
+
+} // namespace
+
+#include "stages/jackorra/lanes.h"
+
+namespace {
+
+class JackorraLaneTest : public JackorraTableTest {
+protected:
+    // The ball rolls through lane `lane` of the row and off it again.
+    void RollThrough(Task* row, int lane) {
+        const float x[] = {-20.5f, 0.0f, 20.5f}, z[] = {-1.5f, 0.0f, 1.5f};
+        player_->work->position = {row->work->position.x + x[lane], 1.0f, row->work->position.z + z[lane]};
+        Touch(row);
+        Touch(row);
+        player_->work->position = {0.0f, 100.0f, 0.0f};
+        Touch(row);
+    }
+};
+
+TEST_F(JackorraLaneTest, ALaneLightsItsLampAndATriggerPressShiftsTheLitLampsOnce) {
+    Task* row = Place(LaneRowMain, {0.0f, 0.0f, -100.0f});
+    ASSERT_EQ(row->exec, LaneRowExec);
+    RollThrough(row, 0);
+    EXPECT_EQ(PaidRings(), 1);
+    RollThrough(row, 0);
+    EXPECT_EQ(LaneLamps(row->work), LaneFlag::Lamp0) << "the same lane again lights nothing new";
+    EXPECT_EQ(PaidRings(), 1);
+    RollThrough(row, 2);
+    EXPECT_EQ(LaneLamps(row->work), LaneFlag::Lamp0 | LaneFlag::Lamp2);
+    // A left press: lamp 0 moves to 2 and lamp 2 to 1; held, nothing more.
+    PlayerPads[0].leftTrigger = 200;
+    for (int pass = 0; pass < 5; ++pass) row->exec(row);
+    EXPECT_EQ(LaneLamps(row->work), LaneFlag::Lamp1 | LaneFlag::Lamp2);
+    PlayerPads[0] = {};
+    row->exec(row);
+    // A right press moves them back the other way, lane 2 wrapping to 0.
+    PlayerPads[0].rightTrigger = 129;
+    row->exec(row);
+    EXPECT_EQ(LaneLamps(row->work), LaneFlag::Lamp2 | LaneFlag::Lamp0);
+    EXPECT_EQ(ShiftLampsRight(LaneFlag::Lamp0), LaneFlag::Lamp1);
+    EXPECT_EQ(ShiftLampsLeft(LaneFlag::Lamp1), LaneFlag::Lamp0);
+}
+
+TEST_F(JackorraLaneTest, AFullRowPaysBlinksEightyFramesAndStartsOverDark) {
+    for (int act : {JackorraAct::TableA, JackorraAct::TableB}) {
+        SCOPED_TRACE(act);
+        CurrentAct = static_cast<int16_t>(act);
+        JackorraState.flags = 0;
+        Task* row = Place(LaneRowMain, {0.0f, 0.0f, -100.0f});
+        for (int lane : {0, 1}) RollThrough(row, lane);
+        PaidRings();
+        // Lane 2 lights the third lamp: the row is full, pays and blinks.
+        player_->work->position = {20.5f, 1.0f, -98.5f};
+        Touch(row);
+        EXPECT_EQ(LaneBlinkTimer(row->work), kLaneBlinkFrames);
+        player_->work->position = {0.0f, 100.0f, 0.0f};
+        EXPECT_EQ(PaidRings(), 1 + kLaneRowPay);
+        EXPECT_EQ((JackorraState.flags & JackorraFlag::RightKickerArmed) != 0, act == JackorraAct::TableB);
+        PlayerPads[0].leftTrigger = 255; // ignored while it blinks
+        std::vector<int> lit;
+        for (int frame = 0; frame < 80; ++frame) {
+            row->exec(row);
+            if (LaneLamps(row->work) == LaneFlag::AllLamps) lit.push_back(LaneBlinkTimer(row->work));
+            else EXPECT_EQ(LaneLamps(row->work), 0) << frame;
+        }
+        EXPECT_EQ(lit.size(), 40u);
+        for (int timer : lit) EXPECT_NE(timer & 8, 0);
+        EXPECT_EQ(LaneBlinkTimer(row->work), 0);
+        EXPECT_EQ(LaneLamps(row->work), 0);
+        PlayerPads[0] = {};
+        DestroyTask(row);
+        ResetCollisionLists();
+    }
+}
+
+TEST_F(JackorraLaneTest, TheSingleLanePaysThreeAndEveryFifthPassThirteen) {
+    Task* lane = Place(SingleLaneMain, {100.0f, 0.0f, 0.0f});
+    std::vector<int> paid;
+    for (int pass = 0; pass < 10; ++pass) {
+        player_->work->position = {100.0f, 1.0f, 0.0f};
+        Touch(lane);
+        Touch(lane);
+        player_->work->position = {0.0f, 100.0f, 0.0f};
+        Touch(lane);
+        paid.push_back(PaidRings());
+    }
+    EXPECT_EQ(paid, (std::vector<int>{3, 3, 3, 3, 13, 3, 3, 3, 3, 13}));
+    EXPECT_EQ(SingleLanePasses(lane->work), 0);
+}
+
+TEST_F(JackorraLaneTest, TheFloorPiecesTurnAndWaitAsTheirKindsSay) {
+    Task* up = Place(TurntableMain<1>);
+    // "RollUpL": a quarter turn in 32 frames, then 60 frames' wait.
+    for (int frame = 0; frame < 32; ++frame) up->exec(up);
+    EXPECT_EQ(up->work->rotation.y, -512 * 32);
+    EXPECT_EQ(TurntablePause(up->work), 60);
+    for (int frame = 0; frame < 60; ++frame) up->exec(up);
+    EXPECT_EQ(up->work->rotation.y, -512 * 32);
+    up->exec(up);
+    EXPECT_EQ(up->work->rotation.y, -512 * 33);
+    ASSERT_NE(up->work->objectPtr, nullptr);
+    EXPECT_EQ(static_cast<ObjectNode*>(up->work->objectPtr)->rotation[1], up->work->rotation.y);
+    // "RollUpR" turns 128 a frame without stopping.
+    Task* on = Place(TurntableMain<0>);
+    for (int frame = 0; frame < 600; ++frame) on->exec(on);
+    EXPECT_EQ(on->work->rotation.y, 128 * 600);
+    // "RollDownL" swings to half a turn past its rest at each end, waiting
+    // 30 frames there.
+    Task* swing = Place(TurntableMain<2>);
+    for (int frame = 0; frame < 32; ++frame) swing->exec(swing);
+    EXPECT_EQ(swing->work->rotation.y, 0);
+    EXPECT_EQ(TurntablePause(swing->work), 30);
+    for (int frame = 0; frame < 30 + 64; ++frame) swing->exec(swing);
+    EXPECT_EQ(swing->work->rotation.y, -65536);
+}
+
+} // namespace
+
+#include "stages/jackorra/targets.h"
+
+namespace {
+
+class JackorraTargetTest : public JackorraTableTest {
+protected:
+    static constexpr Vec3 kBank{0.0f, 0.0f, -60.0f};
+    void Away() { player_->work->position = {0.0f, 100.0f, 300.0f}; }
+    // The ball knocks target i of the bank and rolls off; the target drops.
+    void Knock(Task* bank, int i) {
+        player_->work->position = {kBank.x + (i - 1) * 12.0f, 5.0f, kBank.z + 4.0f};
+        Touch(bank);
+        Touch(bank);
+        Away();
+        for (int frame = 0; frame < 10; ++frame) Touch(bank);
+    }
+};
+
+TEST_F(JackorraTargetTest, AClearedBankPaysBlinksAndStandsUpAgainOnlyThen) {
+    CurrentAct = JackorraAct::TableB;
+    Task* bank = Place(DtargetMain, kBank);
+    ASSERT_EQ(bank->exec, BankExec);
+    EXPECT_EQ(JackorraState.flags & 0x38u, 0x38u);
+    Knock(bank, 0);
+    EXPECT_TRUE(TargetDown(bank->work, 0));
+    EXPECT_EQ(TargetOffset(bank->work, 0), kTargetDown);
+    EXPECT_EQ(JackorraState.flags & 0x38u, 0x18u);
+    EXPECT_EQ(PaidRings(), 1);
+    // Down, it lets the ball through: nothing more happens.
+    Knock(bank, 0);
+    EXPECT_EQ(PaidRings(), 0);
+    Knock(bank, 1);
+    Knock(bank, 2);
+    EXPECT_EQ(PaidRings(), 2 + kBankPay);
+    EXPECT_NE(JackorraState.flags & JackorraFlag::BankResetSeen, 0u);
+    EXPECT_NE(JackorraState.flags & JackorraFlag::LeftKickerArmed, 0u) << "on the second table";
+    EXPECT_EQ(JackorraState.tableCameraPreset, kTableViewPreset);
+    // It blinks while it waits (80 frames from the pay, some already gone
+    // while the ball rolled off), then every target stands again.
+    const int left = BankBlinkTimer(bank->work);
+    EXPECT_GE(left, kBankBlinkFrames - 3);
+    EXPECT_LT(left, kBankBlinkFrames);
+    int frames = 0;
+    while (TargetDown(bank->work, 1) && frames < 200) {
+        bank->exec(bank);
+        ++frames;
+    }
+    EXPECT_EQ(frames, left);
+    EXPECT_EQ(JackorraState.flags & 0x38u, 0x38u);
+    Knock(bank, 1);
+    EXPECT_EQ(PaidRings(), 1);
+}
+
+TEST_F(JackorraTargetTest, SlotBonusFourAlonePaysThirtySixtyNinety) {
+    JackorraState.flags |= SlotBonusBit(4);
+    Task* bank = Place(DtargetMain, kBank);
+    std::vector<int> pays;
+    for (int clear = 0; clear < 3; ++clear) {
+        for (int i = 0; i < kBankTargets; ++i) Knock(bank, i);
+        pays.push_back(PaidRings() - kBankTargets);
+        EXPECT_EQ(JackorraState.flags & JackorraFlag::CannonsLoaded, JackorraFlag::CannonsLoaded);
+        for (int frame = 0; frame < kBankBlinkFrames; ++frame) bank->exec(bank);
+    }
+    EXPECT_EQ(pays, (std::vector<int>{30, 60, 90}));
+    EXPECT_EQ(ByteRings(30 * 9), 255) << "a ninth clear's 270 stops at 255";
+}
+
+TEST_F(JackorraTargetTest, WithCardBonusOneTooThreeJackpotViewsComeBeforeThePay) {
+    JackorraState.flags |= SlotBonusBit(4) | CardBonusBit(1);
+    CreateCameraTask();
+    Task* bank = Place(DtargetMain, kBank);
+    for (int i = 0; i < kBankTargets; ++i) Knock(bank, i);
+    for (uint8_t stage = 1; stage <= 3; ++stage) {
+        SCOPED_TRACE(stage);
+        EXPECT_EQ(BankJackpotStage(bank->work), stage);
+        EXPECT_EQ(JackorraState.tableCameraPreset, 131 + stage);
+        ExpectAt(CameraRecordView().position, TableCameraPresets[3 + stage].position);
+        EXPECT_NE(JackorraState.flags & JackorraFlag::JackpotView, 0u);
+        // The last target to drop stood up again; the others stay down.
+        EXPECT_FALSE(TargetDown(bank->work, 2));
+        EXPECT_TRUE(TargetDown(bank->work, 0));
+        EXPECT_EQ(PaidRings(), stage == 1 ? 3 : 0) << "targets pay only outside the views";
+        Knock(bank, 2);
+    }
+    EXPECT_EQ(BankJackpotStage(bank->work), 0);
+    EXPECT_EQ(JackorraState.tableCameraPreset, kTableViewPreset);
+    ExpectAt(CameraRecordView().position, TableCameraPresets[TableView::Normal].position);
+    EXPECT_EQ(JackorraState.flags & JackorraFlag::JackpotView, 0u);
+    EXPECT_EQ(PaidRings(), 30);
+}
+
+TEST_F(JackorraTargetTest, AHitGateSinksForFifteenHundredFramesNotRestartedAndRisesAgain) {
+    Task* gate = Place(ShoogaiLMain, {60.0f, 8.0f, 0.0f});
+    // Against the side of the post that stands on the gate, 5 up and 10 high.
+    player_->work->position = {86.0f, 18.0f, -7.5f};
+    Touch(gate);
+    Touch(gate);
+    EXPECT_NE(JackorraState.flags & 0x40u, 0u);
+    EXPECT_EQ(GateOpenFrames(gate->work), kGateOpenFrames - 1);
+    EXPECT_EQ(gate->work->position.y, 7.0f);
+    Away();
+    for (int frame = 0; frame < 100; ++frame) Touch(gate);
+    EXPECT_EQ(gate->work->position.y, kGateSunk);
+    ASSERT_NE(gate->firstChild, nullptr);
+    EXPECT_EQ(gate->firstChild->work->position.y, kGateSunk) << "its box sinks with it";
+    // Hit again while open: the time left is kept.
+    const uint16_t left = GateOpenFrames(gate->work);
+    player_->work->position = {86.0f, kGateSunk + 10.0f, -7.5f};
+    Touch(gate);
+    Touch(gate);
+    EXPECT_EQ(GateOpenFrames(gate->work), left - 2);
+    Away();
+    int frames = 0;
+    while ((JackorraState.flags & 0x40u) != 0 && frames < 2000) {
+        gate->exec(gate);
+        ++frames;
+    }
+    EXPECT_EQ(frames, left - 2);
+    for (int frame = 0; frame < 9; ++frame) gate->exec(gate);
+    EXPECT_EQ(gate->work->position.y, kGateRaised);
+}
+
+TEST_F(JackorraTargetTest, ALoadedCannonWaitsForTheBallToTouchTheTableThenSpraysCoinsThatFallAway) {
+    Task* cannon = Place(HoudaiLMain, {-60.0f, 0.0f, 100.0f});
+    JackorraState.flags |= JackorraFlag::LeftCannonLoaded | JackorraFlag::RightCannonLoaded;
+    player_->work->flags &= ~1;
+    for (int frame = 0; frame < 5; ++frame) cannon->exec(cannon);
+    EXPECT_EQ(cannon->firstChild, nullptr);
+    player_->work->flags |= 1;
+    cannon->exec(cannon);
+    int coins = 0;
+    for (Task* c = cannon->firstChild; c != nullptr; c = c->next) ++coins;
+    EXPECT_EQ(coins, kCannonCoins);
+    EXPECT_EQ(JackorraState.flags & JackorraFlag::CannonsLoaded, JackorraFlag::RightCannonLoaded);
+    // Drawn without the logic the coins stand still.
+    Task* coin = cannon->firstChild;
+    const Vec3 at = coin->work->position;
+    for (int frame = 0; frame < 20; ++frame) cannon->display(cannon);
+    ExpectAt(coin->work->position, at);
+    // Ten frames at the muzzle, ten flying off toward -z, then they drift down.
+    for (int frame = 0; frame < 10; ++frame) cannon->exec(cannon);
+    ExpectAt(coin->work->position, at);
+    for (int frame = 0; frame < 10; ++frame) cannon->exec(cannon);
+    EXPECT_LT(coin->work->position.z, at.z - 70.0f);
+    int frames = 0;
+    while (cannon->firstChild != nullptr && frames < 20000) {
+        cannon->exec(cannon);
+        ++frames;
+    }
+    EXPECT_EQ(cannon->firstChild, nullptr);
+}
+
+} // namespace
+
+#include "stages/jackorra/slot_reels.h"
+
+namespace {
+
+TEST_F(JackorraTableTest, AtRestTheReelsShowNoughtsAndTheMiddleLineWins) {
+    for (int r = 0; r < kReels; ++r) EXPECT_EQ(ReelSymbol(r, 0, 0), 0);
+    const int32_t rest[kReels] = {0, 0, 0};
+    EXPECT_EQ(CheckSlotLines(rest).line, 1);
+    EXPECT_EQ(CheckSlotLines(rest).symbol, 0);
+    // Reel 1 one symbol on shows 3, 1, 0 (upper, middle, lower) beside the
+    // others' 5, 0, 3: the lines read 3 5 5, 1 0 0, 0 3 3, 3 0 3 and 0 0 5.
+    const int32_t mixed[kReels] = {kSymbolAngle, 0, 0};
+    EXPECT_EQ(CheckSlotLines(mixed).line, kNoWin);
+    // Reels at 6, 1 and 8 show 5 in the middle: line 1 wins with 5.
+    const int32_t fives[kReels] = {6 * kSymbolAngle, 1 * kSymbolAngle, 8 * kSymbolAngle};
+    EXPECT_EQ(CheckSlotLines(fives).line, 1);
+    EXPECT_EQ(CheckSlotLines(fives).symbol, 5);
+}
+
+TEST_F(JackorraTableTest, ThreePressesStopTheReelsOnSymbolsAndTheResultStartsItsBonus) {
+    const Vec3 at{9.0f, 10.0f, 80.0f};
+    Task* slot = Place(SlotMachineMain, at);
+    ASSERT_EQ(slot->exec, SlotMachineExec);
+    player_->work->position = at;
+    Touch(slot);
+    Touch(slot);
+    ASSERT_NE(slot->work->flags & SlotFlag::Running, 0);
+    EXPECT_EQ(JackorraState.tableCameraPreset, TableView::Moving | TableView::Slot);
+    EXPECT_EQ(Player().y, at.y - 10.0f);
+    EXPECT_EQ(PaidRings(), kSlotEntryRings);
+    for (int r = 0; r < kReels; ++r) EXPECT_TRUE(ReelSpinning(slot->work, r));
+    auto press = [&] {
+        GamePorts[0].pressed = kFlipperButton;
+        slot->exec(slot);
+        GamePorts[0].pressed = 0;
+    };
+    for (int frame = 0; frame < 7; ++frame) slot->exec(slot);
+    press();
+    for (int frame = 0; frame < 5; ++frame) slot->exec(slot);
+    EXPECT_FALSE(ReelSpinning(slot->work, 0));
+    EXPECT_EQ(ReelAngle(slot->work, 0) % kSymbolAngle, 0);
+    EXPECT_TRUE(ReelSpinning(slot->work, 1));
+    press();
+    for (int frame = 0; frame < 5; ++frame) slot->exec(slot);
+    EXPECT_FALSE(ReelSpinning(slot->work, 1));
+    EXPECT_EQ(ReelAngle(slot->work, 1) % kSymbolAngle, 0);
+    const int32_t third = ReelAngle(slot->work, 2);
+    press();
+    int frames = 0;
+    while (ReelSpinning(slot->work, 2) && frames < 100) {
+        slot->exec(slot);
+        ++frames;
+    }
+    EXPECT_EQ(ReelAngle(slot->work, 2) % kSymbolAngle, 0);
+    EXPECT_LE(((ReelAngle(slot->work, 2) - third) & 0xFFFF), 3 * kSymbolAngle + kReelStep);
+    // The result is what the reels show; the ball is let go and any win's
+    // bonus starts.
+    for (frames = 0; (slot->work->flags & SlotFlag::Running) != 0 && frames < 400; ++frames) slot->exec(slot);
+    const int32_t angles[kReels] = {ReelAngle(slot->work, 0), ReelAngle(slot->work, 1), ReelAngle(slot->work, 2)};
+    const SlotWin shown = CheckSlotLines(angles), result = SlotResult(slot->work);
+    EXPECT_EQ(result.line, shown.line);
+    EXPECT_EQ(result.symbol, shown.symbol);
+    EXPECT_EQ(frames, result.line == kNoWin ? 30 : 200);
+    EXPECT_EQ(JackorraState.tableCameraPreset, kTableViewPreset);
+    for (int s = 0; s < 6; ++s) EXPECT_EQ((JackorraState.flags & SlotBonusBit(s)) != 0, s == result.symbol) << s;
+}
+
+TEST_F(JackorraTableTest, AWinWhileABonusRunsWaitsNinetyAndStartsNothingMore) {
+    const Vec3 at{9.0f, 10.0f, 80.0f};
+    Task* slot = Place(SlotMachineMain, at);
+    JackorraState.flags |= SlotBonusBit(2);
+    player_->work->position = at;
+    Touch(slot);
+    Touch(slot);
+    PaidRings();
+    // Press at once each time: every reel stops where it stands, on 0.
+    for (int press = 0; press < 3; ++press) {
+        GamePorts[0].pressed = kFlipperButton;
+        slot->exec(slot);
+        GamePorts[0].pressed = 0;
+    }
+    int frames = 0;
+    for (; (slot->work->flags & SlotFlag::Running) != 0 && frames < 400; ++frames) slot->exec(slot);
+    const SlotWin result = SlotResult(slot->work);
+    ASSERT_NE(result.line, kNoWin);
+    EXPECT_LE(frames, 90 + 16);
+    EXPECT_GE(frames, 90);
+    EXPECT_EQ(JackorraState.flags & (SlotBonusBit(0) | SlotBonusBit(1) | SlotBonusBit(3) | SlotBonusBit(4)), 0u);
+    EXPECT_EQ(PaidRings(), 0);
+}
+
+} // namespace
+
+#include "stages/jackorra/cards.h"
+
+namespace {
+
+TEST_F(JackorraTableTest, AHandIsScoredLikeASmallPokerHand) {
+    const struct {
+        uint8_t hand[kHandSize];
+        int rings;
+    } hands[] = {{{0, 1, 2, 3, 4}, 100}, {{3, 3, 3, 3, 7}, 70}, {{2, 2, 2, 6, 6}, 50}, {{1, 1, 1, 5, 7}, 30},
+                 {{0, 0, 5, 5, 8}, 20},  {{0, 0, 1, 2, 3}, 10},  {{0, 1, 2, 3, 3}, 10},  {{0, 1, 5, 6, 8}, 0},
+                 {{4, 2, 0, 3, 1}, 100}, {{6, 2, 6, 2, 6}, 50}};
+    for (const auto& h : hands) {
+        SCOPED_TRACE(testing::Message() << int(h.hand[0]) << int(h.hand[1]) << int(h.hand[2]) << int(h.hand[3])
+                                        << int(h.hand[4]));
+        EXPECT_EQ(ScoreCardHand(h.hand).rings, h.rings);
+    }
+}
+
+TEST_F(JackorraTableTest, NoValueIsDrawnThatTheTableAndHandShowFiveTimes) {
+    // Values 0, 1 and 2 five times each among the thirteen cards and the hand.
+    const uint8_t table[kCardSlots] = {0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 2, 2, 3};
+    for (int i = 0; i < kCardSlots; ++i) JackorraState.cardTable[i] = table[i];
+    const uint8_t hand[kHandSize] = {2, 2, 2, 4, 5};
+    for (int i = 0; i < kHandSize; ++i) JackorraState.cardHand[i] = hand[i];
+    std::vector<int> seen(kCardValues);
+    for (int draw = 0; draw < 300; ++draw) ++seen[DrawCardValue(12)];
+    EXPECT_EQ(seen[0] + seen[1] + seen[2], 0);
+    for (int v = 3; v < kCardValues; ++v) EXPECT_GT(seen[v], 0) << v;
+    EXPECT_EQ(JackorraState.cardTable[12] >= 3, true);
+}
+
+TEST_F(JackorraTableTest, ACardHitFromEitherSideOfItsFaceSpinsItsOwnWayWhicheverWayItStands) {
+    for (Angle yaw : {0, 0x4000, 0x8000, 0xC000}) {
+        SCOPED_TRACE(yaw);
+        TaskWork card{};
+        card.position = {-400.0f, -240.0f, 100.0f};
+        card.rotation.y = yaw;
+        const ObjectYaw y(yaw);
+        for (float side : {5.0f, -5.0f}) {
+            const Vec3 x = y.XDirection(), z = y.ZDirection();
+            const float bx = card.position.x + side * x.x + 10.0f * z.x, bz = card.position.z + side * x.z + 10.0f * z.z;
+            EXPECT_EQ(CardSpinFor(&card, bx, bz), side > 0 ? kCardSpin : -kCardSpin) << side;
+            // Behind the face the sides swap.
+            const float cx = card.position.x + side * x.x - 10.0f * z.x, cz = card.position.z + side * x.z - 10.0f * z.z;
+            EXPECT_EQ(CardSpinFor(&card, cx, cz), side > 0 ? -kCardSpin : kCardSpin) << side;
+        }
+    }
+}
+
+TEST_F(JackorraTableTest, FiveCardsSpunOutFillTheHandWhichIsScoredAndPaid) {
+    CurrentAct = JackorraAct::TableB;
+    const Vec3 at{-430.0f, -240.0f, 160.0f};
+    Task* card = Place(CardMain, at, 0, {3.0f, 0.0f, 0.0f});
+    ASSERT_EQ(card->exec, CardExec);
+    EXPECT_EQ(CardSlot(card->work), 3);
+    EXPECT_EQ(JackorraState.cardTable[3], CardValue(card->work));
+    std::vector<uint8_t> taken;
+    for (int take = 0; take < kHandSize; ++take) {
+        SCOPED_TRACE(take);
+        int frames = 0;
+        for (; card->work->mode == CardMode::Rising && frames < 200; ++frames) card->exec(card);
+        EXPECT_EQ(frames, 100) << "it rises 50 at half a unit a frame";
+        taken.push_back(CardValue(card->work));
+        player_->work->position = {at.x + 3.0f, at.y + 5.0f, at.z + 4.0f};
+        Touch(card);
+        Touch(card);
+        ASSERT_EQ(card->work->mode, CardMode::Spinning);
+        player_->work->position = {0.0f, 300.0f, 0.0f};
+        for (frames = 0; card->work->mode != CardMode::Rising && frames < 400; ++frames) card->exec(card);
+        EXPECT_EQ(card->work->position.y, at.y - kCardHidden);
+        EXPECT_EQ(card->work->rotation.y, 0);
+    }
+    EXPECT_EQ(JackorraState.cardHandCount, 0);
+    uint8_t hand[kHandSize];
+    for (int i = 0; i < kHandSize; ++i) {
+        hand[i] = JackorraState.cardHand[i];
+        EXPECT_EQ(hand[i], taken[i]);
+    }
+    const HandScore score = ScoreCardHand(hand);
+    EXPECT_EQ(PaidRings(), score.rings);
+    // The result stands 120 frames, then starts its class's bonus.
+    const std::vector<Task*> results = All(CardResultExec);
+    ASSERT_EQ(results.size(), score.payClass < 0 ? 0u : 1u);
+    if (score.payClass >= 0) {
+        for (int frame = 0; frame < kResultFrames; ++frame) CardResultExec(results[0]);
+        if (score.payClass <= 3) EXPECT_NE(JackorraState.flags & CardBonusBit(score.payClass), 0u);
+        else EXPECT_NE(JackorraState.flags & JackorraFlag::GateDoorClosed, 0u);
+    }
+}
+
+} // namespace
+
+#include "stages/jackorra/table_lamps.h"
+
+namespace {
+
+TEST_F(JackorraTableTest, EdgeLampsBlinkAHundredAndTwentyEightFramesOnlyAndTheRestFollowTheFlags) {
+    Task* field = Place(LampFieldMain);
+    std::vector<Task*> lamps;
+    for (Task* c = field->firstChild; c != nullptr; c = c->next) lamps.push_back(c);
+    ASSERT_EQ(lamps.size(), static_cast<size_t>(kFieldLamps));
+    auto lamp = [&](int index) -> TaskWork* {
+        for (Task* t : lamps)
+            if (t->work->mode == index) return t->work;
+        return nullptr;
+    };
+    field->exec(field);
+    for (int i = 3; i <= 5; ++i) EXPECT_FALSE(FieldLampLit(lamp(i))) << i;
+    EXPECT_TRUE(FieldLampLit(lamp(8)));
+    EXPECT_FALSE(FieldLampLit(lamp(6)));
+    JackorraState.flags |= JackorraFlag::LeftKickerArmed | 0x40u;
+    int lit = 0;
+    for (int frame = 0; frame < 300; ++frame) {
+        field->exec(field);
+        lit += FieldLampLit(lamp(4));
+    }
+    // Drawn on the edge's frame and while its 128 frames run down: lit
+    // after the edge's frame and the 126 frames that follow it.
+    EXPECT_EQ(lit, kLampEdgeFrames - 1);
+    EXPECT_NE(JackorraState.flags & JackorraFlag::LeftKickerArmed, 0u) << "dark although the bit still stands";
+    EXPECT_FALSE(FieldLampLit(lamp(3)));
+    EXPECT_TRUE(FieldLampLit(lamp(6)));
+    EXPECT_FALSE(FieldLampLit(lamp(8)));
+    // Drawn without the logic nothing moves.
+    const int32_t phase = FieldLampPhase(lamp(0));
+    field->display(field);
+    EXPECT_EQ(FieldLampPhase(lamp(0)), phase);
+    // A new rising edge lights it again.
+    JackorraState.flags &= ~JackorraFlag::LeftKickerArmed;
+    field->exec(field);
+    JackorraState.flags |= JackorraFlag::LeftKickerArmed;
+    field->exec(field);
+    EXPECT_TRUE(FieldLampLit(lamp(4)));
+}
+
+TEST_F(JackorraTableTest, TheGateDoorTurnsAtOnceWhenItsBitChanges) {
+    Task* door = Place(GateDoorMain, {-430.0f, kDoorUp, 0.0f});
+    JackorraState.flags |= JackorraFlag::GateDoorClosed;
+    for (int frame = 0; frame < 8; ++frame) door->exec(door);
+    EXPECT_EQ(door->work->position.y, kDoorUp - 40.0f);
+    JackorraState.flags &= ~JackorraFlag::GateDoorClosed;
+    door->exec(door);
+    EXPECT_EQ(door->work->position.y, kDoorUp - 35.0f);
+    for (int frame = 0; frame < 20; ++frame) door->exec(door);
+    EXPECT_EQ(door->work->position.y, kDoorUp);
+    JackorraState.flags |= JackorraFlag::GateDoorClosed;
+    for (int frame = 0; frame < 40; ++frame) door->exec(door);
+    EXPECT_EQ(door->work->position.y, kDoorDown);
+}
+
+TEST_F(JackorraTableTest, TheDelayedKickerKicksOnTheFrameAfterItsWaitAlongItsOwnZ) {
+    for (int wait : {0, 3}) {
+        for (Angle yaw : {0, 0x4000, 0x8000, 0xC000}) {
+            SCOPED_TRACE(testing::Message() << wait << " at " << yaw);
+            Task* k = Place(EmergencyKickerMain, {0.0f, 0.0f, 0.0f}, yaw, {8.0f, 3.0f, static_cast<float>(wait)});
+            player_->work->position = {0.0f, 2.0f, 0.0f};
+            StopPlayer(0);
+            Touch(k);
+            int frames = 0;
+            while (pw_.localSpeed.x == 0.0f && frames < 10) {
+                Touch(k);
+                ++frames;
+            }
+            EXPECT_EQ(frames, wait + 1);
+            EXPECT_EQ(pw_.localSpeed.x, 3.0f);
+            const Vec3 dir = Facing().Direction(), want = ObjectYaw(yaw).ZDirection();
+            EXPECT_NEAR(dir.x, want.x, 1e-4f);
+            EXPECT_NEAR(dir.z, want.z, 1e-4f);
+            DestroyTask(k);
+            ResetCollisionLists();
+        }
+    }
+}
+
+TEST_F(JackorraTableTest, AThrownDieChangesFaceFortyFourToFortyEightTimesAndStops) {
+    Task* die = Place(DieMain, {0.0f, 10.0f, 0.0f});
+    for (int throwNo = 0; throwNo < 6; ++throwNo) {
+        SCOPED_TRACE(throwNo);
+        player_->work->position = {0.0f, 10.0f, 0.0f};
+        Touch(die);
+        Touch(die);
+        ASSERT_NE(die->work->mode, 0);
+        player_->work->position = {0.0f, 300.0f, 0.0f};
+        int changes = 0, frames = 0;
+        while (die->work->mode != 0 && frames < 1000) {
+            const uint8_t face = DieFace(die->work);
+            Touch(die);
+            changes += DieFace(die->work) != face;
+            ++frames;
+        }
+        changes += 1; // the first tumble came with the hit
+        EXPECT_GE(changes, 44);
+        EXPECT_LE(changes, 48);
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(JackorraTableTest, TheIdeaLampsCountNoMoreThanThreeIdeasOnceShown) {
+    CurrentAct = JackorraAct::TableB;
+    JackorraState.flags |= JackorraFlag::IdeaLampLit;
+    JackorraState.ideacapLevel = 4;
+    Task* idea = Place(IdeaMain, {-430.0f, -240.0f, 0.0f});
+    EXPECT_EQ(JackorraState.flags & JackorraFlag::IdeaLampLit, 0u);
+    EXPECT_EQ(JackorraState.ideacapLevel, 1);
+    // Four cards of value 4 taken: the count reads 3 once the idea shows.
+    JackorraState.ideaCount = 4;
+    idea->exec(idea);
+    EXPECT_EQ(JackorraState.ideaCount, kIdeaCards);
+    for (int frame = 0; frame < 150; ++frame) idea->exec(idea);
+    EXPECT_NEAR(IdeaFrame(idea->work), 151 * 0.1f - 15.0f, 0.05f) << "it wraps at 15";
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(JackorraTableTest, TheChasingNeonPassesItsModelsRoundEverySixFrames) {
+    Task* neon = Place(ChasingNeonMain, {0.0f, 0.0f, -150.0f});
+    const ObjectNode* first[3] = {ChasingNeonModel(neon->work, 0), ChasingNeonModel(neon->work, 1),
+                                  ChasingNeonModel(neon->work, 2)};
+    for (int frame = 0; frame < 5; ++frame) neon->exec(neon);
+    EXPECT_EQ(ChasingNeonModel(neon->work, 0), first[0]);
+    neon->exec(neon);
+    // The first place takes the second's model, the second the third's, the
+    // third the first's.
+    EXPECT_EQ(ChasingNeonModel(neon->work, 0), first[1]);
+    EXPECT_EQ(ChasingNeonModel(neon->work, 1), first[2]);
+    EXPECT_EQ(ChasingNeonModel(neon->work, 2), first[0]);
+    for (int frame = 0; frame < 12; ++frame) neon->exec(neon);
+    EXPECT_EQ(ChasingNeonModel(neon->work, 0), first[0]);
+}
+
+TEST_F(JackorraTableTest, AFigureStepsItsFrameAndWrapsAtFifteen) {
+    Task* figure = Place(FigureMain<2>, {0.0f, 0.0f, 0.0f});
+    for (int frame = 0; frame < 149; ++frame) figure->exec(figure);
+    EXPECT_NEAR(FigureFrame(figure->work), 14.9f, 0.01f);
+    figure->exec(figure);
+    EXPECT_EQ(FigureFrame(figure->work), 0.0f);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(JackorraTableTest, AHitEggHopsAwayFromTheBallOnEachSideThenFloatsOff) {
+    const Vec3 sides[] = {{1, 0, 0}, {0, 0, 1}, {-1, 0, 0}, {0, 0, -1}};
+    for (const Vec3& side : sides) {
+        SCOPED_TRACE(testing::Message() << side.x << "," << side.z);
+        Task* egg = Place(HoppingEggMain, {50.0f, 0.0f, 50.0f});
+        player_->work->position = {50.0f + side.x * 8.0f, 0.0f, 50.0f + side.z * 8.0f};
+        Touch(egg);
+        Touch(egg);
+        ASSERT_EQ(egg->work->mode, EggMode::Hopping);
+        player_->work->position = {0.0f, 300.0f, 0.0f};
+        // Half its hop: 48 steps of 0.2 away from the ball, at the top.
+        for (int frame = 0; frame < 48; ++frame) Touch(egg);
+        const Vec3 off = EggOffset(egg->work);
+        EXPECT_NEAR(off.x, -side.x * 0.2f * 48.0f, 0.05f);
+        EXPECT_NEAR(off.z, -side.z * 0.2f * 48.0f, 0.05f);
+        EXPECT_GT(off.y, 8.0f);
+        int frames = 48;
+        for (; egg->work->mode == EggMode::Hopping && frames < 200; ++frames) Touch(egg);
+        EXPECT_EQ(frames, 97) << "96 hop steps, then it sets off upward";
+        EXPECT_EQ(EggOffset(egg->work).y, 4.0f);
+        for (frames = 0; egg->work->mode == EggMode::Floating && frames < 1000; ++frames) Touch(egg);
+        EXPECT_EQ(egg->work->mode, EggMode::Gone);
+        EXPECT_GT(EggOffset(egg->work).y, 200.0f);
+        DestroyTask(egg);
+        ResetCollisionLists();
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(JackorraTableTest, TheFlipPictureTurnsToItsNextPictureEveryThirtyOneFramesRoundAllTwentyTwo) {
+    Task* flip = Place(FlipPictureMain, {-100.0f, 0.0f, -160.0f});
+    std::vector<int> changes;
+    int last = FlipPicture(flip->work);
+    for (int frame = 1; frame <= 31 * 23; ++frame) {
+        flip->exec(flip);
+        if (FlipPicture(flip->work) != last) {
+            changes.push_back(frame);
+            EXPECT_EQ(FlipPicture(flip->work), (last + 1) % kFlipPictures);
+            last = FlipPicture(flip->work);
+        }
+    }
+    ASSERT_EQ(changes.size(), 23u);
+    for (size_t i = 0; i < changes.size(); ++i) EXPECT_EQ(changes[i], 31 * static_cast<int>(i + 1));
+    EXPECT_EQ(last, 1) << "past the last picture it starts again";
+}
+
+} // namespace

@@ -21,35 +21,23 @@
 #include "stages/steamvault/ladder.h"
 #include "stages/steamvault/props.h"
 #include "stages/steamvault/stage_data.h"
-#include "tests/stages/stage_object_fixture.h"
+#include "tests/stages/steamvault_fixture.h"
 
 namespace {
 
 constexpr int32_t kHeadings[4] = {0x0000, 0x4000, 0x8000, 0xC000};
 
-class SteamvaultMachinesTest : public StageObjectTest {
+class SteamvaultMachinesTest : public SteamvaultObjectTest {
   protected:
     void SetUp() override {
-        StageObjectTest::SetUp();
-        BindSteamvaultStageData();
-        CurrentLevel = Level::Steamvault;
+        SteamvaultObjectTest::SetUp();
         CurrentAct = 2;
         SetCurrentCharacterOnly(Character::Ryn);
         PlayerWorks[0] = &record_;
-        ResetSwitchFlags();
-        StopAllSounds();
     }
     void TearDown() override {
         PlayerWorks[0] = nullptr;
-        ResetSwitchFlags();
-        StageObjectTest::TearDown();
-    }
-    Task* Place(TaskFunc routine, uint8_t flags, Vec3 at, int32_t yaw, Vec3 parameters) {
-        Task* t = CreateTask(flags, 3, routine);
-        t->work->position = at;
-        t->work->rotation.y = yaw;
-        t->work->scale = parameters;
-        return t;
+        SteamvaultObjectTest::TearDown();
     }
     // Player 0 standing on `object` at `at`, as his landing leaves him.
     void StandOn(Task* object, Vec3 at) {
@@ -60,11 +48,6 @@ class SteamvaultMachinesTest : public StageObjectTest {
     void StepOff() {
         player_->work->flags &= static_cast<uint16_t>(~kPlayerOnGround);
         record_.standingOn = nullptr;
-    }
-    static bool SoundPosted(int32_t sound) {
-        for (const SoundEffectSlot& s : SoundEffectSlots)
-            if (s.sound == sound && s.framesLeft != 0) return true;
-        return false;
     }
     static Vec3 Plus(Vec3 a, Vec3 b, float k = 1.0f) { return {a.x + b.x * k, a.y + b.y * k, a.z + b.z * k}; }
     static void ExpectNear(Vec3 a, Vec3 b, float tolerance) {

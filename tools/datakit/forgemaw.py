@@ -13,22 +13,29 @@ from the game's rows), where a player holding forward from the act's start
 meets them. Act 0 (Zibex, "set1000Z"): rings down the hall, the double gate
 across it (turned a quarter: it opens for him as he comes down the hall),
 before it the hall gate at the hall's left side, turned to face across the
-hall, its switch plate off his line,
-a solid drum by the hall's side, the revolving door at the hall's edge and
-the shutter beside it, gate A on the low road where the game stands it (the record near its place: the gate
+hall, its switch plate off his line, a solid drum by the hall's side, the
+revolving door at the hall's edge and the shutter beside it, gate A on the
+low road where the game stands it (the record near its place: the gate
 stands at its own), switch 2 at the foot of the cage and switch 0 by gate D,
 gates B-F at their places on the way to the sinking lift, the cage (its
-record where it stands) and the sinking lift at the upper floor's end, and the
-scene changer to act 1 (code 0x0A01) on the floor the lift goes down to. Ryn's
-act 0 ("set1000R") is the same hall with, on the upper floor past her
+record where it stands) and the sinking lift at the upper floor's end, and
+the scene changer to act 1 (code 0x0A01) on the floor the lift goes down to.
+Ryn's act 0 ("set1000R") is the same hall with, on the upper floor past her
 pickup, the sign door in the chosen unit's colour and the five colour doors
 with their unit boxes behind them; the chosen unit takes her to the high
 floor, where the balloon, her goal, stands. Act 1 ("set1001Z") holds gate G
-across the climb's foot and the cage at the climb's head, act 2
-("set1002Z") the cage he arrives in and the release trigger on the floor
-under it. Q-702's act 2 ("set1002Q") has rings, his pop-up targets and
-the stage target, and no sliding gate on his way.
-"""
+across the climb's foot, a fan, the intake and the outlet on the first
+landing, two conveyor belts beside the second climb (one at yaw 16384) and a
+stopper at the first's end, a floating platform and a ladder on the third,
+the three spinning tubes beside the last climb, a hammer, a hanging thorn, a
+container and a step block on its other side and the cage at the climb's
+head, act 2 ("set1002Z") the cage he arrives in, the release trigger on the
+floor under it and, between them, the capsule machine and gun at the floor's
+sides, capsules penned by a capsule wall and one on his way, a pylon
+at the floor's edge a fan blade turning over it and two light fittings. Q-702's act 2
+("set1002Q") has rings, his pop-up targets and the stage target, the capsule
+machine and gun at the floor's head behind him, and no sliding gate on his
+way."""
 import math
 import struct
 
@@ -165,16 +172,96 @@ def act0_ryn():
     return hall_records() + colour_doors() + [record("O BALOON", *along(0, 120.0, 0.0, 20.0, index=9))]
 
 
+def air_machines():
+    """Act 1's fans, belts and platform: at the first landing a fan beside the way
+    (its column clear of the middle), the intake and outlet against the
+    landing's sides; at the third landing a floating platform that bobs 10
+    and sways 30 along the landing (phase step 512, its z rotation)."""
+    return [
+        record("O Fun", *along(1, 120.0, 50.0, 0.0, index=2)),
+        record("O Suikomi", *along(1, 60.0, -70.0, 0.0, index=2), rotation=(0, QUARTER, 0)),
+        record("O Hakidashi", *along(1, 220.0, -70.0, 0.0, index=2), rotation=(0, QUARTER, 0)),
+        record("O Ukishima", *along(1, 200.0, 60.0, 20.0, index=4), rotation=(0, 0, 512),
+               parameters=(0.0, 10.0, 30.0)),
+        # A ladder at the third landing's edge, up to the catwalk over it
+        # (its bottom 10 rungs left out).
+        record("O HASIGO", *along(1, 300.0, -70.0, 0.0, index=4), rotation=(0, QUARTER, 0),
+               parameters=(0.0, 10.0, 0.0)),
+        # Beside the second climb, running up it (speed 12, turned -16384:
+        # its own z toward -x, the way up), 1.5 long; and one at yaw 16384
+        # on its other side running the same way (speed -12).
+        record("O CONV_BELT", *along(1, 600.0, 70.0, 0.0, index=3), rotation=(12, -QUARTER, 0),
+               parameters=(0.0, 0.0, 1.5)),
+        record("O CONV_BELT", *along(1, 900.0, -70.0, 0.0, index=3), rotation=(-12, QUARTER, 0),
+               parameters=(0.0, 0.0, 1.0)),
+        # A stopper at the first belt's end, across it.
+        record("O CONV_STOP", *along(1, 700.0, 70.0, 0.0, index=3), rotation=(0, -QUARTER, 0)),
+        # The three spinning tubes along the last climb's side, their axes
+        # along it (a quarter turn), their floors at the climb's height.
+        record("O SPIN_TUBES", *along(1, 300.0, 160.0, 50.0, index=5), rotation=(0, QUARTER, 0)),
+        record("O SPIN_TUBEM", *along(1, 600.0, 180.0, 70.0, index=5), rotation=(0, QUARTER, 0)),
+        record("O SPIN_TUBEB", *along(1, 900.0, 200.0, 90.0, index=5), rotation=(0, QUARTER, 0)),
+        # Over the last climb's other side a hammer swinging across it
+        # (step 200) and a hanging thorn, both hung 120 up; a container
+        # (size 3) and a step block beside the way.
+        record("O HAMMER", *along(1, 400.0, -60.0, 120.0, index=5), rotation=(0, QUARTER, 0),
+               parameters=(200.0, 0.0, 0.0)),
+        record("O MOVA_THORN", *along(1, 700.0, -60.0, 200.0, index=5)),
+        record("O CONTAINER", *along(1, 1000.0, -80.0, 0.0, index=5), parameters=(30.0, 0.0, 0.0)),
+        record("O SETSTEP", *along(1, 1200.0, -120.0, 25.5, index=5), rotation=(0, QUARTER, 0)),
+    ]
+
+
 def act1_zibex():
     return [gate("G"), record("O Elevator1", 1061.34, -1624.85, -850.0)] + [
-        record("RING   ", *along(1, 200.0 * i, 0.0, 10.0, index=1)) for i in range(1, 5)]
+        record("RING   ", *along(1, 200.0 * i, 0.0, 10.0, index=1)) for i in range(1, 5)] + air_machines()
+
+
+def yaw_toward_middle(side):
+    """The yaw that turns a kind's own x from `side` of act 2's floor (which
+    runs toward -z; a negative side lies toward -x) back across to its
+    middle: 0 turns it to +x, a half turn to -x (a record's angles are
+    signed 16-bit)."""
+    return 0 if side < 0 else -2 * QUARTER
+
+
+def capsules(first):
+    """Act 2's capsules from `first` along the floor: the capsule machine at
+    the floor's right edge and the gun at its left, each letting its
+    capsules out toward the middle (count 3, two out at once); two capsules
+    penned at the right edge between a capsule wall along the floor (its
+    front toward the edge) and the floor's side; one more capsule on the way
+    down the middle."""
+    right, left = -170.0, 170.0
+    wall_side = -110.0
+    return [
+        record("O GACHA", *along(2, first, right), rotation=(0, yaw_toward_middle(right), 0),
+               parameters=(3.0, 2.0, 0.0)),
+        record("O GSHOOTER", *along(2, first + 150.0, left), rotation=(0, yaw_toward_middle(left), 0),
+               parameters=(3.0, 2.0, 0.0)),
+        # The wall runs along the floor (its own x down the floor), its
+        # front (its own z) toward the floor's edge at -x, where the pen is.
+        record("COLLI GACHA", *along(2, first + 60.0, wall_side), parameters=(6.0, 3.0, 0.0),
+               rotation=(0, -QUARTER, 0)),
+        record("E GACHA", *along(2, first + 40.0, wall_side - 40.0)),
+        record("E GACHA", *along(2, first + 80.0, wall_side - 40.0)),
+        record("E GACHA", *along(2, first + 250.0, 30.0)),
+        # A pylon at the floor's left edge, swaying 6 up and down and 10
+        # along the floor, its beam 2 high.
+        record("O TATEKAN", *along(2, first + 300.0, 185.0), parameters=(6.0, 2.0, 10.0)),
+        # Two light fittings hung over the floor's sides, turned down a little.
+        record("O Light1", *along(2, first + 100.0, -150.0, 100.0), rotation=(2048, 0, 0)),
+        record("O Light2", *along(2, first + 100.0, 150.0, 0.0)),
+        # A fan blade turning (at 182 a pass) high over the floor's right side.
+        record("C HANE", *along(2, first + 200.0, -120.0, 120.0), parameters=(2.0, 1.0, 2.0)),
+    ]
 
 
 def act2_zibex():
     # The cage he arrives in, riding down onto the floor.
     return [record("O Elevator1", 1071.7, 230.0, -518.0)] + [
         record("RING   ", *along(2, 100.0 * i, 0.0, 10.0)) for i in range(1, 4)] + [
-        record("C RELEASE", *along(2, 800.0, 0.0, 0.0), parameters=(2.0, 0.0, 0.0))]
+        record("C RELEASE", *along(2, 800.0, 0.0, 0.0), parameters=(2.0, 0.0, 0.0))] + capsules(330.0)
 
 
 def targets():
@@ -192,7 +279,13 @@ def targets():
 
 
 def act2_q702():
-    return [record("RING   ", *along(2, 100.0 * i, 0.0, 10.0)) for i in range(1, 6)] + targets()
+    # His capsules come out behind him, at the floor's head: they hop after
+    # him down his range.
+    return [record("RING   ", *along(2, 100.0 * i, 0.0, 10.0)) for i in range(1, 6)] + targets() + [
+        record("O GACHA", *along(2, 60.0, -170.0), rotation=(0, yaw_toward_middle(-170.0), 0),
+               parameters=(2.0, 2.0, 0.0)),
+        record("O GSHOOTER", *along(2, 60.0, 170.0), rotation=(0, yaw_toward_middle(170.0), 0),
+               parameters=(2.0, 2.0, 0.0))]
 
 
 SET_FILES = {"1000Z": act0_zibex, "1000R": act0_ryn, "1001Z": act1_zibex, "1002Z": act2_zibex,

@@ -281,9 +281,11 @@ def write_save(save_folder):
 
 # The third garden's three time-of-day libraries: a raised terrace where the
 # garden puts the player (from its arrivals to the exit at its west end), a
-# lower floor round a pool 12 deep, a wall and the pool's water, all in the
-# time's colour; 44 textures; the
-# three arrays of the flowing water's texture coordinates.
+# lower floor round a pool 4 deep, a wall and the pool's water, all in the
+# time's colour; 44 textures; the three arrays of the flowing water's
+# texture coordinates. The pool is deep enough for a creature to sink 2 past
+# the surface and swim, and shallow enough that a player wading in keeps the
+# camera, 5 over his feet, above the water.
 TIMES = [("Daytime", "daytime", 0xFF60A040), ("Evening", "evening", 0xFFC07030), ("Night", "night", 0xFF304070)]
 GARDEN02_TEXTURES = 44
 GARDEN02_UVS = 24
@@ -301,10 +303,10 @@ def garden02_source(title, lower, colour):
         ((40.0, 2.0, 55.0), (-150.0, -2.0, 55.0), 0x80000001),
         ((40.0, 2.0, 65.0), (-150.0, -2.0, 255.0), 0x80000001),
         ((4.0, 30.0, 110.0), (324.0, 30.0, -90.0), 0x80000001),   # the wall east of the terrace
-        ((40.0, 2.0, 40.0), (-150.0, -14.0, 150.0), 0x80000001),  # the pool's bed at -12
+        ((40.0, 2.0, 40.0), (-150.0, -6.0, 150.0), 0x80000001),  # the pool's bed at -4
         # The pool: water from its bed up to 0, the garden's water height, so
         # what falls in sinks past its surface and swims.
-        ((40.0, 6.0, 40.0), (-150.0, -6.0, 150.0), 0x80000002),
+        ((40.0, 2.0, 40.0), (-150.0, -2.0, 150.0), 0x80000002),
     ]
     entries = []
     for i, (half, centre, flags) in enumerate(pieces):

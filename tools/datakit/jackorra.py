@@ -283,9 +283,60 @@ def flipper_records():
     return out
 
 
+# The table camera at the normal view's target, its parameters the view's
+# position, looking up the table from behind its drain.
+TABLE_CAMERA = record("CC3", (9.0, -33.0, 26.0), parameters=(9.0, 120.0, 204.0))
+# The kickers stand in the table's middle, clear of the ball's first roll
+# down the right side: three bumpers in a triangle, the pair's parent (its
+# two bumpers stand at z -80 and -36.5 whatever its own z), the slings
+# above the flippers, the outlane kickers beside them with their lane posts
+# 40 up the table, and the centre post between the flippers. Bumpers and
+# slings throw at 2 plus up to 1 more than the ball came.
+KICK = (0.0, 1.0, 2.0)
+
+
+def kicker_records():
+    out = [record("Bumper1", p, parameters=KICK) for p in ((0.0, 0.0, -40.0), (40.0, 0.0, -80.0), (-40.0, 0.0, -80.0))]
+    out += [record("Bumper2", (70.0, 0.0, 0.0)), record("SlingL", (-60.0, 0.0, 90.0), parameters=KICK),
+            record("SlingR", (60.0, 0.0, 90.0), parameters=KICK)]
+    return out + [record("StoperL", (-100.0, 0.0, 130.0)), record("StoperR", (100.0, 0.0, 130.0)),
+                  record("StoperC", (9.0, 0.0, 150.0))]
+
+
+# The lanes: the row of three across the table's top, the single lane on
+# the left; the turning floor pieces beside the bumpers.
+def lane_records():
+    return [record("Tuuka", (0.0, 0.0, -140.0)), record("RightLane", (-100.0, 0.0, 40.0)),
+            record("RollUpR", (-80.0, 0.0, -20.0)), record("RollUpL", (-80.0, 0.0, -120.0)),
+            record("RollDownL", (40.0, 0.0, 40.0))]
+
+
+# The drop-target banks on the table's middle, the gates at its top with
+# the glass wall behind them, a coin cannon on each side.
+def target_records():
+    return [record("Dtarget", (-50.0, 0.0, -60.0)), record("Dtarget2", (60.0, 0.0, -50.0)),
+            record("ShoogaiL", (-40.0, 0.0, -150.0)), record("ShoogaiR", (40.0, 0.0, -150.0)),
+            record("KuroKabe", (0.0, 0.0, -165.0)), record("HoudaiL", (-120.0, 0.0, 0.0)),
+            record("HoudaiR", (100.0, 0.0, -110.0))]
+
+
+# The lamp field, placed at the table's origin (its lamps stand at their
+# own places on it), and the die beside the left lane.
+def lamp_records():
+    return [record("AkaAoMido", (0.0, 0.0, 0.0)), record("Saico", (-110.0, 10.0, -100.0)),
+            record("Neon", (9.0, 40.0, -170.0)), record("PianTama", (-30.0, 0.0, 110.0)),
+            record("Tanemono", (-100.0, 0.0, -160.0))]
+
+
+# The slot machine high over the table's middle, its reels hung 55 below
+# and 79 toward the drain from its point, where the normal view sees them.
+SLOT = record("Roll", (9.0, 60.0, -60.0))
+
+
 def act2_records():
     out = rings_at([(TABLE_A_ROLL_X, 0.0, z) for z in range(90, 170, 25)], 5.0) + swarm_records(*SWARMS_ELSEWHERE[2])
-    return out + flipper_records()
+    out += flipper_records() + [TABLE_CAMERA] + kicker_records() + lane_records() + target_records()
+    return out + [SLOT] + lamp_records()
 
 
 # The second table's ball starts at (-430, -235, 100) on the deck at -240
@@ -294,9 +345,29 @@ TABLE_B_ROLL_X, TABLE_B_DECK = -430.0, -240.0
 RING_HEAPS, RINGS_A_HEAP = 10, 10
 
 
+# The thirteen cards stand in a row across the deck behind the ball's
+# start, each on its own slot (parameter 1), facing down the table.
+CARD_ROW_Z, CARD_FIRST_X, CARD_GAP = -100.0, -650.0, 35.0
+
+
+def card_records():
+    return [record("Card", (CARD_FIRST_X + CARD_GAP * slot, TABLE_B_DECK, CARD_ROW_Z), parameters=(float(slot), 0.0, 0.0))
+            for slot in range(13)]
+
+
 def act3_records():
     points = [(TABLE_B_ROLL_X, TABLE_B_DECK, 110.0 + 13.0 * heap) for heap in range(RING_HEAPS)]
-    return rings_at([p for p in points for _ in range(RINGS_A_HEAP)], 5.0) + swarm_records(*SWARMS_ELSEWHERE[3])
+    out = rings_at([p for p in points for _ in range(RINGS_A_HEAP)], 5.0) + swarm_records(*SWARMS_ELSEWHERE[3])
+    # The gate door behind the ball's start; a delayed kicker (radius 8,
+    # speed 3, after 10 frames of contact) beside the deck.
+    out += [record("BanjuDoor", (TABLE_B_ROLL_X, -240.0, -60.0)),
+            record("Emergency", (-600.0, TABLE_B_DECK, 0.0), parameters=(8.0, 3.0, 10.0))]
+    # The idea lamps and the idea cap beside the cards.
+    out += [record("Idea", (-200.0, TABLE_B_DECK, -60.0)), record("Ideacap", (-200.0, TABLE_B_DECK, -20.0))]
+    # The four figures along the deck's right edge.
+    out += [record(name, (-220.0, TABLE_B_DECK, 40.0 + 40.0 * i))
+            for i, name in enumerate(("PianPach", "PianWalk", "PianFish", "PianSlee"))]
+    return out + card_records()
 
 
 # Brakklod hunts in the hall (his own set file, code "D"): the hunt draws

@@ -10,9 +10,11 @@ import subprocess
 # Voices with a recorded length in the program, and Zibex's call when he
 # has stood idle for a while.
 VOICES = [12, 390]
-# The lines of Zibex's scenes in Vellgrove, each a tone of a length of its
-# own, so that a scene that waits for the wrong voice waits a wrong time.
-SCENE_VOICES = list(range(400, 404)) + list(range(414, 431))
+# The lines of Zibex's first scenes (Vellgrove, the first water fight,
+# Graxol after it, in Orlumbra and on the square), each a tone of a length
+# of its own, so that a scene that waits for the wrong voice waits a wrong
+# time.
+SCENE_VOICES = list(range(400, 467))
 # Torvy's first scenes, a hundredth of a second apart from 0.6 seconds.
 TORVY_SCENE_VOICES = list(range(616, 726))
 

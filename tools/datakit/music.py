@@ -25,6 +25,7 @@ TRACKS += [9]  # the Q701R fight
 TRACKS += [8]  # the Stingrax fight
 TRACKS += [79, 80]  # Steamvault: act 0, acts 1-3
 TRACKS += [93, 94, 25]  # Zibex's scenes in Vellgrove
+TRACKS += [33, 37]  # Graxol's scenes, the police at the first water fight
 NAMED = {110: "MSTART_44", 111: "MCLEAR_44"}
 SECONDS = 4
 

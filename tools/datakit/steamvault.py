@@ -128,8 +128,26 @@ def act0_records():
         # gate beside the road rises on it as the player passes.
         record(0, "C SWITCH", along(0, 200.0), rotation=(GLASS_SWITCH, 0, 0), parameters=(100.0, 10.0, 10.0)),
         record(0, "O GATE SW", along(0, 300.0, 140.0), parameters=(0.0, 0.0, float(GLASS_SWITCH))),
+    ] + key_row() + [
         # Straight on from the cabin, past the balance spot.
         record(0, "C SCENECHANGER", along(0, 380.0), rotation=(0, 0, SCENE_TO_ACT_1), parameters=(8.0, 4.0, 2.0)),
+    ]
+
+
+KEY_ID = 3
+
+
+def key_row():
+    """Right of act 0's road: Ryn's key (id 3, at most five turns each way)
+    with a meter either side, the key gate behind it and the combination
+    gate beyond; one meter and the combination gate give the id negated,
+    which counts as its size."""
+    return [
+        record(0, "O KAITENKEY", along(0, 250.0, -120.0), parameters=(float(KEY_ID), 5.0, 5.0)),
+        record(0, "O KAITENMETER", along(0, 250.0, -85.0), parameters=(float(KEY_ID), 0.0, 0.0)),
+        record(0, "O KAITENMETER", along(0, 250.0, -155.0), parameters=(-float(KEY_ID), 0.0, 0.0)),
+        record(0, "O GATE2", along(0, 320.0, -120.0), parameters=(0.0, 0.0, float(KEY_ID))),
+        record(0, "GATE13", along(0, 320.0, -230.0), parameters=(0.0, 0.0, -float(KEY_ID))),
     ]
 
 
@@ -145,7 +163,7 @@ def act0_gub_records():
 
 def act1_records():
     end = road(1, 3)
-    return [elevator(1)] + rings(1, 200.0, 60.0, 4) + rings(1, 200.0, 300.0, 6, index=1) + [
+    return [elevator(1)] + rings(1, 200.0, 60.0, 4) + rings(1, 200.0, 300.0, 6, index=1) + decorations_row(1) + [
         record(1, "O BALOON", (end[1][0], end[1][1] + 20.0, end[1][2])),
     ]
 
@@ -178,7 +196,7 @@ BRIDGE_PLACE = (0.0, 68.0, -1810.0)
 
 
 def act2_records():
-    return [elevator(2)] + rings(2, 200.0, 60.0, 4) + rings(2, 200.0, 200.0, 5, index=1) + [
+    return [elevator(2)] + rings(2, 200.0, 60.0, 4) + rings(2, 200.0, 200.0, 5, index=1) + decorations_row(2) + [
         # The bridge stands at its own place over the road's flat span
         # whatever the set says; placed there, at its rest with the deck out.
         record(2, "O BRIDGE", BRIDGE_PLACE),
@@ -194,17 +212,18 @@ def act2_records():
 
 
 def act3_records():
-    return [elevator(3)] + rings(3, 300.0, 200.0, 8) + cargo_row() + machines_row() + [
+    return [elevator(3)] + rings(3, 300.0, 200.0, 8) + cargo_row() + machines_row() + gears_row() + decorations_row(3) + [
         record(3, "O BALOON", along(3, 2400.0, 0.0, 20.0))]
 
 
 STAND_SPEED = 128.0
+STAIR_RANGE, STAIR_OFFSET = 45.0, 12.0
 
 
 def machines_row():
     """Beside act 3's road, off the runner's line: left, a floating platform
     hanging 14 over the road and a turning stand on it; right, a ladder
-    (four rungs left out), a box, a doll dropped from 30 up and a door."""
+    (four rungs left out), a box, a doll dropped from 30 up, a door, a stair block and the key lift."""
     return [
         record(3, "O UKIJIMA", along(3, 1600.0, 100.0, 14.0)),
         record(3, "O KAITENDAI", along(3, 1800.0, 100.0), parameters=(STAND_SPEED, 0.0, 0.0)),
@@ -212,7 +231,39 @@ def machines_row():
         record(3, "O HAKO", along(3, 1200.0, -100.0)),
         record(3, "O DARUMA", along(3, 1400.0, -100.0, 30.0)),
         record(3, "O TOILE_DOOR", along(3, 1600.0, -100.0)),
+        # The stair block rolls along the road's line, 45 either way of
+        # its middle; set 12 toward its far end.
+        record(3, "O KAIDAN", along(3, 1800.0, -100.0), parameters=(STAIR_RANGE, STAIR_OFFSET, 0.0)),
+        # The key lift, its own key (id 4, given negated) 15 in front of
+        # it, able to rise 60.
+        record(3, "O KAITENASHIBA", along(3, 2000.0, -160.0), parameters=(-4.0, 60.0, 0.0)),
     ]
+
+
+DECORATIONS = ("O ENTOTSU", "O LIGHT1", "O LIGHT2", "O LIGHT3", "O SASAE1A", "O SASAE1B", "O SASAE1C",
+               "O SASAE1D", "O TUKIKOU", "O PROPELLER", "O DRUMCAN", "O KAZARI1", "O KAZARI2", "O SYOUMEI",
+               "O COMPUTER", "O GATESIDE", "O BLUELIGHT", "O LIGHT4", "O HIKARI", "O FENS", "O KANSO",
+               "O WCMARK1", "O WCMARK2", "O BIRIBIRI", "O GATE1")
+
+
+def decorations_row(act, first=40.0, step=12.0):
+    """Left of the act's road near its start, 240 off the runner's line,
+    the plant's fittings one after another, an electric field and a
+    sliding door at their end (unturned, its front, its -x, faces the road) (acts 0 and 3 know the second
+    sign by the first's name: their lists have no "O WCMARK2")."""
+    names = [n for n in DECORATIONS if n in KINDS[act]]
+    return [record(act, name, along(act, first + step * i, 240.0)) for i, name in enumerate(names)]
+
+
+GEAR_SPEEDS = (96.0, -64.0, 128.0, 0.0, 48.0, 200.0)
+
+
+def gears_row():
+    """Left of act 3's road past the machines, its six gear wheels standing
+    across the road's line, half sunk, each at its own speed (the fourth
+    still) and on no switch the act sets."""
+    return [record(3, "O HAGURUMA%d" % (i + 1), along(3, 1900.0 + 80.0 * i, 160.0, 10.0),
+                   parameters=(speed, 30.0, 0.0)) for i, speed in enumerate(GEAR_SPEEDS)]
 
 
 def cargo_row():

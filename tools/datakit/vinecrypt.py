@@ -264,7 +264,32 @@ def pool_watch_camera():
                 target=tuple(round(v, 1) for v in target), position=(round(x, 1), round(y, 1), round(z, 1)))
 
 
-CAMERA_FILES = {"0700": (gamefiles.CAMERA_BASE, pool_watch_camera())}
+# Off the road's pool side, the walk down to the door and float switches
+# round the pool lies under the same still camera, a box along the stretch
+# before the bend (its yaw turns local x down the stretch) that starts clear
+# of the road's edge, so the road keeps its own cameras; a player on the
+# walk has the stick turned one way all the while.
+POOL_WALK_ALONG, POOL_WALK_ACROSS, POOL_WALK_DEPTH = (-50.0, 900.0), (135.0, 850.0), (-2750.0, -2350.0)
+
+
+def pool_walk_camera():
+    """The pool watch's still camera over the walk (see above)."""
+    _, a, b, _ = pieces(0)[13]
+    length = math.hypot(b[0] - a[0], b[2] - a[2])
+    dx, dz = (b[0] - a[0]) / length, (b[2] - a[2]) / length
+    # The pool side of the stretch: its way turned a quarter to the right.
+    sx, sz = dz, -dx
+    u, v = sum(POOL_WALK_ALONG) / 2, sum(POOL_WALK_ACROSS) / 2
+    centre = (a[0] + dx * u + sx * v, sum(POOL_WALK_DEPTH) / 2, a[2] + dz * u + sz * v)
+    half = ((POOL_WALK_ALONG[1] - POOL_WALK_ALONG[0]) / 2, (POOL_WALK_DEPTH[1] - POOL_WALK_DEPTH[0]) / 2,
+            (POOL_WALK_ACROSS[1] - POOL_WALK_ACROSS[0]) / 2)
+    # A zone's local x runs along (cos yaw, -sin yaw).
+    yaw = round(math.atan2(-dz, dx) * 32768 / math.pi) % 0x10000
+    watch = pool_watch_camera()
+    return dict(watch, rot=(0, yaw), centre=tuple(round(c, 1) for c in centre), half=half)
+
+
+CAMERA_FILES = {"0700": (gamefiles.CAMERA_BASE, pool_watch_camera(), pool_walk_camera())}
 
 
 def in_kit(name):

@@ -3,13 +3,12 @@
 // actions they play and a camera shot set by position and angles.
 #include <cstdint>
 
+#include "events/event_tables.h" // the bodies' event motion records by their names
+
 struct Task;
 struct Action;
 struct TexList;
 
-// Torvy's and Zibex's event motion records, by the number in their names.
-const Action* TorvyEvMotion(int32_t number);
-const Action* ZibexEvMotion(int32_t number);
 // Entries of the character libraries' action tables.
 const Action* TorvyLibraryAction(int32_t entry);
 const Action* ZibexLibraryAction(int32_t entry);

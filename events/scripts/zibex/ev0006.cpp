@@ -56,8 +56,8 @@ constexpr Vec3 kTorvyFurther = {-600.0f, 0.0f, 1960.0f};
 constexpr Vec3 kLookOffset = {0.0f, 6.0f, 0.0f};
 
 constexpr int32_t kZibexStand = 3, kZibexTalk = 1, kTorvyStand = 80;
-// The event records of the two bodies (the table's first of each).
-constexpr int kZibexRecord = 0, kTorvyRecord = 79;
+// The event records of the two bodies (the first of each).
+constexpr int kZibexRecord = 1, kTorvyRecord = 1;
 constexpr int32_t kGemSound = 743;
 constexpr int32_t kMusic = 93;
 
@@ -187,14 +187,14 @@ void ShowTheGem() {
     EV_MsgClose();
     PlayEventSoundOneShot(kGemSound, 0, 0, 0);
     Shot(EventCurve::Linear, 0, At(Torvy()), {-10.0f, 10.0f, 18.0f});
-    EV_QueueAction(Torvy(), &EventObjectActions[kTorvyRecord], TorvyTexlist, 1.0f, kControlMotionLoop, 0);
+    EV_QueueAction(Torvy(), TorvyEvMotion(kTorvyRecord), TorvyTexlist, 1.0f, kControlMotionLoop, 0);
     EV_QueueAction(Ev0006.gem, EventActorModelSlots.purpleGem, GemTexlist, 1.0f, kControlMotionLoop, 0);
     EV_Wait(1);
     Shot(EventCurve::Linear, 30, At(Torvy()), {-8.0f, 14.0f, 14.0f});
     EV_Wait(90);
     EV_MsgClose();
     Shot(EventCurve::Linear, 0, At(Zibex()), {-20.0f, 10.0f, -20.0f});
-    EV_QueueAction(Zibex(), &EventObjectActions[kZibexRecord], ZibexTexlist(), 0.3f, kControlMotionLoop, 8);
+    EV_QueueAction(Zibex(), ZibexEvMotion(kZibexRecord), ZibexTexlist(), 0.3f, kControlMotionLoop, 8);
     EV_SetFaceAnim(Zibex(), "IAADE");
     EV_PlayVoiceAfter(425);
     EV_MsgShow(Ev0006Lines.Line(9));

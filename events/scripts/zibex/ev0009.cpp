@@ -102,8 +102,8 @@ constexpr Vec3 kTorvyAside = {-18.0f, 0.0f, 4.0f};
 // Zibex's and Torvy's table entries; their event records.
 constexpr int32_t kZibexRun = 4, kZibexStartled = 7, kZibexDodge = 122, kZibexRecover = 123;
 constexpr int32_t kTorvyRun = 47, kTorvyStartled = 67, kTorvyReach = 79;
-constexpr int kZibexBraced = 12, kZibexSlumped = 13;        // his records: 45 and 30 frames
-constexpr int kTorvyBraced = 79 + 12, kTorvyDejected = 79 + 13; // Torvy's: 30 and 60 frames
+constexpr int kZibexBraced = 13, kZibexSlumped = 14; // his records: 45 and 30 frames
+constexpr int kTorvyBraced = 13, kTorvyDejected = 14; // Torvy's: 30 and 60 frames
 // The pod's 60-frame motion.
 constexpr int kPodSwoopMotion = 15;
 
@@ -141,7 +141,6 @@ void Again(Task* task, const Action* action, TexList* texlist, float speed, uint
 }
 void Zib(int i, float speed, uint8_t mode, uint8_t blend) { Play(Zibex(), ZibexAction[i], ZibexTexlist(), speed, mode, blend); }
 void Tor(int i, float speed, uint8_t mode, uint8_t blend) { Play(Torvy(), TorvyAction[i], TorvyTexlist, speed, mode, blend); }
-const Action* Record(int n) { return &EventObjectActions[n]; }
 
 // A camera `offset` from a spot on the square, turned to look at it.
 void Shot(uint8_t curve, int32_t frames, Vec3 target, Vec3 offset) {
@@ -229,7 +228,7 @@ void ThePodSwoops() {
     Zib(kRecover, 1.0f, kControlMotionLoop, 8);
     EV_ClearMotionQueue(Torvy());
     Tor(kStartled, 0.9f, 0, 0);
-    Play(Torvy(), Record(kTorvyBraced), TorvyTexlist, 1.0f, kControlMotionLoop, 8);
+    Play(Torvy(), TorvyEvMotion(kTorvyBraced), TorvyTexlist, 1.0f, kControlMotionLoop, 8);
     // beat 6
     MovePod(kPodSwoop, 30);
     StartEventSound(2, kPodRush, 0);
@@ -246,7 +245,7 @@ void ThePodSwoops() {
     Shot(EventCurve::Cosine, 22, kMiddle, {20.0f, 10.0f, -35.0f});
     // beat 8
     Shot(EventCurve::Linear, 22, kMiddle, {10.0f, 8.0f, -25.0f});
-    Again(Torvy(), Record(kTorvyBraced), TorvyTexlist, 1.0f, kControlMotionLoop, 0);
+    Again(Torvy(), TorvyEvMotion(kTorvyBraced), TorvyTexlist, 1.0f, kControlMotionLoop, 0);
     EV_ClearMotionQueue(Zibex());
     Zib(kDodge, 1.5f, 0, 0);
     Zib(kRecover, 1.0f, kControlMotionLoop, 0);
@@ -271,7 +270,7 @@ void TheyDodge() {
     Place(Zibex(), kZibexAlong, 0xB3F8);
     Again(Zibex(), ZibexAction[kRecover], ZibexTexlist(), 1.0f, kControlMotionLoop, 0);
     Place(Torvy(), kTorvyAlong, 0xF0F8);
-    Again(Torvy(), Record(kTorvyBraced), TorvyTexlist, 1.0f, kControlMotionLoop, 0);
+    Again(Torvy(), TorvyEvMotion(kTorvyBraced), TorvyTexlist, 1.0f, kControlMotionLoop, 0);
     Shot(EventCurve::Cosine, 0, kGemDropped, {-25.0f, 12.0f, -30.0f});
     Shot(EventCurve::Linear, 45, kGemDropped, {-20.0f, 10.0f, -25.0f});
     PlaceGem(kGemDropped);
@@ -321,7 +320,7 @@ void TheBeamTakesTheGem() {
     Place(Zibex(), kZibexShort, 0xC523);
     Place(Torvy(), kTorvyShort, 0xCEF8);
     PlaceGem(kGemDropped);
-    Again(Zibex(), Record(kZibexBraced), ZibexTexlist(), 0.5f, kControlMotionLoop, 0);
+    Again(Zibex(), ZibexEvMotion(kZibexBraced), ZibexTexlist(), 0.5f, kControlMotionLoop, 0);
     Again(Torvy(), TorvyAction[kReach], TorvyTexlist, 1.0f, kControlMotionLoop, 0);
     Say(2);
     EV_WaitMotionQueueEnd(pod);
@@ -343,8 +342,8 @@ void TheBeamTakesTheGem() {
     PlaceGem(kBeamSpot);
     EV_Wait(1);
     Place(Zibex(), kZibexBehind, 0xB3F8);
-    Again(Zibex(), Record(kZibexSlumped), ZibexTexlist(), 0.25f, kControlMotionLoop, 8);
-    Again(Torvy(), Record(kTorvyDejected), TorvyTexlist, 1.0f, kControlMotionLoop, 8);
+    Again(Zibex(), ZibexEvMotion(kZibexSlumped), ZibexTexlist(), 0.25f, kControlMotionLoop, 8);
+    Again(Torvy(), TorvyEvMotion(kTorvyDejected), TorvyTexlist, 1.0f, kControlMotionLoop, 8);
     EV_LookOff(Zibex());
     Place(Torvy(), kTorvyAside, 0xF0F8);
     EV_LookOff(Torvy());
