@@ -25,6 +25,7 @@
 #include "objects/range_out.h"
 #include "stages/hammer/hammer.h"
 #include "stages/lumifair/attractions/attractions.h"
+#include "stages/steamvault/decorations.h"
 #include "stages/tidemarl/clear_target.h"
 #include "stages/tidemarl/dolphins.h"
 #include "stages/glacimor/goal_gem.h"
@@ -298,9 +299,10 @@ TEST(ObjectLists, EachLevelPlacesItsOwnKindsUnderItsIndices) {
         // The plant's acts: the shared block, the second marker row named
         // after the first in acts 0 and 3, the drain's jump sensor.
         {12, 1, 23, "C SCENECHANGER", InitSceneChanger},
-        {12, 0, 79, "O WCMARK1", nullptr},
-        {12, 1, 79, "O WCMARK2", nullptr},
-        {12, 3, 79, "O WCMARK1", nullptr},
+        // Acts 0 and 3 name the second sign after the first; it stays the second sign.
+        {12, 0, 79, "O WCMARK1", SteamvaultDecorationMain<kDecoWcMark2>},
+        {12, 1, 79, "O WCMARK2", SteamvaultDecorationMain<kDecoWcMark2>},
+        {12, 3, 79, "O WCMARK1", SteamvaultDecorationMain<kDecoWcMark2>},
         {12, 0, 93, "GUBWJUMP", GubWJumpExec},
         // The wind valley's own kinds after its 32 common ones, the same in its three acts.
         {2, 0, 73, "O TOROUT", WhirlwindExec},
