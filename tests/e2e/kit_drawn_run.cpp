@@ -320,6 +320,8 @@ const Undrawn kDrawsNothing[] = {
     {"O HAHEN6", "a fragment of the golden statue: it lies about only once the statue is broken", Level::Jackorra,
      kEveryAct},
     {"O ZIBZCOL", "the broken statue's box: collision only, once the statue is broken", Level::Jackorra, kEveryAct},
+    {"O ZIBZ", "Zibex's own statue: nothing until his gold reaches 200, then the look the gold pile picks", Level::Jackorra,
+     kEveryAct},
     {"O WSR", "steam emitter: blows its puffs through the effect sprites and is never drawn itself", Level::Jackorra,
      kEveryAct},
     {"O WSR2", "dust emitter: blows its puffs through the effect sprites and is never drawn itself", Level::Jackorra,
