@@ -100,6 +100,8 @@ void RegisterForgemawKindSlots() {
         {"C FAKE RYN", {}, factory, "an invisible box: the chosen unit sends Ryn on to the high floor"},
         {"C RELEASE", {}, factory, "an invisible trigger: it clears the stage or places the end capsule"},
         {"C SCENECHANGER", {}, factory, "an invisible trigger: it asks for the scene change of its code"},
+        {"C APP ZERO", {}, factory, "an invisible trigger: it calls the robot out; a faint box while stopped"},
+        {"C KILL ZERO", {}, factory, "an invisible trigger: it removes the robot; a faint box while stopped"},
     };
     RegisterKindModelSlots(rows);
 }

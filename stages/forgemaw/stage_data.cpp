@@ -31,6 +31,7 @@
 #include "stages/forgemaw/ladder.h"
 #include "stages/forgemaw/pylon.h"
 #include "stages/forgemaw/rail_cameras.h"
+#include "stages/forgemaw/robot_triggers.h"
 #include "stages/forgemaw/targets.h"
 
 // Act 0 runs from the robot drop (170, -160, 550) down the hall past the
@@ -272,6 +273,7 @@ void BindForgemawStageData() {
         BuildFactoryFanModels();
         BuildBeltModels();
         BuildHazardModels();
+        BuildRobotTriggerModels();
         BuildFactoryLadderModel();
         BuildPylonModels();
         BuildTargetModels();

@@ -21,8 +21,9 @@ gates B-F at their places on the way to the sinking lift, the cage (its
 record where it stands) and the sinking lift at the upper floor's end, and
 the scene changer to act 1 (code 0x0A01) on the floor the lift goes down to.
 Ryn's act 0 ("set1000R") is the same hall with, on the upper floor past her
-pickup, the sign door in the chosen unit's colour and the five colour doors
-with their unit boxes behind them; the chosen unit takes her to the high
+pickup, the robot's call boxes for units 0 and 1, the sign door in the
+chosen unit's colour and the five colour doors with their unit boxes behind
+them, and on the high floor a robot trigger box and the robot's remove box; the chosen unit takes her to the high
 floor, where the balloon, her goal, stands. Act 1 ("set1001Z") holds gate G
 across the climb's foot, a fan, the intake and the outlet on the first
 landing, two conveyor belts beside the second climb (one at yaw 16384) and a
@@ -168,8 +169,24 @@ def colour_doors():
     return out
 
 
+def robot_chase():
+    """Ryn's chase on the upper floor, before the colour doors: boxes 40
+    across that call the robot out for units 0 and 1 (their x rotations);
+    on the high floor before her goal, a robot trigger box (type 3: the
+    robot gives up the chase while she is in it) and the box that removes
+    the robot."""
+    box = (20.0, 10.0, 20.0)
+    return [
+        record("C APP ZERO", *along(0, 60.0, 0.0, 0.0, index=7), rotation=(0, 0, 0), parameters=box),
+        record("C APP ZERO", *along(0, 110.0, 0.0, 0.0, index=7), rotation=(1, 0, 0), parameters=box),
+        record(None, *along(0, 40.0, 0.0, 0.0, index=9), rotation=(3, 0, 0), parameters=(4.0, 4.0, 4.0)),
+        record("C KILL ZERO", *along(0, 80.0, 0.0, 0.0, index=9), parameters=box),
+    ]
+
+
 def act0_ryn():
-    return hall_records() + colour_doors() + [record("O BALOON", *along(0, 120.0, 0.0, 20.0, index=9))]
+    return hall_records() + robot_chase() + colour_doors() + [
+        record("O BALOON", *along(0, 120.0, 0.0, 20.0, index=9))]
 
 
 def air_machines():

@@ -1,0 +1,148 @@
+// The factory's robot triggers as the set manager spawns them: "C APP ZERO"
+// raises its unit's appearance flag at player 0's touch and ends, "C KILL
+// ZERO" removes the robot whoever made it; and the robot trigger box of
+// Ryn's chase is in the factory's list.
+#include <memory>
+#include <string>
+
+#include "bosses/robots/companion/companion.h"
+#include "core/flow/game_state.h"
+#include "core/ids.h"
+#include "core/task.h"
+#include "objects/common/robot_trigger.h"
+#include "objects/object_lists.h"
+#include "objects/set_manager.h"
+#include "objects/set_status.h"
+#include "player/collision/check_pass.h"
+#include "player/collision/collision_info.h"
+#include "player/player_slots.h"
+#include "stages/forgemaw/forgemaw.h"
+#include "stages/forgemaw/robot_triggers.h"
+#include "stages/forgemaw/stage_data.h"
+#include "tests/objects/object_fixture.h"
+#include "tests/stages/aerolune_player.h"
+
+namespace {
+
+using namespace objtest;
+
+constexpr CollisionEntry kBody = {0, kShapeSphere, 0x77, 0, 0, {0, 0, 0}, 5.0f, 0, 0, 0, {0, 0, 0}};
+constexpr Vec3 kAt{300.0f, 0.0f, 300.0f};
+
+int KindIndex(const char* name) {
+    const ObjectList* list = ForgemawObjectLists.acts[0];
+    for (uint32_t i = 0; i < list->count; ++i)
+        if (list->entries[i].name != nullptr && std::string_view(list->entries[i].name) == name)
+            return static_cast<int>(i);
+    ADD_FAILURE() << name << " is not in the list";
+    return 0;
+}
+
+class ForgemawRobotTest : public ObjectTest {
+  protected:
+    void SetUp() override {
+        ObjectTest::SetUp();
+        BindForgemawStageData();
+        BindGraxrobData();
+        CurrentLevel = Level::Forgemaw;
+        CurrentAct = 0;
+        CurrentCharacter = Character::Ryn;
+        ClearRobotAppearFlags();
+        GraxrobHandle = nullptr;
+    }
+    void TearDown() override {
+        DeleteGraxrob();
+        ClearRobotAppearFlags();
+        ObjectTest::TearDown();
+    }
+    // A trigger of scales (10, 8, 6) at kAt, its x rotation `rotX`; player
+    // 0 standing at `player`, a body the collision check sees.
+    Task* Spawn(const char* kind, int16_t rotX, Vec3 player) {
+        UseFile(0, {{static_cast<uint16_t>(KindIndex(kind)), kAt.x, kAt.y, kAt.z, 10.0f, 0, rotX, 8.0f, 6.0f}});
+        PlacePlayer0(player.x, player.y, player.z);
+        CameraData.position = player;
+        player0 = MakeDeckPlayer0(player0, record);
+        player0->work->position = player;
+        InitCollision(player0, &kBody, 1, 0);
+        CreateTask(kTaskWork, kTaskLevelTop, SetManagerTask);
+        RunAllTasks();
+        RunAllTasks();
+        return SetStatusTable[0].task;
+    }
+    void Passes(int n) {
+        for (int i = 0; i < n; ++i) {
+            ResetCollisionLists();
+            RegisterCollision(player0->work);
+            RunAllTasks();
+            RunCollisionChecks();
+        }
+    }
+    std::unique_ptr<PlayerWork> record;
+};
+
+TEST_F(ForgemawRobotTest, AppearTriggerTakesItsUnitAndBoxFromItsRecord) {
+    Task* t = Spawn("C APP ZERO", 0x0203, {kAt.x + 200.0f, kAt.y, kAt.z});
+    ASSERT_NE(t, nullptr);
+    Passes(1);
+    EXPECT_EQ(RobotTriggerUnit(t->work), 3) << "the low byte of the x rotation";
+    EXPECT_EQ(t->work->rotation.x, 0);
+    EXPECT_EQ(t->work->rotation.z, 0);
+    const CollisionEntry* box = GetCollisionEntry(t->work, 0);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->shape, kShapeBox);
+    EXPECT_FLOAT_EQ(box->centre.y, 8.0f) << "it stands on its place: centre scale y up";
+    EXPECT_FLOAT_EQ(box->a, 10.0f);
+    EXPECT_FLOAT_EQ(box->b, 8.0f);
+    EXPECT_FLOAT_EQ(box->c, 6.0f);
+    Passes(5);
+    EXPECT_EQ(GetRobotAppearFlag(3), 0) << "player 0 is 200 off the box";
+    EXPECT_EQ(SetStatusTable[0].task, t);
+}
+
+TEST_F(ForgemawRobotTest, AppearTriggerRaisesItsFlagAtATouchAndEnds) {
+    // Inside the box near its top, and at its side within the body's reach.
+    const Vec3 touches[] = {{kAt.x, kAt.y + 14.0f, kAt.z}, {kAt.x + 13.0f, kAt.y + 4.0f, kAt.z}};
+    for (const Vec3& p : touches) {
+        SCOPED_TRACE(p.x);
+        TearDown();
+        SetUp();
+        Task* t = Spawn("C APP ZERO", 0x0105, p);
+        ASSERT_NE(t, nullptr);
+        int passes = 0;
+        while (GetRobotAppearFlag(5) == 0 && passes < 4) {
+            Passes(1);
+            ++passes;
+        }
+        EXPECT_EQ(GetRobotAppearFlag(5), 1);
+        EXPECT_EQ(GetRobotAppearFlag(1), 0) << "only the low byte names the unit";
+        EXPECT_EQ(t->exec, DestroyTask) << "the trigger ends at its touch";
+        // Its placement brings it back; a second touch finds the flag set
+        // and leaves it so.
+        Passes(6);
+        EXPECT_EQ(GetRobotAppearFlag(5), 1);
+    }
+}
+
+TEST_F(ForgemawRobotTest, KillTriggerRemovesTheRobotAtATouch) {
+    Task* t = Spawn("C KILL ZERO", 0, {kAt.x + 200.0f, kAt.y, kAt.z});
+    ASSERT_NE(t, nullptr);
+    const GraxrobSpawnRecord robot{0, {kAt.x - 100.0f, kAt.y, kAt.z}};
+    ASSERT_EQ(SpawnGraxrob(&robot), 1);
+    Passes(3);
+    EXPECT_NE(GraxrobHandle, nullptr) << "nobody touched the box yet";
+    player0->work->position = {kAt.x, kAt.y + 8.0f, kAt.z};
+    SetPlayerPosition(0, kAt.x, kAt.y + 8.0f, kAt.z);
+    Passes(3);
+    EXPECT_EQ(GraxrobHandle, nullptr);
+    EXPECT_EQ(SetStatusTable[0].task, nullptr);
+    for (int unit = 0; unit < 16; ++unit) EXPECT_EQ(GetRobotAppearFlag(unit), 0);
+}
+
+TEST_F(ForgemawRobotTest, TheRobotTriggerBoxOfRynsChaseIsInTheList) {
+    const ObjectList* list = ForgemawObjectLists.acts[0];
+    int rows = 0;
+    for (uint32_t i = 0; i < list->count; ++i) rows += list->entries[i].main == RobotTriggerMain;
+    EXPECT_EQ(rows, 1);
+}
+
+} // namespace
