@@ -19,6 +19,7 @@
 #include "stages/forgemaw/hazards.h"
 #include "stages/forgemaw/ladder.h"
 #include "stages/forgemaw/pylon.h"
+#include "stages/forgemaw/robot_shutter.h"
 #include "stages/forgemaw/targets.h"
 
 void RegisterForgemawKindSlots() {
@@ -92,6 +93,8 @@ void RegisterForgemawKindSlots() {
         {"O HAMMER", {ZX_MODEL_SLOT(HazardModels.hammerFrame), ZX_MODEL_SLOT(HazardModels.hammer)}, factory},
         {"O MOVA_THORN", {ZX_MODEL_SLOT(HazardModels.thornMount), ZX_MODEL_SLOT(HazardModels.thornChain),
                           ZX_MODEL_SLOT(HazardModels.thornBall)}, factory},
+        {"O ROBO SHUTTER", {ZX_MODEL_SLOT(RobotShutterModels.closed), ZX_MODEL_SLOT(RobotShutterModels.broken),
+                            ZX_MODEL_SLOT(RobotShutterModels.panels)}, factory},
         {"O CONTAINER", {ZX_MODEL_SLOT(HazardModels.container)}, factory},
         {"O SETSTEP", {ZX_MODEL_SLOT(HazardModels.step)}, factory},
         {"O HASIGO", {ZX_MODEL_SLOT(FactoryLadderModel)}, factory},

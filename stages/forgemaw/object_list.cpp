@@ -8,10 +8,11 @@
 // spinning tubes (53-57), the fan, the floating platform, the intake and the
 // outlet (58-61), the ladder and the pylon (68-69), the hammer, the thorns,
 // the container and the step (82-85), the light fittings (70-71) and the fan
-// blade (77), the robot's appear and remove triggers (40-41) and, last, the
-// robot trigger box of Ryn's chase (86). The rest wait for their routines:
-// the robot's shutter and walls (42-44), robot arms and the lamp (62-66),
-// the rubber fence (67), lights, cameras and decoration (72-76, 78-81).
+// blade (77), the robot's appear and remove triggers and its shutter
+// (40-42) and, last, the robot trigger box of Ryn's chase (86). The rest
+// wait for their routines: the robot's walls (43-44), robot arms and the
+// lamp (62-66), the rubber fence (67), lights, cameras and decoration
+// (72-76, 78-81).
 #include "core/ids.h"
 #include "objects/common/robot_trigger.h"
 #include "objects/common/scene_changer.h"
@@ -29,6 +30,7 @@
 #include "stages/forgemaw/ladder.h"
 #include "stages/forgemaw/pylon.h"
 #include "stages/forgemaw/release_touch.h"
+#include "stages/forgemaw/robot_shutter.h"
 #include "stages/forgemaw/robot_triggers.h"
 #include "stages/forgemaw/targets.h"
 
@@ -56,7 +58,7 @@ constexpr auto kKinds = CommonKindsThen({
     {kTaskWork, 3, kSpawnOwnRange, kCommonObjectRange, 0, FakeRynMain, "C FAKE RYN"},               // 39
     {kTaskWork, 3, kSpawnOwnRange, kCommonObjectRange, 0, RobotAppearTriggerMain, "C APP ZERO"},    // 40
     {kTaskWork, 3, kSpawnOwnRange, kCommonObjectRange, 0, RobotKillTriggerMain, "C KILL ZERO"},     // 41
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O ROBO SHUTTER"},                                          // 42
+    {kTaskWork, 3, kSpawnOwnRange, kCommonObjectRange, 0, RobotShutterMain, "O ROBO SHUTTER"},      // 42
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O ROBO WALL"},                                             // 43
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O ARM WALL"},                                              // 44
     {kTaskWork, 3, kSpawnOwnRange, kCommonObjectRange, 0, DrumMain, "O DRUM"},                      // 45

@@ -31,6 +31,7 @@
 #include "stages/forgemaw/ladder.h"
 #include "stages/forgemaw/pylon.h"
 #include "stages/forgemaw/rail_cameras.h"
+#include "stages/forgemaw/robot_shutter.h"
 #include "stages/forgemaw/robot_triggers.h"
 #include "stages/forgemaw/targets.h"
 
@@ -274,6 +275,7 @@ void BindForgemawStageData() {
         BuildBeltModels();
         BuildHazardModels();
         BuildRobotTriggerModels();
+        BuildRobotShutterModels();
         BuildFactoryLadderModel();
         BuildPylonModels();
         BuildTargetModels();

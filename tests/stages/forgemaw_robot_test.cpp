@@ -1,7 +1,8 @@
 // The factory's robot triggers as the set manager spawns them: "C APP ZERO"
 // raises its unit's appearance flag at player 0's touch and ends, "C KILL
-// ZERO" removes the robot whoever made it; and the robot trigger box of
-// Ryn's chase is in the factory's list.
+// ZERO" removes the robot whoever made it; the robot trigger box of Ryn's
+// chase is in the factory's list; the robot shutter bursts and lets the
+// robot out once unit 0 is called.
 #include <memory>
 #include <string>
 
@@ -17,7 +18,10 @@
 #include "player/collision/collision_info.h"
 #include "player/player_slots.h"
 #include "stages/forgemaw/forgemaw.h"
+#include "stages/forgemaw/robot_shutter.h"
 #include "stages/forgemaw/robot_triggers.h"
+#include "core/math/angles.h"
+#include "stages/common/debris.h"
 #include "stages/forgemaw/stage_data.h"
 #include "tests/objects/object_fixture.h"
 #include "tests/stages/aerolune_player.h"
@@ -143,6 +147,107 @@ TEST_F(ForgemawRobotTest, TheRobotTriggerBoxOfRynsChaseIsInTheList) {
     int rows = 0;
     for (uint32_t i = 0; i < list->count; ++i) rows += list->entries[i].main == RobotTriggerMain;
     EXPECT_EQ(rows, 1);
+}
+
+// A shutter at kAt turned by `yaw`, and a call box for unit 0 300 off it
+// along world x; Ryn at the shutter, clear of the call box.
+class ForgemawRobotShutterTest : public ForgemawRobotTest {
+  protected:
+    Task* Place(int16_t yaw) {
+        const Vec3 box{kAt.x + 300.0f, kAt.y, kAt.z};
+        UseFile(0, {{static_cast<uint16_t>(KindIndex("O ROBO SHUTTER")), kAt.x, kAt.y, kAt.z, 0.0f, yaw, 0},
+                    {static_cast<uint16_t>(KindIndex("C APP ZERO")), box.x, box.y, box.z, 10.0f, 0, 0, 8.0f, 6.0f}});
+        const Vec3 ryn{kAt.x + 150.0f, kAt.y, kAt.z};
+        PlacePlayer0(ryn.x, ryn.y, ryn.z);
+        CameraData.position = ryn;
+        player0 = MakeDeckPlayer0(player0, record);
+        player0->work->position = ryn;
+        InitCollision(player0, &kBody, 1, 0);
+        CreateTask(kTaskWork, kTaskLevelTop, SetManagerTask);
+        Passes(2);
+        return SetStatusTable[0].task;
+    }
+    void Walk(Vec3 to) {
+        player0->work->position = to;
+        SetPlayerPosition(0, to.x, to.y, to.z);
+        CameraData.position = to;
+    }
+    static int Children(Task* t) {
+        int n = 0;
+        for (Task* k = t->firstChild; k != nullptr; k = k->next) ++n;
+        return n;
+    }
+};
+
+TEST_F(ForgemawRobotShutterTest, BurstsTwentyNinePassesAfterTheCallAndLetsTheRobotOutOnce) {
+    Task* shutter = Place(0);
+    ASSERT_NE(shutter, nullptr);
+    Passes(30);
+    EXPECT_EQ(shutter->work->mode, kShutterClosed) << "unit 0 not called yet";
+    EXPECT_EQ(shutter->firstChild, nullptr);
+    // Ryn walks into the call box; the shutter starts to give.
+    Walk({kAt.x + 300.0f, kAt.y + 4.0f, kAt.z});
+    int passes = 0;
+    while (shutter->work->mode != kShutterDeforming && passes < 6) {
+        Passes(1);
+        ++passes;
+    }
+    ASSERT_EQ(shutter->work->mode, kShutterDeforming);
+    EXPECT_EQ(GetRobotAppearFlag(0), 1);
+    Passes(28);
+    EXPECT_EQ(shutter->work->mode, kShutterDeforming) << "frame 28 is short of 28.99";
+    EXPECT_EQ(GraxrobHandle, nullptr);
+    Passes(1);
+    EXPECT_EQ(shutter->work->mode, kShutterReleasing) << "it bursts at frame 29";
+    EXPECT_EQ(Children(shutter), 6 + 6 * kShutterScrapsPerPanel) << "six panels and three scraps each";
+    Passes(1);
+    EXPECT_EQ(shutter->work->mode, kShutterOpen);
+    ASSERT_NE(GraxrobHandle, nullptr) << "the robot comes out";
+    Task* robot = GraxrobHandle;
+    Passes(60);
+    EXPECT_EQ(GraxrobHandle, robot) << "one robot only";
+    // Away and back: placed again, it stands open and lets no robot out.
+    DeleteGraxrob();
+    Walk({kAt.x + 5000.0f, kAt.y, kAt.z});
+    Passes(5);
+    EXPECT_EQ(SetStatusTable[0].task, nullptr);
+    Walk({kAt.x + 150.0f, kAt.y, kAt.z});
+    Passes(5);
+    ASSERT_NE(SetStatusTable[0].task, nullptr) << "placed again";
+    EXPECT_EQ(SetStatusTable[0].task->work->mode, kShutterOpen);
+    Passes(60);
+    EXPECT_EQ(GraxrobHandle, nullptr);
+}
+
+// Its panels fly out of its face, along its own x, and the robot starts 10
+// behind it, at four headings.
+TEST_F(ForgemawRobotShutterTest, PanelsFlyAlongItsOwnXAndTheRobotStartsBehindIt) {
+    for (int16_t yaw : {int16_t{0}, int16_t{16384}, int16_t{-32768}, int16_t{-16384}}) {
+        SCOPED_TRACE(yaw);
+        TearDown();
+        SetUp();
+        Task* shutter = Place(yaw);
+        ASSERT_NE(shutter, nullptr);
+        Walk({kAt.x + 300.0f, kAt.y + 4.0f, kAt.z});
+        for (int i = 0; i < 40 && shutter->work->mode != kShutterReleasing; ++i) Passes(1);
+        ASSERT_EQ(shutter->work->mode, kShutterReleasing);
+        const Vec3 out = ObjectYaw(yaw).XDirection();
+        int panels = 0;
+        for (Task* k = shutter->firstChild; k != nullptr; k = k->next) {
+            if (k->exec != RobotShutterPanelMain) continue;
+            const Vec3 v = DebrisPieceOf(k)->velocity;
+            ++panels;
+            // At least 1 out of its face, less a pass of drag.
+            EXPECT_GT(v.x * out.x + v.z * out.z, 0.95f) << "out of its face";
+        }
+        EXPECT_EQ(panels, 6);
+        Passes(1);
+        ASSERT_NE(GraxrobHandle, nullptr);
+        const Vec3 expected{kAt.x - 10.0f * out.x, kAt.y, kAt.z - 10.0f * out.z};
+        const Vec3 at = GraxrobHandle->work->position;
+        EXPECT_NEAR(at.x, expected.x, 1e-3f);
+        EXPECT_NEAR(at.z, expected.z, 1e-3f);
+    }
 }
 
 } // namespace

@@ -169,16 +169,29 @@ def colour_doors():
     return out
 
 
+def yaw_x_from_left(act, index):
+    """The yaw that turns a kind's own x from the left of the act's
+    index-th road across to its middle (a record's angles are signed
+    16-bit)."""
+    _, a, b, _ = road(act, index)
+    dx, dz = b[0] - a[0], b[2] - a[2]
+    yaw = int(round(math.atan2(dx, dz) * 65536.0 / (2.0 * math.pi)))
+    return (yaw + 0x8000) % 0x10000 - 0x8000
+
+
 def robot_chase():
     """Ryn's chase on the upper floor, before the colour doors: boxes 40
-    across that call the robot out for units 0 and 1 (their x rotations);
-    on the high floor before her goal, a robot trigger box (type 3: the
-    robot gives up the chase while she is in it) and the box that removes
-    the robot."""
+    across that call the robot out for units 0 and 1 (their x rotations),
+    and past them the robot shutter at the floor's left side, its face
+    toward the middle, that bursts for unit 0; on the high floor before her
+    goal, a robot trigger box (type 3: the robot gives up the chase while
+    she is in it) and the box that removes the robot."""
     box = (20.0, 10.0, 20.0)
     return [
-        record("C APP ZERO", *along(0, 60.0, 0.0, 0.0, index=7), rotation=(0, 0, 0), parameters=box),
-        record("C APP ZERO", *along(0, 110.0, 0.0, 0.0, index=7), rotation=(1, 0, 0), parameters=box),
+        record("C APP ZERO", *along(0, 20.0, 0.0, 0.0, index=7), rotation=(0, 0, 0), parameters=box),
+        record("C APP ZERO", *along(0, 45.0, 0.0, 0.0, index=7), rotation=(1, 0, 0), parameters=box),
+        # 124 wide along the floor, clear of the sign door at 150.
+        record("O ROBO SHUTTER", *along(0, 80.0, 70.0, 0.0, index=7), rotation=(0, yaw_x_from_left(0, 7), 0)),
         record(None, *along(0, 40.0, 0.0, 0.0, index=9), rotation=(3, 0, 0), parameters=(4.0, 4.0, 4.0)),
         record("C KILL ZERO", *along(0, 80.0, 0.0, 0.0, index=9), parameters=box),
     ]
