@@ -20,6 +20,7 @@
 #include "stages/forgemaw/ladder.h"
 #include "stages/forgemaw/pylon.h"
 #include "stages/forgemaw/robot_shutter.h"
+#include "stages/forgemaw/robot_wall.h"
 #include "stages/forgemaw/targets.h"
 
 void RegisterForgemawKindSlots() {
@@ -95,6 +96,8 @@ void RegisterForgemawKindSlots() {
                           ZX_MODEL_SLOT(HazardModels.thornBall)}, factory},
         {"O ROBO SHUTTER", {ZX_MODEL_SLOT(RobotShutterModels.closed), ZX_MODEL_SLOT(RobotShutterModels.broken),
                             ZX_MODEL_SLOT(RobotShutterModels.panels)}, factory},
+        {"O ROBO WALL", {ZX_MODEL_SLOT(RobotWallModels.intact), ZX_MODEL_SLOT(RobotWallModels.broken),
+                         ZX_MODEL_SLOT(RobotWallModels.pieces)}, factory},
         {"O CONTAINER", {ZX_MODEL_SLOT(HazardModels.container)}, factory},
         {"O SETSTEP", {ZX_MODEL_SLOT(HazardModels.step)}, factory},
         {"O HASIGO", {ZX_MODEL_SLOT(FactoryLadderModel)}, factory},

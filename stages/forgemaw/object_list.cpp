@@ -8,9 +8,9 @@
 // spinning tubes (53-57), the fan, the floating platform, the intake and the
 // outlet (58-61), the ladder and the pylon (68-69), the hammer, the thorns,
 // the container and the step (82-85), the light fittings (70-71) and the fan
-// blade (77), the robot's appear and remove triggers and its shutter
-// (40-42) and, last, the robot trigger box of Ryn's chase (86). The rest
-// wait for their routines: the robot's walls (43-44), robot arms and the
+// blade (77), the robot's appear and remove triggers, its shutter and wall
+// (40-43) and, last, the robot trigger box of Ryn's chase (86). The rest
+// wait for their routines: the arm wall (44), robot arms and the
 // lamp (62-66), the rubber fence (67), lights, cameras and decoration
 // (72-76, 78-81).
 #include "core/ids.h"
@@ -32,6 +32,7 @@
 #include "stages/forgemaw/release_touch.h"
 #include "stages/forgemaw/robot_shutter.h"
 #include "stages/forgemaw/robot_triggers.h"
+#include "stages/forgemaw/robot_wall.h"
 #include "stages/forgemaw/targets.h"
 
 namespace {
@@ -59,7 +60,7 @@ constexpr auto kKinds = CommonKindsThen({
     {kTaskWork, 3, kSpawnOwnRange, kCommonObjectRange, 0, RobotAppearTriggerMain, "C APP ZERO"},    // 40
     {kTaskWork, 3, kSpawnOwnRange, kCommonObjectRange, 0, RobotKillTriggerMain, "C KILL ZERO"},     // 41
     {kTaskWork, 3, kSpawnOwnRange, kCommonObjectRange, 0, RobotShutterMain, "O ROBO SHUTTER"},      // 42
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O ROBO WALL"},                                             // 43
+    {kTaskWork, 3, kSpawnOwnRange, kCommonObjectRange, 0, RobotWallMain, "O ROBO WALL"},            // 43
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O ARM WALL"},                                              // 44
     {kTaskWork, 3, kSpawnOwnRange, kCommonObjectRange, 0, DrumMain, "O DRUM"},                      // 45
     {kTaskWork, 3, kSpawnOwnRange, kCommonObjectRange, 0, RynDrumMain, "O RYN DRUM"},               // 46

@@ -33,11 +33,6 @@ constexpr uint8_t kPieceWork = kTaskWork | kTaskMotionWork;
 
 float& FrameOf(TaskWork* tw) { return tw->workFloatA; }
 
-Vec3 Turned(ObjectYaw yaw, Vec3 v) {
-    const Vec3 ax = yaw.XDirection(), az = yaw.ZDirection();
-    return {ax.x * v.x + az.x * v.z, v.y, ax.z * v.x + az.z * v.z};
-}
-
 void DrawShutter(Task* task) {
     if (LogicPassesLeft != 0) return;
     TaskWork* tw = task->work;
@@ -58,7 +53,6 @@ void LaunchPanel(Task* shutter, const ObjectNode* node, int index) {
     if (t == nullptr) return;
     const TaskWork* sw = shutter->work;
     TaskWork* tw = t->work;
-    const ObjectYaw yaw(sw->rotation.y);
     tw->subMode = static_cast<uint8_t>(index);
     tw->position = RobotShutterPoint(sw, node->position);
     tw->rotation.y = sw->rotation.y;
@@ -66,7 +60,7 @@ void LaunchPanel(Task* shutter, const ObjectNode* node, int index) {
     const float len = std::sqrt(o.x * o.x + o.y * o.y + o.z * o.z);
     const Vec3 n = len > 0.0f ? Vec3{o.x / len, o.y / len, o.z / len} : Vec3{0.0f, 0.0f, 0.0f};
     DebrisPiece* piece = DebrisPieceOf(t);
-    piece->velocity = Turned(yaw, {n.x + 1.0f + 2.5f * Random01(), n.y, n.z});
+    piece->velocity = TurnedByObjectYaw(sw->rotation.y, {n.x + 1.0f + 2.5f * Random01(), n.y, n.z});
     piece->spinZ = 1024 - static_cast<int32_t>(2048.0f * Random01());
     piece->floorHeight = sw->position.y + kShutterPanelFloorLift;
     SetDebrisCutModel(tw, static_cast<Model*>(node->model));
@@ -91,27 +85,15 @@ void LaunchScrap(Task* shutter, const ObjectNode* node) {
     piece->factor = 1.0f;
 }
 
-// Sixteen puffs in a ring in the shutter's own plane, blown out of its face.
-void SpawnShutterRing(const TaskWork* sw) {
-    static FactoryPuffDesc puff = kShardSpriteDefaults;
-    const ObjectYaw yaw(sw->rotation.y);
-    for (int i = 0; i < kShutterRingPuffs; ++i) {
-        const Angle a = static_cast<Angle>(i * 4096);
-        const float d = 10.0f + 20.0f * Random01(), s = 0.5f + 0.8f * Random01();
-        puff.position = RobotShutterPoint(sw, {0.0f, d * kvSin(a), d * kvCos(a)});
-        puff.velocity = Turned(yaw, {0.8f + 4.0f * Random01(), s * kvSin(a), s * kvCos(a)});
-        puff.size = 6.0f + 3.0f * Random01();
-        SpawnFactoryPuff(&puff);
-    }
-}
-
 void BurstShutter(Task* task) {
     int index = 0;
     for (const ObjectNode* node = RobotShutterModels.panels; node != nullptr; node = node->sibling)
         LaunchPanel(task, node, index++);
     for (const ObjectNode* node = RobotShutterModels.panels; node != nullptr; node = node->sibling)
         for (int i = 0; i < kShutterScrapsPerPanel; ++i) LaunchScrap(task, node);
-    SpawnShutterRing(task->work);
+    static FactoryPuffDesc puff = kShardSpriteDefaults;
+    // Out of its face, the side its panels fly to.
+    SpawnRingPuffs(task->work, &puff, 0.8f, 4.0f);
 }
 
 void ReleaseRobot(Task* task) {
@@ -160,8 +142,26 @@ void StepShutter(Task* task) {
 
 float RobotShutterFrame(const TaskWork* tw) { return tw->workFloatA; }
 
+Vec3 TurnedByObjectYaw(int32_t yaw, Vec3 local) {
+    const ObjectYaw turn(yaw);
+    const Vec3 ax = turn.XDirection(), az = turn.ZDirection();
+    return {ax.x * local.x + az.x * local.z, local.y, ax.z * local.x + az.z * local.z};
+}
+
+void SpawnRingPuffs(const TaskWork* tw, ShardSpriteRecord* desc, float outBase, float outRange) {
+    for (int i = 0; i < kShutterRingPuffs; ++i) {
+        const Angle a = static_cast<Angle>(i * 4096);
+        const float d = 10.0f + 20.0f * Random01(), s = 0.5f + 0.8f * Random01();
+        desc->position = RobotShutterPoint(tw, {0.0f, d * kvSin(a), d * kvCos(a)});
+        const Vec3 out{outBase + outRange * Random01(), s * kvSin(a), s * kvCos(a)};
+        desc->velocity = TurnedByObjectYaw(tw->rotation.y, out);
+        desc->size = 6.0f + 3.0f * Random01();
+        SpawnFactoryPuff(desc);
+    }
+}
+
 Vec3 RobotShutterPoint(const TaskWork* tw, Vec3 local) {
-    const Vec3 v = Turned(ObjectYaw(tw->rotation.y), local);
+    const Vec3 v = TurnedByObjectYaw(tw->rotation.y, local);
     return {tw->position.x + v.x, tw->position.y + v.y, tw->position.z + v.z};
 }
 

@@ -37,8 +37,15 @@ extern RobotShutterModelSet RobotShutterModels;
 void BuildRobotShutterModels();
 
 float RobotShutterFrame(const TaskWork* tw);
-// A point of the shutter's own frame in the world.
+// A point of an object's own frame (moved to its place, turned by its yaw)
+// in the world, and a direction of that frame.
 Vec3 RobotShutterPoint(const TaskWork* tw, Vec3 local);
+Vec3 TurnedByObjectYaw(int32_t yaw, Vec3 local);
+// Sixteen puffs from `desc` in a ring in the object's own y-z plane, 10 to
+// 30 out, each blown out along its own x at `outBase` + `outRange` x r and
+// outward at 0.5 to 1.3; 6 to 9 big. The record outlives its puffs.
+struct ShardSpriteRecord;
+void SpawnRingPuffs(const TaskWork* tw, ShardSpriteRecord* desc, float outBase, float outRange);
 
 void RobotShutterMain(Task* task);
 void RobotShutterPanelMain(Task* task);

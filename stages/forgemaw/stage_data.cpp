@@ -33,6 +33,7 @@
 #include "stages/forgemaw/rail_cameras.h"
 #include "stages/forgemaw/robot_shutter.h"
 #include "stages/forgemaw/robot_triggers.h"
+#include "stages/forgemaw/robot_wall.h"
 #include "stages/forgemaw/targets.h"
 
 // Act 0 runs from the robot drop (170, -160, 550) down the hall past the
@@ -276,6 +277,7 @@ void BindForgemawStageData() {
         BuildHazardModels();
         BuildRobotTriggerModels();
         BuildRobotShutterModels();
+        BuildRobotWallModels();
         BuildFactoryLadderModel();
         BuildPylonModels();
         BuildTargetModels();

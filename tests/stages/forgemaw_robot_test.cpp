@@ -20,6 +20,7 @@
 #include "stages/forgemaw/forgemaw.h"
 #include "stages/forgemaw/robot_shutter.h"
 #include "stages/forgemaw/robot_triggers.h"
+#include "stages/forgemaw/robot_wall.h"
 #include "core/math/angles.h"
 #include "stages/common/debris.h"
 #include "stages/forgemaw/stage_data.h"
@@ -247,6 +248,88 @@ TEST_F(ForgemawRobotShutterTest, PanelsFlyAlongItsOwnXAndTheRobotStartsBehindIt)
         const Vec3 at = GraxrobHandle->work->position;
         EXPECT_NEAR(at.x, expected.x, 1e-3f);
         EXPECT_NEAR(at.z, expected.z, 1e-3f);
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST(ForgemawRobotWallPiece, LiesFlatAtTheNearerOfTheTwoFlatAnglesFortyNineThousandOnATie) {
+    struct Case { int32_t from; int32_t flat; };
+    const Case cases[] = {
+        {256, 16384}, {16000, 16384}, {30000, 16384}, {40000, 49152}, {-256, 49152},
+        {0, 49152}, {32768, 49152}, {65536 + 300, 16384},
+    };
+    for (const Case& c : cases) EXPECT_EQ(WallPieceFlatAngle(c.from), c.flat) << c.from;
+}
+
+// A wall at kAt turned by `yaw` watching unit 1, and a call box for unit 1
+// 300 off it along world x; Ryn clear of both.
+class ForgemawRobotWallTest : public ForgemawRobotShutterTest {
+  protected:
+    Task* PlaceWall(int16_t yaw) {
+        UseFile(0, {{static_cast<uint16_t>(KindIndex("O ROBO WALL")), kAt.x, kAt.y, kAt.z, 0.0f, yaw, 0x0101},
+                    {static_cast<uint16_t>(KindIndex("C APP ZERO")), kAt.x + 300.0f, kAt.y, kAt.z, 10.0f, 0, 1,
+                     8.0f, 6.0f}});
+        const Vec3 ryn{kAt.x + 150.0f, kAt.y, kAt.z};
+        PlacePlayer0(ryn.x, ryn.y, ryn.z);
+        CameraData.position = ryn;
+        player0 = MakeDeckPlayer0(player0, record);
+        player0->work->position = ryn;
+        InitCollision(player0, &kBody, 1, 0);
+        CreateTask(kTaskWork, kTaskLevelTop, SetManagerTask);
+        Passes(2);
+        return SetStatusTable[0].task;
+    }
+};
+
+TEST_F(ForgemawRobotWallTest, BreaksAtItsUnitsCallPiecesFlyOffItsRearAndLieFlat) {
+    for (int16_t yaw : {int16_t{0}, int16_t{16384}, int16_t{-32768}, int16_t{-16384}}) {
+        SCOPED_TRACE(yaw);
+        TearDown();
+        SetUp();
+        Task* wall = PlaceWall(yaw);
+        ASSERT_NE(wall, nullptr);
+        EXPECT_EQ(RobotWallUnit(wall->work), 1);
+        Passes(20);
+        EXPECT_EQ(wall->work->mode, kWallStanding);
+        EXPECT_EQ(GraxrobHandle, nullptr);
+        Walk({kAt.x + 300.0f, kAt.y + 4.0f, kAt.z});
+        for (int i = 0; i < 6 && wall->work->mode == kWallStanding; ++i) Passes(1);
+        ASSERT_NE(wall->work->mode, kWallStanding);
+        ASSERT_NE(GraxrobHandle, nullptr) << "the robot comes out";
+        const Vec3 rear = ObjectYaw(yaw).XDirection();
+        EXPECT_NEAR(GraxrobHandle->work->position.x, kAt.x, 1e-3f);
+        EXPECT_NEAR(GraxrobHandle->work->position.z, kAt.z, 1e-3f);
+        int pieces = 0;
+        for (Task* k = wall->firstChild; k != nullptr; k = k->next) {
+            if (k->exec != RobotWallPieceMain) continue;
+            ++pieces;
+            const Vec3 v = DebrisPieceOf(k)->velocity;
+            EXPECT_LT(v.x * rear.x + v.z * rear.z, -0.9f) << "off its rear, against its own x";
+        }
+        EXPECT_EQ(pieces, 4);
+        Passes(1);
+        EXPECT_NE(wall->work->flags & kWallBrokenFlag, 0) << "the broken model from now on";
+        Passes(300);
+        for (Task* k = wall->firstChild; k != nullptr; k = k->next) {
+            if (k->exec != RobotWallPieceMain) continue;
+            const int32_t z = k->work->rotation.z & 0xFFFF;
+            EXPECT_TRUE(z == kWallFlatUp || z == kWallFlatDown) << z;
+            EXPECT_NEAR(k->work->position.y, kAt.y, 0.5f) << "on the floor (no ground: the wall's foot)";
+        }
+        // Away and back: it stands broken and lets no robot out.
+        DeleteGraxrob();
+        Walk({kAt.x + 5000.0f, kAt.y, kAt.z});
+        Passes(5);
+        Walk({kAt.x + 150.0f, kAt.y, kAt.z});
+        Passes(5);
+        ASSERT_NE(SetStatusTable[0].task, nullptr) << "placed again";
+        Passes(5);
+        EXPECT_NE(SetStatusTable[0].task->work->flags & kWallBrokenFlag, 0);
+        EXPECT_EQ(SetStatusTable[0].task->firstChild, nullptr);
+        EXPECT_EQ(GraxrobHandle, nullptr);
     }
 }
 

@@ -183,7 +183,8 @@ def robot_chase():
     """Ryn's chase on the upper floor, before the colour doors: boxes 40
     across that call the robot out for units 0 and 1 (their x rotations),
     and past them the robot shutter at the floor's left side, its face
-    toward the middle, that bursts for unit 0; on the high floor before her
+    toward the middle, that bursts for unit 0, and the robot wall at its
+    right side that breaks for unit 1; on the high floor before her
     goal, a robot trigger box (type 3: the robot gives up the chase while
     she is in it) and the box that removes the robot."""
     box = (20.0, 10.0, 20.0)
@@ -192,6 +193,9 @@ def robot_chase():
         record("C APP ZERO", *along(0, 45.0, 0.0, 0.0, index=7), rotation=(1, 0, 0), parameters=box),
         # 124 wide along the floor, clear of the sign door at 150.
         record("O ROBO SHUTTER", *along(0, 80.0, 70.0, 0.0, index=7), rotation=(0, yaw_x_from_left(0, 7), 0)),
+        # At the floor's right side, watching unit 1, its rear (its own -x,
+        # where its pieces fly and the robot walks) toward the middle.
+        record("O ROBO WALL", *along(0, 100.0, -70.0, 0.0, index=7), rotation=(1, yaw_x_from_left(0, 7), 0)),
         record(None, *along(0, 40.0, 0.0, 0.0, index=9), rotation=(3, 0, 0), parameters=(4.0, 4.0, 4.0)),
         record("C KILL ZERO", *along(0, 80.0, 0.0, 0.0, index=9), parameters=box),
     ]
