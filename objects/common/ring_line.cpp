@@ -279,8 +279,6 @@ namespace {
 
 constexpr int8_t kGroupRingTaken = 3; // the ring's own mode once it is picked up
 
-uint8_t& RingBit(TaskWork* ring) { return ring->workBytesA[0]; }
-
 void LayRingGroup(Task* task) {
     TaskWork* tw = task->work;
     task->destructor = DeleteTaskNow;
@@ -298,7 +296,7 @@ void LayRingGroup(Task* task) {
         if (ring == nullptr) continue;
         ring->work->position = {tw->position.x + offset.x, tw->position.y + offset.y, tw->position.z + offset.z};
         ring->work->rotation = {0, 0, 0};
-        RingBit(ring->work) = bit;
+        RingGroupBit(ring->work) = bit;
     }
     tw->mode = kRingGroupLive;
 }
@@ -316,11 +314,12 @@ void RingGroupMain(Task* task) {
         for (Task* ring = task->firstChild; ring != nullptr; ring = ring->next) {
             if (ring->work == nullptr) continue;
             if (ring->work->mode == kGroupRingTaken) {
-                SetSetEntryUserByte(task, static_cast<uint8_t>(GetSetEntryUserByte(task) | RingBit(ring->work)));
+                SetSetEntryUserByte(task, static_cast<uint8_t>(GetSetEntryUserByte(task) | RingGroupBit(ring->work)));
             }
             // A ring that left the range takes the group with it; the
             // placement makes the group again when it comes back in range.
-            if (ring->exec == DestroyTask) tw->mode = kRingGroupLeaving;
+            // A ring taken ends too, but the group stays for the others.
+            if (ring->exec == DestroyTask && RingOutOfRangeByte(ring->work) != 0) tw->mode = kRingGroupLeaving;
         }
         break;
     case kRingGroupLeaving:

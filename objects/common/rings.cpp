@@ -211,8 +211,14 @@ uint32_t RingMagnetAttract(TaskWork* ring) {
     return 1;
 }
 
+uint8_t& RingGroupBit(TaskWork* ring) { return ring->workBytesA[0]; }
+uint8_t& RingOutOfRangeByte(TaskWork* ring) { return ring->workBytesA[1]; }
+
 void RingMain(Task* task) {
-    if (KillIfOutOfRange(task)) return;
+    if (KillIfOutOfRange(task)) {
+        RingOutOfRangeByte(task->work) = 1;
+        return;
+    }
     TaskWork* tw = task->work;
     switch (tw->mode) {
     case kRingWait:

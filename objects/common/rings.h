@@ -25,6 +25,11 @@ extern const SpriteFrame* RingSparkleFrames;
 void InitRingSparkle();
 
 void RingMain(Task* task);
+// A placed ring's first spare word: a ring group keeps the ring's bit in its
+// low byte; the ring sets the second byte when it leaves the range, so the
+// group can tell a ring ranged out from one that was taken.
+uint8_t& RingGroupBit(TaskWork* ring);
+uint8_t& RingOutOfRangeByte(TaskWork* ring);
 void DroppedRingMain(Task* task);
 // A scattered ring's small work: the ground height it bounces on and the
 // passes until it looks for the ground again.

@@ -43,27 +43,6 @@ constexpr uint8_t kPieceWork = kTaskWork | kTaskMotionWork;
 int32_t RandomSpin() { return static_cast<int32_t>(Random01() * 4096.0f) - 2048; }
 Angle RandomAngle() { return static_cast<Angle>(Random01() * 65536.0f); }
 
-void DrawDrumPart(Task* task) {
-    if (LogicPassesLeft != 0) return;
-    TaskWork* tw = task->work;
-    Model* model = DebrisCutModelOf(tw);
-    if (model == nullptr) return;
-    PushPiecePlace(tw);
-    DrawModelCulled(model, 1.0f);
-    kvPopMatrix1();
-}
-
-// A scrap: a small debris model in one of the drum's colours, at a uniform
-// scale of its scale x.
-void DebrisScrapDisplay(Task* task) {
-    if (LogicPassesLeft != 0) return;
-    TaskWork* tw = task->work;
-    PushPiecePlace(tw);
-    kvScale(nullptr, tw->scale.x, tw->scale.x, tw->scale.x);
-    DrawDebrisPiece(tw);
-    kvPopMatrix1();
-}
-
 void LaunchDrumPart(Task* drum, const ObjectNode* node) {
     Task* t = CreateChildTask(kPieceWork, DrumPartMain, drum);
     if (t == nullptr) return;
@@ -105,6 +84,27 @@ void LaunchDrumScrap(Task* drum) {
 
 } // namespace
 
+void DrawCutPiece(Task* task) {
+    if (LogicPassesLeft != 0) return;
+    TaskWork* tw = task->work;
+    Model* model = DebrisCutModelOf(tw);
+    if (model == nullptr) return;
+    PushPiecePlace(tw);
+    DrawModelCulled(model, 1.0f);
+    kvPopMatrix1();
+}
+
+// A scrap: a small debris model in one of the broken object's colours, at a
+// uniform scale of its scale x.
+void DrawDebrisScrap(Task* task) {
+    if (LogicPassesLeft != 0) return;
+    TaskWork* tw = task->work;
+    PushPiecePlace(tw);
+    kvScale(nullptr, tw->scale.x, tw->scale.x, tw->scale.x);
+    DrawDebrisPiece(tw);
+    kvPopMatrix1();
+}
+
 void PushPiecePlace(const TaskWork* tw) {
     SetStageObjectTexlist();
     kvPushMatrix(nullptr);
@@ -124,7 +124,7 @@ void PushYawPlace(const TaskWork* tw) {
 // A part smokes while it lies after its first landing, until it bounces
 // again.
 void DrumPartMain(Task* task) {
-    RunDebrisPiece(task, DebrisSpin::XZ, DrawDrumPart);
+    RunDebrisPiece(task, DebrisSpin::XZ, DrawCutPiece);
     if (DebrisLandingsOf(task->work) != 1) return;
     static FactoryPuffDesc smoke = [] {
         FactoryPuffDesc d = kShardSpriteDefaults;
@@ -137,7 +137,7 @@ void DrumPartMain(Task* task) {
     SpawnFactoryPuff(&smoke);
 }
 
-void DrumScrapMain(Task* task) { RunDebrisPiece(task, DebrisSpin::ZOnly, DebrisScrapDisplay); }
+void DrumScrapMain(Task* task) { RunDebrisPiece(task, DebrisSpin::ZOnly, DrawDebrisScrap); }
 
 void BurstDrum(Task* drum) {
     if (DrumModel == nullptr) return;

@@ -32,6 +32,11 @@ void DrumScrapMain(Task* task);
 void PushPiecePlace(const TaskWork* tw);
 // The same turned about y only: the standing machines draw under it.
 void PushYawPlace(const TaskWork* tw);
+// A piece cut from a broken object's tree, drawing its node's model, and a
+// scrap, a small debris model at a uniform scale of its scale x: both at
+// their place and turn.
+void DrawCutPiece(Task* task);
+void DrawDebrisScrap(Task* task);
 
 void BuildDrumModel();
 void BuildDebrisModels();

@@ -19,6 +19,8 @@
 #include "stages/forgemaw/hazards.h"
 #include "stages/forgemaw/ladder.h"
 #include "stages/forgemaw/pylon.h"
+#include "stages/forgemaw/robot_shutter.h"
+#include "stages/forgemaw/robot_wall.h"
 #include "stages/forgemaw/targets.h"
 
 void RegisterForgemawKindSlots() {
@@ -92,6 +94,10 @@ void RegisterForgemawKindSlots() {
         {"O HAMMER", {ZX_MODEL_SLOT(HazardModels.hammerFrame), ZX_MODEL_SLOT(HazardModels.hammer)}, factory},
         {"O MOVA_THORN", {ZX_MODEL_SLOT(HazardModels.thornMount), ZX_MODEL_SLOT(HazardModels.thornChain),
                           ZX_MODEL_SLOT(HazardModels.thornBall)}, factory},
+        {"O ROBO SHUTTER", {ZX_MODEL_SLOT(RobotShutterModels.closed), ZX_MODEL_SLOT(RobotShutterModels.broken),
+                            ZX_MODEL_SLOT(RobotShutterModels.panels)}, factory},
+        {"O ROBO WALL", {ZX_MODEL_SLOT(RobotWallModels.intact), ZX_MODEL_SLOT(RobotWallModels.broken),
+                         ZX_MODEL_SLOT(RobotWallModels.pieces)}, factory},
         {"O CONTAINER", {ZX_MODEL_SLOT(HazardModels.container)}, factory},
         {"O SETSTEP", {ZX_MODEL_SLOT(HazardModels.step)}, factory},
         {"O HASIGO", {ZX_MODEL_SLOT(FactoryLadderModel)}, factory},
@@ -100,6 +106,8 @@ void RegisterForgemawKindSlots() {
         {"C FAKE RYN", {}, factory, "an invisible box: the chosen unit sends Ryn on to the high floor"},
         {"C RELEASE", {}, factory, "an invisible trigger: it clears the stage or places the end capsule"},
         {"C SCENECHANGER", {}, factory, "an invisible trigger: it asks for the scene change of its code"},
+        {"C APP ZERO", {}, factory, "an invisible trigger: it calls the robot out; a faint box while stopped"},
+        {"C KILL ZERO", {}, factory, "an invisible trigger: it removes the robot; a faint box while stopped"},
     };
     RegisterKindModelSlots(rows);
 }

@@ -8,10 +8,13 @@
 // spinning tubes (53-57), the fan, the floating platform, the intake and the
 // outlet (58-61), the ladder and the pylon (68-69), the hammer, the thorns,
 // the container and the step (82-85), the light fittings (70-71) and the fan
-// blade (77). The rest wait for their routines: the pursuing robot's
-// triggers and walls (40-44), robot arms and the lamp (62-66), the rubber
-// fence (67), lights, cameras and decoration (72-76, 78-81).
+// blade (77), the robot's appear and remove triggers, its shutter and wall
+// (40-43) and, last, the robot trigger box of Ryn's chase (86). The rest
+// wait for their routines: the arm wall (44), robot arms and the
+// lamp (62-66), the rubber fence (67), lights, cameras and decoration
+// (72-76, 78-81).
 #include "core/ids.h"
+#include "objects/common/robot_trigger.h"
 #include "objects/common/scene_changer.h"
 #include "objects/object_lists.h"
 #include "stages/forgemaw/belts.h"
@@ -27,6 +30,9 @@
 #include "stages/forgemaw/ladder.h"
 #include "stages/forgemaw/pylon.h"
 #include "stages/forgemaw/release_touch.h"
+#include "stages/forgemaw/robot_shutter.h"
+#include "stages/forgemaw/robot_triggers.h"
+#include "stages/forgemaw/robot_wall.h"
 #include "stages/forgemaw/targets.h"
 
 namespace {
@@ -51,10 +57,10 @@ constexpr auto kKinds = CommonKindsThen({
     {kTaskWork, 3, kSpawnOwnRange, kCommonObjectRange, 0, ColourDoorMain, "O COLOR DOOR"},          // 37
     {kTaskWork, 3, kSpawnOwnRange, kCommonObjectRange, 0, SignDoorMain, "O COLOR DOOR2"},           // 38
     {kTaskWork, 3, kSpawnOwnRange, kCommonObjectRange, 0, FakeRynMain, "C FAKE RYN"},               // 39
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "C APP ZERO"},                                              // 40
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "C KILL ZERO"},                                             // 41
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O ROBO SHUTTER"},                                          // 42
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O ROBO WALL"},                                             // 43
+    {kTaskWork, 3, kSpawnOwnRange, kCommonObjectRange, 0, RobotAppearTriggerMain, "C APP ZERO"},    // 40
+    {kTaskWork, 3, kSpawnOwnRange, kCommonObjectRange, 0, RobotKillTriggerMain, "C KILL ZERO"},     // 41
+    {kTaskWork, 3, kSpawnOwnRange, kCommonObjectRange, 0, RobotShutterMain, "O ROBO SHUTTER"},      // 42
+    {kTaskWork, 3, kSpawnOwnRange, kCommonObjectRange, 0, RobotWallMain, "O ROBO WALL"},            // 43
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O ARM WALL"},                                              // 44
     {kTaskWork, 3, kSpawnOwnRange, kCommonObjectRange, 0, DrumMain, "O DRUM"},                      // 45
     {kTaskWork, 3, kSpawnOwnRange, kCommonObjectRange, 0, RynDrumMain, "O RYN DRUM"},               // 46
@@ -97,6 +103,7 @@ constexpr auto kKinds = CommonKindsThen({
     {kTaskWork, 3, kSpawnOwnRange, kGateRangeSq, 0, HangingThornMain, "O MOVA_THORN"},              // 83
     {kTaskWork, 3, kSpawnOwnRange, kGateRangeSq, 0, FactoryContainerMain, "O CONTAINER"},           // 84
     {kTaskWork, 3, kSpawnOwnRange, kGateRangeSq, 0, FactoryStepMain, "O SETSTEP"},                  // 85
+    {kTaskWork, 3, kSpawnOwnRange, kCommonObjectRange, 0, RobotTriggerMain, nullptr},               // 86, the robot trigger box
 });
 
 constinit const ObjectList kList = {kKinds.size(), kKinds.data()};

@@ -31,6 +31,9 @@
 #include "stages/forgemaw/ladder.h"
 #include "stages/forgemaw/pylon.h"
 #include "stages/forgemaw/rail_cameras.h"
+#include "stages/forgemaw/robot_shutter.h"
+#include "stages/forgemaw/robot_triggers.h"
+#include "stages/forgemaw/robot_wall.h"
 #include "stages/forgemaw/targets.h"
 
 // Act 0 runs from the robot drop (170, -160, 550) down the hall past the
@@ -272,6 +275,9 @@ void BindForgemawStageData() {
         BuildFactoryFanModels();
         BuildBeltModels();
         BuildHazardModels();
+        BuildRobotTriggerModels();
+        BuildRobotShutterModels();
+        BuildRobotWallModels();
         BuildFactoryLadderModel();
         BuildPylonModels();
         BuildTargetModels();

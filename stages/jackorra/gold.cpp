@@ -22,6 +22,7 @@
 #include "stages/common/dynamic_objects.h"
 #include "stages/jackorra/hall_kinds.h"
 #include "stages/jackorra/jackorra.h"
+#include "stages/jackorra/zibex_statue.h"
 
 ObjectNode* GoldPileModel = nullptr;
 
@@ -125,7 +126,7 @@ void GoldPileExec(Task* task) {
     if (ObjectNode* node = PileNode(tw)) node->position.y = tw->position.y + offset;
     if (tw->collision != nullptr) tw->collision->entries[0].centre.y = offset + kPileBoxLift;
     tw->subMode = GoldLevel(gold);
-    // pending: SetStatueGoldLevel()
+    SetStatueGoldLevel(tw->subMode);
     RegisterCollision(tw);
     if (tw->spareWord != 0xFFFF) ++tw->spareWord;
 }

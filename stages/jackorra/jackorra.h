@@ -91,6 +91,7 @@ struct JackorraStage {
     float mudLevel;               // JackorraMudLevel: 0 to 1, a full pool at the level's start
     uint32_t mudChanged;          // JackorraMudChanged: raised when the level moves
     TaskWork* statue;             // StatueState: the breakable statue, while there is one
+    TaskWork* zibexStatue;        // the first of Zibex's own statues, which shows the gold's look
 };
 extern JackorraStage JackorraState;
 

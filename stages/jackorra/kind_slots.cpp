@@ -23,6 +23,7 @@
 #include "stages/jackorra/swarms.h"
 #include "stages/jackorra/table_lamps.h"
 #include "stages/jackorra/targets.h"
+#include "stages/jackorra/zibex_statue.h"
 #include "stages/jackorra/stage_data.h"
 
 // A decoration's row: the model it draws.
@@ -151,6 +152,11 @@ void RegisterJackorraKindSlots() {
         ZX_DECORATION_ROW("O SHWHD", 35),
         ZX_DECORATION_ROW("O NEOKAB", 36),
         {"O 6SLOT2", {ZX_MODEL_SLOT(JackorraRingMachine.base), ZX_MODEL_SLOT(JackorraRingMachine.top)}, hall},
+        {"O ZIBZ", {ZX_MODEL_SLOT(JackorraZibexStatue.looks[1][0]), ZX_MODEL_SLOT(JackorraZibexStatue.looks[1][1]),
+                    ZX_MODEL_SLOT(JackorraZibexStatue.looks[2][0]), ZX_MODEL_SLOT(JackorraZibexStatue.looks[2][1]),
+                    ZX_MODEL_SLOT(JackorraZibexStatue.looks[3][0]), ZX_MODEL_SLOT(JackorraZibexStatue.looks[3][1]),
+                    ZX_MODEL_SLOT(JackorraZibexStatue.looks[4][0])}, hall},
+        {"O 6SLOT", {ZX_MODEL_SLOT(JackorraRingMachine.drumBase), ZX_MODEL_SLOT(JackorraRingMachine.drum)}, hall},
         {"O CCYL2", {}, hall, "an invisible collision shape sized by its placement"},
         {"O CCAP", {}, hall, "an invisible collision shape sized by its placement"},
         {"O CRECT2", {}, hall, "an invisible collision shape sized by its placement"},

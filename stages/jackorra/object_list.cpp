@@ -36,6 +36,7 @@
 #include "stages/jackorra/neon_sign.h"
 #include "stages/jackorra/puffs.h"
 #include "stages/jackorra/ring_machine.h"
+#include "stages/jackorra/zibex_statue.h"
 #include "stages/jackorra/runners.h"
 #include "stages/jackorra/slot_reels.h"
 #include "stages/jackorra/statue.h"
@@ -181,8 +182,8 @@ constexpr ObjectListEntry kKinds[] = {
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O TSDOOR"}, // 142
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O SRDOOR"}, // 143
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O KKDOOR"}, // 144
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O ZIBZ"}, // 145
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O 6SLOT"}, // 146
+    {kTaskWork, 3, kSpawnOwnRange, 360000.0f, 0, ZibexOwnStatueMain, "O ZIBZ"}, // 145
+    {kTaskWork, 3, kSpawnOwnRange, 360000.0f, 0, RingDrumMain, "O 6SLOT"}, // 146
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O SLOTKAN"}, // 147
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O CARDKAN"}, // 148
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O M1FNEO"}, // 149

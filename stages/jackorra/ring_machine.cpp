@@ -58,6 +58,7 @@ float& SpinDegrees(TaskWork* tw) { return tw->scale.y; }
 float& Pitch(TaskWork* tw) { return tw->scale.z; }
 
 std::vector<UvFrameEntry> machineFrames;
+std::vector<UvFrameEntry> drumFrames;
 
 void StepMachineFrame(TaskWork* tw) {
     if (Pitch(tw) < 0.0f) return;
@@ -127,6 +128,52 @@ constexpr PlatformRow kPlatforms[2] = {
 void ReleaseRingMachine(Task*) {
     ReleaseUvFrameEntries(machineFrames.data(), static_cast<int32_t>(machineFrames.size()));
 }
+void ReleaseRingDrum(Task*) { ReleaseUvFrameEntries(drumFrames.data(), static_cast<int32_t>(drumFrames.size())); }
+
+void SetUpMachine(Task* task, std::vector<UvFrameEntry>& frames) {
+    TaskWork* tw = task->work;
+    tw->rotation.x = 0;
+    tw->rotation.z = 0;
+    InitCollision(task, kMachineShapes, 2, kKindCollision);
+    tw->mode = 0;
+    Frame(tw) = 0;
+    StepCounter(tw) = 0;
+    HitsLeft(tw) = kRingMachineHits;
+    Spin(tw) = crt_rand() & 0xFFFF;
+    Height(tw) = 0.0f;
+    Boost(tw) = 0.0f;
+    InitUvFrameEntries(frames.data(), static_cast<int32_t>(frames.size()));
+}
+
+// One pass after the display: spin, pictures, hits, jump, collision.
+void RunMachine(TaskWork* tw) {
+    Spin(tw) += static_cast<int32_t>((1.0f + Boost(tw)) * SpinDegrees(tw) * 65536.0f / 360.0f);
+    StepMachineFrame(tw);
+    if (tw->collision != nullptr) tw->collision->flags &= ~kCollisionAttackable;
+    CountHits(tw);
+    Jump(tw);
+    if (tw->collision != nullptr) tw->collision->entries[1].rotation[1] = Spin(tw);
+    RegisterCollision(tw);
+}
+
+// The stand raised by 0.8 of the jump, the top turned by the spin and
+// raised by the whole jump, under the current picture.
+void DrawMachine(const TaskWork* tw, ObjectNode* base, ObjectNode* top, std::vector<UvFrameEntry>& frames) {
+    if (base == nullptr || top == nullptr) return;
+    const uint8_t frame = tw->subMode;
+    UvFrameEntry* row = frame > 0 && frame <= frames.size() ? &frames[frame - 1] : nullptr;
+    if (row != nullptr) ApplyUvFrameEntries(row, 1);
+    GetJackorraTexlist(kHallTexlistId);
+    kvPushMatrix(nullptr);
+    kvTranslate(nullptr, tw->position.x, tw->position.y + kJumpLift * tw->workFloatA, tw->position.z);
+    if (tw->rotation.y) kvRotateY(nullptr, tw->rotation.y);
+    DrawModelCulled(static_cast<Model*>(base->model), 1.0f);
+    kvRotateY(nullptr, tw->objectInt);
+    kvTranslate(nullptr, 0.0f, tw->workFloatA, 0.0f);
+    DrawObjectCulled(top, 1.0f);
+    kvPopMatrix1();
+    if (row != nullptr) RestoreUvFrameEntries(row, 1);
+}
 
 ObjectNode* PlatformModel(const TaskWork* tw) { return static_cast<ObjectNode*>(tw->workPtrA); }
 float PlatformRadius(const TaskWork* tw) { return tw->workFloatB; }
@@ -139,53 +186,42 @@ void RingMachineMain(Task* task) {
 }
 
 void InitRingMachine(Task* task) {
-    TaskWork* tw = task->work;
-    tw->rotation.x = 0;
-    tw->rotation.z = 0;
-    InitCollision(task, kMachineShapes, 2, kKindCollision);
+    SetUpMachine(task, machineFrames);
     task->display = RingMachineDisplay;
     task->exec = RingMachineExec;
     task->destructor = ReleaseRingMachine;
-    tw->mode = 0;
-    Frame(tw) = 0;
-    StepCounter(tw) = 0;
-    HitsLeft(tw) = kRingMachineHits;
-    Spin(tw) = crt_rand() & 0xFFFF;
-    Height(tw) = 0.0f;
-    Boost(tw) = 0.0f;
-    InitUvFrameEntries(machineFrames.data(), static_cast<int32_t>(machineFrames.size()));
 }
 
 void RingMachineExec(Task* task) {
-    TaskWork* tw = task->work;
     if (KillIfOutOfRangeSq(task, kHallKindRange)) return;
     RingMachineDisplay(task);
-    Spin(tw) += static_cast<int32_t>((1.0f + Boost(tw)) * SpinDegrees(tw) * 65536.0f / 360.0f);
-    StepMachineFrame(tw);
-    if (tw->collision != nullptr) tw->collision->flags &= ~kCollisionAttackable;
-    CountHits(tw);
-    Jump(tw);
-    if (tw->collision != nullptr) tw->collision->entries[1].rotation[1] = Spin(tw);
-    RegisterCollision(tw);
+    RunMachine(task->work);
 }
 
 void RingMachineDisplay(Task* task) {
     TaskWork* tw = task->work;
     if (KillIfOutOfRangeSq(task, kHallKindRange) || IsPointHiddenFromView(tw->position, kVisibleRadius)) return;
-    const RingMachineModels& m = JackorraRingMachine;
-    if (m.base == nullptr || m.top == nullptr) return;
-    UvFrameEntry* row = Frame(tw) > 0 && !machineFrames.empty() ? &machineFrames[Frame(tw) - 1] : nullptr;
-    if (row != nullptr) ApplyUvFrameEntries(row, 1);
-    GetJackorraTexlist(kHallTexlistId);
-    kvPushMatrix(nullptr);
-    kvTranslate(nullptr, tw->position.x, tw->position.y + kJumpLift * Height(tw), tw->position.z);
-    if (tw->rotation.y) kvRotateY(nullptr, tw->rotation.y);
-    DrawModelCulled(static_cast<Model*>(m.base->model), 1.0f);
-    kvRotateY(nullptr, Spin(tw));
-    kvTranslate(nullptr, 0.0f, Height(tw), 0.0f);
-    DrawObjectCulled(m.top, 1.0f);
-    kvPopMatrix1();
-    if (row != nullptr) RestoreUvFrameEntries(row, 1);
+    DrawMachine(tw, JackorraRingMachine.base, JackorraRingMachine.top, machineFrames);
+}
+
+void RingDrumMain(Task* task) {
+    if (KillIfOutOfRangeSq(task, kHallKindRange)) return;
+    SetUpMachine(task, drumFrames);
+    task->display = RingDrumDisplay;
+    task->exec = RingDrumExec;
+    task->destructor = ReleaseRingDrum;
+}
+
+void RingDrumExec(Task* task) {
+    if (KillIfOutOfRangeSq(task, kHallKindRange)) return;
+    RingDrumDisplay(task);
+    RunMachine(task->work);
+}
+
+void RingDrumDisplay(Task* task) {
+    TaskWork* tw = task->work;
+    if (KillIfOutOfRangeSq(task, kHallKindRange) || IsPointHiddenFromView(tw->position, kVisibleRadius)) return;
+    DrawMachine(tw, JackorraRingMachine.drumBase, JackorraRingMachine.drum, drumFrames);
 }
 
 template <int S>
@@ -262,4 +298,10 @@ void BuildRingMachineModels() {
         rims->child = body;
         m.platforms[p] = rims;
     }
+    // The drum: pictures 52-53, its drum's picture stepping by 64 in u.
+    m.drumBase = stand_in::TexturedBoxNode(stand_in::Sphere({0, -6.0f, 0}, 20.0f), 52);
+    m.drum = stand_in::TexturedBoxNode(stand_in::Extent{{0, 19.0f, 0}, {2.0f, 4.0f, 11.0f}}, 53);
+    ModelMesh* face = &static_cast<Model*>(m.drum->model)->meshes[0];
+    const int16_t facePairs = static_cast<int16_t>(face->polygonCount * 4);
+    for (uint16_t u : {64, 128, 192}) drumFrames.push_back({face, facePairs, u, 0, 0, nullptr, nullptr});
 }

@@ -10,6 +10,8 @@ struct RingMachineModels {
     ObjectNode* base;
     ObjectNode* top;
     ObjectNode* platforms[2]; // "O KDANL", "O KDANM": rims, their first child the body
+    ObjectNode* drumBase;     // "O 6SLOT": the ring drum's stand and its turning drum
+    ObjectNode* drum;
 };
 extern RingMachineModels JackorraRingMachine;
 
@@ -20,6 +22,11 @@ void RingMachineMain(Task* task);
 void InitRingMachine(Task* task);
 void RingMachineExec(Task* task);
 void RingMachineDisplay(Task* task);
+// "O 6SLOT": the ring drum pays and jumps as the machine does, with its own
+// stand, drum and pictures.
+void RingDrumMain(Task* task);
+void RingDrumExec(Task* task);
+void RingDrumDisplay(Task* task);
 template <int Shape>
 void CollisionShapeMain(Task* task);
 void CollisionShapeExec(Task* task);

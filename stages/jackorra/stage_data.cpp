@@ -24,6 +24,7 @@
 #include "stages/jackorra/neon_sign.h"
 #include "stages/jackorra/terrain_anim.h"
 #include "stages/jackorra/ring_machine.h"
+#include "stages/jackorra/zibex_statue.h"
 #include "stages/jackorra/runners.h"
 #include "stages/jackorra/slot_reels.h"
 #include "stages/jackorra/statue.h"
@@ -213,6 +214,7 @@ void BindJackorraStageData() {
         BuildRunnerModels();
         BuildSwarmSprites();
         BuildStatueModels();
+        BuildZibexStatueModels();
         BuildHookModel();
         BuildNeonSignModels();
         BuildFanModels();

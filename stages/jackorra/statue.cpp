@@ -27,6 +27,7 @@
 #include "stages/common/dynamic_objects.h"
 #include "stages/jackorra/hall_kinds.h"
 #include "stages/jackorra/jackorra.h"
+#include "stages/jackorra/zibex_statue.h"
 
 StatueModels JackorraStatue{};
 
@@ -95,9 +96,6 @@ Vec3 Place(const TaskWork* tw, const Vec3& local) {
     const Vec3 d = Turn(tw, local);
     return {tw->position.x + d.x, tw->position.y + d.y, tw->position.z + d.z};
 }
-
-// Zibex's statue is not this one: it only waits in range.
-void StatueWaitExec(Task* task) { KillIfOutOfRangeSq(task, kStatueRange); }
 
 bool PlayerBreaksIt(const TaskWork* tw) {
     const CollisionInfo* c = tw->collision;
@@ -237,8 +235,7 @@ int32_t StatueStateNow() {
 void ZibexStatueMain(Task* task) {
     if (KillIfOutOfRangeSq(task, kStatueRange)) return;
     if (GetPlayerCharacter(0) == Character::Zibex) {
-        // pending: ZibexStatueMain (the statue Zibex sees, "O ZIBZ", hands him to its main)
-        task->exec = StatueWaitExec;
+        InitZibexOwnStatue(task);
         return;
     }
     InitBreakableStatue(task);

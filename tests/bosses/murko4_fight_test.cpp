@@ -4,6 +4,7 @@
 // columns, wake rings, returning drops and the ground wave.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 
@@ -33,6 +34,7 @@
 #include "player/player_slots.h"
 #include "player/player_fixture.h"
 #include "player_fixture.h"
+#include "support/colour_recorder.h"
 #include "support/late_queue_view.h"
 #include "support/pack_folder.h"
 #include "support/startup_drawing.h"
@@ -709,6 +711,52 @@ TEST_F(MurkoForm4BlendTest, SprayPuffsAndBallFragmentsQueueAdditive) {
         EXPECT_EQ(e->blend, kAdditive);
     }
     EXPECT_EQ(DrawBlendByte, kOrdinary);
+}
+
+// A returning drop glows half see-through white over what is behind it: the
+// device gets its vertices white at half alpha, blended by their alpha over
+// the scene, not the stand-in's own colour drawn solid.
+TEST_F(MurkoForm4BlendTest, AReturningDropReachesTheDeviceHalfSeeThroughWhite) {
+    packs.WritePack("MURKO4_COMMON", 4);
+    LoadStageObjectTexlists();
+    AddPlayer(Vec3{300.0f, 0.0f, 300.0f});
+    const Vec3 at{0.0f, 40.0f, 0.0f};
+    ASSERT_NE(CreateReturningDrop(&at), nullptr);
+    test_support::ColourRecorder rec;
+    late_view::LookFrom({0.0f, 60.0f, 200.0f}, {0.0f, 20.0f, 0.0f});
+    ResetLateDraw();
+    Pass();
+    ASSERT_EQ(late_view::Queued(kLateModel).size(), 1u);
+    // The device's states as the flush finds them, then each one it changes.
+    using host::gfx::RenderState;
+    uint32_t src = rec.dev.getRenderState(RenderState::SrcBlend), dst = rec.dev.getRenderState(RenderState::DestBlend),
+             blendOn = rec.dev.getRenderState(RenderState::AlphaBlendEnable);
+    rec.dev.clearCalls();
+    FlushLateDraw();
+    int glowDraws = 0, otherDraws = 0;
+    for (const host::gfx::RecordedCall& call : rec.dev.calls()) {
+        if (call.kind == host::gfx::CallKind::SetRenderState) {
+            const auto state = static_cast<RenderState>(call.a[0]);
+            if (state == RenderState::SrcBlend) src = call.a[1];
+            if (state == RenderState::DestBlend) dst = call.a[1];
+            if (state == RenderState::AlphaBlendEnable) blendOn = call.a[1];
+            continue;
+        }
+        if (call.kind != host::gfx::CallKind::DrawPrimitiveUP && call.kind != host::gfx::CallKind::DrawPrimitive)
+            continue;
+        // White at half alpha, as the drawers pack the glow's colour (b, g, r, a).
+        const uint8_t bytes[4] = {0xFF, 0xFF, 0xFF, 0x7F};
+        if (std::search(call.vertices.begin(), call.vertices.end(), bytes, bytes + 4) == call.vertices.end()) {
+            ++otherDraws;
+            continue;
+        }
+        ++glowDraws;
+        EXPECT_NE(blendOn, 0u);
+        EXPECT_EQ(src, host::gfx::blend::SrcAlpha);
+        EXPECT_EQ(dst, host::gfx::blend::InvSrcAlpha);
+    }
+    EXPECT_GT(glowDraws, 0);
+    EXPECT_EQ(otherDraws, 0);
 }
 
 } // namespace

@@ -2,9 +2,12 @@
 // mood its affection for him gives (50 and -50 are still neutral), and
 // thrown it leaves along his facing at (1.2 sin h, 0.87, 1.2 cos h),
 // h = 16384 - his yaw, then lands and recovers. What hatches first plays
-// its way out of the egg. A hat he brings it is worn once it has learnt how.
+// its way out of the egg. A hat he brings it is worn once it has learnt how;
+// thrown against a wall it loses the hat it wears.
 #include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <vector>
 
 #include "core/input/game_input.h"
 #include "core/math/angles.h"
@@ -18,10 +21,14 @@
 #include "garden/core/world_registry.h"
 #include "garden/items/eggs.h"
 #include "garden/items/fruit_hats.h"
+#include "garden/items/item_table.h"
 #include "garden/objects/garden_places.h"
 #include "player/collision/check_pass.h"
 #include "player/collision/collision_info.h"
+#include "player/land/ground_cache.h"
+#include "player/land/land_table.h"
 #include "player/player_requests.h"
+#include "stages/common/quad_models.h"
 
 namespace {
 
@@ -349,6 +356,89 @@ TEST_F(HatTest, ACreatureWearsAHatHeBringsItOnlyOnceItHasLearntHow) {
         ResetCollisionLists();
     }
     ActionFlags = AnimalFlags = 0;
+}
+
+} // namespace
+
+namespace {
+
+// Thrown against a wall, a creature loses the hat it wears, a bought one
+// (1-15) or an egg's shell (16 up): the hat falls where a hat slot of the
+// garden's list is free, and its head is bare.
+class WornHatTest : public HeldTest {
+protected:
+    // No hat lies about in the file.
+    static void NoHatsAbout(MopiSaveFile& f) {
+        for (SavedItemEntry& e : f.hats) e = SavedItemEntry{-1, -1, 0, 0, 0, 0, 0};
+    }
+    // The first garden's land here has no wall in his reach: a floor about
+    // him and a wall across +x, 20 ahead of where he stands, made current as
+    // a stage makes its land current.
+    static void WallAhead(Vec3 at) {
+        static QuadModelStore store;
+        static std::vector<LandEntry> entries;
+        static LandTable table{};
+        entries.clear();
+        store.AddLand(entries, store.Grid({at.x - 100, at.y, at.z - 100}, {200, 0, 0}, {0, 0, 200}, 4, 4, 0, 0),
+                      kLandSolid);
+        store.AddLand(entries, store.Grid({at.x + 20, at.y - 10, at.z - 100}, {0, 60, 0}, {0, 0, 200}, 2, 4, 0, 0),
+                      kLandSolid);
+        table.entryCount = static_cast<int16_t>(entries.size());
+        table.distance = 3000.0f;
+        table.entries = entries.data();
+        SetCurrentLandTable(&table);
+        SetGroundCacheDirty();
+    }
+};
+
+TEST_F(WornHatTest, ThrownAgainstAWallItLosesTheHatItWears) {
+    struct Case {
+        const char* what;
+        uint8_t hat;
+    };
+    for (const Case& k : {Case{"a bought hat", 3}, Case{"a bought hat, the last", 15}, Case{"an egg's shell", 16 + 20},
+                          Case{"the last egg's shell", kHatInfoCount - 1}}) {
+        SCOPED_TRACE(k.what);
+        collisionsRun_ = false;
+        CreatureTest::EnterWith({{2, 1, {0, 0, 0}, 0.0f, 0, k.hat}}, NoHatsAbout);
+        MopiSaveFile& f = *AL_GetSaveBuffer();
+        for (int n = 0; n < 60; ++n) Pass();
+        // The creature comes back out before him, wearing its hat, and he
+        // lifts it.
+        TaskWork* p = Player();
+        const Vec3 ahead = PlayerYaw(p->rotation.y).Direction();
+        const Vec3 at{p->position.x + 4.0f * ahead.x, p->position.y, p->position.z + 4.0f * ahead.z};
+        Task* child = CreateMopi(&f.records[0], 0, nullptr, &at, 0);
+        ASSERT_NE(child, nullptr);
+        ASSERT_EQ(static_cast<int>(f.records[0].wornHat), k.hat);
+        ASSERT_TRUE(Lift(child));
+        // He turns toward the wall with it and lets go.
+        WallAhead(p->position);
+        for (int n = 0; n < 30; ++n) Pass(0, 0, 0, 0.8f);
+        ASSERT_TRUE(AL_IsHeldBehavior(AL_GetCurrentBehavior(child)));
+        EXPECT_EQ(static_cast<int>(f.records[0].wornHat), k.hat);
+        EXPECT_EQ(AL_GetWorldEntryCount(kWorldKindHat), 0);
+        ReleasePlayerHeldObject(0);
+        Pass(0, 0, 0, 0.8f);
+        ASSERT_EQ(AL_GetCurrentBehavior(child), AL_BehaviorThrown);
+        bool touched = false;
+        for (int n = 0; n < 120 && AL_GetCurrentBehavior(child) == AL_BehaviorThrown; ++n) {
+            Pass();
+            touched |= (AL_GetMoveWork(child)->state & kMoveTouchingWall) != 0;
+        }
+        EXPECT_TRUE(touched) << "it never met the wall";
+        EXPECT_EQ(static_cast<int>(f.records[0].wornHat), 0) << "the hat stayed on its head";
+        EXPECT_EQ(AL_GetWorldEntryCount(kWorldKindHat), 1);
+        if (AL_GetWorldEntryCount(kWorldKindHat) == 1)
+            EXPECT_EQ(AL_GetItemKind(AL_GetWorldEntry(kWorldKindHat, 0)), k.hat);
+        const int listed = static_cast<int>(std::count_if(std::begin(f.hats), std::end(f.hats),
+                                                          [&](const SavedItemEntry& e) { return e.kind == k.hat; }));
+        EXPECT_EQ(listed, 1);
+        SetCurrentLandTable(AL_GetStageLand(kStageGarden1));
+        DestroyAllTasks();
+        MopiMainEpilog();
+        ResetCollisionLists();
+    }
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // Ring formations: the loop that curves up from its foot and climbs, and
 // the group that stands at once in a row or on a circle and keeps the rings
 // taken out of the group made again.
+#include <algorithm>
 #include <cmath>
 #include <set>
 #include <vector>
@@ -124,6 +125,20 @@ protected:
         CreateTask(kTaskWork, kTaskLevelTop, SetManagerTask);
     }
     Task* Group() const { return SetStatusTable[0].task; }
+    static void Pass(TaskWork* player) {
+        RegisterCollision(player);
+        RunAllTasks();
+        RunCollisionChecks();
+    }
+    // A row of three rings at z 0, +20 and -20, made by the placement while
+    // player 0 stands at z 300, and run until they stand.
+    TaskWork* StartRowOfThree() {
+        TaskWork* p = AddPlayer(0, 0, {0.0f, 0.0f, 300.0f});
+        camera.position = p->position;
+        StartGroup({2.0f, 20.0f, 0.0f});
+        for (int i = 0; i < 6; ++i) Pass(p);
+        return p;
+    }
     std::string groupImage;
     std::vector<SetFileEntry> groupStorage;
     SetFile groupFile{};
@@ -153,15 +168,8 @@ TEST_F(RingGroupTest, ARowStandsAtZeroPlusAndMinusAndACircleRoundAnEmptyCentre) 
 }
 
 TEST_F(RingGroupTest, ARingTakenDoesNotComeBackWhenTheGroupIsMadeAgain) {
-    TaskWork* p = AddPlayer(0, 0, {0.0f, 0.0f, 300.0f});
-    camera.position = p->position;
-    StartGroup({2.0f, 20.0f, 0.0f});
-    auto pass = [&] {
-        RegisterCollision(p);
-        RunAllTasks();
-        RunCollisionChecks();
-    };
-    for (int i = 0; i < 6; ++i) pass();
+    TaskWork* p = StartRowOfThree();
+    auto pass = [&] { Pass(p); };
     ASSERT_NE(Group(), nullptr);
     ASSERT_EQ(Rings(Group()).size(), 3u);
     // The player runs into the ring at +20.
@@ -186,6 +194,41 @@ TEST_F(RingGroupTest, ARingTakenDoesNotComeBackWhenTheGroupIsMadeAgain) {
     std::set<int> zs;
     for (const Vec3& r : Rings(Group())) zs.insert(static_cast<int>(std::lround(r.z)));
     EXPECT_EQ(zs, (std::set<int>{0, -20}));
+}
+
+TEST_F(RingGroupTest, TakingOneRingLeavesTheGroupAndItsOtherRingsStanding) {
+    TaskWork* p = StartRowOfThree();
+    auto pass = [&] { Pass(p); };
+    Task* group = Group();
+    ASSERT_NE(group, nullptr);
+    ASSERT_EQ(Rings(group).size(), 3u);
+    // The rings at 0 and -20 are not touched: they should keep spinning on.
+    std::vector<TaskWork*> others;
+    std::vector<int32_t> spin;
+    for (Task* c = group->firstChild; c != nullptr; c = c->next) {
+        if (c->exec != RingMain || std::lround(c->work->position.z) == 20) continue;
+        others.push_back(c->work);
+        spin.push_back(c->work->rotation.y);
+    }
+    ASSERT_EQ(others.size(), 2u);
+    SetPlayerPosition(0, 0.0f, 0.0f, 20.0f);
+    p->position = {0.0f, 0.0f, 20.0f};
+    camera.position = p->position;
+    constexpr int kPasses = 40;
+    for (int i = 0; i < kPasses; ++i) {
+        pass();
+        ASSERT_EQ(Group(), group) << "pass " << i;
+        ASSERT_EQ(group->work->mode, kRingGroupLive) << "pass " << i;
+    }
+    EXPECT_EQ(GetSetEntryUserByte(group) & 0x02, 0x02);
+    std::vector<TaskWork*> left;
+    for (Task* c = group->firstChild; c != nullptr; c = c->next)
+        if (c->exec == RingMain) left.push_back(c->work);
+    ASSERT_EQ(left.size(), 2u);
+    for (size_t i = 0; i < others.size(); ++i) {
+        EXPECT_NE(std::find(left.begin(), left.end(), others[i]), left.end());
+        EXPECT_EQ(others[i]->rotation.y, spin[i] + 364 * kPasses) << "a ring started over";
+    }
 }
 
 } // namespace

@@ -904,7 +904,11 @@ TEST_F(JackorraHallKindsTest, AScrollThatWouldOverrunItsBufferLeavesTheMeshes) {
 
 } // namespace
 
+#include <string_view>
+
 #include "objects/common/rings.h"
+#include "objects/object_lists.h"
+#include "objects/set_manager.h"
 #include "stages/jackorra/ring_machine.h"
 
 namespace {
@@ -951,6 +955,56 @@ TEST_F(JackorraRingMachineTest, FiveHitsPayFourThreeTwoOneAndTheFifthNothing) {
     // With no hits left its pictures stop stepping and its spin winds down.
     EXPECT_EQ(m->work->scale.z, -1.0f);
     EXPECT_LT(m->work->scale.y, 2.0f * 0.5f);
+}
+
+// "O 6SLOT", the ring drum, as the object list places it: four hits spill
+// 4, 3, 2 and 1 rings, the drum jumping and spinning faster after each;
+// later hits spill nothing, its pictures stop and its spin winds down.
+TEST_F(JackorraRingMachineTest, TheRingDrumSpillsFourThreeTwoOneThenNothingAndWindsDown) {
+    const ObjectList* list = JackorraObjectLists.acts[0];
+    const ObjectListEntry* row = nullptr;
+    for (uint32_t k = 0; k < list->count; ++k)
+        if (list->entries[k].name != nullptr && std::string_view(list->entries[k].name) == "O 6SLOT")
+            row = &list->entries[k];
+    ASSERT_NE(row, nullptr);
+    ASSERT_NE(row->main, nullptr);
+    Task* d = CreateTask(kTaskWork, 3, row->main);
+    d->work->position = {0.0f, 0.0f, 0.0f};
+    d->work->scale = {0.0f, 3.0f, 1.0f};
+    player_->work->position = {30.0f, 0.0f, 0.0f};
+    d->exec(d);
+    ASSERT_EQ(d->exec, RingDrumExec);
+    EXPECT_EQ(d->display, RingDrumDisplay);
+    // Its pictures step 0, 1, 2, 3, 0 every pitch + 2 passes.
+    std::vector<int> frames;
+    for (int pass = 0; pass < 15; ++pass) {
+        Pass(d, false);
+        frames.push_back(d->work->subMode);
+    }
+    EXPECT_EQ(frames, (std::vector<int>{0, 0, 1, 1, 1, 2, 2, 2, 3, 3, 3, 0, 0, 0, 1}));
+    const int paid[] = {4, 3, 2, 1, 0, 0};
+    for (int hit = 0; hit < 6; ++hit) {
+        SCOPED_TRACE(hit);
+        const int before = ScatteredRings();
+        Pass(d, true);
+        EXPECT_EQ(ScatteredRings() - before, paid[hit]);
+        if (paid[hit] > 0) {
+            // The boost of 4 has lost 1.5% when the next pass turns the drum
+            // by (1 + boost) x 3 degrees; the drum leaves the floor.
+            const int32_t spinBefore = d->work->objectInt;
+            Pass(d, false);
+            const float boost = 4.0f * 0.985f;
+            EXPECT_EQ(d->work->objectInt - spinBefore, static_cast<int32_t>((1.0f + boost) * 3.0f * 65536.0f / 360.0f));
+            for (int pass = 0; pass < 2; ++pass) Pass(d, false);
+            EXPECT_GT(d->work->workFloatA, 0.0f);
+        }
+        for (int pass = 0; pass < 61; ++pass) Pass(d, false);
+    }
+    EXPECT_EQ(d->work->scale.z, -1.0f);
+    EXPECT_LT(d->work->scale.y, 3.0f * 0.5f);
+    const uint8_t stopped = d->work->subMode;
+    for (int pass = 0; pass < 20; ++pass) Pass(d, false);
+    EXPECT_EQ(d->work->subMode, stopped);
 }
 
 TEST_F(JackorraRingMachineTest, ACollisionShapeIsSizedByItsPlacementAndNeverReachesLessThanTwentyFive) {
@@ -1573,6 +1627,7 @@ TEST_F(JackorraSwarmTest, FliesRoundAPlayerStandingAmongThemScatterAwayFromHim) 
 } // namespace
 
 #include "stages/jackorra/statue.h"
+#include "stages/jackorra/zibex_statue.h"
 
 namespace {
 
@@ -1607,7 +1662,9 @@ TEST_F(JackorraStatueTest, ForZibexNoStatueBreaksAndItsFragmentsAndBoxStayAway) 
     player_->work->objectWord = Character::Zibex << 8;
     Task* t = Statue();
     EXPECT_EQ(JackorraState.statue, nullptr);
-    EXPECT_EQ(t->work->collision, nullptr);
+    // He is handed to his own statue, which never breaks.
+    EXPECT_EQ(t->exec, ZibexOwnStatueExec);
+    EXPECT_EQ(JackorraState.zibexStatue, t->work);
     EXPECT_EQ(StatueStateNow(), -1);
     Task* box = CreateTask(kTaskWork, 3, StatueBoxMain);
     box->work->scale = {40.0f, 0.0f, 0.0f};
@@ -1615,6 +1672,64 @@ TEST_F(JackorraStatueTest, ForZibexNoStatueBreaksAndItsFragmentsAndBoxStayAway) 
     ResetCollisionLists();
     for (int pass = 0; pass < 5; ++pass) box->exec(box);
     EXPECT_EQ(Boxes(), 0);
+}
+
+// "O ZIBZ" as the object list places it: for Zibex the first one placed
+// shows the look the gold pile's level picks, nothing below 200 gold; a
+// second one placed keeps look 0.
+TEST_F(JackorraStatueTest, ZibexsOwnStatueShowsTheLookOfHisGold) {
+    player_->work->objectWord = Character::Zibex << 8;
+    TaskFunc main = nullptr;
+    const ObjectList* list = JackorraObjectLists.acts[0];
+    for (uint32_t k = 0; k < list->count; ++k)
+        if (list->entries[k].name != nullptr && std::string_view(list->entries[k].name) == "O ZIBZ")
+            main = list->entries[k].main;
+    ASSERT_NE(main, nullptr);
+    Task* first = CreateTask(kTaskWork, 3, main);
+    first->exec(first);
+    Task* second = CreateTask(kTaskWork, 3, main);
+    second->exec(second);
+    ASSERT_EQ(first->exec, ZibexOwnStatueExec);
+    EXPECT_EQ(JackorraState.zibexStatue, first->work);
+    ASSERT_NE(first->work->collision, nullptr);
+    EXPECT_EQ(first->work->collision->entries[0].centre.z, 220.0f);
+    // The player's body, which the pile looks for round itself.
+    static const CollisionEntry body = {0, kShapeSphere, 0, 0, kEntryWorldCentre, {0, 0, 0}, 5, 0, 0, 0, {0, 0, 0}};
+    InitCollision(player_, &body, 1, 0);
+    Task* pile = CreateTask(kTaskWork, 3, GoldPileMain);
+    pile->work->position = player_->work->position;
+    pile->exec(pile);
+    const struct {
+        int32_t gold;
+        uint8_t look;
+    } cases[] = {{0, 0}, {199, 0}, {200, 1}, {400, 1}, {1000, 2}, {2500, 3}, {5000, 4}, {9999, 4}, {150, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.gold);
+        SetJackorraGoldCount(c.gold);
+        pile->exec(pile);
+        first->exec(first);
+        EXPECT_EQ(pile->work->subMode, c.look);
+        EXPECT_EQ(first->work->subMode, c.look);
+        EXPECT_EQ(second->work->subMode, 0);
+    }
+    // Out of the pile's levels: the look stays.
+    SetStatueGoldLevel(5);
+    EXPECT_EQ(first->work->subMode, 0);
+    // Gone, it is no longer the one that shows the gold.
+    DestroyTask(first);
+    EXPECT_EQ(JackorraState.zibexStatue, nullptr);
+    DestroyTask(pile);
+}
+
+TEST_F(JackorraStatueTest, ForBrakklodZibexsStatueIsTheBreakableOneAndTakesNoLook) {
+    Task* t = CreateTask(kTaskWork, 3, ZibexOwnStatueMain);
+    t->work->scale = {0.0f, 0.0f, 0.0f};
+    t->exec(t);
+    EXPECT_EQ(t->exec, BreakableStatueExec);
+    EXPECT_EQ(JackorraState.statue, t->work);
+    EXPECT_EQ(JackorraState.zibexStatue, nullptr);
+    SetStatueGoldLevel(3);
+    EXPECT_EQ(t->work->subMode, 0);
 }
 
 TEST_F(JackorraStatueTest, AGroundedHitBurstsItWhileTheCameraLooksOnAndItIsBrokenAHundredAndFiftyPassesLater) {

@@ -21,8 +21,9 @@ gates B-F at their places on the way to the sinking lift, the cage (its
 record where it stands) and the sinking lift at the upper floor's end, and
 the scene changer to act 1 (code 0x0A01) on the floor the lift goes down to.
 Ryn's act 0 ("set1000R") is the same hall with, on the upper floor past her
-pickup, the sign door in the chosen unit's colour and the five colour doors
-with their unit boxes behind them; the chosen unit takes her to the high
+pickup, the robot's call boxes for units 0 and 1, the sign door in the
+chosen unit's colour and the five colour doors with their unit boxes behind
+them, and on the high floor a robot trigger box and the robot's remove box; the chosen unit takes her to the high
 floor, where the balloon, her goal, stands. Act 1 ("set1001Z") holds gate G
 across the climb's foot, a fan, the intake and the outlet on the first
 landing, two conveyor belts beside the second climb (one at yaw 16384) and a
@@ -168,8 +169,41 @@ def colour_doors():
     return out
 
 
+def yaw_x_from_left(act, index):
+    """The yaw that turns a kind's own x from the left of the act's
+    index-th road across to its middle (a record's angles are signed
+    16-bit)."""
+    _, a, b, _ = road(act, index)
+    dx, dz = b[0] - a[0], b[2] - a[2]
+    yaw = int(round(math.atan2(dx, dz) * 65536.0 / (2.0 * math.pi)))
+    return (yaw + 0x8000) % 0x10000 - 0x8000
+
+
+def robot_chase():
+    """Ryn's chase on the upper floor, before the colour doors: boxes 40
+    across that call the robot out for units 0 and 1 (their x rotations),
+    and past them the robot shutter at the floor's left side, its face
+    toward the middle, that bursts for unit 0, and the robot wall at its
+    right side that breaks for unit 1; on the high floor before her
+    goal, a robot trigger box (type 3: the robot gives up the chase while
+    she is in it) and the box that removes the robot."""
+    box = (20.0, 10.0, 20.0)
+    return [
+        record("C APP ZERO", *along(0, 20.0, 0.0, 0.0, index=7), rotation=(0, 0, 0), parameters=box),
+        record("C APP ZERO", *along(0, 45.0, 0.0, 0.0, index=7), rotation=(1, 0, 0), parameters=box),
+        # 124 wide along the floor, clear of the sign door at 150.
+        record("O ROBO SHUTTER", *along(0, 80.0, 70.0, 0.0, index=7), rotation=(0, yaw_x_from_left(0, 7), 0)),
+        # At the floor's right side, watching unit 1, its rear (its own -x,
+        # where its pieces fly and the robot walks) toward the middle.
+        record("O ROBO WALL", *along(0, 100.0, -70.0, 0.0, index=7), rotation=(1, yaw_x_from_left(0, 7), 0)),
+        record(None, *along(0, 40.0, 0.0, 0.0, index=9), rotation=(3, 0, 0), parameters=(4.0, 4.0, 4.0)),
+        record("C KILL ZERO", *along(0, 80.0, 0.0, 0.0, index=9), parameters=box),
+    ]
+
+
 def act0_ryn():
-    return hall_records() + colour_doors() + [record("O BALOON", *along(0, 120.0, 0.0, 20.0, index=9))]
+    return hall_records() + robot_chase() + colour_doors() + [
+        record("O BALOON", *along(0, 120.0, 0.0, 20.0, index=9))]
 
 
 def air_machines():

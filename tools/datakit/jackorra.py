@@ -144,15 +144,20 @@ def decoration_records():
     return out
 
 
-# Farther from the way: the ring machine (turning 2 degrees a pass, its
+# Farther from the way: the ring machine and the ring drum (the machine turning 2 degrees a pass, its
 # pictures stepping every 10 passes), the two rimmed platforms and the three
 # invisible collision shapes.
 MACHINE_PARAMETERS = (0.0, 2.0, 8.0)
+# The ring drum beside it turns 3 degrees a pass, its pictures every 6.
+DRUM_PARAMETERS = (0.0, 3.0, 5.0)
 SHAPE_SIZES = (5.0, 10.0, 5.0)
 
 
 def machine_records():
     out = [record("O 6SLOT2", beside(130.0, -110.0), parameters=MACHINE_PARAMETERS),
+           record("O 6SLOT", beside(160.0, -110.0), parameters=DRUM_PARAMETERS),
+           # Zibex's own statue, showing the look of his gold.
+           record("O ZIBZ", beside(560.0, -130.0)),
            record("O KDANL", beside(200.0, -120.0)), record("O KDANM", beside(430.0, 120.0))]
     for k, name in enumerate(("O CCYL2", "O CCAP", "O CRECT2")):
         out.append(record(name, beside(470.0 + 30.0 * k, -110.0), parameters=SHAPE_SIZES))

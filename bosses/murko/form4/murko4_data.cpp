@@ -55,6 +55,17 @@ bool built;
 SpriteFrame sprayFrames[8];
 const SpriteFrame kGlowFrames[1] = {{32, 32, 16, 16, 0, 0, 255, 255, 0, 0}};
 
+// Model data names in every material the factors its meshes blend with once
+// a drawer turns see-through on (the glow does, for the whole model): source
+// alpha over inverse source alpha. Without them the factors are zero and zero,
+// and a see-through draw comes out black.
+constexpr uint32_t kSeeThroughBlend = 4u << kMatSrcBlendShift | 5u << kMatDstBlendShift;
+
+Model* SeeThroughBlended(Model* model) {
+    for (uint16_t i = 0; i < model->materialCount; ++i) model->materials[i].attributes |= kSeeThroughBlend;
+    return model;
+}
+
 ObjectNode* NodeAt(Model* model, Vec3 position) {
     nodes.push_back(ObjectNode{0, model, position, {0, 0, 0}, {1, 1, 1}, nullptr, nullptr});
     return &nodes.back();
@@ -218,7 +229,7 @@ void BuildEffects() {
     d.columns[0] = NodeAt(box_models::Box(6.0f, 40.0f, 6.0f, 0), {0.0f, 0.0f, 0.0f});
     d.columns[1] = NodeAt(box_models::Box(9.0f, 28.0f, 9.0f, 1), {0.0f, 0.0f, 0.0f});
     d.wakeRing = NodeAt(FlatRing(0.7f, 0), {0.0f, 0.3f, 0.0f});
-    d.drop = NodeAt(box_models::Box(0.8f, 1.6f, 0.8f, 2), {0.0f, -0.8f, 0.0f});
+    d.drop = NodeAt(SeeThroughBlended(box_models::Box(0.8f, 1.6f, 0.8f, 2)), {0.0f, -0.8f, 0.0f});
     ObjectNode* crownA = NodeAt(FlatRing(0.5f, 0), {0.0f, 0.0f, 0.0f});
     crownA->scale = {18.0f, 1.0f, 18.0f};
     ObjectNode* crownB = NodeAt(box_models::Box(3.0f, 10.0f, 3.0f, 1), {0.0f, -5.0f, 0.0f});
