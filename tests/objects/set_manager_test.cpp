@@ -338,13 +338,14 @@ TEST(ObjectLists, EachLevelPlacesItsOwnKindsUnderItsIndices) {
         EXPECT_EQ(e.main, c.main) << c.level << "/" << c.act << " #" << c.index;
     }
     // Lists that share fewer common kinds end there, so a record of a kind the
-    // level does not have is never spawned as another level's object.
+    // level does not have is never spawned as another level's object. The
+    // factory's ends with the robot trigger box of Ryn's chase (86).
     struct Count {
         int level, act;
         uint32_t count;
     } counts[] = {{0, 0, 3},  {1, 0, 84},  {3, 0, 93}, {2, 0, 80}, {2, 3, 3}, {7, 0, 86}, {12, 0, 95}, {12, 1, 89}, {12, 2, 92}, {12, 3, 87},
                   {8, 3, 127}, {26, 5, 109}, {32, 5, 65}, {33, 4, 129}, {34, 0, 39}, {35, 0, 41}, {39, 0, 0},
-                  {42, 0, 19}, {42, 4, 19}, {41, 0, 0}, {10, 5, 86}};
+                  {42, 0, 19}, {42, 4, 19}, {41, 0, 0}, {10, 5, 87}};
     for (const Count& c : counts) {
         const ObjectList* list = ObjectListTable[c.level * kActCount + c.act];
         ASSERT_NE(list, nullptr) << c.level << "/" << c.act;
