@@ -18,6 +18,7 @@
 #include "stages/jackorra/bonus_timers.h"
 #include "stages/jackorra/jackorra.h"
 #include "stages/jackorra/table_hits.h"
+#include "stages/jackorra/table_lamps.h"
 
 CardModels JackorraCards{};
 
@@ -263,14 +264,6 @@ void StepFrame(TaskWork* tw) {
     if (Frame(tw) >= kIdeaFrames) Frame(tw) = 0.0f;
 }
 
-void DrawAt(const TaskWork* tw, const ObjectNode* node, const Vec3& offset) {
-    if (node == nullptr) return;
-    kvPushMatrix(nullptr);
-    kvTranslate(nullptr, tw->position.x + offset.x, tw->position.y + offset.y, tw->position.z + offset.z);
-    DrawModelCulledSorted(static_cast<Model*>(node->model), 1, 1.0f);
-    kvPopMatrix1();
-}
-
 } // namespace
 
 float IdeaFrame(const TaskWork* tw) { return tw->workFloatA; }
@@ -296,10 +289,10 @@ void IdeaDisplay(Task* task) {
     if (JackorraState.ideaCount >= kIdeaCards) {
         JackorraState.ideaCount = kIdeaCards;
         if ((JackorraState.flags & JackorraFlag::IdeaLampLit) == 0)
-            DrawAt(tw, JackorraIdeas.ideas[(JackorraState.ideacapLevel + 4) % 5], {0, 0, 0});
+            DrawTablePieceAt(tw, JackorraIdeas.ideas[(JackorraState.ideacapLevel + 4) % 5], {0, 0, 0});
     }
     for (int level = 1; level < JackorraState.ideacapLevel && level <= 4; ++level)
-        DrawAt(tw, JackorraIdeas.lamp, IdeaLampPlaces[level - 1]);
+        DrawTablePieceAt(tw, JackorraIdeas.lamp, IdeaLampPlaces[level - 1]);
 }
 
 void IdeacapMain(Task* task) {
@@ -318,7 +311,7 @@ void IdeacapDisplay(Task* task) {
     const uint8_t level = JackorraState.ideacapLevel;
     if (LogicPassesLeft != 0 || level < 1 || level > 4) return;
     GetJackorraTexlist(kTableTexlistId);
-    DrawAt(task->work, JackorraIdeas.caps[level - 1], {0, 0, 0});
+    DrawTablePieceAt(task->work, JackorraIdeas.caps[level - 1], {0, 0, 0});
 }
 
 void BuildIdeaModels() {

@@ -412,15 +412,15 @@ void Hop(TaskWork* tw) {
     tw->mode = EggMode::Floating;
 }
 
-void DrawEggPart(const TaskWork* tw, const ObjectNode* node, const Vec3& offset) {
+} // namespace
+
+void DrawTablePieceAt(const TaskWork* tw, const ObjectNode* node, const Vec3& offset) {
     if (node == nullptr) return;
     kvPushMatrix(nullptr);
     kvTranslate(nullptr, tw->position.x + offset.x, tw->position.y + offset.y, tw->position.z + offset.z);
     DrawModelCulledSorted(static_cast<Model*>(node->model), 1, 1.0f);
     kvPopMatrix1();
 }
-
-} // namespace
 
 Vec3 EggOffset(const TaskWork* tw) { return tw->scale; }
 
@@ -458,9 +458,9 @@ void HoppingEggDisplay(Task* task) {
     const TaskWork* tw = task->work;
     if (LogicPassesLeft != 0) return;
     GetJackorraTexlist(kTableTexlistId);
-    DrawEggPart(tw, JackorraHoppingEgg.base, {0, 0, 0});
-    if (tw->mode == EggMode::Resting) DrawEggPart(tw, JackorraHoppingEgg.egg, {0, kHopBase, 0});
-    else if (tw->mode != EggMode::Gone) DrawEggPart(tw, JackorraHoppingEgg.egg, tw->scale);
+    DrawTablePieceAt(tw, JackorraHoppingEgg.base, {0, 0, 0});
+    if (tw->mode == EggMode::Resting) DrawTablePieceAt(tw, JackorraHoppingEgg.egg, {0, kHopBase, 0});
+    else if (tw->mode != EggMode::Gone) DrawTablePieceAt(tw, JackorraHoppingEgg.egg, tw->scale);
 }
 
 void BuildHoppingEggModels() {

@@ -16,6 +16,10 @@ struct TableLampModels {
 };
 extern TableLampModels JackorraTableLamps;
 
+// Draws one model of a table piece at the piece's place moved by `offset`
+// (nothing for a missing model).
+void DrawTablePieceAt(const TaskWork* tw, const ObjectNode* node, const Vec3& offset);
+
 constexpr int kFieldLamps = 19;
 constexpr uint16_t kLampEdgeFrames = 128;
 constexpr float kDoorDown = -330.0f, kDoorUp = -240.0f, kDoorStep = 5.0f;

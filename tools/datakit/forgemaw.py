@@ -69,8 +69,12 @@ textures.PAINTED_PACKS.setdefault(OBJECT_PACK, (OBJECT_TEXTURES, object_picture)
 KINDS = object_lists.kinds("forgemaw")
 
 
+# The list's last row, the robot trigger box of Ryn's chase, has no name.
+ROBOT_TRIGGER_BOX = len(KINDS) - 1
+
+
 def kind(name):
-    return KINDS.index(name)
+    return ROBOT_TRIGGER_BOX if name is None else KINDS.index(name)
 
 
 STAGE_FILES = ("stages/forgemaw/stage_data.cpp",)
@@ -374,7 +378,7 @@ def check(system, problems):
             continue
         for i in range(count):
             k = struct.unpack_from("<H", data, 32 + 32 * i)[0] & 0x0FFF
-            if k >= len(KINDS) or KINDS[k] is None:
+            if k >= len(KINDS) or (KINDS[k] is None and k != ROBOT_TRIGGER_BOX):
                 problems.append("%s: record %d names no kind (%d)" % (path.name, i, k))
     for stem in CAMERA_FILES:
         if not (system / ("cam%s.bin" % stem)).exists():
