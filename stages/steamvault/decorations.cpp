@@ -211,8 +211,9 @@ template <SteamvaultDecoration Member> void SteamvaultDecorationMain(Task* task)
     if (tw->mode == 0) SetUp<Member>(task);
     if constexpr (Member == kDecoBlueLight) {
         if (const TaskWork* camera = CameraView)
-            tw->rotation.y =
-                Heading::FromDirection(camera->position.x - tw->position.x, camera->position.z - tw->position.z).Units();
+            tw->rotation.y = ObjectYaw::ZAlong(Heading::FromDirection(camera->position.x - tw->position.x,
+                                                                     camera->position.z - tw->position.z))
+                                 .Units();
     }
     DrawDecoration<Member>(task);
     if constexpr (m.loopFrames != 0) Animate(tw, m.loopFrames);

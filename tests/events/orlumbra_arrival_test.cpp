@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "core/math/angles.h"
 #include "event_fixture.h"
 #include "events/objects/actors/graxol_pod.h"
 #include "events/objects/actors/hover_pod.h"
@@ -78,7 +79,7 @@ TEST_F(OrlumbraArrivalTest, PlayedOrSkippedZibexEndsOnHisSpotAndNothingOfTheScen
         EXPECT_FLOAT_EQ(player->work->position.y, kEv0007EndY);
         EXPECT_FLOAT_EQ(player->work->position.z, kEv0007EndZ);
         // The angle call takes a heading: the stored rotation is 0x4000 less it.
-        EXPECT_EQ(player->work->rotation.y & 0xFFFF, (0x4000 - kEv0007EndRotationY) & 0xFFFF);
+        EXPECT_EQ(player->work->rotation.y & 0xFFFF, PlayerYaw::FromHeading(Heading(kEv0007EndRotationY)).Units() & 0xFFFF);
         EXPECT_EQ(Ev0007.lookTarget.get(), nullptr);
         EXPECT_EQ(HoverPodTask, nullptr);
         EXPECT_EQ(GraxolPodTask, nullptr);

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "core/math/angles.h"
 #include "event_fixture.h"
 #include "events/objects/actors/graxol_pod.h"
 #include "events/objects/actors/hover_pod.h"
@@ -82,7 +83,7 @@ TEST_F(OrlumbraGemTest, SkippedInEitherHalfZibexEndsOnHisSpotAndNothingOfTheScen
         EXPECT_FALSE(EV_IsThreadActive());
         EXPECT_FLOAT_EQ(player->work->position.x, kEv0008EndX);
         EXPECT_FLOAT_EQ(player->work->position.z, kEv0008EndZ);
-        EXPECT_EQ(player->work->rotation.y & 0xFFFF, (0x4000 - kEv0008EndRotationY) & 0xFFFF);
+        EXPECT_EQ(player->work->rotation.y & 0xFFFF, PlayerYaw::FromHeading(Heading(kEv0008EndRotationY)).Units() & 0xFFFF);
         for (const EventTaskRef* ref : {&Ev0008.gem, &Ev0008.fade, &Ev0008.emitterA, &Ev0008.emitterB, &Ev0008.hand1,
                                         &Ev0008.hand2, &Ev0008.hand3, &Ev0008.band1, &Ev0008.band2})
             EXPECT_EQ(ref->get(), nullptr);
