@@ -140,7 +140,7 @@ void RecordingDevice::setIndices(IndexBuffer* ib, uint32_t baseVertexIndex) {
 }
 
 void RecordingDevice::copyDraw(RecordedCall& c, const DrawSource& src) {
-    if (!copyDrawData_) return;
+    if (!copyDrawData_ || !keepCalls_) return;
     c.vertices.assign(src.vertices, src.vertices + size_t(src.vertexCount) * src.stride);
     if (src.indices) {
         auto* ip = static_cast<const uint8_t*>(src.indices);
@@ -176,7 +176,7 @@ void RecordingDevice::drawIndexedPrimitiveUP(PrimitiveType type, uint32_t minInd
     auto& c = push(CallKind::DrawIndexedPrimitiveUP,
                    {uint32_t(type), minIndex, numVertices, primitiveCount, stride, fvf_});
     uint32_t n = primitiveVertexCount(type, primitiveCount);
-    if (!copyDrawData_ || !vertices || !indices || n == 0) return;
+    if (!copyDrawData_ || !keepCalls_ || !vertices || !indices || n == 0) return;
     auto* vp = static_cast<const uint8_t*>(vertices);
     c.vertices.assign(vp, vp + size_t(minIndex + numVertices) * stride);
     auto* ip = static_cast<const uint8_t*>(indices);

@@ -100,7 +100,8 @@ public:
     // Turns off the vertex copies of draws (the cost benchmark measures both).
     void setCopyDrawData(bool on) { copyDrawData_ = on; }
     // Off: the device keeps its state but logs no calls, only counts them
-    // (benchmarks of the code that drives it).
+    // (benchmarks of the code that drives it, and played runs, which read
+    // none back).
     void setKeepCalls(bool on) { keepCalls_ = on; }
     uint64_t unkeptCalls() const { return unkept_; }
     // Makes present report a lost device (for tests of the exit path).

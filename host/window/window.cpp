@@ -196,10 +196,13 @@ HWND CreateWindowExA(DWORD exStyle, const char* className, const char* title, DW
 
     if (ensureVideo()) {
         Uint32 flags = SDL_WINDOW_HIDDEN | (window->fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+        // Drawing into the recording device needs no OpenGL: loading the
+        // driver was most of such a run's start-up.
+        const bool openGl = !host::env::recordingGraphics();
         window->sdl = SDL_CreateWindow(window->title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
-                                       height, flags | SDL_WINDOW_OPENGL);
-        if (window->sdl != nullptr) hostKeepGraphicsDriverLoaded();
-        if (window->sdl == nullptr) {
+                                       height, flags | (openGl ? SDL_WINDOW_OPENGL : 0));
+        if (window->sdl != nullptr && openGl) hostKeepGraphicsDriverLoaded();
+        if (window->sdl == nullptr && openGl) {
             // No OpenGL on this display: keep a plain window so the rest runs.
             std::fprintf(stderr, "window: no OpenGL window (%s)\n", SDL_GetError());
             window->sdl = SDL_CreateWindow(window->title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,

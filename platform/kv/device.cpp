@@ -158,7 +158,12 @@ void kvInitDevice() {
     a.create = [recording](DeviceType, uint32_t, const PresentParameters& pp) -> std::unique_ptr<Device> {
         std::unique_ptr<Device> device;
         if (recording) {
-            device = std::make_unique<RecordingDevice>(pp.backBufferWidth, pp.backBufferHeight);
+            // Nothing in a played run reads its calls back: the device keeps
+            // the drawing state and counts the calls, and a run that reads
+            // them turns keeping on.
+            auto recorder = std::make_unique<RecordingDevice>(pp.backBufferWidth, pp.backBufferHeight);
+            recorder->setKeepCalls(false);
+            device = std::move(recorder);
         } else {
             device = GlDevice::create(hostMainWindowSdl(), pp.backBufferWidth, pp.backBufferHeight);
         }

@@ -1191,6 +1191,7 @@ int Run(int onlyLevel, int onlyAct, int onlyKind) {
         std::printf("FAULT: no recording device\n");
         return 1;
     }
+    Recording->setKeepCalls(true);
     Recording->setCopyDrawData(false);
     kvFileSystemInit(8, &KitFileSystem, static_cast<uint32_t>(std::size(KitDirectories)), KitDirectories);
     kvInitTextureManager(KitTextures, static_cast<uint32_t>(std::size(KitTextures)));

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "host/env.h"
 #include "host/gfx/recording_device.h"
 #include "platform/kv/device.h"
 #include "platform/kv/device_setup.h"
@@ -312,3 +313,28 @@ TEST_F(KvDeviceCreation, NoModeOfTheScreenSizeIsFatalAndLostDeviceToo) {
 }
 
 } // namespace
+
+// A played run on the recording back end reads none of its calls back: its
+// device keeps the drawing state and only counts the calls, with no copy of
+// any draw's vertices; a run that reads them turns keeping on.
+TEST_F(KvDeviceCreation, APlayedRunsRecordingDeviceCountsItsCallsAndKeepsNone) {
+    host::env::setRecordingGraphicsForTest(true);
+    kvInitDevice();
+    host::env::setRecordingGraphicsForTest(false);
+    auto* rec = dynamic_cast<RecordingDevice*>(kvGetDevice());
+    ASSERT_NE(rec, nullptr);
+    const uint64_t before = rec->unkeptCalls();
+    EXPECT_GT(before, 0u) << "the set-up's own calls are counted";
+    EXPECT_TRUE(rec->calls().empty());
+    const float triangle[9] = {0, 0, 0, 1, 0, 0, 0, 1, 0};
+    rec->setVertexShader(fvf::Xyz);
+    rec->drawPrimitiveUP(PrimitiveType::TriangleList, 1, triangle, 12);
+    rec->setRenderState(RenderState::CullMode, 1);
+    EXPECT_TRUE(rec->calls().empty());
+    EXPECT_EQ(rec->unkeptCalls(), before + 3);
+    EXPECT_EQ(rec->getRenderState(RenderState::CullMode), 1u);
+    rec->setKeepCalls(true);
+    rec->drawPrimitiveUP(PrimitiveType::TriangleList, 1, triangle, 12);
+    ASSERT_EQ(rec->calls().size(), 1u);
+    EXPECT_EQ(rec->calls()[0].vertices.size(), sizeof triangle);
+}
