@@ -3,12 +3,15 @@
 // destroyed target and the volley.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <vector>
 
 #include "characters/effects/time_bonus.h"
 #include "characters/q702/q702.h"
 #include "characters/q702/q702_local.h"
+#include "core/bind/character_tables.h"
 #include "core/input/game_input.h"
 #include "core/level_state.h"
 #include "core/math/game_math.h"
@@ -357,6 +360,72 @@ TEST(Q702, TheTurretTurnsTowardTheMarkedTarget) {
         const float l = std::sqrt(to.x * to.x + to.y * to.y + to.z * to.z);
         const Vec3& a = c.w()->aimDir;
         EXPECT_GT((a.x * to.x + a.y * to.y + a.z * to.z) / l, 0.99f) << "he aims at it";
+    }
+}
+
+// A body of 55 nodes standing in for his model, bound into every row of
+// his motion table (the model's forward is -x): node 54, the turret's
+// mount, sits 4 ahead of the body centre and 9 up; node 37, the beam hand,
+// 2 ahead and 5 up, turned half round so that its x points forward.
+class Q702PointsBody {
+public:
+    Q702PointsBody() {
+        std::copy(std::begin(Q702MotionTable), std::end(Q702MotionTable), saved_);
+        for (ObjectNode& n : nodes_) n.scale = {1.0f, 1.0f, 1.0f};
+        nodes_[0].child = &nodes_[1];
+        for (int i = 1; i < kNodes - 1; ++i) nodes_[i].sibling = &nodes_[i + 1];
+        nodes_[kMount].position = {-4.0f, 9.0f, 0.0f};
+        nodes_[kHand].position = {-2.0f, 5.0f, 0.0f};
+        nodes_[kHand].rotation[1] = 0x8000;
+        for (size_t r = 0; r < std::size(Q702MotionTable); ++r) {
+            Q702MotionTable[r] = {&action_, kNodes - 1, kMotionLoop, static_cast<uint16_t>(r), 1.0f, 1.0f};
+        }
+    }
+    ~Q702PointsBody() { std::copy(std::begin(saved_), std::end(saved_), Q702MotionTable); }
+
+private:
+    static constexpr int kNodes = 55, kMount = 54, kHand = 37;
+    ObjectNode nodes_[kNodes]{};
+    MotionKeyEntry keys_[kNodes * 4]{};
+    Motion motion_{keys_, 40, kKeyPosition | kKeyAngles, 2};
+    Action action_{&nodes_[0], &motion_};
+    MotionTableEntry saved_[std::size(Q702MotionTable)]{};
+};
+
+// However far a mark turns the turret, the muzzle stays on the turret's
+// mount, and the beam leaves from the beam hand along the hand's own x,
+// at each of four facings.
+TEST(Q702, TheMuzzleStaysOnTheTurretMountAndTheBeamLeavesAlongTheHand) {
+    Q702PointsBody body;
+    for (const int32_t facing : {0, 0x4000, 0x8000, 0xC000}) {
+        SCOPED_TRACE(testing::Message() << "facing " << facing);
+        Q702Course c;
+        SetPlayerYaw(0, PlayerYaw(facing));
+        c.Pass();
+        // A target 40 out, a sixteenth of a turn off his facing (the object
+        // matrix turns (1, 0, 0) into his facing).
+        TaskWork heading{};
+        heading.rotation.y = facing + 0x1000;
+        Vec3 d{40.0f, 0.0f, 0.0f};
+        SetupObjectMatrix(&heading, &d);
+        c.Target({c.tw()->position.x + d.x, 14.0f, c.tw()->position.z + d.z});
+        c.Pass(kAttack, kAttack);
+        for (int pass = 0; pass < 30 && c.w()->trackTarget == nullptr; ++pass) c.Pass(kAttack);
+        ASSERT_NE(c.w()->trackTarget, nullptr) << "the sweep marked nothing";
+        c.Pass(kAttack);
+        ASSERT_GT(std::abs(c.w()->turretYaw), 0x800) << "the turret did not turn toward the mark";
+        const Vec3 ahead = YawOfPlayer(c.tw()).Direction();
+        const Vec3& centre = c.tw()->collision->entries[0].centre;
+        const Vec3& muzzle = c.w()->muzzlePos;
+        EXPECT_NEAR(muzzle.x, centre.x + 4.0f * ahead.x, 1e-3f);
+        EXPECT_NEAR(muzzle.y, centre.y + 9.0f, 1e-3f);
+        EXPECT_NEAR(muzzle.z, centre.z + 4.0f * ahead.z, 1e-3f);
+        const Vec3& hand = c.w()->beamPos;
+        EXPECT_NEAR(hand.x, centre.x + 2.0f * ahead.x, 1e-3f);
+        EXPECT_NEAR(hand.y, centre.y + 5.0f, 1e-3f);
+        EXPECT_NEAR(hand.z, centre.z + 2.0f * ahead.z, 1e-3f);
+        const Vec3& beam = c.w()->beamDir;
+        EXPECT_GT(beam.x * ahead.x + beam.z * ahead.z, 0.999f) << "the beam leaves forward";
     }
 }
 
