@@ -18,6 +18,7 @@
 #include "core/task.h"
 #include "enemies/base/enemy_base.h"
 #include "enemies/base/enemy_work.h"
+#include "events/event_runtime.h"
 #include "frontend/hud/counters.h"
 #include "objects/common/target_marker.h"
 #include "player/collision/check_pass.h"
@@ -25,6 +26,7 @@
 #include "player/land/ground_cache.h"
 #include "player/player_fixture.h"
 #include "player/player_move_steps.h"
+#include "platform/sound/sound_effects.h"
 #include "player/player_requests.h"
 
 namespace {
@@ -460,6 +462,35 @@ TEST(Q702, ReleasingFiresAtTheMarksAndADestroyedTargetPaysIntoThePopup) {
     c.Pass();
     ASSERT_NE(TimerBonusPopup, nullptr);
     EXPECT_EQ(TimerBonusPopup->work->objectSignedBytes[1], shown + 1);
+}
+
+// His homing shots are heard only while no event runs: a volley let go as
+// a scene begins flies in silence, the same volley in play is heard.
+TEST(Q702, HomingShotsAreSilentWhileAnEventRuns) {
+    for (const bool event : {false, true}) {
+        SCOPED_TRACE(event ? "as a scene begins" : "in play");
+        StopAllSounds();
+        Q702Course c;
+        c.Target({40.0f, 14.0f, 0.0f});
+        c.Target({90.0f, 14.0f, 0.0f});
+        c.Pass(kAttack, kAttack);
+        for (int pass = 0; pass < 20; ++pass) c.Pass(kAttack);
+        EventThreadSlot scene{};
+        if (event) EventRuntime.running = &scene; // as the runtime registers a started scene
+        int shots = 0, heard = 0;
+        for (int pass = 0; pass < 40; ++pass) {
+            c.Pass();
+            for (Task* t = TaskListHeads[6]; t; t = t->next) {
+                shots += t->exec == Q702HomingShotExec && t->work->mode == 1 && t->work->spareWord == 1;
+            }
+            for (const SoundEffectSlot& s : SoundEffectSlots) {
+                heard += s.framesLeft != 0 && (s.sound == 836 || s.sound == 837);
+            }
+        }
+        EventRuntime.running = nullptr;
+        EXPECT_EQ(shots, 2);
+        EXPECT_EQ(heard > 0, !event) << "heard " << heard;
+    }
 }
 
 // A marked target that lasts longer than its volley's pop-up pays into a
