@@ -12,6 +12,7 @@
 #include "characters/q702/q702.h"
 #include "characters/q702/q702_local.h"
 #include "core/bind/character_tables.h"
+#include "node_row_body.h"
 #include "core/input/game_input.h"
 #include "core/level_state.h"
 #include "core/math/game_math.h"
@@ -365,33 +366,15 @@ TEST(Q702, TheTurretTurnsTowardTheMarkedTarget) {
     }
 }
 
-// A body of 55 nodes standing in for his model, bound into every row of
-// his motion table (the model's forward is -x): node 54, the turret's
-// mount, sits 4 ahead of the body centre and 9 up; node 37, the beam hand,
-// 2 ahead and 5 up, turned half round so that its x points forward.
-class Q702PointsBody {
-public:
-    Q702PointsBody() {
-        std::copy(std::begin(Q702MotionTable), std::end(Q702MotionTable), saved_);
-        for (ObjectNode& n : nodes_) n.scale = {1.0f, 1.0f, 1.0f};
-        nodes_[0].child = &nodes_[1];
-        for (int i = 1; i < kNodes - 1; ++i) nodes_[i].sibling = &nodes_[i + 1];
-        nodes_[kMount].position = {-4.0f, 9.0f, 0.0f};
-        nodes_[kHand].position = {-2.0f, 5.0f, 0.0f};
-        nodes_[kHand].rotation[1] = 0x8000;
-        for (size_t r = 0; r < std::size(Q702MotionTable); ++r) {
-            Q702MotionTable[r] = {&action_, kNodes - 1, kMotionLoop, static_cast<uint16_t>(r), 1.0f, 1.0f};
-        }
+// His body's turret mount (node 54) sits 4 ahead of the body centre and 9
+// up; the beam hand (node 37) 2 ahead and 5 up, turned half round so that
+// its x points forward (the model's forward is -x).
+struct Q702PointsBody : NodeRowBody<std::size(Q702MotionTable), 55> {
+    Q702PointsBody() : NodeRowBody(Q702MotionTable) {
+        Node(54).position = {-4.0f, 9.0f, 0.0f};
+        Node(37).position = {-2.0f, 5.0f, 0.0f};
+        Node(37).rotation[1] = 0x8000;
     }
-    ~Q702PointsBody() { std::copy(std::begin(saved_), std::end(saved_), Q702MotionTable); }
-
-private:
-    static constexpr int kNodes = 55, kMount = 54, kHand = 37;
-    ObjectNode nodes_[kNodes]{};
-    MotionKeyEntry keys_[kNodes * 4]{};
-    Motion motion_{keys_, 40, kKeyPosition | kKeyAngles, 2};
-    Action action_{&nodes_[0], &motion_};
-    MotionTableEntry saved_[std::size(Q702MotionTable)]{};
 };
 
 // However far a mark turns the turret, the muzzle stays on the turret's
