@@ -533,7 +533,7 @@ void Q702HomingShotExec(Task* task) {
         turnFactor(tw) = 0.0f;
         InitCollision(task, &kShotSphere, 1, 1);
         tw->objectWord = (r->owner ? SlotOf(r->owner) : 0) | static_cast<uint32_t>(r->upgradeWord) << 16;
-        PlaySound(r->upgradeWord & kUpgradeShot ? Snd::ShotUpgraded : Snd::Shot, tw, 0, 0);
+        Sound(tw, r->upgradeWord & kUpgradeShot ? Snd::ShotUpgraded : Snd::Shot);
         task->display = Q702HomingShotDisplay;
         task->destructor = Q702HomingShotDestructor;
         const Vec3 v = sub(marker->work->position, tw->position);

@@ -5,10 +5,12 @@
 // beep and icon tables and the stage clear after the third find.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 
+#include "carry_fixture_models.h"
 #include "core/math/angles.h"
 #include "characters/brakklod/brakklod.h"
 #include "characters/brakklod/brakklod_local.h"
@@ -328,6 +330,43 @@ TEST_F(BrakklodTest, PunchHitSphereFollowsTheTableWindows) {
     EXPECT_EQ(r->point, 1);
     EXPECT_FLOAT_EQ(r->waveAt, 8.0f);
     EXPECT_EQ(brakklod::PunchRowOf(53), nullptr);
+}
+
+// Punching in play with his tables bound, the punch sphere is out only for
+// part of the punch, and while it is out it rides the punching hand: ahead
+// of him within arm's reach of his body centre, moving with the swing. At
+// four facings.
+TEST_F(BrakklodTest, InPlayThePunchSphereRidesTheSwingingHand) {
+    BindCarryFixtureModels();
+    for (const int32_t facing : {0, 0x4000, 0x8000, 0xC000}) {
+        SCOPED_TRACE(testing::Message() << "facing " << facing);
+        BrakklodCourse c;
+        SetPlayerYaw(0, PlayerYaw(facing));
+        c.Pass();
+        c.Pass({kAttack, kAttack});
+        ASSERT_EQ(c.mode(), brakklod::kPunch);
+        int out = 0, passes = 0;
+        float reach = 0.0f, swing = 0.0f;
+        Vec3 first{};
+        for (; passes < 60 && c.mode() == brakklod::kPunch; ++passes) {
+            c.Pass();
+            const CollisionInfo* shapes = c.tw()->collision;
+            if (shapes->entries[1].flags & kEntryDisabled) continue;
+            const Vec3 ahead = YawOfPlayer(c.tw()).Direction();
+            const Vec3& body = shapes->entries[0].centre;
+            const Vec3& fist = shapes->entries[1].centre;
+            const Vec3 d{fist.x - body.x, fist.y - body.y, fist.z - body.z};
+            EXPECT_GT(d.x * ahead.x + d.z * ahead.z, 0.5f) << "pass " << passes;
+            reach = std::max(reach, std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z));
+            if (out++ == 0) first = d;
+            swing = std::max(swing, std::fabs(d.y - first.y));
+        }
+        EXPECT_GT(out, 0) << "the sphere never came out";
+        EXPECT_LT(out, passes) << "the sphere was out for the whole punch";
+        EXPECT_LT(reach, 4.0f) << "within arm's reach";
+        EXPECT_GT(swing, 0.2f) << "it moves with the swing";
+    }
+    UnbindCarryFixtureModels();
 }
 
 // A punch press starts the combo; a press before frame 20 queues the next

@@ -3,18 +3,23 @@
 // destroyed target and the volley.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <vector>
 
 #include "characters/effects/time_bonus.h"
 #include "characters/q702/q702.h"
 #include "characters/q702/q702_local.h"
+#include "core/bind/character_tables.h"
+#include "node_row_body.h"
 #include "core/input/game_input.h"
 #include "core/level_state.h"
 #include "core/math/game_math.h"
 #include "core/task.h"
 #include "enemies/base/enemy_base.h"
 #include "enemies/base/enemy_work.h"
+#include "events/event_runtime.h"
 #include "frontend/hud/counters.h"
 #include "objects/common/target_marker.h"
 #include "player/collision/check_pass.h"
@@ -22,6 +27,7 @@
 #include "player/land/ground_cache.h"
 #include "player/player_fixture.h"
 #include "player/player_move_steps.h"
+#include "platform/sound/sound_effects.h"
 #include "player/player_requests.h"
 
 namespace {
@@ -360,6 +366,54 @@ TEST(Q702, TheTurretTurnsTowardTheMarkedTarget) {
     }
 }
 
+// His body's turret mount (node 54) sits 4 ahead of the body centre and 9
+// up; the beam hand (node 37) 2 ahead and 5 up, turned half round so that
+// its x points forward (the model's forward is -x).
+struct Q702PointsBody : NodeRowBody<std::size(Q702MotionTable), 55> {
+    Q702PointsBody() : NodeRowBody(Q702MotionTable) {
+        Node(54).position = {-4.0f, 9.0f, 0.0f};
+        Node(37).position = {-2.0f, 5.0f, 0.0f};
+        Node(37).rotation[1] = 0x8000;
+    }
+};
+
+// However far a mark turns the turret, the muzzle stays on the turret's
+// mount, and the beam leaves from the beam hand along the hand's own x,
+// at each of four facings.
+TEST(Q702, TheMuzzleStaysOnTheTurretMountAndTheBeamLeavesAlongTheHand) {
+    Q702PointsBody body;
+    for (const int32_t facing : {0, 0x4000, 0x8000, 0xC000}) {
+        SCOPED_TRACE(testing::Message() << "facing " << facing);
+        Q702Course c;
+        SetPlayerYaw(0, PlayerYaw(facing));
+        c.Pass();
+        // A target 40 out, a sixteenth of a turn off his facing (the object
+        // matrix turns (1, 0, 0) into his facing).
+        TaskWork heading{};
+        heading.rotation.y = facing + 0x1000;
+        Vec3 d{40.0f, 0.0f, 0.0f};
+        SetupObjectMatrix(&heading, &d);
+        c.Target({c.tw()->position.x + d.x, 14.0f, c.tw()->position.z + d.z});
+        c.Pass(kAttack, kAttack);
+        for (int pass = 0; pass < 30 && c.w()->trackTarget == nullptr; ++pass) c.Pass(kAttack);
+        ASSERT_NE(c.w()->trackTarget, nullptr) << "the sweep marked nothing";
+        c.Pass(kAttack);
+        ASSERT_GT(std::abs(c.w()->turretYaw), 0x800) << "the turret did not turn toward the mark";
+        const Vec3 ahead = YawOfPlayer(c.tw()).Direction();
+        const Vec3& centre = c.tw()->collision->entries[0].centre;
+        const Vec3& muzzle = c.w()->muzzlePos;
+        EXPECT_NEAR(muzzle.x, centre.x + 4.0f * ahead.x, 1e-3f);
+        EXPECT_NEAR(muzzle.y, centre.y + 9.0f, 1e-3f);
+        EXPECT_NEAR(muzzle.z, centre.z + 4.0f * ahead.z, 1e-3f);
+        const Vec3& hand = c.w()->beamPos;
+        EXPECT_NEAR(hand.x, centre.x + 2.0f * ahead.x, 1e-3f);
+        EXPECT_NEAR(hand.y, centre.y + 5.0f, 1e-3f);
+        EXPECT_NEAR(hand.z, centre.z + 2.0f * ahead.z, 1e-3f);
+        const Vec3& beam = c.w()->beamDir;
+        EXPECT_GT(beam.x * ahead.x + beam.z * ahead.z, 0.999f) << "the beam leaves forward";
+    }
+}
+
 TEST(Q702, ReleasingFiresAtTheMarksAndADestroyedTargetPaysIntoThePopup) {
     Q702Course c;
     Task* a = c.Target({40.0f, 14.0f, 0.0f});
@@ -391,6 +445,35 @@ TEST(Q702, ReleasingFiresAtTheMarksAndADestroyedTargetPaysIntoThePopup) {
     c.Pass();
     ASSERT_NE(TimerBonusPopup, nullptr);
     EXPECT_EQ(TimerBonusPopup->work->objectSignedBytes[1], shown + 1);
+}
+
+// His homing shots are heard only while no event runs: a volley let go as
+// a scene begins flies in silence, the same volley in play is heard.
+TEST(Q702, HomingShotsAreSilentWhileAnEventRuns) {
+    for (const bool event : {false, true}) {
+        SCOPED_TRACE(event ? "as a scene begins" : "in play");
+        StopAllSounds();
+        Q702Course c;
+        c.Target({40.0f, 14.0f, 0.0f});
+        c.Target({90.0f, 14.0f, 0.0f});
+        c.Pass(kAttack, kAttack);
+        for (int pass = 0; pass < 20; ++pass) c.Pass(kAttack);
+        EventThreadSlot scene{};
+        if (event) EventRuntime.running = &scene; // as the runtime registers a started scene
+        int shots = 0, heard = 0;
+        for (int pass = 0; pass < 40; ++pass) {
+            c.Pass();
+            for (Task* t = TaskListHeads[6]; t; t = t->next) {
+                shots += t->exec == Q702HomingShotExec && t->work->mode == 1 && t->work->spareWord == 1;
+            }
+            for (const SoundEffectSlot& s : SoundEffectSlots) {
+                heard += s.framesLeft != 0 && (s.sound == 836 || s.sound == 837);
+            }
+        }
+        EventRuntime.running = nullptr;
+        EXPECT_EQ(shots, 2);
+        EXPECT_EQ(heard > 0, !event) << "heard " << heard;
+    }
 }
 
 // A marked target that lasts longer than its volley's pop-up pays into a

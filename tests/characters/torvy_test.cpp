@@ -5,16 +5,20 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iterator>
 
 #include "characters/race/race.h"
 #include "characters/torvy/partner.h"
 #include "characters/torvy/torvy.h"
 #include "characters/torvy/torvy_local.h"
+#include "core/bind/character_tables.h"
+#include "node_row_body.h"
 #include "core/flow/game_state.h"
 #include "core/flow/main_loop.h"
 #include "core/input/game_input.h"
 #include "core/task.h"
 #include "core/math/angles.h"
+#include "core/math/game_math.h"
 #include "events/event_calls.h"
 #include "events/player_control.h"
 #include "frontend/hud/counters.h"
@@ -414,6 +418,45 @@ TEST_F(TorvyTest, BoardStartsWithRequest44AndIgnoresAllButTheClearAndTheStop) {
     EXPECT_EQ(c.mode(), torvy::kFall);
     EXPECT_FLOAT_EQ(c.pw()->physics[PhysParam::BodyHeight], 9.0f);
     EXPECT_FLOAT_EQ(c.pw()->physics[PhysParam::DisplayHeightOffset], 4.5f);
+}
+
+// His body's spin trail takes its tips from nodes 62 and 66.
+struct TorvySpinBody : NodeRowBody<std::size(TorvyMotionTable), 67> {
+    TorvySpinBody() : NodeRowBody(TorvyMotionTable) {
+        Node(62).position = {3.0f, 6.0f, 2.0f};
+        Node(66).position = {-3.0f, 6.0f, -2.0f};
+    }
+};
+
+// After a spin on the flat, the board he drops onto with no stick and no
+// speed keeps his facing all the way down: the tilt his board kept is the
+// flat ground's, whatever the spin's trail left behind. At four facings.
+TEST_F(TorvyTest, ABoardFallAfterASpinKeepsHisFacingWithNoStick) {
+    constexpr uint32_t kAttack = 0x0002;
+    TorvySpinBody body;
+    for (const int32_t facing : {0, 0x4000, 0x8000, 0xC000}) {
+        SCOPED_TRACE(testing::Message() << "facing " << facing);
+        TorvyCourse c;
+        SetPlayerYaw(0, PlayerYaw(facing));
+        c.Pass();
+        c.Pass({kAttack, kAttack});
+        int spinning = 0;
+        for (int i = 0; i < 40; ++i) {
+            spinning += c.mode() == torvy::kSpin;
+            c.Pass();
+        }
+        ASSERT_GT(spinning, 0) << "he did not spin";
+        ASSERT_NE(torvy::StateOf(c.pw()).spinTip[0].x, 0.0f) << "the spin left no trail";
+        const int32_t yaw = c.tw()->rotation.y;
+        RequestPlayerAction(0, 44);
+        c.Pass();
+        ASSERT_EQ(c.mode(), torvy::kBoardFall);
+        for (int i = 0; i < 60 && c.mode() == torvy::kBoardFall; ++i) {
+            c.Pass();
+            EXPECT_EQ(AngleAbsDiff(c.tw()->rotation.y, yaw), 0u) << "pass " << i;
+        }
+        EXPECT_EQ(c.mode(), torvy::kBoardFirst) << "he lands on the board";
+    }
 }
 
 TEST_F(TorvyTest, TrickPointsOnlyInTrialPlayWithSubModeOne) {

@@ -44,8 +44,14 @@ TEST_F(BodyTests, SweepOfATeleportIsCappedAndStillCoversThePath) {
     Register({player, box});
     RunCollisionChecks();
     // The spread points cannot land within the 4-unit band of the top, so
-    // the body ends at the side, not lost in a 40,000-point walk.
+    // the body ends at the side, not lost in a 40,000-point walk: it is
+    // pushed out sideways where it arrived, as a body that came without a
+    // path, and neither stands on the top nor is lifted onto it.
     EXPECT_TRUE(player->collision->flags & kCollisionHit);
+    EXPECT_TRUE(player->collision->flags & kCollisionSide);
+    EXPECT_FALSE(player->collision->flags & kCollisionResting);
+    EXPECT_FALSE(player->flags & kWorkStanding);
+    EXPECT_FLOAT_EQ(player->position.y, -15.0f);
 }
 
 TEST_F(BodyTests, SolidCylinderStandBumpAndSide) {

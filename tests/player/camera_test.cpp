@@ -388,6 +388,12 @@ TEST_F(CameraTest, FollowCameraSettlesBetween35And60) {
         const float d = ViewDistanceToPlayer();
         EXPECT_GE(d, 35.0f) << c.start.z;
         EXPECT_LE(d, 60.01f) << c.start.z; // eased down to 60 from above
+        // The plain follow camera comes in or backs off along its own line
+        // to the player: it keeps the side it started on.
+        const Vec3& at = CameraView->position;
+        const Heading started = Heading::FromDirection(c.start.x, c.start.z);
+        const Heading ended = Heading::FromDirection(at.x - player_.position.x, at.z - player_.position.z);
+        EXPECT_LE(AngleAbsDiff(started.Units(), ended.Units()), 1820u) << c.start.z; // within ten degrees
         DestroyAllTasks();
         InitTaskSystem();
     }
