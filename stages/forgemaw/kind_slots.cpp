@@ -18,6 +18,7 @@
 #include "stages/forgemaw/hall_gate.h"
 #include "stages/forgemaw/hazards.h"
 #include "stages/forgemaw/ladder.h"
+#include "stages/forgemaw/lights.h"
 #include "stages/forgemaw/pylon.h"
 #include "stages/forgemaw/robot_shutter.h"
 #include "stages/forgemaw/robot_wall.h"
@@ -88,6 +89,19 @@ void RegisterForgemawKindSlots() {
         {"O Light1", {ZX_MODEL_SLOT(LightFittingModels[0])}, factory},
         {"O Light2", {ZX_MODEL_SLOT(LightFittingModels[1])}, factory},
         {"C HANE", {ZX_MODEL_SLOT(FanBladeModel)}, factory},
+        {"O Big Light", {ZX_MODEL_SLOT(LightModels.bigLight)}, factory},
+        {"O Stand Light", {ZX_MODEL_SLOT(LightModels.standBody), ZX_MODEL_SLOT(LightModels.standHead)}, factory},
+        {"O Pin Lamp", {ZX_MODEL_SLOT(LightModels.beacon[kPinLamp])}, factory},
+        {"O Side Lamp", {ZX_MODEL_SLOT(LightModels.beacon[kSideLamp])}, factory},
+        {"O Grax Kanban", {ZX_MODEL_SLOT(LightModels.signBody), ZX_MODEL_SLOT(LightModels.signPanel[0]),
+                           ZX_MODEL_SLOT(LightModels.signPanel[1])}, factory},
+        {"0 BLUE LIGHT", {ZX_MODEL_SLOT(LightModels.watcherBase[kBlueLight]),
+                          ZX_MODEL_SLOT(LightModels.watcherHead[kBlueLight])}, factory},
+        {"0 LIGHT CAMERA", {ZX_MODEL_SLOT(LightModels.watcherBase[kLightCamera]),
+                            ZX_MODEL_SLOT(LightModels.watcherHead[kLightCamera])}, factory},
+        {"O PURS_CAMERA", {ZX_MODEL_SLOT(LightModels.watcherBase[kPursuitCamera]),
+                           ZX_MODEL_SLOT(LightModels.watcherHead[kPursuitCamera])}, factory},
+        {"O Texture", {ZX_MODEL_SLOT(LightModels.sheet)}, factory},
         {"O Ukishima", {ZX_MODEL_SLOT(FanModels.platform)}, factory},
         {"O Suikomi", {ZX_MODEL_SLOT(FanModels.intake)}, factory},
         {"O Hakidashi", {ZX_MODEL_SLOT(FanModels.outlet)}, factory},

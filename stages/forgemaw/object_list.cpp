@@ -8,11 +8,11 @@
 // spinning tubes (53-57), the fan, the floating platform, the intake and the
 // outlet (58-61), the ladder and the pylon (68-69), the hammer, the thorns,
 // the container and the step (82-85), the light fittings (70-71) and the fan
-// blade (77), the robot's appear and remove triggers, its shutter and wall
+// blade (77), the lights, lamps, watchers and the effect sheet (72-76,
+// 78-81), the robot's appear and remove triggers, its shutter and wall
 // (40-43) and, last, the robot trigger box of Ryn's chase (86). The rest
 // wait for their routines: the arm wall (44), robot arms and the
-// lamp (62-66), the rubber fence (67), lights, cameras and decoration
-// (72-76, 78-81).
+// lamp (62-66) and the rubber fence (67).
 #include "core/ids.h"
 #include "objects/common/robot_trigger.h"
 #include "objects/common/scene_changer.h"
@@ -28,6 +28,7 @@
 #include "stages/forgemaw/hall_gate.h"
 #include "stages/forgemaw/hazards.h"
 #include "stages/forgemaw/ladder.h"
+#include "stages/forgemaw/lights.h"
 #include "stages/forgemaw/pylon.h"
 #include "stages/forgemaw/release_touch.h"
 #include "stages/forgemaw/robot_shutter.h"
@@ -89,16 +90,16 @@ constexpr auto kKinds = CommonKindsThen({
     {kTaskWork, 3, kSpawnOwnRange, kGateRangeSq, 0, PylonMain, "O TATEKAN"},                        // 69
     {kTaskWork, 3, kSpawnOwnRange, kGateRangeSq, 0, LightFittingMain, "O Light1"},                  // 70
     {kTaskWork, 3, kSpawnOwnRange, kGateRangeSq, 0, BoxedLightFittingMain, "O Light2"},             // 71
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O Big Light"},                                             // 72
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O Stand Light"},                                           // 73
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O Pin Lamp"},                                              // 74
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O Side Lamp"},                                             // 75
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O Grax Kanban"},                                           // 76
+    {kTaskWork, 3, kSpawnOwnRange, kGateRangeSq, 0, BigLightMain, "O Big Light"},                                             // 72
+    {kTaskWork, 3, kSpawnOwnRange, kCommonObjectRange, 0, StandLightMain, "O Stand Light"},                                           // 73
+    {kTaskWork, 3, kSpawnOwnRange, kCommonObjectRange, 0, BeaconMain<kPinLamp>, "O Pin Lamp"},                                              // 74
+    {kTaskWork, 3, kSpawnOwnRange, kCommonObjectRange, 0, BeaconMain<kSideLamp>, "O Side Lamp"},                                             // 75
+    {kTaskWork, 3, kSpawnOwnRange, kCommonObjectRange, 0, SignMain, "O Grax Kanban"},                                           // 76
     {kTaskWork, 3, kSpawnOwnRange, kCommonObjectRange, 0, FanBladeMain, "C HANE"},                  // 77
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "0 BLUE LIGHT"},                                            // 78
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "0 LIGHT CAMERA"},                                          // 79
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O PURS_CAMERA"},                                           // 80
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O Texture"},                                               // 81
+    {kTaskWork, 3, kSpawnOwnRange, kGateRangeSq, 0, WatcherMain<kBlueLight>, "0 BLUE LIGHT"},                                            // 78
+    {kTaskWork, 3, kSpawnOwnRange, kGateRangeSq, 0, WatcherMain<kLightCamera>, "0 LIGHT CAMERA"},                                          // 79
+    {kTaskWork, 3, kSpawnOwnRange, kGateRangeSq, 0, WatcherMain<kPursuitCamera>, "O PURS_CAMERA"},                                           // 80
+    {kTaskWork, 3, kSpawnOwnRange, kCommonObjectRange, 0, EffectSheetMain, "O Texture"},                                               // 81
     {kTaskWork, 3, kSpawnOwnRange, kGateRangeSq, 0, FactoryHammerMain, "O HAMMER"},                 // 82
     {kTaskWork, 3, kSpawnOwnRange, kGateRangeSq, 0, HangingThornMain, "O MOVA_THORN"},              // 83
     {kTaskWork, 3, kSpawnOwnRange, kGateRangeSq, 0, FactoryContainerMain, "O CONTAINER"},           // 84

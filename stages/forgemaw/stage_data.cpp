@@ -29,6 +29,7 @@
 #include "stages/forgemaw/hall_gate.h"
 #include "stages/forgemaw/hazards.h"
 #include "stages/forgemaw/ladder.h"
+#include "stages/forgemaw/lights.h"
 #include "stages/forgemaw/pylon.h"
 #include "stages/forgemaw/rail_cameras.h"
 #include "stages/forgemaw/robot_shutter.h"
@@ -280,6 +281,7 @@ void BindForgemawStageData() {
         BuildRobotWallModels();
         BuildFactoryLadderModel();
         BuildPylonModels();
+        BuildLightModels();
         BuildTargetModels();
         BuildForgemawSpriteGroups();
     }

@@ -43,6 +43,7 @@
 #include "frontend/missions/missions.h"
 #include "platform/kv/model.h"
 #include "tests/objects/object_fixture.h"
+#include "tests/stages/forgemaw_kind_index.h"
 #include "player/land/land_table.h"
 #include "tests/stages/aerolune_player.h"
 
@@ -52,15 +53,7 @@ using namespace objtest;
 
 constexpr CollisionEntry kBody = {0, kShapeSphere, 0x77, 0, 0, {0, 0, 0}, 5.0f, 0, 0, 0, {0, 0, 0}};
 
-// Object-list indices, from the list's own rows.
-uint16_t KindIndex(const char* name) {
-    const ObjectList* list = ForgemawObjectLists.acts[0];
-    for (uint32_t i = 0; i < list->count; ++i)
-        if (list->entries[i].name != nullptr && std::string_view(list->entries[i].name) == name)
-            return static_cast<uint16_t>(i);
-    ADD_FAILURE() << name << " is not in the list";
-    return 0;
-}
+uint16_t KindIndex(const char* name) { return ForgemawKindIndex(name); }
 
 class ForgemawKindsTest : public ObjectTest {
   protected:

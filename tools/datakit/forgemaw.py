@@ -10,7 +10,9 @@ entry off shows a neighbour's colour or the checkerboard.
 
 The set files place the factory's kinds along its roads (ForgemawRoads, read
 from the game's rows), where a player holding forward from the act's start
-meets them. Act 0 (Zibex, "set1000Z"): rings down the hall, the double gate
+meets them. Act 0 (Zibex, "set1000Z"): rings down the hall, its lights
+(a floodlight, a standing lamp, two beacons, the villain's sign and three
+watchers) along its sides, the double gate
 across it (turned a quarter: it opens for him as he comes down the hall),
 before it the hall gate at the hall's left side, turned to face across the
 hall, its switch plate off his line, a solid drum by the hall's side, the
@@ -33,7 +35,8 @@ container and a step block on its other side and the cage at the climb's
 head, act 2 ("set1002Z") the cage he arrives in, the release trigger on the
 floor under it and, between them, the capsule machine and gun at the floor's
 sides, capsules penned by a capsule wall and one on his way, a pylon
-at the floor's edge a fan blade turning over it and two light fittings. Q-702's act 2
+at the floor's edge, a fan blade turning over it, two light fittings and
+the effect sheet. Q-702's act 2
 ("set1002Q") has rings, his pop-up targets and the stage target, the capsule
 machine and gun at the floor's head behind him, and no sliding gate on his
 way."""
@@ -156,8 +159,27 @@ def hall_records():
     return out
 
 
+def hall_lights():
+    """The hall's lights and watchers, along its sides where a runner sees them."""
+    return [
+        # A floodlight at the hall's right side, its flares shining down the hall.
+        record("O Big Light", *along(0, 250.0, 170.0, 0.0, index=1), rotation=(0, -QUARTER, 0)),
+        # A standing lamp, its head tilted 30 degrees.
+        record("O Stand Light", *along(0, 350.0, -160.0, 0.0, index=1), parameters=(30.0, 0.0, 0.0)),
+        # Two beacons sweeping their flares, the pin lamp at 1.5 times its size.
+        record("O Pin Lamp", *along(0, 400.0, 150.0, 40.0, index=1), parameters=(1.5, 0.0, 0.0)),
+        record("O Side Lamp", *along(0, 450.0, -150.0, 40.0, index=1)),
+        # The villain's sign over the hall's left side, facing across it.
+        record("O Grax Kanban", *along(0, 600.0, -170.0, 30.0, index=1), rotation=(0, QUARTER, 0)),
+        # A blue lamp, a lit camera and a pursuit camera watching the runner.
+        record("0 BLUE LIGHT", *along(0, 800.0, 160.0, 60.0, index=1)),
+        record("0 LIGHT CAMERA", *along(0, 1000.0, -160.0, 60.0, index=1)),
+        record("O PURS_CAMERA", *along(0, 1100.0, 160.0, 60.0, index=1)),
+    ]
+
+
 def act0_zibex():
-    return hall_records()
+    return hall_records() + hall_lights()
 
 
 def colour_doors():
@@ -292,6 +314,8 @@ def capsules(first):
         record("O Light2", *along(2, first + 100.0, 150.0, 0.0)),
         # A fan blade turning (at 182 a pass) high over the floor's right side.
         record("C HANE", *along(2, first + 200.0, -120.0, 120.0), parameters=(2.0, 1.0, 2.0)),
+        # The effect sheet hung upright at the floor's right side, 4 times its size.
+        record("O Texture", *along(2, first + 350.0, -150.0, 30.0), parameters=(4.0, 4.0, 1.0)),
     ]
 
 
