@@ -6,6 +6,7 @@
 #include "core/bind/slot_binding.h"
 #include "core/ids.h"
 #include "stages/common/debris.h"
+#include "stages/forgemaw/arm_wall.h"
 #include "stages/forgemaw/belts.h"
 #include "stages/forgemaw/capsule_machines.h"
 #include "stages/forgemaw/capsules.h"
@@ -112,6 +113,7 @@ void RegisterForgemawKindSlots() {
                             ZX_MODEL_SLOT(RobotShutterModels.panels)}, factory},
         {"O ROBO WALL", {ZX_MODEL_SLOT(RobotWallModels.intact), ZX_MODEL_SLOT(RobotWallModels.broken),
                          ZX_MODEL_SLOT(RobotWallModels.pieces)}, factory},
+        {"O ARM WALL", {ZX_MODEL_SLOT(ArmWallModels.wall), ZX_MODEL_SLOT(ArmWallModels.chunks)}, factory},
         {"O CONTAINER", {ZX_MODEL_SLOT(HazardModels.container)}, factory},
         {"O SETSTEP", {ZX_MODEL_SLOT(HazardModels.step)}, factory},
         {"O HASIGO", {ZX_MODEL_SLOT(FactoryLadderModel)}, factory},

@@ -10,13 +10,14 @@
 // the container and the step (82-85), the light fittings (70-71) and the fan
 // blade (77), the lights, lamps, watchers and the effect sheet (72-76,
 // 78-81), the robot's appear and remove triggers, its shutter and wall
-// (40-43) and, last, the robot trigger box of Ryn's chase (86). The rest
-// wait for their routines: the arm wall (44), robot arms and the
+// (40-43), the arm wall (44) and, last, the robot trigger box of Ryn's
+// chase (86). The rest wait for their routines: the robot arms and the
 // lamp (62-66) and the rubber fence (67).
 #include "core/ids.h"
 #include "objects/common/robot_trigger.h"
 #include "objects/common/scene_changer.h"
 #include "objects/object_lists.h"
+#include "stages/forgemaw/arm_wall.h"
 #include "stages/forgemaw/belts.h"
 #include "stages/forgemaw/capsule_machines.h"
 #include "stages/forgemaw/capsules.h"
@@ -62,7 +63,7 @@ constexpr auto kKinds = CommonKindsThen({
     {kTaskWork, 3, kSpawnOwnRange, kCommonObjectRange, 0, RobotKillTriggerMain, "C KILL ZERO"},     // 41
     {kTaskWork, 3, kSpawnOwnRange, kCommonObjectRange, 0, RobotShutterMain, "O ROBO SHUTTER"},      // 42
     {kTaskWork, 3, kSpawnOwnRange, kCommonObjectRange, 0, RobotWallMain, "O ROBO WALL"},            // 43
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O ARM WALL"},                                              // 44
+    {kTaskWork, 3, kSpawnOwnRange, kCommonObjectRange, 0, ArmWallMain, "O ARM WALL"},               // 44
     {kTaskWork, 3, kSpawnOwnRange, kCommonObjectRange, 0, DrumMain, "O DRUM"},                      // 45
     {kTaskWork, 3, kSpawnOwnRange, kCommonObjectRange, 0, RynDrumMain, "O RYN DRUM"},               // 46
     {kTaskWork, 3, kSpawnOwnRange, kCommonObjectRange, 0, PopUpTargetMain, "O UP TARGET1"},         // 47

@@ -16,6 +16,7 @@
 #include "stages/common/act_path_lists.h"
 #include "stages/common/quad_models.h"
 #include "stages/common/road_height.h"
+#include "stages/forgemaw/arm_wall.h"
 #include "stages/forgemaw/belts.h"
 #include "stages/forgemaw/capsule_machines.h"
 #include "stages/forgemaw/capsules.h"
@@ -279,6 +280,7 @@ void BindForgemawStageData() {
         BuildRobotTriggerModels();
         BuildRobotShutterModels();
         BuildRobotWallModels();
+        BuildArmWallModels();
         BuildFactoryLadderModel();
         BuildPylonModels();
         BuildLightModels();

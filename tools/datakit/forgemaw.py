@@ -35,8 +35,8 @@ container and a step block on its other side and the cage at the climb's
 head, act 2 ("set1002Z") the cage he arrives in, the release trigger on the
 floor under it and, between them, the capsule machine and gun at the floor's
 sides, capsules penned by a capsule wall and one on his way, a pylon
-at the floor's edge, a fan blade turning over it, two light fittings and
-the effect sheet. Q-702's act 2
+at the floor's edge, a fan blade turning over it, two light fittings, an
+arm wall and the effect sheet. Q-702's act 2
 ("set1002Q") has rings, his pop-up targets and the stage target, the capsule
 machine and gun at the floor's head behind him, and no sliding gate on his
 way."""
@@ -314,6 +314,9 @@ def capsules(first):
         record("O Light2", *along(2, first + 100.0, 150.0, 0.0)),
         # A fan blade turning (at 182 a pass) high over the floor's right side.
         record("C HANE", *along(2, first + 200.0, -120.0, 120.0), parameters=(2.0, 1.0, 2.0)),
+        # An arm wall hung at the floor's left side, its foot on the floor,
+        # its face across the floor: a blow breaks it into chunks.
+        record("O ARM WALL", *along(2, first + 420.0, 120.0, 100.0), rotation=(0, QUARTER, 0)),
         # The effect sheet hung upright at the floor's right side, 4 times its size.
         record("O Texture", *along(2, first + 350.0, -150.0, 30.0), parameters=(4.0, 4.0, 1.0)),
     ]
