@@ -14,6 +14,7 @@
 #include "stages/forgemaw/drums.h"
 #include "stages/forgemaw/elevators.h"
 #include "stages/forgemaw/fans.h"
+#include "stages/forgemaw/fence.h"
 #include "stages/forgemaw/forgemaw.h"
 #include "stages/forgemaw/gates.h"
 #include "stages/forgemaw/hall_gate.h"
@@ -114,6 +115,8 @@ void RegisterForgemawKindSlots() {
         {"O ROBO WALL", {ZX_MODEL_SLOT(RobotWallModels.intact), ZX_MODEL_SLOT(RobotWallModels.broken),
                          ZX_MODEL_SLOT(RobotWallModels.pieces)}, factory},
         {"O ARM WALL", {ZX_MODEL_SLOT(ArmWallModels.wall), ZX_MODEL_SLOT(ArmWallModels.chunks)}, factory},
+        {"O FSAKU", {ZX_MODEL_SLOT(FenceModels.posts), ZX_MODEL_SLOT(FenceModels.rest),
+                     ZX_MODEL_SLOT(FenceModels.pulled)}, factory},
         {"O CONTAINER", {ZX_MODEL_SLOT(HazardModels.container)}, factory},
         {"O SETSTEP", {ZX_MODEL_SLOT(HazardModels.step)}, factory},
         {"O HASIGO", {ZX_MODEL_SLOT(FactoryLadderModel)}, factory},

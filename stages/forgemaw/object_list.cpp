@@ -10,9 +10,9 @@
 // the container and the step (82-85), the light fittings (70-71) and the fan
 // blade (77), the lights, lamps, watchers and the effect sheet (72-76,
 // 78-81), the robot's appear and remove triggers, its shutter and wall
-// (40-43), the arm wall (44) and, last, the robot trigger box of Ryn's
-// chase (86). The rest wait for their routines: the robot arms and the
-// lamp (62-66) and the rubber fence (67).
+// (40-43), the arm wall (44), the rubber fence (67) and, last, the robot
+// trigger box of Ryn's chase (86). The robot arms and the lamp (62-66) wait
+// for their routines.
 #include "core/ids.h"
 #include "objects/common/robot_trigger.h"
 #include "objects/common/scene_changer.h"
@@ -25,6 +25,7 @@
 #include "stages/forgemaw/drums.h"
 #include "stages/forgemaw/elevators.h"
 #include "stages/forgemaw/fans.h"
+#include "stages/forgemaw/fence.h"
 #include "stages/forgemaw/gates.h"
 #include "stages/forgemaw/hall_gate.h"
 #include "stages/forgemaw/hazards.h"
@@ -86,7 +87,7 @@ constexpr auto kKinds = CommonKindsThen({
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O SIDE_ARM_FIX"},                                          // 64
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O UP_ARM_FIX"},                                            // 65
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O DSCHG_LAMP"},                                            // 66
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O FSAKU"},                                                 // 67
+    {kTaskWork, 3, kSpawnOwnRange, kCommonObjectRange, 0, FenceMain, "O FSAKU"},                    // 67
     {kTaskWork, 3, kSpawnOwnRange, kCommonObjectRange, 0, FactoryLadderMain, "O HASIGO"},           // 68
     {kTaskWork, 3, kSpawnOwnRange, kGateRangeSq, 0, PylonMain, "O TATEKAN"},                        // 69
     {kTaskWork, 3, kSpawnOwnRange, kGateRangeSq, 0, LightFittingMain, "O Light1"},                  // 70

@@ -24,6 +24,7 @@
 #include "stages/forgemaw/drums.h"
 #include "stages/forgemaw/elevators.h"
 #include "stages/forgemaw/fans.h"
+#include "stages/forgemaw/fence.h"
 #include "stages/forgemaw/effect_sprites.h"
 #include "stages/forgemaw/forgemaw.h"
 #include "stages/forgemaw/gates.h"
@@ -281,6 +282,7 @@ void BindForgemawStageData() {
         BuildRobotShutterModels();
         BuildRobotWallModels();
         BuildArmWallModels();
+        BuildFenceModels();
         BuildFactoryLadderModel();
         BuildPylonModels();
         BuildLightModels();

@@ -20,6 +20,7 @@
 #include "stages/forgemaw/lights.h"
 #include "stages/forgemaw/stage_data.h"
 #include "tests/objects/object_fixture.h"
+#include "tests/stages/forgemaw_fixture.h"
 #include "tests/stages/forgemaw_kind_index.h"
 #include "tests/stages/aerolune_player.h"
 
@@ -31,33 +32,10 @@ constexpr Vec3 kAt{200.0f, 0.0f, 200.0f};
 
 uint16_t KindIndex(const char* name) { return ForgemawKindIndex(name); }
 
-class ForgemawLightsTest : public ObjectTest {
+class ForgemawLightsTest : public ForgemawObjectTest {
   protected:
-    void SetUp() override {
-        ObjectTest::SetUp();
-        BindForgemawStageData();
-        CurrentLevel = Level::Forgemaw;
-        CurrentAct = 0;
-    }
-    Task* Spawn(const Placement& record, Vec3 player) {
-        UseFile(0, {record});
-        PlacePlayer0(player.x, player.y, player.z);
-        player0 = MakeDeckPlayer0(player0, record_);
-        MovePlayer(player);
-        CreateTask(kTaskWork, kTaskLevelTop, SetManagerTask);
-        RunAllTasks();
-        RunAllTasks();
-        return SetStatusTable[0].task;
-    }
-    void MovePlayer(Vec3 at) {
-        player0->work->position = at;
-        SetPlayerPosition(0, at.x, at.y, at.z);
-    }
-    void Restart() {
-        TearDown();
-        SetUp();
-    }
-    std::unique_ptr<PlayerWork> record_;
+    ForgemawLightsTest() : ForgemawObjectTest(0) {}
+    Task* Spawn(const Placement& record, Vec3 player) { return ForgemawObjectTest::Spawn({record}, player); }
 };
 
 // Each watcher turns its head's +z toward the player, wherever he stands

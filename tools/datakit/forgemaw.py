@@ -31,8 +31,8 @@ across the climb's foot, a fan, the intake and the outlet on the first
 landing, two conveyor belts beside the second climb (one at yaw 16384) and a
 stopper at the first's end, a floating platform and a ladder on the third,
 the three spinning tubes beside the last climb, a hammer, a hanging thorn, a
-container and a step block on its other side and the cage at the climb's
-head, act 2 ("set1002Z") the cage he arrives in, the release trigger on the
+container and a step block on its other side, two chained rubber fences
+and the cage at the climb's head, act 2 ("set1002Z") the cage he arrives in, the release trigger on the
 floor under it and, between them, the capsule machine and gun at the floor's
 sides, capsules penned by a capsule wall and one on his way, a pylon
 at the floor's edge, a fan blade turning over it, two light fittings, an
@@ -269,6 +269,11 @@ def air_machines():
         record("O MOVA_THORN", *along(1, 700.0, -60.0, 200.0, index=5)),
         record("O CONTAINER", *along(1, 1000.0, -80.0, 0.0, index=5), parameters=(30.0, 0.0, 0.0)),
         record("O SETSTEP", *along(1, 1200.0, -120.0, 25.5, index=5), rotation=(0, QUARTER, 0)),
+        # Two chained spring fences at the last climb's left edge, their bands
+        # across the way along it: a run into the first throws him on toward
+        # the second (a 45-degree one).
+        record("O FSAKU", *along(1, 500.0, 90.0, 0.0, index=5), parameters=(0.0, 0.0, 1.0)),
+        record("O FSAKU", *along(1, 560.0, 90.0, 0.0, index=5), parameters=(1.0, 1.0, 2.0)),
     ]
 
 
