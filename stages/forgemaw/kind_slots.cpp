@@ -7,6 +7,7 @@
 #include "core/ids.h"
 #include "stages/common/debris.h"
 #include "stages/forgemaw/arm_wall.h"
+#include "stages/forgemaw/arms.h"
 #include "stages/forgemaw/belts.h"
 #include "stages/forgemaw/capsule_machines.h"
 #include "stages/forgemaw/capsules.h"
@@ -117,6 +118,14 @@ void RegisterForgemawKindSlots() {
         {"O ARM WALL", {ZX_MODEL_SLOT(ArmWallModels.wall), ZX_MODEL_SLOT(ArmWallModels.chunks)}, factory},
         {"O FSAKU", {ZX_MODEL_SLOT(FenceModels.posts), ZX_MODEL_SLOT(FenceModels.rest),
                      ZX_MODEL_SLOT(FenceModels.pulled)}, factory},
+        {"O SIDE_ARM", {ZX_MODEL_SLOT(ArmModels.base[kSideArm]), ZX_MODEL_SLOT(ArmModels.node[kSideArm]),
+                      ZX_MODEL_SLOT(ArmModels.hand[kSideArm])}, factory},
+        {"O UP_ARM", {ZX_MODEL_SLOT(ArmModels.base[kUpArm]), ZX_MODEL_SLOT(ArmModels.node[kUpArm]),
+                    ZX_MODEL_SLOT(ArmModels.hand[kUpArm])}, factory},
+        {"O SIDE_ARM_FIX", {ZX_MODEL_SLOT(ArmModels.base[kSideArm]), ZX_MODEL_SLOT(ArmModels.node[kSideArm]),
+                          ZX_MODEL_SLOT(ArmModels.hand[kSideArm])}, factory},
+        {"O UP_ARM_FIX", {ZX_MODEL_SLOT(ArmModels.base[kUpArm]), ZX_MODEL_SLOT(ArmModels.node[kUpArm]),
+                        ZX_MODEL_SLOT(ArmModels.hand[kUpArm])}, factory},
         {"O CONTAINER", {ZX_MODEL_SLOT(HazardModels.container)}, factory},
         {"O SETSTEP", {ZX_MODEL_SLOT(HazardModels.step)}, factory},
         {"O HASIGO", {ZX_MODEL_SLOT(FactoryLadderModel)}, factory},

@@ -10,14 +10,15 @@
 // the container and the step (82-85), the light fittings (70-71) and the fan
 // blade (77), the lights, lamps, watchers and the effect sheet (72-76,
 // 78-81), the robot's appear and remove triggers, its shutter and wall
-// (40-43), the arm wall (44), the rubber fence (67) and, last, the robot
-// trigger box of Ryn's chase (86). The robot arms and the lamp (62-66) wait
-// for their routines.
+// (40-43), the arm wall (44), the robot arms (62-65), the rubber fence
+// (67) and, last, the robot trigger box of Ryn's chase (86). The discharge
+// lamp (66) waits for its routine.
 #include "core/ids.h"
 #include "objects/common/robot_trigger.h"
 #include "objects/common/scene_changer.h"
 #include "objects/object_lists.h"
 #include "stages/forgemaw/arm_wall.h"
+#include "stages/forgemaw/arms.h"
 #include "stages/forgemaw/belts.h"
 #include "stages/forgemaw/capsule_machines.h"
 #include "stages/forgemaw/capsules.h"
@@ -82,10 +83,10 @@ constexpr auto kKinds = CommonKindsThen({
     {kTaskWork | kTaskExtWork | kTaskSmallWork, 3, 0, 0.0f, 0, FactoryFloatingPlatformMain, "O Ukishima"}, // 59
     {kTaskWork, 3, 0, 0.0f, 0, IntakeMain, "O Suikomi"},                                            // 60
     {kTaskWork, 3, kSpawnOwnRange, kGateRangeSq, 0, OutletMain, "O Hakidashi"},                     // 61
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O SIDE_ARM"},                                              // 62
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O UP_ARM"},                                                // 63
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O SIDE_ARM_FIX"},                                          // 64
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O UP_ARM_FIX"},                                            // 65
+    {kTaskWork, 3, kSpawnOwnRange, kGateRangeSq, 0, ArmMain<kSideArm>, "O SIDE_ARM"}, // 62
+    {kTaskWork, 3, kSpawnOwnRange, kGateRangeSq, 0, ArmMain<kUpArm>, "O UP_ARM"}, // 63
+    {kTaskWork, 3, kSpawnOwnRange, kGateRangeSq, 0, FixedArmMain<kSideArm>, "O SIDE_ARM_FIX"}, // 64
+    {kTaskWork, 3, kSpawnOwnRange, kGateRangeSq, 0, FixedArmMain<kUpArm>, "O UP_ARM_FIX"}, // 65
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O DSCHG_LAMP"},                                            // 66
     {kTaskWork, 3, kSpawnOwnRange, kCommonObjectRange, 0, FenceMain, "O FSAKU"},                    // 67
     {kTaskWork, 3, kSpawnOwnRange, kCommonObjectRange, 0, FactoryLadderMain, "O HASIGO"},           // 68

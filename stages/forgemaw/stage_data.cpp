@@ -17,6 +17,7 @@
 #include "stages/common/quad_models.h"
 #include "stages/common/road_height.h"
 #include "stages/forgemaw/arm_wall.h"
+#include "stages/forgemaw/arms.h"
 #include "stages/forgemaw/belts.h"
 #include "stages/forgemaw/capsule_machines.h"
 #include "stages/forgemaw/capsules.h"
@@ -283,6 +284,7 @@ void BindForgemawStageData() {
         BuildRobotWallModels();
         BuildArmWallModels();
         BuildFenceModels();
+        BuildArmModels();
         BuildFactoryLadderModel();
         BuildPylonModels();
         BuildLightModels();

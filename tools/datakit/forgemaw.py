@@ -12,7 +12,8 @@ The set files place the factory's kinds along its roads (ForgemawRoads, read
 from the game's rows), where a player holding forward from the act's start
 meets them. Act 0 (Zibex, "set1000Z"): rings down the hall, its lights
 (a floodlight, a standing lamp, two beacons, the villain's sign and three
-watchers) along its sides, the double gate
+watchers) and robot arms (a side arm reaching across, an up arm and their
+fixed twins) along its sides, the double gate
 across it (turned a quarter: it opens for him as he comes down the hall),
 before it the hall gate at the hall's left side, turned to face across the
 hall, its switch plate off his line, a solid drum by the hall's side, the
@@ -175,6 +176,21 @@ def hall_lights():
         record("0 BLUE LIGHT", *along(0, 800.0, 160.0, 60.0, index=1)),
         record("0 LIGHT CAMERA", *along(0, 1000.0, -160.0, 60.0, index=1)),
         record("O PURS_CAMERA", *along(0, 1100.0, 160.0, 60.0, index=1)),
+    ] + hall_arms()
+
+
+def hall_arms():
+    """Robot arms at the hall's sides past the shutter: a side arm at the
+    left reaching across the hall (its own z toward the middle), an up arm
+    at the right, and their fixed twins posed half out and fully out."""
+    across = (yaw_x_from_left(0, 1) + QUARTER + 0x8000) % 0x10000 - 0x8000
+    return [
+        record("O SIDE_ARM", *along(0, 1300.0, 140.0, 0.0, index=1), rotation=(0, across, 0),
+               parameters=(8.0, 0.0, 0.0)),
+        record("O UP_ARM", *along(0, 1400.0, -140.0, 0.0, index=1), parameters=(6.0, 0.0, 0.0)),
+        record("O SIDE_ARM_FIX", *along(0, 1500.0, 150.0, 0.0, index=1), rotation=(0, across, 0),
+               parameters=(8.0, 19.0, 0.0)),
+        record("O UP_ARM_FIX", *along(0, 1600.0, -150.0, 0.0, index=1), parameters=(6.0, 13.0, 0.0)),
     ]
 
 
