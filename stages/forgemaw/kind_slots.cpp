@@ -12,6 +12,7 @@
 #include "stages/forgemaw/capsule_machines.h"
 #include "stages/forgemaw/capsules.h"
 #include "stages/forgemaw/colour_doors.h"
+#include "stages/forgemaw/discharge_lamp.h"
 #include "stages/forgemaw/drums.h"
 #include "stages/forgemaw/elevators.h"
 #include "stages/forgemaw/fans.h"
@@ -126,6 +127,8 @@ void RegisterForgemawKindSlots() {
                           ZX_MODEL_SLOT(ArmModels.hand[kSideArm])}, factory},
         {"O UP_ARM_FIX", {ZX_MODEL_SLOT(ArmModels.base[kUpArm]), ZX_MODEL_SLOT(ArmModels.node[kUpArm]),
                         ZX_MODEL_SLOT(ArmModels.hand[kUpArm])}, factory},
+        {"O DSCHG_LAMP", {ZX_MODEL_SLOT(LampModels.body), ZX_MODEL_SLOT(LampModels.head),
+                          ZX_MODEL_SLOT(LampModels.beam), ZX_MODEL_SLOT(LampModels.piece)}, factory},
         {"O CONTAINER", {ZX_MODEL_SLOT(HazardModels.container)}, factory},
         {"O SETSTEP", {ZX_MODEL_SLOT(HazardModels.step)}, factory},
         {"O HASIGO", {ZX_MODEL_SLOT(FactoryLadderModel)}, factory},

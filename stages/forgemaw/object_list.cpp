@@ -10,9 +10,9 @@
 // the container and the step (82-85), the light fittings (70-71) and the fan
 // blade (77), the lights, lamps, watchers and the effect sheet (72-76,
 // 78-81), the robot's appear and remove triggers, its shutter and wall
-// (40-43), the arm wall (44), the robot arms (62-65), the rubber fence
-// (67) and, last, the robot trigger box of Ryn's chase (86). The discharge
-// lamp (66) waits for its routine.
+// (40-43), the arm wall (44), the robot arms and the discharge lamp
+// (62-66), the rubber fence (67) and, last, the robot trigger box of Ryn's
+// chase (86).
 #include "core/ids.h"
 #include "objects/common/robot_trigger.h"
 #include "objects/common/scene_changer.h"
@@ -23,6 +23,7 @@
 #include "stages/forgemaw/capsule_machines.h"
 #include "stages/forgemaw/capsules.h"
 #include "stages/forgemaw/colour_doors.h"
+#include "stages/forgemaw/discharge_lamp.h"
 #include "stages/forgemaw/drums.h"
 #include "stages/forgemaw/elevators.h"
 #include "stages/forgemaw/fans.h"
@@ -87,7 +88,7 @@ constexpr auto kKinds = CommonKindsThen({
     {kTaskWork, 3, kSpawnOwnRange, kGateRangeSq, 0, ArmMain<kUpArm>, "O UP_ARM"}, // 63
     {kTaskWork, 3, kSpawnOwnRange, kGateRangeSq, 0, FixedArmMain<kSideArm>, "O SIDE_ARM_FIX"}, // 64
     {kTaskWork, 3, kSpawnOwnRange, kGateRangeSq, 0, FixedArmMain<kUpArm>, "O UP_ARM_FIX"}, // 65
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O DSCHG_LAMP"},                                            // 66
+    {kTaskWork, 3, kSpawnOwnRange, kGateRangeSq, 0, DischargeLampMain, "O DSCHG_LAMP"}, // 66
     {kTaskWork, 3, kSpawnOwnRange, kCommonObjectRange, 0, FenceMain, "O FSAKU"},                    // 67
     {kTaskWork, 3, kSpawnOwnRange, kCommonObjectRange, 0, FactoryLadderMain, "O HASIGO"},           // 68
     {kTaskWork, 3, kSpawnOwnRange, kGateRangeSq, 0, PylonMain, "O TATEKAN"},                        // 69

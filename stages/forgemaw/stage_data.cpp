@@ -22,6 +22,7 @@
 #include "stages/forgemaw/capsule_machines.h"
 #include "stages/forgemaw/capsules.h"
 #include "stages/forgemaw/colour_doors.h"
+#include "stages/forgemaw/discharge_lamp.h"
 #include "stages/forgemaw/drums.h"
 #include "stages/forgemaw/elevators.h"
 #include "stages/forgemaw/fans.h"
@@ -285,6 +286,7 @@ void BindForgemawStageData() {
         BuildArmWallModels();
         BuildFenceModels();
         BuildArmModels();
+        BuildLampModels();
         BuildFactoryLadderModel();
         BuildPylonModels();
         BuildLightModels();

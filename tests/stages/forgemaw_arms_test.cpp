@@ -14,6 +14,7 @@
 #include "player/collision/check_pass.h"
 #include "player/collision/collision_info.h"
 #include "stages/forgemaw/arms.h"
+#include "stages/forgemaw/discharge_lamp.h"
 #include "tests/stages/forgemaw_fixture.h"
 #include "tests/stages/forgemaw_kind_index.h"
 
@@ -173,6 +174,83 @@ TEST_F(ForgemawArmsTest, FixedArmsHoldTheirPoseAndAreNotSolid) {
         EXPECT_EQ(ArmScale(arm->work), 1.0f) << "scale x 30 is more than the most, 1";
         EXPECT_EQ(arm->work->collision, nullptr);
     }
+}
+
+} // namespace
+
+namespace {
+
+// Scale x is the beam's time off, scale y its time on; below 1 it never
+// goes off.
+TEST_F(ForgemawArmsTest, LampBeamIsOnForScaleYAndOffForScaleXOrAlwaysOn) {
+    struct Case {
+        float off, on;
+    } const cases[] = {{30.0f, 60.0f}, {0.0f, 60.0f}, {0.5f, 10.0f}, {5.0f, 12.0f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.off) + " " + std::to_string(c.on));
+        Restart();
+        Placement p{ForgemawKindIndex("O DSCHG_LAMP"), kAt.x, kAt.y + 20.0f, kAt.z, c.off};
+        p.p2 = c.on;
+        Task* lamp = Spawn({p}, {kAt.x + 300.0f, kAt.y, kAt.z});
+        ASSERT_NE(lamp, nullptr);
+        ASSERT_EQ(lamp->exec, DischargeLampMain);
+        std::vector<int> runs; // lengths of the on and off runs, in turn
+        bool on = LampBeamOn(lamp->work);
+        int length = 0;
+        for (int i = 0; i < 400; ++i) {
+            RunAllTasks();
+            EXPECT_EQ((GetCollisionEntry(lamp->work, kLampBeamEntry)->flags & kEntryDisabled) == 0,
+                      LampBeamOn(lamp->work));
+            ++length;
+            if (LampBeamOn(lamp->work) != on) {
+                runs.push_back(length);
+                on = !on;
+                length = 0;
+            }
+        }
+        if (c.off < 1.0f) {
+            EXPECT_TRUE(runs.empty()) << "its beam never goes off";
+            EXPECT_TRUE(LampBeamOn(lamp->work));
+            continue;
+        }
+        ASSERT_GE(runs.size(), 4u);
+        for (size_t i = 1; i < runs.size(); ++i)
+            EXPECT_EQ(runs[i], i % 2 == 1 ? static_cast<int>(c.off) : static_cast<int>(c.on)) << i;
+    }
+}
+
+// Struck, the lamp turns its beam off, shakes 20 passes, bursts into its
+// pieces, which fall and bounce on the floor under it, never through it,
+// and is gone 160 passes later.
+TEST_F(ForgemawArmsTest, StruckLampBurstsIntoPiecesThatBounceOnTheFloor) {
+    Placement p{ForgemawKindIndex("O DSCHG_LAMP"), kAt.x, kAt.y + 20.0f, kAt.z, 30.0f};
+    p.p2 = 60.0f;
+    Task* lamp = Spawn({p}, {kAt.x + 300.0f, kAt.y, kAt.z});
+    ASSERT_NE(lamp, nullptr);
+    Heard(kLampBreakSound);
+    for (int i = 0; i < 5 && LampStateOf(lamp->work) == kLampWorking; ++i)
+        Strike({kAt.x, kAt.y + 20.0f + 13.0f, kAt.z}, 1);
+    ASSERT_EQ(LampStateOf(lamp->work), kLampBreaking);
+    EXPECT_FALSE(LampBeamOn(lamp->work));
+    EXPECT_EQ(Heard(kLampBreakSound), 1);
+    int passes = 0;
+    while (passes < 40 && LampStateOf(lamp->work) == kLampBreaking) {
+        RunAllTasks();
+        ++passes;
+    }
+    EXPECT_EQ(LampStateOf(lamp->work), kLampFlying);
+    EXPECT_NEAR(passes, 20, 1);
+    EXPECT_EQ(Heard(kLampBreakSound), 1) << "the burst";
+    const float floor = LampBlockOf(lamp->work)->groundHeight + 1.0f;
+    while (passes < 400 && LampStateOf(lamp->work) == kLampFlying) {
+        RunAllTasks();
+        ++passes;
+        for (const LampPiece& piece : LampBlockOf(lamp->work)->pieces) ASSERT_GE(piece.position.y, floor - 0.05f);
+    }
+    EXPECT_EQ(LampStateOf(lamp->work), kLampGone);
+    EXPECT_NEAR(passes, 20 + 160, 2);
+    for (const LampPiece& piece : LampBlockOf(lamp->work)->pieces)
+        EXPECT_LT(piece.position.y, kAt.y + 20.0f) << "down from the lamp toward the floor";
 }
 
 } // namespace

@@ -1109,14 +1109,15 @@ TEST_F(ForgemawKindsTest, ArmWallBreaksIntoChunksFlyingThroughItsFaceAtFourHeadi
         const std::vector<Task*> chunks = ArmWallChunks();
         ASSERT_EQ(chunks.size(), 6u) << "the hit did not break it";
         std::vector<int32_t> colours;
-        for (Task* c : chunks) {
-            const Vec3 from = c->work->position;
-            RunAllTasks();
-            const Vec3 move{c->work->position.x - from.x, 0.0f, c->work->position.z - from.z};
-            const float out = move.x * face.x + move.z * face.z;
+        std::vector<Vec3> from;
+        for (Task* c : chunks) from.push_back(c->work->position);
+        RunAllTasks();
+        for (size_t i = 0; i < chunks.size(); ++i) {
+            const Vec3& at = chunks[i]->work->position;
+            const float out = (at.x - from[i].x) * face.x + (at.z - from[i].z) * face.z;
             EXPECT_GE(out, 3.0f * 0.95f * 0.95f - 0.01f);
             EXPECT_LE(out, 9.0f + 0.01f);
-            colours.push_back(ChunkSparkColour(c->work));
+            colours.push_back(ChunkSparkColour(chunks[i]->work));
         }
         std::sort(colours.begin(), colours.end());
         EXPECT_EQ(colours, (std::vector<int32_t>{0, 1, 2, 3, 4, 5}));

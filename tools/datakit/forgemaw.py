@@ -37,7 +37,7 @@ and the cage at the climb's head, act 2 ("set1002Z") the cage he arrives in, the
 floor under it and, between them, the capsule machine and gun at the floor's
 sides, capsules penned by a capsule wall and one on his way, a pylon
 at the floor's edge, a fan blade turning over it, two light fittings, an
-arm wall and the effect sheet. Q-702's act 2
+arm wall, a discharge lamp and the effect sheet. Q-702's act 2
 ("set1002Q") has rings, his pop-up targets and the stage target, the capsule
 machine and gun at the floor's head behind him, and no sliding gate on his
 way."""
@@ -338,6 +338,10 @@ def capsules(first):
         # An arm wall hung at the floor's left side, its foot on the floor,
         # its face across the floor: a blow breaks it into chunks.
         record("O ARM WALL", *along(2, first + 420.0, 120.0, 100.0), rotation=(0, QUARTER, 0)),
+        # A discharge lamp hovering over the floor's right side, its beam
+        # across the floor: on 60 passes, off 30.
+        record("O DSCHG_LAMP", *along(2, first + 480.0, -120.0, 20.0), rotation=(0, QUARTER, 0),
+               parameters=(30.0, 60.0, 0.0)),
         # The effect sheet hung upright at the floor's right side, 4 times its size.
         record("O Texture", *along(2, first + 350.0, -150.0, 30.0), parameters=(4.0, 4.0, 1.0)),
     ]
