@@ -339,8 +339,8 @@ def capsules(first):
         # its face across the floor: a blow breaks it into chunks.
         record("O ARM WALL", *along(2, first + 420.0, 120.0, 100.0), rotation=(0, QUARTER, 0)),
         # A discharge lamp hovering over the floor's right side, its beam
-        # across the floor: on 60 passes, off 30.
-        record("O DSCHG_LAMP", *along(2, first + 480.0, -120.0, 20.0), rotation=(0, QUARTER, 0),
+        # across the floor over a runner's head: on 60 passes, off 30.
+        record("O DSCHG_LAMP", *along(2, first + 100.0, -120.0, 40.0), rotation=(0, QUARTER, 0),
                parameters=(30.0, 60.0, 0.0)),
         # The effect sheet hung upright at the floor's right side, 4 times its size.
         record("O Texture", *along(2, first + 350.0, -150.0, 30.0), parameters=(4.0, 4.0, 1.0)),
