@@ -66,7 +66,8 @@ TEST_F(ForgemawFenceTest, SpringFenceThrowsBackOutAtFourHeadingsRubberAndSlowWal
     struct Case {
         float mode, speed, thrown; // 0: not thrown
     } const cases[] = {
-        {0.0f, 1.0f, 2.6f}, {0.0f, 5.0f, 6.0f}, {0.0f, 0.15f, 0.0f}, {2.0f, 1.0f, 0.0f}, {1.0f, 1.0f, 2.6f},
+        {0.0f, 1.0f, 2.6f}, {0.0f, 5.0f, 6.0f}, {0.0f, 0.15f, 0.0f}, {0.0f, 0.2f, 0.0f},
+        {2.0f, 1.0f, 0.0f}, {1.0f, 1.0f, 2.6f},
     };
     for (const Case& c : cases) {
         for (const int16_t yaw : {int16_t{0}, int16_t{16384}, int16_t{-32768}, int16_t{-16384}}) {
@@ -100,6 +101,14 @@ TEST_F(ForgemawFenceTest, SpringFenceThrowsBackOutAtFourHeadingsRubberAndSlowWal
             EXPECT_NEAR(bounce->x * x.z - bounce->z * x.x, 0.0f, 1e-3f);
         }
     }
+}
+
+// The throw is 1.1 x his speed + 1.5 out of the band, never more than 6.
+TEST_F(ForgemawFenceTest, ThrowSpeedGrowsWithHisSpeedUpToSix) {
+    struct Case {
+        float speed, thrown;
+    } const cases[] = {{0.0f, -1.5f}, {0.3f, -1.83f}, {2.0f, -3.7f}, {4.0f, -5.9f}, {4.1f, -6.0f}, {20.0f, -6.0f}};
+    for (const Case& c : cases) EXPECT_NEAR(FenceThrowSpeed(c.speed), c.thrown, 1e-4f) << c.speed;
 }
 
 // Released, the band swings back and comes to rest.
