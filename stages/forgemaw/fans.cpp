@@ -23,6 +23,8 @@
 #include "stages/common/platform_carry.h"
 
 FanModelSet FanModels{};
+const CollisionEntry FactoryMachineBox = {
+    0, kShapeBox, 0x77, 0, 0, {0.0f, 6.0f, 0.0f}, 6.0f, 6.0f, 8.0f, 0, {0, 0, 0}};
 ObjectNode* FanBladeModel = nullptr;
 ObjectNode* LightFittingModels[2] = {};
 
@@ -32,8 +34,6 @@ constexpr float kFanRangeSq = 250000.0f;
 constexpr uint8_t kSolidKind = 4;
 constexpr CollisionEntry kFanShape = {
     0, kShapeUprightCylinder, 0x77, 0, 0, {0.0f, 0.0f, 0.0f}, 17.0f, 1.5f, 0.0f, 0, {0, 0, 0}};
-constexpr CollisionEntry kMachineBox = {
-    0, kShapeBox, 0x77, 0, 0, {0.0f, 6.0f, 0.0f}, 6.0f, 6.0f, 8.0f, 0, {0, 0, 0}};
 constexpr uint32_t kPlatformLandFlags = 0x8000000;
 
 float& Frame(TaskWork* tw) { return tw->workFloatA; }
@@ -78,7 +78,7 @@ void StartPlatform(Task* task) {
 }
 
 void StartMachine(Task* task, void (*display)(Task*)) {
-    InitCollision(task, &kMachineBox, 1, kSolidKind);
+    InitCollision(task, &FactoryMachineBox, 1, kSolidKind);
     task->display = display;
     task->work->mode = 1;
 }

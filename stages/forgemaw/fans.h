@@ -10,6 +10,7 @@
 struct Task;
 struct TaskWork;
 struct ObjectNode;
+struct CollisionEntry;
 
 // The floating platform's small block: where it was placed.
 struct FloatingPlatformWork {
@@ -50,5 +51,8 @@ void FanBladeMain(Task* task);
 // The light fittings ("O Light1", "O Light2"): models at their place turned
 // on all three axes; the second a box (0, 6, 0) of half sizes (6, 6, 8).
 extern ObjectNode* LightFittingModels[2];
+// The solid box of the intake, the outlet and the boxed fittings: (0, 6, 0),
+// half sizes (6, 6, 8).
+extern const CollisionEntry FactoryMachineBox;
 void LightFittingMain(Task* task);
 void BoxedLightFittingMain(Task* task);

@@ -6,18 +6,23 @@
 #include "core/bind/slot_binding.h"
 #include "core/ids.h"
 #include "stages/common/debris.h"
+#include "stages/forgemaw/arm_wall.h"
+#include "stages/forgemaw/arms.h"
 #include "stages/forgemaw/belts.h"
 #include "stages/forgemaw/capsule_machines.h"
 #include "stages/forgemaw/capsules.h"
 #include "stages/forgemaw/colour_doors.h"
+#include "stages/forgemaw/discharge_lamp.h"
 #include "stages/forgemaw/drums.h"
 #include "stages/forgemaw/elevators.h"
 #include "stages/forgemaw/fans.h"
+#include "stages/forgemaw/fence.h"
 #include "stages/forgemaw/forgemaw.h"
 #include "stages/forgemaw/gates.h"
 #include "stages/forgemaw/hall_gate.h"
 #include "stages/forgemaw/hazards.h"
 #include "stages/forgemaw/ladder.h"
+#include "stages/forgemaw/lights.h"
 #include "stages/forgemaw/pylon.h"
 #include "stages/forgemaw/robot_shutter.h"
 #include "stages/forgemaw/robot_wall.h"
@@ -88,6 +93,19 @@ void RegisterForgemawKindSlots() {
         {"O Light1", {ZX_MODEL_SLOT(LightFittingModels[0])}, factory},
         {"O Light2", {ZX_MODEL_SLOT(LightFittingModels[1])}, factory},
         {"C HANE", {ZX_MODEL_SLOT(FanBladeModel)}, factory},
+        {"O Big Light", {ZX_MODEL_SLOT(LightModels.bigLight)}, factory},
+        {"O Stand Light", {ZX_MODEL_SLOT(LightModels.standBody), ZX_MODEL_SLOT(LightModels.standHead)}, factory},
+        {"O Pin Lamp", {ZX_MODEL_SLOT(LightModels.beacon[kPinLamp])}, factory},
+        {"O Side Lamp", {ZX_MODEL_SLOT(LightModels.beacon[kSideLamp])}, factory},
+        {"O Grax Kanban", {ZX_MODEL_SLOT(LightModels.signBody), ZX_MODEL_SLOT(LightModels.signPanel[0]),
+                           ZX_MODEL_SLOT(LightModels.signPanel[1])}, factory},
+        {"0 BLUE LIGHT", {ZX_MODEL_SLOT(LightModels.watcherBase[kBlueLight]),
+                          ZX_MODEL_SLOT(LightModels.watcherHead[kBlueLight])}, factory},
+        {"0 LIGHT CAMERA", {ZX_MODEL_SLOT(LightModels.watcherBase[kLightCamera]),
+                            ZX_MODEL_SLOT(LightModels.watcherHead[kLightCamera])}, factory},
+        {"O PURS_CAMERA", {ZX_MODEL_SLOT(LightModels.watcherBase[kPursuitCamera]),
+                           ZX_MODEL_SLOT(LightModels.watcherHead[kPursuitCamera])}, factory},
+        {"O Texture", {ZX_MODEL_SLOT(LightModels.sheet)}, factory},
         {"O Ukishima", {ZX_MODEL_SLOT(FanModels.platform)}, factory},
         {"O Suikomi", {ZX_MODEL_SLOT(FanModels.intake)}, factory},
         {"O Hakidashi", {ZX_MODEL_SLOT(FanModels.outlet)}, factory},
@@ -98,6 +116,19 @@ void RegisterForgemawKindSlots() {
                             ZX_MODEL_SLOT(RobotShutterModels.panels)}, factory},
         {"O ROBO WALL", {ZX_MODEL_SLOT(RobotWallModels.intact), ZX_MODEL_SLOT(RobotWallModels.broken),
                          ZX_MODEL_SLOT(RobotWallModels.pieces)}, factory},
+        {"O ARM WALL", {ZX_MODEL_SLOT(ArmWallModels.wall), ZX_MODEL_SLOT(ArmWallModels.chunks)}, factory},
+        {"O FSAKU", {ZX_MODEL_SLOT(FenceModels.posts), ZX_MODEL_SLOT(FenceModels.rest),
+                     ZX_MODEL_SLOT(FenceModels.pulled)}, factory},
+        {"O SIDE_ARM", {ZX_MODEL_SLOT(ArmModels.base[kSideArm]), ZX_MODEL_SLOT(ArmModels.node[kSideArm]),
+                      ZX_MODEL_SLOT(ArmModels.hand[kSideArm])}, factory},
+        {"O UP_ARM", {ZX_MODEL_SLOT(ArmModels.base[kUpArm]), ZX_MODEL_SLOT(ArmModels.node[kUpArm]),
+                    ZX_MODEL_SLOT(ArmModels.hand[kUpArm])}, factory},
+        {"O SIDE_ARM_FIX", {ZX_MODEL_SLOT(ArmModels.base[kSideArm]), ZX_MODEL_SLOT(ArmModels.node[kSideArm]),
+                          ZX_MODEL_SLOT(ArmModels.hand[kSideArm])}, factory},
+        {"O UP_ARM_FIX", {ZX_MODEL_SLOT(ArmModels.base[kUpArm]), ZX_MODEL_SLOT(ArmModels.node[kUpArm]),
+                        ZX_MODEL_SLOT(ArmModels.hand[kUpArm])}, factory},
+        {"O DSCHG_LAMP", {ZX_MODEL_SLOT(LampModels.body), ZX_MODEL_SLOT(LampModels.head),
+                          ZX_MODEL_SLOT(LampModels.beam), ZX_MODEL_SLOT(LampModels.piece)}, factory},
         {"O CONTAINER", {ZX_MODEL_SLOT(HazardModels.container)}, factory},
         {"O SETSTEP", {ZX_MODEL_SLOT(HazardModels.step)}, factory},
         {"O HASIGO", {ZX_MODEL_SLOT(FactoryLadderModel)}, factory},

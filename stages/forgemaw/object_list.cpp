@@ -8,26 +8,31 @@
 // spinning tubes (53-57), the fan, the floating platform, the intake and the
 // outlet (58-61), the ladder and the pylon (68-69), the hammer, the thorns,
 // the container and the step (82-85), the light fittings (70-71) and the fan
-// blade (77), the robot's appear and remove triggers, its shutter and wall
-// (40-43) and, last, the robot trigger box of Ryn's chase (86). The rest
-// wait for their routines: the arm wall (44), robot arms and the
-// lamp (62-66), the rubber fence (67), lights, cameras and decoration
-// (72-76, 78-81).
+// blade (77), the lights, lamps, watchers and the effect sheet (72-76,
+// 78-81), the robot's appear and remove triggers, its shutter and wall
+// (40-43), the arm wall (44), the robot arms and the discharge lamp
+// (62-66), the rubber fence (67) and, last, the robot trigger box of Ryn's
+// chase (86).
 #include "core/ids.h"
 #include "objects/common/robot_trigger.h"
 #include "objects/common/scene_changer.h"
 #include "objects/object_lists.h"
+#include "stages/forgemaw/arm_wall.h"
+#include "stages/forgemaw/arms.h"
 #include "stages/forgemaw/belts.h"
 #include "stages/forgemaw/capsule_machines.h"
 #include "stages/forgemaw/capsules.h"
 #include "stages/forgemaw/colour_doors.h"
+#include "stages/forgemaw/discharge_lamp.h"
 #include "stages/forgemaw/drums.h"
 #include "stages/forgemaw/elevators.h"
 #include "stages/forgemaw/fans.h"
+#include "stages/forgemaw/fence.h"
 #include "stages/forgemaw/gates.h"
 #include "stages/forgemaw/hall_gate.h"
 #include "stages/forgemaw/hazards.h"
 #include "stages/forgemaw/ladder.h"
+#include "stages/forgemaw/lights.h"
 #include "stages/forgemaw/pylon.h"
 #include "stages/forgemaw/release_touch.h"
 #include "stages/forgemaw/robot_shutter.h"
@@ -61,7 +66,7 @@ constexpr auto kKinds = CommonKindsThen({
     {kTaskWork, 3, kSpawnOwnRange, kCommonObjectRange, 0, RobotKillTriggerMain, "C KILL ZERO"},     // 41
     {kTaskWork, 3, kSpawnOwnRange, kCommonObjectRange, 0, RobotShutterMain, "O ROBO SHUTTER"},      // 42
     {kTaskWork, 3, kSpawnOwnRange, kCommonObjectRange, 0, RobotWallMain, "O ROBO WALL"},            // 43
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O ARM WALL"},                                              // 44
+    {kTaskWork, 3, kSpawnOwnRange, kCommonObjectRange, 0, ArmWallMain, "O ARM WALL"},               // 44
     {kTaskWork, 3, kSpawnOwnRange, kCommonObjectRange, 0, DrumMain, "O DRUM"},                      // 45
     {kTaskWork, 3, kSpawnOwnRange, kCommonObjectRange, 0, RynDrumMain, "O RYN DRUM"},               // 46
     {kTaskWork, 3, kSpawnOwnRange, kCommonObjectRange, 0, PopUpTargetMain, "O UP TARGET1"},         // 47
@@ -79,26 +84,26 @@ constexpr auto kKinds = CommonKindsThen({
     {kTaskWork | kTaskExtWork | kTaskSmallWork, 3, 0, 0.0f, 0, FactoryFloatingPlatformMain, "O Ukishima"}, // 59
     {kTaskWork, 3, 0, 0.0f, 0, IntakeMain, "O Suikomi"},                                            // 60
     {kTaskWork, 3, kSpawnOwnRange, kGateRangeSq, 0, OutletMain, "O Hakidashi"},                     // 61
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O SIDE_ARM"},                                              // 62
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O UP_ARM"},                                                // 63
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O SIDE_ARM_FIX"},                                          // 64
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O UP_ARM_FIX"},                                            // 65
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O DSCHG_LAMP"},                                            // 66
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O FSAKU"},                                                 // 67
+    {kTaskWork, 3, kSpawnOwnRange, kGateRangeSq, 0, ArmMain<kSideArm>, "O SIDE_ARM"}, // 62
+    {kTaskWork, 3, kSpawnOwnRange, kGateRangeSq, 0, ArmMain<kUpArm>, "O UP_ARM"}, // 63
+    {kTaskWork, 3, kSpawnOwnRange, kGateRangeSq, 0, FixedArmMain<kSideArm>, "O SIDE_ARM_FIX"}, // 64
+    {kTaskWork, 3, kSpawnOwnRange, kGateRangeSq, 0, FixedArmMain<kUpArm>, "O UP_ARM_FIX"}, // 65
+    {kTaskWork, 3, kSpawnOwnRange, kGateRangeSq, 0, DischargeLampMain, "O DSCHG_LAMP"}, // 66
+    {kTaskWork, 3, kSpawnOwnRange, kCommonObjectRange, 0, FenceMain, "O FSAKU"},                    // 67
     {kTaskWork, 3, kSpawnOwnRange, kCommonObjectRange, 0, FactoryLadderMain, "O HASIGO"},           // 68
     {kTaskWork, 3, kSpawnOwnRange, kGateRangeSq, 0, PylonMain, "O TATEKAN"},                        // 69
     {kTaskWork, 3, kSpawnOwnRange, kGateRangeSq, 0, LightFittingMain, "O Light1"},                  // 70
     {kTaskWork, 3, kSpawnOwnRange, kGateRangeSq, 0, BoxedLightFittingMain, "O Light2"},             // 71
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O Big Light"},                                             // 72
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O Stand Light"},                                           // 73
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O Pin Lamp"},                                              // 74
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O Side Lamp"},                                             // 75
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O Grax Kanban"},                                           // 76
+    {kTaskWork, 3, kSpawnOwnRange, kGateRangeSq, 0, BigLightMain, "O Big Light"},                                             // 72
+    {kTaskWork, 3, kSpawnOwnRange, kCommonObjectRange, 0, StandLightMain, "O Stand Light"},                                           // 73
+    {kTaskWork, 3, kSpawnOwnRange, kCommonObjectRange, 0, BeaconMain<kPinLamp>, "O Pin Lamp"},                                              // 74
+    {kTaskWork, 3, kSpawnOwnRange, kCommonObjectRange, 0, BeaconMain<kSideLamp>, "O Side Lamp"},                                             // 75
+    {kTaskWork, 3, kSpawnOwnRange, kCommonObjectRange, 0, SignMain, "O Grax Kanban"},                                           // 76
     {kTaskWork, 3, kSpawnOwnRange, kCommonObjectRange, 0, FanBladeMain, "C HANE"},                  // 77
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "0 BLUE LIGHT"},                                            // 78
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "0 LIGHT CAMERA"},                                          // 79
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O PURS_CAMERA"},                                           // 80
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O Texture"},                                               // 81
+    {kTaskWork, 3, kSpawnOwnRange, kGateRangeSq, 0, WatcherMain<kBlueLight>, "0 BLUE LIGHT"},                                            // 78
+    {kTaskWork, 3, kSpawnOwnRange, kGateRangeSq, 0, WatcherMain<kLightCamera>, "0 LIGHT CAMERA"},                                          // 79
+    {kTaskWork, 3, kSpawnOwnRange, kGateRangeSq, 0, WatcherMain<kPursuitCamera>, "O PURS_CAMERA"},                                           // 80
+    {kTaskWork, 3, kSpawnOwnRange, kCommonObjectRange, 0, EffectSheetMain, "O Texture"},                                               // 81
     {kTaskWork, 3, kSpawnOwnRange, kGateRangeSq, 0, FactoryHammerMain, "O HAMMER"},                 // 82
     {kTaskWork, 3, kSpawnOwnRange, kGateRangeSq, 0, HangingThornMain, "O MOVA_THORN"},              // 83
     {kTaskWork, 3, kSpawnOwnRange, kGateRangeSq, 0, FactoryContainerMain, "O CONTAINER"},           // 84

@@ -16,19 +16,24 @@
 #include "stages/common/act_path_lists.h"
 #include "stages/common/quad_models.h"
 #include "stages/common/road_height.h"
+#include "stages/forgemaw/arm_wall.h"
+#include "stages/forgemaw/arms.h"
 #include "stages/forgemaw/belts.h"
 #include "stages/forgemaw/capsule_machines.h"
 #include "stages/forgemaw/capsules.h"
 #include "stages/forgemaw/colour_doors.h"
+#include "stages/forgemaw/discharge_lamp.h"
 #include "stages/forgemaw/drums.h"
 #include "stages/forgemaw/elevators.h"
 #include "stages/forgemaw/fans.h"
+#include "stages/forgemaw/fence.h"
 #include "stages/forgemaw/effect_sprites.h"
 #include "stages/forgemaw/forgemaw.h"
 #include "stages/forgemaw/gates.h"
 #include "stages/forgemaw/hall_gate.h"
 #include "stages/forgemaw/hazards.h"
 #include "stages/forgemaw/ladder.h"
+#include "stages/forgemaw/lights.h"
 #include "stages/forgemaw/pylon.h"
 #include "stages/forgemaw/rail_cameras.h"
 #include "stages/forgemaw/robot_shutter.h"
@@ -278,8 +283,13 @@ void BindForgemawStageData() {
         BuildRobotTriggerModels();
         BuildRobotShutterModels();
         BuildRobotWallModels();
+        BuildArmWallModels();
+        BuildFenceModels();
+        BuildArmModels();
+        BuildLampModels();
         BuildFactoryLadderModel();
         BuildPylonModels();
+        BuildLightModels();
         BuildTargetModels();
         BuildForgemawSpriteGroups();
     }

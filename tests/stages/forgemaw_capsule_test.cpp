@@ -28,6 +28,7 @@
 #include "stages/forgemaw/forgemaw.h"
 #include "stages/forgemaw/stage_data.h"
 #include "tests/objects/object_fixture.h"
+#include "tests/stages/forgemaw_kind_index.h"
 
 namespace {
 
@@ -36,14 +37,7 @@ using namespace objtest;
 // Act 2's floor, well inside its road.
 constexpr Vec3 kFloor{1071.7f, -2.0f, -1000.0f};
 
-uint16_t KindIndex(const char* name) {
-    const ObjectList* list = ForgemawObjectLists.acts[2];
-    for (uint32_t i = 0; i < list->count; ++i)
-        if (list->entries[i].name != nullptr && std::string_view(list->entries[i].name) == name)
-            return static_cast<uint16_t>(i);
-    ADD_FAILURE() << name << " is not in the list";
-    return 0;
-}
+uint16_t KindIndex(const char* name) { return ForgemawKindIndex(name); }
 
 int CountTasks(TaskFunc exec) {
     int n = 0;

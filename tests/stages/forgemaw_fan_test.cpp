@@ -30,6 +30,7 @@
 #include "objects/path.h"
 #include "stages/forgemaw/stage_data.h"
 #include "tests/objects/object_fixture.h"
+#include "tests/stages/forgemaw_kind_index.h"
 #include "tests/stages/aerolune_player.h"
 
 namespace {
@@ -38,14 +39,7 @@ using namespace objtest;
 
 constexpr Vec3 kAt{200.0f, 0.0f, 200.0f};
 
-uint16_t KindIndex(const char* name) {
-    const ObjectList* list = ForgemawObjectLists.acts[1];
-    for (uint32_t i = 0; i < list->count; ++i)
-        if (list->entries[i].name != nullptr && std::string_view(list->entries[i].name) == name)
-            return static_cast<uint16_t>(i);
-    ADD_FAILURE() << name << " is not in the list";
-    return 0;
-}
+uint16_t KindIndex(const char* name) { return ForgemawKindIndex(name); }
 
 class ForgemawFanTest : public ObjectTest {
   protected:

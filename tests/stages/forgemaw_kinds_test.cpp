@@ -29,6 +29,7 @@
 #include "player/land/ground_cache.h"
 #include "player/land/land_table.h"
 #include "stages/common/debris.h"
+#include "stages/forgemaw/arm_wall.h"
 #include "stages/forgemaw/colour_doors.h"
 #include "stages/forgemaw/drums.h"
 #include "stages/forgemaw/elevators.h"
@@ -43,6 +44,7 @@
 #include "frontend/missions/missions.h"
 #include "platform/kv/model.h"
 #include "tests/objects/object_fixture.h"
+#include "tests/stages/forgemaw_kind_index.h"
 #include "player/land/land_table.h"
 #include "tests/stages/aerolune_player.h"
 
@@ -52,15 +54,7 @@ using namespace objtest;
 
 constexpr CollisionEntry kBody = {0, kShapeSphere, 0x77, 0, 0, {0, 0, 0}, 5.0f, 0, 0, 0, {0, 0, 0}};
 
-// Object-list indices, from the list's own rows.
-uint16_t KindIndex(const char* name) {
-    const ObjectList* list = ForgemawObjectLists.acts[0];
-    for (uint32_t i = 0; i < list->count; ++i)
-        if (list->entries[i].name != nullptr && std::string_view(list->entries[i].name) == name)
-            return static_cast<uint16_t>(i);
-    ADD_FAILURE() << name << " is not in the list";
-    return 0;
-}
+uint16_t KindIndex(const char* name) { return ForgemawKindIndex(name); }
 
 class ForgemawKindsTest : public ObjectTest {
   protected:
@@ -1069,6 +1063,70 @@ TEST_F(ForgemawDrumSmokeTest, AShakingDoorRaisesDustAlongItsOwnXAtFourHeadings) 
         EXPECT_GT(most, 5.0f);
         // The flag is back at 0 for what spawns next.
         EXPECT_EQ(SpawnDrumSmoke(at)->depthBias, 0.0f);
+    }
+}
+
+} // namespace
+
+namespace {
+
+std::vector<Task*> ArmWallChunks() {
+    std::vector<Task*> out;
+    for (Task* t = TaskListHeads[3]; t != nullptr; t = t->next)
+        if (t->exec == ArmWallChunkMain) out.push_back(t);
+    return out;
+}
+
+// Struck, the arm wall breaks into its chunks, which fly out through its
+// face (its own +z) at every heading, each a spark colour of its own, and
+// end about two hundred passes later; its placement is forgotten so that it
+// comes back.
+TEST_F(ForgemawKindsTest, ArmWallBreaksIntoChunksFlyingThroughItsFaceAtFourHeadings) {
+    for (const int16_t yaw : {int16_t{0}, int16_t{16384}, int16_t{-32768}, int16_t{-16384}}) {
+        SCOPED_TRACE(yaw);
+        TearDown();
+        SetUp();
+        const Vec3 at{200.0f, 100.0f, 200.0f};
+        Placement p{KindIndex("O ARM WALL"), at.x, at.y, at.z};
+        p.yaw = yaw;
+        Spawn(0, {p}, {at.x + 150.0f, at.y - 100.0f, at.z});
+        Task* wall = Placed();
+        ASSERT_NE(wall, nullptr);
+        ASSERT_EQ(wall->exec, ArmWallMain);
+        Run(5);
+        EXPECT_TRUE(ArmWallChunks().empty()) << "untouched, it stands";
+        const Vec3 face = ObjectYaw(yaw).ZDirection();
+        Task* other = CreateTask(kTaskWork, 2, NullFunction);
+        other->work->position = {at.x + face.x * 6.0f, at.y - 50.0f, at.z + face.z * 6.0f};
+        InitCollision(other, &kBody, 1, 3);
+        for (int i = 0; i < 10 && ArmWallChunks().empty(); ++i) {
+            ResetCollisionLists();
+            RegisterCollision(other->work);
+            RunAllTasks();
+            RunCollisionChecks();
+        }
+        DestroyTask(other);
+        const std::vector<Task*> chunks = ArmWallChunks();
+        ASSERT_EQ(chunks.size(), 6u) << "the hit did not break it";
+        std::vector<int32_t> colours;
+        std::vector<Vec3> from;
+        for (Task* c : chunks) from.push_back(c->work->position);
+        RunAllTasks();
+        for (size_t i = 0; i < chunks.size(); ++i) {
+            const Vec3& at = chunks[i]->work->position;
+            const float out = (at.x - from[i].x) * face.x + (at.z - from[i].z) * face.z;
+            EXPECT_GE(out, 3.0f * 0.95f * 0.95f - 0.01f);
+            EXPECT_LE(out, 9.0f + 0.01f);
+            colours.push_back(ChunkSparkColour(chunks[i]->work));
+        }
+        std::sort(colours.begin(), colours.end());
+        EXPECT_EQ(colours, (std::vector<int32_t>{0, 1, 2, 3, 4, 5}));
+        EXPECT_EQ(SetStatusTable[0].flags & (kSetStatusLoaded | kSetStatusAlive), 0)
+            << "its placement is forgotten, so it comes back when placed again";
+        Run(190);
+        EXPECT_EQ(ArmWallChunks().size(), 6u);
+        Run(20);
+        EXPECT_TRUE(ArmWallChunks().empty());
     }
 }
 

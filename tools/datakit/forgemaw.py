@@ -10,7 +10,10 @@ entry off shows a neighbour's colour or the checkerboard.
 
 The set files place the factory's kinds along its roads (ForgemawRoads, read
 from the game's rows), where a player holding forward from the act's start
-meets them. Act 0 (Zibex, "set1000Z"): rings down the hall, the double gate
+meets them. Act 0 (Zibex, "set1000Z"): rings down the hall, its lights
+(a floodlight, a standing lamp, two beacons, the villain's sign and three
+watchers) and robot arms (a side arm reaching across, an up arm and their
+fixed twins) along its sides, the double gate
 across it (turned a quarter: it opens for him as he comes down the hall),
 before it the hall gate at the hall's left side, turned to face across the
 hall, its switch plate off his line, a solid drum by the hall's side, the
@@ -29,11 +32,12 @@ across the climb's foot, a fan, the intake and the outlet on the first
 landing, two conveyor belts beside the second climb (one at yaw 16384) and a
 stopper at the first's end, a floating platform and a ladder on the third,
 the three spinning tubes beside the last climb, a hammer, a hanging thorn, a
-container and a step block on its other side and the cage at the climb's
-head, act 2 ("set1002Z") the cage he arrives in, the release trigger on the
+container and a step block on its other side, two chained rubber fences
+and the cage at the climb's head, act 2 ("set1002Z") the cage he arrives in, the release trigger on the
 floor under it and, between them, the capsule machine and gun at the floor's
 sides, capsules penned by a capsule wall and one on his way, a pylon
-at the floor's edge a fan blade turning over it and two light fittings. Q-702's act 2
+at the floor's edge, a fan blade turning over it, two light fittings, an
+arm wall, a discharge lamp and the effect sheet. Q-702's act 2
 ("set1002Q") has rings, his pop-up targets and the stage target, the capsule
 machine and gun at the floor's head behind him, and no sliding gate on his
 way."""
@@ -156,8 +160,42 @@ def hall_records():
     return out
 
 
+def hall_lights():
+    """The hall's lights and watchers, along its sides where a runner sees them."""
+    return [
+        # A floodlight at the hall's right side, its flares shining down the hall.
+        record("O Big Light", *along(0, 250.0, 170.0, 0.0, index=1), rotation=(0, -QUARTER, 0)),
+        # A standing lamp, its head tilted 30 degrees.
+        record("O Stand Light", *along(0, 350.0, -160.0, 0.0, index=1), parameters=(30.0, 0.0, 0.0)),
+        # Two beacons sweeping their flares, the pin lamp at 1.5 times its size.
+        record("O Pin Lamp", *along(0, 400.0, 150.0, 40.0, index=1), parameters=(1.5, 0.0, 0.0)),
+        record("O Side Lamp", *along(0, 450.0, -150.0, 40.0, index=1)),
+        # The villain's sign over the hall's left side, facing across it.
+        record("O Grax Kanban", *along(0, 600.0, -170.0, 30.0, index=1), rotation=(0, QUARTER, 0)),
+        # A blue lamp, a lit camera and a pursuit camera watching the runner.
+        record("0 BLUE LIGHT", *along(0, 800.0, 160.0, 60.0, index=1)),
+        record("0 LIGHT CAMERA", *along(0, 1000.0, -160.0, 60.0, index=1)),
+        record("O PURS_CAMERA", *along(0, 1100.0, 160.0, 60.0, index=1)),
+    ] + hall_arms()
+
+
+def hall_arms():
+    """Robot arms at the hall's sides past the shutter: a side arm at the
+    left reaching across the hall (its own z toward the middle), an up arm
+    at the right, and their fixed twins posed half out and fully out."""
+    across = (yaw_x_from_left(0, 1) + QUARTER + 0x8000) % 0x10000 - 0x8000
+    return [
+        record("O SIDE_ARM", *along(0, 1300.0, 140.0, 0.0, index=1), rotation=(0, across, 0),
+               parameters=(8.0, 0.0, 0.0)),
+        record("O UP_ARM", *along(0, 1400.0, -140.0, 0.0, index=1), parameters=(6.0, 0.0, 0.0)),
+        record("O SIDE_ARM_FIX", *along(0, 1500.0, 150.0, 0.0, index=1), rotation=(0, across, 0),
+               parameters=(8.0, 19.0, 0.0)),
+        record("O UP_ARM_FIX", *along(0, 1600.0, -150.0, 0.0, index=1), parameters=(6.0, 13.0, 0.0)),
+    ]
+
+
 def act0_zibex():
-    return hall_records()
+    return hall_records() + hall_lights()
 
 
 def colour_doors():
@@ -247,6 +285,11 @@ def air_machines():
         record("O MOVA_THORN", *along(1, 700.0, -60.0, 200.0, index=5)),
         record("O CONTAINER", *along(1, 1000.0, -80.0, 0.0, index=5), parameters=(30.0, 0.0, 0.0)),
         record("O SETSTEP", *along(1, 1200.0, -120.0, 25.5, index=5), rotation=(0, QUARTER, 0)),
+        # Two chained spring fences at the last climb's left edge, their bands
+        # across the way along it: a run into the first throws him on toward
+        # the second (a 45-degree one).
+        record("O FSAKU", *along(1, 500.0, 90.0, 0.0, index=5), parameters=(0.0, 0.0, 1.0)),
+        record("O FSAKU", *along(1, 560.0, 90.0, 0.0, index=5), parameters=(1.0, 1.0, 2.0)),
     ]
 
 
@@ -292,6 +335,15 @@ def capsules(first):
         record("O Light2", *along(2, first + 100.0, 150.0, 0.0)),
         # A fan blade turning (at 182 a pass) high over the floor's right side.
         record("C HANE", *along(2, first + 200.0, -120.0, 120.0), parameters=(2.0, 1.0, 2.0)),
+        # An arm wall hung at the floor's left side, its foot on the floor,
+        # its face across the floor: a blow breaks it into chunks.
+        record("O ARM WALL", *along(2, first + 420.0, 120.0, 100.0), rotation=(0, QUARTER, 0)),
+        # A discharge lamp hovering over the floor's right side, its beam
+        # across the floor over a runner's head: on 60 passes, off 30.
+        record("O DSCHG_LAMP", *along(2, first + 100.0, -120.0, 40.0), rotation=(0, QUARTER, 0),
+               parameters=(30.0, 60.0, 0.0)),
+        # The effect sheet hung upright at the floor's right side, 4 times its size.
+        record("O Texture", *along(2, first + 350.0, -150.0, 30.0), parameters=(4.0, 4.0, 1.0)),
     ]
 
 
