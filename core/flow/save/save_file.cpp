@@ -12,6 +12,7 @@
 #include "core/flow/main_loop.h"
 #include "core/message/fonts.h"
 #include "core/flow/story/story_state.h"
+#include "core/story_flags.h"
 #include "events/event_runtime.h"
 #include "frontend/hud/hud.h"
 #include "frontend/menus/menus.h"
@@ -26,7 +27,7 @@ namespace {
 constexpr uint32_t kCrcStart = 4;
 constexpr uint32_t kStoryStateSize = 12;
 constexpr uint16_t kDefaultResumePoint = Level::VellgroveFirst << 8 | 0; // Vellgrove, act 0
-constexpr int kDefaultEventFlag = 65;
+constexpr int kDefaultEventFlag = StoryFlag::ZibexUnlocked;
 constexpr uint16_t kNoLastLevel = 100;
 
 void put16(SaveRecord* r, uint32_t at, uint16_t v) {
