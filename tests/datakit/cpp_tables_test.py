@@ -44,6 +44,10 @@ const Ground Grounds[2] = {
     {{2900.0f, -421.0f, -1665.0f}, 1800.0f},
     {{3254.0f, -430.0f, -1665.0f}, 900.0f},
 };
+const Vec3 kPoints[2][3] = {
+    {{1, 1.75f, -2}, {kBridgeX, 0, 0}, {3, 4, 5}},
+    {{-1, 0, 0.5f}, {0, 0, 0}, {6, 7, 8}},
+};
 constexpr const char* kPictures[] = {"neon01", "s_w18 // x", nullptr, "tokei3"};
 constexpr Vec3 kRideEnd{-154.1f, kBridgeX + 1.0f, -1000};
 constexpr Vec3 kOldEnd = {1.0f, 2.0f, 3.0f};
@@ -77,6 +81,9 @@ class Reader(unittest.TestCase):
         self.assertEqual(courses[0][1], "static_cast<int>(std::size(kCorners))")
         self.assertEqual(courses[0][2], 5)
         self.assertEqual(courses[1], [None, 0, -1])
+        # An array of arrays: a row per outer index, each its own rows.
+        self.assertEqual(cpp_tables.table(SOURCE, "kPoints"),
+                         [[[1, 1.75, -2], [2803.0, 0, 0], [3, 4, 5]], [[-1, 0, 0.5], [0, 0, 0], [6, 7, 8]]])
         # Commas, braces and slashes inside a string belong to the string.
         self.assertEqual(cpp_tables.table(SOURCE, "kPictures"), ["neon01", "s_w18 // x", None, "tokei3"])
         self.assertEqual(cpp_tables.table(SOURCE, "kNamed"), [["'\"'", "A, {B}", "Main", "C // not a comment"], ["'}'", "','"]])
@@ -96,6 +103,7 @@ class Reader(unittest.TestCase):
             "a longer name is another array": ("kStartRows", SOURCE),
             "not closed": ("kRows", "const Row kRows[] = { {1, 2}, {3, 4},"),
             "fewer rows than its size": ("kRows", "const Row kRows[3] = { {1, 2}, {3, 4}, };"),
+            "fewer rows than its outer size": ("kRows", "const Row kRows[3][2] = { {{1}, {2}}, };"),
         }
         for what, (array, text) in cases.items():
             with self.subTest(what), self.assertRaises(cpp_tables.TableError):

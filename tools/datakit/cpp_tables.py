@@ -144,10 +144,10 @@ def _item(text, names):
 
 
 def table(text, array, names=None):
-    """The rows of the array `array[]` (or `array[N]`) in the text, each a
-    list of its items, nested where the row nests braces."""
+    """The rows of the array `array[]` (or `array[N]`, or `array[N][M]`) in
+    the text, each a list of its items, nested where the row nests braces."""
     names = constants(text) if names is None else names
-    head = re.search(r"\b" + re.escape(array) + r"\s*\[[^\]]*\]\s*=\s*\{", text)
+    head = re.search(r"\b" + re.escape(array) + r"\s*(?:\[[^\]]*\]\s*)+=\s*\{", text)
     if head is None:
         raise TableError(f"no array {array}[] in the source")
     end = _closing(text, head.end())
