@@ -89,6 +89,19 @@ inline constexpr int TorvyStationBack = 203;
 inline constexpr int BrakklodStationBack = 265;
 inline constexpr int RynStationBack = 327;
 
+// Orlumbra's ways into the stages and its own acts open for a character.
+inline constexpr int ZibexCindrelWay = 153;
+inline constexpr int BrakklodCindrelWay = 272;
+inline constexpr int Q702CindrelWay = 403;
+inline constexpr int ZibexForgemawWay = 160;
+inline constexpr int RynForgemawWay = 337;
+inline constexpr int Q702OrlumbraAct2Way = 399;
+inline constexpr int ZibexOrlumbraAct3Way = 157;
+inline constexpr int RynOrlumbraAct3Way = 336;
+inline constexpr int Q702OrlumbraAct3Way = 406;
+inline constexpr int ZibexVinecryptWay = 156;
+inline constexpr int BrakklodVinecryptWay = 279;
+
 // Stages cleared, by character (the pairs of the stage-clear lists).
 inline constexpr int ZibexClearedTidemarl = 166;
 inline constexpr int ZibexClearedGusteryn = 167;

@@ -112,7 +112,7 @@ void Zibex12(Step step) {
 
 void Zibex14(Step step) {
     switch (step) {
-    case 0: Set({157}); break;
+    case 0: Set({StoryFlag::ZibexOrlumbraAct3Way}); break;
     case 1: if (!At(Level::Orlumbra, 2)) return; Event(EventId::ZibexSeesThePodLeave); break;
     case 2: Save(); break;
     case 3: if (!NextIs(Level::Forgemaw, 0)) return; Finish(); break;
@@ -263,9 +263,9 @@ void Brakklod11(Step step) { EventOnThirdStep(step, EventId::BrakklodEnding); }
 
 void Ryn6(Step step) {
     switch (step) {
-    case 0: if (!At(Level::Orlumbra, 0)) return; Set({335, 336, 341}); Save(); break;
+    case 0: if (!At(Level::Orlumbra, 0)) return; Set({335, StoryFlag::RynOrlumbraAct3Way, 341}); Save(); break;
     case 1: if (!At(Level::Orlumbra, 2) || !Near(68.8f, 0.0f, -1713.2f, 100.0f)) return; Event(EventId::RynFindsTheBridge); break;
-    case 2: if (!Flag(337)) return; Save(); break;
+    case 2: if (!Flag(StoryFlag::RynForgemawWay)) return; Save(); break;
     case 3: if (!NextIs(Level::Forgemaw, 0)) return; Finish(); break;
     default: return;
     }
