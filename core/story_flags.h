@@ -83,6 +83,12 @@ inline constexpr int TorvyHotelBack = 194;
 inline constexpr int BrakklodHotelBack = 258;
 inline constexpr int RynHotelBack = 321;
 inline constexpr int GubHotelBack = 449;
+inline constexpr int GubKeyBlockDone = 454; // both keys seated; opens the hotel pool for him
+// The office open for Brakklod; the button that opens Jackorra's door pressed.
+inline constexpr int BrakklodOffice = 256;
+inline constexpr int ZibexJackorraButton = 135;
+inline constexpr int TorvyJackorraButton = 197;
+inline constexpr int BrakklodJackorraButton = 259;
 // The station's back way.
 inline constexpr int ZibexStationBack = 136;
 inline constexpr int TorvyStationBack = 203;
