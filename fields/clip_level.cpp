@@ -7,7 +7,7 @@
 namespace {
 
 constexpr int kArenaPieces = 4;
-constexpr int kArenaLevel = 18;
+constexpr int kArenaLevel = Level::Murko6;
 
 bool AppliedA, AppliedB;
 

@@ -16,6 +16,8 @@ constexpr float kTile = 256.0f, kMapDepth = 1.1f;
 constexpr BlendFactor kBlendSource = BlendFactor::SrcAlpha, kBlendDestination = BlendFactor::InvSrcAlpha;
 
 TexListEntry MapEntries[kMapTextures];
+// The map pictures' list of the field whose map is open.
+TexList FieldMapTexlist = {MapEntries, kMapTextures};
 
 // Linear rows: {a, b, c, d}.
 struct MarkerRow {
@@ -106,8 +108,6 @@ void DrawMap(MapField field, int32_t act, const Vec3* position) {
 }
 
 } // namespace
-
-TexList FieldMapTexlist = {MapEntries, kMapTextures};
 
 const char* FieldMapPackName(MapField field, int32_t act) {
     switch (field) {

@@ -35,6 +35,3 @@ enum class MapField : uint8_t { Vellgrove, SkarnholdOut, SkarnholdIn, Orlumbra, 
 bool FieldMapMarkerPosition(MapField field, int32_t act, const Vec3& p, float* mx, float* my);
 // The pack a field's act loads; null: no map.
 const char* FieldMapPackName(MapField field, int32_t act);
-// The map pictures' list of the field whose map is open.
-// Exported for tests.
-extern TexList FieldMapTexlist;

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "characters/frame/mode_rows.h"
+#include "characters/frame/motion_table.h"
 #include "characters/gub/fishing/fishing_state.h"
 #include "characters/gub/fishing/lure.h"
 #include "characters/gub/gub_local.h"
@@ -39,8 +40,7 @@ const CollisionEntry kShapes[3] = {
 };
 
 constexpr int kMotionRows = 105;
-PlayerMotionEntry motionRows[kMotionRows];
-bool motionRowsReady;
+BoundMotionTable<kMotionRows, BoundMotionRows, BoundMotion> motionRows;
 
 // Level 19 act 0 loads his own pack into his texture list instead of set 7.
 bool OwnPackLevel() { return CurrentLevel == Level::PerfectMurko && CurrentAct == 0; }
@@ -287,22 +287,9 @@ TexList* GubModelTexlist() {
     return nullptr;
 }
 
-PlayerMotionEntry* FreshMotionTable() {
-    motionRowsReady = false;
-    return MotionTable();
-}
+PlayerMotionEntry* FreshMotionTable() { return motionRows.Fresh(); }
 
-PlayerMotionEntry* MotionTable() {
-    if (!motionRowsReady) {
-        for (uint32_t i = 0; i < kMotionRows && i < BoundMotionRows(); ++i) {
-            const BoundMotionRow e = BoundMotion(i);
-            motionRows[i] = {e.action, e.nodeNumber, e.playMode, static_cast<uint8_t>(e.nextMotion), e.blendStep,
-                             e.frameStep};
-        }
-        motionRowsReady = true;
-    }
-    return motionRows;
-}
+PlayerMotionEntry* MotionTable() { return motionRows.Get(); }
 
 } // namespace gub
 
@@ -318,7 +305,7 @@ void CopyGubMaterialParams() { FillGubMotionSlots(); }
 
 void FillGubMotionSlots() {
     FillBoundMotionSlots();
-    motionRowsReady = false;
+    motionRows.MarkStale();
 }
 
 void GubClearCameraFunc(CameraModeParams* p) {

@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 
+#include "characters/frame/motion_table.h"
 #include "characters/q702/q702_bound.h"
 #include "characters/q702/q702_local.h"
 #include "core/draw/drawing.h"
@@ -419,26 +420,12 @@ namespace q702 {
 
 namespace {
 
-PlayerMotionEntry motionRows[kMotionRows];
-bool motionRowsReady;
+BoundMotionTable<kMotionRows, BoundMotionRows, BoundMotion> motionRows;
 
 } // namespace
 
-PlayerMotionEntry* FreshMotionTable() {
-    motionRowsReady = false;
-    return MotionTable();
-}
+PlayerMotionEntry* FreshMotionTable() { return motionRows.Fresh(); }
 
-PlayerMotionEntry* MotionTable() {
-    if (!motionRowsReady) {
-        for (uint32_t i = 0; i < kMotionRows && i < BoundMotionRows(); ++i) {
-            const BoundMotionRow e = BoundMotion(i);
-            motionRows[i] = {e.action, e.nodeNumber, e.playMode, static_cast<uint8_t>(e.nextMotion), e.blendStep,
-                             e.frameStep};
-        }
-        motionRowsReady = true;
-    }
-    return motionRows;
-}
+PlayerMotionEntry* MotionTable() { return motionRows.Get(); }
 
 } // namespace q702

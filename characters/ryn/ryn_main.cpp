@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "characters/frame/mode_rows.h"
+#include "characters/frame/motion_table.h"
 #include "characters/ryn/ryn_local.h"
 #include "core/flow/game_state.h"
 #include "core/flow/main_loop.h"
@@ -48,8 +49,7 @@ const CollisionEntry kShapes[3] = {
     {2, kShapeUprightCylinder, 0x70, 0, kHandFlags, {0.0f, 2.0f, 4.0f}, 3.5f, 10.0f, 0.0f, 0, {0, 0, 0}},
 };
 
-PlayerMotionEntry motionRows[kMotionRows];
-bool motionRowsReady;
+BoundMotionTable<kMotionRows, BoundMotionRows, BoundMotion> motionRows;
 
 bool justLeft(const PlayerWork* pw, uint16_t m) { return pw->motion.previous == m && pw->motion.current != m; }
 
@@ -76,22 +76,9 @@ void floatUp(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
 
 } // namespace
 
-PlayerMotionEntry* FreshMotionTable() {
-    motionRowsReady = false;
-    return MotionTable();
-}
+PlayerMotionEntry* FreshMotionTable() { return motionRows.Fresh(); }
 
-PlayerMotionEntry* MotionTable() {
-    if (!motionRowsReady) {
-        for (uint32_t i = 0; i < kMotionRows && i < BoundMotionRows(); ++i) {
-            const BoundMotionRow e = BoundMotion(i);
-            motionRows[i] = {e.action, e.nodeNumber, e.playMode, static_cast<uint8_t>(e.nextMotion), e.blendStep,
-                             e.frameStep};
-        }
-        motionRowsReady = true;
-    }
-    return motionRows;
-}
+PlayerMotionEntry* MotionTable() { return motionRows.Get(); }
 
 // ---- small shared helpers ----
 

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "characters/frame/mode_rows.h"
+#include "characters/frame/motion_table.h"
 #include "characters/torvy/torvy_bound.h"
 #include "characters/torvy/torvy_local.h"
 #include "core/flow/game_mode.h"
@@ -46,17 +47,7 @@ const CollisionEntry kShapes[5] = {
     {2, kShapeUprightCylinder, 0x70, 0, kHandFlags, {0.0f, 2.0f, 4.0f}, 3.5f, 10.0f, 0.0f, 0, {0, 0, 0}},
 };
 
-PlayerMotionEntry motionRows[kMotionRows];
-bool motionRowsReady;
-
-void buildMotionTable() {
-    for (uint32_t i = 0; i < kMotionRows && i < BoundMotionRows(); ++i) {
-        const BoundMotionRow e = BoundMotion(i);
-        motionRows[i] = {e.action, e.nodeNumber, e.playMode, static_cast<uint8_t>(e.nextMotion), e.blendStep,
-                         e.frameStep};
-    }
-    motionRowsReady = true;
-}
+BoundMotionTable<kMotionRows, BoundMotionRows, BoundMotion> motionRows;
 
 // The player whose pass runs: TorvyPlaySound asks its slot.
 TaskWork* currentTaskWork;
@@ -66,10 +57,7 @@ bool justLeft(const PlayerWork* pw, uint16_t m) { return pw->motion.previous == 
 
 } // namespace
 
-PlayerMotionEntry* MotionTable() {
-    if (!motionRowsReady) buildMotionTable();
-    return motionRows;
-}
+PlayerMotionEntry* MotionTable() { return motionRows.Get(); }
 
 // ---- small shared helpers ----
 
@@ -305,8 +293,7 @@ void initialise(Task* task, TaskWork* tw, MotionWork* mw) {
     const uint8_t slot = SlotOf(tw);
     PlayerWork* pw = InitCharacterSlot(task, tw, mw, Character::Torvy);
     if (pw == nullptr) return;
-    buildMotionTable(); // from the tables bound now, at every set-up
-    pw->motion.table = MotionTable();
+    pw->motion.table = motionRows.Fresh(); // from the tables bound now, at every set-up
     pw->motion.requested = 0;
     pw->motion.speedSource = &pw->motionFrameStep;
     InstallCharacterNodePoints(pw, Character::Torvy);

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "characters/effects/character_effects.h"
+#include "characters/frame/motion_table.h"
 #include "characters/zibex/zibex.h"
 #include "characters/zibex/zibex_local.h"
 #include "characters/zibex/zibex_bound.h"
@@ -43,18 +44,8 @@ const CollisionEntry kShapes[2] = {
      {0, 0, 0}},
 };
 
-PlayerMotionEntry MotionTable[147];
-bool motionTableReady;
-
 // The player framework's motion rows, made from the bound table.
-void buildMotionTable() {
-    for (uint32_t i = 0; i < 147 && i < BoundMotionRows(); ++i) {
-        const BoundMotionRow e = BoundMotion(i);
-        MotionTable[i] = {e.action, e.nodeNumber, e.playMode, static_cast<uint8_t>(e.nextMotion), e.blendStep,
-                          e.frameStep};
-    }
-    motionTableReady = true;
-}
+BoundMotionTable<147, BoundMotionRows, BoundMotion> MotionTable;
 
 // Running, with a head-on crash at speed sending him into the crash mode.
 void runOrCrash(TaskWork* tw, MotionWork* mw, PlayerWork* pw, bool crashes) {
@@ -223,8 +214,7 @@ void initialise(Task* task, TaskWork* tw, MotionWork* mw) {
     const uint8_t slot = SlotOf(tw);
     PlayerWork* pw = InitCharacterSlot(task, tw, mw, Character::Zibex);
     if (pw == nullptr) return;
-    buildMotionTable(); // from the tables bound now, at every set-up
-    pw->motion.table = MotionTable;
+    pw->motion.table = MotionTable.Fresh(); // from the tables bound now, at every set-up
     pw->motion.requested = 0;
     pw->motion.speedSource = &pw->motionFrameStep;
     State& s = StateOf(pw);

@@ -70,7 +70,7 @@ void pickLights(int32_t& level, int32_t& act) {
 void fillLightSet(int32_t level, int32_t act, int32_t variant) {
     const LightSetRecord* r = findLightSet(level, act, variant);
     if (!r) r = findLightSet(level, 0, variant);
-    if (!r) r = findLightSet(0, 0, variant);
+    if (!r) r = findLightSet(kDefaultLightLevel, 0, variant);
     CurrentLightSet = r ? *r : LightSetRecord{};
     if (!(CurrentLightSet.flags & kLightSetOwnDirection)) CurrentLightSet.direction = CurrentLightSlots[0].direction;
 }
@@ -79,7 +79,7 @@ void loadLightSet(int32_t level, int32_t act) {
     const LightSetRecord* r = findLightSet(level, act, 0);
     if (!r || !(r->flags & kLightSetOwnAct)) {
         act = 0;
-        if (!findLightSet(level, 0, 0)) level = 0;
+        if (!findLightSet(level, 0, 0)) level = kDefaultLightLevel;
     }
     fillLightSet(level, act, 0);
 }
@@ -247,12 +247,12 @@ static float PaletteLightParams[6];
 
 void InitLightTable() {
     if (!LightSlotTable || LightSlotTable[0].level == kLightTableEnd) return;
-    if (LightSlotTable[0].level == 0) {
+    if (LightSlotTable[0].level == kDefaultLightLevel) {
         DefaultLightSlot = LightSlotTable[0];
         DefaultLightSlot.act = DefaultLightSlot.slot = 0;
         DefaultLightSlot.flags |= kLightOn;
     }
-    LightSlotTable[0].level = 0;
+    LightSlotTable[0].level = kDefaultLightLevel;
 }
 
 const LightSlotRecord* FindLightRecord(int32_t level, int32_t act, int32_t slot) {
@@ -289,10 +289,10 @@ void SetStageLightAngles(Angle y, Angle z) {
 void LoadCurrentStageLights() { LoadStageLights(CurrentLevel, CurrentAct); }
 
 void LoadDefaultLights() {
-    CurrentLevel = 0;
+    CurrentLevel = kDefaultLightLevel;
     CurrentAct = 1;
     InitLightTable();
-    LoadStageLights(0, 0);
+    LoadStageLights(kDefaultLightLevel, 0);
 }
 
 void StageLightsTask(Task* task) {

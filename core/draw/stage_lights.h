@@ -15,6 +15,9 @@ struct Task;
 
 constexpr int32_t kLightTableLimit = 255;
 constexpr uint8_t kLightTableEnd = 255;
+// The tables' rows of level 0 (the title's) are the lights every level
+// without rows of its own falls back to.
+constexpr uint8_t kDefaultLightLevel = 0;
 
 struct LightSlotRecord {
     uint8_t level;  // 255 ends the table

@@ -3,20 +3,22 @@
 #include "core/draw/drawing.h"
 #include "core/draw/late_draw.h"
 #include "core/draw/stage_fog.h"
-#include "core/game_random.h"
 #include "core/flow/game_state.h"
+#include "core/flow/main_loop.h"
+#include "core/flow/play/play_handlers.h"
+#include "core/flow/save/save_file.h"
+#include "core/flow/sound_sets.h"
+#include "core/flow/story/story.h"
+#include "core/flow/story/story_state.h"
+#include "core/game_random.h"
 #include "core/heap.h"
 #include "core/ids.h"
 #include "core/input/game_input.h"
 #include "core/load/files.h"
 #include "core/load/texture_packs.h"
-#include "core/flow/main_loop.h"
 #include "core/message/message_window.h"
 #include "core/message/text_font.h"
-#include "core/flow/play/play_handlers.h"
-#include "core/flow/save/save_file.h"
-#include "core/flow/story/story.h"
-#include "core/flow/story/story_state.h"
+#include "core/story_flags.h"
 #include "core/task.h"
 #include "core/thread.h"
 #include "events/event_runtime.h"
@@ -34,7 +36,6 @@
 #include "platform/kv/vibration.h"
 #include "platform/sound/music.h"
 #include "platform/sound/music_player.h"
-#include "core/flow/sound_sets.h"
 #include "platform/sound/sound_device.h"
 #include "platform/sound/sound_effects.h"
 
@@ -378,7 +379,8 @@ bool StorySummaryResult(int32_t r) {
         SetMode(Mode::SummaryFade);
         return true;
     }
-    if (GetCurrentCharacter() == Character::Brakklod && GetEventFlag(74) == 0 && PlayMovieScreen(5) < 0) {
+    if (GetCurrentCharacter() == Character::Brakklod && GetEventFlag(StoryFlag::BrakklodStoryComplete) == 0 &&
+        PlayMovieScreen(5) < 0) {
         FullResetToMenus(false);
         return false;
     }

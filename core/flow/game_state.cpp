@@ -3,18 +3,19 @@
 #include <cstring>
 
 #include "core/draw/stage_lights.h"
-#include "core/game_random.h"
-#include "core/ids.h"
-#include "core/input/game_input.h"
-#include "core/load/files.h"
-#include "core/load/texture_packs.h"
 #include "core/flow/main_loop.h"
-#include "core/message/message_window.h"
 #include "core/flow/play/play_handlers.h"
 #include "core/flow/save/save_file.h"
 #include "core/flow/stage.h"
 #include "core/flow/story/story.h"
 #include "core/flow/story/story_state.h"
+#include "core/game_random.h"
+#include "core/ids.h"
+#include "core/input/game_input.h"
+#include "core/load/files.h"
+#include "core/load/texture_packs.h"
+#include "core/message/message_window.h"
+#include "core/story_flags.h"
 #include "core/work.h"
 #include "events/event_runtime.h"
 #include "fields/people/people.h"
@@ -41,34 +42,67 @@ const FieldReturnPoint* FieldReturnPointer;
 EntranceTable SkarnholdOutEntrances[kActCount];
 EntranceTable SkarnholdInEntrances[kActCount];
 
-static const int16_t CharacterKeyFlagTable[kCharacterCount] = {147, 0, 210, 271, 0, 333, 396, 459};
+static const int16_t CharacterKeyFlagTable[kCharacterCount] = {StoryFlag::ZibexKey,
+                                                               0,
+                                                               StoryFlag::TorvyKey,
+                                                               StoryFlag::BrakklodKey,
+                                                               0,
+                                                               StoryFlag::RynKey,
+                                                               StoryFlag::Q702Key,
+                                                               StoryFlag::GubKey};
 
 namespace {
 
-constexpr int kUnlockFlags[kCharacterCount] = {65, 0, 66, 67, 0, 68, 69, 70};
+constexpr int kUnlockFlags[kCharacterCount] = {StoryFlag::ZibexUnlocked,
+                                               0,
+                                               StoryFlag::TorvyUnlocked,
+                                               StoryFlag::BrakklodUnlocked,
+                                               0,
+                                               StoryFlag::RynUnlocked,
+                                               StoryFlag::Q702Unlocked,
+                                               StoryFlag::GubUnlocked};
 
 constexpr StageClearFlagPair kClearFlags0[] = {
-    {Level::Tidemarl, 166}, {Level::Gusteryn, 167}, {Level::Jackorra, 168}, {Level::Lumifair, 169},
-    {Level::Rushvane, 170}, {Level::Cindrel, 171}, {Level::Glacimor, 172}, {Level::Aerolune, 173},
-    {Level::Vinecrypt, 174}, {Level::Forgemaw, 175}, {Level::Murko0, 176}, {Level::Murko4, 177},
-    {Level::Murko6, 178}, {Level::Stingrax, 179}, {Level::Coilrax, 180}, {Level::NimbrelA, 181},
-    {Level::NimbrelB, 182}, {-1, 0}};
+    {Level::Tidemarl, StoryFlag::ZibexClearedTidemarl},   {Level::Gusteryn, StoryFlag::ZibexClearedGusteryn},
+    {Level::Jackorra, StoryFlag::ZibexClearedJackorra},   {Level::Lumifair, StoryFlag::ZibexClearedLumifair},
+    {Level::Rushvane, StoryFlag::ZibexClearedRushvane},   {Level::Cindrel, StoryFlag::ZibexClearedCindrel},
+    {Level::Glacimor, StoryFlag::ZibexClearedGlacimor},   {Level::Aerolune, StoryFlag::ZibexClearedAerolune},
+    {Level::Vinecrypt, StoryFlag::ZibexClearedVinecrypt}, {Level::Forgemaw, StoryFlag::ZibexClearedForgemaw},
+    {Level::Murko0, StoryFlag::ZibexClearedMurko0},       {Level::Murko4, StoryFlag::ZibexClearedMurko4},
+    {Level::Murko6, StoryFlag::ZibexClearedMurko6},       {Level::Stingrax, StoryFlag::ZibexClearedStingrax},
+    {Level::Coilrax, StoryFlag::ZibexClearedCoilrax},     {Level::NimbrelA, StoryFlag::ZibexClearedNimbrelA},
+    {Level::NimbrelB, StoryFlag::ZibexClearedNimbrelB},   {-1, 0}};
 constexpr StageClearFlagPair kClearFlags2[] = {
-    {Level::Gusteryn, 225}, {Level::Jackorra, 226}, {Level::Rushvane, 227}, {Level::Glacimor, 228},
-    {Level::Aerolune, 229}, {Level::Dunmarro, 230}, {Level::Murko4, 231}, {Level::Stingrax, 233},
-    {Level::Stompax, 232}, {Level::NimbrelA, 234}, {Level::NimbrelB, 235}, {Level::Tidemarl, 236},
-    {Level::Cindrel, 237}, {-1, 0}};
-constexpr StageClearFlagPair kClearFlags3[] = {
-    {Level::Jackorra, 287}, {Level::Rushvane, 288}, {Level::Cindrel, 289}, {Level::Aerolune, 294},
-    {Level::Vinecrypt, 290}, {Level::Murko2, 291}, {Level::Murko4, 293}, {Level::Murko6, 292}, {-1, 0}};
-constexpr StageClearFlagPair kClearFlags5[] = {
-    {Level::Lumifair, 342}, {Level::Steamvault, 343}, {Level::Forgemaw, 344}, {Level::Zero, 345}, {-1, 0}};
+    {Level::Gusteryn, StoryFlag::TorvyClearedGusteryn}, {Level::Jackorra, StoryFlag::TorvyClearedJackorra},
+    {Level::Rushvane, StoryFlag::TorvyClearedRushvane}, {Level::Glacimor, StoryFlag::TorvyClearedGlacimor},
+    {Level::Aerolune, StoryFlag::TorvyClearedAerolune}, {Level::Dunmarro, StoryFlag::TorvyClearedDunmarro},
+    {Level::Murko4, StoryFlag::TorvyClearedMurko4},     {Level::Stingrax, StoryFlag::TorvyClearedStingrax},
+    {Level::Stompax, StoryFlag::TorvyClearedStompax},   {Level::NimbrelA, StoryFlag::TorvyClearedNimbrelA},
+    {Level::NimbrelB, StoryFlag::TorvyClearedNimbrelB}, {Level::Tidemarl, StoryFlag::TorvyClearedTidemarl},
+    {Level::Cindrel, StoryFlag::TorvyClearedCindrel},   {-1, 0}};
+constexpr StageClearFlagPair kClearFlags3[] = {{Level::Jackorra, StoryFlag::BrakklodClearedJackorra},
+                                               {Level::Rushvane, StoryFlag::BrakklodClearedRushvane},
+                                               {Level::Cindrel, StoryFlag::BrakklodClearedCindrel},
+                                               {Level::Aerolune, StoryFlag::BrakklodClearedAerolune},
+                                               {Level::Vinecrypt, StoryFlag::BrakklodClearedVinecrypt},
+                                               {Level::Murko2, StoryFlag::BrakklodClearedMurko2},
+                                               {Level::Murko4, StoryFlag::BrakklodClearedMurko4},
+                                               {Level::Murko6, StoryFlag::BrakklodClearedMurko6},
+                                               {-1, 0}};
+constexpr StageClearFlagPair kClearFlags5[] = {{Level::Lumifair, StoryFlag::RynClearedLumifair},
+                                               {Level::Steamvault, StoryFlag::RynClearedSteamvault},
+                                               {Level::Forgemaw, StoryFlag::RynClearedForgemaw},
+                                               {Level::Zero, StoryFlag::RynClearedZero},
+                                               {-1, 0}};
 constexpr StageClearFlagPair kClearFlags6[] = {
-    {Level::Tidemarl, 411}, {Level::Gusteryn, 412}, {Level::Cindrel, 413}, {Level::Steamvault, 414},
-    {Level::Forgemaw, 415}, {Level::Q701, 416}, {Level::Q701R, 417}, {-1, 0}};
+    {Level::Tidemarl, StoryFlag::Q702ClearedTidemarl}, {Level::Gusteryn, StoryFlag::Q702ClearedGusteryn},
+    {Level::Cindrel, StoryFlag::Q702ClearedCindrel},   {Level::Steamvault, StoryFlag::Q702ClearedSteamvault},
+    {Level::Forgemaw, StoryFlag::Q702ClearedForgemaw}, {Level::Q701, StoryFlag::Q702ClearedQ701},
+    {Level::Q701R, StoryFlag::Q702ClearedQ701R},       {-1, 0}};
 constexpr StageClearFlagPair kClearFlags7[] = {
-    {Level::Tidemarl, 469}, {Level::Steamvault, 470}, {Level::Lumifair, 471}, {Level::Glacimor, 472},
-    {Level::Murko6, 473}, {-1, 0}};
+    {Level::Tidemarl, StoryFlag::GubClearedTidemarl}, {Level::Steamvault, StoryFlag::GubClearedSteamvault},
+    {Level::Lumifair, StoryFlag::GubClearedLumifair}, {Level::Glacimor, StoryFlag::GubClearedGlacimor},
+    {Level::Murko6, StoryFlag::GubClearedMurko6},     {-1, 0}};
 
 // Return points shared by several characters.
 constexpr FieldReturnPoint kReturnA = {Level::Tidemarl, Level::VellgroveFirst, -492.8f, 0.0f, 2053.8f, 0xDBA9};
@@ -308,7 +342,7 @@ void ResetGameProgress() {
     std::memset(EventFlags, 0, sizeof EventFlags);
     std::memset(StageClearCounts, 0, sizeof StageClearCounts);
     std::memset(StoryProgressBytes, 0, sizeof StoryProgressBytes);
-    SetEventFlag(65);
+    SetEventFlag(StoryFlag::ZibexUnlocked);
     ResetEventState();
 }
 

@@ -5,6 +5,7 @@
 #include "core/flow/game_state.h"
 #include "core/game_random.h"
 #include "core/ids.h"
+#include "core/story_flags.h"
 #include "core/task.h"
 #include "core/work.h"
 #include "events/event_runtime.h"
@@ -49,24 +50,24 @@ constexpr uint8_t kCindrel = Level::Cindrel, kGlacimor = Level::Glacimor, kForge
                   kOrlumbra = Level::Orlumbra, kVinecrypt = Level::Vinecrypt, kDunmarro = Level::Dunmarro;
 
 constexpr EntranceRow kEntrances[] = {
-    {0, Z, 153, kNone, kNone, kCindrel, 0, -1},
-    {0, B, 272, kNone, kNone, kCindrel, 2, -1},
-    {0, Q, 403, kNone, kNone, kCindrel, 1, -1},
-    {1, Z, kNone, 172, 169, kGlacimor, 0, -1},
-    {1, T, kNone, 228, 229, kGlacimor, 2, -1},
-    {1, G, kNone, 472, 469, kGlacimor, 3, -1},
+    {0, Z, StoryFlag::ZibexCindrelWay, kNone, kNone, kCindrel, 0, -1},
+    {0, B, StoryFlag::BrakklodCindrelWay, kNone, kNone, kCindrel, 2, -1},
+    {0, Q, StoryFlag::Q702CindrelWay, kNone, kNone, kCindrel, 1, -1},
+    {1, Z, kNone, StoryFlag::ZibexClearedGlacimor, StoryFlag::ZibexClearedLumifair, kGlacimor, 0, -1},
+    {1, T, kNone, StoryFlag::TorvyClearedGlacimor, StoryFlag::TorvyClearedAerolune, kGlacimor, 2, -1},
+    {1, G, kNone, StoryFlag::GubClearedGlacimor, StoryFlag::GubClearedTidemarl, kGlacimor, 3, -1},
     {2, Q, kNone, kNone, kNone, kForgemaw, 2, -1},
-    {3, Z, 160, kNone, kNone, kForgemaw, 0, -1},
-    {3, R, 337, kNone, kNone, kForgemaw, 0, -1},
+    {3, Z, StoryFlag::ZibexForgemawWay, kNone, kNone, kForgemaw, 0, -1},
+    {3, R, StoryFlag::RynForgemawWay, kNone, kNone, kForgemaw, 0, -1},
     {4, Z, kNone, kNone, kNone, kOrlumbra, 2, 4},
     {4, R, kNone, kNone, kNone, kOrlumbra, 2, 4},
-    {4, Q, 399, kNone, kNone, kOrlumbra, 2, 4},
-    {5, Z, 157, kNone, kNone, kOrlumbra, 3, 0},
-    {5, R, 336, kNone, kNone, kOrlumbra, 3, 0},
-    {5, Q, 406, kNone, kNone, kOrlumbra, 3, 0},
-    {6, Z, 156, kNone, kNone, kVinecrypt, 0, -1},
-    {7, B, 279, kNone, kNone, kVinecrypt, 1, -1},
-    {8, Z, 230, kNone, kNone, kDunmarro, 0, -1},
+    {4, Q, StoryFlag::Q702OrlumbraAct2Way, kNone, kNone, kOrlumbra, 2, 4},
+    {5, Z, StoryFlag::ZibexOrlumbraAct3Way, kNone, kNone, kOrlumbra, 3, 0},
+    {5, R, StoryFlag::RynOrlumbraAct3Way, kNone, kNone, kOrlumbra, 3, 0},
+    {5, Q, StoryFlag::Q702OrlumbraAct3Way, kNone, kNone, kOrlumbra, 3, 0},
+    {6, Z, StoryFlag::ZibexVinecryptWay, kNone, kNone, kVinecrypt, 0, -1},
+    {7, B, StoryFlag::BrakklodVinecryptWay, kNone, kNone, kVinecrypt, 1, -1},
+    {8, Z, StoryFlag::TorvyClearedDunmarro, kNone, kNone, kDunmarro, 0, -1},
     {8, T, kNone, kNone, kNone, kDunmarro, 0, -1},
 };
 

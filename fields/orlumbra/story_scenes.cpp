@@ -6,6 +6,7 @@
 #include "core/flow/story/guide_light.h"
 #include "core/flow/story/story_steps.h"
 #include "core/ids.h"
+#include "core/story_flags.h"
 #include "core/task.h"
 
 using namespace story_step;
@@ -100,7 +101,7 @@ void Zibex9(Step step) {
 
 void Zibex12(Step step) {
     switch (step) {
-    case 0: Set({147, 155, 156, 163}); break;
+    case 0: Set({StoryFlag::ZibexKey, 155, 156, 163}); break;
     case 1: if (!At(Level::Orlumbra, 2)) return; Event(EventId::ZibexLandsInTheJungle); break;
     case 2: Unlock(Character::Gub); break;
     case 3: ClearTarget(Level::Vinecrypt, 0); Finish(); break;
@@ -111,7 +112,7 @@ void Zibex12(Step step) {
 
 void Zibex14(Step step) {
     switch (step) {
-    case 0: Set({157}); break;
+    case 0: Set({StoryFlag::ZibexOrlumbraAct3Way}); break;
     case 1: if (!At(Level::Orlumbra, 2)) return; Event(EventId::ZibexSeesThePodLeave); break;
     case 2: Save(); break;
     case 3: if (!NextIs(Level::Forgemaw, 0)) return; Finish(); break;
@@ -154,7 +155,7 @@ void Torvy4(Step step) {
 
 void Torvy5(Step step) {
     switch (step) {
-    case 0: Set({216}); Clear({220, 83}); break;
+    case 0: Set({216}); Clear({220, StoryFlag::TorvyGardensOpen}); break;
     case 1: if (!At(Level::Orlumbra, 2)) return; Event(EventId::TorvysDream); break;
     case 2: Time(1); Go(Level::Orlumbra, 0); break;
     case 3: if (!At(Level::Orlumbra, 0)) return; Event(EventId::TorvyWakes); break;
@@ -168,9 +169,9 @@ void Torvy5(Step step) {
 void Torvy7(Step step) {
     switch (step) {
     case 0: if (!At(Level::Orlumbra, 0)) return; Event(EventId::TorvyGetsTheRedGem); break;
-    case 1: Unlock(Character::Gub); Set({216}); Clear({220, 83}); break;
+    case 1: Unlock(Character::Gub); Set({216}); Clear({220, StoryFlag::TorvyGardensOpen}); break;
     case 2: if (!At(Level::Orlumbra, 0) || !Near(1432.0f, 201.0f, 809.0f, 80.0f)) return; Event(EventId::TorvysNewPlaneTakesOff); break;
-    case 3: Set({220, 83}); Go(Level::Cindrel, 1); Finish(); break;
+    case 3: Set({220, StoryFlag::TorvyGardensOpen}); Go(Level::Cindrel, 1); Finish(); break;
     default: return;
     }
     Advance();
@@ -197,7 +198,7 @@ void Brakklod0(Step step) {
         EV_LoadEvent(EventNumber(EventId::BrakklodOpening));
         EV_StartEvent();
         break;
-    case 1: MarkByteOne(); MovieUnless(2, 74); EntranceOf(0); Go(Level::VellgroveFirst, 3); Finish(); break;
+    case 1: MarkByteOne(); MovieUnless(2, StoryFlag::BrakklodStoryComplete); EntranceOf(0); Go(Level::VellgroveFirst, 3); Finish(); break;
     default: return;
     }
     Advance();
@@ -229,9 +230,9 @@ void Brakklod6(Step step) {
     case 0: Save(); break;
     case 1: if (!At(Level::Orlumbra, 1)) return; Event(EventId::BrakklodSetsThePieces); break;
     case 2: Unlock(Character::Q702); break;
-    case 3: MarkByteOne(); Set({280}); Clear({283, 84}); break;
+    case 3: MarkByteOne(); Set({280}); Clear({283, StoryFlag::BrakklodGardensOpen}); break;
     case 4: if (!At(Level::Orlumbra, 2) || !InCylinder(62.0f, 0.0f, -1736.0f, 200.0f, 50.0f)) return; Event(EventId::BrakklodFollowsQ702); break;
-    case 5: MovieUnless(8, 74); EntranceOf(4); Go(Level::SkarnholdOut, 0); Finish(); break;
+    case 5: MovieUnless(8, StoryFlag::BrakklodStoryComplete); EntranceOf(4); Go(Level::SkarnholdOut, 0); Finish(); break;
     default: return;
     }
     Advance();
@@ -240,7 +241,7 @@ void Brakklod6(Step step) {
 void Brakklod10(Step step) {
     switch (step) {
     case 0: if (!At(Level::Orlumbra, 1)) return; Event(EventId::GreatGemMadeWhole); break;
-    case 1: MovieUnless(3, 74); Go(Level::Orlumbra, 1); ChangeAsCleared(); Finish(); break;
+    case 1: MovieUnless(3, StoryFlag::BrakklodStoryComplete); Go(Level::Orlumbra, 1); ChangeAsCleared(); Finish(); break;
     default: return;
     }
     Advance();
@@ -262,9 +263,9 @@ void Brakklod11(Step step) { EventOnThirdStep(step, EventId::BrakklodEnding); }
 
 void Ryn6(Step step) {
     switch (step) {
-    case 0: if (!At(Level::Orlumbra, 0)) return; Set({335, 336, 341}); Save(); break;
+    case 0: if (!At(Level::Orlumbra, 0)) return; Set({335, StoryFlag::RynOrlumbraAct3Way, 341}); Save(); break;
     case 1: if (!At(Level::Orlumbra, 2) || !Near(68.8f, 0.0f, -1713.2f, 100.0f)) return; Event(EventId::RynFindsTheBridge); break;
-    case 2: if (!Flag(337)) return; Save(); break;
+    case 2: if (!Flag(StoryFlag::RynForgemawWay)) return; Save(); break;
     case 3: if (!NextIs(Level::Forgemaw, 0)) return; Finish(); break;
     default: return;
     }
@@ -275,7 +276,7 @@ void Ryn7(Step step) {
     switch (step) {
     case 0: if (!Cleared(Level::Forgemaw) || !At(Level::Orlumbra, 3)) return; Event(EventId::RynSearchesOn); break;
     case 1:
-        Clear({85});
+        Clear({StoryFlag::RynGardensOpen});
         if (CurrentStoryState != nullptr) CurrentStoryState->target = 0xFFFF;
         Finish();
         break;
@@ -298,7 +299,7 @@ void Q702Scene0(Step step) {
     case 7: Event(EventId::Q702MatchAnnounced); break;
     case 8: Go(Level::Q701, 0); break;
     case 9: if (!Cleared(Level::Q701)) return; Event(EventId::Q702MatchVerdict); break;
-    case 10: MovieUnless(8, 76); EntranceOf(0); Go(Level::SkarnholdIn, 1); Finish(); break;
+    case 10: MovieUnless(8, StoryFlag::Q702StoryComplete); EntranceOf(0); Go(Level::SkarnholdIn, 1); Finish(); break;
     default: return;
     }
     Advance();
@@ -306,7 +307,7 @@ void Q702Scene0(Step step) {
 
 void Q702Scene5(Step step) {
     switch (step) {
-    case 0: Set({407, 405, 406, 399, 386, 396}); Save(); break;
+    case 0: Set({407, 405, 406, 399, 386, StoryFlag::Q702Key}); Save(); break;
     case 1: Event(EventId::Q702DamagedMemory); break;
     case 2: break;
     case 3: ClearTarget(Level::Gusteryn, 0); Finish(); break;
@@ -327,7 +328,7 @@ void Q702Scene6(Step step) {
 void Q702Scene7(Step step) {
     switch (step) {
     case 0: if (!Cleared(Level::Cindrel)) return; Event(EventId::Q702RescueReport); break;
-    case 1: Set({409}); Clear({86}); break;
+    case 1: Set({409}); Clear({StoryFlag::Q702GardensOpen}); break;
     case 2: ClearTarget(Level::SkarnholdOut, 0); Finish(); break;
     default: return;
     }
@@ -349,9 +350,9 @@ void Gub2(Step step) {
     switch (step) {
     case 0: if (!At(Level::Orlumbra, 0)) return; Set({460, 463}); Save(); Event(EventId::OrlumbraViewA); break;
     case 1: break;
-    case 2: if (!Cleared(Level::Glacimor)) return; Clear({466, 87}); break;
+    case 2: if (!Cleared(Level::Glacimor)) return; Clear({466, StoryFlag::GubGardensOpen}); break;
     case 3: if (!At(Level::Orlumbra, 0)) return; Event(EventId::FrogLeapsFreeOfTorvy); break;
-    case 4: Set({466, 87}); break;
+    case 4: Set({466, StoryFlag::GubGardensOpen}); break;
     case 5: ClearTarget(Level::VellgroveFirst, 1); Finish(); break;
     default: return;
     }
@@ -360,7 +361,7 @@ void Gub2(Step step) {
 
 void Gub7(Step step) {
     switch (step) {
-    case 0: Set({459}); break;
+    case 0: Set({StoryFlag::GubKey}); break;
     case 1: if (!At(Level::Orlumbra, 2)) return; Event(EventId::GubEnding); break;
     case 2: Finish(); break;
     default: return;

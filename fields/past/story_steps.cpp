@@ -5,6 +5,7 @@
 
 #include "core/flow/story/story_steps.h"
 #include "core/ids.h"
+#include "core/story_flags.h"
 
 using namespace story_step;
 
@@ -47,7 +48,7 @@ void Zibex13(Step step) {
 void Torvy6(Step step) {
     switch (step) {
     case 0: case 1: Opening(step, 0, EventId::TorvyArrivesInThePast); return;
-    case 2: if (!Flag(219)) return; break;
+    case 2: if (!Flag(StoryFlag::RhythmBadge)) return; break;
     case 3: if (!At(kPast, 0) || !Near(17.69f, 0.0f, 480.85f, 30.0f)) return; Event(EventId::OssrasSayingToTorvy); break;
     case 4: NextField(33, 0); break;
     default: return;

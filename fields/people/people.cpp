@@ -33,6 +33,7 @@ Task* SkarnholdSlots[kNpcSlots];
 Task* OrlumbraSlots[kNpcSlots];
 Task* VellgroveSlots[kNpcSlots];
 Task* PastSlots[kPastNpcSlots];
+NpcSlots SkarnholdInNpcTable = {SkarnholdInSlots, kNpcSlots, 0};
 
 constexpr int32_t kPeopleTaskList = 3;
 constexpr uint8_t kPeopleCollisionKind = 4;
@@ -194,7 +195,6 @@ void StartTalk(Task* task) {
 
 } // namespace
 
-NpcSlots SkarnholdInNpcTable = {SkarnholdInSlots, kNpcSlots, 0};
 NpcSlots SkarnholdNpcTable = {SkarnholdSlots, kNpcSlots, 0};
 NpcSlots OrlumbraNpcTable = {OrlumbraSlots, kNpcSlots, 0};
 NpcSlots VellgroveNpcTable = {VellgroveSlots, kNpcSlots, 0};

@@ -48,7 +48,8 @@ struct NpcSlots {
     int32_t limit;
     int32_t count;
 };
-extern NpcSlots SkarnholdInNpcTable, SkarnholdNpcTable, OrlumbraNpcTable, VellgroveNpcTable, PastNpcTable;
+// Exported for tests.
+extern NpcSlots SkarnholdNpcTable, OrlumbraNpcTable, VellgroveNpcTable, PastNpcTable;
 
 // A person's own record, in its task's motion slot.
 struct NpcWork {

@@ -9,6 +9,7 @@
 #include "core/flow/story/story.h"
 #include "fields/skarnhold/story_scenes.h"
 #include "core/ids.h"
+#include "core/story_flags.h"
 #include "core/task.h"
 #include "core/work.h"
 #include "events/scripts/event_ids.h"
@@ -110,7 +111,7 @@ void Zibex11(Step step) {
     case 9: Set({143}); SaveResumePoint(); break;
     case 10: if (!At(Level::SkarnholdOut, 0) || !ZBelow(-200.0f)) return; Go(Level::Murko6, 0); break;
     case 11: if (!Cleared(Level::Murko6)) return; Event(EventId::BrakklodArrivesAndTheVillainFlees); break;
-    case 12: Set({82, 162, 163, 146, 144}); Go(Level::Orlumbra, 2); FinishStoryScene(); break;
+    case 12: Set({StoryFlag::ZibexGardensOpen, 162, 163, 146, 144}); Go(Level::Orlumbra, 2); FinishStoryScene(); break;
     default: return;
     }
     Advance();
@@ -147,7 +148,7 @@ void Torvy9(Step step) {
         SavePlayerTaskFunctions(0); // player 0 stops and is hidden
         break;
     case 7: Unlock(Character::Q702); break;
-    case 8: MovieUnless(73); Set({207, 206, 221, 222, 83}); Go(Level::VellgroveFirst, 3); FinishStoryScene(); break;
+    case 8: MovieUnless(73); Set({207, 206, 221, 222, StoryFlag::TorvyGardensOpen}); Go(Level::VellgroveFirst, 3); FinishStoryScene(); break;
     default: return;
     }
     Advance();
@@ -178,7 +179,7 @@ void Brakklod9(Step step) {
     case 3: if (!At(Level::SkarnholdOut, 0) || !ZBelow(-220.0f)) return; break;
     case 4: Go(Level::Murko6, 1); break;
     case 5: if (!Cleared(Level::Murko6)) return; Event(EventId::BrakklodHasThePieces); break;
-    case 6: MovieUnless(74); Set({84, 266, 267}); ClearEventFlag(268); Go(Level::Orlumbra, 1); FinishStoryScene(); break;
+    case 6: MovieUnless(74); Set({StoryFlag::BrakklodGardensOpen, 266, 267}); ClearEventFlag(268); Go(Level::Orlumbra, 1); FinishStoryScene(); break;
     default: return;
     }
     Advance();
@@ -193,7 +194,7 @@ void Ryn2(Step step) {
     case 2: Unlock(Character::Q702); break;
     case 3: if (!At(Level::SkarnholdIn, 2)) return; Event(EventId::RynMoleHammerDare); break;
     case 4: if (!Flag(331)) return; Event(EventId::RynDisbelief); break;
-    case 5: if (!Flag(338)) return; SaveResumePoint(); break;
+    case 5: if (!Flag(StoryFlag::WarriorFeather)) return; SaveResumePoint(); break;
     case 6: if (!At(Level::SkarnholdIn, 1) || !NextIs(Level::Steamvault, 0)) return; FinishStoryScene(); break;
     default: return;
     }
@@ -206,7 +207,7 @@ void Ryn4(Step step) {
     case 1: if (!At(Level::SkarnholdOut, 5)) return; Event(EventId::RynWakesOnSkarnhold); break;
     case 2: if (!At(Level::SkarnholdOut, 2)) return; Event(EventId::GraxolCatchesUpWithRyn); break;
     case 3: Event(EventId::RynStandsBetweenZibexAndQ702); break;
-    case 4: MovieUnless(75); Go(Level::VellgroveFirst, 3); Set({326, 340, 329, 328, 85}); ClearEventFlag(330); FinishStoryScene(); break;
+    case 4: MovieUnless(75); Go(Level::VellgroveFirst, 3); Set({326, 340, 329, 328, StoryFlag::RynGardensOpen}); ClearEventFlag(330); FinishStoryScene(); break;
     default: return;
     }
     Advance();
@@ -231,7 +232,7 @@ void Q702Scene1(Step step) {
     switch (step) {
     case 0: SaveResumePoint(); break;
     case 1: if (!At(Level::SkarnholdIn, 1)) return; Event(EventId::Q702CrewBriefing); break;
-    case 2: Set({384}); Go(Level::VellgroveFirst, 3); FinishStoryScene(); break;
+    case 2: Set({StoryFlag::Q702HotelFront}); Go(Level::VellgroveFirst, 3); FinishStoryScene(); break;
     default: return;
     }
     Advance();
@@ -246,7 +247,7 @@ void PlacePlayerSecondPass(Task* t) {
 void PlacePlayerFirstPass(Task* t) { t->exec = PlacePlayerSecondPass; }
 
 void Q702Scene4Init() {
-    if (!Flag(391) && Flag(393)) CreateTask(0, 2, PlacePlayerFirstPass);
+    if (!Flag(391) && Flag(StoryFlag::JetBooster)) CreateTask(0, 2, PlacePlayerFirstPass);
 }
 
 void Q702Scene4(Step step) {
@@ -260,14 +261,14 @@ void Q702Scene4(Step step) {
     case 6: if (!At(Level::SkarnholdIn, 3)) return; Event(EventId::Q702RynAndTheBird); break;
     case 7: Unlock(Character::Ryn); break;
     case 8: if (!At(Level::SkarnholdIn, 1)) return; Event(EventId::Q702CalledToOrders); break;
-    case 9: if (!At(Level::SkarnholdIn, 0) || !Flag(393)) return; Set({391}); break;
+    case 9: if (!At(Level::SkarnholdIn, 0) || !Flag(StoryFlag::JetBooster)) return; Set({391}); break;
     case 10: if (!At(Level::SkarnholdIn, 1)) return; Event(EventId::Q702OrdersInside); break;
     case 11: if (!At(Level::SkarnholdOut, 2)) return; SaveResumePoint(); break;
     case 12: Event(EventId::Q702OrdersOnDeck); break;
     case 13: StartSceneCharacterSequence(5); break;
     case 14: if (!Flag(410)) return; break;
     case 15: if (!At(Level::SkarnholdOut, 2)) return; Event(EventId::RynStandsUpForQ702); break;
-    case 16: ClearEventFlag(392); Set({395, 390, 408, 409, 86}); Go(Level::Orlumbra, 0); FinishStoryScene(); break;
+    case 16: ClearEventFlag(392); Set({395, 390, 408, 409, StoryFlag::Q702GardensOpen}); Go(Level::Orlumbra, 0); FinishStoryScene(); break;
     default: return;
     }
     Advance();
@@ -313,7 +314,7 @@ void Gub6(Step step) {
     case 5: if (!Cleared(Level::Murko6)) return; break;
     case 6: break;
     case 7: if (!At(Level::SkarnholdOut, 0) || !PlayerInSphere(0.0f, 700.0f, -1100.0f, 40.0f)) return; Event(EventId::GubFindsSomethingToUse); break;
-    case 8: MovieUnless(77); Go(Level::Orlumbra, 2); Set({87, 456, 468, 467}); FinishStoryScene(); break;
+    case 8: MovieUnless(77); Go(Level::Orlumbra, 2); Set({StoryFlag::GubGardensOpen, 456, 468, 467}); FinishStoryScene(); break;
     default: return;
     }
     Advance();

@@ -6,6 +6,7 @@
 // to Skarnhold.
 #include <cstdint>
 
+#include "core/ids.h"
 #include "platform/kv/math.h"
 
 struct ObjectNode;
@@ -68,7 +69,7 @@ void DrawHeavyBlock(Task* task);
 // "O BOAT" (act 3): stood on for 16 frames it takes the player aboard, and
 // 40 frames later to Skarnhold outside, entrance 7.
 enum BoatMode : int8_t { kBoatWaiting = 0, kBoatBoarding = 1, kBoatGone = 5, kBoatNotReady = 4 };
-constexpr int32_t kBoatEntrance = 7, kBoatLevel = 29;
+constexpr int32_t kBoatEntrance = 7, kBoatLevel = Level::SkarnholdOut;
 void InitBoat(Task* task);
 void ObjBoatExec(Task* task);
 void DrawBoat(Task* task);

@@ -4,6 +4,8 @@
 // size depends on who plays, and a power box.
 #include <cstdint>
 
+#include "core/story_flags.h"
+
 struct ObjectNode;
 struct Task;
 struct TaskWork;
@@ -23,7 +25,7 @@ float HiddenDoorOpening(const TaskWork* tw);
 // beside it; the key dropped on the block completes it. The first key sets
 // flag 0, the second flag 454.
 enum KeyBlockMode : int8_t { kKeyBlockComplete = 0, kKeyBlockWaiting = 1 };
-constexpr int32_t kFirstKeyFlag = 0, kKeysDoneFlag = 454;
+constexpr int32_t kFirstKeyFlag = 0, kKeysDoneFlag = StoryFlag::GubKeyBlockDone;
 constexpr int32_t kKeyInSound = 522;
 void InitKeyBlock(Task* task);
 void ObjKeyBlockExec(Task* task);

@@ -7,6 +7,7 @@
 #include "core/frame.h"
 #include "core/ids.h"
 #include "core/load/texture_packs.h"
+#include "core/story_flags.h"
 #include "core/task.h"
 #include "fields/field_control.h"
 #include "fields/field_destructors.h"
@@ -121,8 +122,17 @@ void StartDoor(Task* task, Door door) {
 }
 
 // Flag tables by character number (Zibex, -, Torvy, Brakklod, -, Ryn, Q-702, Gub).
-constexpr int32_t kFrontFlags[8] = {129, -1, 193, 257, -1, 320, 384, 448};
-constexpr int32_t kBackFlags[8] = {134, -1, 194, 258, -1, 321, -1, 449};
+constexpr int32_t kFrontFlags[8] = {StoryFlag::ZibexHotelFront,
+                                    -1,
+                                    StoryFlag::TorvyHotelFront,
+                                    StoryFlag::BrakklodHotelFront,
+                                    -1,
+                                    StoryFlag::RynHotelFront,
+                                    StoryFlag::Q702HotelFront,
+                                    StoryFlag::GubHotelFront};
+constexpr int32_t kBackFlags[8] = {
+    StoryFlag::ZibexHotelBack, -1, StoryFlag::TorvyHotelBack, StoryFlag::BrakklodHotelBack, -1,
+    StoryFlag::RynHotelBack,   -1, StoryFlag::GubHotelBack};
 
 } // namespace
 
@@ -135,7 +145,8 @@ bool IsHotelPoolDoorOpen() {
     case Character::Brakklod:
     case Character::Ryn:
     case Character::Q702: return true;
-    case Character::Gub: return GetEventFlag(454) != 0;
+    case Character::Gub:
+        return GetEventFlag(StoryFlag::GubKeyBlockDone) != 0;
     default: return false;
     }
 }

@@ -10,6 +10,7 @@
 #include "core/frame.h"
 #include "core/ids.h"
 #include "core/load/texture_packs.h"
+#include "core/story_flags.h"
 #include "core/task.h"
 #include "events/event_runtime.h"
 #include "fields/field_destructors.h"
@@ -269,41 +270,48 @@ bool ForCharacter(int32_t zibex, int32_t torvy, int32_t brakklod) {
 // ---- the conditions ----
 
 bool IsOfficeDoorOpen() {
-    return Who() == Character::Brakklod && Flag(256) && (!Flag(288) || Flag(287));
+    return Who() == Character::Brakklod && Flag(StoryFlag::BrakklodOffice) &&
+           (!Flag(StoryFlag::BrakklodClearedRushvane) || Flag(StoryFlag::BrakklodClearedJackorra));
 }
 
 bool IsOfficeBarricadeGone() {
-    return Who() != Character::Brakklod || Flag(256);
+    return Who() != Character::Brakklod || Flag(StoryFlag::BrakklodOffice);
 }
 
 bool IsJackorraButtonPressed() {
-    return ForCharacter(135, 197, 259);
+    return ForCharacter(StoryFlag::ZibexJackorraButton, StoryFlag::TorvyJackorraButton,
+                        StoryFlag::BrakklodJackorraButton);
 }
 
 bool IsJackorraDoorOpen() {
     switch (Who()) {
     case Character::Zibex:
-        return Flag(135) && (!Flag(168) || Flag(172));
+        return Flag(StoryFlag::ZibexJackorraButton) &&
+               (!Flag(StoryFlag::ZibexClearedJackorra) || Flag(StoryFlag::ZibexClearedGlacimor));
     case Character::Torvy:
-        return Flag(197) && (!Flag(226) || Flag(228) || EV_IsThreadActive() != 0);
+        return Flag(StoryFlag::TorvyJackorraButton) &&
+               (!Flag(StoryFlag::TorvyClearedJackorra) || Flag(StoryFlag::TorvyClearedGlacimor) ||
+                EV_IsThreadActive() != 0);
     case Character::Brakklod:
-        return Flag(259) && (!Flag(287) || Flag(289));
+        return Flag(StoryFlag::BrakklodJackorraButton) &&
+               (!Flag(StoryFlag::BrakklodClearedJackorra) || Flag(StoryFlag::BrakklodClearedCindrel));
     default:
         return false;
     }
 }
 
 bool IsStationBackOpen() {
-    if (Who() == Character::Ryn) return Flag(327);
-    return ForCharacter(136, 203, 265);
+    if (Who() == Character::Ryn) return Flag(StoryFlag::RynStationBack);
+    return ForCharacter(StoryFlag::ZibexStationBack, StoryFlag::TorvyStationBack,
+                        StoryFlag::BrakklodStationBack);
 }
 
 bool IsStreetBarricadeGone() {
     switch (Who()) {
     case Character::Zibex:
-        return Flag(128) || IsEventRunning() != 0;
+        return Flag(StoryFlag::ZibexBarricadeGone) || IsEventRunning() != 0;
     case Character::Torvy:
-        return Flag(192);
+        return Flag(StoryFlag::TorvyBarricadeGone);
     case Character::Brakklod:
     case Character::Ryn:
     case Character::Q702:
@@ -447,7 +455,7 @@ void ObjOfficeBarricadeExec(Task* task) {
             Fade(tw) = 0.0f;
             SpawnSpriteFxStatic(&tw->position, 1.5f);
             PlaySound(kBarricadeDownSound, nullptr, 0, 0);
-            SetEventFlag(256);
+            SetEventFlag(StoryFlag::BrakklodOffice);
             SetEventFlag(kBarricadeDownFlag);
         }
         break;
@@ -533,13 +541,13 @@ void ObjJackorraButtonExec(Task* task) {
             Lamp(tw) = 0;
             switch (Who()) {
             case Character::Zibex:
-                SetEventFlag(135);
+                SetEventFlag(StoryFlag::ZibexJackorraButton);
                 break;
             case Character::Torvy:
-                SetEventFlag(197);
+                SetEventFlag(StoryFlag::TorvyJackorraButton);
                 break;
             case Character::Brakklod:
-                SetEventFlag(259);
+                SetEventFlag(StoryFlag::BrakklodJackorraButton);
                 break;
             default:
                 break;

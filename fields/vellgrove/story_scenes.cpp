@@ -6,6 +6,7 @@
 #include "core/flow/story/guide_light.h"
 #include "core/flow/story/story_steps.h"
 #include "core/ids.h"
+#include "core/story_flags.h"
 #include "core/task.h"
 
 using namespace story_step;
@@ -22,7 +23,7 @@ void ZibexVellgroveAct3Start() {
     const int16_t step = CurrentStoryState != nullptr ? CurrentStoryState->sceneStep : 0;
     if (step == 0) Time(1);
     if (step >= 3) Time(2);
-    if (Flag(131) && !Flag(132) && Flag(141)) CreateTask(0, 2, PlaceInVellgroveAct3);
+    if (Flag(131) && !Flag(132) && Flag(StoryFlag::LightSpeedShoes)) CreateTask(0, 2, PlaceInVellgroveAct3);
 }
 
 // ---- character 0 ----
@@ -41,7 +42,7 @@ void Zibex1(Step step) {
     case 0: break;
     case 1: if (!At(Level::VellgroveFirst, 4)) return; Event(EventId::TorvysPlaneOverTheBeach); break;
     case 2: if (!Cleared(Level::Tidemarl)) return; break;
-    case 3: Event(EventId::ZibexAndTorvyAfterTidemarl); Unlock(Character::Torvy); Set({129, 130, 161, 82}); break;
+    case 3: Event(EventId::ZibexAndTorvyAfterTidemarl); Unlock(Character::Torvy); Set({StoryFlag::ZibexHotelFront, 130, 161, StoryFlag::ZibexGardensOpen}); break;
     case 4: ClearTarget(Level::Orlumbra, 0); Finish(); break;
     default: return;
     }
@@ -51,9 +52,9 @@ void Zibex1(Step step) {
 void Zibex3(Step step) {
     switch (step) {
     case 0: Save(); break;
-    case 1: if (!At(Level::VellgroveFirst, 3)) return; Set({128, 131}); break;
+    case 1: if (!At(Level::VellgroveFirst, 3)) return; Set({StoryFlag::ZibexBarricadeGone, 131}); break;
     case 2: if (!At(Level::VellgroveFirst, 2) || !NextIs(Level::VellgroveFirst, 0)) return; Time(2); Set({132}); break;
-    case 3: if (!At(Level::VellgroveFirst, 0)) return; Set({134, 136}); Save(); break;
+    case 3: if (!At(Level::VellgroveFirst, 0)) return; Set({StoryFlag::ZibexHotelBack, StoryFlag::ZibexStationBack}); Save(); break;
     case 4: if (!At(Level::VellgroveFirst, 1) || !Cleared(Level::Jackorra)) return; break;
     case 5: Set({133}); Event(EventId::VellgroveViewA); break;
     case 6: Event(EventId::GraxolsBeamInVellgrove); break;
@@ -76,7 +77,7 @@ void Zibex4(Step step) {
 void Zibex6(Step step) {
     switch (step) {
     case 0: Event(EventId::ZibexFallsIntoVellgrove); break;
-    case 1: Clear({130, 136, 161, 82}); Save(); break;
+    case 1: Clear({130, StoryFlag::ZibexStationBack, 161, StoryFlag::ZibexGardensOpen}); Save(); break;
     case 2: if (!At(Level::VellgroveFirst, 1)) return; Event(EventId::RynCatchesUpWithZibex); Unlock(Character::Ryn); break;
     case 3: if (!At(Level::VellgroveFirst, 3) || !XAbove(320.0f) || !ZAbove(1530.0f)) return; Event(EventId::RynHeadsForLumifair); Set({137}); break;
     case 4: Go(Level::Lumifair, 0); Finish(); break;
@@ -98,7 +99,7 @@ void Zibex7(Step step) {
 
 void Zibex8(Step step) {
     switch (step) {
-    case 0: if (!Cleared(Level::Rushvane) || !At(Level::VellgroveFirst, 1)) return; Event(EventId::RynIsCarriedOff); Set({161, 82, 130, 136}); break;
+    case 0: if (!Cleared(Level::Rushvane) || !At(Level::VellgroveFirst, 1)) return; Event(EventId::RynIsCarriedOff); Set({161, StoryFlag::ZibexGardensOpen, 130, StoryFlag::ZibexStationBack}); break;
     case 1: if (!NextIs(Level::Orlumbra, 0)) return; Finish(); break;
     default: return;
     }
@@ -110,7 +111,7 @@ void Zibex8(Step step) {
 void Torvy0(Step step) {
     switch (step) {
     case 0: if (!StageIs(Level::VellgroveFirst, 3)) return; Event(EventId::TorvysPlaneComesDown); break;
-    case 1: Go(Level::Tidemarl, 1); Set({193, 202, 220, 83}); break;
+    case 1: Go(Level::Tidemarl, 1); Set({StoryFlag::TorvyHotelFront, 202, 220, StoryFlag::TorvyGardensOpen}); break;
     case 2: if (!Cleared(Level::Tidemarl) || !At(Level::VellgroveFirst, 4)) return; Event(EventId::TorvyAndZibexSetOff); break;
     case 3: ClearTarget(Level::Orlumbra, 0); Finish(); break;
     default: return;
@@ -120,7 +121,7 @@ void Torvy0(Step step) {
 
 void Torvy2(Step step) {
     switch (step) {
-    case 0: Set({192, 194, 203}); Save(); break;
+    case 0: Set({StoryFlag::TorvyBarricadeGone, StoryFlag::TorvyHotelBack, StoryFlag::TorvyStationBack}); Save(); break;
     case 1: break;
     case 2: if (!At(Level::VellgroveFirst, 1) || !Cleared(Level::Jackorra)) return; Set({196}); Event(EventId::VellgroveViewB); break;
     case 3: Event(EventId::TorvyWhiteGemTaken); break;
@@ -143,7 +144,7 @@ void Torvy3(Step step) {
 void Torvy10(Step step) {
     switch (step) {
     case 0: if (!At(Level::VellgroveFirst, 3)) return; Event(EventId::MissileComesDownOnTheCity); break;
-    case 1: Clear({220, 83}); Set({210}); Save(); break;
+    case 1: Clear({220, StoryFlag::TorvyGardensOpen}); Set({StoryFlag::TorvyKey}); Save(); break;
     case 2: Event(EventId::TorvyGoesAlone); break;
     case 3: Go(Level::Rushvane, 0); Time(2); break;
     case 4: if (!Cleared(Level::Rushvane) || !At(Level::VellgroveFirst, 1)) return; Event(EventId::GraxolConfrontsTorvyAtTheMissile); break;
@@ -160,9 +161,9 @@ void Torvy10(Step step) {
 void Brakklod1(Step step) {
     switch (step) {
     case 0: if (!At(Level::VellgroveFirst, 3)) return; Event(EventId::BrakklodResolves); break;
-    case 1: Set({84, 257}); Save(); break;
+    case 1: Set({StoryFlag::BrakklodGardensOpen, StoryFlag::BrakklodHotelFront}); Save(); break;
     case 2: break;
-    case 3: if (!At(Level::VellgroveFirst, 0) || !Cleared(Level::Rushvane)) return; Set({258}); break;
+    case 3: if (!At(Level::VellgroveFirst, 0) || !Cleared(Level::Rushvane)) return; Set({StoryFlag::BrakklodHotelBack}); break;
     case 4: if (!At(Level::VellgroveFirst, 1) || !NextIs(Level::Jackorra, 0)) return; Finish(); break;
     default: return;
     }
@@ -175,7 +176,7 @@ void Brakklod3(Step step) {
     case 1: Save(); StartGuideLight(2); break;
     case 2: if (!At(Level::VellgroveFirst, 4)) return; Event(EventId::BrakklodChasesGraxol); Set({300}); break;
     case 3: if (!Cleared(Level::Murko2)) return; break;
-    case 4: Set({264, 265, 283}); Go(Level::Orlumbra, 0); Finish(); break;
+    case 4: Set({264, StoryFlag::BrakklodStationBack, 283}); Go(Level::Orlumbra, 0); Finish(); break;
     default: return;
     }
     Advance();
@@ -186,7 +187,7 @@ void Brakklod3(Step step) {
 void Ryn0(Step step) {
     switch (step) {
     case 0: if (!At(Level::VellgroveFirst, 0)) return; Event(EventId::RynOpening); break;
-    case 1: MovieUnless(4, 75); Go(Level::VellgroveFirst, 0); ChangeAsCleared(); Finish(); break;
+    case 1: MovieUnless(4, StoryFlag::RynStoryComplete); Go(Level::VellgroveFirst, 0); ChangeAsCleared(); Finish(); break;
     default: return;
     }
     Advance();
@@ -196,7 +197,7 @@ void Ryn1(Step step) {
     switch (step) {
     case 0: case 1: break;
     case 2: Event(EventId::RynProtectsTheBird); break;
-    case 3: Set({320, 321, 85}); Save(); StartGuideLight(3); break;
+    case 3: Set({StoryFlag::RynHotelFront, StoryFlag::RynHotelBack, StoryFlag::RynGardensOpen}); Save(); StartGuideLight(3); break;
     case 4: if (!At(Level::VellgroveFirst, 1)) return; Event(EventId::RynFindsZibex); break;
     case 5: if (!At(Level::VellgroveFirst, 3) || !XAbove(320.0f) || !ZAbove(1530.0f)) return; Event(EventId::RynRidesUpToLumifair); Set({324}); break;
     case 6: Go(Level::Lumifair, 1); break;
@@ -213,7 +214,7 @@ void Ryn1(Step step) {
 void Ryn5(Step step) {
     switch (step) {
     case 0: if (!At(Level::VellgroveFirst, 3)) return; Event(EventId::RynBackWithThePendant); break;
-    case 1: Set({326, 327, 333, 339}); Save(); break;
+    case 1: Set({326, StoryFlag::RynStationBack, StoryFlag::RynKey, 339}); Save(); break;
     case 2: EntranceOf(0); Go(Level::Orlumbra, 0); Finish(); break;
     default: return;
     }
@@ -224,7 +225,7 @@ void Ryn5(Step step) {
 
 void Q702Scene2(Step step) {
     switch (step) {
-    case 0: Set({384, 86}); Save(); StartGuideLight(4); break;
+    case 0: Set({StoryFlag::Q702HotelFront, StoryFlag::Q702GardensOpen}); Save(); StartGuideLight(4); break;
     case 1: if (!NextIs(Level::Tidemarl, 0)) return; Finish(); break;
     default: return;
     }
@@ -236,7 +237,7 @@ void Q702Scene2(Step step) {
 void Gub1(Step step) {
     switch (step) {
     case 0: if (!At(Level::VellgroveFirst, 3)) return; Event(EventId::GubCallsForHisFrog); break;
-    case 1: Set({87}); Save(); break;
+    case 1: Set({StoryFlag::GubGardensOpen}); Save(); break;
     case 2: if (!At(Level::VellgroveFirst, 0)) return; Event(EventId::GubFindsTheFrog); break;
     case 3: if (!At(Level::VellgroveFirst, 2)) return; break;
     case 4: if (!At(Level::VellgroveFirst, 3)) return; Save(); break;
@@ -252,7 +253,7 @@ void Gub1(Step step) {
 
 void Gub3(Step step) {
     switch (step) {
-    case 0: Set({448, 454}); Save(); break;
+    case 0: Set({StoryFlag::GubHotelFront, 454}); Save(); break;
     case 1: if (!At(Level::VellgroveFirst, 3)) return; Event(EventId::FrogHopsAway); break;
     case 2: if (!NextIs(Level::Tidemarl, 2)) return; Finish(); break;
     default: return;

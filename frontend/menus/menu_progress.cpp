@@ -5,6 +5,7 @@
 #include "core/flow/save/save_file.h"
 #include "core/ids.h"
 #include "core/message/fonts.h"
+#include "core/story_flags.h"
 #include "frontend/menus/menus.h"
 #include "frontend/progress/emblems.h"
 
@@ -18,8 +19,8 @@ const uint32_t CharacterClearedFlags[7] = {72, 73, 74, 75, 77, 76, 78};
 
 namespace {
 
-constexpr int32_t kLastStoryOpenFlag = 71;
-constexpr int32_t kMetalZibexFlag = 89;
+constexpr int32_t kLastStoryOpenFlag = StoryFlag::AllStoriesComplete;
+constexpr int32_t kMetalZibexFlag = StoryFlag::MetalZibexOpen;
 constexpr uint32_t kMetalZibexEmblems = 130;
 constexpr uint32_t kEmulatorThreshold = 20;
 constexpr int kMetalIndex = 6;

@@ -98,7 +98,7 @@ void Rebuild(TrialSelectWork& w, const TrialScreen& s) {
     s.build(&w.list);
     for (uint32_t i = 0; i < w.list.count; ++i) {
         const uint8_t level = static_cast<uint8_t>(w.list.entries[i] & 0xFF);
-        w.rowPictures[i] = level < 43 ? TrialRowPictures[level] : 0;
+        w.rowPictures[i] = level < Level::ListEnd ? TrialRowPictures[level] : 0;
     }
 }
 
@@ -192,7 +192,7 @@ void ReadSubGameRecord(uint32_t index, int32_t level, SubGameRecord* out) {
     }
     out->kind = SubGameRecordKind::Scores;
     uint32_t at = 0;
-    if (level == 0) {
+    if (level == Level::HammerGame) {
         at = kHammerScores;
     } else {
         for (const ScoreTable& t : kScoreTables) {

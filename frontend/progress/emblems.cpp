@@ -2,6 +2,7 @@
 
 #include <bit>
 #include <initializer_list>
+#include <span>
 #include <iterator>
 #include <cstring>
 
@@ -120,7 +121,13 @@ ActRaceRecords CartRaceActRecords;
 
 uint32_t Hundredths(const uint8_t* t) { return (t[0] * 60u + t[1]) * 100u + t[2]; }
 
-void PutValues(SaveRecord* r, uint32_t at, std::initializer_list<uint32_t> values) {
+// A new game's tables of times.
+constexpr uint32_t kNewTimesA[] = {9000, 6000, 3000, 9000, 6000, 3000};
+constexpr uint32_t kNewTimesC[] = {10000, 6000, 3000, 10000, 6000, 3000};
+constexpr uint32_t kNewTimesB[] = {9000, 6000, 3000};
+constexpr uint32_t kNewTimesD[] = {10000, 6000, 3000};
+
+void PutValues(SaveRecord* r, uint32_t at, std::span<const uint32_t> values) {
     for (uint32_t v : values) {
         Put32(r, at, v);
         at += 4;
@@ -259,10 +266,10 @@ void CopyLevelRecord(uint8_t* destination) {
     if (destination) std::memcpy(destination, GetLevelRecordPtr(), kRaceRecordSize);
 }
 
-void InitSaveRecordTimesA(SaveRecord* r) { PutValues(r, SaveOffset::TimesA, {9000, 6000, 3000, 9000, 6000, 3000}); }
-void InitSaveRecordTimesC(SaveRecord* r) { PutValues(r, SaveOffset::TimesC, {10000, 6000, 3000, 10000, 6000, 3000}); }
-void InitSaveRecordTimesB(SaveRecord* r) { PutValues(r, SaveOffset::TimesB, {9000, 6000, 3000}); }
-void InitSaveRecordTimesD(SaveRecord* r) { PutValues(r, SaveOffset::TimesD, {10000, 6000, 3000}); }
+void InitSaveRecordTimesA(SaveRecord* r) { PutValues(r, SaveOffset::TimesA, kNewTimesA); }
+void InitSaveRecordTimesC(SaveRecord* r) { PutValues(r, SaveOffset::TimesC, kNewTimesC); }
+void InitSaveRecordTimesB(SaveRecord* r) { PutValues(r, SaveOffset::TimesB, kNewTimesB); }
+void InitSaveRecordTimesD(SaveRecord* r) { PutValues(r, SaveOffset::TimesD, kNewTimesD); }
 
 void InitSaveRecordRacesA(SaveRecord* r) {
     for (uint32_t i = 0; i < 6; ++i) std::memcpy(&r->bytes[SaveOffset::RacesA + kRaceRecordSize * i], kDefaultRaceRecord, kRaceRecordSize);

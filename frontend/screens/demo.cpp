@@ -17,6 +17,7 @@
 #include "core/ids.h"
 #include "core/input/game_input.h"
 #include "core/load/texture_packs.h"
+#include "core/story_flags.h"
 #include "core/task.h"
 #include "core/thread.h"
 #include "events/event_runtime.h"
@@ -64,9 +65,9 @@ void StartDemo() {
     AttractDemoFlag = 1;
     ResetRingsAndCounter();
     ResetGameProgress();
-    SetEventFlag(166);
-    SetEventFlag(281);
-    SetEventFlag(464);
+    SetEventFlag(StoryFlag::ZibexClearedTidemarl);
+    SetEventFlag(StoryFlag::ShovelClaw);
+    SetEventFlag(StoryFlag::LifeBelt);
     DemoStateWord = kDemoUnderWay;
     DemoIndex = DemoIndex + 1 >= kDemoCount ? 0 : DemoIndex + 1;
     SetLevelAndAct(static_cast<uint8_t>(e.level), static_cast<uint8_t>(e.act));

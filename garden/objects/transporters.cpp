@@ -29,7 +29,7 @@ constexpr uint8_t kCountdownStep = 10;
 constexpr uint8_t kLastCountdown = 20;
 constexpr int32_t kTriggerEntry = 2;
 constexpr uint8_t kStageObjectKind = 4;
-constexpr int32_t kLeaveLevel = 32, kLeaveAct = 5;
+constexpr int32_t kLeaveLevel = Level::SkarnholdIn, kLeaveAct = 5;
 
 // The pad lies flush with the ground round it: base, core and the trigger
 // above them push nothing; the trigger reports who stands there.

@@ -44,6 +44,18 @@ const Ground Grounds[2] = {
     {{2900.0f, -421.0f, -1665.0f}, 1800.0f},
     {{3254.0f, -430.0f, -1665.0f}, 900.0f},
 };
+const Vec3 kPoints[2][3] = {
+    {{1, 1.75f, -2}, {kBridgeX, 0, 0}, {3, 4, 5}},
+    {{-1, 0, 0.5f}, {0, 0, 0}, {6, 7, 8}},
+};
+namespace Offset {
+enum : uint32_t {
+    First = 4,
+    Second,          // follows the first
+    Third = kListEnd << 8 | Second,
+};
+} // namespace Offset
+enum class Mode : uint8_t { Idle, Run = 7, Stop };
 constexpr const char* kPictures[] = {"neon01", "s_w18 // x", nullptr, "tokei3"};
 constexpr Vec3 kRideEnd{-154.1f, kBridgeX + 1.0f, -1000};
 constexpr Vec3 kOldEnd = {1.0f, 2.0f, 3.0f};
@@ -77,6 +89,9 @@ class Reader(unittest.TestCase):
         self.assertEqual(courses[0][1], "static_cast<int>(std::size(kCorners))")
         self.assertEqual(courses[0][2], 5)
         self.assertEqual(courses[1], [None, 0, -1])
+        # An array of arrays: a row per outer index, each its own rows.
+        self.assertEqual(cpp_tables.table(SOURCE, "kPoints"),
+                         [[[1, 1.75, -2], [2803.0, 0, 0], [3, 4, 5]], [[-1, 0, 0.5], [0, 0, 0], [6, 7, 8]]])
         # Commas, braces and slashes inside a string belong to the string.
         self.assertEqual(cpp_tables.table(SOURCE, "kPictures"), ["neon01", "s_w18 // x", None, "tokei3"])
         self.assertEqual(cpp_tables.table(SOURCE, "kNamed"), [["'\"'", "A, {B}", "Main", "C // not a comment"], ["'}'", "','"]])
@@ -84,7 +99,7 @@ class Reader(unittest.TestCase):
     def test_constant_expressions(self):
         names = {"k": 4, "Level__Hill": 38}
         cases = [("7 / 2", 3), ("-7 / 2", -3), ("7.0f / 2", 3.5), ("0xA000", 0xA000), ("0xAf", 0xAF), ("0xFFu", 0xFF), (".5f", 0.5), ("2u", 2), ("k * -2 + 1", -7),
-                 ("Level::Hill", 38), ("1e2f", 100.0), ("unknown + 1", None), ("f(1)", None), ("1 / 0", None),
+                 ("Level::Hill", 38), ("1e2f", 100.0), ("k << 8 | 3", 0x403), ("0xF0 >> 4 & 6", 6), ("unknown + 1", None), ("f(1)", None), ("1 / 0", None),
                  ("\"text\"", None)]
         for text, expected in cases:
             with self.subTest(text):
@@ -96,10 +111,21 @@ class Reader(unittest.TestCase):
             "a longer name is another array": ("kStartRows", SOURCE),
             "not closed": ("kRows", "const Row kRows[] = { {1, 2}, {3, 4},"),
             "fewer rows than its size": ("kRows", "const Row kRows[3] = { {1, 2}, {3, 4}, };"),
+            "fewer rows than its outer size": ("kRows", "const Row kRows[3][2] = { {{1}, {2}}, };"),
         }
         for what, (array, text) in cases.items():
             with self.subTest(what), self.assertRaises(cpp_tables.TableError):
                 cpp_tables.table(text, array)
+
+
+class Enumerators(unittest.TestCase):
+    def test_values_count_on_from_the_last_given(self):
+        found = cpp_tables.enumerators(SOURCE)
+        self.assertEqual((found["Offset__First"], found["Offset__Second"], found["Offset__Third"]),
+                         (4, 5, 43 << 8 | 5))
+        self.assertEqual((found["Idle"], found["Run"], found["Stop"]), (0, 7, 8))
+        # Enumerators are not constants: a table names them only where its caller adds them.
+        self.assertNotIn("Offset__First", cpp_tables.constants(SOURCE))
 
 
 class Vectors(unittest.TestCase):

@@ -1,6 +1,7 @@
 #pragma once
 // The 32-bit model records as C declarations for test libraries built with
 // the cross-compiler; the static asserts pin the layouts the reader expects.
+// The data kit builds its libraries on the same declarations.
 namespace test_support {
 
 inline constexpr const char* kDataRecordDeclarations = R"(
@@ -17,7 +18,9 @@ typedef struct { TexEntry* entries; unsigned count; } Tex;
 typedef struct { float v[16]; } Cam;
 typedef struct { Cam* cam; Mot* mot; } CAct;
 typedef struct { unsigned frame; float x, y, z; } Key;
+typedef struct { unsigned frame; int x, y, z; } RKey;
 typedef struct { void* list; unsigned count; } KeyRec1;
+typedef struct { void* pos; void* ang; unsigned posCount, angCount; } KeyRec2;
 typedef struct { float x, y, z, r; unsigned res0, res1; Node* obj; unsigned group, flags; } LandE;
 typedef struct { float frame, step, count; Node* obj; Act* act; Tex* tex; } LandA;
 typedef struct { short count, animCount; unsigned short flags, loads; float dist; LandE* entries; LandA* anims; const char* pack; Tex* tex; unsigned res; } Land;
@@ -30,6 +33,7 @@ _Static_assert(sizeof(Cnk) == 24, "chunk model");
 _Static_assert(sizeof(Mdl) == 44, "model");
 _Static_assert(sizeof(Mesh) == 28, "mesh");
 _Static_assert(sizeof(Mat) == 20, "material");
+_Static_assert(sizeof(Key) == 16 && sizeof(RKey) == 16, "keys");
 )";
 
 } // namespace test_support

@@ -29,6 +29,7 @@ from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 
+import cpp_tables  # noqa: E402
 import shapes  # noqa: E402
 import nb_kits  # noqa: E402
 
@@ -43,23 +44,29 @@ NODE_SIZE, MODEL_SIZE, MESH_SIZE, MOTION_SIZE = 52, 40, 24, 12
 KEY_POSITION, KEY_ANGLES = 0x0001, 0x0002
 
 # ---- the program's offsets ----
-BODY_ROOT, SECOND_ROOT = 0x9014, 0x11ADC
+# Those the fight names are read from its own source (the file's constants,
+# its action table and its templates); the kit lays its records round them.
+_PROGRAM = cpp_tables.source("bosses/robots/model_files/zero_model_file.h",
+                             "bosses/robots/model_files/zero_model_file.cpp")
+_OFFSETS = cpp_tables.constants(_PROGRAM)
+_ACTIONS = cpp_tables.table(_PROGRAM, "ZeroModelOffsetTable", _OFFSETS)
+_TEMPLATES = cpp_tables.table(_PROGRAM, "ZeroRootTemplates", _OFFSETS)
+BODY_ROOT, SECOND_ROOT = _OFFSETS["kZeroBodyObject"], _OFFSETS["kZeroSecondBodyObject"]
 BODY_FIRST, SECOND_FIRST = 34440, 69604
 BODY_NODES, SECOND_NODES = 48, 55
-MODELS_FIRST = 0x8428                   # template 0's model; template 1's is the 8th
-TEMPLATE_MODELS = (0x8428, 0x8540)
-TEMPLATE_CHILDREN = (0x89C8, 0x8C38)
-OVERLAY, RING, LINK = 3920, 5104, 5660
+TEMPLATE_MODELS = tuple(model for model, _ in _TEMPLATES)
+TEMPLATE_CHILDREN = tuple(child for _, child in _TEMPLATES)
+MODELS_FIRST = TEMPLATE_MODELS[0]        # template 0's model; template 1's is the 8th
+OVERLAY, RING, LINK = (_OFFSETS[n] for n in ("kZeroOverlayNode", "kZeroShockRingNode", "kZeroChainLinkNode"))
 POST_GROUP = 74608                       # 74608, 74660 and the post 74712
-POST = 74712
-BLAST_CORE, BLAST_COLUMN = 77064, 90424
-BLAST_RINGS = [89088, 87752, 86416, 85080, 83744, 82408, 81072, 79736]
+POST = _OFFSETS["kZeroFencePostNode"]
+BLAST_CORE, BLAST_COLUMN = _OFFSETS["kZeroBlastCoreNode"], _OFFSETS["kZeroBlastColumnNode"]
+BLAST_RINGS = cpp_tables.table(_PROGRAM, "kZeroBlastRingNodes", _OFFSETS)
 RING_GROUPS = [78400 + 1336 * k for k in range(8)] + [89088]
-TWIST = 36416
-HAND_NODES = ((35324, 35220, 35168, 35272), (35948, 35844, 35792, 35896))
-MOTIONS = [0x17014, 0x19FD8, 0x1B4A4, 0x1CA78, 0x1D854, 0x21568, 0x23AAC, 0x29240, 0x2B77C, 0x2E368,
-           0x3283C, 0x356C0, 0x377B4, 0x38E48, 0x3A07C, 0x3AE28, 0x3D9E4, 0x40E78, 0x45624, 0x480E0]
-SECOND_TREE_ACTIONS = (16, 17, 18)
+TWIST = _OFFSETS["kZeroTwistNode"]
+HAND_NODES = tuple(tuple(hand) for hand in cpp_tables.table(_PROGRAM, "kZeroHandNodes", _OFFSETS))
+MOTIONS = [motion for _, motion in _ACTIONS]
+SECOND_TREE_ACTIONS = tuple(i for i, (tree, _) in enumerate(_ACTIONS) if tree == SECOND_ROOT)
 ROOT_LIST = ([3920, 5104, 5660, 34440] + [34492 + 52 * k for k in range(45)] + [36832, 36884, 69604]
              + [69656 + 52 * k for k in range(54)] + [74608, 74660, 74712, 77064]
              + [78400 + 1336 * k for k in range(8)] + [89088, 90424])

@@ -27,8 +27,10 @@ _NUMBER_SUFFIX = re.compile(r"\b(0[xX][0-9a-fA-F]+)[uUlL]+\b|"
                             r"(?<![\w.])(\d+\.?\d*(?:[eE][-+]?\d+)?|\.\d+(?:[eE][-+]?\d+)?)[fFuUlL]+\b")
 _CONSTANT = re.compile(r"\bconstexpr\s+(?:const\s+)?(?:float|double|int|unsigned|u?int\d+_t|size_t)\s+([^;{}]*);")
 _NAMESPACE = re.compile(r"\bnamespace\s+(\w+)\s*\{")
+_ENUM = re.compile(r"\benum\b[^{};]*\{([^{}]*)\}")
 _OPERATORS = {ast.Add: operator.add, ast.Sub: operator.sub, ast.Mult: operator.mul, ast.Div: operator.truediv,
-              ast.USub: operator.neg, ast.UAdd: operator.pos}
+              ast.LShift: operator.lshift, ast.RShift: operator.rshift, ast.BitOr: operator.or_,
+              ast.BitAnd: operator.and_, ast.USub: operator.neg, ast.UAdd: operator.pos}
 
 
 class TableError(ValueError):
@@ -108,25 +110,59 @@ def evaluate(expression, names):
         return None
 
 
-def constants(text):
-    """The `constexpr` numbers the text declares, by name; those inside a
-    namespace also by `Namespace::name` (kept as `Namespace__name`)."""
+def _namespaces(text):
+    """(start, end, name) of each namespace's body."""
     spaces = []
     for m in _NAMESPACE.finditer(text):
         end = _closing(text, m.end())
         spaces.append((m.end(), end if end is not None else len(text), m.group(1)))
+    return spaces
+
+
+def constants(text):
+    """The `constexpr` numbers the text declares, by name; those inside a
+    namespace also by `Namespace::name` (kept as `Namespace__name`)."""
+    spaces = _namespaces(text)
     names = {}
+
+    def declare(at, name, number):
+        names[name] = number
+        for start, end, space in spaces:
+            if start <= at < end:
+                names[space + "__" + name] = number
+
     for m in _CONSTANT.finditer(text):
-        prefixes = [space + "__" for start, end, space in spaces if start <= m.start() < end]
         for declarator in _split(m.group(1)):
             name, _, expression = declarator.partition("=")
             name = name.strip()
             number = evaluate(expression, names)
             if re.fullmatch(r"\w+", name) and number is not None:
-                names[name] = number
-                for prefix in prefixes:
-                    names[prefix + name] = number
+                declare(m.start(), name, number)
     return names
+
+
+def enumerators(text, names=None):
+    """The enumerators of the text's unscoped enums (`enum : T { A = 0, B }`),
+    by name and, inside a namespace, by `Namespace::name`; their values may
+    use the text's constants."""
+    names = constants(text) if names is None else names
+    spaces = _namespaces(text)
+    found = {}
+    for m in _ENUM.finditer(text):
+        number = -1
+        for enumerator in _split(m.group(1)):
+            name, equals, expression = enumerator.partition("=")
+            name = name.strip()
+            if not name:
+                continue
+            number = evaluate(expression, {**names, **found}) if equals else (
+                None if number is None else number + 1)
+            if re.fullmatch(r"\w+", name) and number is not None:
+                found[name] = number
+                for start, end, space in spaces:
+                    if start <= m.start() < end:
+                        found[space + "__" + name] = number
+    return found
 
 
 def _item(text, names):
@@ -144,10 +180,10 @@ def _item(text, names):
 
 
 def table(text, array, names=None):
-    """The rows of the array `array[]` (or `array[N]`) in the text, each a
-    list of its items, nested where the row nests braces."""
+    """The rows of the array `array[]` (or `array[N]`, or `array[N][M]`) in
+    the text, each a list of its items, nested where the row nests braces."""
     names = constants(text) if names is None else names
-    head = re.search(r"\b" + re.escape(array) + r"\s*\[[^\]]*\]\s*=\s*\{", text)
+    head = re.search(r"\b" + re.escape(array) + r"\s*(?:\[[^\]]*\]\s*)+=\s*\{", text)
     if head is None:
         raise TableError(f"no array {array}[] in the source")
     end = _closing(text, head.end())

@@ -9,6 +9,7 @@ straight route from the stage's start.
 """
 import struct
 
+import cpp_tables
 import enemies
 
 # Stems of the set and camera files by level; each is loaded with the
@@ -147,33 +148,54 @@ def times(*triples):
     return b"".join(bytes(t) for t in triples)
 
 
+def _new_game_rows():
+    """The new game's rows and the save record's offsets, from the game's source."""
+    text = cpp_tables.source("core/ids.h", "core/story_flags.h", "core/flow/save/save_file.h",
+                             "core/flow/save/save_file.cpp", "frontend/progress/emblems.cpp")
+    names = cpp_tables.constants(text)
+    names.update(cpp_tables.enumerators(text, names))
+
+    def row(name):
+        items = cpp_tables.table(text, name, names)
+        return [v for item in items for v in (item if isinstance(item, list) else [item])]
+
+    return names, row
+
+
 def save_record():
     """A new game's record, as the game makes one, with its CRC."""
     r = bytearray(SAVE_SIZE)
+    names, row = _new_game_rows()
 
     def put(offset, data):
-        r[offset:offset + len(data)] = data
+        r[names["SaveOffset__" + offset]:names["SaveOffset__" + offset] + len(data)] = data
 
-    put(136, times(*[(99, 59, 59)] * 23))
-    put(324, struct.pack("<12I", 8000, 6000, 3000, 8000, 6000, 3000, 20000, 15000, 10000, 20000, 15000, 10000))
-    put(372, struct.pack("<6I", 9000, 6000, 3000, 9000, 6000, 3000))
-    put(396, struct.pack("<6I", 10000, 6000, 3000, 10000, 6000, 3000))
-    put(420, struct.pack("<3I", 2000, 1500, 1000))
-    race = bytes([0x0A, 0, 0, 0x0F, 0, 0, 0x14, 0, 0, 0x04, 0, 0, 0x07, 0, 0])
-    put(432, race * 6)
-    put(522, times((12, 0, 0), (13, 30, 0), (15, 0, 0), (5, 0, 0), (6, 30, 0), (8, 0, 0),
-                   (6, 30, 0), (7, 30, 0), (8, 30, 0), (2, 30, 0), (3, 0, 0), (3, 30, 0),
-                   (4, 0, 0), (3, 30, 0), (3, 0, 0), (0, 15, 0), (0, 30, 0), (0, 45, 0)))
-    put(594, bytes([4] * 7))
-    put(604, struct.pack("<H", 100))
-    r[608 + 65 // 8] |= 1 << (65 % 8)
-    put(744 + 8, struct.pack("<H", 0x1A00))  # the first story resumes in level 26, act 0
-    put(1288, times(*[(99, 59, 59)] * 10))
-    put(1340, struct.pack("<3I", 9000, 6000, 3000))
-    put(1352, struct.pack("<3I", 10000, 6000, 3000))
-    put(1364, race)
-    put(1379, times((12, 0, 0), (13, 30, 0), (15, 0, 0)))
-    put(0, struct.pack("<I", crc16_x25(r[4:])))
+    def values(name):
+        table = row(name)
+        return struct.pack("<%dI" % len(table), *table)
+
+    no_time = (99, 59, 59)
+    race = bytes(row("kDefaultRaceRecord"))
+    put("ClearTimes", times(*[no_time] * names["kNewClearTimes"]))
+    put("BestValues", values("kNewBestValues"))
+    put("TimesA", values("kNewTimesA"))
+    put("TimesC", values("kNewTimesC"))
+    put("ThreeValues", values("kNewThreeValues"))
+    put("RacesA", race * 6)
+    put("TimeRecords", bytes(row("kNewTimeRecords")))
+    put("Lives", bytes([names["kNewLives"]] * names["kNewLivesCount"]))
+    put("LastLevelCleared", struct.pack("<H", names["kNoLastLevel"]))
+    flag = names["kDefaultEventFlag"]
+    r[names["SaveOffset__EventFlags"] + flag // 8] |= 1 << (flag % 8)
+    # The first story's resume point (its state record's word at 8).
+    resume = names["SaveOffset__StoryStates"] + 8
+    r[resume:resume + 2] = struct.pack("<H", names["kDefaultResumePoint"])
+    put("ExtraTimes", times(*[no_time] * names["kNewExtraTimes"]))
+    put("TimesB", values("kNewTimesB"))
+    put("TimesD", values("kNewTimesD"))
+    put("RacesB", race)
+    put("TimeRecordB", bytes(row("kNewTimeRecordB")))
+    r[0:4] = struct.pack("<I", crc16_x25(r[4:]))
     return bytes(r)
 
 

@@ -9,6 +9,7 @@ that takes a field from the wrong place, or checks the wrong bytes, shows.
 import struct
 import zlib
 
+import cpp_tables
 import libraries
 import music
 import textures
@@ -83,15 +84,31 @@ STARTING_GARDENS = (4, 4, 5, 5, 6, 6)
 CHILD_NAME = "KITCHLD"
 ADULT_NAME = "KITADLT"
 FRUIT = [(5, 4, 3, (178.0, 1.75, 62.0)), (7, 4, 2, (123.0, 1.75, 42.0)), (10, 4, 4, (-4.0, 0.0, 8.0))]
+
+
+def garden_start_points(garden):
+    """The creature start points of a garden (0 to 2), as the game's table
+    (GardenMopiStartPoints) holds them."""
+    rows = cpp_tables.table(cpp_tables.source("garden/core/main_task.cpp"), "GardenMopiStartPoints")
+    return [tuple(float(v) for v in point) for point in rows[garden]]
+
+
 # Whole fruit beside the first garden's other creature start points too, so
-# that a hungry creature sees one wherever it starts.
-MORE_START_POINTS = [(76.0, 1.75, 36.0), (103.0, 0.0, 56.0), (141.0, 6.7, 80.0), (55.0, 0.0, -104.0),
-                     (47.0, 0.0, -58.0), (-34.0, 0.0, 52.0), (-100.0, 0.0, 100.0), (-47.0, 0.0, -109.0),
-                     (-100.0, 0.0, -88.0), (-217.0, 0.0, -67.0), (-165.0, -0.5, -6.3), (-219.0, 0.0, 76.0),
-                     (-140.0, -1.0, 100.0)]
+# that a hungry creature sees one wherever it starts (the first fruit lie by
+# points 0, 1 and 7).
+FIRST_GARDEN_POINTS = garden_start_points(0)
+MORE_START_POINTS = [p for i, p in enumerate(FIRST_GARDEN_POINTS) if i not in (0, 1, 7)]
 FRUIT += [(11 + i % 6, 4, 4, (x + 6.0, y, z - 6.0)) for i, (x, y, z) in enumerate(MORE_START_POINTS)]
-HATS = [(3, 4, 0, (76.0, 1.75, 40.0))]
-ANIMALS = [(0, 4, 0, (103.0, 0.0, 60.0)), (7, 4, 0, (55.0, 0.0, -100.0))]
+
+
+def _beside_point(i):
+    x, y, z = FIRST_GARDEN_POINTS[i]
+    return (x, y, z + 4.0)
+
+
+# The hat and the animals stand 4 beside start points 2, 3 and 5.
+HATS = [(3, 4, 0, _beside_point(2))]
+ANIMALS = [(0, 4, 0, _beside_point(3)), (7, 4, 0, _beside_point(5))]
 
 
 def palette_file(number):

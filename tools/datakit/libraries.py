@@ -14,6 +14,7 @@ shapes.course_pieces. The character library also carries the common objects
 ___COMMON_TEXLISTS.
 """
 import math
+import re
 import shutil
 import subprocess
 import tempfile
@@ -21,6 +22,7 @@ from pathlib import Path
 
 import shapes
 
+ROOT = Path(__file__).resolve().parents[2]
 CROSS_COMPILER = "i686-w64-mingw32-gcc"
 ELEMENTS = 216  # above the highest element any of the program's tables reads
 # Single textures the texture lists name: the element lists take four from
@@ -58,36 +60,17 @@ LIBRARIES = [
         "___BOSSMURKO0_TEXLISTS"]),
 ]
 
-# The 32-bit records. Sizes: node 52, model 44, mesh 28, material 20, land
-# table 32, land entry 36.
-RECORDS = r"""
-#define EXPORT __declspec(dllexport)
-typedef struct { float x, y, z; } V3;
-typedef struct { unsigned diffuse, specular; float exponent; unsigned texture, attributes; } Mat;
-typedef struct { unsigned short typeMat, count; short* polys; void* r0; void* r1; unsigned* colors; short* uvs; void* buf; } Mesh;
-typedef struct { V3* points; V3* normals; unsigned vcount; Mesh* meshes; Mat* mats; unsigned short meshCount, matCount; V3 center; float radius; unsigned rt; } Mdl;
-typedef struct Node { unsigned flags; void* model; V3 pos; int rot[3]; V3 scale; struct Node* child; struct Node* sibling; } Node;
-typedef struct { void* keys; unsigned frames; unsigned short mask, listWord; } Mot;
-typedef struct { Node* obj; Mot* mot; } Act;
-typedef struct { const char* name; unsigned attr; void* tex; } TexEntry;
-typedef struct { TexEntry* entries; unsigned count; } Tex;
-typedef struct { float v[16]; } Cam;
-typedef struct { Cam* cam; Mot* mot; } CAct;
-typedef struct { unsigned frame; float x, y, z; } Key;
-typedef struct { unsigned frame; int x, y, z; } RKey;
-typedef struct { void* list; unsigned count; } KeyRec1;
-typedef struct { void* pos; void* ang; unsigned posCount, angCount; } KeyRec2;
-typedef struct { float x, y, z, r; unsigned res0, res1; Node* obj; unsigned group, flags; } LandE;
-typedef struct { float frame, step, count; Node* obj; Act* act; Tex* tex; } LandA;
-typedef struct { short count, animCount; unsigned short flags, loads; float dist; LandE* entries; LandA* anims; const char* pack; Tex* tex; unsigned res; } Land;
-_Static_assert(sizeof(Node) == 52, "node");
-_Static_assert(sizeof(Mdl) == 44, "model");
-_Static_assert(sizeof(Mesh) == 28, "mesh");
-_Static_assert(sizeof(Mat) == 20, "material");
-_Static_assert(sizeof(LandE) == 36, "land entry");
-_Static_assert(sizeof(Land) == 32, "land table");
-_Static_assert(sizeof(Key) == 16 && sizeof(RKey) == 16, "keys");
+# The 32-bit records (node 52, model 44, mesh 28, material 20, land table 32,
+# land entry 36), declared once for the game's test libraries and the kit's.
+def _record_declarations():
+    text = (ROOT / "tests" / "support" / "data_library_source.h").read_text(encoding="utf-8")
+    found = re.search(r'kDataRecordDeclarations = R"\((.*?)\)";', text, re.S)
+    if found is None:
+        raise RuntimeError("no record declarations in tests/support/data_library_source.h")
+    return found.group(1)
 
+
+RECORDS = _record_declarations() + r"""
 /* A square of two textured triangles, 20 units a side, and one camera. */
 V3 points[4] = {{-10, -10, 0}, {10, -10, 0}, {10, 10, 0}, {-10, 10, 0}};
 Key stillKeys[2] = {{0, 0, 0, 0}, {29, 0, 0, 0}};

@@ -12,6 +12,7 @@
 #include "core/flow/stage.h"
 #include "core/flow/story/story.h"
 #include "core/flow/story/story_state.h"
+#include "core/story_flags.h"
 #include "core/task.h"
 #include "events/event_runtime.h"
 #include "frontend/hud/hud.h"
@@ -52,7 +53,7 @@ void StageEnd() {
         GameState = PlayState::FinalBossBeaten;
         FadeOutOfPlay();
         if (CurrentStoryState != nullptr) CurrentStoryState->sceneIndex = -1;
-        SetEventFlag(78);
+        SetEventFlag(StoryFlag::FinalStoryComplete);
         RequestSave();
         return;
     }

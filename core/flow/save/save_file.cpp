@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <span>
 
 #include "core/flow/game_mode.h"
 #include "core/flow/game_state.h"
@@ -12,6 +13,7 @@
 #include "core/flow/main_loop.h"
 #include "core/message/fonts.h"
 #include "core/flow/story/story_state.h"
+#include "core/story_flags.h"
 #include "events/event_runtime.h"
 #include "frontend/hud/hud.h"
 #include "frontend/menus/menus.h"
@@ -26,8 +28,20 @@ namespace {
 constexpr uint32_t kCrcStart = 4;
 constexpr uint32_t kStoryStateSize = 12;
 constexpr uint16_t kDefaultResumePoint = Level::VellgroveFirst << 8 | 0; // Vellgrove, act 0
-constexpr int kDefaultEventFlag = 65;
+constexpr int kDefaultEventFlag = StoryFlag::ZibexUnlocked;
 constexpr uint16_t kNoLastLevel = 100;
+// A new game's record: its best values, times and lives (the data kit
+// writes its new-game save from these rows).
+constexpr int kNewClearTimes = 23, kNewExtraTimes = 10;
+constexpr int kNewLivesCount = 7;
+constexpr uint8_t kNewLives = 4;
+constexpr uint32_t kNewBestValues[] = {8000, 6000, 3000, 8000, 6000, 3000, 20000, 15000, 10000, 20000, 15000, 10000};
+constexpr uint32_t kNewThreeValues[] = {2000, 1500, 1000};
+constexpr uint8_t kNewTimeRecords[6][9] = {
+    {12, 0, 0, 13, 30, 0, 15, 0, 0}, {5, 0, 0, 6, 30, 0, 8, 0, 0},   {6, 30, 0, 7, 30, 0, 8, 30, 0},
+    {2, 30, 0, 3, 0, 0, 3, 30, 0},   {4, 0, 0, 3, 30, 0, 3, 0, 0},  {0, 15, 0, 0, 30, 0, 0, 45, 0},
+};
+constexpr uint8_t kNewTimeRecordB[9] = {12, 0, 0, 13, 30, 0, 15, 0, 0};
 
 void put16(SaveRecord* r, uint32_t at, uint16_t v) {
     r->bytes[at] = static_cast<uint8_t>(v);
@@ -48,20 +62,21 @@ uint32_t get32(const SaveRecord* r, uint32_t at) {
     return v;
 }
 
-void putValues(SaveRecord* r, uint32_t at, std::initializer_list<uint32_t> values) {
+void putValues(SaveRecord* r, uint32_t at, std::span<const uint32_t> values) {
     for (uint32_t v : values) {
         put32(r, at, v);
         at += 4;
     }
 }
 
-void putBytes(SaveRecord* r, uint32_t at, std::initializer_list<uint8_t> values) {
+void putBytes(SaveRecord* r, uint32_t at, std::span<const uint8_t> values) {
     for (uint8_t v : values) r->bytes[at++] = v;
 }
 
 // n times {99 minutes, 59 seconds, 59}: no time recorded yet.
 void putEmptyTimes(SaveRecord* r, uint32_t at, int n) {
-    for (int i = 0; i < n; ++i) putBytes(r, at + 3 * i, {99, 59, 59});
+    constexpr uint8_t kNoTime[] = {99, 59, 59};
+    for (int i = 0; i < n; ++i) putBytes(r, at + 3 * i, kNoTime);
 }
 
 // 512 flag bytes as 512 bits: a flag is saved set only when its byte is 1.
@@ -172,32 +187,27 @@ bool CheckSaveCrc(const SaveRecord* r) { return CalcSaveCrc(r) == get16(r, SaveO
 void StoreSaveCrc(SaveRecord* r) { put32(r, SaveOffset::Crc, CalcSaveCrc(r)); }
 
 void InitSaveRecordDefaults(SaveRecord* r) {
-    const uint8_t times[6][9] = {
-        {12, 0, 0, 13, 30, 0, 15, 0, 0}, {5, 0, 0, 6, 30, 0, 8, 0, 0},   {6, 30, 0, 7, 30, 0, 8, 30, 0},
-        {2, 30, 0, 3, 0, 0, 3, 30, 0},   {4, 0, 0, 3, 30, 0, 3, 0, 0},  {0, 15, 0, 0, 30, 0, 0, 45, 0},
-    };
-    std::memcpy(&r->bytes[SaveOffset::TimeRecords], times, sizeof times);
+    std::memcpy(&r->bytes[SaveOffset::TimeRecords], kNewTimeRecords, sizeof kNewTimeRecords);
 }
 
 SaveRecord NewSaveRecord() {
     SaveRecord r {};
-    putEmptyTimes(&r, SaveOffset::ClearTimes, 23);
-    putValues(&r, SaveOffset::BestValues,
-              {8000, 6000, 3000, 8000, 6000, 3000, 20000, 15000, 10000, 20000, 15000, 10000});
+    putEmptyTimes(&r, SaveOffset::ClearTimes, kNewClearTimes);
+    putValues(&r, SaveOffset::BestValues, kNewBestValues);
     InitSaveRecordTimesA(&r);
     InitSaveRecordTimesC(&r);
-    putValues(&r, SaveOffset::ThreeValues, {2000, 1500, 1000});
+    putValues(&r, SaveOffset::ThreeValues, kNewThreeValues);
     InitSaveRecordRacesA(&r);
     InitSaveRecordDefaults(&r);
-    for (int i = 0; i < 7; ++i) r.bytes[SaveOffset::Lives + i] = 4;
+    for (int i = 0; i < kNewLivesCount; ++i) r.bytes[SaveOffset::Lives + i] = kNewLives;
     put16(&r, SaveOffset::LastLevelCleared, kNoLastLevel);
     r.bytes[SaveOffset::EventFlags + kDefaultEventFlag / 8] |= 1u << (kDefaultEventFlag % 8);
     put16(&r, SaveOffset::StoryStates + 8, kDefaultResumePoint);
-    putEmptyTimes(&r, SaveOffset::ExtraTimes, 10);
+    putEmptyTimes(&r, SaveOffset::ExtraTimes, kNewExtraTimes);
     InitSaveRecordTimesB(&r);
     InitSaveRecordTimesD(&r);
     InitSaveRecordRacesB(&r);
-    putBytes(&r, SaveOffset::TimeRecordB, {12, 0, 0, 13, 30, 0, 15, 0, 0});
+    putBytes(&r, SaveOffset::TimeRecordB, kNewTimeRecordB);
     StoreSaveCrc(&r);
     return r;
 }

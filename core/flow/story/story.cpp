@@ -8,20 +8,21 @@
 #include "core/draw/late_draw.h"
 #include "core/flow/game_mode.h"
 #include "core/flow/game_state.h"
-#include "core/ids.h"
-#include "core/input/game_input.h"
 #include "core/flow/main_loop.h"
 #include "core/flow/save/save_file.h"
+#include "core/flow/sound_sets.h"
 #include "core/flow/stage.h"
 #include "core/flow/story/stage_event_tables.h"
 #include "core/flow/story/story_state.h"
+#include "core/ids.h"
+#include "core/input/game_input.h"
+#include "core/story_flags.h"
 #include "core/task.h"
 #include "events/event_runtime.h"
-#include "host/trace.h"
 #include "frontend/hud/hud.h"
 #include "frontend/screens/screens.h"
+#include "host/trace.h"
 #include "platform/sound/music.h"
-#include "core/flow/sound_sets.h"
 #include "player/player_helpers.h"
 #include "player/player_slots.h"
 
@@ -183,12 +184,25 @@ struct CompletionFlags {
     int16_t flags[9];
 };
 constexpr CompletionFlags kCompletionFlags[] = {
-    {0, {72, 161, 162, 163, 82, 183, 184, 185, -1}},
-    {2, {73, 220, 221, 222, 83, 238, 239, 240, -1}},
-    {3, {271, 74, 283, 284, 285, 84, 295, 296, 297}},
-    {5, {75, 339, 340, 341, 85, 347, 348, 349, -1}},
-    {6, {76, 407, 408, 409, 86, 418, 419, 420, -1}},
-    {7, {459, 77, 466, 467, 468, 87, 474, 475, 476}},
+    {0,
+     {StoryFlag::ZibexStoryComplete, 161, 162, 163, StoryFlag::ZibexGardensOpen, StoryFlag::ZibexGardenVisits,
+      StoryFlag::ZibexGardenVisits + 1, StoryFlag::ZibexGardenVisits + 2, -1}},
+    {2,
+     {StoryFlag::TorvyStoryComplete, 220, 221, 222, StoryFlag::TorvyGardensOpen, StoryFlag::TorvyGardenVisits,
+      StoryFlag::TorvyGardenVisits + 1, StoryFlag::TorvyGardenVisits + 2, -1}},
+    {3,
+     {StoryFlag::BrakklodKey, StoryFlag::BrakklodStoryComplete, 283, 284, 285, StoryFlag::BrakklodGardensOpen,
+      StoryFlag::BrakklodGardenVisits, StoryFlag::BrakklodGardenVisits + 1,
+      StoryFlag::BrakklodGardenVisits + 2}},
+    {5,
+     {StoryFlag::RynStoryComplete, 339, 340, 341, StoryFlag::RynGardensOpen, StoryFlag::RynGardenVisits,
+      StoryFlag::RynGardenVisits + 1, StoryFlag::RynGardenVisits + 2, -1}},
+    {6,
+     {StoryFlag::Q702StoryComplete, 407, 408, 409, StoryFlag::Q702GardensOpen, StoryFlag::Q702GardenVisits,
+      StoryFlag::Q702GardenVisits + 1, StoryFlag::Q702GardenVisits + 2, -1}},
+    {7,
+     {StoryFlag::GubKey, StoryFlag::GubStoryComplete, 466, 467, 468, StoryFlag::GubGardensOpen,
+      StoryFlag::GubGardenVisits, StoryFlag::GubGardenVisits + 1, StoryFlag::GubGardenVisits + 2}},
 };
 
 // The fade tasks keep their alpha in work word B.
@@ -220,10 +234,10 @@ void SelectCharacterStory(uint16_t character) {
     if (!StoryModeFlag) return;
     uint16_t story = character;
     if (FinalStorySwitch) {
-        SetEventFlag(88);
+        SetEventFlag(StoryFlag::FinalStorySelected);
         story = kFinalStoryCharacter;
     } else {
-        ClearEventFlag(88);
+        ClearEventFlag(StoryFlag::FinalStorySelected);
     }
     if (story >= kStoryStateCount) return;
     StoryCharacter = story;
@@ -254,11 +268,12 @@ void SetStoryStartLevel() {
     SceneSequenceIndex = -1;
     PendingSceneSequence = -1;
     if (CurrentCharacter == Character::Zibex && GetEventFlag(131) == 1 && GetEventFlag(132) == 0 &&
-        GetEventFlag(141) == 1) {
+        GetEventFlag(StoryFlag::LightSpeedShoes) == 1) {
         SetEntrance(0);
         SetLevelAndAct(Level::VellgroveFirst, 2);
     }
-    if (CurrentCharacter == Character::Q702 && GetEventFlag(391) == 0 && GetEventFlag(393) == 1) {
+    if (CurrentCharacter == Character::Q702 && GetEventFlag(391) == 0 &&
+        GetEventFlag(StoryFlag::JetBooster) == 1) {
         SetEntrance(0);
         SetLevelAndAct(Level::SkarnholdIn, 0);
     }
@@ -334,9 +349,11 @@ void SetStoryCompleteFlags() {
             if (f >= 0) SetEventFlag(f);
         }
     }
-    if (GetEventFlag(71) == 0 && GetEventFlag(72) && GetEventFlag(73) && GetEventFlag(74) && GetEventFlag(75) &&
-        GetEventFlag(77) && GetEventFlag(76)) {
-        SetEventFlag(71);
+    if (GetEventFlag(StoryFlag::AllStoriesComplete) == 0 && GetEventFlag(StoryFlag::ZibexStoryComplete) &&
+        GetEventFlag(StoryFlag::TorvyStoryComplete) && GetEventFlag(StoryFlag::BrakklodStoryComplete) &&
+        GetEventFlag(StoryFlag::RynStoryComplete) && GetEventFlag(StoryFlag::GubStoryComplete) &&
+        GetEventFlag(StoryFlag::Q702StoryComplete)) {
+        SetEventFlag(StoryFlag::AllStoriesComplete);
     }
 }
 
