@@ -762,7 +762,10 @@ FIELD_POINTS = {
            (133.4, 108.4, -7.2), (-1492.0, 40.8, -66.6), (-515.9, 16.6, -1446.0), (-0.5, 108.8, -138.1),
            # the square where Graxol's pod comes down on Zibex and Torvy,
            # and the one where he takes the gem
-           (952.7, 123.5, 726.7), (913.0, 126.2, 951.2)],
+           (952.7, 123.5, 726.7), (913.0, 126.2, 951.2),
+           # where Brakklod waits for Zibex and Torvy: their walk up, his
+           # two spots and where Zibex is thrown back to
+           (6.9, 80.0, 358.3), (28.0, 80.0, 220.0), (63.4, 80.0, 184.6), (12.6, 80.0, 283.8)],
 }
 PAD_HALF = 50.0
 PAD_BLOCK = 10  # grid squares a side of a pad piece
