@@ -16,6 +16,7 @@
 #include "events/scripts/zibex/ev0008.h"
 #include "events/scripts/zibex/ev0009.h"
 #include "events/scripts/zibex/ev0011.h"
+#include "events/scripts/zibex/ev0012.h"
 #include "events/scripts/zibex/ev0028.h"
 #include "events/scripts/zibex/ev002A.h"
 
@@ -28,7 +29,7 @@ namespace {
 // leave him are laid; Graxol's scenes in Orlumbra play their own.
 // Graxol's beam on the square plays its own: it ends the scene that sends
 // him on to the city's act 1, so no later walk starts where it leaves him.
-// Zibex's fall into Vellgrove, Brakklod's blow in Orlumbra and the talk in
+// Zibex's fall into Vellgrove, Ryn catching up with him, Brakklod's blow in Orlumbra and the talk in
 // Vellgrove after the fourth form play their own: no recorded walk of the story starts after either.
 constexpr EventTableRow kZibexStoryEvents[] = {
     {EventId::ZibexOpening, &KitActorsEventHeader},
@@ -38,6 +39,7 @@ constexpr EventTableRow kZibexStoryEvents[] = {
     {EventId::GraxolSnatchesTheGem, &Ev0008Header},
     {EventId::GraxolsBeamInVellgrove, &Ev0009Header},
     {EventId::ZibexFallsIntoVellgrove, &Ev0011Header},
+    {EventId::RynCatchesUpWithZibex, &Ev0012Header},
     {EventId::BrakklodBlocksTheWay, &Ev0028Header},
     {EventId::TorvyAndZibexTakeStock, &Ev002AHeader},
 };
@@ -81,6 +83,7 @@ constexpr EventTableRow kSceneModules[] = {
     {EventId::GraxolSnatchesTheGem, &Ev0008Header},
     {EventId::GraxolsBeamInVellgrove, &Ev0009Header},
     {EventId::ZibexFallsIntoVellgrove, &Ev0011Header},
+    {EventId::RynCatchesUpWithZibex, &Ev0012Header},
     {EventId::BrakklodBlocksTheWay, &Ev0028Header},
     {EventId::TorvyAndZibexTakeStock, &Ev002AHeader},
     {EventId::ZibexFindsTorvyOnTheBeach, &Ev0031Header},
@@ -103,6 +106,7 @@ void RegisterSceneModuleBinding() {
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0008>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0009>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0011>);
+    RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0012>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0028>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv002A>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0031>);
