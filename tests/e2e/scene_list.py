@@ -14,7 +14,7 @@ SCENES = {
     0x008: [300, 1400, 2600],
     0x009: [150, 450, 800],
     0x011: [150, 500, 900],  # Zibex falls into Vellgrove: the fall, beside the townsperson, running off
-    0x012: [120, 400, 800],  # Ryn catches up: running up with the bird, face to face, the bird on her hand
+    0x012: [120, 400, 700],  # Ryn catches up: running up with the bird, face to face, the bird on her hand
     0x028: [130, 330, 700],  # Brakklod blocks the way: the walk up, the blow, his demand
     0x02A: [40, 200, 330],  # Torvy and Zibex take stock: out of the white, face to face, Torvy urging him on  # Graxol's beam on the square: the heroes and the pod, the white gem, the beam over it
     0x031: [100, 250, 420],  # Zibex finds Torvy on the beach: the puffs over him, Zibex beside him, from afar

@@ -206,6 +206,9 @@ void CleanUp() {
     EV_SetPosition(Zibex(), kEnd.x, kEnd.y, kEnd.z);
     EV_SetAngle(Zibex(), 0, kEv0011EndRotationY, 0);
     EV_Wait(1);
+    // Skipped during the fall he left the wait still falling onto the street
+    // a little under his end point: put back on it, standing now.
+    EV_SetPosition(Zibex(), kEnd.x, kEnd.y, kEnd.z);
     FreeTaskRef(Ev0011.townsperson);
     EV_CameraOff();
     EV_EnableControl();

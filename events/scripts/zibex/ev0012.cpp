@@ -14,6 +14,7 @@
 #include "core/task.h"
 #include "core/work.h"
 #include "events/event_api.h"
+#include "events/event_trace.h"
 #include "events/scripts/torvy/torvy_scene_kit.h"
 #include "platform/kv/texture_manager.h"
 #include "platform/sound/music.h"
@@ -139,6 +140,7 @@ void SheCalls() {
     Place(Zibex(), kZibexFirst, 0x8000);
     Place(Ryn(), kRynFirst, 0);
     Ev0012.bird = EV_CreateJoinedActorA();
+    TraceSceneMade(Ev0012.bird, SceneMade::Named, nullptr, "bird");
     BirdBesideRyn(kBirdFirst, 0x200);
     EV_Wait(1);
     EV_SetGroundFlags(Bird(), 0);
