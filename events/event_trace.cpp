@@ -29,13 +29,44 @@
 namespace {
 
 bool SkippableSaid = false;
-uint32_t SpritesFreeAtStart = 0;
+// The kinds of sprite (by their update) alive as the scene started: the
+// field's own, which its scenery goes on making while the scene plays (the
+// spray over Orlumbra's squares). Sprites left after the scene count only
+// when of another kind.
+std::vector<SpriteUpdate> SpriteKindsAtStart;
 CooperativeThread* LeftThread = nullptr;
 int32_t LeftNumber = -1;
 int32_t LeftRuns = 0;
 uint32_t SerialAtRelease = 0;
 
 void Trace(const std::string& text) { host::trace::event("event", text); }
+
+template <class Visit>
+void ForEachLiveSprite(Visit visit) {
+    for (SpriteGroup* group = FirstSpriteGroup(); group != nullptr; group = group->next) {
+        for (SpriteNode* node = group->nodes; node != nullptr; node = node->next) {
+            if (node->update != nullptr) visit(*node);
+        }
+    }
+}
+
+bool KindAliveAtStart(SpriteUpdate update) {
+    return std::find(SpriteKindsAtStart.begin(), SpriteKindsAtStart.end(), update) != SpriteKindsAtStart.end();
+}
+
+void NoteSpriteKindsAtStart() {
+    SpriteKindsAtStart.clear();
+    ForEachLiveSprite([](const SpriteNode& node) {
+        if (!KindAliveAtStart(node.update)) SpriteKindsAtStart.push_back(node.update);
+    });
+}
+
+// Live sprites of kinds that were not alive as the scene started.
+int32_t SpritesOfTheScene() {
+    int32_t n = 0;
+    ForEachLiveSprite([&n](const SpriteNode& node) { n += KindAliveAtStart(node.update) ? 0 : 1; });
+    return n;
+}
 
 // ---- what the scene made, and which of it drew on a saved frame ----
 
@@ -155,10 +186,10 @@ void SceneLeftTask(Task* task) {
     for (Task* head : TaskListHeads) tasks += CountOwnedTasks(head, LeftThread);
     int32_t slots = 0;
     for (int32_t i = 0; EventSoundSlots.slots && i < EventSoundSlots.count; ++i) slots += EventSoundSlots.slots[i] ? 1 : 0;
-    const int32_t sprites = static_cast<int32_t>(SpritesFreeAtStart) - static_cast<int32_t>(SpriteFreeCount);
+    const int32_t sprites = SpritesOfTheScene();
     char line[160];
     std::snprintf(line, sizeof line, "left %d tasks %d packs %d slots %d sprites %d control %d", LeftNumber, tasks,
-                  EventRuntime.pendingRelease ? 1 : 0, slots, sprites > 0 ? sprites : 0, IsControlEnabled() ? 1 : 0);
+                  EventRuntime.pendingRelease ? 1 : 0, slots, sprites, IsControlEnabled() ? 1 : 0);
     Trace(line);
     FreeTask(task);
 }
@@ -167,7 +198,7 @@ void SceneLeftTask(Task* task) {
 
 void TraceSceneStart(int32_t number) {
     SkippableSaid = false;
-    SpritesFreeAtStart = SpriteFreeCount;
+    NoteSpriteKindsAtStart();
     StartWatchingDrawn(number);
 }
 

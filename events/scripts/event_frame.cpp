@@ -7,8 +7,10 @@
 #include "core/math/angles.h"
 #include "core/task.h"
 #include "core/task_serial.h"
+#include "core/work.h"
 #include "events/event_calls.h"
 #include "events/event_camera.h"
+#include "player/collision/collision_info.h"
 
 Task* EventTaskRef::get() const {
     if (!task_ || !IsTaskLive(task_) || TaskSerial(task_) != serial_) return nullptr;
@@ -46,4 +48,13 @@ void EventShotAt(uint8_t curve, int32_t frames, Vec3 target, Vec3 offset) {
     EV_CameraMoveA(curve, frames, target.x + offset.x, target.y + offset.y, target.z + offset.z);
     const float flat = std::sqrt(offset.x * offset.x + offset.z * offset.z);
     EV_CameraMoveB(curve, frames, AngleOfAtan2(-offset.y, flat), AngleOfAtan2(offset.x, offset.z), 0);
+}
+
+void ClearBothSceneCollisionBits(Task* task) {
+    if (task == nullptr || task->work == nullptr || task->work->collision == nullptr) return;
+    CollisionInfo* info = task->work->collision;
+    if (info->entries == nullptr) return;
+    for (uint16_t i = 0; i < info->entryCount; ++i) {
+        info->entries[i].push = static_cast<uint8_t>(info->entries[i].push & ~kSceneCollisionBits);
+    }
 }

@@ -109,6 +109,13 @@ const char* FaceFor(const char* japanese, const char* english);
 // stays as it is.
 void SetFaceFor(Task* task, const char* japanese, const char* english);
 
+// The two collision attribute bits EV_SetCollisionEntryBits gives a task's
+// entries (EV_ClearCollisionEntryBit takes back only 0x10), and the clean-up
+// that takes back both, so a scene leaves the character's entries as it
+// found them.
+constexpr uint8_t kSceneCollisionBits = 0x30;
+void ClearBothSceneCollisionBits(Task* task);
+
 // The event camera `offset` from `target` over `frames` along `curve`
 // (0 frames: a cut), turned to look at it.
 void EventShotAt(uint8_t curve, int32_t frames, Vec3 target, Vec3 offset);

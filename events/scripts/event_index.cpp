@@ -65,7 +65,7 @@ constexpr EventIndexRow kRows[] = {
     Zibex(0x00C, EventStart::StoryStep, Level::Orlumbra, -1, 1, {-1, -1, -1}, {77, -1, -1}, 0, {31, -1}, {{702, 712}}, EventPlacing::PositionAndFacing),
     Zibex(0x00D, EventStart::StoryStep, Level::Orlumbra, 0, 0, {33, 34, -1}, {78, -1, -1}, 9, {93, -1}, {{713, 715}}, EventPlacing::None, kDemo),
     Zibex(0x011, EventStart::StoryStep, Level::VellgroveFirst, -1, 0, {-1, -1, -1}, {78, -1, -1}, 1, {-1, -1}, {{493, 496}}, EventPlacing::PositionAndFacing),
-    Zibex(0x012, EventStart::StoryStep, Level::VellgroveFirst, 1, 1, {-1, -1, -1}, {79, -1, -1}, 0, {6, -1}, {{497, 503}}, EventPlacing::None, kDemo),
+    Zibex(0x012, EventStart::StoryStep, Level::VellgroveFirst, 1, 1, {-1, -1, -1}, {79, -1, -1}, 0, {6, -1}, {{497, 503}}, EventPlacing::PositionAndFacing, kDemo),
     Zibex(0x013, EventStart::StoryStep, Level::VellgroveFirst, 3, 2, {2, -1, -1}, {78, -1, -1}, 5, {35, 89}, {{505, 512}, {870, 870}}, EventPlacing::None),
     Zibex(0x014, EventStart::StoryStep, Level::VellgroveFirst, -1, 0, {-1, -1, -1}, {-1, -1, -1}, 0, {-1, -1}, {{513, 515}}, EventPlacing::PositionAndFacing),
     Zibex(0x015, EventStart::StoryStep, Level::VellgroveFirst, 1, 1, {-1, -1, -1}, {-1, -1, -1}, 0, {35, -1}, {{516, 518}}, EventPlacing::Position),

@@ -15,6 +15,10 @@
 #include "events/scripts/zibex/ev0007.h"
 #include "events/scripts/zibex/ev0008.h"
 #include "events/scripts/zibex/ev0009.h"
+#include "events/scripts/zibex/ev0011.h"
+#include "events/scripts/zibex/ev0012.h"
+#include "events/scripts/zibex/ev0028.h"
+#include "events/scripts/zibex/ev002A.h"
 
 const EventHeader* EventTable[kEventCount];
 
@@ -25,6 +29,8 @@ namespace {
 // leave him are laid; Graxol's scenes in Orlumbra play their own.
 // Graxol's beam on the square plays its own: it ends the scene that sends
 // him on to the city's act 1, so no later walk starts where it leaves him.
+// Zibex's fall into Vellgrove, Ryn catching up with him, Brakklod's blow in Orlumbra and the talk in
+// Vellgrove after the fourth form play their own: no recorded walk of the story starts after either.
 constexpr EventTableRow kZibexStoryEvents[] = {
     {EventId::ZibexOpening, &KitActorsEventHeader},
     {EventId::TorvysPlaneOverTheBeach, &StoryWalkEventHeader},
@@ -32,6 +38,10 @@ constexpr EventTableRow kZibexStoryEvents[] = {
     {EventId::GraxolArrivesInOrlumbra, &Ev0007Header},
     {EventId::GraxolSnatchesTheGem, &Ev0008Header},
     {EventId::GraxolsBeamInVellgrove, &Ev0009Header},
+    {EventId::ZibexFallsIntoVellgrove, &Ev0011Header},
+    {EventId::RynCatchesUpWithZibex, &Ev0012Header},
+    {EventId::BrakklodBlocksTheWay, &Ev0028Header},
+    {EventId::TorvyAndZibexTakeStock, &Ev002AHeader},
 };
 
 // Torvy's story: Zibex finding him on the beach and their talk in Vellgrove.
@@ -72,6 +82,10 @@ constexpr EventTableRow kSceneModules[] = {
     {EventId::GraxolArrivesInOrlumbra, &Ev0007Header},
     {EventId::GraxolSnatchesTheGem, &Ev0008Header},
     {EventId::GraxolsBeamInVellgrove, &Ev0009Header},
+    {EventId::ZibexFallsIntoVellgrove, &Ev0011Header},
+    {EventId::RynCatchesUpWithZibex, &Ev0012Header},
+    {EventId::BrakklodBlocksTheWay, &Ev0028Header},
+    {EventId::TorvyAndZibexTakeStock, &Ev002AHeader},
     {EventId::ZibexFindsTorvyOnTheBeach, &Ev0031Header},
     {EventId::TorvyAndZibexSetOff, &Ev0032Header},
 };
@@ -91,6 +105,10 @@ void RegisterSceneModuleBinding() {
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0007>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0008>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0009>);
+    RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0011>);
+    RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0012>);
+    RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0028>);
+    RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv002A>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0031>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0032>);
 }

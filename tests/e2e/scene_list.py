@@ -9,11 +9,14 @@ SCENES = {
     0x006: [200, 700, 1300],  # Zibex and Torvy on the beach: walking up, face to face, the last lines
     0x007: [150, 700, 1700],  # Graxol in Orlumbra: the pod over Zibex and Torvy, Graxol close, his racing pod aflame
     # Graxol takes the gem: the hands at Torvy's gem, the creature's forms, the
-    # two heroes. Played to its end now, but not run by the tests yet: the
-    # square's own spray (the Orlumbra scenery) keeps making sprites while it
-    # plays, and the harness counts the ones alive after it as the scene's.
+    # two heroes. The square's own spray goes on while it plays; the trace
+    # counts as left only sprites of kinds the field had none of at its start.
     0x008: [300, 1400, 2600],
-    0x009: [150, 450, 800],  # Graxol's beam on the square: the heroes and the pod, the white gem, the beam over it
+    0x009: [150, 450, 800],
+    0x011: [150, 500, 900],  # Zibex falls into Vellgrove: the fall, beside the townsperson, running off
+    0x012: [120, 400, 700],  # Ryn catches up: running up with the bird, face to face, the bird on her hand
+    0x028: [130, 330, 700],  # Brakklod blocks the way: the walk up, the blow, his demand
+    0x02A: [40, 200, 330],  # Torvy and Zibex take stock: out of the white, face to face, Torvy urging him on  # Graxol's beam on the square: the heroes and the pod, the white gem, the beam over it
     0x031: [100, 250, 420],  # Zibex finds Torvy on the beach: the puffs over him, Zibex beside him, from afar
     0x032: [150, 700, 1000],  # Torvy and Zibex in Vellgrove: coming up, the gem shown, Torvy walking off
 }

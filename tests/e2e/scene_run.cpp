@@ -29,6 +29,7 @@
 #include "core/flow/story/story_state.h"
 #include "core/frame.h"
 #include "core/ids.h"
+#include "core/thread.h"
 #include "events/event_runtime.h"
 #include "events/scripts/event_index.h"
 #include "events/scripts/event_table.h"
@@ -47,6 +48,7 @@ namespace in = host::input;
 constexpr int kSettlePolls = 60; // polls at the row's place before the start
 constexpr int kReturnUsage = 40; // the skip button's key
 constexpr int kSkipHeldPolls = 2;
+constexpr int kPressAgainPolls = 6; // a skip not taken is pressed again this many polls on
 
 const char* StartName(EventStart start) {
     switch (start) {
@@ -127,6 +129,12 @@ private:
         recording->clearCalls();
     }
 
+    static bool SceneStillPlays() {
+        const EventThreadSlot* running = EventRuntime.running;
+        return running != nullptr && running->thread != nullptr &&
+               GetThreadValue(running->thread) == EventPhase::Scene;
+    }
+
     bool AtThePlace() const {
         if (CurrentLevel != row_.level || (row_.act != kAnyAct && CurrentAct != row_.act)) return false;
         if (row_.start == EventStart::StoryStep) return GameMode == GameModeId::StoryField;
@@ -171,6 +179,11 @@ private:
             if (!skipped_ && skipFrame_ >= 0 && static_cast<long>(host::trace::frame()) >= skipFrame_) {
                 skipped_ = true;
                 skipPolls_ = kSkipHeldPolls;
+            } else if (skipped_ && skipPolls_ == 0 && ++sinceSkip_ % kPressAgainPolls == 0 && SceneStillPlays()) {
+                // The scene reads the button only as it waits: a press
+                // while a line's window opens goes unseen, as a player's
+                // would, and the player presses again.
+                skipPolls_ = kSkipHeldPolls;
             }
             return;
         }
@@ -200,7 +213,7 @@ private:
     in::ScriptedBackend* script_;
     EventIndexRow row_;
     long skipFrame_;
-    int placePolls_ = 0, skipPolls_ = 0;
+    int placePolls_ = 0, skipPolls_ = 0, sinceSkip_ = 0;
     bool started_ = false, skipped_ = false, drawingForgotten_ = false;
 };
 

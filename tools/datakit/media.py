@@ -17,9 +17,16 @@ VOICES = [12, 390]
 SCENE_VOICES = list(range(400, 467))
 # Torvy's first scenes, a hundredth of a second apart from 0.6 seconds.
 TORVY_SCENE_VOICES = list(range(616, 726))
+# Zibex's later scenes (taking stock in Vellgrove, Brakklod, the fourth form,
+# the fall into Vellgrove, Ryn and the bird), a hundredth of a second apart
+# from 0.7 seconds in the order listed.
+LATER_SCENE_VOICES = (list(range(467, 490)) + list(range(493, 504)) + list(range(505, 513)) + list(range(604, 609))
+                      + [870])
 
 
 def scene_voice_seconds(n):
+    if n in LATER_SCENE_VOICES:
+        return 0.7 + 0.01 * LATER_SCENE_VOICES.index(n)
     if n in TORVY_SCENE_VOICES:
         return 0.6 + 0.01 * (n - 616)
     return 0.5 + 0.04 * (n - 400)
@@ -116,7 +123,7 @@ def write(system):
         folder.mkdir(parents=True, exist_ok=True)
         for n in VOICES:
             tone(folder / ("%04d.wma" % n), 880 if language == "VOICE_US" else 990, 1.5)
-        for n in SCENE_VOICES + TORVY_SCENE_VOICES:
+        for n in SCENE_VOICES + TORVY_SCENE_VOICES + LATER_SCENE_VOICES:
             tone(folder / ("%04d.wma" % n), 880 if language == "VOICE_US" else 990, scene_voice_seconds(n))
     for name in MOVIES:
         movie(system / name, MOVIE_SECONDS)

@@ -753,7 +753,9 @@ FIELD_POINTS = {
            (757.7, 50.0, 1747.0), (272.0, 4.0, 294.9),
            # act 4's beach, where Zibex and Torvy meet after Tidemarl and
            # where Torvy walks off
-           (-456.0, 0.0, 1963.0), (-450.67, 0.0, 1901.05), (-560.0, 0.0, 1945.0)],
+           (-456.0, 0.0, 1963.0), (-450.67, 0.0, 1901.05), (-560.0, 0.0, 1945.0),
+           # the street where Ryn runs up to Zibex
+           (-534.2, 0.0, 1199.0), (-534.2, 0.0, 1290.0)],
     "SK": [(0.0, 655.0, 146.0), (0.0, 14.0, 160.0), (290.0, 17.0, 0.0)] + [
         # the pier's two deck levels: its upper cylinder and the way to it
         # from act 0's entrance 0, its lower cylinder and the boat
@@ -762,7 +764,10 @@ FIELD_POINTS = {
            (133.4, 108.4, -7.2), (-1492.0, 40.8, -66.6), (-515.9, 16.6, -1446.0), (-0.5, 108.8, -138.1),
            # the square where Graxol's pod comes down on Zibex and Torvy,
            # and the one where he takes the gem
-           (952.7, 123.5, 726.7), (913.0, 126.2, 951.2)],
+           (952.7, 123.5, 726.7), (913.0, 126.2, 951.2),
+           # where Brakklod waits for Zibex and Torvy: their walk up, his
+           # two spots and where Zibex is thrown back to
+           (6.9, 80.0, 358.3), (28.0, 80.0, 220.0), (63.4, 80.0, 184.6), (12.6, 80.0, 283.8)],
 }
 PAD_HALF = 50.0
 PAD_BLOCK = 10  # grid squares a side of a pad piece

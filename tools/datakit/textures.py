@@ -284,6 +284,8 @@ EVENT_ACTOR_PACKS = {
     "EV_VORTALK_SMOKE": TEXTURES_PER_PACK,
     # the opening's patrol car and helicopter, and its one full-screen picture
     "VGPATCAR_BODY": TEXTURES_PER_PACK, "EV_HELI": TEXTURES_PER_PACK, "ICM0001_3": 1,
+    # the small bird that flies beside Ryn, its two models
+    "VER1_WING": TEXTURES_PER_PACK, "VER2_WING": TEXTURES_PER_PACK,
 }
 
 # The scenes' effect and prop packs, each picture numbered so that a list read
