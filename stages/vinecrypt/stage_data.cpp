@@ -141,8 +141,10 @@ void AddWater(int act, int piece, WaterTextureTable* table, int count, uint8_t f
 // on from switch to switch (the second door switch, the lowest float switch
 // and round below the third door switch), then climbs past the highest float
 // switch back to the road's edge further on. Each switch has a landing at
-// its own height; no stretch passes over a switch, and none climbs more
-// than 0.45 for every step along. A player pressing a door switch loses his
+// its own height; no stretch passes over a switch. A walking player does not
+// get up a climb of 0.45 for every step along: from the first door switch to
+// the third the walk climbs no more than 0.3, winding out west of the second
+// door switch and south of the third to do it. A player pressing a door switch loses his
 // control while its door is shown and slides on the way he came: the door
 // switches' landings run on 60 past them. The walk leaves the road where the
 // still camera over the pool has the view, level out past its edge, then
@@ -154,9 +156,19 @@ constexpr float kWalkWidth = 60.0f, kLandingLength = 40.0f, kDoorLandingLength =
 constexpr Vec3 kWalkFromRoad{5366.8f, -2480.0f, 1850.0f}, kWalkToRoad{5704.0f, -2453.0f, 1532.0f};
 constexpr Vec3 kWalkOffRoad{5327.1f, -2480.0f, 1805.0f}, kWalkPastFirstDoor{5593.7f, -2561.1f, 1563.0f},
                kWalkBackToFirstDoor{5534.1f, -2561.1f, 1495.5f};
-// Round the third door switch, south of it on the way up and north of it on
-// the way on, so no ramp passes over the lowest float switch beside it.
-constexpr Vec3 kWalkBelowThirdDoor{5400.0f, -2578.0f, 940.0f}, kWalkAboveThirdDoor{5397.0f, -2512.0f, 1108.0f};
+// Up to the second door switch from the west, so its landing runs on away
+// from the way down to the lowest float switch: out west of the first float
+// switch and round in a wide turn, so that no stretch climbing one way lies
+// beside one climbing back, where a player would walk under the one above.
+constexpr Vec3 kWalkWestOfFirstFloat{5060.0f, -2520.2f, 1440.0f}, kWalkWestOfSecondDoor{5040.0f, -2503.3f, 1330.0f};
+// The way down from the second door switch leaves its landing at the side:
+// it drops gently until clear of the landing, so a player can step back up.
+constexpr Vec3 kWalkBelowSecondDoor{5222.0f, -2492.0f, 1281.9f};
+// Round the third door switch, south of it on the way up (round the same
+// wide turn from the lowest float switch) and north of it on the way on, so
+// no ramp passes over the lowest float switch beside it.
+constexpr Vec3 kWalkSouthOfLowFloat{5330.0f, -2584.7f, 900.0f}, kWalkBelowThirdDoor{5430.0f, -2567.8f, 880.0f},
+               kWalkAboveThirdDoor{5397.0f, -2512.0f, 1108.0f};
 
 struct WalkStop {
     Vec3 at;
@@ -179,8 +191,12 @@ void AddPoolWalk(uint32_t& texture) {
                               {kWalkBackToFirstDoor, 0.0f},
                               {TripleDoorSwitchPlaces[0].position, kDoorLandingLength},
                               {FloatSwitchPlaces[1], kLandingLength},
+                              {kWalkWestOfFirstFloat, kLandingLength},
+                              {kWalkWestOfSecondDoor, kLandingLength},
                               {TripleDoorSwitchPlaces[1].position, kDoorLandingLength},
+                              {kWalkBelowSecondDoor, 0.0f},
                               {FloatSwitchPlaces[0], kLandingLength},
+                              {kWalkSouthOfLowFloat, kLandingLength},
                               {kWalkBelowThirdDoor, kLandingLength},
                               {TripleDoorSwitchPlaces[2].position, kDoorLandingLength},
                               {kWalkAboveThirdDoor, kLandingLength},

@@ -4,7 +4,8 @@
 to Q-702 (Z five times) and plays it (X). Q-702 starts on the low ground of
 the robot Q-704's landing spots, 90 from the robot at its middle spot and
 facing it (his own set file, set0501Q.bin); standing there he wakes it:
-its name, the orbit, the gauge. Each time the robot turns to fire from
+its name, the orbit, the gauge. The robot's lava floor of his set file
+spreads under the ground. Each time the robot turns to fire from
 either arm or lands, Q-702 holds his attack (Z) while his beam marks the
 robot and lets go: his volley strikes it. Five strikes beat it; it sinks,
 vanishes in its blast, its creature comes out and the stage clears.
@@ -17,7 +18,7 @@ Usage: q704_run.py PROGRAM WORK_FOLDER
 import sys
 from pathlib import Path
 
-from e2e_support import DATAKIT, main
+from e2e_support import DATAKIT, check, main, read_trace
 from hover_robot_run import Robot, fight
 
 sys.path.insert(0, str(DATAKIT.parent))
@@ -29,5 +30,15 @@ ROBOT = Robot(name="Q-704", title="Q704X", letter_sound=151, entry=14, stage="5-
               defeat=9, first_run=1700, step=500, timeout=900, blast_after=300,
               clear_after=700, answers=Path(__file__).with_name("q704_answers.txt"))
 
+
+def test(args):
+    fight(args, ROBOT)
+    # The robot's lava floor of his set file spreads under the fight's ground.
+    rows = read_trace(Path(args[1]) / "run")
+    lava = [frame for frame, topic, text in rows if topic == "spawn" and text == bossq704.LAVA_KIND]
+    check(lava, "the robot's lava floor %s never spawned" % bossq704.LAVA_KIND)
+    print("PASS: %s spawned at frame %d" % (bossq704.LAVA_KIND, lava[0]))
+
+
 if __name__ == "__main__":
-    main(lambda args: fight(args, ROBOT))
+    main(test)

@@ -1,19 +1,25 @@
 #!/usr/bin/env python3
-"""Boots the program on the data kit and walks Zibex down to the ruin's pool.
+"""Boots the program on the data kit and walks Zibex round the ruin's pool
+to its three door switches.
 
 The stage select's act 0 of the ruin (entry 19): forward along act 0's road
 and round its bend until the still camera over the pool takes the view,
 then the pad's stick walks him off the road's pool side and down the walk
 toward the pool: out beside the road past the first door switch, across
-and back to it lower down, onto it. The switch he steps on shows the door
-while its lamp lights. The stick is held toward each stop from where he
-stood still, for the frames that
-vinecrypt_switches_answers.txt recorded ("START END X Y" a line: the stick
-at (X, Y) from frame START until END, then let go).
+and back to it lower down, onto it. Each switch he steps on shows the door
+while its lamp lights. Then up the walk, a jump onto the first float switch
+(the water is asked to its level), out west and round onto the second door
+switch (a jump up onto it), down to the lowest float switch and south round
+the wide turn to the third door switch: with its lamp the door rises open.
+The stick is held toward each stop from where he stood still, for the frames
+that vinecrypt_switches_answers.txt recorded ("START END X Y [JUMP]" a line:
+the stick at (X, Y) from frame START until END, then let go; the jump
+button pressed at frame JUMP).
 
-Passes when the trace shows the first door switch pressed, its lamp lit
-after it, the door still shut (one switch of three), and player 0 never
-below the pool's water.
+Passes when the trace shows the door switches pressed in turn 0, 1, 2, each
+lamp lit after its switch, the door shut until the third lamp and open
+after it, the float switch asking the water to its level, and player 0
+never below the pool's water.
 
 Usage: vinecrypt_switches_run.py PROGRAM WORK_FOLDER
 """
@@ -26,10 +32,14 @@ ENTRY = 19
 # Up runs him along the road and round its bend into the pool's still view.
 FORWARD = (1000, 1495)
 CENTRE = 32767
+# A jump's button is held so many passes.
+JUMP_HOLD = 8
 ANSWERS = Path(__file__).with_name("vinecrypt_switches_answers.txt")
-# The switch holds the door's view 101 passes while its lamp lights.
-AFTER_LAST = 140
+# The last switch holds the door's view 282 passes while the door rises.
+AFTER_LAST = 300
 WATER = -2680.0
+# The first float switch stands at -2545 and asks the water 5 below it.
+FIRST_FLOAT_ASKS = -2550.0
 RUN_TIMEOUT = 600
 
 
@@ -41,9 +51,11 @@ def script_text():
     lines = []
     choose_stage_select_entry(lines, ENTRY, STAGE_SELECT_READY + 4 * ENTRY + 10)
     lines += ["%d key Up down" % FORWARD[0], "%d key Up up" % FORWARD[1]]
-    for start, end, x, y in legs():
-        lines += ["%d pad 0 axis x %d" % (start, x), "%d pad 0 axis y %d" % (start, y),
-                  "%d pad 0 axis x %d" % (end, CENTRE), "%d pad 0 axis y %d" % (end, CENTRE)]
+    for start, end, x, y, *jump in legs():
+        # A jump is made while the stick is held (the script is read in frame order).
+        lines += ["%d pad 0 axis x %d" % (start, x), "%d pad 0 axis y %d" % (start, y)]
+        lines += [line for f in jump for line in ("%d key X down" % f, "%d key X up" % (f + JUMP_HOLD))]
+        lines += ["%d pad 0 axis x %d" % (end, CENTRE), "%d pad 0 axis y %d" % (end, CENTRE)]
     return "\n".join(lines) + "\n"
 
 
@@ -59,17 +71,25 @@ def test(args):
     run_program(program, run, frames, [], run / "input.txt", timeout=RUN_TIMEOUT, graphics="recording")
     rows = read_trace(run)
     pressed = events(rows, "vinecrypt door switch ")
-    check([text for _, text in pressed] == ["0 pressed"], "the door switches pressed were %s, not 0" % pressed)
+    check([text for _, text in pressed] == ["%d pressed" % i for i in range(3)],
+          "the door switches pressed were %s, not 0, 1 and 2" % pressed)
     lamps = events(rows, "vinecrypt door lamp ")
-    check([text for _, text in lamps] == ["0 lit"], "the door lamps lit were %s, not 0" % lamps)
-    check(lamps[0][0] > pressed[0][0], "the lamp lit at frame %d before its switch was pressed at %d"
-          % (lamps[0][0], pressed[0][0]))
-    check(not events(rows, "vinecrypt three-switch door open"), "the door opened on one switch of three")
+    check([text for _, text in lamps] == ["%d lit" % i for i in range(3)], "the door lamps lit were %s" % lamps)
+    for (switch, _), (lamp, text) in zip(pressed, lamps):
+        check(switch < lamp, "lamp %s at frame %d before its switch was pressed at %d" % (text, lamp, switch))
+    check(pressed[1][0] > lamps[0][0] and pressed[2][0] > lamps[1][0], "a switch was pressed before the last lamp lit")
+    opened = events(rows, "vinecrypt three-switch door open")
+    check(len(opened) == 1 and opened[0][0] > lamps[2][0],
+          "the door opened at %s, not once after the third lamp at %d" % (opened, lamps[2][0]))
+    floats = events(rows, "vinecrypt float switch at ")
+    check([text.split()[-1] for _, text in floats] == ["%.6f" % FIRST_FLOAT_ASKS],
+          "the float switches stood on asked %s, not the first float switch's level" % floats)
     walked = events(rows, "vinecrypt walks at ")
     lowest = min(float(text.split()[-2]) for _, text in walked)
     check(lowest > WATER, "player 0 fell to %.1f, below the pool's water" % lowest)
-    print("PASS: door switch 0 pressed at frame %d, its lamp lit at %d, player 0 no lower than %.1f"
-          % (pressed[0][0], lamps[0][0], lowest))
+    print("PASS: door switches pressed at %s, lamps lit at %s, the door open at %d, the float switch stood on at %d, "
+          "player 0 no lower than %.1f" % ([f for f, _ in pressed], [f for f, _ in lamps], opened[0][0], floats[0][0],
+                                           lowest))
 
 if __name__ == "__main__":
     main(test)

@@ -9,8 +9,10 @@ ball) and the jet flame's four (8-11, one each two passes), each showing
 its number, so a frame shows the robot and which part drew.
 
 "set0501Q.bin" is act 1's set file as Q-702 plays it: the act's records,
-and the robot over its middle landing spot's pad (the game's Q704Kind row),
-on the low ground the act's second road leads down to from his start.
+the robot over its middle landing spot's pad (the game's Q704Kind row),
+on the low ground the act's second road leads down to from his start, and
+the robot's lava floor "O YQ702" spread under the whole of that ground,
+its surface 4 below the ground's 32 (its burning boxes reach no higher).
 """
 import cindrel
 import gamefiles
@@ -21,11 +23,13 @@ INDEX_BASE = 0x006B0000
 PACKS = {"CINDREL_Q704": 12}
 KIND = "E Q_704"
 ROBOT = (-2300.0, 90.0, 2600.0)
+LAVA_KIND = "O YQ702"
+LAVA_FLOOR = (-1950.0, 28.0, 2600.0)
 Q702_SET = "set0501Q.bin"
 
 
 def records():
-    return cindrel.act1_records() + [cindrel.record(KIND, *ROBOT)]
+    return cindrel.act1_records() + [cindrel.record(KIND, *ROBOT), cindrel.record(LAVA_KIND, *LAVA_FLOOR)]
 
 
 def write(system):
