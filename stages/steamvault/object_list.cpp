@@ -14,6 +14,7 @@
 #include "objects/common/scene_changer.h"
 #include "objects/common_kinds.h"
 #include "objects/object_lists.h"
+#include "stages/steamvault/breakables.h"
 #include "stages/steamvault/bridge.h"
 #include "stages/steamvault/cargo_cars.h"
 #include "stages/steamvault/crane.h"
@@ -127,9 +128,9 @@ constexpr std::array<ObjectListEntry, kActTailRow + N> ActKinds(const ObjectList
 
 constexpr ObjectListEntry kAct0Tail[] = {
     {kTaskWork, 3, 0, 0.0f, 0, SwitchGateMain, "O GATE SW"},                                             // 82
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O KOWARESUISOU"},                                        // 83
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O SUIMEN"},                                              // 84
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O HIYOKOYUKA"},                                          // 85
+    {kTaskWork, 3, 0, 0.0f, 0, BreakableTankMain, "O KOWARESUISOU"},                              // 83
+    {kTaskWork | kTaskExtWork, 3, 0, 0.0f, 0, SteamvaultSurfaceMain, "O SUIMEN"},                      // 84
+    {kTaskWork | kTaskExtWork, 3, 0, 0.0f, 0, BreakableFloorMain, "O HIYOKOYUKA"},                // 85
     {kTaskMotionWork | kTaskWork, 3, kSpawnOwnRange, 160000.0f, 0, FishGeneratorMain, "S BASS "}, // 86
     {kTaskMotionWork | kTaskWork, 3, kSpawnOwnRange, 160000.0f, 0, FrogMain, "S KAERU"},          // 87
     {kTaskMotionWork | kTaskWork, 3, kSpawnOwnRange, 90000.0f, 0, FishGeneratorMain, "S GENE "},  // 88

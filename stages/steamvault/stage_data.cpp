@@ -23,6 +23,7 @@
 #include "stages/common/quad_models.h"
 #include "stages/common/road_height.h"
 #include "stages/common/shard_sprites.h"
+#include "stages/steamvault/breakables.h"
 #include "stages/steamvault/bridge.h"
 #include "stages/steamvault/cargo_cars.h"
 #include "stages/steamvault/crane.h"
@@ -436,8 +437,87 @@ void BuildDoorField() {
     }
 }
 
+// The breakable tank: a base, a glass column (see-through) over the water
+// body, a stump of glass once broken, 19 shards round the column and a
+// splash of four rings; the surfaces flat sheets of the water's frames
+// after their kinds' reach; the breakable floors slabs after their boxes,
+// each cut into 13 strips.
+ObjectNode* Chain(const std::vector<ObjectNode*>& nodes) {
+    for (size_t i = 0; i + 1 < nodes.size(); ++i)
+        nodes[i]->sibling = nodes[i + 1];
+    return nodes.empty() ? nullptr : nodes.front();
+}
+
+ObjectNode* FloorStrips(std::initializer_list<std::pair<stand_in::Extent, int>> boxes, uint32_t colour) {
+    std::vector<ObjectNode*> strips;
+    for (const auto& [box, count] : boxes) {
+        const float step = 2.0f * box.half.z / static_cast<float>(count);
+        for (int i = 0; i < count; ++i) {
+            ObjectNode* n = stand_in::BoxNode({{0.0f, 0.0f, 0.0f}, {box.half.x, box.half.y, step / 2.0f - 0.5f}}, colour);
+            n->position = {box.centre.x, box.centre.y, box.centre.z - box.half.z + step * (static_cast<float>(i) + 0.5f)};
+            strips.push_back(n);
+        }
+    }
+    ObjectNode* root = stand_in::Node(nullptr);
+    root->child = Chain(strips);
+    return root;
+}
+
+void BuildBreakables() {
+    SteamvaultBreakableModels& b = SteamvaultBreakables;
+    constexpr uint32_t kBase = 0xFF5A6068, kGlass = 0x60C8E8F8, kWater = 0xB03A78D8, kFloor = 0xFFD8C040;
+    b.tankBase = stand_in::BoxNode({{0.0f, 1.0f, 0.0f}, {17.0f, 1.0f, 17.0f}}, kBase);
+    b.tankGlass = stand_in::BoxNode({{0.0f, 35.0f, 0.0f}, {15.0f, 34.0f, 15.0f}}, kGlass);
+    b.tankBroken = stand_in::BoxNode({{0.0f, 8.0f, 0.0f}, {15.0f, 6.0f, 15.0f}}, kGlass);
+    b.water = stand_in::Held(stand_in::BoxNode({{0.0f, -10.0f, 0.0f}, {13.0f, 24.0f, 13.0f}}, kWater), 60);
+    std::vector<ObjectNode*> shards;
+    for (int i = 0; i < kTankShardCount; ++i) {
+        const int32_t a = i * 0x10000 / kTankShardCount;
+        ObjectNode* n = stand_in::BoxNode({{0.0f, 0.0f, 0.0f}, {4.0f, 6.0f, 0.5f}}, kGlass);
+        n->position = {kvSin(a) * 15.0f, 10.0f + static_cast<float>(i % 4) * 15.0f, kvCos(a) * 15.0f};
+        shards.push_back(n);
+    }
+    b.tankShards = Chain(shards);
+    static Sprite bubble{{0.0f, 0.0f, 0.0f}, 1.0f, 1.0f, 0, stand_in::NoTextures(), stand_in::Frames(4)};
+    b.bubble = &bubble;
+    std::vector<ObjectNode*> rings;
+    for (int i = 0; i < 4; ++i)
+        rings.push_back(stand_in::TexturedBoxNode({{0.0f, 0.5f + static_cast<float>(i), 0.0f},
+                                                   {12.0f + 6.0f * static_cast<float>(i), 0.5f,
+                                                    12.0f + 6.0f * static_cast<float>(i)}},
+                                                  0));
+    b.splash = stand_in::Held(Chain(rings), 60);
+    for (int k = 0; k < 4; ++k) {
+        const float half = kSurfaceRadius[k] * 0.6f;
+        b.surfaces[k] = stand_in::TexturedBoxNode({{0.0f, -0.5f, 0.0f}, {half, 0.5f, half}}, 0);
+        StandOnEitherSide({b.surfaces[k]});
+    }
+    const stand_in::Extent floor0{{73.25f, 0.0f, -7.5f}, {73.25f, 5.0f, 85.5f}};
+    const stand_in::Extent floor1a{{21.5f, 0.0f, -2.0f}, {45.5f, 5.0f, 91.0f}};
+    const stand_in::Extent floor1b{{-54.0f, 0.0f, -2.0f}, {30.0f, 5.0f, 50.0f}};
+    b.floors[0] = stand_in::BoxNode(floor0, kFloor);
+    b.floors[1] = stand_in::Group({stand_in::BoxNode(floor1a, kFloor), stand_in::BoxNode(floor1b, kFloor)});
+    StandOnEitherSide({b.floors[0], b.floors[1]->child, b.floors[1]->child->sibling});
+    b.floorPieces[0] = FloorStrips({{floor0, kFloorPieceCount}}, kFloor);
+    b.floorPieces[1] = FloorStrips({{floor1a, 9}, {floor1b, kFloorPieceCount - 9}}, kFloor);
+}
+
 void RegisterSteamvaultKindSlots() {
     static const std::vector<KindModelSlots> rows = {
+        {"O KOWARESUISOU",
+         {ZX_MODEL_SLOT(SteamvaultBreakables.tankBase), ZX_MODEL_SLOT(SteamvaultBreakables.tankGlass),
+          ZX_MODEL_SLOT(SteamvaultBreakables.tankBroken), ZX_MODEL_SLOT(SteamvaultBreakables.water),
+          ZX_MODEL_SLOT(SteamvaultBreakables.tankShards), ZX_MODEL_SLOT(SteamvaultBreakables.bubble),
+          ZX_MODEL_SLOT(SteamvaultBreakables.splash)},
+         Level::Steamvault},
+        {"O SUIMEN",
+         {ZX_MODEL_SLOT(SteamvaultBreakables.surfaces[0]), ZX_MODEL_SLOT(SteamvaultBreakables.surfaces[1]),
+          ZX_MODEL_SLOT(SteamvaultBreakables.surfaces[2]), ZX_MODEL_SLOT(SteamvaultBreakables.surfaces[3])},
+         Level::Steamvault},
+        {"O HIYOKOYUKA",
+         {ZX_MODEL_SLOT(SteamvaultBreakables.floors[0]), ZX_MODEL_SLOT(SteamvaultBreakables.floors[1]),
+          ZX_MODEL_SLOT(SteamvaultBreakables.floorPieces[0]), ZX_MODEL_SLOT(SteamvaultBreakables.floorPieces[1])},
+         Level::Steamvault},
         {"O CARGO", {ZX_MODEL_SLOT(SteamvaultCargo.car)}, Level::Steamvault},
         {"O GATE SW", {ZX_MODEL_SLOT(SteamvaultSwitches.gate)}, Level::Steamvault},
         {"O CRANE", {ZX_MODEL_SLOT(SteamvaultCrane.frame), ZX_MODEL_SLOT(SteamvaultCrane.hook)}, Level::Steamvault},
@@ -565,6 +645,7 @@ void BindSteamvaultStageData() {
         BuildKeys();
         BuildDecorations();
         BuildDoorField();
+        BuildBreakables();
         // The switch gate: a plate 82 wide and 62 high at scale 0.
         SteamvaultSwitches.gate = stand_in::BoxNode(
             {{0.0f, kGateHalfHeight, 0.0f}, {kGateHalfWidth, kGateHalfHeight, 1.2f}}, 0xFF9A3A3A);
