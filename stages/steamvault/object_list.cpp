@@ -16,6 +16,7 @@
 #include "objects/object_lists.h"
 #include "stages/steamvault/breakables.h"
 #include "stages/steamvault/bridge.h"
+#include "stages/steamvault/colour_boxes.h"
 #include "stages/steamvault/cargo_cars.h"
 #include "stages/steamvault/crane.h"
 #include "stages/steamvault/decorations.h"
@@ -147,8 +148,8 @@ constexpr ObjectListEntry kAct1Tail[] = {
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O SUB TV"},
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O ROBO TV"}, // 82
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O Crash TV"},
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O Box Ana"},
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O BOX SWITCH"}, // 86
+    {kTaskWork | kTaskExtWork, 3, 0, 0.0f, 0, BoxHoleMain, "O Box Ana"},
+    {kTaskWork | kTaskMotionWork, 3, 0, 0.0f, 0, ColourBoxMain, "O BOX SWITCH"}, // 86
 };
 constexpr ObjectListEntry kAct2Tail[] = {
     {kTaskWork, 3, 0, 0.0f, 0, SwitchGateMain, "O GATE SW"},

@@ -25,6 +25,7 @@
 #include "stages/common/shard_sprites.h"
 #include "stages/steamvault/breakables.h"
 #include "stages/steamvault/bridge.h"
+#include "stages/steamvault/colour_boxes.h"
 #include "stages/steamvault/cargo_cars.h"
 #include "stages/steamvault/crane.h"
 #include "stages/steamvault/decorations.h"
@@ -46,7 +47,8 @@
 // round (750, -650), whose rim walkway rings the basin (floor -80) and whose
 // upper tank floor (82.5) stands over it with the plug's hole in its middle.
 // Act 1's cabin stays up at 266, where a floor leads down to the first hole
-// near (540, 150, -2605) and up to the second near (885, 370, -3611). Act
+// near (540, 150, -2605), level round its boxes' holes, and up to the
+// second near (885, 370, -3611), level round the others. Act
 // 2's cabin comes down from 496 to 266; the road runs along -z to the
 // bridge (0, 68, -1810) and on to the robot's arena round (0, 150, -3600)
 // (bosses/robots/q705); high above, the cargo hall round (0, 10000, 1720)
@@ -62,8 +64,9 @@ const SteamvaultRoad SteamvaultRoads[] = {
     {0, {1040.0f, 16.0f, -400.0f}, {1040.0f, 16.0f, -900.0f}, 80.0f},
     {0, {750.0f, -80.0f, -400.0f}, {750.0f, -80.0f, -900.0f}, 500.0f}, // the basin's floor
     {1, {-20.0f, 266.0f, 160.0f}, {-20.0f, 266.0f, -400.0f}, 220.0f},
-    {1, {-20.0f, 266.0f, -400.0f}, {540.0f, 150.0f, -2605.0f}, 240.0f},
-    {1, {540.0f, 150.0f, -2605.0f}, {850.0f, 370.0f, -3511.0f}, 240.0f},
+    {1, {-20.0f, 266.0f, -400.0f}, {540.0f, 150.0f, -2545.0f}, 240.0f},
+    {1, {540.0f, 150.0f, -2545.0f}, {540.0f, 150.0f, -2665.0f}, 240.0f}, // level round the first holes
+    {1, {540.0f, 150.0f, -2665.0f}, {850.0f, 370.0f, -3511.0f}, 240.0f},
     {1, {850.0f, 370.0f, -3511.0f}, {920.0f, 370.0f, -3711.0f}, 240.0f},
     {2, {-20.0f, 266.0f, 160.0f}, {0.0f, 266.0f, -400.0f}, 220.0f},
     {2, {0.0f, 266.0f, -400.0f}, {0.0f, 68.0f, -1500.0f}, 220.0f},
@@ -502,8 +505,35 @@ void BuildBreakables() {
     b.floorPieces[1] = FloorStrips({{floor1a, 9}, {floor1b, kFloorPieceCount - 9}}, kFloor);
 }
 
+// The colour boxes A-D, one colour each; the holes' frame a thin slab its
+// boxes land on, with the four lids in its tree where group 0's holes lie
+// (group 1's frame stands turned a quarter the other way).
+void BuildColourBoxes() {
+    SteamvaultBoxModels& b = SteamvaultBoxes;
+    constexpr uint32_t kColours[4] = {0xFFD03030, 0xFF30A040, 0xFF3050D0, 0xFFE0C020};
+    constexpr uint32_t kRim = 0xFF505860, kLid = 0xFF8890A0;
+    for (int i = 0; i < 4; ++i)
+        b.boxes[i] = stand_in::BoxNode({{0.0f, 4.0f, 0.0f}, {5.0f, 4.0f, 5.0f}}, kColours[i]);
+    const Vec3 lidAt[4] = {{-15.0f, 0.0f, 41.0f}, {15.0f, 0.0f, 41.0f}, {-15.0f, 0.0f, -41.0f}, {15.0f, 0.0f, -41.0f}};
+    for (int i = 0; i < 4; ++i) {
+        b.lids[i] = stand_in::BoxNode({{0.0f, -0.6f, 0.0f}, {6.0f, 0.5f, 6.0f}}, kLid);
+        b.lids[i]->position = lidAt[i];
+    }
+    ObjectNode* rim = stand_in::BoxNode({{0.0f, -1.5f, 0.0f}, {36.0f, 1.0f, 54.0f}}, kRim);
+    b.hole = stand_in::Held(stand_in::Group({rim, b.lids[0], b.lids[1], b.lids[2], b.lids[3]}), kHoleFrames);
+    b.holeShape = stand_in::BoxNode({{0.0f, -0.5f, 0.0f}, {36.0f, 0.5f, 54.0f}}, kRim);
+    StandOnEitherSide({b.holeShape});
+}
+
 void RegisterSteamvaultKindSlots() {
     static const std::vector<KindModelSlots> rows = {
+        {"O BOX SWITCH",
+         {ZX_MODEL_SLOT(SteamvaultBoxes.boxes[0]), ZX_MODEL_SLOT(SteamvaultBoxes.boxes[1]),
+          ZX_MODEL_SLOT(SteamvaultBoxes.boxes[2]), ZX_MODEL_SLOT(SteamvaultBoxes.boxes[3]),
+          ZX_MODEL_SLOT(SteamvaultBoxes.lids[0]), ZX_MODEL_SLOT(SteamvaultBoxes.lids[1]),
+          ZX_MODEL_SLOT(SteamvaultBoxes.lids[2]), ZX_MODEL_SLOT(SteamvaultBoxes.lids[3])},
+         Level::Steamvault},
+        {"O Box Ana", {ZX_MODEL_SLOT(SteamvaultBoxes.hole), ZX_MODEL_SLOT(SteamvaultBoxes.holeShape)}, Level::Steamvault},
         {"O KOWARESUISOU",
          {ZX_MODEL_SLOT(SteamvaultBreakables.tankBase), ZX_MODEL_SLOT(SteamvaultBreakables.tankGlass),
           ZX_MODEL_SLOT(SteamvaultBreakables.tankBroken), ZX_MODEL_SLOT(SteamvaultBreakables.water),
@@ -646,6 +676,7 @@ void BindSteamvaultStageData() {
         BuildDecorations();
         BuildDoorField();
         BuildBreakables();
+        BuildColourBoxes();
         // The switch gate: a plate 82 wide and 62 high at scale 0.
         SteamvaultSwitches.gate = stand_in::BoxNode(
             {{0.0f, kGateHalfHeight, 0.0f}, {kGateHalfWidth, kGateHalfHeight, 1.2f}}, 0xFF9A3A3A);

@@ -128,7 +128,7 @@ def act0_records():
         # gate beside the road rises on it as the player passes.
         record(0, "C SWITCH", along(0, 200.0), rotation=(GLASS_SWITCH, 0, 0), parameters=(100.0, 10.0, 10.0)),
         record(0, "O GATE SW", along(0, 300.0, 140.0), parameters=(0.0, 0.0, float(GLASS_SWITCH))),
-    ] + key_row() + [
+    ] + key_row() + breakables_row() + [
         # Straight on from the cabin, past the balance spot.
         record(0, "C SCENECHANGER", along(0, 380.0), rotation=(0, 0, SCENE_TO_ACT_1), parameters=(8.0, 4.0, 2.0)),
     ]
@@ -151,6 +151,21 @@ def key_row():
     ]
 
 
+def breakables_row():
+    """Left of act 0's road, off the runner's line: the breakable tank, a
+    breakable floor of the first shape and one of the second (given -1.0:
+    its size picks it); right, beyond the key's row, a water surface of the
+    smallest kind (3); the three larger kinds lie on the basin's floor."""
+    basin = road(0, 7)
+    return [
+        record(0, "O KOWARESUISOU", along(0, 100.0, 170.0)),
+        record(0, "O HIYOKOYUKA", along(0, 60.0, 200.0)),
+        record(0, "O HIYOKOYUKA", along(0, 300.0, 260.0), parameters=(-1.0, 0.0, 0.0)),
+        record(0, "O SUIMEN", along(0, 250.0, -350.0, -6.0), parameters=(3.0, 0.0, 0.0)),
+    ] + [record(0, "O SUIMEN", (basin[1][0], basin[1][1] + 2.0, basin[1][2] - 160.0 * k), parameters=(float(k), 0.0, 0.0))
+         for k in range(3)]
+
+
 def act0_gub_records():
     basin = road(0, 7)[1]
     return act0_records()[:-1] + [
@@ -162,10 +177,29 @@ def act0_gub_records():
 
 
 def act1_records():
-    end = road(1, 3)
-    return [elevator(1)] + rings(1, 200.0, 60.0, 4) + rings(1, 200.0, 300.0, 6, index=1) + decorations_row(1) + [
+    end = road(1, 4)
+    return [elevator(1)] + rings(1, 200.0, 60.0, 4) + rings(1, 200.0, 300.0, 6, index=1) + decorations_row(1) + boxes_row() + [
         record(1, "O BALOON", (end[1][0], end[1][1] + 20.0, end[1][2])),
     ]
+
+
+HOLE_GROUPS = ((540.2, 150.0, -2605.0), (884.84, 370.0, -3611.5))
+
+
+def boxes_row():
+    """Act 1's carrying puzzle: the two hole groups, the first on the level
+    round the first holes, the second at the road's end turned a quarter
+    (its lids, the first group's, then lie over its own holes); each group's
+    four boxes stand on the level beside it, off the runner's line, dropped
+    from 6 up."""
+    out = [record(1, "O Box Ana", HOLE_GROUPS[0]),
+           record(1, "O Box Ana", HOLE_GROUPS[1], rotation=(0, -0x4000, 0), parameters=(1.0, 0.0, 0.0))]
+    x, y, z = HOLE_GROUPS[0]
+    for colour, (dx, dz) in enumerate(((-100.0, 25.0), (100.0, 25.0), (-100.0, -25.0), (100.0, -25.0))):
+        out.append(record(1, "O BOX SWITCH", (x + dx, y + 6.0, z + dz), parameters=(float(colour), 0.0, 0.0)))
+    for colour, side in zip(range(4, 8), (90.0, 60.0, -60.0, -90.0)):
+        out.append(record(1, "O BOX SWITCH", along(1, 30.0, side, 6.0, index=4), parameters=(float(colour), 0.0, 0.0)))
+    return out
 
 
 CRANE_SWITCH = 7
