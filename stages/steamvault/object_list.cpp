@@ -16,6 +16,7 @@
 #include "objects/object_lists.h"
 #include "stages/steamvault/breakables.h"
 #include "stages/steamvault/bridge.h"
+#include "stages/steamvault/bursts.h"
 #include "stages/steamvault/colour_boxes.h"
 #include "stages/steamvault/cargo_cars.h"
 #include "stages/steamvault/crane.h"
@@ -136,8 +137,8 @@ constexpr ObjectListEntry kAct0Tail[] = {
     {kTaskMotionWork | kTaskWork, 3, kSpawnOwnRange, 160000.0f, 0, FrogMain, "S KAERU"},          // 87
     {kTaskMotionWork | kTaskWork, 3, kSpawnOwnRange, 90000.0f, 0, FishGeneratorMain, "S GENE "},  // 88
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O KURAGE"},                                              // 89
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O BREAK KABE"},                                          // 90
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O BREAK GLASS"},                                         // 91
+    {kTaskWork | kTaskExtWork, 3, 0, 0.0f, 0, BreakWallMain, "O BREAK KABE"},                     // 90
+    {kTaskWork | kTaskExtWork, 3, 0, 0.0f, 0, BreakGlassMain, "O BREAK GLASS"},                   // 91
     {kTaskWork, 3, kSpawnOwnRange, 1000000.0f, 0, NoWaterExec, "NO WATER"},                       // 92
     {kTaskWork, 3, kSpawnOwnRange, 90000.0f, 0, GubWJumpExec, "GUBWJUMP"},                        // 93
     {kTaskWork, 2, kSpawnOwnRange, 40000.0f, 0, BubbleSourceInit, "O BUBBLE"},                    // 94

@@ -21,10 +21,12 @@
 #include "platform/kv/texture_manager.h"
 #include "player/land/ground_cache.h"
 #include "stages/common/quad_models.h"
+#include "stages/common/debris.h"
 #include "stages/common/road_height.h"
 #include "stages/common/shard_sprites.h"
 #include "stages/steamvault/breakables.h"
 #include "stages/steamvault/bridge.h"
+#include "stages/steamvault/bursts.h"
 #include "stages/steamvault/colour_boxes.h"
 #include "stages/steamvault/cargo_cars.h"
 #include "stages/steamvault/crane.h"
@@ -525,8 +527,56 @@ void BuildColourBoxes() {
     StandOnEitherSide({b.holeShape});
 }
 
+// The glass a see-through pane 60 wide and 50 high across its z, cut into
+// six panes; the wall a brick slab, broken a frame round its hole, cut into
+// six blocks; the scraps four small boxes.
+ObjectNode* CutInto(stand_in::Extent whole, int across, int up, uint32_t colour) {
+    std::vector<ObjectNode*> pieces;
+    const float w = whole.half.x * 2.0f / static_cast<float>(across), h = whole.half.y * 2.0f / static_cast<float>(up);
+    for (int j = 0; j < up; ++j)
+        for (int i = 0; i < across; ++i) {
+            ObjectNode* n = stand_in::BoxNode({{0.0f, 0.0f, 0.0f}, {w / 2.0f - 0.5f, h / 2.0f - 0.5f, whole.half.z}}, colour);
+            n->position = {whole.centre.x - whole.half.x + w * (static_cast<float>(i) + 0.5f),
+                           whole.centre.y - whole.half.y + h * (static_cast<float>(j) + 0.5f), whole.centre.z};
+            pieces.push_back(n);
+        }
+    return Chain(pieces);
+}
+
+void BuildBursts() {
+    SteamvaultBurstModels& b = SteamvaultBursts;
+    constexpr uint32_t kPane = 0x70B0E0F0, kBrick = 0xFF9A5A40, kFrame = 0xFF6A4A3A;
+    const stand_in::Extent pane{{0.0f, 25.0f, 0.0f}, {30.0f, 25.0f, 1.0f}};
+    const stand_in::Extent slab{{0.0f, 30.0f, 0.0f}, {40.0f, 30.0f, 4.0f}};
+    b.glass = stand_in::BoxNode(pane, kPane);
+    b.glassShape = stand_in::BoxNode(pane, kPane);
+    b.glassPieces = CutInto(pane, 3, 2, kPane);
+    b.wall = stand_in::BoxNode(slab, kBrick);
+    b.wallShape = stand_in::BoxNode(slab, kBrick);
+    b.brokenWall = stand_in::Group({stand_in::BoxNode({{-35.0f, 30.0f, 0.0f}, {5.0f, 30.0f, 4.0f}}, kFrame),
+                                    stand_in::BoxNode({{35.0f, 30.0f, 0.0f}, {5.0f, 30.0f, 4.0f}}, kFrame),
+                                    stand_in::BoxNode({{0.0f, 56.0f, 0.0f}, {30.0f, 4.0f, 4.0f}}, kFrame)});
+    b.brokenWallShape = stand_in::Group({stand_in::BoxNode({{-35.0f, 30.0f, 0.0f}, {5.0f, 30.0f, 4.0f}}, kFrame),
+                                         stand_in::BoxNode({{35.0f, 30.0f, 0.0f}, {5.0f, 30.0f, 4.0f}}, kFrame)});
+    b.wallPieces = CutInto({{0.0f, 26.0f, 0.0f}, {30.0f, 26.0f, 4.0f}}, 3, 2, kBrick);
+    const Vec3 halves[kDebrisModelCount] = {{1.5f, 1.5f, 1.5f}, {2.5f, 1.0f, 1.5f}, {1.0f, 2.0f, 1.0f}, {2.0f, 0.8f, 2.0f}};
+    for (int i = 0; i < kDebrisModelCount; ++i)
+        if (DebrisModelTable[i] == nullptr) DebrisModelTable[i] = stand_in::Box({{0.0f, 0.0f, 0.0f}, halves[i]}, 0xFF808080, 1);
+}
+
 void RegisterSteamvaultKindSlots() {
     static const std::vector<KindModelSlots> rows = {
+        {"O BREAK GLASS",
+         {ZX_MODEL_SLOT(SteamvaultBursts.glass), ZX_MODEL_SLOT(SteamvaultBursts.glassShape),
+          ZX_MODEL_SLOT(SteamvaultBursts.glassPieces), ZX_MODEL_SLOT(DebrisModelTable[0]),
+          ZX_MODEL_SLOT(DebrisModelTable[1]), ZX_MODEL_SLOT(DebrisModelTable[2]), ZX_MODEL_SLOT(DebrisModelTable[3])},
+         Level::Steamvault},
+        {"O BREAK KABE",
+         {ZX_MODEL_SLOT(SteamvaultBursts.wall), ZX_MODEL_SLOT(SteamvaultBursts.wallShape),
+          ZX_MODEL_SLOT(SteamvaultBursts.brokenWall), ZX_MODEL_SLOT(SteamvaultBursts.brokenWallShape),
+          ZX_MODEL_SLOT(SteamvaultBursts.wallPieces), ZX_MODEL_SLOT(DebrisModelTable[0]),
+          ZX_MODEL_SLOT(DebrisModelTable[1]), ZX_MODEL_SLOT(DebrisModelTable[2]), ZX_MODEL_SLOT(DebrisModelTable[3])},
+         Level::Steamvault},
         {"O BOX SWITCH",
          {ZX_MODEL_SLOT(SteamvaultBoxes.boxes[0]), ZX_MODEL_SLOT(SteamvaultBoxes.boxes[1]),
           ZX_MODEL_SLOT(SteamvaultBoxes.boxes[2]), ZX_MODEL_SLOT(SteamvaultBoxes.boxes[3]),
@@ -677,6 +727,7 @@ void BindSteamvaultStageData() {
         BuildDoorField();
         BuildBreakables();
         BuildColourBoxes();
+        BuildBursts();
         // The switch gate: a plate 82 wide and 62 high at scale 0.
         SteamvaultSwitches.gate = stand_in::BoxNode(
             {{0.0f, kGateHalfHeight, 0.0f}, {kGateHalfWidth, kGateHalfHeight, 1.2f}}, 0xFF9A3A3A);

@@ -128,7 +128,7 @@ def act0_records():
         # gate beside the road rises on it as the player passes.
         record(0, "C SWITCH", along(0, 200.0), rotation=(GLASS_SWITCH, 0, 0), parameters=(100.0, 10.0, 10.0)),
         record(0, "O GATE SW", along(0, 300.0, 140.0), parameters=(0.0, 0.0, float(GLASS_SWITCH))),
-    ] + key_row() + breakables_row() + [
+    ] + key_row() + breakables_row() + bursts_row() + [
         # Straight on from the cabin, past the balance spot.
         record(0, "C SCENECHANGER", along(0, 380.0), rotation=(0, 0, SCENE_TO_ACT_1), parameters=(8.0, 4.0, 2.0)),
     ]
@@ -164,6 +164,24 @@ def breakables_row():
         record(0, "O SUIMEN", along(0, 250.0, -350.0, -6.0), parameters=(3.0, 0.0, 0.0)),
     ] + [record(0, "O SUIMEN", (basin[1][0], basin[1][1] + 2.0, basin[1][2] - 160.0 * k), parameters=(float(k), 0.0, 0.0))
          for k in range(3)]
+
+
+WALL_SWITCH = 19
+
+
+def bursts_row():
+    """On the way from the balance spot to the tank hall, beyond the reach
+    of act 0's run down to the scene changer (the glass, placed there, would
+    burst on the road's switch 18 and let the robot out on that run): a
+    second collision switch 18 across the way with the breakable glass
+    beyond it, then switch 19 with the breakable wall beyond that; each
+    lets the robot out for Ryn."""
+    return [
+        record(0, "C SWITCH", along(0, 440.0, index=1), rotation=(GLASS_SWITCH, 0, 0), parameters=(100.0, 10.0, 10.0)),
+        record(0, "O BREAK GLASS", along(0, 500.0, 60.0, index=1)),
+        record(0, "C SWITCH", along(0, 530.0, index=1), rotation=(WALL_SWITCH, 0, 0), parameters=(100.0, 10.0, 10.0)),
+        record(0, "O BREAK KABE", along(0, 620.0, -60.0, index=1)),
+    ]
 
 
 def act0_gub_records():
