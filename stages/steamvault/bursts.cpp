@@ -150,25 +150,6 @@ void SpawnShardRing(const TaskWork* tw, ShardSpriteRecord* shards) {
 
 // ---- the two objects ----
 
-ObjectNode* NodeOf(TaskWork* tw) { return static_cast<ObjectNode*>(tw->workPtrB); }
-
-void PlaceNode(TaskWork* tw, const ObjectNode* shape) {
-    ObjectNode* node = NodeOf(tw);
-    if (node == nullptr || shape == nullptr) return;
-    node->position = BurstPoint(tw, shape->position);
-    node->rotation[1] = tw->rotation.y;
-}
-
-void NewNode(Task* task, const ObjectNode* shape) {
-    TaskWork* tw = task->work;
-    if (shape == nullptr) return;
-    if (ObjectNode* node = NewDynamicNodeFrom(shape, tw, {~0u, true, false})) {
-        tw->workPtrB = node;
-        PlaceNode(tw, shape);
-        RegisterDynamicCollision(kBurstLandFlags, task, node);
-    }
-}
-
 void DrawGlass(Task* task) {
     TaskWork* tw = task->work;
     if (LogicPassesLeft != 0 || SteamvaultBursts.glass == nullptr) return;
@@ -197,7 +178,7 @@ void DrawWall(Task* task) {
 bool Stand(Task* task, const ObjectNode* shape, int32_t flag, int32_t sound) {
     TaskWork* tw = task->work;
     if (task->display != nullptr) task->display(task);
-    PlaceNode(tw, shape);
+    PlaceBurstNode(tw, shape);
     if (FindPlayerInSphere(&tw->position, kBurstPlayerReach) != 0)
         tw->flags |= kBurstPlayerNear;
     else
@@ -234,7 +215,7 @@ void BurstWall(Task* task) {
     LaunchBurstPieces(task, {SteamvaultBursts.wallPieces, {0.0f, 0.0f, 1.0f}, &WallShardRecord, false});
     SpawnShardRing(tw, &WallShardRecord);
     ReleaseDynamicObject10(task);
-    NewNode(task, SteamvaultBursts.brokenWallShape);
+    NewBurstNode(task, SteamvaultBursts.brokenWallShape, kBurstLandFlags);
     tw->flags |= kTaskDynamicCollision;
     ReleaseRobot(tw, {0.0f, 10.0f, 0.0f}, {0.0f, 10.0f, -20.0f});
     tw->mode = kBurstDone;
@@ -258,7 +239,7 @@ void WallExec(Task* task) {
         BurstWall(task);
     } else {
         DrawWall(task);
-        PlaceNode(tw, SteamvaultBursts.brokenWallShape);
+        PlaceBurstNode(tw, SteamvaultBursts.brokenWallShape);
     }
     RunChildTasks(task);
 }
@@ -267,7 +248,7 @@ void SetUp(Task* task, TaskFunc display, const ObjectNode* shape) {
     TaskWork* tw = task->work;
     task->display = display;
     task->destructor = ReleaseDynamicObject10;
-    NewNode(task, shape);
+    NewBurstNode(task, shape, kBurstLandFlags);
     tw->objectBytes[0] = tw->objectBytes[1] = 0;
     tw->mode = kBurstStanding;
 }
@@ -277,6 +258,26 @@ void SetUp(Task* task, TaskFunc display, const ObjectNode* shape) {
 Vec3 BurstPoint(const TaskWork* tw, Vec3 local) {
     const Vec3 v = Turned(tw->rotation.y, local);
     return {tw->position.x + v.x, tw->position.y + v.y, tw->position.z + v.z};
+}
+
+// The land node follows its object's place and turn (yaw, and roll for
+// the monitor wall).
+void PlaceBurstNode(TaskWork* tw, const ObjectNode* shape) {
+    auto* node = static_cast<ObjectNode*>(tw->workPtrB);
+    if (node == nullptr || shape == nullptr) return;
+    node->position = BurstPoint(tw, shape->position);
+    node->rotation[1] = tw->rotation.y;
+    node->rotation[2] = tw->rotation.z;
+}
+
+void NewBurstNode(Task* task, const ObjectNode* shape, uint32_t flags) {
+    TaskWork* tw = task->work;
+    if (shape == nullptr) return;
+    if (ObjectNode* node = NewDynamicNodeFrom(shape, tw, {~0u, true, false})) {
+        tw->workPtrB = node;
+        PlaceBurstNode(tw, shape);
+        RegisterDynamicCollision(flags, task, node);
+    }
 }
 
 void LaunchBurstPieces(Task* object, const BurstPieces& burst) {

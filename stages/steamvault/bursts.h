@@ -52,5 +52,9 @@ struct BurstPieces {
     bool late; // the large pieces draw through the deferred queue
 };
 void LaunchBurstPieces(Task* object, const BurstPieces& burst);
+// The object's land node (in its work word B): a new one of the shape at
+// its place, registered with `flags`; and moved with it.
+void NewBurstNode(Task* task, const ObjectNode* shape, uint32_t flags);
+void PlaceBurstNode(TaskWork* tw, const ObjectNode* shape);
 // A point of the object's frame in the world.
 Vec3 BurstPoint(const TaskWork* tw, Vec3 local);

@@ -25,7 +25,9 @@
 #include "stages/steamvault/elevator.h"
 #include "stages/steamvault/gears.h"
 #include "stages/steamvault/keys.h"
+#include "stages/steamvault/jellyfish.h"
 #include "stages/steamvault/ladder.h"
+#include "stages/steamvault/monitors.h"
 #include "stages/steamvault/loose_props.h"
 #include "stages/steamvault/props.h"
 #include "stages/steamvault/stair_block.h"
@@ -136,7 +138,7 @@ constexpr ObjectListEntry kAct0Tail[] = {
     {kTaskMotionWork | kTaskWork, 3, kSpawnOwnRange, 160000.0f, 0, FishGeneratorMain, "S BASS "}, // 86
     {kTaskMotionWork | kTaskWork, 3, kSpawnOwnRange, 160000.0f, 0, FrogMain, "S KAERU"},          // 87
     {kTaskMotionWork | kTaskWork, 3, kSpawnOwnRange, 90000.0f, 0, FishGeneratorMain, "S GENE "},  // 88
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O KURAGE"},                                              // 89
+    {kTaskWork, 3, 0, 0.0f, 0, JellyfishTankMain, "O KURAGE"},                                    // 89
     {kTaskWork | kTaskExtWork, 3, 0, 0.0f, 0, BreakWallMain, "O BREAK KABE"},                     // 90
     {kTaskWork | kTaskExtWork, 3, 0, 0.0f, 0, BreakGlassMain, "O BREAK GLASS"},                   // 91
     {kTaskWork, 3, kSpawnOwnRange, 1000000.0f, 0, NoWaterExec, "NO WATER"},                       // 92
@@ -145,10 +147,10 @@ constexpr ObjectListEntry kAct0Tail[] = {
 };
 constexpr ObjectListEntry kAct1Tail[] = {
     {kTaskWork, 3, 0, 0.0f, 0, SwitchGateMain, "O GATE SW"},
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O BANJI"},
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O SUB TV"},
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O ROBO TV"}, // 82
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O Crash TV"},
+    {kTaskWork, 3, 0, 0.0f, 0, MonitorWallMain, "O BANJI"},
+    {kTaskWork, 3, 0, 0.0f, 0, SubTvMain, "O SUB TV"},
+    {kTaskWork, 3, 0, 0.0f, 0, RoboTvMain, "O ROBO TV"}, // 82
+    {kTaskWork | kTaskExtWork, 3, 0, 0.0f, 0, CrashTvMain, "O Crash TV"},
     {kTaskWork | kTaskExtWork, 3, 0, 0.0f, 0, BoxHoleMain, "O Box Ana"},
     {kTaskWork | kTaskMotionWork, 3, 0, 0.0f, 0, ColourBoxMain, "O BOX SWITCH"}, // 86
 };

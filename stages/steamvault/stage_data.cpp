@@ -35,7 +35,9 @@
 #include "stages/steamvault/elevator.h"
 #include "stages/steamvault/gears.h"
 #include "stages/steamvault/keys.h"
+#include "stages/steamvault/jellyfish.h"
 #include "stages/steamvault/ladder.h"
+#include "stages/steamvault/monitors.h"
 #include "stages/steamvault/loose_props.h"
 #include "stages/steamvault/props.h"
 #include "stages/steamvault/stair_block.h"
@@ -564,8 +566,59 @@ void BuildBursts() {
         if (DebrisModelTable[i] == nullptr) DebrisModelTable[i] = stand_in::Box({{0.0f, 0.0f, 0.0f}, halves[i]}, 0xFF808080, 1);
 }
 
+// The monitors: the large one a dark cabinet facing its -x (turned a
+// quarter it faces +z, the room), cut into six when it bursts, its broken
+// frame left; the talking monitor a body with its static screen (a band the
+// static scrolls) and the message's screen in front; the small monitor a
+// box with two static screens; the wall two panels.
+void BuildMonitors() {
+    SteamvaultMonitorModels& m = SteamvaultMonitors;
+    constexpr uint32_t kCase = 0xFF30343C, kGlassFace = 0xFF406878, kStatic = 0xFFB0B0B0, kPanel = 0xFF5A6470;
+    const stand_in::Extent cabinet{{0.0f, 30.0f, 0.0f}, {10.0f, 30.0f, 40.0f}};
+    m.crashTv = stand_in::Group({stand_in::BoxNode(cabinet, kCase),
+                                 stand_in::BoxNode({{-10.5f, 30.0f, 0.0f}, {0.5f, 24.0f, 34.0f}}, kGlassFace)});
+    m.crashTvShape = stand_in::BoxNode(cabinet, kCase);
+    m.brokenTv = stand_in::Group({stand_in::BoxNode({{0.0f, 30.0f, -37.0f}, {10.0f, 30.0f, 3.0f}}, kCase),
+                                  stand_in::BoxNode({{0.0f, 30.0f, 37.0f}, {10.0f, 30.0f, 3.0f}}, kCase)});
+    m.brokenTvShape = stand_in::Group({stand_in::BoxNode({{0.0f, 30.0f, -37.0f}, {10.0f, 30.0f, 3.0f}}, kCase),
+                                       stand_in::BoxNode({{0.0f, 30.0f, 37.0f}, {10.0f, 30.0f, 3.0f}}, kCase)});
+    {
+        std::vector<ObjectNode*> pieces;
+        for (int j = 0; j < 2; ++j)
+            for (int i = 0; i < 3; ++i) {
+                ObjectNode* n = stand_in::BoxNode({{0.0f, 0.0f, 0.0f}, {9.5f, 14.5f, 12.5f}}, kCase);
+                n->position = {0.0f, 15.0f + 30.0f * static_cast<float>(j), -26.0f + 26.0f * static_cast<float>(i)};
+                pieces.push_back(n);
+            }
+        m.crashTvPieces = Chain(pieces);
+    }
+    m.roboTv = stand_in::Node(stand_in::Box({{0.0f, 0.0f, 0.0f}, {6.0f, 12.0f, 17.0f}}, kCase));
+    m.roboTv->child = stand_in::Node(stand_in::Band({{-6.5f, 0.0f, 0.0f}, {0.1f, 10.0f, 15.0f}}, kStatic, 2));
+    m.roboScreen = stand_in::TexturedBoxNode({{-6.6f, 0.0f, 0.0f}, {0.1f, 10.0f, 15.0f}}, 0);
+    m.subTv = stand_in::Node(stand_in::Box({{0.0f, 0.0f, 0.0f}, {12.0f, 8.0f, 8.0f}}, kCase));
+    ObjectNode* screenA = stand_in::Node(stand_in::Band({{-12.1f, 0.0f, -4.0f}, {0.1f, 6.0f, 3.5f}}, kStatic, 2));
+    screenA->sibling = stand_in::Node(stand_in::Band({{-12.1f, 0.0f, 4.0f}, {0.1f, 6.0f, 3.5f}}, kStatic, 2));
+    m.subTv->child = screenA;
+    m.wall[0] = stand_in::BoxNode({{0.0f, 40.0f, -30.0f}, {4.0f, 40.0f, 30.0f}}, kPanel);
+    m.wall[1] = stand_in::BoxNode({{0.0f, 40.0f, 30.0f}, {4.0f, 40.0f, 30.0f}}, 0xFF4A545E);
+    m.wallShape = stand_in::BoxNode({{0.0f, 40.0f, 0.0f}, {4.0f, 40.0f, 60.0f}}, kPanel);
+}
+
 void RegisterSteamvaultKindSlots() {
     static const std::vector<KindModelSlots> rows = {
+        {"O KURAGE", {ZX_MODEL_SLOT(SteamvaultJellyfishSprite)}, Level::Steamvault},
+        {"O Crash TV",
+         {ZX_MODEL_SLOT(SteamvaultMonitors.crashTv), ZX_MODEL_SLOT(SteamvaultMonitors.crashTvShape),
+          ZX_MODEL_SLOT(SteamvaultMonitors.brokenTv), ZX_MODEL_SLOT(SteamvaultMonitors.brokenTvShape),
+          ZX_MODEL_SLOT(SteamvaultMonitors.crashTvPieces), ZX_MODEL_SLOT(SteamvaultMonitors.roboTv),
+          ZX_MODEL_SLOT(SteamvaultMonitors.roboScreen)},
+         Level::Steamvault},
+        {"O ROBO TV", {ZX_MODEL_SLOT(SteamvaultMonitors.roboTv), ZX_MODEL_SLOT(SteamvaultMonitors.roboScreen)}, Level::Steamvault},
+        {"O SUB TV", {ZX_MODEL_SLOT(SteamvaultMonitors.subTv)}, Level::Steamvault},
+        {"O BANJI",
+         {ZX_MODEL_SLOT(SteamvaultMonitors.wall[0]), ZX_MODEL_SLOT(SteamvaultMonitors.wall[1]),
+          ZX_MODEL_SLOT(SteamvaultMonitors.wallShape)},
+         Level::Steamvault},
         {"O BREAK GLASS",
          {ZX_MODEL_SLOT(SteamvaultBursts.glass), ZX_MODEL_SLOT(SteamvaultBursts.glassShape),
           ZX_MODEL_SLOT(SteamvaultBursts.glassPieces), ZX_MODEL_SLOT(DebrisModelTable[0]),
@@ -692,7 +745,8 @@ TexlistGroup actGroups[kActs] = {Group(0, act0Packs), Group(1, act1Packs), Group
 } // namespace
 
 const SteamvaultActTexlistSet SteamvaultActTexlists = {&act.steamvault1, &act.surface,     &act.column,
-                                                       &act.steamvault2, &act.steamvault3, &act.steamvault4};
+                                                       &act.steamvault2, &act.steamvault3, &act.steamvault4,
+                                                       &act.robotv};
 
 float SteamvaultGroundHeight(int actNumber, float x, float y, float z, float fallback) {
     bool found = false;
@@ -728,6 +782,10 @@ void BindSteamvaultStageData() {
         BuildBreakables();
         BuildColourBoxes();
         BuildBursts();
+        BuildMonitors();
+        // The jellyfish: five looks of 6 pixels, glowing in their drawer's colour.
+        static Sprite jellyfish{{0.0f, 0.0f, 0.0f}, 1.0f, 1.0f, 0, stand_in::NoTextures(), stand_in::Frames(6, kJellyfishLooks)};
+        SteamvaultJellyfishSprite = &jellyfish;
         // The switch gate: a plate 82 wide and 62 high at scale 0.
         SteamvaultSwitches.gate = stand_in::BoxNode(
             {{0.0f, kGateHalfHeight, 0.0f}, {kGateHalfWidth, kGateHalfHeight, 1.2f}}, 0xFF9A3A3A);

@@ -35,6 +35,9 @@ INDEX_BASE = 0x00740000
 LAND_PACKS = {"STEAMVAULT01": 4, "STEAMVAULT02": 4, "STEAMVAULT03": 4, "STEAMVAULT04": 4}
 WATER_PACK, WATER_FRAMES = "STEAMVAULT_SUIMEN", 14
 GROUP_TEXTURES = 8
+# The talking monitor's message: 69 numbered pictures (each shows its
+# number, so a frame tells which one the screen reads).
+MESSAGE_PACK, MESSAGE_PICTURES = "ROBOTV", 69
 STAGE_DATA = "stages/steamvault/stage_data.cpp"
 LIST_FILE = "stages/steamvault/object_list.cpp"
 ELEVATOR_FILES = ("stages/steamvault/elevator.h", "stages/steamvault/elevator.cpp")
@@ -83,7 +86,8 @@ def group_packs():
         if body is None:
             raise cpp_tables.TableError("no %s in %s" % (array, STAGE_DATA))
         names += [n for n in re.findall(r'\{"([^"]+)", &', body.group(1)) if n not in names]
-    return [(n, WATER_FRAMES if n == WATER_PACK else GROUP_TEXTURES) for n in names]
+    return [(n, WATER_FRAMES if n == WATER_PACK else MESSAGE_PICTURES if n == MESSAGE_PACK else GROUP_TEXTURES)
+            for n in names]
 
 
 ROADS = [(act, tuple(a), tuple(b), width) for act, a, b, width in game_tables.rows("SteamvaultRoads", STAGE_DATA)]
@@ -162,6 +166,9 @@ def breakables_row():
         record(0, "O HIYOKOYUKA", along(0, 60.0, 200.0)),
         record(0, "O HIYOKOYUKA", along(0, 300.0, 260.0), parameters=(-1.0, 0.0, 0.0)),
         record(0, "O SUIMEN", along(0, 250.0, -350.0, -6.0), parameters=(3.0, 0.0, 0.0)),
+        # The jellyfish tank, twenty in a box 80 x 60 x 80 (its count the
+        # low byte of its z rotation), right of the road by the cabin.
+        record(0, "O KURAGE", along(0, 40.0, -250.0, 40.0), rotation=(0, 0, 20), parameters=(40.0, 30.0, 40.0)),
     ] + [record(0, "O SUIMEN", (basin[1][0], basin[1][1] + 2.0, basin[1][2] - 160.0 * k), parameters=(float(k), 0.0, 0.0))
          for k in range(3)]
 
@@ -196,7 +203,7 @@ def act0_gub_records():
 
 def act1_records():
     end = road(1, 4)
-    return [elevator(1)] + rings(1, 200.0, 60.0, 4) + rings(1, 200.0, 300.0, 6, index=1) + decorations_row(1) + boxes_row() + [
+    return [elevator(1)] + rings(1, 200.0, 60.0, 4) + rings(1, 200.0, 300.0, 6, index=1) + decorations_row(1) + boxes_row() + monitors_row() + [
         record(1, "O BALOON", (end[1][0], end[1][1] + 20.0, end[1][2])),
     ]
 
@@ -218,6 +225,20 @@ def boxes_row():
     for colour, side in zip(range(4, 8), (90.0, 60.0, -60.0, -90.0)):
         out.append(record(1, "O BOX SWITCH", along(1, 30.0, side, 6.0, index=4), parameters=(float(colour), 0.0, 0.0)))
     return out
+
+
+def monitors_row():
+    """Act 1's monitor room past the first holes: the large monitor (it
+    stands at its own place, facing +z, whatever the set says, and hangs
+    its talking monitor over the holes itself), two small monitors either
+    side of it and the monitor wall off the road's left edge."""
+    x, y, z = 540.0, 153.0, -2789.4
+    return [
+        record(1, "O Crash TV", (x, y, z), rotation=(0, 0x4000, 0)),
+        record(1, "O SUB TV", (x - 60.0, y + 70.0, z + 10.0), rotation=(0, 0x4000, 0)),
+        record(1, "O SUB TV", (x + 60.0, y + 70.0, z + 10.0), rotation=(0, 0x4000, 0)),
+        record(1, "O BANJI", (400.0, 150.0, -2720.0), rotation=(0, 0x4000, 0)),
+    ]
 
 
 CRANE_SWITCH = 7
