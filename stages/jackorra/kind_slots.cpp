@@ -22,6 +22,7 @@
 #include "stages/jackorra/statue.h"
 #include "stages/jackorra/swarms.h"
 #include "stages/jackorra/table_lamps.h"
+#include "stages/jackorra/table_signs.h"
 #include "stages/jackorra/targets.h"
 #include "stages/jackorra/zibex_statue.h"
 #include "stages/jackorra/stage_data.h"
@@ -95,6 +96,15 @@ void RegisterJackorraTableKindSlots() {
          hall},
         {"PianTama", {ZX_MODEL_SLOT(JackorraHoppingEgg.base), ZX_MODEL_SLOT(JackorraHoppingEgg.egg)}, hall},
         {"Tanemono", {ZX_MODEL_SLOT(FlipPictureModels[0])}, hall},
+        {"StarNeon", {ZX_MODEL_SLOT(JackorraTableSigns.star)}, hall},
+        {"YajiNeon", {ZX_MODEL_SLOT(JackorraTableSigns.arrow)}, hall},
+        {"Densyoku", {ZX_MODEL_SLOT(JackorraTableSigns.chain)}, hall},
+        {"KazariYaji",
+         {ZX_MODEL_SLOT(JackorraTableSigns.decorArrows[0]), ZX_MODEL_SLOT(JackorraTableSigns.decorArrows[1]),
+          ZX_MODEL_SLOT(JackorraTableSigns.decorArrows[2]), ZX_MODEL_SLOT(JackorraTableSigns.decorArrows[3])},
+         hall},
+        {"BigStar", {ZX_MODEL_SLOT(BigStarSprite.frames)}, hall},
+        {"Loop", {ZX_MODEL_SLOT(SparkleSprite.frames)}, hall},
         {"PianPach", {ZX_MODEL_SLOT(JackorraTableDecor.figures[0])}, hall},
         {"PianWalk", {ZX_MODEL_SLOT(JackorraTableDecor.figures[1])}, hall},
         {"PianFish", {ZX_MODEL_SLOT(JackorraTableDecor.figures[2])}, hall},

@@ -11,9 +11,10 @@
 // (97-103), the turning floor pieces and the lanes (104-108), the drop
 // targets, gates, glass wall and coin cannons (109-115), the slot machine
 // (116), the cards (117), the idea lamps (120-121), the lamp field, gate
-// door and delayed kicker (122-124), the hopping egg and the figures
-// (130-134), the flip picture (135), the die (139) and the chasing neon
-// (140). The rest of the two tables' pieces (92-141) and the rest of the
+// door and delayed kicker (122-124), the neon signs and light chains
+// (127-129), the hopping egg and the figures (130-134), the flip picture,
+// the decorative arrow, the sparkle ring and the star (135-138), the die
+// (139) and the chasing neon (140). The rest of the two tables' pieces (92-141) and the rest of the
 // hall (142-183) are named here and come with their routines; a kind
 // without one is never spawned. Rows 184-205 hold no kind.
 #include <iterator>
@@ -43,6 +44,7 @@
 #include "stages/jackorra/swarms.h"
 #include "stages/jackorra/table_camera.h"
 #include "stages/jackorra/table_lamps.h"
+#include "stages/jackorra/table_signs.h"
 #include "stages/jackorra/targets.h"
 #include "stages/jackorra/terrain_anim.h"
 
@@ -164,18 +166,18 @@ constexpr ObjectListEntry kKinds[] = {
     {kTaskWork, 3, 0, 0.0f, 0, EmergencyKickerMain, "Emergency"}, // 124
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "SitaAlEgg"}, // 125
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "UeAlEgg"}, // 126
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "StarNeon"}, // 127
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "YajiNeon"}, // 128
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "Densyoku"}, // 129
+    {kTaskWork, 3, 0, 0.0f, 0, NeonCycleMain<NeonFamily::Star>, "StarNeon"}, // 127
+    {kTaskWork, 3, 0, 0.0f, 0, NeonCycleMain<NeonFamily::Arrow>, "YajiNeon"}, // 128
+    {kTaskWork, 3, 0, 0.0f, 0, NeonCycleMain<NeonFamily::Chain>, "Densyoku"}, // 129
     {kTaskWork, 3, 0, 0.0f, 0, HoppingEggMain, "PianTama"}, // 130
     {kTaskWork, 3, 0, 0.0f, 0, FigureMain<0>, "PianPach"}, // 131
     {kTaskWork, 3, 0, 0.0f, 0, FigureMain<2>, "PianFish"}, // 132
     {kTaskWork, 3, 0, 0.0f, 0, FigureMain<3>, "PianSlee"}, // 133
     {kTaskWork, 3, 0, 0.0f, 0, FigureMain<1>, "PianWalk"}, // 134
     {kTaskWork, 3, 0, 0.0f, 0, FlipPictureMain, "Tanemono"}, // 135
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "KazariYaji"}, // 136
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "Loop"}, // 137
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "BigStar"}, // 138
+    {kTaskWork, 3, 0, 0.0f, 0, DecorArrowMain, "KazariYaji"}, // 136
+    {kTaskWork, 3, 0, 0.0f, 0, SparkleRingMain, "Loop"}, // 137
+    {kTaskWork, 3, 0, 0.0f, 0, BigStarMain, "BigStar"}, // 138
     {kTaskWork, 3, 0, 0.0f, 0, DieMain, "Saico"}, // 139
     {kTaskWork, 3, 0, 0.0f, 0, ChasingNeonMain, "Neon"}, // 140
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "Neonkabe"}, // 141

@@ -30,6 +30,7 @@
 #include "stages/jackorra/statue.h"
 #include "stages/jackorra/swarms.h"
 #include "stages/jackorra/table_lamps.h"
+#include "stages/jackorra/table_signs.h"
 #include "stages/jackorra/targets.h"
 #include "stages/jackorra/jackorra.h"
 
@@ -229,6 +230,7 @@ void BindJackorraStageData() {
         BuildTableDecorModels();
         BuildHoppingEggModels();
         BuildFlipPictureModels();
+        BuildTableSignModels();
     }
     for (int act = 0; act < kActs; ++act) LandTableSlots[Level::Jackorra * kLandActCount + act] = &landTables[act];
 }

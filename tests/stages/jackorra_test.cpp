@@ -3147,6 +3147,7 @@ TEST_F(JackorraTableTest, FiveCardsSpunOutFillTheHandWhichIsScoredAndPaid) {
 } // namespace
 
 #include "stages/jackorra/table_lamps.h"
+#include "stages/jackorra/table_signs.h"
 
 namespace {
 
@@ -3348,6 +3349,102 @@ TEST_F(JackorraTableTest, TheFlipPictureTurnsToItsNextPictureEveryThirtyOneFrame
     ASSERT_EQ(changes.size(), 23u);
     for (size_t i = 0; i < changes.size(); ++i) EXPECT_EQ(changes[i], 31 * static_cast<int>(i + 1));
     EXPECT_EQ(last, 1) << "past the last picture it starts again";
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(JackorraTableTest, NeonSignsBlinkTheirPicturesAtTheirPitchAndChainsChaseThroughThree) {
+    // Each kind's own model, its pictures read off the model's materials
+    // as drawn: star 0/1, arrows frame + 2 x kind, chains two pictures a
+    // frame, (3 x (kind - 4) + frame) x 2 + 9 and + 8.
+    const struct {
+        TaskFunc main;
+        float kindParameter;
+        uint8_t kind;
+        std::vector<std::vector<uint32_t>> pictures; // per frame, per material
+    } cases[] = {
+        {NeonCycleMain<NeonFamily::Star>, 0.0f, 0, {{0}, {1}}},
+        {NeonCycleMain<NeonFamily::Star>, 1.0f, 0, {{0}, {1}}},
+        {NeonCycleMain<NeonFamily::Arrow>, 0.0f, 1, {{2}, {3}}},
+        {NeonCycleMain<NeonFamily::Arrow>, 1.0f, 2, {{4}, {5}}},
+        {NeonCycleMain<NeonFamily::Arrow>, 0.5f, 3, {{6}, {7}}},
+        {NeonCycleMain<NeonFamily::Chain>, 0.0f, 4, {{9, 8}, {11, 10}, {13, 12}}},
+        {NeonCycleMain<NeonFamily::Chain>, 1.0f, 5, {{15, 14}, {17, 16}, {19, 18}}},
+        {NeonCycleMain<NeonFamily::Chain>, 2.0f, 6, {{21, 20}, {23, 22}, {25, 24}}},
+    };
+    constexpr int kPitch = 3;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.kind));
+        Task* sign = Place(c.main, {0.0f, 0.0f, 0.0f}, 0, {1.0f, c.kindParameter, static_cast<float>(kPitch)});
+        ASSERT_EQ(NeonKind(sign->work), c.kind);
+        const ObjectNode* node = c.kind == 0 ? JackorraTableSigns.star
+                                 : c.kind < 4 ? JackorraTableSigns.arrow
+                                              : JackorraTableSigns.chain;
+        ASSERT_NE(node, nullptr);
+        const int frames = static_cast<int>(c.pictures.size());
+        for (int pass = 1; pass <= kPitch * (frames + 1); ++pass) {
+            sign->exec(sign);
+            const int want = (pass / kPitch) % frames;
+            ASSERT_EQ(NeonFrame(sign->work), want) << "pass " << pass;
+            const std::vector<uint32_t>& shown = c.pictures[static_cast<size_t>(want)];
+            EXPECT_EQ(static_cast<const Model*>(node->model)->materials[0].texture, shown[0]);
+            if (shown.size() > 1) EXPECT_EQ(static_cast<const Model*>(node->child->model)->materials[0].texture, shown[1]);
+        }
+    }
+}
+
+TEST_F(JackorraTableTest, TheDecorativeArrowStepsItsFourModelsEveryFiveFramesAndTheStarAtItsPitch) {
+    Task* arrow = Place(DecorArrowMain, {0.0f, 20.0f, 0.0f}, 0, {1.0f, 1.0f, 1.0f});
+    for (int pass = 1; pass <= 5 * 9; ++pass) {
+        arrow->exec(arrow);
+        ASSERT_EQ(DecorArrowFrame(arrow->work), (pass / 5) % 4) << "pass " << pass;
+    }
+    for (float pitch : {1.0f, 4.0f}) {
+        SCOPED_TRACE(pitch);
+        Task* star = Place(BigStarMain, {0.0f, 30.0f, 0.0f}, 0, {1.0f, 0.0f, pitch});
+        const int step = static_cast<int>(pitch);
+        for (int pass = 1; pass <= step * 10; ++pass) {
+            star->exec(star);
+            ASSERT_EQ(BigStarFrame(star->work), (pass / step) % 8) << "pass " << pass;
+        }
+    }
+}
+
+TEST_F(JackorraTableTest, ABallThroughTheSparkleRingPullsItInToTenOnceThenItOpensBackToForty) {
+    Task* ring = Place(SparkleRingMain, {0.0f, 5.0f, 0.0f});
+    ASSERT_EQ(ring->exec, SparkleRingExec);
+    EXPECT_EQ(SparkleRadius(ring->work), kSparkleRadius);
+    // Away from it nothing moves but the sparkles, a frame every third pass.
+    player_->work->position = {0.0f, 300.0f, 0.0f};
+    for (int pass = 1; pass <= 30; ++pass) {
+        Touch(ring);
+        ASSERT_EQ(SparkleFrame(ring->work), (pass / 3) % 8);
+    }
+    EXPECT_EQ(SparkleRadius(ring->work), kSparkleRadius);
+
+    // The ball sits in it: one pull, 38 then 2 less a pass down to 10,
+    // then 2 more a pass back to 40, the ball still there.
+    player_->work->position = {0.0f, 5.0f, 0.0f};
+    std::vector<float> radii;
+    for (int pass = 0; pass < 40; ++pass) {
+        Touch(ring);
+        radii.push_back(SparkleRadius(ring->work));
+    }
+    std::vector<float> want;
+    for (float r = 36.0f; r >= 10.0f; r -= 2.0f) want.push_back(r);
+    for (float r = 12.0f; r <= 40.0f; r += 2.0f) want.push_back(r);
+    while (want.size() < radii.size()) want.push_back(40.0f);
+    EXPECT_EQ(radii, want);
+
+    // Out and through again: a second pull.
+    player_->work->position = {0.0f, 300.0f, 0.0f};
+    Touch(ring);
+    Touch(ring);
+    player_->work->position = {0.0f, 5.0f, 0.0f};
+    Touch(ring);
+    EXPECT_EQ(SparkleRadius(ring->work), 36.0f);
 }
 
 } // namespace

@@ -32,7 +32,7 @@ INDEX_BASE = 0x00790000
 LAND_PACKS = {"OBJ_JACKORRA8": 16, "OBJ_JACKORRA2": 16}
 # The hall's object pack holds the sign's eight frames at 140-147, and is
 # labelled: each decoration shows its own picture number.
-OBJECT_PACKS = {"OBJ_JACKORRA9": 148, "OBJ_JACKORRA_E": 16}
+OBJECT_PACKS = {"OBJ_JACKORRA9": 148, "OBJ_JACKORRA_E": 32}
 LABELLED_OBJECT_PACKS = {"OBJ_JACKORRA9"}
 BALLS_TEXTURE = "hyoji_balls_e"
 
@@ -360,6 +360,23 @@ def card_records():
             for slot in range(13)]
 
 
+# The second table's signs along the deck's left edge: a star neon, an
+# arrow neon of each of its three kinds and a light chain (size, kind, frames
+# a picture), the decorative arrow and the star sprite; the sparkle ring
+# stands on the ball's roll past the ring heaps.
+SIGN_EDGE_X = -640.0
+
+
+def sign_records():
+    out = [record("StarNeon", (SIGN_EDGE_X, TABLE_B_DECK, 20.0), parameters=(1.0, 0.0, 20.0))]
+    out += [record("YajiNeon", (SIGN_EDGE_X, TABLE_B_DECK, 50.0 + 25.0 * i), parameters=(1.0, kind, 15.0))
+            for i, kind in enumerate((0.0, 1.0, 0.5))]
+    out += [record("Densyoku", (SIGN_EDGE_X, TABLE_B_DECK, 130.0), parameters=(1.0, 0.5, 10.0)),
+            record("KazariYaji", (SIGN_EDGE_X, TABLE_B_DECK + 20.0, 160.0), parameters=(1.0, 1.0, 1.0)),
+            record("BigStar", (SIGN_EDGE_X, TABLE_B_DECK + 30.0, 190.0), parameters=(1.0, 0.0, 4.0))]
+    return out + [record("Loop", (TABLE_B_ROLL_X, TABLE_B_DECK + 5.0, 250.0))]
+
+
 def act3_records():
     points = [(TABLE_B_ROLL_X, TABLE_B_DECK, 110.0 + 13.0 * heap) for heap in range(RING_HEAPS)]
     out = rings_at([p for p in points for _ in range(RINGS_A_HEAP)], 5.0) + swarm_records(*SWARMS_ELSEWHERE[3])
@@ -372,7 +389,7 @@ def act3_records():
     # The four figures along the deck's right edge.
     out += [record(name, (-220.0, TABLE_B_DECK, 40.0 + 40.0 * i))
             for i, name in enumerate(("PianPach", "PianWalk", "PianFish", "PianSlee"))]
-    return out + card_records()
+    return out + card_records() + sign_records()
 
 
 # Brakklod hunts in the hall (his own set file, code "D"): the hunt draws

@@ -1,0 +1,267 @@
+#include "stages/jackorra/table_signs.h"
+
+#include "core/draw/drawing.h"
+#include "core/draw/late_draw.h"
+#include "core/draw/model_drawers.h"
+#include "core/draw/scene_state.h"
+#include "core/draw/stage_fog.h"
+#include "core/draw/stand_in_models.h"
+#include "core/frame.h"
+#include "core/task.h"
+#include "core/work.h"
+#include "objects/range_out.h"
+#include "platform/kv/draw_state.h"
+#include "platform/kv/matrix_stack.h"
+#include "platform/kv/model.h"
+#include "stages/jackorra/jackorra.h"
+#include "stages/jackorra/table_hits.h"
+
+TableSignModels JackorraTableSigns{};
+Sprite BigStarSprite{{0, 0, 0}, 1.0f, 1.0f, 0, nullptr, nullptr};
+Sprite SparkleSprite{{0, 0, 0}, 0.3f, 0.3f, 0, nullptr, nullptr};
+
+namespace {
+
+constexpr uint8_t kKindCollision = 4;
+constexpr int kSpriteFrames = 8;
+constexpr uint8_t kSparkleFrameStep = 3;
+constexpr uint16_t kShrinking = 0x0100;
+constexpr uint32_t kSparkleAttributes = kPrimSpriteAlpha;
+
+const CollisionEntry kSparkleSphere = {0, kShapeSphere, 0, 0, 0, {0, 0, 0}, 10.0f, 0, 0, 0, {0, 0, 0}};
+
+// A neon keeps its kind in the mode, its frame in byte B and its pass count
+// in the object word. The arrow its frame in the mode and its countdown in
+// byte B; the star its timer in the object word and its frame in byte B;
+// the ring its radius in the object word, its countdown in byte B and its
+// sprite frame in the mode.
+uint32_t& Passes(TaskWork* tw) { return tw->objectWord; }
+uint8_t& Frame(TaskWork* tw) { return tw->spareByteB; }
+uint8_t& Countdown(TaskWork* tw) { return tw->spareByteB; }
+float& Radius(TaskWork* tw) { return tw->objectFloat; }
+
+// Its pass count reaches the third parameter: back to 0, and true.
+bool PitchReached(TaskWork* tw) {
+    if (static_cast<float>(++Passes(tw)) < tw->scale.z) return false;
+    Passes(tw) = 0;
+    return true;
+}
+
+ObjectNode* NeonModel(uint8_t kind) {
+    if (kind == 0) return JackorraTableSigns.star;
+    return kind < NeonFamily::Chain ? JackorraTableSigns.arrow : JackorraTableSigns.chain;
+}
+
+void SetPicture(ObjectNode* node, uint32_t texture) {
+    if (node == nullptr || node->model == nullptr) return;
+    static_cast<Model*>(node->model)->materials[0].texture = texture;
+}
+
+// Turned to face the camera where it stands.
+void FaceCamera() {
+    if (CameraView == nullptr) return;
+    if (CameraView->rotation.y) kvRotateY(nullptr, CameraView->rotation.y);
+    if (CameraView->rotation.x) kvRotateX(nullptr, CameraView->rotation.x);
+}
+
+} // namespace
+
+uint8_t NeonKindFor(uint8_t family, float parameterY) {
+    if (family == NeonFamily::Star) return 0;
+    const uint8_t variant = parameterY == 0.0f ? 0 : parameterY == 1.0f ? 1 : 2;
+    return static_cast<uint8_t>(family + variant);
+}
+uint8_t NeonKind(const TaskWork* tw) { return static_cast<uint8_t>(tw->mode); }
+uint8_t NeonFrame(const TaskWork* tw) { return tw->spareByteB; }
+
+uint32_t NeonTexture(uint8_t kind, uint8_t frame, int material) {
+    if (kind == 0) return frame;
+    if (kind < NeonFamily::Chain) return frame + 2u * kind;
+    const uint32_t pair = 3u * (kind - NeonFamily::Chain) + frame;
+    return pair * 2 + (material == 0 ? 9u : 8u);
+}
+
+template <uint8_t Family>
+void NeonCycleMain(Task* task) {
+    TaskWork* tw = task->work;
+    tw->mode = static_cast<int8_t>(NeonKindFor(Family, tw->scale.y));
+    Frame(tw) = 0;
+    Passes(tw) = 0;
+    task->exec = NeonCycleExec;
+    task->display = NeonCycleDisplay;
+    task->destructor = NullFunction;
+}
+template void NeonCycleMain<NeonFamily::Star>(Task*);
+template void NeonCycleMain<NeonFamily::Arrow>(Task*);
+template void NeonCycleMain<NeonFamily::Chain>(Task*);
+
+// Signs blink between two pictures, chains chase through three.
+void NeonCycleExec(Task* task) {
+    TaskWork* tw = task->work;
+    if (PitchReached(tw)) {
+        if (NeonKind(tw) < NeonFamily::Chain) Frame(tw) = static_cast<uint8_t>((Frame(tw) - 1) & 1);
+        else Frame(tw) = static_cast<uint8_t>((Frame(tw) + 1) % 3);
+    }
+    NeonCycleDisplay(task);
+}
+
+void NeonCycleDisplay(Task* task) {
+    const TaskWork* tw = task->work;
+    const uint8_t kind = NeonKind(tw);
+    ObjectNode* node = NeonModel(kind);
+    if (LogicPassesLeft != 0 || node == nullptr) return;
+    SetPicture(node, NeonTexture(kind, NeonFrame(tw), 0));
+    if (kind >= NeonFamily::Chain) SetPicture(node->child, NeonTexture(kind, NeonFrame(tw), 1));
+    GetJackorraTexlist(kTableTexlistId);
+    kvPushMatrix(nullptr);
+    kvTranslate(nullptr, tw->position.x, tw->position.y, tw->position.z);
+    if (tw->rotation.y) kvRotateY(nullptr, tw->rotation.y);
+    kvScale(nullptr, tw->scale.x, tw->scale.x, tw->scale.x);
+    DrawObjectCulled(node, tw->scale.x);
+    kvPopMatrix1();
+}
+
+uint8_t DecorArrowFrame(const TaskWork* tw) { return static_cast<uint8_t>(tw->mode); }
+
+void DecorArrowMain(Task* task) {
+    task->work->mode = 0;
+    Countdown(task->work) = kDecorArrowFrames;
+    task->exec = DecorArrowExec;
+    task->display = DecorArrowDisplay;
+    task->destructor = NullFunction;
+}
+
+void DecorArrowExec(Task* task) {
+    TaskWork* tw = task->work;
+    if (--Countdown(tw) == 0) {
+        Countdown(tw) = kDecorArrowFrames;
+        tw->mode = static_cast<int8_t>((tw->mode + 1) & 3);
+    }
+    DecorArrowDisplay(task);
+}
+
+// Sorted with the see-through things, pulled well in front of them.
+void DecorArrowDisplay(Task* task) {
+    const TaskWork* tw = task->work;
+    const ObjectNode* node = JackorraTableSigns.decorArrows[DecorArrowFrame(tw) & 3];
+    if (LogicPassesLeft != 0 || node == nullptr) return;
+    GetJackorraTexlist(kTableTexlistId);
+    kvPushMatrix(nullptr);
+    kvTranslate(nullptr, tw->position.x, tw->position.y, tw->position.z);
+    if (tw->rotation.y) kvRotateY(nullptr, tw->rotation.y);
+    kvScale(nullptr, tw->scale.x, tw->scale.y, tw->scale.z);
+    SetLateDepthBias(kDecorArrowDepthBias);
+    DrawModelCulledSorted(static_cast<Model*>(node->model), 1, 1.0f);
+    SetLateDepthBias(0.0f);
+    kvPopMatrix1();
+}
+
+uint8_t BigStarFrame(const TaskWork* tw) { return tw->spareByteB; }
+
+void BigStarMain(Task* task) {
+    Passes(task->work) = 0;
+    Frame(task->work) = 0;
+    task->exec = BigStarExec;
+    task->display = BigStarDisplay;
+    task->destructor = NullFunction;
+}
+
+void BigStarExec(Task* task) {
+    TaskWork* tw = task->work;
+    if (PitchReached(tw)) Frame(tw) = static_cast<uint8_t>((Frame(tw) + 1) % kSpriteFrames);
+    BigStarDisplay(task);
+}
+
+void BigStarDisplay(Task* task) {
+    const TaskWork* tw = task->work;
+    if (LogicPassesLeft != 0 || BigStarSprite.frames == nullptr) return;
+    Sprite star = BigStarSprite;
+    star.scaleX *= tw->scale.x;
+    star.scaleY *= tw->scale.x;
+    kvPushMatrix(nullptr);
+    kvTranslate(nullptr, tw->position.x, tw->position.y, tw->position.z);
+    FaceCamera();
+    LateDrawWorldSprite(&star, SpriteInModel{}, BigStarFrame(tw), kSparkleAttributes, 0);
+    kvPopMatrix1();
+}
+
+float SparkleRadius(const TaskWork* tw) { return tw->objectFloat; }
+uint8_t SparkleFrame(const TaskWork* tw) { return static_cast<uint8_t>(tw->mode); }
+
+void SparkleRingMain(Task* task) {
+    TaskWork* tw = task->work;
+    InitCollision(task, &kSparkleSphere, 1, kKindCollision);
+    Radius(tw) = kSparkleRadius;
+    Countdown(tw) = kSparkleFrameStep;
+    tw->mode = 0;
+    task->exec = SparkleRingExec;
+    task->display = SparkleRingDisplay;
+    task->destructor = NullFunction;
+}
+
+// A ball passing through pulls the ring in to 10; then it opens out again.
+void SparkleRingExec(Task* task) {
+    if (KillIfOutOfRangeSq(task, kSparkleRangeSq)) return;
+    TaskWork* tw = task->work;
+    if (TableFreshHit(tw)) {
+        Radius(tw) = kSparkleHitRadius;
+        tw->flags |= kTableHitLatch | kShrinking;
+    }
+    if (Radius(tw) != kSparkleRadius) {
+        if (tw->flags & kShrinking) {
+            Radius(tw) -= kSparkleStep;
+            if (Radius(tw) <= kSparkleSmallest) {
+                Radius(tw) = kSparkleSmallest;
+                tw->flags &= static_cast<uint16_t>(~kShrinking);
+            }
+        } else {
+            Radius(tw) = Radius(tw) + kSparkleStep > kSparkleRadius ? kSparkleRadius : Radius(tw) + kSparkleStep;
+        }
+    }
+    if (--Countdown(tw) == 0) {
+        Countdown(tw) = kSparkleFrameStep;
+        tw->mode = static_cast<int8_t>((tw->mode + 1) % kSpriteFrames);
+    }
+    SparkleRingDisplay(task);
+    RegisterTableShapes(tw);
+}
+
+// Sixteen glowing sparkles round the ring, each turned to the camera.
+void SparkleRingDisplay(Task* task) {
+    const TaskWork* tw = task->work;
+    if (LogicPassesLeft != 0 || SparkleSprite.frames == nullptr) return;
+    SetBlendMode(BlendSlot::Source, BlendFactor::SrcAlpha);
+    SetBlendMode(BlendSlot::Destination, BlendFactor::One);
+    FogOff();
+    for (int i = 0; i < kSparkles; ++i) {
+        const int32_t a = i * (65536 / kSparkles);
+        kvPushMatrix(nullptr);
+        kvTranslate(nullptr, tw->position.x, tw->position.y, tw->position.z);
+        if (tw->rotation.y) kvRotateY(nullptr, tw->rotation.y);
+        if (tw->rotation.x) kvRotateX(nullptr, tw->rotation.x);
+        if (tw->rotation.z) kvRotateZ(nullptr, tw->rotation.z);
+        kvTranslate(nullptr, kvSin(a) * SparkleRadius(tw), kvCos(a) * SparkleRadius(tw), 0.0f);
+        LateDrawWorldSprite(&SparkleSprite, SpriteInModel{}, SparkleFrame(tw), kSparkleAttributes, 0);
+        kvPopMatrix1();
+    }
+    FogOn();
+    SetBlendMode(BlendSlot::Destination, BlendFactor::InvSrcAlpha);
+}
+
+// Stand-ins: the neons flat panels showing the table pack's pictures, the
+// chain two rows of bulbs; the arrow's frames a point growing longer; the
+// sprites plain frames.
+void BuildTableSignModels() {
+    TableSignModels& m = JackorraTableSigns;
+    m.star = stand_in::TexturedBoxNode({{0, 8.0f, 0}, {8.0f, 8.0f, 0.5f}}, 0);
+    m.arrow = stand_in::TexturedBoxNode({{0, 4.0f, 0}, {10.0f, 4.0f, 0.5f}}, 2);
+    m.chain = stand_in::TexturedBoxNode({{0, 6.0f, 0}, {16.0f, 1.5f, 0.5f}}, 9);
+    m.chain->child = stand_in::TexturedBoxNode({{0, 2.0f, 0}, {16.0f, 1.5f, 0.5f}}, 8);
+    const uint32_t colours[4] = {0xFFFF3030, 0xFFFF9030, 0xFFFFE030, 0xFFFFFF90};
+    for (int f = 0; f < 4; ++f)
+        m.decorArrows[f] = stand_in::BoxNode({{2.0f * static_cast<float>(f), 2.0f, 0}, {4.0f + 2.0f * static_cast<float>(f), 2.0f, 0.5f}}, colours[f]);
+    BigStarSprite.texlist = stand_in::NoTextures();
+    BigStarSprite.frames = stand_in::Frames(24, kSpriteFrames);
+    SparkleSprite.texlist = stand_in::NoTextures();
+    SparkleSprite.frames = stand_in::Frames(12, kSpriteFrames);
+}

@@ -1,0 +1,64 @@
+#pragma once
+// The tables' blinking neon signs and light chains, the decorative arrow,
+// the star sprite and the sparkle ring the ball passes through.
+#include <cstdint>
+
+#include "platform/kv/primitives.h"
+
+struct ObjectNode;
+struct Task;
+struct TaskWork;
+
+struct TableSignModels {
+    ObjectNode* star;            // "StarNeon"
+    ObjectNode* arrow;           // "YajiNeon"
+    ObjectNode* chain;           // "Densyoku": two parts, one material each
+    ObjectNode* decorArrows[4];  // "KazariYaji"'s four frames
+};
+extern TableSignModels JackorraTableSigns;
+extern Sprite BigStarSprite;     // eight frames
+extern Sprite SparkleSprite;     // the ring's eight frames
+
+// The neon families: the star's kind is 0, the arrow's 1-3 and the chain's
+// 4-6 by the second parameter (0, exactly 1.0, anything else).
+namespace NeonFamily {
+enum : uint8_t { Star = 0, Arrow = 1, Chain = 4 };
+}
+uint8_t NeonKindFor(uint8_t family, float parameterY);
+uint8_t NeonKind(const TaskWork* tw);
+uint8_t NeonFrame(const TaskWork* tw);
+// The picture material `material` (0, or 1 for a chain's second part) shows.
+uint32_t NeonTexture(uint8_t kind, uint8_t frame, int material);
+
+template <uint8_t Family>
+void NeonCycleMain(Task* task);
+void NeonCycleExec(Task* task);
+void NeonCycleDisplay(Task* task);
+
+// The decorative arrow: every 5 frames the next of its 4 models.
+constexpr uint8_t kDecorArrowFrames = 5;
+constexpr float kDecorArrowDepthBias = -37952.0f;
+uint8_t DecorArrowFrame(const TaskWork* tw);
+void DecorArrowMain(Task* task);
+void DecorArrowExec(Task* task);
+void DecorArrowDisplay(Task* task);
+
+// The star sprite: its frame advances each time its timer reaches its
+// third parameter.
+uint8_t BigStarFrame(const TaskWork* tw);
+void BigStarMain(Task* task);
+void BigStarExec(Task* task);
+void BigStarDisplay(Task* task);
+
+// The sparkle ring: sixteen sparkles on a circle of radius 40; a ball
+// passing shrinks it to 10, then it grows back.
+constexpr float kSparkleRadius = 40.0f, kSparkleHitRadius = 38.0f, kSparkleSmallest = 10.0f, kSparkleStep = 2.0f;
+constexpr float kSparkleRangeSq = 2250000.0f;
+constexpr int kSparkles = 16;
+float SparkleRadius(const TaskWork* tw);
+uint8_t SparkleFrame(const TaskWork* tw);
+void SparkleRingMain(Task* task);
+void SparkleRingExec(Task* task);
+void SparkleRingDisplay(Task* task);
+
+void BuildTableSignModels();
