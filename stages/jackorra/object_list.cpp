@@ -11,10 +11,10 @@
 // (97-103), the turning floor pieces and the lanes (104-108), the drop
 // targets, gates, glass wall and coin cannons (109-115), the slot machine
 // (116), the cards (117), the idea lamps (120-121), the lamp field, gate
-// door and delayed kicker (122-124), the neon signs and light chains
-// (127-129), the hopping egg and the figures (130-134), the flip picture,
+// door and delayed kicker (122-124), the egg capsules (125-126), the neon
+// signs and light chains (127-129), the hopping egg and the figures (130-134), the flip picture,
 // the decorative arrow, the sparkle ring and the star (135-138), the die
-// (139) and the chasing neon (140). The rest of the two tables' pieces (92-141) and the rest of the
+// (139), the chasing neon and the neon wall (140-141). The rest of the two tables' pieces (92-141) and the rest of the
 // hall (142-183) are named here and come with their routines; a kind
 // without one is never spawned. Rows 184-205 hold no kind.
 #include <iterator>
@@ -164,8 +164,8 @@ constexpr ObjectListEntry kKinds[] = {
     {kTaskWork, 3, 0, 0.0f, 0, LampFieldMain, "AkaAoMido"}, // 122
     {kTaskWork, 3, 0, 0.0f, 0, GateDoorMain, "BanjuDoor"}, // 123
     {kTaskWork, 3, 0, 0.0f, 0, EmergencyKickerMain, "Emergency"}, // 124
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "SitaAlEgg"}, // 125
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "UeAlEgg"}, // 126
+    {kTaskWork, 3, 0, 0.0f, 0, LoopEggMain<0>, "SitaAlEgg"}, // 125
+    {kTaskWork, 3, 0, 0.0f, 0, LoopEggMain<1>, "UeAlEgg"}, // 126
     {kTaskWork, 3, 0, 0.0f, 0, NeonCycleMain<NeonFamily::Star>, "StarNeon"}, // 127
     {kTaskWork, 3, 0, 0.0f, 0, NeonCycleMain<NeonFamily::Arrow>, "YajiNeon"}, // 128
     {kTaskWork, 3, 0, 0.0f, 0, NeonCycleMain<NeonFamily::Chain>, "Densyoku"}, // 129
@@ -180,7 +180,7 @@ constexpr ObjectListEntry kKinds[] = {
     {kTaskWork, 3, 0, 0.0f, 0, BigStarMain, "BigStar"}, // 138
     {kTaskWork, 3, 0, 0.0f, 0, DieMain, "Saico"}, // 139
     {kTaskWork, 3, 0, 0.0f, 0, ChasingNeonMain, "Neon"}, // 140
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "Neonkabe"}, // 141
+    {kTaskWork, 3, 0, 0.0f, 0, NeonWallMain, "Neonkabe"}, // 141
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O TSDOOR"}, // 142
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O SRDOOR"}, // 143
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O KKDOOR"}, // 144

@@ -1,5 +1,8 @@
 #include "stages/jackorra/table_signs.h"
 
+#include <cmath>
+#include <vector>
+
 #include "core/draw/drawing.h"
 #include "core/draw/late_draw.h"
 #include "core/draw/model_drawers.h"
@@ -9,6 +12,7 @@
 #include "core/frame.h"
 #include "core/task.h"
 #include "core/work.h"
+#include "objects/path.h"
 #include "objects/range_out.h"
 #include "platform/kv/draw_state.h"
 #include "platform/kv/matrix_stack.h"
@@ -248,6 +252,160 @@ void SparkleRingDisplay(Task* task) {
     SetBlendMode(BlendSlot::Destination, BlendFactor::InvSrcAlpha);
 }
 
+NeonWallModels JackorraNeonWall{};
+
+namespace {
+
+constexpr uint16_t kWallRunning = 0x0100;
+constexpr int kWallSlideFrames = 4;
+
+// The wall keeps its frame count in the object word; a panel its count in
+// byte B and its place in the wall in the mode.
+uint8_t& PanelCount(TaskWork* tw) { return tw->spareByteB; }
+
+Vec3 PanelPlace(int panel) { return {-50.0f + 20.0f * static_cast<float>(panel), 30.0f, 0.0f}; }
+
+void SlideWall() {
+    for (int m = 0; m < kNeonWallMeshes; ++m) {
+        ModelMesh* mesh = JackorraNeonWall.meshes[m];
+        if (mesh == nullptr || mesh->uvs == nullptr) continue;
+        for (int k = 0; k < kNeonWallSliding[m]; ++k) mesh->uvs[2 * k + 1] = static_cast<int16_t>(mesh->uvs[2 * k + 1] + kNeonWallSlide);
+    }
+}
+
+void DrawAt(const TaskWork* tw, ObjectNode* node) {
+    if (LogicPassesLeft != 0 || node == nullptr) return;
+    GetJackorraTexlist(kTableTexlistId);
+    kvPushMatrix(nullptr);
+    kvTranslate(nullptr, tw->position.x, tw->position.y, tw->position.z);
+    if (tw->rotation.y) kvRotateY(nullptr, tw->rotation.y);
+    DrawObjectCulled(node, 1.0f);
+    kvPopMatrix1();
+}
+
+} // namespace
+
+int NeonPanelModel(uint8_t count) {
+    if (count >= kNeonPanelSteady) return 2;
+    return count % kNeonPanelBlink < kNeonPanelBlinkOn ? 1 : 0;
+}
+uint8_t NeonPanelCount(const TaskWork* panel) { return panel->spareByteB; }
+
+void NeonWallMain(Task* task) {
+    const TaskWork* tw = task->work;
+    for (int i = 0; i < kNeonWallPanels; ++i) {
+        Task* panel = CreateChildTask(2, NeonPanelExec, task);
+        if (panel == nullptr) continue;
+        const Vec3 at = PanelPlace(i);
+        panel->work->mode = static_cast<int8_t>(i);
+        panel->work->position = {tw->position.x + at.x, tw->position.y + at.y, tw->position.z + at.z};
+        panel->work->rotation.y = tw->rotation.y;
+        PanelCount(panel->work) = 0;
+    }
+    Passes(task->work) = 0;
+    task->exec = NeonWallExec;
+    task->display = NeonWallDisplay;
+    task->destructor = DestroyChildTasks;
+}
+
+// The panels count only while the logic runs.
+void NeonWallExec(Task* task) {
+    TaskWork* tw = task->work;
+    tw->flags |= kWallRunning;
+    if (++Passes(tw) % kWallSlideFrames == 0) SlideWall();
+    DrawAt(tw, JackorraNeonWall.wall);
+    RunChildTasks(task);
+}
+
+void NeonWallDisplay(Task* task) {
+    task->work->flags &= static_cast<uint16_t>(~kWallRunning);
+    DrawAt(task->work, JackorraNeonWall.wall);
+    RunChildTasks(task);
+}
+
+void NeonPanelExec(Task* task) {
+    TaskWork* tw = task->work;
+    if (task->parent != nullptr && (task->parent->work->flags & kWallRunning) != 0) ++PanelCount(tw);
+    DrawAt(tw, JackorraNeonWall.panels[NeonPanelModel(PanelCount(tw))]);
+}
+
+LoopEggModels JackorraLoopEggs{};
+
+namespace {
+
+// An egg keeps its path in byte B, its frame in the object word and how far
+// round its loop it is in word A.
+float& EggFrame(TaskWork* tw) { return tw->objectFloat; }
+float& EggDistance(TaskWork* tw) { return tw->workFloatA; }
+
+const PathData* EggPath(const TaskWork* tw) { return JackorraLoopEggs.paths[tw->spareByteB & 1]; }
+
+} // namespace
+
+float LoopEggDistance(const TaskWork* tw) { return tw->workFloatA; }
+
+template <uint8_t Path>
+void LoopEggMain(Task* task) {
+    TaskWork* tw = task->work;
+    tw->spareByteB = Path;
+    EggFrame(tw) = 0.0f;
+    EggDistance(tw) = 0.0f;
+    task->exec = LoopEggExec;
+    task->display = LoopEggDisplay;
+    task->destructor = NullFunction;
+}
+template void LoopEggMain<0>(Task*);
+template void LoopEggMain<1>(Task*);
+
+void LoopEggExec(Task* task) {
+    TaskWork* tw = task->work;
+    EggFrame(tw) += kEggFrameStep;
+    if (EggFrame(tw) >= kEggFrames) EggFrame(tw) = 0.0f;
+    EggDistance(tw) += 1.0f;
+    if (EggDistance(tw) >= kEggLoopLengths[tw->spareByteB & 1]) EggDistance(tw) = 0.0f;
+    if (const PathData* path = EggPath(tw)) {
+        PathSample sample{};
+        sample.distance = EggDistance(tw);
+        GetPathPosition(path, &sample);
+        tw->position = sample.position;
+    }
+    LoopEggDisplay(task);
+}
+
+// Turned to the camera, sorted a little behind the table's see-through
+// pieces.
+void LoopEggDisplay(Task* task) {
+    const TaskWork* tw = task->work;
+    const ObjectNode* egg = JackorraLoopEggs.egg;
+    if (LogicPassesLeft != 0 || egg == nullptr) return;
+    GetJackorraTexlist(kTableTexlistId);
+    kvPushMatrix(nullptr);
+    kvTranslate(nullptr, tw->position.x, tw->position.y, tw->position.z);
+    if (CameraView != nullptr && CameraView->rotation.y) kvRotateY(nullptr, CameraView->rotation.y);
+    SetLateDepthBias(kEggDepthBias);
+    DrawModelCulledSorted(static_cast<Model*>(egg->model), 1, 1.0f);
+    SetLateDepthBias(0.0f);
+    kvPopMatrix1();
+}
+
+namespace {
+
+// Loop `which`: `points` corners round `centre`, as long as `length`.
+PathData* LoopPath(int which, Vec3 centre, float length, int points) {
+    static PathPoint store[2][32];
+    static PathData paths[2];
+    const float side = length / static_cast<float>(points);
+    const float radius = side / (2.0f * std::sin(3.14159265f / static_cast<float>(points)));
+    for (int i = 0; i < points; ++i) {
+        const Angle a = static_cast<Angle>(i * 65536 / points);
+        store[which][i] = {0, 0, side, centre.x + kvSin(a) * radius, centre.y, centre.z + kvCos(a) * radius};
+    }
+    paths[which] = {kPathLooping, 0, static_cast<uint16_t>(points), length, store[which], nullptr};
+    return &paths[which];
+}
+
+} // namespace
+
 // Stand-ins: the neons flat panels showing the table pack's pictures, the
 // chain two rows of bulbs; the arrow's frames a point growing longer; the
 // sprites plain frames.
@@ -264,4 +422,23 @@ void BuildTableSignModels() {
     BigStarSprite.frames = stand_in::Frames(24, kSpriteFrames);
     SparkleSprite.texlist = stand_in::NoTextures();
     SparkleSprite.frames = stand_in::Frames(12, kSpriteFrames);
+    // The wall six strips of the table pack's pictures stood on end, the
+    // panels dark, lit and steady boxes.
+    NeonWallModels& w = JackorraNeonWall;
+    std::vector<ObjectNode*> strips;
+    for (int m = 0; m < kNeonWallMeshes; ++m) {
+        Model* band = stand_in::TexturedBand({{-50.0f + 20.0f * static_cast<float>(m), 0.0f, 0.0f}, {9.0f, 0.0f, 25.0f}},
+                                             static_cast<uint32_t>(3 + m), 4);
+        w.meshes[m] = &band->meshes[0];
+        ObjectNode* strip = stand_in::Node(band);
+        strip->rotation[0] = -16384;
+        strips.push_back(strip);
+    }
+    w.wall = stand_in::Group({strips[0], strips[1], strips[2], strips[3], strips[4], strips[5]});
+    const uint32_t panels[kNeonPanelModels] = {0xFF402040, 0xFFFF40FF, 0xFF40FFFF};
+    for (int k = 0; k < kNeonPanelModels; ++k) w.panels[k] = stand_in::BoxNode({{0, 0, 1.0f}, {8.0f, 8.0f, 1.0f}}, panels[k]);
+    // The eggs circle the second table's deck, 40 and 60 above it.
+    JackorraLoopEggs.paths[0] = LoopPath(0, {-430.0f, -200.0f, 100.0f}, kEggLoopLengths[0], 16);
+    JackorraLoopEggs.paths[1] = LoopPath(1, {-430.0f, -180.0f, 100.0f}, kEggLoopLengths[1], 24);
+    JackorraLoopEggs.egg = stand_in::BoxNode(stand_in::Sphere({0, 0, 0}, 6.0f), 0xFFFFE0A0);
 }

@@ -5,7 +5,9 @@
 
 #include "platform/kv/primitives.h"
 
+struct ModelMesh;
 struct ObjectNode;
+struct PathData;
 struct Task;
 struct TaskWork;
 
@@ -60,5 +62,42 @@ uint8_t SparkleFrame(const TaskWork* tw);
 void SparkleRingMain(Task* task);
 void SparkleRingExec(Task* task);
 void SparkleRingDisplay(Task* task);
+
+// The neon wall: its meshes' pictures slide up 32 every fourth frame, and
+// its six panels each blink their first two models for 100 frames of 256,
+// then show their third.
+constexpr int kNeonWallMeshes = 6, kNeonWallPanels = 6, kNeonPanelModels = 3;
+constexpr int16_t kNeonWallSlide = 32;
+constexpr uint8_t kNeonPanelSteady = 100, kNeonPanelBlink = 25, kNeonPanelBlinkOn = 11;
+// How many coordinates of each wall mesh slide.
+constexpr int kNeonWallSliding[kNeonWallMeshes] = {8, 8, 4, 4, 4, 4};
+struct NeonWallModels {
+    ObjectNode* wall;
+    ModelMesh* meshes[kNeonWallMeshes];
+    ObjectNode* panels[kNeonPanelModels];
+};
+extern NeonWallModels JackorraNeonWall;
+// The model (0-2) a panel at its count shows.
+int NeonPanelModel(uint8_t count);
+uint8_t NeonPanelCount(const TaskWork* panel);
+void NeonWallMain(Task* task);
+void NeonWallExec(Task* task);
+void NeonWallDisplay(Task* task);
+void NeonPanelExec(Task* task);
+
+// The egg capsules circling the second table on their loop paths (0 of
+// 1114, 1 of 1844), a unit a frame.
+constexpr float kEggLoopLengths[2] = {1114.0f, 1844.0f};
+constexpr float kEggFrames = 19.0f, kEggFrameStep = 0.1f, kEggDepthBias = 250.0f;
+struct LoopEggModels {
+    PathData* paths[2];
+    ObjectNode* egg;
+};
+extern LoopEggModels JackorraLoopEggs;
+float LoopEggDistance(const TaskWork* tw);
+template <uint8_t Path>
+void LoopEggMain(Task* task);
+void LoopEggExec(Task* task);
+void LoopEggDisplay(Task* task);
 
 void BuildTableSignModels();

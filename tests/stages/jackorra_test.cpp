@@ -3147,6 +3147,7 @@ TEST_F(JackorraTableTest, FiveCardsSpunOutFillTheHandWhichIsScoredAndPaid) {
 } // namespace
 
 #include "stages/jackorra/table_lamps.h"
+#include "objects/path.h"
 #include "stages/jackorra/table_signs.h"
 
 namespace {
@@ -3445,6 +3446,84 @@ TEST_F(JackorraTableTest, ABallThroughTheSparkleRingPullsItInToTenOnceThenItOpen
     player_->work->position = {0.0f, 5.0f, 0.0f};
     Touch(ring);
     EXPECT_EQ(SparkleRadius(ring->work), 36.0f);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(JackorraTableTest, TheNeonWallSlidesItsPicturesEveryFourthFrameAndItsPanelsBlinkThenHold) {
+    const struct {
+        int count, model;
+    } shown[] = {{0, 1}, {10, 1}, {11, 0}, {24, 0}, {25, 1}, {35, 1}, {36, 0}, {99, 0}, {100, 2}, {255, 2}};
+    for (const auto& c : shown) EXPECT_EQ(NeonPanelModel(static_cast<uint8_t>(c.count)), c.model) << c.count;
+
+    CurrentAct = JackorraAct::TableB;
+    Task* wall = Place(NeonWallMain, {-450.0f, -240.0f, -140.0f});
+    ASSERT_EQ(wall->exec, NeonWallExec);
+    std::vector<Task*> panels;
+    for (Task* c = wall->firstChild; c != nullptr; c = c->next)
+        if (c->exec == NeonPanelExec) panels.push_back(c);
+    ASSERT_EQ(panels.size(), static_cast<size_t>(kNeonWallPanels));
+    std::vector<std::vector<int16_t>> before;
+    for (ModelMesh* mesh : JackorraNeonWall.meshes) {
+        ASSERT_NE(mesh, nullptr);
+        before.emplace_back(mesh->uvs, mesh->uvs + 2 * 12);
+    }
+    for (int pass = 1; pass <= 260; ++pass) {
+        wall->exec(wall);
+        wall->display(wall); // a drawn-only pass counts nothing
+    }
+    for (Task* p : panels) EXPECT_EQ(NeonPanelCount(p->work), 260 % 256);
+    // 65 slides of 32 on the second coordinate of the first 8 or 4 pairs.
+    const int16_t slid = static_cast<int16_t>(65 * kNeonWallSlide);
+    for (int m = 0; m < kNeonWallMeshes; ++m) {
+        SCOPED_TRACE(m);
+        const int16_t* uvs = JackorraNeonWall.meshes[m]->uvs;
+        for (int k = 0; k < 12; ++k) {
+            EXPECT_EQ(uvs[2 * k], before[m][2 * k]);
+            const int16_t want = k < kNeonWallSliding[m] ? static_cast<int16_t>(before[m][2 * k + 1] + slid)
+                                                          : before[m][2 * k + 1];
+            EXPECT_EQ(uvs[2 * k + 1], want) << "pair " << k;
+        }
+    }
+    FreeTask(wall);
+}
+
+TEST_F(JackorraTableTest, TheEggCapsulesRunRoundTheirLoopsAUnitAFrameAndStartAgainAtTheirLength) {
+    CurrentAct = JackorraAct::TableB;
+    const TaskFunc mains[2] = {LoopEggMain<0>, LoopEggMain<1>};
+    for (int path = 0; path < 2; ++path) {
+        SCOPED_TRACE(path);
+        Task* egg = Place(mains[path], {-430.0f, -200.0f, 0.0f});
+        ASSERT_EQ(egg->exec, LoopEggExec);
+        const int length = static_cast<int>(kEggLoopLengths[path]);
+        ASSERT_NE(JackorraLoopEggs.paths[path], nullptr);
+        EXPECT_FLOAT_EQ(JackorraLoopEggs.paths[path]->totalLength, kEggLoopLengths[path]);
+        Vec3 last = egg->work->position;
+        Vec3 first{};
+        for (int pass = 1; pass <= length; ++pass) {
+            egg->exec(egg);
+            const Vec3 at = egg->work->position;
+            if (pass == 1) first = at;
+            if (pass > 1) {
+                const float step = std::hypot(at.x - last.x, at.y - last.y, at.z - last.z);
+                // A unit along the loop: across one of its corners a little
+                // less in a straight line.
+                ASSERT_LE(step, 1.001f) << "pass " << pass;
+                ASSERT_GE(step, 0.97f) << "pass " << pass;
+            }
+            last = at;
+            ASSERT_EQ(LoopEggDistance(egg->work), pass == length ? 0.0f : static_cast<float>(pass));
+        }
+        // Round once: back where the loop starts, then on as before.
+        const PathPoint& start = JackorraLoopEggs.paths[path]->points[0];
+        EXPECT_NEAR(last.x, start.x, 1e-3f);
+        EXPECT_NEAR(last.z, start.z, 1e-3f);
+        egg->exec(egg);
+        EXPECT_NEAR(egg->work->position.x, first.x, 1e-3f);
+        EXPECT_NEAR(egg->work->position.z, first.z, 1e-3f);
+    }
 }
 
 } // namespace
