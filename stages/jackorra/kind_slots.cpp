@@ -109,6 +109,7 @@ void RegisterJackorraTableKindSlots() {
          {ZX_MODEL_SLOT(JackorraNeonWall.wall), ZX_MODEL_SLOT(JackorraNeonWall.panels[0]),
           ZX_MODEL_SLOT(JackorraNeonWall.panels[1]), ZX_MODEL_SLOT(JackorraNeonWall.panels[2])},
          hall},
+        {"CardUV", {ZX_MODEL_SLOT(JackorraCardUv.panels[0].model)}, hall},
         {"SitaAlEgg", {ZX_MODEL_SLOT(JackorraLoopEggs.egg), ZX_MODEL_SLOT(JackorraLoopEggs.paths[0])}, hall},
         {"UeAlEgg", {ZX_MODEL_SLOT(JackorraLoopEggs.egg), ZX_MODEL_SLOT(JackorraLoopEggs.paths[1])}, hall},
         {"PianPach", {ZX_MODEL_SLOT(JackorraTableDecor.figures[0])}, hall},

@@ -1,22 +1,23 @@
-// Jackorra's object list: one list of 206 kinds for acts 0-3. The common
-// kinds come first (0-13); then ours: the goal gem (14, the shared gem with
-// this level's models), the spiked ball Brakklod hunts (15), the hall's
-// decorations (16-52), the golden statue, its fragments and its box
-// (53-60), the gold pile and wall (61-62), the water tank and the flies
-// (63-64), the launcher, the mud and its drain (65-67), the circling
-// runners (68-71), guide point, puffs and lamps (72-76), the ring machine,
-// collision shapes and rimmed platforms (77-82), the neon sign, the land
-// animation, the hook (83-85) and the fan (86); the tables' flippers and
-// plunger (87-91), the table camera (96), the bumpers, slings and posts
-// (97-103), the turning floor pieces and the lanes (104-108), the drop
-// targets, gates, glass wall and coin cannons (109-115), the slot machine
-// (116), the cards (117), the idea lamps (120-121), the lamp field, gate
-// door and delayed kicker (122-124), the egg capsules (125-126), the neon
-// signs and light chains (127-129), the hopping egg and the figures (130-134), the flip picture,
-// the decorative arrow, the sparkle ring and the star (135-138), the die
-// (139), the chasing neon and the neon wall (140-141). The rest of the two tables' pieces (92-141) and the rest of the
-// hall (142-183) are named here and come with their routines; a kind
-// without one is never spawned. Rows 184-205 hold no kind.
+// Jackorra's object list: one list of 206 kinds for acts 0-3. The common kinds
+// come first (0-13); then ours: the goal gem (14, the shared gem with this
+// level's models), the spiked ball Brakklod hunts (15), the hall's decorations
+// (16-52), the golden statue, its fragments and its box (53-60), the gold pile
+// and wall (61-62), the water tank and the flies (63-64), the launcher, the
+// mud and its drain (65-67), the circling runners (68-71), guide point, puffs
+// and lamps (72-76), the ring machine, collision shapes and rimmed platforms
+// (77-82), the neon sign, the land animation, the hook (83-85) and the fan
+// (86); the tables' flippers and plunger (87-91), the table camera (96), the
+// bumpers, slings and posts (97-103), the turning floor pieces and the lanes
+// (104-108), the drop targets, gates, glass wall and coin cannons (109-115),
+// the slot machine (116), the cards (117), the card game's scrolling panels
+// (119), the idea lamps (120-121), the lamp field, gate door and delayed
+// kicker (122-124), the egg capsules (125-126), the neon signs and light
+// chains (127-129), the hopping egg and the figures (130-134), the flip
+// picture, the decorative arrow, the sparkle ring and the star (135-138), the
+// die (139), the chasing neon and the neon wall (140-141). The rest of the two
+// tables' pieces (92-95, 118) and the rest of the hall (142-183) are named
+// here and come with their routines; a kind without one is never spawned. Rows
+// 184-205 hold no kind.
 #include <iterator>
 
 #include "core/ids.h"
@@ -158,7 +159,7 @@ constexpr ObjectListEntry kKinds[] = {
     {kTaskWork, 3, 0, 0.0f, 0, SlotMachineMain, "Roll"}, // 116
     {kTaskWork, 3, 0, 0.0f, 0, CardMain, "Card"}, // 117
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "CardDisp"}, // 118
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "CardUV"}, // 119
+    {kTaskWork, 3, 0, 0.0f, 0, CardUvMain, "CardUV"}, // 119
     {kTaskWork, 3, 0, 0.0f, 0, IdeaMain, "Idea"}, // 120
     {kTaskWork, 3, 0, 0.0f, 0, IdeacapMain, "Ideacap"}, // 121
     {kTaskWork, 3, 0, 0.0f, 0, LampFieldMain, "AkaAoMido"}, // 122

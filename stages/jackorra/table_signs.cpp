@@ -406,6 +406,49 @@ PathData* LoopPath(int which, Vec3 centre, float length, int points) {
 
 } // namespace
 
+CardUvModels JackorraCardUv{};
+
+uint16_t CardUvCounter(const TaskWork* tw) { return static_cast<uint16_t>(tw->objectWord & 0xFFF); }
+
+void ApplyCardUvPanel(int i, uint16_t counter, int16_t* buffer) {
+    UvScrollEntry& e = JackorraCardUv.panels[i].scroll;
+    if (e.mesh == nullptr || e.own == nullptr || e.count > kCardUvPairs) return;
+    CopyShiftedUvs(e.own, static_cast<uint16_t>(e.vStep * counter), buffer, static_cast<uint16_t>(e.uStep * counter),
+                   e.count);
+    e.mesh->uvs = buffer;
+}
+
+void CardUvMain(Task* task) {
+    for (CardUvPanel& p : JackorraCardUv.panels) SaveUvScrollOriginals(&p.scroll, 1);
+    task->work->objectWord = 0;
+    task->exec = CardUvExec;
+    task->display = CardUvDisplay;
+    task->destructor = NullFunction;
+}
+
+void CardUvExec(Task* task) {
+    TaskWork* tw = task->work;
+    tw->objectWord = (tw->objectWord + 1) & 0xFFF;
+    CardUvDisplay(task);
+}
+
+void CardUvDisplay(Task* task) {
+    const TaskWork* tw = task->work;
+    if (LogicPassesLeft != 0) return;
+    GetJackorraTexlist(kTableTexlistId);
+    int16_t buffer[2 * kCardUvPairs];
+    for (int i = 0; i < kCardUvPanels; ++i) {
+        CardUvPanel& p = JackorraCardUv.panels[i];
+        if (p.model == nullptr) continue;
+        ApplyCardUvPanel(i, CardUvCounter(tw), buffer);
+        kvPushMatrix(nullptr);
+        kvTranslate(nullptr, tw->position.x + p.at.x, tw->position.y + p.at.y, tw->position.z + p.at.z);
+        DrawObjectCulled(p.model, 1.0f);
+        kvPopMatrix1();
+        RestoreUvScroll(&p.scroll, 1);
+    }
+}
+
 // Stand-ins: the neons flat panels showing the table pack's pictures, the
 // chain two rows of bulbs; the arrow's frames a point growing longer; the
 // sprites plain frames.
@@ -437,6 +480,16 @@ void BuildTableSignModels() {
     w.wall = stand_in::Group({strips[0], strips[1], strips[2], strips[3], strips[4], strips[5]});
     const uint32_t panels[kNeonPanelModels] = {0xFF402040, 0xFFFF40FF, 0xFF40FFFF};
     for (int k = 0; k < kNeonPanelModels; ++k) w.panels[k] = stand_in::BoxNode({{0, 0, 1.0f}, {8.0f, 8.0f, 1.0f}}, panels[k]);
+    // The card game's panels: strips of the table pack's pictures in a row,
+    // sliding at their own steps.
+    const uint16_t steps[kCardUvPanels][2] = {{8, 0}, {0, 8}, {16, 0}, {0, 16}, {4, 4}, {32, 0}, {0, 32}};
+    for (int i = 0; i < kCardUvPanels; ++i) {
+        Model* band = stand_in::TexturedBand({{0, 0, 0}, {10.0f, 0.5f, 10.0f}}, static_cast<uint32_t>(10 + i), 4);
+        CardUvPanel& p = JackorraCardUv.panels[i];
+        p.model = stand_in::Node(band);
+        p.at = {-90.0f + 30.0f * static_cast<float>(i), 0.0f, 0.0f};
+        p.scroll = {&band->meshes[0], kCardUvPairs, steps[i][0], steps[i][1], nullptr};
+    }
     // The eggs circle the second table's deck, 40 and 60 above it.
     JackorraLoopEggs.paths[0] = LoopPath(0, {-430.0f, -200.0f, 100.0f}, kEggLoopLengths[0], 16);
     JackorraLoopEggs.paths[1] = LoopPath(1, {-430.0f, -180.0f, 100.0f}, kEggLoopLengths[1], 24);

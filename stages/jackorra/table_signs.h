@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "platform/kv/primitives.h"
+#include "stages/jackorra/hall_kinds.h"
 
 struct ModelMesh;
 struct ObjectNode;
@@ -99,5 +100,25 @@ template <uint8_t Path>
 void LoopEggMain(Task* task);
 void LoopEggExec(Task* task);
 void LoopEggDisplay(Task* task);
+
+// The scrolling panels of the card game: seven models, each drawn with its
+// pictures shifted by a shared 12-bit count times its own steps.
+constexpr int kCardUvPanels = 7, kCardUvPairs = 12;
+struct CardUvPanel {
+    ObjectNode* model;
+    Vec3 at;              // from the object's place
+    UvScrollEntry scroll; // its mesh, pairs and steps; its own pairs
+};
+struct CardUvModels {
+    CardUvPanel panels[kCardUvPanels];
+};
+extern CardUvModels JackorraCardUv;
+uint16_t CardUvCounter(const TaskWork* tw);
+// Points panel `i`'s mesh at its pairs shifted for `counter`, written into
+// `buffer` (kCardUvPairs pairs); RestoreUvScroll points it back.
+void ApplyCardUvPanel(int i, uint16_t counter, int16_t* buffer);
+void CardUvMain(Task* task);
+void CardUvExec(Task* task);
+void CardUvDisplay(Task* task);
 
 void BuildTableSignModels();

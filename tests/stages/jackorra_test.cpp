@@ -3527,3 +3527,34 @@ TEST_F(JackorraTableTest, TheEggCapsulesRunRoundTheirLoopsAUnitAFrameAndStartAga
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(JackorraTableTest, TheCardPanelsDrawTheirPicturesShiftedByTheSharedCountTimesTheirStepsAndKeepTheirOwn) {
+    CurrentAct = JackorraAct::TableB;
+    Task* panels = Place(CardUvMain, {-450.0f, -240.0f, -70.0f});
+    ASSERT_EQ(panels->exec, CardUvExec);
+    std::vector<std::vector<int16_t>> own;
+    for (const CardUvPanel& p : JackorraCardUv.panels) {
+        ASSERT_NE(p.scroll.mesh, nullptr);
+        own.emplace_back(p.scroll.mesh->uvs, p.scroll.mesh->uvs + 2 * p.scroll.count);
+    }
+    for (int pass = 1; pass <= 4096 + 5; ++pass) panels->exec(panels);
+    // The count runs in 12 bits: 4101 passes leave it at 5.
+    ASSERT_EQ(CardUvCounter(panels->work), 5);
+    for (int i = 0; i < kCardUvPanels; ++i) {
+        SCOPED_TRACE(i);
+        const UvScrollEntry& e = JackorraCardUv.panels[i].scroll;
+        // Drawn, the mesh is back on its own pairs.
+        ASSERT_EQ(std::vector<int16_t>(e.mesh->uvs, e.mesh->uvs + 2 * e.count), own[static_cast<size_t>(i)]);
+        int16_t shifted[2 * kCardUvPairs];
+        ApplyCardUvPanel(i, CardUvCounter(panels->work), shifted);
+        for (int k = 0; k < e.count; ++k) {
+            EXPECT_EQ(e.mesh->uvs[2 * k], static_cast<int16_t>(own[i][2 * k] + ((e.uStep * 5) & 0xFFF)));
+            EXPECT_EQ(e.mesh->uvs[2 * k + 1], static_cast<int16_t>(own[i][2 * k + 1] + ((e.vStep * 5) & 0xFFF)));
+        }
+        RestoreUvScroll(&JackorraCardUv.panels[i].scroll, 1);
+    }
+}
+
+} // namespace

@@ -375,6 +375,9 @@ def sign_records():
             record("KazariYaji", (SIGN_EDGE_X, TABLE_B_DECK + 20.0, 160.0), parameters=(1.0, 1.0, 1.0)),
             record("BigStar", (SIGN_EDGE_X, TABLE_B_DECK + 30.0, 190.0), parameters=(1.0, 0.0, 4.0))]
     out.append(record("Loop", (TABLE_B_ROLL_X, TABLE_B_DECK + 5.0, 250.0)))
+    # The card game's scrolling panels in front of the cards (their seven
+    # strips stand in a row from 90 left of its place);
+    out.append(record("CardUV", (CARD_FIRST_X + 200.0, TABLE_B_DECK, CARD_ROW_Z + 30.0)))
     # The neon wall behind the cards; the two egg capsules, which run their
     # own loops round the deck wherever they are placed.
     out += [record("Neonkabe", (CARD_FIRST_X + 200.0, TABLE_B_DECK, CARD_ROW_Z - 40.0)),
