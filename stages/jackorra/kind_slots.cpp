@@ -15,6 +15,7 @@
 #include "stages/jackorra/guides_lamps.h"
 #include "stages/jackorra/hook.h"
 #include "stages/jackorra/lanes.h"
+#include "stages/jackorra/mirror_ball.h"
 #include "stages/jackorra/neon_sign.h"
 #include "stages/jackorra/ring_machine.h"
 #include "stages/jackorra/runners.h"
@@ -131,6 +132,7 @@ void RegisterJackorraKindSlots() {
           ZX_MODEL_SLOT(JackorraGemModels.gems[2])},
          hall},
         {"O KIN", {ZX_MODEL_SLOT(GoldPileModel)}, hall},
+        {"O MB", {ZX_MODEL_SLOT(MirrorBallModel)}, hall},
         ZX_DECORATION_ROW("O LIGHTA", 0),
         ZX_DECORATION_ROW("O LIGHTB", 1),
         ZX_DECORATION_ROW("O FKA", 2),

@@ -14,10 +14,10 @@
 // kicker (122-124), the egg capsules (125-126), the neon signs and light
 // chains (127-129), the hopping egg and the figures (130-134), the flip
 // picture, the decorative arrow, the sparkle ring and the star (135-138), the
-// die (139), the chasing neon and the neon wall (140-141). The rest of the two
-// tables' pieces (92-95, 118) and the rest of the hall (142-183) are named
-// here and come with their routines; a kind without one is never spawned. Rows
-// 184-205 hold no kind.
+// die (139), the chasing neon and the neon wall (140-141); the hall's mirror
+// ball (175). The rest of the two tables' pieces (92-95, 118) and the rest of
+// the hall (142-183) are named here and come with their routines; a kind
+// without one is never spawned. Rows 184-205 hold no kind.
 #include <iterator>
 
 #include "core/ids.h"
@@ -34,6 +34,7 @@
 #include "stages/jackorra/guides_lamps.h"
 #include "stages/jackorra/hook.h"
 #include "stages/jackorra/lanes.h"
+#include "stages/jackorra/mirror_ball.h"
 #include "stages/jackorra/mud.h"
 #include "stages/jackorra/neon_sign.h"
 #include "stages/jackorra/puffs.h"
@@ -215,7 +216,7 @@ constexpr ObjectListEntry kKinds[] = {
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O KINKA"}, // 172
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O LION"}, // 173
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O MANF"}, // 174
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O MB"}, // 175
+    {kTaskWork, 3, 0, 0.0f, 0, MirrorBallMain, "O MB"}, // 175
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O SARM"}, // 176
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O SHAT1"}, // 177
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O SHAT2"}, // 178

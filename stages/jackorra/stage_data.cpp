@@ -21,6 +21,7 @@
 #include "stages/jackorra/flippers.h"
 #include "stages/jackorra/hook.h"
 #include "stages/jackorra/lanes.h"
+#include "stages/jackorra/mirror_ball.h"
 #include "stages/jackorra/neon_sign.h"
 #include "stages/jackorra/terrain_anim.h"
 #include "stages/jackorra/ring_machine.h"
@@ -231,6 +232,7 @@ void BindJackorraStageData() {
         BuildHoppingEggModels();
         BuildFlipPictureModels();
         BuildTableSignModels();
+        BuildMirrorBallModel();
     }
     for (int act = 0; act < kActs; ++act) LandTableSlots[Level::Jackorra * kLandActCount + act] = &landTables[act];
 }

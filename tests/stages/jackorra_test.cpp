@@ -2692,6 +2692,7 @@ TEST_F(JackorraTableTest, ThePairCancelsTheBallsSidewaysMotionPushesItUpAndPaysN
 } // namespace
 
 #include "stages/jackorra/lanes.h"
+#include "stages/jackorra/mirror_ball.h"
 
 namespace {
 
@@ -3555,6 +3556,45 @@ TEST_F(JackorraTableTest, TheCardPanelsDrawTheirPicturesShiftedByTheSharedCountT
         }
         RestoreUvScroll(&JackorraCardUv.panels[i].scroll, 1);
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(JackorraHallKindsTest, TheMirrorBallTurnsTheHallsLightsWithItAndPutsTheWholeTurnBackWhenItGoes) {
+    EXPECT_EQ(MirrorBallStep(0.0f), 364);  // 2 degrees
+    EXPECT_EQ(MirrorBallStep(1.0f), 546);  // 3
+    EXPECT_EQ(MirrorBallStep(-2.0f), 0);
+    EXPECT_EQ(MirrorBallStep(-3.0f), -182);
+    // Made where the hall's lights stood at 0x1234: turning 3 degrees a
+    // pass, the lights follow; gone, they stand at 0x1234 again (the whole
+    // turn, not its low byte).
+    JackorraState.lightTurn = 0x1234;
+    Task* ball = CreateTask(kTaskWork, 3, MirrorBallMain);
+    ball->work->scale = {1.0f, 0.0f, 0.0f};
+    ball->exec(ball);
+    ASSERT_EQ(ball->exec, MirrorBallExec);
+    EXPECT_EQ(MirrorBallSavedLightAngle(ball->work), 0x1234);
+    for (int pass = 1; pass <= 150; ++pass) {
+        ball->exec(ball);
+        ASSERT_EQ(ball->work->rotation.y, (546 * pass) & 0xFFFF);
+        ASSERT_EQ(JackorraState.lightTurn, ball->work->rotation.y);
+    }
+    // In another act it leaves the lights alone, and puts nothing back.
+    CurrentAct = JackorraAct::LowerArea;
+    JackorraState.lightTurn = 77;
+    ball->exec(ball);
+    EXPECT_EQ(JackorraState.lightTurn, 77);
+    DestroyTask(ball);
+    EXPECT_EQ(JackorraState.lightTurn, 77);
+    CurrentAct = JackorraAct::Hall;
+    Task* again = CreateTask(kTaskWork, 3, MirrorBallMain);
+    again->exec(again);
+    again->exec(again);
+    EXPECT_NE(JackorraState.lightTurn, 77);
+    DestroyTask(again);
+    EXPECT_EQ(JackorraState.lightTurn, 77);
 }
 
 } // namespace
