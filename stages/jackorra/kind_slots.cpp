@@ -13,6 +13,7 @@
 #include "stages/jackorra/flippers.h"
 #include "stages/jackorra/gold.h"
 #include "stages/jackorra/guides_lamps.h"
+#include "stages/jackorra/hall_signs.h"
 #include "stages/jackorra/hook.h"
 #include "stages/jackorra/lanes.h"
 #include "stages/jackorra/mirror_ball.h"
@@ -133,6 +134,7 @@ void RegisterJackorraKindSlots() {
          hall},
         {"O KIN", {ZX_MODEL_SLOT(GoldPileModel)}, hall},
         {"O MB", {ZX_MODEL_SLOT(MirrorBallModel)}, hall},
+        {"O CRYSTAL", {ZX_MODEL_SLOT(HallCrystalModel)}, hall},
         ZX_DECORATION_ROW("O LIGHTA", 0),
         ZX_DECORATION_ROW("O LIGHTB", 1),
         ZX_DECORATION_ROW("O FKA", 2),

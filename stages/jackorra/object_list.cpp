@@ -14,10 +14,10 @@
 // kicker (122-124), the egg capsules (125-126), the neon signs and light
 // chains (127-129), the hopping egg and the figures (130-134), the flip
 // picture, the decorative arrow, the sparkle ring and the star (135-138), the
-// die (139), the chasing neon and the neon wall (140-141); the hall's mirror
-// ball (175). The rest of the two tables' pieces (92-95, 118) and the rest of
-// the hall (142-183) are named here and come with their routines; a kind
-// without one is never spawned. Rows 184-205 hold no kind.
+// die (139), the chasing neon and the neon wall (140-141); the hall's crystal
+// (166) and mirror ball (175). The rest of the two tables' pieces (92-95, 118)
+// and the rest of the hall (142-183) are named here and come with their
+// routines; a kind without one is never spawned. Rows 184-205 hold no kind.
 #include <iterator>
 
 #include "core/ids.h"
@@ -32,6 +32,7 @@
 #include "stages/jackorra/flippers.h"
 #include "stages/jackorra/gold.h"
 #include "stages/jackorra/guides_lamps.h"
+#include "stages/jackorra/hall_signs.h"
 #include "stages/jackorra/hook.h"
 #include "stages/jackorra/lanes.h"
 #include "stages/jackorra/mirror_ball.h"
@@ -207,7 +208,7 @@ constexpr ObjectListEntry kKinds[] = {
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O KAZE"}, // 163
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O KAZF"}, // 164
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O KAZG"}, // 165
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O CRYSTAL"}, // 166
+    {kTaskWork, 3, 0, 0.0f, 0, HallCrystalMain, "O CRYSTAL"}, // 166
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O DMGSPHERE"}, // 167
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O HAGURUMA"}, // 168
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O HAND"}, // 169

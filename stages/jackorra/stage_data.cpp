@@ -17,6 +17,7 @@
 #include "stages/jackorra/decorations.h"
 #include "stages/jackorra/gold.h"
 #include "stages/jackorra/guides_lamps.h"
+#include "stages/jackorra/hall_signs.h"
 #include "stages/jackorra/fan.h"
 #include "stages/jackorra/flippers.h"
 #include "stages/jackorra/hook.h"
@@ -233,6 +234,7 @@ void BindJackorraStageData() {
         BuildFlipPictureModels();
         BuildTableSignModels();
         BuildMirrorBallModel();
+        BuildHallCrystalModel();
     }
     for (int act = 0; act < kActs; ++act) LandTableSlots[Level::Jackorra * kLandActCount + act] = &landTables[act];
 }

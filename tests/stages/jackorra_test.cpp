@@ -2693,6 +2693,7 @@ TEST_F(JackorraTableTest, ThePairCancelsTheBallsSidewaysMotionPushesItUpAndPaysN
 
 #include "stages/jackorra/lanes.h"
 #include "stages/jackorra/mirror_ball.h"
+#include "stages/jackorra/hall_signs.h"
 
 namespace {
 
@@ -3595,6 +3596,48 @@ TEST_F(JackorraHallKindsTest, TheMirrorBallTurnsTheHallsLightsWithItAndPutsTheWh
     EXPECT_NE(JackorraState.lightTurn, 77);
     DestroyTask(again);
     EXPECT_EQ(JackorraState.lightTurn, 77);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(JackorraHallKindsTest, TheCrystalSpinsAndIsSolidOnlyOnPassesItIsSeen) {
+    RecordedView view;
+    // The view 300 behind the origin along -z, looking along +z.
+    kvLoadIdentity(nullptr);
+    kvTranslate(nullptr, 0.0f, 0.0f, 300.0f);
+    Task* seen = CreateTask(kTaskWork, 3, HallCrystalMain);
+    seen->work->rotation = {100, 0, 200};
+    seen->exec(seen);
+    ASSERT_EQ(seen->exec, HallCrystalExec);
+    EXPECT_EQ(seen->work->rotation.x, 0);
+    EXPECT_EQ(seen->work->rotation.z, 0);
+    Task* behind = CreateTask(kTaskWork, 3, HallCrystalMain);
+    behind->work->position = {0.0f, 0.0f, -560.0f};
+    behind->exec(behind);
+    ASSERT_EQ(behind->exec, HallCrystalExec);
+    for (int pass = 1; pass <= 200; ++pass) {
+        view.Clear();
+        seen->exec(seen);
+        ASSERT_EQ(HallCrystalSpin(seen->work), static_cast<uint16_t>(kCrystalSpin * pass));
+        ASSERT_GT(view.Draws(), 0);
+        view.Clear();
+        behind->exec(behind);
+        ASSERT_EQ(HallCrystalSpin(behind->work), 0);
+        ASSERT_EQ(view.Draws(), 0);
+    }
+    EXPECT_EQ(HallCrystalPasses(seen->work), 200);
+    EXPECT_EQ(HallCrystalPasses(behind->work), 0);
+    // Registered on its seen passes, it is solid: the ball at it touches it.
+    player_->work->position = {0.0f, 10.0f, 0.0f};
+    CollisionEntry body{};
+    body.shape = kShapeSphere;
+    body.a = 5.0f;
+    InitCollision(player_, &body, 1, 0);
+    RegisterCollision(player_->work);
+    RunCollisionChecks();
+    EXPECT_NE(seen->work->collision->flags & kCollisionHit, 0u);
 }
 
 } // namespace

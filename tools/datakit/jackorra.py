@@ -162,6 +162,8 @@ def machine_records():
     # The mirror ball hangs over the road's side, turning 3 degrees a pass.
     x, y, z = beside(240.0, 130.0)
     out.append(record("O MB", (x, y + 150.0, z), parameters=(1.0, 0.0, 0.0)))
+    # A crystal spinning beside the road.
+    out.append(record("O CRYSTAL", beside(280.0, 70.0)))
     for k, name in enumerate(("O CCYL2", "O CCAP", "O CRECT2")):
         out.append(record(name, beside(470.0 + 30.0 * k, -110.0), parameters=SHAPE_SIZES))
     return out
