@@ -390,15 +390,16 @@ void LoopEggDisplay(Task* task) {
 
 namespace {
 
-// Loop `which`: `points` corners round `centre`, as long as `length`.
-PathData* LoopPath(int which, Vec3 centre, float length, int points) {
+// Loop `which`: `points` corners from `start`, as long as `length`.
+PathData* LoopPath(int which, Vec3 start, float length, int points) {
     static PathPoint store[2][32];
     static PathData paths[2];
     const float side = length / static_cast<float>(points);
     const float radius = side / (2.0f * std::sin(3.14159265f / static_cast<float>(points)));
+    // The first corner at `start`, the loop round the point `radius` behind it.
     for (int i = 0; i < points; ++i) {
         const Angle a = static_cast<Angle>(i * 65536 / points);
-        store[which][i] = {0, 0, side, centre.x + kvSin(a) * radius, centre.y, centre.z + kvCos(a) * radius};
+        store[which][i] = {0, 0, side, start.x + kvSin(a) * radius, start.y, start.z - radius + kvCos(a) * radius};
     }
     paths[which] = {kPathLooping, 0, static_cast<uint16_t>(points), length, store[which], nullptr};
     return &paths[which];
@@ -490,8 +491,9 @@ void BuildTableSignModels() {
         p.at = {-90.0f + 30.0f * static_cast<float>(i), 0.0f, 0.0f};
         p.scroll = {&band->meshes[0], kCardUvPairs, steps[i][0], steps[i][1], nullptr};
     }
-    // The eggs circle the second table's deck, 40 and 60 above it.
-    JackorraLoopEggs.paths[0] = LoopPath(0, {-430.0f, -200.0f, 100.0f}, kEggLoopLengths[0], 16);
-    JackorraLoopEggs.paths[1] = LoopPath(1, {-430.0f, -180.0f, 100.0f}, kEggLoopLengths[1], 24);
+    // The eggs circle the second table's deck, 20 and 40 above it, both
+    // loops starting over the ball's start at (-430, 100).
+    JackorraLoopEggs.paths[0] = LoopPath(0, {-430.0f, -220.0f, 100.0f}, kEggLoopLengths[0], 16);
+    JackorraLoopEggs.paths[1] = LoopPath(1, {-430.0f, -200.0f, 100.0f}, kEggLoopLengths[1], 24);
     JackorraLoopEggs.egg = stand_in::BoxNode(stand_in::Sphere({0, 0, 0}, 6.0f), 0xFFFFE0A0);
 }
