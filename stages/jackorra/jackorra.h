@@ -92,6 +92,7 @@ struct JackorraStage {
     uint32_t mudChanged;          // JackorraMudChanged: raised when the level moves
     TaskWork* statue;             // StatueState: the breakable statue, while there is one
     TaskWork* zibexStatue;        // the first of Zibex's own statues, which shows the gold's look
+    uint16_t lightTurn;           // the turn the mirror ball last gave the hall's lights
 };
 extern JackorraStage JackorraState;
 

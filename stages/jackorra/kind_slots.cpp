@@ -13,8 +13,10 @@
 #include "stages/jackorra/flippers.h"
 #include "stages/jackorra/gold.h"
 #include "stages/jackorra/guides_lamps.h"
+#include "stages/jackorra/hall_signs.h"
 #include "stages/jackorra/hook.h"
 #include "stages/jackorra/lanes.h"
+#include "stages/jackorra/mirror_ball.h"
 #include "stages/jackorra/neon_sign.h"
 #include "stages/jackorra/ring_machine.h"
 #include "stages/jackorra/runners.h"
@@ -22,6 +24,7 @@
 #include "stages/jackorra/statue.h"
 #include "stages/jackorra/swarms.h"
 #include "stages/jackorra/table_lamps.h"
+#include "stages/jackorra/table_signs.h"
 #include "stages/jackorra/targets.h"
 #include "stages/jackorra/zibex_statue.h"
 #include "stages/jackorra/stage_data.h"
@@ -95,6 +98,22 @@ void RegisterJackorraTableKindSlots() {
          hall},
         {"PianTama", {ZX_MODEL_SLOT(JackorraHoppingEgg.base), ZX_MODEL_SLOT(JackorraHoppingEgg.egg)}, hall},
         {"Tanemono", {ZX_MODEL_SLOT(FlipPictureModels[0])}, hall},
+        {"StarNeon", {ZX_MODEL_SLOT(JackorraTableSigns.star)}, hall},
+        {"YajiNeon", {ZX_MODEL_SLOT(JackorraTableSigns.arrow)}, hall},
+        {"Densyoku", {ZX_MODEL_SLOT(JackorraTableSigns.chain)}, hall},
+        {"KazariYaji",
+         {ZX_MODEL_SLOT(JackorraTableSigns.decorArrows[0]), ZX_MODEL_SLOT(JackorraTableSigns.decorArrows[1]),
+          ZX_MODEL_SLOT(JackorraTableSigns.decorArrows[2]), ZX_MODEL_SLOT(JackorraTableSigns.decorArrows[3])},
+         hall},
+        {"BigStar", {ZX_MODEL_SLOT(BigStarSprite.frames)}, hall},
+        {"Loop", {ZX_MODEL_SLOT(SparkleSprite.frames)}, hall},
+        {"Neonkabe",
+         {ZX_MODEL_SLOT(JackorraNeonWall.wall), ZX_MODEL_SLOT(JackorraNeonWall.panels[0]),
+          ZX_MODEL_SLOT(JackorraNeonWall.panels[1]), ZX_MODEL_SLOT(JackorraNeonWall.panels[2])},
+         hall},
+        {"CardUV", {ZX_MODEL_SLOT(JackorraCardUv.panels[0].model)}, hall},
+        {"SitaAlEgg", {ZX_MODEL_SLOT(JackorraLoopEggs.egg), ZX_MODEL_SLOT(JackorraLoopEggs.paths[0])}, hall},
+        {"UeAlEgg", {ZX_MODEL_SLOT(JackorraLoopEggs.egg), ZX_MODEL_SLOT(JackorraLoopEggs.paths[1])}, hall},
         {"PianPach", {ZX_MODEL_SLOT(JackorraTableDecor.figures[0])}, hall},
         {"PianWalk", {ZX_MODEL_SLOT(JackorraTableDecor.figures[1])}, hall},
         {"PianFish", {ZX_MODEL_SLOT(JackorraTableDecor.figures[2])}, hall},
@@ -114,6 +133,8 @@ void RegisterJackorraKindSlots() {
           ZX_MODEL_SLOT(JackorraGemModels.gems[2])},
          hall},
         {"O KIN", {ZX_MODEL_SLOT(GoldPileModel)}, hall},
+        {"O MB", {ZX_MODEL_SLOT(MirrorBallModel)}, hall},
+        {"O CRYSTAL", {ZX_MODEL_SLOT(HallCrystalModel)}, hall},
         ZX_DECORATION_ROW("O LIGHTA", 0),
         ZX_DECORATION_ROW("O LIGHTB", 1),
         ZX_DECORATION_ROW("O FKA", 2),

@@ -1,21 +1,23 @@
-// Jackorra's object list: one list of 206 kinds for acts 0-3. The common
-// kinds come first (0-13); then ours: the goal gem (14, the shared gem with
-// this level's models), the spiked ball Brakklod hunts (15), the hall's
-// decorations (16-52), the golden statue, its fragments and its box
-// (53-60), the gold pile and wall (61-62), the water tank and the flies
-// (63-64), the launcher, the mud and its drain (65-67), the circling
-// runners (68-71), guide point, puffs and lamps (72-76), the ring machine,
-// collision shapes and rimmed platforms (77-82), the neon sign, the land
-// animation, the hook (83-85) and the fan (86); the tables' flippers and
-// plunger (87-91), the table camera (96), the bumpers, slings and posts
-// (97-103), the turning floor pieces and the lanes (104-108), the drop
-// targets, gates, glass wall and coin cannons (109-115), the slot machine
-// (116), the cards (117), the idea lamps (120-121), the lamp field, gate
-// door and delayed kicker (122-124), the hopping egg and the figures
-// (130-134), the flip picture (135), the die (139) and the chasing neon
-// (140). The rest of the two tables' pieces (92-141) and the rest of the
-// hall (142-183) are named here and come with their routines; a kind
-// without one is never spawned. Rows 184-205 hold no kind.
+// Jackorra's object list: one list of 206 kinds for acts 0-3. The common kinds
+// come first (0-13); then ours: the goal gem (14, the shared gem with this
+// level's models), the spiked ball Brakklod hunts (15), the hall's decorations
+// (16-52), the golden statue, its fragments and its box (53-60), the gold pile
+// and wall (61-62), the water tank and the flies (63-64), the launcher, the
+// mud and its drain (65-67), the circling runners (68-71), guide point, puffs
+// and lamps (72-76), the ring machine, collision shapes and rimmed platforms
+// (77-82), the neon sign, the land animation, the hook (83-85) and the fan
+// (86); the tables' flippers and plunger (87-91), the table camera (96), the
+// bumpers, slings and posts (97-103), the turning floor pieces and the lanes
+// (104-108), the drop targets, gates, glass wall and coin cannons (109-115),
+// the slot machine (116), the cards (117), the card game's scrolling panels
+// (119), the idea lamps (120-121), the lamp field, gate door and delayed
+// kicker (122-124), the egg capsules (125-126), the neon signs and light
+// chains (127-129), the hopping egg and the figures (130-134), the flip
+// picture, the decorative arrow, the sparkle ring and the star (135-138), the
+// die (139), the chasing neon and the neon wall (140-141); the hall's crystal
+// (166) and mirror ball (175). The rest of the two tables' pieces (92-95, 118)
+// and the rest of the hall (142-183) are named here and come with their
+// routines; a kind without one is never spawned. Rows 184-205 hold no kind.
 #include <iterator>
 
 #include "core/ids.h"
@@ -30,8 +32,10 @@
 #include "stages/jackorra/flippers.h"
 #include "stages/jackorra/gold.h"
 #include "stages/jackorra/guides_lamps.h"
+#include "stages/jackorra/hall_signs.h"
 #include "stages/jackorra/hook.h"
 #include "stages/jackorra/lanes.h"
+#include "stages/jackorra/mirror_ball.h"
 #include "stages/jackorra/mud.h"
 #include "stages/jackorra/neon_sign.h"
 #include "stages/jackorra/puffs.h"
@@ -43,6 +47,7 @@
 #include "stages/jackorra/swarms.h"
 #include "stages/jackorra/table_camera.h"
 #include "stages/jackorra/table_lamps.h"
+#include "stages/jackorra/table_signs.h"
 #include "stages/jackorra/targets.h"
 #include "stages/jackorra/terrain_anim.h"
 
@@ -156,29 +161,29 @@ constexpr ObjectListEntry kKinds[] = {
     {kTaskWork, 3, 0, 0.0f, 0, SlotMachineMain, "Roll"}, // 116
     {kTaskWork, 3, 0, 0.0f, 0, CardMain, "Card"}, // 117
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "CardDisp"}, // 118
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "CardUV"}, // 119
+    {kTaskWork, 3, 0, 0.0f, 0, CardUvMain, "CardUV"}, // 119
     {kTaskWork, 3, 0, 0.0f, 0, IdeaMain, "Idea"}, // 120
     {kTaskWork, 3, 0, 0.0f, 0, IdeacapMain, "Ideacap"}, // 121
     {kTaskWork, 3, 0, 0.0f, 0, LampFieldMain, "AkaAoMido"}, // 122
     {kTaskWork, 3, 0, 0.0f, 0, GateDoorMain, "BanjuDoor"}, // 123
     {kTaskWork, 3, 0, 0.0f, 0, EmergencyKickerMain, "Emergency"}, // 124
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "SitaAlEgg"}, // 125
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "UeAlEgg"}, // 126
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "StarNeon"}, // 127
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "YajiNeon"}, // 128
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "Densyoku"}, // 129
+    {kTaskWork, 3, 0, 0.0f, 0, LoopEggMain<0>, "SitaAlEgg"}, // 125
+    {kTaskWork, 3, 0, 0.0f, 0, LoopEggMain<1>, "UeAlEgg"}, // 126
+    {kTaskWork, 3, 0, 0.0f, 0, NeonCycleMain<NeonFamily::Star>, "StarNeon"}, // 127
+    {kTaskWork, 3, 0, 0.0f, 0, NeonCycleMain<NeonFamily::Arrow>, "YajiNeon"}, // 128
+    {kTaskWork, 3, 0, 0.0f, 0, NeonCycleMain<NeonFamily::Chain>, "Densyoku"}, // 129
     {kTaskWork, 3, 0, 0.0f, 0, HoppingEggMain, "PianTama"}, // 130
     {kTaskWork, 3, 0, 0.0f, 0, FigureMain<0>, "PianPach"}, // 131
     {kTaskWork, 3, 0, 0.0f, 0, FigureMain<2>, "PianFish"}, // 132
     {kTaskWork, 3, 0, 0.0f, 0, FigureMain<3>, "PianSlee"}, // 133
     {kTaskWork, 3, 0, 0.0f, 0, FigureMain<1>, "PianWalk"}, // 134
     {kTaskWork, 3, 0, 0.0f, 0, FlipPictureMain, "Tanemono"}, // 135
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "KazariYaji"}, // 136
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "Loop"}, // 137
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "BigStar"}, // 138
+    {kTaskWork, 3, 0, 0.0f, 0, DecorArrowMain, "KazariYaji"}, // 136
+    {kTaskWork, 3, 0, 0.0f, 0, SparkleRingMain, "Loop"}, // 137
+    {kTaskWork, 3, 0, 0.0f, 0, BigStarMain, "BigStar"}, // 138
     {kTaskWork, 3, 0, 0.0f, 0, DieMain, "Saico"}, // 139
     {kTaskWork, 3, 0, 0.0f, 0, ChasingNeonMain, "Neon"}, // 140
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "Neonkabe"}, // 141
+    {kTaskWork, 3, 0, 0.0f, 0, NeonWallMain, "Neonkabe"}, // 141
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O TSDOOR"}, // 142
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O SRDOOR"}, // 143
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O KKDOOR"}, // 144
@@ -203,7 +208,7 @@ constexpr ObjectListEntry kKinds[] = {
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O KAZE"}, // 163
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O KAZF"}, // 164
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O KAZG"}, // 165
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O CRYSTAL"}, // 166
+    {kTaskWork, 3, 0, 0.0f, 0, HallCrystalMain, "O CRYSTAL"}, // 166
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O DMGSPHERE"}, // 167
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O HAGURUMA"}, // 168
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O HAND"}, // 169
@@ -212,7 +217,7 @@ constexpr ObjectListEntry kKinds[] = {
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O KINKA"}, // 172
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O LION"}, // 173
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O MANF"}, // 174
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O MB"}, // 175
+    {kTaskWork, 3, 0, 0.0f, 0, MirrorBallMain, "O MB"}, // 175
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O SARM"}, // 176
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O SHAT1"}, // 177
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O SHAT2"}, // 178

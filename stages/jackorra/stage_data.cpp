@@ -17,10 +17,12 @@
 #include "stages/jackorra/decorations.h"
 #include "stages/jackorra/gold.h"
 #include "stages/jackorra/guides_lamps.h"
+#include "stages/jackorra/hall_signs.h"
 #include "stages/jackorra/fan.h"
 #include "stages/jackorra/flippers.h"
 #include "stages/jackorra/hook.h"
 #include "stages/jackorra/lanes.h"
+#include "stages/jackorra/mirror_ball.h"
 #include "stages/jackorra/neon_sign.h"
 #include "stages/jackorra/terrain_anim.h"
 #include "stages/jackorra/ring_machine.h"
@@ -30,6 +32,7 @@
 #include "stages/jackorra/statue.h"
 #include "stages/jackorra/swarms.h"
 #include "stages/jackorra/table_lamps.h"
+#include "stages/jackorra/table_signs.h"
 #include "stages/jackorra/targets.h"
 #include "stages/jackorra/jackorra.h"
 
@@ -229,6 +232,9 @@ void BindJackorraStageData() {
         BuildTableDecorModels();
         BuildHoppingEggModels();
         BuildFlipPictureModels();
+        BuildTableSignModels();
+        BuildMirrorBallModel();
+        BuildHallCrystalModel();
     }
     for (int act = 0; act < kActs; ++act) LandTableSlots[Level::Jackorra * kLandActCount + act] = &landTables[act];
 }

@@ -342,6 +342,10 @@ const Undrawn kDrawsNothing[] = {
      kEveryAct},
     {"Bumper2", "its two bumpers stand at the first table's z -80 and -36.5 whatever its own place: far out of "
      "view of the hall's and the lower area's starts", Level::Jackorra, Acts({0, 1})},
+    {"SitaAlEgg", "runs its own loop round the second table's deck wherever it is placed: far out of view of "
+     "the lower area's start", Level::Jackorra, Acts({1})},
+    {"UeAlEgg", "runs its own loop round the second table's deck wherever it is placed: far out of view of "
+     "the lower area's start", Level::Jackorra, Acts({1})},
     {"O FANFAN", "drawn only while the camera stands in the column its parameters size: only act 0's kit record "
      "sizes one, and a fan placed unsized has no column", Level::Jackorra, Acts({1, 2, 3})},
     {"o_yougan", "hidden from Zibex above height 880: act 0's start is on the climb at 1134", Level::Cindrel, Acts({0})},

@@ -2692,6 +2692,8 @@ TEST_F(JackorraTableTest, ThePairCancelsTheBallsSidewaysMotionPushesItUpAndPaysN
 } // namespace
 
 #include "stages/jackorra/lanes.h"
+#include "stages/jackorra/mirror_ball.h"
+#include "stages/jackorra/hall_signs.h"
 
 namespace {
 
@@ -3147,6 +3149,8 @@ TEST_F(JackorraTableTest, FiveCardsSpunOutFillTheHandWhichIsScoredAndPaid) {
 } // namespace
 
 #include "stages/jackorra/table_lamps.h"
+#include "objects/path.h"
+#include "stages/jackorra/table_signs.h"
 
 namespace {
 
@@ -3348,6 +3352,292 @@ TEST_F(JackorraTableTest, TheFlipPictureTurnsToItsNextPictureEveryThirtyOneFrame
     ASSERT_EQ(changes.size(), 23u);
     for (size_t i = 0; i < changes.size(); ++i) EXPECT_EQ(changes[i], 31 * static_cast<int>(i + 1));
     EXPECT_EQ(last, 1) << "past the last picture it starts again";
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(JackorraTableTest, NeonSignsBlinkTheirPicturesAtTheirPitchAndChainsChaseThroughThree) {
+    // Each kind's own model, its pictures read off the model's materials
+    // as drawn: star 0/1, arrows frame + 2 x kind, chains two pictures a
+    // frame, (3 x (kind - 4) + frame) x 2 + 9 and + 8.
+    const struct {
+        TaskFunc main;
+        float kindParameter;
+        uint8_t kind;
+        std::vector<std::vector<uint32_t>> pictures; // per frame, per material
+    } cases[] = {
+        {NeonCycleMain<NeonFamily::Star>, 0.0f, 0, {{0}, {1}}},
+        {NeonCycleMain<NeonFamily::Star>, 1.0f, 0, {{0}, {1}}},
+        {NeonCycleMain<NeonFamily::Arrow>, 0.0f, 1, {{2}, {3}}},
+        {NeonCycleMain<NeonFamily::Arrow>, 1.0f, 2, {{4}, {5}}},
+        {NeonCycleMain<NeonFamily::Arrow>, 0.5f, 3, {{6}, {7}}},
+        {NeonCycleMain<NeonFamily::Chain>, 0.0f, 4, {{9, 8}, {11, 10}, {13, 12}}},
+        {NeonCycleMain<NeonFamily::Chain>, 1.0f, 5, {{15, 14}, {17, 16}, {19, 18}}},
+        {NeonCycleMain<NeonFamily::Chain>, 2.0f, 6, {{21, 20}, {23, 22}, {25, 24}}},
+    };
+    constexpr int kPitch = 3;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.kind));
+        Task* sign = Place(c.main, {0.0f, 0.0f, 0.0f}, 0, {1.0f, c.kindParameter, static_cast<float>(kPitch)});
+        ASSERT_EQ(NeonKind(sign->work), c.kind);
+        const ObjectNode* node = c.kind == 0 ? JackorraTableSigns.star
+                                 : c.kind < 4 ? JackorraTableSigns.arrow
+                                              : JackorraTableSigns.chain;
+        ASSERT_NE(node, nullptr);
+        const int frames = static_cast<int>(c.pictures.size());
+        for (int pass = 1; pass <= kPitch * (frames + 1); ++pass) {
+            sign->exec(sign);
+            const int want = (pass / kPitch) % frames;
+            ASSERT_EQ(NeonFrame(sign->work), want) << "pass " << pass;
+            const std::vector<uint32_t>& shown = c.pictures[static_cast<size_t>(want)];
+            EXPECT_EQ(static_cast<const Model*>(node->model)->materials[0].texture, shown[0]);
+            if (shown.size() > 1) EXPECT_EQ(static_cast<const Model*>(node->child->model)->materials[0].texture, shown[1]);
+        }
+    }
+}
+
+TEST_F(JackorraTableTest, TheDecorativeArrowStepsItsFourModelsEveryFiveFramesAndTheStarAtItsPitch) {
+    Task* arrow = Place(DecorArrowMain, {0.0f, 20.0f, 0.0f}, 0, {1.0f, 1.0f, 1.0f});
+    for (int pass = 1; pass <= 5 * 9; ++pass) {
+        arrow->exec(arrow);
+        ASSERT_EQ(DecorArrowFrame(arrow->work), (pass / 5) % 4) << "pass " << pass;
+    }
+    for (float pitch : {1.0f, 4.0f}) {
+        SCOPED_TRACE(pitch);
+        Task* star = Place(BigStarMain, {0.0f, 30.0f, 0.0f}, 0, {1.0f, 0.0f, pitch});
+        const int step = static_cast<int>(pitch);
+        for (int pass = 1; pass <= step * 10; ++pass) {
+            star->exec(star);
+            ASSERT_EQ(BigStarFrame(star->work), (pass / step) % 8) << "pass " << pass;
+        }
+    }
+}
+
+TEST_F(JackorraTableTest, ABallThroughTheSparkleRingPullsItInToTenOnceThenItOpensBackToForty) {
+    Task* ring = Place(SparkleRingMain, {0.0f, 5.0f, 0.0f});
+    ASSERT_EQ(ring->exec, SparkleRingExec);
+    EXPECT_EQ(SparkleRadius(ring->work), kSparkleRadius);
+    // Away from it nothing moves but the sparkles, a frame every third pass.
+    player_->work->position = {0.0f, 300.0f, 0.0f};
+    for (int pass = 1; pass <= 30; ++pass) {
+        Touch(ring);
+        ASSERT_EQ(SparkleFrame(ring->work), (pass / 3) % 8);
+    }
+    EXPECT_EQ(SparkleRadius(ring->work), kSparkleRadius);
+
+    // The ball sits in it: one pull, 38 then 2 less a pass down to 10,
+    // then 2 more a pass back to 40, the ball still there.
+    player_->work->position = {0.0f, 5.0f, 0.0f};
+    std::vector<float> radii;
+    for (int pass = 0; pass < 40; ++pass) {
+        Touch(ring);
+        radii.push_back(SparkleRadius(ring->work));
+    }
+    std::vector<float> want;
+    for (float r = 36.0f; r >= 10.0f; r -= 2.0f) want.push_back(r);
+    for (float r = 12.0f; r <= 40.0f; r += 2.0f) want.push_back(r);
+    while (want.size() < radii.size()) want.push_back(40.0f);
+    EXPECT_EQ(radii, want);
+
+    // Out and through again: a second pull.
+    player_->work->position = {0.0f, 300.0f, 0.0f};
+    Touch(ring);
+    Touch(ring);
+    player_->work->position = {0.0f, 5.0f, 0.0f};
+    Touch(ring);
+    EXPECT_EQ(SparkleRadius(ring->work), 36.0f);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(JackorraTableTest, TheNeonWallSlidesItsPicturesEveryFourthFrameAndItsPanelsBlinkThenHold) {
+    const struct {
+        int count, model;
+    } shown[] = {{0, 1}, {10, 1}, {11, 0}, {24, 0}, {25, 1}, {35, 1}, {36, 0}, {99, 0}, {100, 2}, {255, 2}};
+    for (const auto& c : shown) EXPECT_EQ(NeonPanelModel(static_cast<uint8_t>(c.count)), c.model) << c.count;
+
+    CurrentAct = JackorraAct::TableB;
+    Task* wall = Place(NeonWallMain, {-450.0f, -240.0f, -140.0f});
+    ASSERT_EQ(wall->exec, NeonWallExec);
+    std::vector<Task*> panels;
+    for (Task* c = wall->firstChild; c != nullptr; c = c->next)
+        if (c->exec == NeonPanelExec) panels.push_back(c);
+    ASSERT_EQ(panels.size(), static_cast<size_t>(kNeonWallPanels));
+    std::vector<std::vector<int16_t>> before;
+    for (ModelMesh* mesh : JackorraNeonWall.meshes) {
+        ASSERT_NE(mesh, nullptr);
+        before.emplace_back(mesh->uvs, mesh->uvs + 2 * 12);
+    }
+    for (int pass = 1; pass <= 260; ++pass) {
+        wall->exec(wall);
+        wall->display(wall); // a drawn-only pass counts nothing
+    }
+    for (Task* p : panels) EXPECT_EQ(NeonPanelCount(p->work), 260 % 256);
+    // 65 slides of 32 on the second coordinate of the first 8 or 4 pairs.
+    const int16_t slid = static_cast<int16_t>(65 * kNeonWallSlide);
+    for (int m = 0; m < kNeonWallMeshes; ++m) {
+        SCOPED_TRACE(m);
+        const int16_t* uvs = JackorraNeonWall.meshes[m]->uvs;
+        for (int k = 0; k < 12; ++k) {
+            EXPECT_EQ(uvs[2 * k], before[m][2 * k]);
+            const int16_t want = k < kNeonWallSliding[m] ? static_cast<int16_t>(before[m][2 * k + 1] + slid)
+                                                          : before[m][2 * k + 1];
+            EXPECT_EQ(uvs[2 * k + 1], want) << "pair " << k;
+        }
+    }
+    FreeTask(wall);
+}
+
+TEST_F(JackorraTableTest, TheEggCapsulesRunRoundTheirLoopsAUnitAFrameAndStartAgainAtTheirLength) {
+    CurrentAct = JackorraAct::TableB;
+    const TaskFunc mains[2] = {LoopEggMain<0>, LoopEggMain<1>};
+    for (int path = 0; path < 2; ++path) {
+        SCOPED_TRACE(path);
+        Task* egg = Place(mains[path], {-430.0f, -200.0f, 0.0f});
+        ASSERT_EQ(egg->exec, LoopEggExec);
+        const int length = static_cast<int>(kEggLoopLengths[path]);
+        ASSERT_NE(JackorraLoopEggs.paths[path], nullptr);
+        EXPECT_FLOAT_EQ(JackorraLoopEggs.paths[path]->totalLength, kEggLoopLengths[path]);
+        Vec3 last = egg->work->position;
+        Vec3 first{};
+        for (int pass = 1; pass <= length; ++pass) {
+            egg->exec(egg);
+            const Vec3 at = egg->work->position;
+            if (pass == 1) first = at;
+            if (pass > 1) {
+                const float step = std::hypot(at.x - last.x, at.y - last.y, at.z - last.z);
+                // A unit along the loop: across one of its corners a little
+                // less in a straight line.
+                ASSERT_LE(step, 1.001f) << "pass " << pass;
+                ASSERT_GE(step, 0.97f) << "pass " << pass;
+            }
+            last = at;
+            ASSERT_EQ(LoopEggDistance(egg->work), pass == length ? 0.0f : static_cast<float>(pass));
+        }
+        // Round once: back where the loop starts, then on as before.
+        const PathPoint& start = JackorraLoopEggs.paths[path]->points[0];
+        EXPECT_NEAR(last.x, start.x, 1e-3f);
+        EXPECT_NEAR(last.z, start.z, 1e-3f);
+        egg->exec(egg);
+        EXPECT_NEAR(egg->work->position.x, first.x, 1e-3f);
+        EXPECT_NEAR(egg->work->position.z, first.z, 1e-3f);
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(JackorraTableTest, TheCardPanelsDrawTheirPicturesShiftedByTheSharedCountTimesTheirStepsAndKeepTheirOwn) {
+    CurrentAct = JackorraAct::TableB;
+    Task* panels = Place(CardUvMain, {-450.0f, -240.0f, -70.0f});
+    ASSERT_EQ(panels->exec, CardUvExec);
+    std::vector<std::vector<int16_t>> own;
+    for (const CardUvPanel& p : JackorraCardUv.panels) {
+        ASSERT_NE(p.scroll.mesh, nullptr);
+        own.emplace_back(p.scroll.mesh->uvs, p.scroll.mesh->uvs + 2 * p.scroll.count);
+    }
+    for (int pass = 1; pass <= 4096 + 5; ++pass) panels->exec(panels);
+    // The count runs in 12 bits: 4101 passes leave it at 5.
+    ASSERT_EQ(CardUvCounter(panels->work), 5);
+    for (int i = 0; i < kCardUvPanels; ++i) {
+        SCOPED_TRACE(i);
+        const UvScrollEntry& e = JackorraCardUv.panels[i].scroll;
+        // Drawn, the mesh is back on its own pairs.
+        ASSERT_EQ(std::vector<int16_t>(e.mesh->uvs, e.mesh->uvs + 2 * e.count), own[static_cast<size_t>(i)]);
+        int16_t shifted[2 * kCardUvPairs];
+        ApplyCardUvPanel(i, CardUvCounter(panels->work), shifted);
+        for (int k = 0; k < e.count; ++k) {
+            EXPECT_EQ(e.mesh->uvs[2 * k], static_cast<int16_t>(own[i][2 * k] + ((e.uStep * 5) & 0xFFF)));
+            EXPECT_EQ(e.mesh->uvs[2 * k + 1], static_cast<int16_t>(own[i][2 * k + 1] + ((e.vStep * 5) & 0xFFF)));
+        }
+        RestoreUvScroll(&JackorraCardUv.panels[i].scroll, 1);
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(JackorraHallKindsTest, TheMirrorBallTurnsTheHallsLightsWithItAndPutsTheWholeTurnBackWhenItGoes) {
+    EXPECT_EQ(MirrorBallStep(0.0f), 364);  // 2 degrees
+    EXPECT_EQ(MirrorBallStep(1.0f), 546);  // 3
+    EXPECT_EQ(MirrorBallStep(-2.0f), 0);
+    EXPECT_EQ(MirrorBallStep(-3.0f), -182);
+    // Made where the hall's lights stood at 0x1234: turning 3 degrees a
+    // pass, the lights follow; gone, they stand at 0x1234 again (the whole
+    // turn, not its low byte).
+    JackorraState.lightTurn = 0x1234;
+    Task* ball = CreateTask(kTaskWork, 3, MirrorBallMain);
+    ball->work->scale = {1.0f, 0.0f, 0.0f};
+    ball->exec(ball);
+    ASSERT_EQ(ball->exec, MirrorBallExec);
+    EXPECT_EQ(MirrorBallSavedLightAngle(ball->work), 0x1234);
+    for (int pass = 1; pass <= 150; ++pass) {
+        ball->exec(ball);
+        ASSERT_EQ(ball->work->rotation.y, (546 * pass) & 0xFFFF);
+        ASSERT_EQ(JackorraState.lightTurn, ball->work->rotation.y);
+    }
+    // In another act it leaves the lights alone, and puts nothing back.
+    CurrentAct = JackorraAct::LowerArea;
+    JackorraState.lightTurn = 77;
+    ball->exec(ball);
+    EXPECT_EQ(JackorraState.lightTurn, 77);
+    DestroyTask(ball);
+    EXPECT_EQ(JackorraState.lightTurn, 77);
+    CurrentAct = JackorraAct::Hall;
+    Task* again = CreateTask(kTaskWork, 3, MirrorBallMain);
+    again->exec(again);
+    again->exec(again);
+    EXPECT_NE(JackorraState.lightTurn, 77);
+    DestroyTask(again);
+    EXPECT_EQ(JackorraState.lightTurn, 77);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(JackorraHallKindsTest, TheCrystalSpinsAndIsSolidOnlyOnPassesItIsSeen) {
+    RecordedView view;
+    // The view 300 behind the origin along -z, looking along +z.
+    kvLoadIdentity(nullptr);
+    kvTranslate(nullptr, 0.0f, 0.0f, 300.0f);
+    Task* seen = CreateTask(kTaskWork, 3, HallCrystalMain);
+    seen->work->rotation = {100, 0, 200};
+    seen->exec(seen);
+    ASSERT_EQ(seen->exec, HallCrystalExec);
+    EXPECT_EQ(seen->work->rotation.x, 0);
+    EXPECT_EQ(seen->work->rotation.z, 0);
+    Task* behind = CreateTask(kTaskWork, 3, HallCrystalMain);
+    behind->work->position = {0.0f, 0.0f, -560.0f};
+    behind->exec(behind);
+    ASSERT_EQ(behind->exec, HallCrystalExec);
+    for (int pass = 1; pass <= 200; ++pass) {
+        view.Clear();
+        seen->exec(seen);
+        ASSERT_EQ(HallCrystalSpin(seen->work), static_cast<uint16_t>(kCrystalSpin * pass));
+        ASSERT_GT(view.Draws(), 0);
+        view.Clear();
+        behind->exec(behind);
+        ASSERT_EQ(HallCrystalSpin(behind->work), 0);
+        ASSERT_EQ(view.Draws(), 0);
+    }
+    EXPECT_EQ(HallCrystalPasses(seen->work), 200);
+    EXPECT_EQ(HallCrystalPasses(behind->work), 0);
+    // Registered on its seen passes, it is solid: the ball at it touches it.
+    player_->work->position = {0.0f, 10.0f, 0.0f};
+    CollisionEntry body{};
+    body.shape = kShapeSphere;
+    body.a = 5.0f;
+    InitCollision(player_, &body, 1, 0);
+    RegisterCollision(player_->work);
+    RunCollisionChecks();
+    EXPECT_NE(seen->work->collision->flags & kCollisionHit, 0u);
 }
 
 } // namespace

@@ -32,7 +32,7 @@ INDEX_BASE = 0x00790000
 LAND_PACKS = {"OBJ_JACKORRA8": 16, "OBJ_JACKORRA2": 16}
 # The hall's object pack holds the sign's eight frames at 140-147, and is
 # labelled: each decoration shows its own picture number.
-OBJECT_PACKS = {"OBJ_JACKORRA9": 148, "OBJ_JACKORRA_E": 16}
+OBJECT_PACKS = {"OBJ_JACKORRA9": 148, "OBJ_JACKORRA_E": 32}
 LABELLED_OBJECT_PACKS = {"OBJ_JACKORRA9"}
 BALLS_TEXTURE = "hyoji_balls_e"
 
@@ -159,6 +159,11 @@ def machine_records():
            # Zibex's own statue, showing the look of his gold.
            record("O ZIBZ", beside(560.0, -130.0)),
            record("O KDANL", beside(200.0, -120.0)), record("O KDANM", beside(430.0, 120.0))]
+    # The mirror ball hangs over the road's side, turning 3 degrees a pass.
+    x, y, z = beside(240.0, 130.0)
+    out.append(record("O MB", (x, y + 150.0, z), parameters=(1.0, 0.0, 0.0)))
+    # A crystal spinning beside the road.
+    out.append(record("O CRYSTAL", beside(280.0, 70.0)))
     for k, name in enumerate(("O CCYL2", "O CCAP", "O CRECT2")):
         out.append(record(name, beside(470.0 + 30.0 * k, -110.0), parameters=SHAPE_SIZES))
     return out
@@ -360,6 +365,32 @@ def card_records():
             for slot in range(13)]
 
 
+# The second table's signs along the deck's left edge: a star neon, an
+# arrow neon of each of its three kinds and a light chain (size, kind, frames
+# a picture), the decorative arrow and the star sprite; the sparkle ring
+# stands on the ball's roll past the ring heaps.
+SIGN_EDGE_X = -640.0
+
+
+def sign_records():
+    out = [record("StarNeon", (SIGN_EDGE_X, TABLE_B_DECK, 20.0), parameters=(1.0, 0.0, 20.0))]
+    out += [record("YajiNeon", (SIGN_EDGE_X, TABLE_B_DECK, 50.0 + 25.0 * i), parameters=(1.0, kind, 15.0))
+            for i, kind in enumerate((0.0, 1.0, 0.5))]
+    out += [record("Densyoku", (SIGN_EDGE_X, TABLE_B_DECK, 130.0), parameters=(1.0, 0.5, 10.0)),
+            record("KazariYaji", (SIGN_EDGE_X, TABLE_B_DECK + 20.0, 160.0), parameters=(1.0, 1.0, 1.0)),
+            record("BigStar", (SIGN_EDGE_X, TABLE_B_DECK + 30.0, 190.0), parameters=(1.0, 0.0, 4.0))]
+    out.append(record("Loop", (TABLE_B_ROLL_X, TABLE_B_DECK + 5.0, 250.0)))
+    # The card game's scrolling panels in front of the cards (their seven
+    # strips stand in a row from 90 left of its place);
+    out.append(record("CardUV", (CARD_FIRST_X + 200.0, TABLE_B_DECK, CARD_ROW_Z + 30.0)))
+    # The neon wall behind the cards; the two egg capsules, which run their
+    # own loops round the deck wherever they are placed.
+    out += [record("Neonkabe", (CARD_FIRST_X + 200.0, TABLE_B_DECK, CARD_ROW_Z - 40.0)),
+            record("SitaAlEgg", (TABLE_B_ROLL_X, TABLE_B_DECK + 40.0, 0.0)),
+            record("UeAlEgg", (TABLE_B_ROLL_X, TABLE_B_DECK + 60.0, 0.0))]
+    return out
+
+
 def act3_records():
     points = [(TABLE_B_ROLL_X, TABLE_B_DECK, 110.0 + 13.0 * heap) for heap in range(RING_HEAPS)]
     out = rings_at([p for p in points for _ in range(RINGS_A_HEAP)], 5.0) + swarm_records(*SWARMS_ELSEWHERE[3])
@@ -372,7 +403,7 @@ def act3_records():
     # The four figures along the deck's right edge.
     out += [record(name, (-220.0, TABLE_B_DECK, 40.0 + 40.0 * i))
             for i, name in enumerate(("PianPach", "PianWalk", "PianFish", "PianSlee"))]
-    return out + card_records()
+    return out + card_records() + sign_records()
 
 
 # Brakklod hunts in the hall (his own set file, code "D"): the hunt draws
