@@ -753,9 +753,7 @@ FIELD_POINTS = {
            (757.7, 50.0, 1747.0), (272.0, 4.0, 294.9),
            # act 4's beach, where Zibex and Torvy meet after Tidemarl and
            # where Torvy walks off
-           (-456.0, 0.0, 1963.0), (-450.67, 0.0, 1901.05), (-560.0, 0.0, 1945.0),
-           # the street where Ryn runs up to Zibex
-           (-534.2, 0.0, 1199.0), (-534.2, 0.0, 1290.0)],
+           (-456.0, 0.0, 1963.0), (-450.67, 0.0, 1901.05), (-560.0, 0.0, 1945.0)],
     "SK": [(0.0, 655.0, 146.0), (0.0, 14.0, 160.0), (290.0, 17.0, 0.0)] + [
         # the pier's two deck levels: its upper cylinder and the way to it
         # from act 0's entrance 0, its lower cylinder and the boat
