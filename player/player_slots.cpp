@@ -5,6 +5,7 @@
 #include "core/flow/game_state.h"
 #include "core/heap.h"
 #include "core/ids.h"
+#include "core/story_flags.h"
 #include "core/task.h"
 #include "core/work.h"
 #include "events/player_control.h"
@@ -54,12 +55,23 @@ struct UpgradeFlag {
     uint16_t bit;
 };
 constexpr UpgradeFlag kUpgradeFlags[] = {
-    {0, 141, 0x0002}, {0, 142, 0x0001}, {0, 159, 0x0004}, {0, 205, 0x0008}, {0, 219, 0x0010},
-    {2, 205, 0x0008}, {2, 219, 0x0010},
-    {3, 281, 0x0040}, {3, 282, 0x0020},
-    {5, 338, 0x0100}, {5, 350, 0x0080},
-    {6, 393, 0x0400}, {6, 394, 0x0200}, {6, 464, 0x1000}, {6, 465, 0x0800},
-    {7, 464, 0x1000}, {7, 465, 0x0800},
+    {Character::Zibex, StoryFlag::LightSpeedShoes, 0x0002},
+    {Character::Zibex, StoryFlag::CrystalRing, 0x0001},
+    {Character::Zibex, StoryFlag::AncientLight, 0x0004},
+    {Character::Zibex, StoryFlag::JetAnklet, 0x0008},
+    {Character::Zibex, StoryFlag::RhythmBadge, 0x0010},
+    {Character::Torvy, StoryFlag::JetAnklet, 0x0008},
+    {Character::Torvy, StoryFlag::RhythmBadge, 0x0010},
+    {Character::Brakklod, StoryFlag::ShovelClaw, 0x0040},
+    {Character::Brakklod, StoryFlag::FightingGloves, 0x0020},
+    {Character::Ryn, StoryFlag::WarriorFeather, 0x0100},
+    {Character::Ryn, StoryFlag::LongHammer, 0x0080},
+    {Character::Q702, StoryFlag::JetBooster, 0x0400},
+    {Character::Q702, StoryFlag::LaserBlaster, 0x0200},
+    {Character::Q702, StoryFlag::LifeBelt, 0x1000},
+    {Character::Q702, StoryFlag::PowerRod, 0x0800},
+    {Character::Gub, StoryFlag::LifeBelt, 0x1000},
+    {Character::Gub, StoryFlag::PowerRod, 0x0800},
 };
 
 uint16_t upgradeBitsFor(uint32_t character) {

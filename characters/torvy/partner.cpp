@@ -10,6 +10,7 @@
 #include "core/flow/game_state.h"
 #include "core/ids.h"
 #include "core/input/game_input.h"
+#include "core/story_flags.h"
 #include "core/task.h"
 #include "core/work.h"
 #include "core/draw/scene_state.h"
@@ -151,9 +152,9 @@ Task* CreatePartnerPlayerTask() {
 void SetPartnerMode(uint32_t value) { PartnerSuppressFlag = value; }
 
 uint32_t PartnerStoryCondition() {
-    if (PlayKindByte == 1 || GetEventFlag(72)) return 1;
+    if (PlayKindByte == 1 || GetEventFlag(StoryFlag::ZibexStoryComplete)) return 1;
     if (GetEventSeenFlag(256) && !GetEventSeenFlag(26)) return 1;
-    if (GetEventFlag(166) && !GetEventSeenFlag(13)) return 1;
+    if (GetEventFlag(StoryFlag::ZibexClearedTidemarl) && !GetEventSeenFlag(13)) return 1;
     return 0;
 }
 

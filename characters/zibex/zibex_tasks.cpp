@@ -16,6 +16,7 @@
 #include "core/heap.h"
 #include "core/frame.h"
 #include "core/math/game_math.h"
+#include "core/story_flags.h"
 #include "objects/object_movement.h"
 #include "platform/kv/draw_state.h"
 #include "platform/kv/matrix_stack.h"
@@ -326,7 +327,7 @@ void ZibexStopMode(TaskWork* tw, PlayerWork* pw) {
     tw->flags &= ~(kPlayerAttack | kPlayerJumpBall);
 }
 
-void SetEventFlag89() { SetEventFlag(89); }
+void SetEventFlag89() { SetEventFlag(StoryFlag::MetalZibexOpen); }
 
 // Two actions of his table that the shared drawing code reads.
 static Action* ZibexMaterialActions[2];

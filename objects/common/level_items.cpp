@@ -8,6 +8,7 @@
 #include "core/flow/game_state.h"
 #include "core/heap.h"
 #include "core/ids.h"
+#include "core/story_flags.h"
 #include "core/input/game_input.h"
 #include "core/frame.h"
 #include "core/math/game_math.h"
@@ -236,8 +237,11 @@ static const LevelItemRow LevelItemTable[kLevelItemCount] = {
     {Character::Gub, 3},   {Character::Gub, 3},
 };
 namespace {
-const int16_t LevelItemFlagTable[kLevelUpgradeCount] = {142, 141, 159, 205, 219, 282, 281,
-                                                         350, 338, 394, 393, 465, 464};
+const int16_t LevelItemFlagTable[kLevelUpgradeCount] = {
+    StoryFlag::CrystalRing,    StoryFlag::LightSpeedShoes, StoryFlag::AncientLight, StoryFlag::JetAnklet,
+    StoryFlag::RhythmBadge,    StoryFlag::FightingGloves,  StoryFlag::ShovelClaw,   StoryFlag::LongHammer,
+    StoryFlag::WarriorFeather, StoryFlag::LaserBlaster,    StoryFlag::JetBooster,   StoryFlag::PowerRod,
+    StoryFlag::LifeBelt};
 const EventId LevelItemEventTable[kLevelUpgradeCount] = {
     EventId::ItemCrystalRing,    EventId::ItemLightSpeedShoes, EventId::ItemAncientLight, EventId::ItemJetAnklet,
     EventId::ItemRhythmBadge,    EventId::ItemFightingGloves,  EventId::ItemShovelClaw,   EventId::ItemLongHammer,

@@ -11,6 +11,7 @@
 #include "core/ids.h"
 #include "core/load/texture_packs.h"
 #include "core/settings.h"
+#include "core/story_flags.h"
 #include "core/task.h"
 #include "objects/effects/draw_helpers.h"
 #include "objects/range_out.h"
@@ -198,7 +199,8 @@ namespace {
 
 enum BgPhase : int8_t { kBgStart = 0, kBgRunning = 1, kBgLeaving = 2 };
 constexpr uint32_t kAct01ClearColor = 0x003946, kAct2ClearColor = 0x444CFF;
-constexpr int32_t kFennoEventFlag = 166;
+// Texture set 2 is loaded only until Zibex has cleared the stage.
+constexpr int32_t kFennoEventFlag = StoryFlag::ZibexClearedTidemarl;
 constexpr uint32_t kFennoTexlistSet = 2;
 constexpr uint32_t kDrawControlSet = 0x2, kDrawControlClear = 0x40;
 
