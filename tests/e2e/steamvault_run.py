@@ -162,7 +162,7 @@ def act0(run, rows, part):
     check_spawned(rows, 0, start, act1, placed_kinds(0, steamvault.act0_records(), -400.0))
     places = check_on_road(rows, 1, act1 + 5, part.until)
     # On up the second slope, toward the second hole.
-    second = steamvault.road(1, 2)
+    second = steamvault.road(1, 3)
     check(places[-1][1][2] < second[1][2] + 200.0,
           "act 1's run ended at %s, not up the second slope" % (places[-1][1],))
     check_land_shown(run, 0, part.shots[0])
