@@ -152,7 +152,8 @@ constexpr ObjectListEntry kAct1Tail[] = {
     {kTaskWork, 3, 0, 0.0f, 0, RoboTvMain, "O ROBO TV"}, // 82
     {kTaskWork | kTaskExtWork, 3, 0, 0.0f, 0, CrashTvMain, "O Crash TV"},
     {kTaskWork | kTaskExtWork, 3, 0, 0.0f, 0, BoxHoleMain, "O Box Ana"},
-    {kTaskWork | kTaskMotionWork, 3, 0, 0.0f, 0, ColourBoxMain, "O BOX SWITCH"}, // 86
+    // A box ends beyond 200 of the players: the set spawns it no farther out.
+    {kTaskWork | kTaskMotionWork, 3, kSpawnOwnRange, 40000.0f, 0, ColourBoxMain, "O BOX SWITCH"}, // 86
 };
 constexpr ObjectListEntry kAct2Tail[] = {
     {kTaskWork, 3, 0, 0.0f, 0, SwitchGateMain, "O GATE SW"},
