@@ -14,7 +14,10 @@
 #include "objects/common/scene_changer.h"
 #include "objects/common_kinds.h"
 #include "objects/object_lists.h"
+#include "stages/steamvault/breakables.h"
 #include "stages/steamvault/bridge.h"
+#include "stages/steamvault/bursts.h"
+#include "stages/steamvault/colour_boxes.h"
 #include "stages/steamvault/cargo_cars.h"
 #include "stages/steamvault/crane.h"
 #include "stages/steamvault/decorations.h"
@@ -22,7 +25,9 @@
 #include "stages/steamvault/elevator.h"
 #include "stages/steamvault/gears.h"
 #include "stages/steamvault/keys.h"
+#include "stages/steamvault/jellyfish.h"
 #include "stages/steamvault/ladder.h"
+#include "stages/steamvault/monitors.h"
 #include "stages/steamvault/loose_props.h"
 #include "stages/steamvault/props.h"
 #include "stages/steamvault/stair_block.h"
@@ -127,27 +132,28 @@ constexpr std::array<ObjectListEntry, kActTailRow + N> ActKinds(const ObjectList
 
 constexpr ObjectListEntry kAct0Tail[] = {
     {kTaskWork, 3, 0, 0.0f, 0, SwitchGateMain, "O GATE SW"},                                             // 82
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O KOWARESUISOU"},                                        // 83
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O SUIMEN"},                                              // 84
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O HIYOKOYUKA"},                                          // 85
+    {kTaskWork, 3, 0, 0.0f, 0, BreakableTankMain, "O KOWARESUISOU"},                              // 83
+    {kTaskWork | kTaskExtWork, 3, 0, 0.0f, 0, SteamvaultSurfaceMain, "O SUIMEN"},                      // 84
+    {kTaskWork | kTaskExtWork, 3, 0, 0.0f, 0, BreakableFloorMain, "O HIYOKOYUKA"},                // 85
     {kTaskMotionWork | kTaskWork, 3, kSpawnOwnRange, 160000.0f, 0, FishGeneratorMain, "S BASS "}, // 86
     {kTaskMotionWork | kTaskWork, 3, kSpawnOwnRange, 160000.0f, 0, FrogMain, "S KAERU"},          // 87
     {kTaskMotionWork | kTaskWork, 3, kSpawnOwnRange, 90000.0f, 0, FishGeneratorMain, "S GENE "},  // 88
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O KURAGE"},                                              // 89
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O BREAK KABE"},                                          // 90
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O BREAK GLASS"},                                         // 91
+    {kTaskWork, 3, 0, 0.0f, 0, JellyfishTankMain, "O KURAGE"},                                    // 89
+    {kTaskWork | kTaskExtWork, 3, 0, 0.0f, 0, BreakWallMain, "O BREAK KABE"},                     // 90
+    {kTaskWork | kTaskExtWork, 3, 0, 0.0f, 0, BreakGlassMain, "O BREAK GLASS"},                   // 91
     {kTaskWork, 3, kSpawnOwnRange, 1000000.0f, 0, NoWaterExec, "NO WATER"},                       // 92
     {kTaskWork, 3, kSpawnOwnRange, 90000.0f, 0, GubWJumpExec, "GUBWJUMP"},                        // 93
     {kTaskWork, 2, kSpawnOwnRange, 40000.0f, 0, BubbleSourceInit, "O BUBBLE"},                    // 94
 };
 constexpr ObjectListEntry kAct1Tail[] = {
     {kTaskWork, 3, 0, 0.0f, 0, SwitchGateMain, "O GATE SW"},
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O BANJI"},
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O SUB TV"},
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O ROBO TV"}, // 82
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O Crash TV"},
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O Box Ana"},
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O BOX SWITCH"}, // 86
+    {kTaskWork, 3, 0, 0.0f, 0, MonitorWallMain, "O BANJI"},
+    {kTaskWork, 3, 0, 0.0f, 0, SubTvMain, "O SUB TV"},
+    {kTaskWork, 3, 0, 0.0f, 0, RoboTvMain, "O ROBO TV"}, // 82
+    {kTaskWork | kTaskExtWork, 3, 0, 0.0f, 0, CrashTvMain, "O Crash TV"},
+    {kTaskWork | kTaskExtWork, 3, 0, 0.0f, 0, BoxHoleMain, "O Box Ana"},
+    // A box ends beyond 200 of the players: the set spawns it no farther out.
+    {kTaskWork | kTaskMotionWork, 3, kSpawnOwnRange, 40000.0f, 0, ColourBoxMain, "O BOX SWITCH"}, // 86
 };
 constexpr ObjectListEntry kAct2Tail[] = {
     {kTaskWork, 3, 0, 0.0f, 0, SwitchGateMain, "O GATE SW"},

@@ -21,9 +21,13 @@
 #include "platform/kv/texture_manager.h"
 #include "player/land/ground_cache.h"
 #include "stages/common/quad_models.h"
+#include "stages/common/debris.h"
 #include "stages/common/road_height.h"
 #include "stages/common/shard_sprites.h"
+#include "stages/steamvault/breakables.h"
 #include "stages/steamvault/bridge.h"
+#include "stages/steamvault/bursts.h"
+#include "stages/steamvault/colour_boxes.h"
 #include "stages/steamvault/cargo_cars.h"
 #include "stages/steamvault/crane.h"
 #include "stages/steamvault/decorations.h"
@@ -31,7 +35,9 @@
 #include "stages/steamvault/elevator.h"
 #include "stages/steamvault/gears.h"
 #include "stages/steamvault/keys.h"
+#include "stages/steamvault/jellyfish.h"
 #include "stages/steamvault/ladder.h"
+#include "stages/steamvault/monitors.h"
 #include "stages/steamvault/loose_props.h"
 #include "stages/steamvault/props.h"
 #include "stages/steamvault/stair_block.h"
@@ -45,7 +51,8 @@
 // round (750, -650), whose rim walkway rings the basin (floor -80) and whose
 // upper tank floor (82.5) stands over it with the plug's hole in its middle.
 // Act 1's cabin stays up at 266, where a floor leads down to the first hole
-// near (540, 150, -2605) and up to the second near (885, 370, -3611). Act
+// near (540, 150, -2605), level round its boxes' holes, and up to the
+// second near (885, 370, -3611), level round the others. Act
 // 2's cabin comes down from 496 to 266; the road runs along -z to the
 // bridge (0, 68, -1810) and on to the robot's arena round (0, 150, -3600)
 // (bosses/robots/q705); high above, the cargo hall round (0, 10000, 1720)
@@ -61,8 +68,9 @@ const SteamvaultRoad SteamvaultRoads[] = {
     {0, {1040.0f, 16.0f, -400.0f}, {1040.0f, 16.0f, -900.0f}, 80.0f},
     {0, {750.0f, -80.0f, -400.0f}, {750.0f, -80.0f, -900.0f}, 500.0f}, // the basin's floor
     {1, {-20.0f, 266.0f, 160.0f}, {-20.0f, 266.0f, -400.0f}, 220.0f},
-    {1, {-20.0f, 266.0f, -400.0f}, {540.0f, 150.0f, -2605.0f}, 240.0f},
-    {1, {540.0f, 150.0f, -2605.0f}, {850.0f, 370.0f, -3511.0f}, 240.0f},
+    {1, {-20.0f, 266.0f, -400.0f}, {540.0f, 150.0f, -2545.0f}, 240.0f},
+    {1, {540.0f, 150.0f, -2545.0f}, {540.0f, 150.0f, -2665.0f}, 240.0f}, // level round the first holes
+    {1, {540.0f, 150.0f, -2665.0f}, {850.0f, 370.0f, -3511.0f}, 240.0f},
     {1, {850.0f, 370.0f, -3511.0f}, {920.0f, 370.0f, -3711.0f}, 240.0f},
     {2, {-20.0f, 266.0f, 160.0f}, {0.0f, 266.0f, -400.0f}, 220.0f},
     {2, {0.0f, 266.0f, -400.0f}, {0.0f, 68.0f, -1500.0f}, 220.0f},
@@ -436,8 +444,213 @@ void BuildDoorField() {
     }
 }
 
+// The breakable tank: a base, a glass column (see-through) over the water
+// body, a stump of glass once broken, 19 shards round the column and a
+// splash of four rings; the surfaces flat sheets of the water's frames
+// after their kinds' reach; the breakable floors slabs after their boxes,
+// each cut into 13 strips.
+ObjectNode* Chain(const std::vector<ObjectNode*>& nodes) {
+    for (size_t i = 0; i + 1 < nodes.size(); ++i)
+        nodes[i]->sibling = nodes[i + 1];
+    return nodes.empty() ? nullptr : nodes.front();
+}
+
+ObjectNode* FloorStrips(std::initializer_list<std::pair<stand_in::Extent, int>> boxes, uint32_t colour) {
+    std::vector<ObjectNode*> strips;
+    for (const auto& [box, count] : boxes) {
+        const float step = 2.0f * box.half.z / static_cast<float>(count);
+        for (int i = 0; i < count; ++i) {
+            ObjectNode* n = stand_in::BoxNode({{0.0f, 0.0f, 0.0f}, {box.half.x, box.half.y, step / 2.0f - 0.5f}}, colour);
+            n->position = {box.centre.x, box.centre.y, box.centre.z - box.half.z + step * (static_cast<float>(i) + 0.5f)};
+            strips.push_back(n);
+        }
+    }
+    ObjectNode* root = stand_in::Node(nullptr);
+    root->child = Chain(strips);
+    return root;
+}
+
+void BuildBreakables() {
+    SteamvaultBreakableModels& b = SteamvaultBreakables;
+    constexpr uint32_t kBase = 0xFF5A6068, kGlass = 0x60C8E8F8, kWater = 0xB03A78D8, kFloor = 0xFFD8C040;
+    b.tankBase = stand_in::BoxNode({{0.0f, 1.0f, 0.0f}, {17.0f, 1.0f, 17.0f}}, kBase);
+    b.tankGlass = stand_in::BoxNode({{0.0f, 35.0f, 0.0f}, {15.0f, 34.0f, 15.0f}}, kGlass);
+    b.tankBroken = stand_in::BoxNode({{0.0f, 8.0f, 0.0f}, {15.0f, 6.0f, 15.0f}}, kGlass);
+    b.water = stand_in::Held(stand_in::BoxNode({{0.0f, -10.0f, 0.0f}, {13.0f, 24.0f, 13.0f}}, kWater), 60);
+    std::vector<ObjectNode*> shards;
+    for (int i = 0; i < kTankShardCount; ++i) {
+        const int32_t a = i * 0x10000 / kTankShardCount;
+        ObjectNode* n = stand_in::BoxNode({{0.0f, 0.0f, 0.0f}, {4.0f, 6.0f, 0.5f}}, kGlass);
+        n->position = {kvSin(a) * 15.0f, 10.0f + static_cast<float>(i % 4) * 15.0f, kvCos(a) * 15.0f};
+        shards.push_back(n);
+    }
+    b.tankShards = Chain(shards);
+    static Sprite bubble{{0.0f, 0.0f, 0.0f}, 1.0f, 1.0f, 0, stand_in::NoTextures(), stand_in::Frames(4)};
+    b.bubble = &bubble;
+    std::vector<ObjectNode*> rings;
+    for (int i = 0; i < 4; ++i)
+        rings.push_back(stand_in::TexturedBoxNode({{0.0f, 0.5f + static_cast<float>(i), 0.0f},
+                                                   {12.0f + 6.0f * static_cast<float>(i), 0.5f,
+                                                    12.0f + 6.0f * static_cast<float>(i)}},
+                                                  0));
+    b.splash = stand_in::Held(Chain(rings), 60);
+    for (int k = 0; k < 4; ++k) {
+        const float half = kSurfaceRadius[k] * 0.6f;
+        b.surfaces[k] = stand_in::TexturedBoxNode({{0.0f, -0.5f, 0.0f}, {half, 0.5f, half}}, 0);
+        StandOnEitherSide({b.surfaces[k]});
+    }
+    const stand_in::Extent floor0{{73.25f, 0.0f, -7.5f}, {73.25f, 5.0f, 85.5f}};
+    const stand_in::Extent floor1a{{21.5f, 0.0f, -2.0f}, {45.5f, 5.0f, 91.0f}};
+    const stand_in::Extent floor1b{{-54.0f, 0.0f, -2.0f}, {30.0f, 5.0f, 50.0f}};
+    b.floors[0] = stand_in::BoxNode(floor0, kFloor);
+    b.floors[1] = stand_in::Group({stand_in::BoxNode(floor1a, kFloor), stand_in::BoxNode(floor1b, kFloor)});
+    StandOnEitherSide({b.floors[0], b.floors[1]->child, b.floors[1]->child->sibling});
+    b.floorPieces[0] = FloorStrips({{floor0, kFloorPieceCount}}, kFloor);
+    b.floorPieces[1] = FloorStrips({{floor1a, 9}, {floor1b, kFloorPieceCount - 9}}, kFloor);
+}
+
+// The colour boxes A-D, one colour each; the holes' frame a thin slab its
+// boxes land on, with the four lids in its tree where group 0's holes lie
+// (group 1's frame stands turned a quarter the other way).
+void BuildColourBoxes() {
+    SteamvaultBoxModels& b = SteamvaultBoxes;
+    constexpr uint32_t kColours[4] = {0xFFD03030, 0xFF30A040, 0xFF3050D0, 0xFFE0C020};
+    constexpr uint32_t kRim = 0xFF505860, kLid = 0xFF8890A0;
+    for (int i = 0; i < 4; ++i)
+        b.boxes[i] = stand_in::BoxNode({{0.0f, 4.0f, 0.0f}, {5.0f, 4.0f, 5.0f}}, kColours[i]);
+    const Vec3 lidAt[4] = {{-15.0f, 0.0f, 41.0f}, {15.0f, 0.0f, 41.0f}, {-15.0f, 0.0f, -41.0f}, {15.0f, 0.0f, -41.0f}};
+    for (int i = 0; i < 4; ++i) {
+        b.lids[i] = stand_in::BoxNode({{0.0f, -0.6f, 0.0f}, {6.0f, 0.5f, 6.0f}}, kLid);
+        b.lids[i]->position = lidAt[i];
+    }
+    ObjectNode* rim = stand_in::BoxNode({{0.0f, -1.5f, 0.0f}, {36.0f, 1.0f, 54.0f}}, kRim);
+    b.hole = stand_in::Held(stand_in::Group({rim, b.lids[0], b.lids[1], b.lids[2], b.lids[3]}), kHoleFrames);
+    b.holeShape = stand_in::BoxNode({{0.0f, -0.5f, 0.0f}, {36.0f, 0.5f, 54.0f}}, kRim);
+    StandOnEitherSide({b.holeShape});
+}
+
+// The glass a see-through pane 60 wide and 50 high across its z, cut into
+// six panes; the wall a brick slab, broken a frame round its hole, cut into
+// six blocks; the scraps four small boxes.
+ObjectNode* CutInto(stand_in::Extent whole, int across, int up, uint32_t colour) {
+    std::vector<ObjectNode*> pieces;
+    const float w = whole.half.x * 2.0f / static_cast<float>(across), h = whole.half.y * 2.0f / static_cast<float>(up);
+    for (int j = 0; j < up; ++j)
+        for (int i = 0; i < across; ++i) {
+            ObjectNode* n = stand_in::BoxNode({{0.0f, 0.0f, 0.0f}, {w / 2.0f - 0.5f, h / 2.0f - 0.5f, whole.half.z}}, colour);
+            n->position = {whole.centre.x - whole.half.x + w * (static_cast<float>(i) + 0.5f),
+                           whole.centre.y - whole.half.y + h * (static_cast<float>(j) + 0.5f), whole.centre.z};
+            pieces.push_back(n);
+        }
+    return Chain(pieces);
+}
+
+void BuildBursts() {
+    SteamvaultBurstModels& b = SteamvaultBursts;
+    constexpr uint32_t kPane = 0x70B0E0F0, kBrick = 0xFF9A5A40, kFrame = 0xFF6A4A3A;
+    const stand_in::Extent pane{{0.0f, 25.0f, 0.0f}, {30.0f, 25.0f, 1.0f}};
+    const stand_in::Extent slab{{0.0f, 30.0f, 0.0f}, {40.0f, 30.0f, 4.0f}};
+    b.glass = stand_in::BoxNode(pane, kPane);
+    b.glassShape = stand_in::BoxNode(pane, kPane);
+    b.glassPieces = CutInto(pane, 3, 2, kPane);
+    b.wall = stand_in::BoxNode(slab, kBrick);
+    b.wallShape = stand_in::BoxNode(slab, kBrick);
+    b.brokenWall = stand_in::Group({stand_in::BoxNode({{-35.0f, 30.0f, 0.0f}, {5.0f, 30.0f, 4.0f}}, kFrame),
+                                    stand_in::BoxNode({{35.0f, 30.0f, 0.0f}, {5.0f, 30.0f, 4.0f}}, kFrame),
+                                    stand_in::BoxNode({{0.0f, 56.0f, 0.0f}, {30.0f, 4.0f, 4.0f}}, kFrame)});
+    b.brokenWallShape = stand_in::Group({stand_in::BoxNode({{-35.0f, 30.0f, 0.0f}, {5.0f, 30.0f, 4.0f}}, kFrame),
+                                         stand_in::BoxNode({{35.0f, 30.0f, 0.0f}, {5.0f, 30.0f, 4.0f}}, kFrame)});
+    b.wallPieces = CutInto({{0.0f, 26.0f, 0.0f}, {30.0f, 26.0f, 4.0f}}, 3, 2, kBrick);
+    const Vec3 halves[kDebrisModelCount] = {{1.5f, 1.5f, 1.5f}, {2.5f, 1.0f, 1.5f}, {1.0f, 2.0f, 1.0f}, {2.0f, 0.8f, 2.0f}};
+    for (int i = 0; i < kDebrisModelCount; ++i)
+        if (DebrisModelTable[i] == nullptr) DebrisModelTable[i] = stand_in::Box({{0.0f, 0.0f, 0.0f}, halves[i]}, 0xFF808080, 1);
+}
+
+// The monitors: the large one a dark cabinet facing its -x (turned a
+// quarter it faces +z, the room), cut into six when it bursts, its broken
+// frame left; the talking monitor a body with its static screen (a band the
+// static scrolls) and the message's screen in front; the small monitor a
+// box with two static screens; the wall two panels.
+void BuildMonitors() {
+    SteamvaultMonitorModels& m = SteamvaultMonitors;
+    constexpr uint32_t kCase = 0xFF30343C, kGlassFace = 0xFF406878, kStatic = 0xFFB0B0B0, kPanel = 0xFF5A6470;
+    const stand_in::Extent cabinet{{0.0f, 30.0f, 0.0f}, {10.0f, 30.0f, 40.0f}};
+    m.crashTv = stand_in::Group({stand_in::BoxNode(cabinet, kCase),
+                                 stand_in::BoxNode({{-10.5f, 30.0f, 0.0f}, {0.5f, 24.0f, 34.0f}}, kGlassFace)});
+    m.crashTvShape = stand_in::BoxNode(cabinet, kCase);
+    m.brokenTv = stand_in::Group({stand_in::BoxNode({{0.0f, 30.0f, -37.0f}, {10.0f, 30.0f, 3.0f}}, kCase),
+                                  stand_in::BoxNode({{0.0f, 30.0f, 37.0f}, {10.0f, 30.0f, 3.0f}}, kCase)});
+    m.brokenTvShape = stand_in::Group({stand_in::BoxNode({{0.0f, 30.0f, -37.0f}, {10.0f, 30.0f, 3.0f}}, kCase),
+                                       stand_in::BoxNode({{0.0f, 30.0f, 37.0f}, {10.0f, 30.0f, 3.0f}}, kCase)});
+    {
+        std::vector<ObjectNode*> pieces;
+        for (int j = 0; j < 2; ++j)
+            for (int i = 0; i < 3; ++i) {
+                ObjectNode* n = stand_in::BoxNode({{0.0f, 0.0f, 0.0f}, {9.5f, 14.5f, 12.5f}}, kCase);
+                n->position = {0.0f, 15.0f + 30.0f * static_cast<float>(j), -26.0f + 26.0f * static_cast<float>(i)};
+                pieces.push_back(n);
+            }
+        m.crashTvPieces = Chain(pieces);
+    }
+    m.roboTv = stand_in::Node(stand_in::Box({{0.0f, 0.0f, 0.0f}, {6.0f, 12.0f, 17.0f}}, kCase));
+    m.roboTv->child = stand_in::Node(stand_in::Band({{-6.5f, 0.0f, 0.0f}, {0.1f, 10.0f, 15.0f}}, kStatic, 2));
+    m.roboScreen = stand_in::TexturedBoxNode({{-6.6f, 0.0f, 0.0f}, {0.1f, 10.0f, 15.0f}}, 0);
+    m.subTv = stand_in::Node(stand_in::Box({{0.0f, 0.0f, 0.0f}, {12.0f, 8.0f, 8.0f}}, kCase));
+    ObjectNode* screenA = stand_in::Node(stand_in::Band({{-12.1f, 0.0f, -4.0f}, {0.1f, 6.0f, 3.5f}}, kStatic, 2));
+    screenA->sibling = stand_in::Node(stand_in::Band({{-12.1f, 0.0f, 4.0f}, {0.1f, 6.0f, 3.5f}}, kStatic, 2));
+    m.subTv->child = screenA;
+    m.wall[0] = stand_in::BoxNode({{0.0f, 40.0f, -30.0f}, {4.0f, 40.0f, 30.0f}}, kPanel);
+    m.wall[1] = stand_in::BoxNode({{0.0f, 40.0f, 30.0f}, {4.0f, 40.0f, 30.0f}}, 0xFF4A545E);
+    m.wallShape = stand_in::BoxNode({{0.0f, 40.0f, 0.0f}, {4.0f, 40.0f, 60.0f}}, kPanel);
+}
+
 void RegisterSteamvaultKindSlots() {
     static const std::vector<KindModelSlots> rows = {
+        {"O KURAGE", {ZX_MODEL_SLOT(SteamvaultJellyfishSprite)}, Level::Steamvault},
+        {"O Crash TV",
+         {ZX_MODEL_SLOT(SteamvaultMonitors.crashTv), ZX_MODEL_SLOT(SteamvaultMonitors.crashTvShape),
+          ZX_MODEL_SLOT(SteamvaultMonitors.brokenTv), ZX_MODEL_SLOT(SteamvaultMonitors.brokenTvShape),
+          ZX_MODEL_SLOT(SteamvaultMonitors.crashTvPieces), ZX_MODEL_SLOT(SteamvaultMonitors.roboTv),
+          ZX_MODEL_SLOT(SteamvaultMonitors.roboScreen)},
+         Level::Steamvault},
+        {"O ROBO TV", {ZX_MODEL_SLOT(SteamvaultMonitors.roboTv), ZX_MODEL_SLOT(SteamvaultMonitors.roboScreen)}, Level::Steamvault},
+        {"O SUB TV", {ZX_MODEL_SLOT(SteamvaultMonitors.subTv)}, Level::Steamvault},
+        {"O BANJI",
+         {ZX_MODEL_SLOT(SteamvaultMonitors.wall[0]), ZX_MODEL_SLOT(SteamvaultMonitors.wall[1]),
+          ZX_MODEL_SLOT(SteamvaultMonitors.wallShape)},
+         Level::Steamvault},
+        {"O BREAK GLASS",
+         {ZX_MODEL_SLOT(SteamvaultBursts.glass), ZX_MODEL_SLOT(SteamvaultBursts.glassShape),
+          ZX_MODEL_SLOT(SteamvaultBursts.glassPieces), ZX_MODEL_SLOT(DebrisModelTable[0]),
+          ZX_MODEL_SLOT(DebrisModelTable[1]), ZX_MODEL_SLOT(DebrisModelTable[2]), ZX_MODEL_SLOT(DebrisModelTable[3])},
+         Level::Steamvault},
+        {"O BREAK KABE",
+         {ZX_MODEL_SLOT(SteamvaultBursts.wall), ZX_MODEL_SLOT(SteamvaultBursts.wallShape),
+          ZX_MODEL_SLOT(SteamvaultBursts.brokenWall), ZX_MODEL_SLOT(SteamvaultBursts.brokenWallShape),
+          ZX_MODEL_SLOT(SteamvaultBursts.wallPieces), ZX_MODEL_SLOT(DebrisModelTable[0]),
+          ZX_MODEL_SLOT(DebrisModelTable[1]), ZX_MODEL_SLOT(DebrisModelTable[2]), ZX_MODEL_SLOT(DebrisModelTable[3])},
+         Level::Steamvault},
+        {"O BOX SWITCH",
+         {ZX_MODEL_SLOT(SteamvaultBoxes.boxes[0]), ZX_MODEL_SLOT(SteamvaultBoxes.boxes[1]),
+          ZX_MODEL_SLOT(SteamvaultBoxes.boxes[2]), ZX_MODEL_SLOT(SteamvaultBoxes.boxes[3]),
+          ZX_MODEL_SLOT(SteamvaultBoxes.lids[0]), ZX_MODEL_SLOT(SteamvaultBoxes.lids[1]),
+          ZX_MODEL_SLOT(SteamvaultBoxes.lids[2]), ZX_MODEL_SLOT(SteamvaultBoxes.lids[3])},
+         Level::Steamvault},
+        {"O Box Ana", {ZX_MODEL_SLOT(SteamvaultBoxes.hole), ZX_MODEL_SLOT(SteamvaultBoxes.holeShape)}, Level::Steamvault},
+        {"O KOWARESUISOU",
+         {ZX_MODEL_SLOT(SteamvaultBreakables.tankBase), ZX_MODEL_SLOT(SteamvaultBreakables.tankGlass),
+          ZX_MODEL_SLOT(SteamvaultBreakables.tankBroken), ZX_MODEL_SLOT(SteamvaultBreakables.water),
+          ZX_MODEL_SLOT(SteamvaultBreakables.tankShards), ZX_MODEL_SLOT(SteamvaultBreakables.bubble),
+          ZX_MODEL_SLOT(SteamvaultBreakables.splash)},
+         Level::Steamvault},
+        {"O SUIMEN",
+         {ZX_MODEL_SLOT(SteamvaultBreakables.surfaces[0]), ZX_MODEL_SLOT(SteamvaultBreakables.surfaces[1]),
+          ZX_MODEL_SLOT(SteamvaultBreakables.surfaces[2]), ZX_MODEL_SLOT(SteamvaultBreakables.surfaces[3])},
+         Level::Steamvault},
+        {"O HIYOKOYUKA",
+         {ZX_MODEL_SLOT(SteamvaultBreakables.floors[0]), ZX_MODEL_SLOT(SteamvaultBreakables.floors[1]),
+          ZX_MODEL_SLOT(SteamvaultBreakables.floorPieces[0]), ZX_MODEL_SLOT(SteamvaultBreakables.floorPieces[1])},
+         Level::Steamvault},
         {"O CARGO", {ZX_MODEL_SLOT(SteamvaultCargo.car)}, Level::Steamvault},
         {"O GATE SW", {ZX_MODEL_SLOT(SteamvaultSwitches.gate)}, Level::Steamvault},
         {"O CRANE", {ZX_MODEL_SLOT(SteamvaultCrane.frame), ZX_MODEL_SLOT(SteamvaultCrane.hook)}, Level::Steamvault},
@@ -532,7 +745,8 @@ TexlistGroup actGroups[kActs] = {Group(0, act0Packs), Group(1, act1Packs), Group
 } // namespace
 
 const SteamvaultActTexlistSet SteamvaultActTexlists = {&act.steamvault1, &act.surface,     &act.column,
-                                                       &act.steamvault2, &act.steamvault3, &act.steamvault4};
+                                                       &act.steamvault2, &act.steamvault3, &act.steamvault4,
+                                                       &act.robotv};
 
 float SteamvaultGroundHeight(int actNumber, float x, float y, float z, float fallback) {
     bool found = false;
@@ -565,6 +779,13 @@ void BindSteamvaultStageData() {
         BuildKeys();
         BuildDecorations();
         BuildDoorField();
+        BuildBreakables();
+        BuildColourBoxes();
+        BuildBursts();
+        BuildMonitors();
+        // The jellyfish: five looks of 6 pixels, glowing in their drawer's colour.
+        static Sprite jellyfish{{0.0f, 0.0f, 0.0f}, 1.0f, 1.0f, 0, stand_in::NoTextures(), stand_in::Frames(6, kJellyfishLooks)};
+        SteamvaultJellyfishSprite = &jellyfish;
         // The switch gate: a plate 82 wide and 62 high at scale 0.
         SteamvaultSwitches.gate = stand_in::BoxNode(
             {{0.0f, kGateHalfHeight, 0.0f}, {kGateHalfWidth, kGateHalfHeight, 1.2f}}, 0xFF9A3A3A);

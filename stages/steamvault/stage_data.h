@@ -27,6 +27,7 @@ struct SteamvaultActTexlistSet {
     TexList* steamvault2; // act 1
     TexList* steamvault3; // act 2's hall
     TexList* steamvault4; // the cargo cars, acts 2 and 3
+    TexList* robotv;      // "ROBOTV": the talking monitor's message, act 1
 };
 extern const SteamvaultActTexlistSet SteamvaultActTexlists;
 

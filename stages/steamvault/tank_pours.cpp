@@ -396,16 +396,24 @@ Task* CreateTankColumn() {
     if (t == nullptr) return nullptr;
     TaskWork* tw = t->work;
     tw->position = {kColumnAt.x, Steamvault.UpperTankLevel, kColumnAt.z};
-    if (ObjectNode* model = SteamvaultTanks.column) {
-        if (ObjectNode* node = NewDynamicNodeFrom(model, tw, {~0u, true, false})) {
-            tw->objectPtr = node;
-            RegisterDynamicCollision(kSurfaceLandFlags, t, node);
-        }
-    }
     tw->flags &= static_cast<uint16_t>(~kWaterBodyLive);
     tw->spareWord = Stamp();
     t->destructor = ReleaseDynamicObjectAndChildren;
     return t;
+}
+
+// Its land node is taken on its passes, not as it is made: the act's set-up
+// makes it before the stage's land is set up, which frees every node taken
+// until then.
+void TakeColumnLand(Task* task) {
+    TaskWork* tw = task->work;
+    ObjectNode* model = SteamvaultTanks.column;
+    if (model == nullptr) return;
+    if (ObjectNode* node = NewDynamicNodeFrom(model, tw, {~0u, true, false})) {
+        tw->objectPtr = node;
+        RegisterDynamicCollision(kSurfaceLandFlags, task, node);
+        tw->flags &= static_cast<uint16_t>(~kWaterBodyLive);
+    }
 }
 
 void TankColumn(Task* task) {
@@ -414,6 +422,7 @@ void TankColumn(Task* task) {
         FreeTask(task);
         return;
     }
+    if (tw->objectPtr == nullptr) TakeColumnLand(task);
     switch (tw->mode) {
     case 0:
         if (Steamvault.TankState != kTankSideEmptied) break;

@@ -38,6 +38,8 @@ constexpr float kLowerBodyRadius = 250.0f;
 constexpr float kPourGrow = 0.1f, kPourSink = 0.002f, kPourNarrow = 0.02f;
 constexpr int8_t kSideSettlePasses = 60;
 constexpr float kSideRise = 0.6f;
+// The lower tank's modes: its land nodes not yet taken, taken.
+constexpr int8_t kLowerTankLandless = 0, kLowerTankLanded = 1;
 
 // Every tank keeps the level and act it was made in (the spare half-word)
 // and ends on the first pass they differ.
@@ -257,17 +259,27 @@ void LowerTankInit(Task* task) {
     TaskWork* tw = task->work;
     tw->position = {kTankX, LowerTankLevel, kTankZ};
     tw->spareWord = Stamp();
+    tw->flags &= static_cast<uint16_t>(~kWaterBodyLive);
+    tw->mode = kLowerTankLandless;
+    task->exec = LowerTankTask;
+    task->display = DrawLowerTank;
+    task->destructor = ReleaseDynamicObjectAndChildren;
+}
+
+// The act's set-up makes the tanks before the stage's land is set up, and
+// setting it up frees every land node taken until then: the lower surface's
+// node and the basin's platform are taken on the tank's first pass.
+void TakeLowerTankLand(Task* task) {
+    TaskWork* tw = task->work;
     if (ObjectNode* surface = SteamvaultTanks.lowerSurface) {
         if (ObjectNode* node = NewDynamicNodeFrom(surface, tw, {~0u, true, false})) {
             tw->objectPtr = node;
             RegisterDynamicCollision(kSurfaceLandFlags, task, node);
+            tw->flags &= static_cast<uint16_t>(~kWaterBodyLive);
         }
     }
-    tw->flags &= static_cast<uint16_t>(~kWaterBodyLive);
     tw->workPtrA = CreateTankPlatform(task, kTankPlatformPlace);
-    task->exec = LowerTankTask;
-    task->display = DrawLowerTank;
-    task->destructor = ReleaseDynamicObjectAndChildren;
+    tw->mode = kLowerTankLanded;
 }
 
 } // namespace
@@ -332,6 +344,7 @@ void UpperTankTask(Task* task) {
 void LowerTankTask(Task* task) {
     if (StampGone(task)) return;
     TaskWork* tw = task->work;
+    if (tw->mode == kLowerTankLandless) TakeLowerTankLand(task);
     if (LowerTankLevel == kSteamvaultDrainedHeight) {
         RunChildTasks(task);
         return;

@@ -439,6 +439,8 @@ const Undrawn kDrawsNothing[] = {
      Level::Steamvault, kEveryAct},
     {"S KAERU", "the plant's frogs wait for the water the tanks let in once the drain switch is on",
      Level::Steamvault, Acts({0})},
+    {"O Crash TV", "the large monitor stands in act 1's monitor room (540, 153, -2789.4) whatever its own place: "
+     "out of its reach of the act's start, it ends on its first pass", Level::Steamvault, Acts({1})},
 };
 
 // Kinds that should draw and do not yet, with the part of the game whose

@@ -9,7 +9,8 @@ not across it to its edge. One part a run (the part is the third argument):
 - act0 (entry 33): the cabin takes him down to the floor (sounds 306, 307)
   and opens; he runs over the collision switch 18 to the scene changer that
   leads on to act 1 (music 80), where two short turns right keep him on the
-  road's two slopes up toward the second hole.
+  road's two slopes up toward the second hole, past the first holes' colour
+  boxes and the monitor room, whose kinds spawn.
 - act2 (entry 35): the cabin comes down with him held; he runs over switch
   7 and stops under the crane, whose claws close on him, carry him 100
   along -z and set him down on the start car's top; it rumbles (sound 325),
@@ -132,6 +133,13 @@ def placed_kinds(act, records, before_z):
     return {steamvault.KINDS[act][r[0]].rstrip() for r in records if r[3] > before_z}
 
 
+def kinds_passed(act, records, places, reach=150.0):
+    """The kinds of the act's set file placed within `reach` of a traced
+    place (inside every kind's spawn range: a colour box's is 200)."""
+    near = lambda r: any((r[1] - p[0]) ** 2 + (r[3] - p[2]) ** 2 < reach * reach for _, p in places)
+    return {steamvault.KINDS[act][r[0]].rstrip() for r in records if near(r)}
+
+
 def check_spawned(rows, act, start, end, kinds):
     spawned = {text.rstrip() for frame, topic, text in rows if topic == "spawn" and start <= frame < end}
     missing = kinds - spawned
@@ -161,8 +169,12 @@ def act0(run, rows, part):
     check_on_road(rows, 0, down, act1)
     check_spawned(rows, 0, start, act1, placed_kinds(0, steamvault.act0_records(), -400.0))
     places = check_on_road(rows, 1, act1 + 5, part.until)
+    # The colour boxes by the first holes, the holes and the monitor room.
+    passed = kinds_passed(1, steamvault.act1_records(), places)
+    check({"O BOX SWITCH", "O Box Ana", "O Crash TV"} <= passed, "act 1's run passed only %s" % sorted(passed))
+    check_spawned(rows, 1, act1, part.until, passed)
     # On up the second slope, toward the second hole.
-    second = steamvault.road(1, 2)
+    second = steamvault.road(1, 3)
     check(places[-1][1][2] < second[1][2] + 200.0,
           "act 1's run ended at %s, not up the second slope" % (places[-1][1],))
     check_land_shown(run, 0, part.shots[0])

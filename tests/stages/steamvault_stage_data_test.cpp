@@ -88,6 +88,11 @@ TEST_F(SteamvaultStageDataTest, FloorsLieUnderTheCabinsAndAlongEachRoad) {
         {"act 1: under the cabin", 1, -20.0f, 280.0f, 73.0f, 266.0f},
         {"act 1: by the first hole", 1, 540.0f, 170.0f, -2605.0f, 150.0f},
         {"act 1: by the second hole", 1, 885.0f, 390.0f, -3611.0f, 370.0f},
+        // The boxes' holes lie level at their own heights.
+        {"act 1: box hole 0", 1, 525.2f, 170.0f, -2564.0f, 150.0f},
+        {"act 1: box hole 3", 1, 555.2f, 170.0f, -2646.0f, 150.0f},
+        {"act 1: box hole 4", 1, 843.84f, 390.0f, -3626.5f, 370.0f},
+        {"act 1: box hole 7", 1, 925.84f, 390.0f, -3596.5f, 370.0f},
         {"act 2: under the cabin's way down", 2, -20.0f, 300.0f, 73.0f, 266.0f},
         {"act 2: the bridge", 2, 0.0f, 90.0f, -1810.0f, 68.0f},
         {"act 2: the robot's arena", 2, 100.0f, 170.0f, -3600.0f, 150.0f},

@@ -13,6 +13,8 @@
 #include "core/flow/game_state.h"
 #include "core/task.h"
 #include "platform/kv/model.h"
+#include "player/land/ground_cache.h"
+#include "player/land/land_table.h"
 #include "objects/common/switches.h"
 #include "stages/steamvault/props.h"
 #include "stages/steamvault/stage_data.h"
@@ -404,9 +406,9 @@ TEST_F(SteamvaultTanksTest, TheColumnFollowsPlayerZeroThenSettles) {
     CreateSteamvaultTankTasks();
     Task* column = Find(TankColumn);
     ASSERT_NE(column, nullptr);
+    TankColumn(column);
     auto* node = static_cast<ObjectNode*>(column->work->objectPtr);
     ASSERT_NE(node, nullptr);
-    TankColumn(column);
     EXPECT_EQ(column->work->mode, 0) << "waits for the side tank";
     Steamvault.TankState = kTankSideEmptied;
     Steamvault.UpperTankLevel = 120.0f;
@@ -439,12 +441,46 @@ TEST_F(SteamvaultTanksTest, TheColumnFollowsPlayerZeroThenSettles) {
 
 // The basin's raft rests on its floor until the water the drain lets in
 // reaches it, then floats on the water as it rises.
+// The stage starts its level task before its land manager, whose set-up
+// frees every land node: the tanks the act's set-up made keep theirs, and
+// the next object's node is none of them.
+TEST_F(SteamvaultTanksTest, TheTanksLandOutlivesTheStagesLandSetUp) {
+    CreateTask(kTaskWork, 0, SteamvaultLevelTask);
+    CreateTask(kTaskWork, 1, LandManagerTask);
+    for (int pass = 0; pass < 2; ++pass)
+        for (int list = 0; list < kTaskOrdinaryLists; ++list)
+            RunTaskList(list);
+    Task* lower = Find(LowerTankTask);
+    Task* column = Find(TankColumn);
+    ASSERT_NE(lower, nullptr);
+    ASSERT_NE(column, nullptr);
+    Task* platform = lower->firstChild;
+    while (platform != nullptr && platform->exec != FloatingPlatformExec)
+        platform = platform->next;
+    ASSERT_NE(platform, nullptr);
+    std::vector<const ObjectNode*> held;
+    for (const Task* t : {lower, column, platform}) {
+        const auto* node = static_cast<const ObjectNode*>(t->work->objectPtr);
+        ASSERT_NE(node, nullptr);
+        held.push_back(node);
+        const bool listed = std::any_of(DynamicCollisionList.entries, DynamicCollisionList.entries + DynamicCollisionList.count,
+                                        [&](const DynamicCollisionEntry& e) { return e.object == node && e.owner == t; });
+        EXPECT_TRUE(listed) << "its land is registered";
+    }
+    ObjectNode* next = AllocDynamicObject();
+    ASSERT_NE(next, nullptr);
+    EXPECT_EQ(std::count(held.begin(), held.end(), next), 0);
+    FreeDynamicObject(next);
+}
+
 TEST_F(SteamvaultTanksTest, TheBasinsPlatformRidesTheRisingWater) {
     CreateSteamvaultTankTasks();
     Task* lower = Find(LowerTankTask);
     Task* side = Find(SideTankTask);
     ASSERT_NE(lower, nullptr);
     ASSERT_NE(side, nullptr);
+    // Its platform comes with its first pass.
+    LowerTankTask(lower);
     Task* platform = lower->firstChild;
     while (platform != nullptr && platform->exec != FloatingPlatformExec)
         platform = platform->next;

@@ -35,6 +35,9 @@ INDEX_BASE = 0x00740000
 LAND_PACKS = {"STEAMVAULT01": 4, "STEAMVAULT02": 4, "STEAMVAULT03": 4, "STEAMVAULT04": 4}
 WATER_PACK, WATER_FRAMES = "STEAMVAULT_SUIMEN", 14
 GROUP_TEXTURES = 8
+# The talking monitor's message: 69 numbered pictures (each shows its
+# number, so a frame tells which one the screen reads).
+MESSAGE_PACK, MESSAGE_PICTURES = "ROBOTV", 69
 STAGE_DATA = "stages/steamvault/stage_data.cpp"
 LIST_FILE = "stages/steamvault/object_list.cpp"
 ELEVATOR_FILES = ("stages/steamvault/elevator.h", "stages/steamvault/elevator.cpp")
@@ -83,7 +86,8 @@ def group_packs():
         if body is None:
             raise cpp_tables.TableError("no %s in %s" % (array, STAGE_DATA))
         names += [n for n in re.findall(r'\{"([^"]+)", &', body.group(1)) if n not in names]
-    return [(n, WATER_FRAMES if n == WATER_PACK else GROUP_TEXTURES) for n in names]
+    return [(n, WATER_FRAMES if n == WATER_PACK else MESSAGE_PICTURES if n == MESSAGE_PACK else GROUP_TEXTURES)
+            for n in names]
 
 
 ROADS = [(act, tuple(a), tuple(b), width) for act, a, b, width in game_tables.rows("SteamvaultRoads", STAGE_DATA)]
@@ -128,7 +132,7 @@ def act0_records():
         # gate beside the road rises on it as the player passes.
         record(0, "C SWITCH", along(0, 200.0), rotation=(GLASS_SWITCH, 0, 0), parameters=(100.0, 10.0, 10.0)),
         record(0, "O GATE SW", along(0, 300.0, 140.0), parameters=(0.0, 0.0, float(GLASS_SWITCH))),
-    ] + key_row() + [
+    ] + key_row() + breakables_row() + bursts_row() + [
         # Straight on from the cabin, past the balance spot.
         record(0, "C SCENECHANGER", along(0, 380.0), rotation=(0, 0, SCENE_TO_ACT_1), parameters=(8.0, 4.0, 2.0)),
     ]
@@ -151,6 +155,42 @@ def key_row():
     ]
 
 
+def breakables_row():
+    """Left of act 0's road, off the runner's line: the breakable tank, a
+    breakable floor of the first shape and one of the second (given -1.0:
+    its size picks it); right, beyond the key's row, a water surface of the
+    smallest kind (3); the three larger kinds lie on the basin's floor."""
+    basin = road(0, 7)
+    return [
+        record(0, "O KOWARESUISOU", along(0, 100.0, 170.0)),
+        record(0, "O HIYOKOYUKA", along(0, 60.0, 200.0)),
+        record(0, "O HIYOKOYUKA", along(0, 300.0, 260.0), parameters=(-1.0, 0.0, 0.0)),
+        record(0, "O SUIMEN", along(0, 250.0, -350.0, -6.0), parameters=(3.0, 0.0, 0.0)),
+        # The jellyfish tank, twenty in a box 80 x 60 x 80 (its count the
+        # low byte of its z rotation), right of the road by the cabin.
+        record(0, "O KURAGE", along(0, 40.0, -250.0, 40.0), rotation=(0, 0, 20), parameters=(40.0, 30.0, 40.0)),
+    ] + [record(0, "O SUIMEN", (basin[1][0], basin[1][1] + 2.0, basin[1][2] - 160.0 * k), parameters=(float(k), 0.0, 0.0))
+         for k in range(3)]
+
+
+WALL_SWITCH = 19
+
+
+def bursts_row():
+    """On the way from the balance spot to the tank hall, beyond the reach
+    of act 0's run down to the scene changer (the glass, placed there, would
+    burst on the road's switch 18 and let the robot out on that run): a
+    second collision switch 18 across the way with the breakable glass
+    beyond it, then switch 19 with the breakable wall beyond that; each
+    lets the robot out for Ryn."""
+    return [
+        record(0, "C SWITCH", along(0, 440.0, index=1), rotation=(GLASS_SWITCH, 0, 0), parameters=(100.0, 10.0, 10.0)),
+        record(0, "O BREAK GLASS", along(0, 500.0, 60.0, index=1)),
+        record(0, "C SWITCH", along(0, 530.0, index=1), rotation=(WALL_SWITCH, 0, 0), parameters=(100.0, 10.0, 10.0)),
+        record(0, "O BREAK KABE", along(0, 620.0, -60.0, index=1)),
+    ]
+
+
 def act0_gub_records():
     basin = road(0, 7)[1]
     return act0_records()[:-1] + [
@@ -162,9 +202,42 @@ def act0_gub_records():
 
 
 def act1_records():
-    end = road(1, 3)
-    return [elevator(1)] + rings(1, 200.0, 60.0, 4) + rings(1, 200.0, 300.0, 6, index=1) + decorations_row(1) + [
+    end = road(1, 4)
+    return [elevator(1)] + rings(1, 200.0, 60.0, 4) + rings(1, 200.0, 300.0, 6, index=1) + decorations_row(1) + boxes_row() + monitors_row() + [
         record(1, "O BALOON", (end[1][0], end[1][1] + 20.0, end[1][2])),
+    ]
+
+
+HOLE_GROUPS = ((540.2, 150.0, -2605.0), (884.84, 370.0, -3611.5))
+
+
+def boxes_row():
+    """Act 1's carrying puzzle: the two hole groups, the first on the level
+    round the first holes, the second at the road's end turned a quarter
+    (its lids, the first group's, then lie over its own holes); each group's
+    four boxes stand on the level beside it, off the runner's line, dropped
+    from 6 up."""
+    out = [record(1, "O Box Ana", HOLE_GROUPS[0]),
+           record(1, "O Box Ana", HOLE_GROUPS[1], rotation=(0, -0x4000, 0), parameters=(1.0, 0.0, 0.0))]
+    x, y, z = HOLE_GROUPS[0]
+    for colour, (dx, dz) in enumerate(((-100.0, 25.0), (100.0, 25.0), (-100.0, -25.0), (100.0, -25.0))):
+        out.append(record(1, "O BOX SWITCH", (x + dx, y + 6.0, z + dz), parameters=(float(colour), 0.0, 0.0)))
+    for colour, side in zip(range(4, 8), (90.0, 60.0, -60.0, -90.0)):
+        out.append(record(1, "O BOX SWITCH", along(1, 30.0, side, 6.0, index=4), parameters=(float(colour), 0.0, 0.0)))
+    return out
+
+
+def monitors_row():
+    """Act 1's monitor room past the first holes: the large monitor (it
+    stands at its own place, facing +z, whatever the set says, and hangs
+    its talking monitor over the holes itself), two small monitors either
+    side of it and the monitor wall off the road's left edge."""
+    x, y, z = 540.0, 153.0, -2789.4
+    return [
+        record(1, "O Crash TV", (x, y, z), rotation=(0, 0x4000, 0)),
+        record(1, "O SUB TV", (x - 60.0, y + 70.0, z + 10.0), rotation=(0, 0x4000, 0)),
+        record(1, "O SUB TV", (x + 60.0, y + 70.0, z + 10.0), rotation=(0, 0x4000, 0)),
+        record(1, "O BANJI", (400.0, 150.0, -2720.0), rotation=(0, 0x4000, 0)),
     ]
 
 
