@@ -194,8 +194,20 @@ def hall_arms():
     ]
 
 
+# Where his way down the hall crosses the drums' row, and how far apart
+# they stand: five across it, so a runner near that line meets one.
+DRUM_ROW_ALONG, DRUM_ROW_SIDE, DRUM_SPACING = 300.0, 0.0, 20.0
+
+
+def hall_drums():
+    """A row of drums across the hall on Zibex's way down it: the first he
+    runs into bursts."""
+    return [record("O DRUM", *along(0, DRUM_ROW_ALONG, DRUM_ROW_SIDE + DRUM_SPACING * (i - 2), 0.0, index=1))
+            for i in range(5)]
+
+
 def act0_zibex():
-    return hall_records() + hall_lights()
+    return hall_records() + hall_lights() + hall_drums()
 
 
 def colour_doors():
