@@ -261,12 +261,17 @@ def act0_ryn():
 
 
 def air_machines():
-    """Act 1's fans, belts and platform: at the first landing a fan beside the way
-    (its column clear of the middle), the intake and outlet against the
-    landing's sides; at the third landing a floating platform that bobs 10
+    """Act 1's fans, belts and platform: at the first landing a fan on the
+    way up onto it and a belt, the intake and outlet against the landing's
+    sides; at the third landing a floating platform that bobs 10
     and sways 30 along the landing (phase step 512, its z rotation)."""
     return [
-        record("O Fun", *along(1, 120.0, 50.0, 0.0, index=2)),
+        # On the landing at the top of the first climb: the fan where a
+        # runner comes up onto it, lifting him, and a belt at yaw 16384
+        # (speed 12, 1 long) past the outlet, carrying toward +x.
+        record("O Fun", *along(1, 90.0, 10.0, 0.0, index=2)),
+        record("O CONV_BELT", *along(1, 300.0, -10.0, 0.0, index=2), rotation=(12, QUARTER, 0),
+               parameters=(0.0, 0.0, 1.0)),
         record("O Suikomi", *along(1, 60.0, -70.0, 0.0, index=2), rotation=(0, QUARTER, 0)),
         record("O Hakidashi", *along(1, 220.0, -70.0, 0.0, index=2), rotation=(0, QUARTER, 0)),
         record("O Ukishima", *along(1, 200.0, 60.0, 20.0, index=4), rotation=(0, 0, 512),
@@ -276,12 +281,9 @@ def air_machines():
         record("O HASIGO", *along(1, 300.0, -70.0, 0.0, index=4), rotation=(0, QUARTER, 0),
                parameters=(0.0, 10.0, 0.0)),
         # Beside the second climb, running up it (speed 12, turned -16384:
-        # its own z toward -x, the way up), 1.5 long; and one at yaw 16384
-        # on its other side running the same way (speed -12).
+        # its own z toward -x, the way up), 1.5 long.
         record("O CONV_BELT", *along(1, 600.0, 70.0, 0.0, index=3), rotation=(12, -QUARTER, 0),
                parameters=(0.0, 0.0, 1.5)),
-        record("O CONV_BELT", *along(1, 900.0, -70.0, 0.0, index=3), rotation=(-12, QUARTER, 0),
-               parameters=(0.0, 0.0, 1.0)),
         # A stopper at the first belt's end, across it.
         record("O CONV_STOP", *along(1, 700.0, 70.0, 0.0, index=3), rotation=(0, -QUARTER, 0)),
         # The three spinning tubes along the last climb's side, their axes
