@@ -234,24 +234,25 @@ def yaw_x_from_left(act, index):
 
 
 def robot_chase():
-    """Ryn's chase on the upper floor, before the colour doors: boxes 40
-    across that call the robot out for units 0 and 1 (their x rotations),
-    and past them the robot shutter at the floor's left side, its face
-    toward the middle, that bursts for unit 0, and the robot wall at its
-    right side that breaks for unit 1; on the high floor before her
-    goal, a robot trigger box (type 3: the robot gives up the chase while
-    she is in it) and the box that removes the robot."""
+    """Ryn's chase down the hall: boxes across the hall that call the robot
+    out for units 0 and 1 (their x rotations), each some way before what it
+    opens: the robot shutter at the hall's left side, its face toward the
+    middle, that bursts for unit 0, and the robot wall at its right side
+    that breaks for unit 1; by her hiding place at the hall's end a robot
+    trigger box (type 3: the robot gives up the chase while she is in it)
+    and past it the box that removes the robot."""
+    across = (170.0, 10.0, 15.0)
     box = (20.0, 10.0, 20.0)
     return [
-        record("C APP ZERO", *along(0, 20.0, 0.0, 0.0, index=7), rotation=(0, 0, 0), parameters=box),
-        record("C APP ZERO", *along(0, 45.0, 0.0, 0.0, index=7), rotation=(1, 0, 0), parameters=box),
-        # 124 wide along the floor, clear of the sign door at 150.
-        record("O ROBO SHUTTER", *along(0, 80.0, 70.0, 0.0, index=7), rotation=(0, yaw_x_from_left(0, 7), 0)),
-        # At the floor's right side, watching unit 1, its rear (its own -x,
+        record("C APP ZERO", *along(0, 250.0, 0.0, 0.0, index=1), rotation=(0, 0, 0), parameters=across),
+        # 124 wide along the hall, clear of the double gate.
+        record("O ROBO SHUTTER", *along(0, 380.0, 120.0, 0.0, index=1), rotation=(0, yaw_x_from_left(0, 1), 0)),
+        record("C APP ZERO", *along(0, 700.0, 0.0, 0.0, index=1), rotation=(1, 0, 0), parameters=across),
+        # At the hall's right side, watching unit 1, its rear (its own -x,
         # where its pieces fly and the robot walks) toward the middle.
-        record("O ROBO WALL", *along(0, 100.0, -70.0, 0.0, index=7), rotation=(1, yaw_x_from_left(0, 7), 0)),
-        record(None, *along(0, 40.0, 0.0, 0.0, index=9), rotation=(3, 0, 0), parameters=(4.0, 4.0, 4.0)),
-        record("C KILL ZERO", *along(0, 80.0, 0.0, 0.0, index=9), parameters=box),
+        record("O ROBO WALL", *along(0, 850.0, -120.0, 0.0, index=1), rotation=(1, yaw_x_from_left(0, 1), 0)),
+        record(None, *along(0, 1750.0, 0.0, 0.0, index=1), rotation=(3, 0, 0), parameters=(4.0, 4.0, 4.0)),
+        record("C KILL ZERO", *along(0, 1850.0, 0.0, 0.0, index=1), parameters=across),
     ]
 
 
