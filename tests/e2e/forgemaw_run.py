@@ -14,7 +14,8 @@ spawn of the double gate, the revolving door, the shutter, the drums and
 gate A, a drum's burst (sound 290) as he runs into their row, Zibex's
 place (the stage's "walks at" lines) beyond the double gate's plane and on
 down the hall; and when the saved frames show the hall's land (not black)
-at the start, the burst drum's parts and scraps flying up over the row,
+at the start, the hall's lamps ahead of him (the standing lamp's head and
+the side lamp), the burst drum's parts and scraps flying up over the row,
 and the double gate's leaves and the revolving door in their stand-ins'
 colours as he passes.
 
@@ -43,6 +44,8 @@ START_SHOT, GATE_SHOT = 1100, 1250
 # The frame after he runs into the drums' row: the burst drum's parts fly
 # up over the standing ones.
 DRUM_SHOT = 1200
+# Before that, the lamps at the hall's sides are in view ahead of him.
+LIGHTS_SHOT = 1180
 MUSIC = 42
 PACKS = ("FORGEMAW01", forgemaw.OBJECT_PACK)
 KINDS = ("O DOUBLE_GATE", "O ROTDOOR", "O SHUTTER", "O GATE_A", "O DRUM")
@@ -54,6 +57,9 @@ DOUBLE_GATE_PIXELS, ROTDOOR_PIXELS = 2000, 300
 # tops lie below the frame's top 110 rows, where only flying parts show.
 DRUM_COLOURS = ((0xA0, 0x30, 0x20), (0xB8, 0x40, 0x30))
 FLYING_ROWS, FLYING_PIXELS = 110, 1000
+# The standing lamp's head and the side lamp (stages/forgemaw/lights.cpp),
+# as drawn in the hall's light, and how much of each shows from there.
+LAMP_HEAD, SIDE_LAMP = ((216, 217, 175), 100), ((208, 142, 36), 15)
 
 
 def script_text():
@@ -82,9 +88,9 @@ def the_double_gate():
     return next(r for r in forgemaw.act0_zibex() if r[0] == forgemaw.kind("O DOUBLE_GATE"))
 
 
-def count_near(path, colour):
+def count_near(path, colour, tolerance=24):
     _, _, picture = read_png(path)
-    return sum(1 for row in picture for p in row if near(p, colour, 24))
+    return sum(1 for row in picture for p in row if near(p, colour, tolerance))
 
 
 def flying_drum_pixels(path):
@@ -96,7 +102,7 @@ def test(args):
     program, work = Path(args[0]), Path(args[1])
     _, run = fresh_kit_run(work)
     (run / "input.txt").write_text(script_text())
-    run_program(program, run, FRAMES, [START_SHOT, DRUM_SHOT, GATE_SHOT], run / "input.txt", timeout=600)
+    run_program(program, run, FRAMES, [START_SHOT, LIGHTS_SHOT, DRUM_SHOT, GATE_SHOT], run / "input.txt", timeout=600)
     rows = read_trace(run)
     entered = {name: frame for frame, name in modes(rows)}
     check("StoryStage" in entered and entered["StoryStage"] > CONFIRM,
@@ -124,6 +130,9 @@ def test(args):
     leaves = count_near(run / ("frame-%06d.png" % GATE_SHOT), DOUBLE_GATE_COLOUR)
     door = count_near(run / ("frame-%06d.png" % GATE_SHOT), ROTDOOR_COLOUR)
     check(leaves >= DOUBLE_GATE_PIXELS, "the double gate's leaves are not seen at frame %d (%d)" % (GATE_SHOT, leaves))
+    for colour, least in (LAMP_HEAD, SIDE_LAMP):
+        seen = count_near(run / ("frame-%06d.png" % LIGHTS_SHOT), colour, 20)
+        check(seen >= least, "the lamp of colour %s is not seen at frame %d (%d)" % (colour, LIGHTS_SHOT, seen))
     flying = flying_drum_pixels(run / ("frame-%06d.png" % DRUM_SHOT))
     check(flying >= FLYING_PIXELS, "no drum parts over the row at frame %d (%d)" % (DRUM_SHOT, flying))
     check(door >= ROTDOOR_PIXELS, "the revolving door is not seen at frame %d (%d)" % (GATE_SHOT, door))
