@@ -21,7 +21,9 @@ cage at its act-2 start, his height falling by 1.2 a frame while he rides,
 the cage's arrival at the floor 387 passes after the start (232 / 0.6) with
 him on it at the cage's place, then his place down the floor and the result
 screen loading after the arrival; and when the frame taken during the ride
-shows the cage's stand-in colours.
+shows the cage's stand-in colours and the frame taken between two hops of
+the capsules on his way, as he runs up to them, shows them in their
+stand-ins' red base and pale shell.
 
 Usage: forgemaw_cage_run.py PROGRAM WORK_FOLDER
 """
@@ -44,6 +46,8 @@ TURN = (HOLD, HOLD + 28)
 # later than a clear run would.
 FRAMES = 1480
 RIDE_SHOT = CONFIRM + 150
+# As he comes up to the capsules down the floor, between two of their hops.
+HOP_SHOT = CONFIRM + 326
 PACKS = ("FORGEMAW03", forgemaw.OBJECT_PACK)
 KINDS = ("O Elevator1", "C RELEASE", "O GACHA", "O GSHOOTER", "COLLI GACHA", "E GACHA")
 MACHINE_SOUND, GUN_SOUND, HOP_SOUND, BURST_SOUND = 282, 26, 1001, 25
@@ -52,6 +56,9 @@ CAGE = (1071.7, 230.0, -518.0)
 FLOOR, RIDE_PASSES, SPEED = -2.0, 387, 0.6
 # The cage's frame and bars, as drawn unlit.
 FRAME_COLOUR, BAR_COLOUR = (0x8A, 0x6A, 0x30), (0xB0, 0x90, 0x20)
+# A capsule's base and shell (stages/forgemaw/capsules.cpp), as drawn unlit;
+# a hop takes some 5 frames.
+BASE_COLOUR, SHELL_COLOUR, CAPSULE_PIXELS, HOP_FRAMES = (0xC0, 0x28, 0x28), (0xE8, 0xE0, 0xC0), 5000, 5
 
 
 def script_text():
@@ -67,16 +74,16 @@ def walks(rows):
             for frame, topic, text in rows if topic == "stage" and text.startswith(prefix)]
 
 
-def count_near(path, colour):
+def count_near(path, colour, tolerance=24):
     _, _, picture = read_png(path)
-    return sum(1 for row in picture for p in row if near(p, colour, 24))
+    return sum(1 for row in picture for p in row if near(p, colour, tolerance))
 
 
 def test(args):
     program, work = Path(args[0]), Path(args[1])
     _, run = fresh_kit_run(work)
     (run / "input.txt").write_text(script_text())
-    run_program(program, run, FRAMES, [RIDE_SHOT], run / "input.txt", timeout=600)
+    run_program(program, run, FRAMES, [RIDE_SHOT, HOP_SHOT], run / "input.txt", timeout=600)
     rows = read_trace(run)
     start = check_stage_started(rows, CONFIRM, "10-2", PACKS, KINDS)
     places = walks(rows)
@@ -107,8 +114,17 @@ def test(args):
     frame = count_near(run / ("frame-%06d.png" % RIDE_SHOT), FRAME_COLOUR)
     bars = count_near(run / ("frame-%06d.png" % RIDE_SHOT), BAR_COLOUR)
     check(frame + bars >= 2000, "the cage is not seen at frame %d (%d frame, %d bar pixels)" % (RIDE_SHOT, frame, bars))
+    hops = [f for f, topic, text in rows if topic == "sound" and text.startswith("start %d " % HOP_SOUND)]
+    check(any(HOP_SHOT - HOP_FRAMES <= f < HOP_SHOT for f in hops)
+          and any(HOP_SHOT < f <= HOP_SHOT + HOP_FRAMES for f in hops),
+          "frame %d is not between two hops: %s" % (HOP_SHOT, [f for f in hops if abs(f - HOP_SHOT) < 20]))
+    base = count_near(run / ("frame-%06d.png" % HOP_SHOT), BASE_COLOUR, 30)
+    shell = count_near(run / ("frame-%06d.png" % HOP_SHOT), SHELL_COLOUR, 30)
+    check(base >= CAPSULE_PIXELS and shell >= CAPSULE_PIXELS,
+          "no hopping capsules at frame %d (%d base, %d shell pixels)" % (HOP_SHOT, base, shell))
     print("forgemaw act 2: stage at %d, cage down at %d, capsule sounds %s, at the release %s at %d, result at %d, "
-          "cage %d+%d px" % (start, arrival, heard, down[0][1], down[0][0], result, frame, bars))
+          "cage %d+%d px, capsules %d+%d px" % (start, arrival, heard, down[0][1], down[0][0], result, frame, bars,
+                                             base, shell))
 
 
 if __name__ == "__main__":

@@ -10,11 +10,14 @@ toward gate A, which comes into range.
 
 Passes when the trace shows the stage 10-0 start with the act's land pack
 and the object pack, its set-up with music 42 and the track started, a
-spawn of the double gate, the revolving door, the shutter and gate A, and
-Zibex's place (the stage's "walks at" lines) beyond the double gate's
-plane and on down the hall; and when the saved frames show the hall's land
-(not black) at the start and the double gate's leaves and the revolving
-door in their stand-ins' colours as he passes.
+spawn of the double gate, the revolving door, the shutter, the drums and
+gate A, a drum's burst (sound 290) as he runs into their row, Zibex's
+place (the stage's "walks at" lines) beyond the double gate's plane and on
+down the hall; and when the saved frames show the hall's land (not black)
+at the start, the hall's lamps ahead of him (the standing lamp's head and
+the side lamp), the burst drum's parts and scraps flying up over the row,
+and the double gate's leaves and the revolving door in their stand-ins'
+colours as he passes.
 
 Usage: forgemaw_run.py PROGRAM WORK_FOLDER
 """
@@ -38,12 +41,25 @@ TURN = (HOLD, HOLD + 35)
 EAST_TURN = (1420, 1450)
 FRAMES = 1500
 START_SHOT, GATE_SHOT = 1100, 1250
+# The frame after he runs into the drums' row: the burst drum's parts fly
+# up over the standing ones.
+DRUM_SHOT = 1200
+# Before that, the lamps at the hall's sides are in view ahead of him.
+LIGHTS_SHOT = 1180
 MUSIC = 42
 PACKS = ("FORGEMAW01", forgemaw.OBJECT_PACK)
-KINDS = ("O DOUBLE_GATE", "O ROTDOOR", "O SHUTTER", "O GATE_A")
+KINDS = ("O DOUBLE_GATE", "O ROTDOOR", "O SHUTTER", "O GATE_A", "O DRUM")
+DRUM_SOUND = 290
 # The stand-ins' colours (stages/forgemaw/gates.cpp), as drawn unlit.
 DOUBLE_GATE_COLOUR, ROTDOOR_COLOUR = (0x40, 0x60, 0x7A), (0x9A, 0x7A, 0x4A)
 DOUBLE_GATE_PIXELS, ROTDOOR_PIXELS = 2000, 300
+# The drum's two bands (stages/forgemaw/drums.cpp); the standing drums'
+# tops lie below the frame's top 110 rows, where only flying parts show.
+DRUM_COLOURS = ((0xA0, 0x30, 0x20), (0xB8, 0x40, 0x30))
+FLYING_ROWS, FLYING_PIXELS = 110, 1000
+# The standing lamp's head and the side lamp (stages/forgemaw/lights.cpp),
+# as drawn in the hall's light, and how much of each shows from there.
+LAMP_HEAD, SIDE_LAMP = ((216, 217, 175), 100), ((208, 142, 36), 15)
 
 
 def script_text():
@@ -72,16 +88,21 @@ def the_double_gate():
     return next(r for r in forgemaw.act0_zibex() if r[0] == forgemaw.kind("O DOUBLE_GATE"))
 
 
-def count_near(path, colour):
+def count_near(path, colour, tolerance=24):
     _, _, picture = read_png(path)
-    return sum(1 for row in picture for p in row if near(p, colour, 24))
+    return sum(1 for row in picture for p in row if near(p, colour, tolerance))
+
+
+def flying_drum_pixels(path):
+    _, _, picture = read_png(path)
+    return sum(1 for row in picture[:FLYING_ROWS] for p in row if any(near(p, c, 30) for c in DRUM_COLOURS))
 
 
 def test(args):
     program, work = Path(args[0]), Path(args[1])
     _, run = fresh_kit_run(work)
     (run / "input.txt").write_text(script_text())
-    run_program(program, run, FRAMES, [START_SHOT, GATE_SHOT], run / "input.txt", timeout=600)
+    run_program(program, run, FRAMES, [START_SHOT, LIGHTS_SHOT, DRUM_SHOT, GATE_SHOT], run / "input.txt", timeout=600)
     rows = read_trace(run)
     entered = {name: frame for frame, name in modes(rows)}
     check("StoryStage" in entered and entered["StoryStage"] > CONFIRM,
@@ -91,6 +112,9 @@ def test(args):
           "act 0 was not set up with music %d" % MUSIC)
     check(first_frame(rows, "music", "track %d " % MUSIC, start - 2) is not None,
           "music %d did not start with the act" % MUSIC)
+    # The drums' row lies before the double gate: he bursts one on his way.
+    burst = first_frame(rows, "sound", "start %d " % DRUM_SOUND, start)
+    check(burst is not None and burst < DRUM_SHOT, "no drum burst before frame %d: %s" % (DRUM_SHOT, burst))
     # Down the hall (toward -z) past the double gate's plane, on its floor.
     gate_z = the_double_gate()[3]
     places = walks(rows)
@@ -106,9 +130,14 @@ def test(args):
     leaves = count_near(run / ("frame-%06d.png" % GATE_SHOT), DOUBLE_GATE_COLOUR)
     door = count_near(run / ("frame-%06d.png" % GATE_SHOT), ROTDOOR_COLOUR)
     check(leaves >= DOUBLE_GATE_PIXELS, "the double gate's leaves are not seen at frame %d (%d)" % (GATE_SHOT, leaves))
+    for colour, least in (LAMP_HEAD, SIDE_LAMP):
+        seen = count_near(run / ("frame-%06d.png" % LIGHTS_SHOT), colour, 20)
+        check(seen >= least, "the lamp of colour %s is not seen at frame %d (%d)" % (colour, LIGHTS_SHOT, seen))
+    flying = flying_drum_pixels(run / ("frame-%06d.png" % DRUM_SHOT))
+    check(flying >= FLYING_PIXELS, "no drum parts over the row at frame %d (%d)" % (DRUM_SHOT, flying))
     check(door >= ROTDOOR_PIXELS, "the revolving door is not seen at frame %d (%d)" % (GATE_SHOT, door))
-    print("forgemaw: stage at %d, past the double gate at %d %s, leaves %d px, door %d px"
-          % (start, frame, at, leaves, door))
+    print("forgemaw: stage at %d, drum burst at %d (%d px flying), past the double gate at %d %s, leaves %d px, "
+          "door %d px" % (start, burst, flying, frame, at, leaves, door))
 
 
 if __name__ == "__main__":

@@ -14,7 +14,7 @@ head let their capsules out behind him.
 Passes when the trace shows the stage 10-2 start with the object pack, a
 spawn of every kind of his set file but the rings (the pop-up targets, the
 shut base, the stage target, the capsule machine and gun), the machine's
-and the gun's sounds, the lid's sound 283 for at least three
+and the gun's sounds, their capsules' hops (sound 1001) after him, the lid's sound 283 for at least three
 pop-up targets as he passes, three hits (sound 285) and the result's
 pictures loaded after the third and the field after that; and when the
 saved frames show a raised pop-up face and the stage target's face in their
@@ -46,7 +46,7 @@ POP_UP_SHOT, TARGET_SHOT = 1160, 1320
 OPEN_SOUND, HIT_SOUND = 283, 285
 PACKS = (forgemaw.OBJECT_PACK,)
 KINDS = ("O UP TARGET1", "0 UP TARGET2", "O Target", "O GACHA", "O GSHOOTER")
-MACHINE_SOUND, GUN_SOUND = 282, 26
+MACHINE_SOUND, GUN_SOUND, HOP_SOUND = 282, 26, 1001
 # The faces' red plates (stages/forgemaw/targets.cpp), as drawn unlit.
 FACE_RED = (0xD0, 0x20, 0x20)
 POP_UP_PIXELS, TARGET_PIXELS = 60, 400
@@ -87,6 +87,8 @@ def test(args):
     check(len([f for f in opened if f < STOP]) >= 3, "pop-up lids opened at %s" % opened)
     released = [sounds(rows, s, start) for s in (MACHINE_SOUND, GUN_SOUND)]
     check(all(released), "no capsules from the machine and the gun: %s" % released)
+    # His set file pens no capsule: every hop is one they let out.
+    check(sounds(rows, HOP_SOUND, min(released[0][0], released[1][0])), "no capsule let out hopped after him")
     hits = sounds(rows, HIT_SOUND, start)
     check(len(hits) >= 3, "the stage target took %d hits: %s" % (len(hits), hits))
     result = [frame for frame, topic, text in rows if topic == "load" and text == "SCORE_RESULT" and frame > start]

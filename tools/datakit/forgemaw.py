@@ -194,8 +194,20 @@ def hall_arms():
     ]
 
 
+# Where his way down the hall crosses the drums' row, and how far apart
+# they stand: five across it, so a runner near that line meets one.
+DRUM_ROW_ALONG, DRUM_ROW_SIDE, DRUM_SPACING = 300.0, 0.0, 20.0
+
+
+def hall_drums():
+    """A row of drums across the hall on Zibex's way down it: the first he
+    runs into bursts."""
+    return [record("O DRUM", *along(0, DRUM_ROW_ALONG, DRUM_ROW_SIDE + DRUM_SPACING * (i - 2), 0.0, index=1))
+            for i in range(5)]
+
+
 def act0_zibex():
-    return hall_records() + hall_lights()
+    return hall_records() + hall_lights() + hall_drums()
 
 
 def colour_doors():
@@ -222,24 +234,25 @@ def yaw_x_from_left(act, index):
 
 
 def robot_chase():
-    """Ryn's chase on the upper floor, before the colour doors: boxes 40
-    across that call the robot out for units 0 and 1 (their x rotations),
-    and past them the robot shutter at the floor's left side, its face
-    toward the middle, that bursts for unit 0, and the robot wall at its
-    right side that breaks for unit 1; on the high floor before her
-    goal, a robot trigger box (type 3: the robot gives up the chase while
-    she is in it) and the box that removes the robot."""
+    """Ryn's chase down the hall: boxes across the hall that call the robot
+    out for units 0 and 1 (their x rotations), each some way before what it
+    opens: the robot shutter at the hall's left side, its face toward the
+    middle, that bursts for unit 0, and the robot wall at its right side
+    that breaks for unit 1; by her hiding place at the hall's end a robot
+    trigger box (type 3: the robot gives up the chase while she is in it)
+    and past it the box that removes the robot."""
+    across = (170.0, 10.0, 15.0)
     box = (20.0, 10.0, 20.0)
     return [
-        record("C APP ZERO", *along(0, 20.0, 0.0, 0.0, index=7), rotation=(0, 0, 0), parameters=box),
-        record("C APP ZERO", *along(0, 45.0, 0.0, 0.0, index=7), rotation=(1, 0, 0), parameters=box),
-        # 124 wide along the floor, clear of the sign door at 150.
-        record("O ROBO SHUTTER", *along(0, 80.0, 70.0, 0.0, index=7), rotation=(0, yaw_x_from_left(0, 7), 0)),
-        # At the floor's right side, watching unit 1, its rear (its own -x,
+        record("C APP ZERO", *along(0, 250.0, 0.0, 0.0, index=1), rotation=(0, 0, 0), parameters=across),
+        # 124 wide along the hall, clear of the double gate.
+        record("O ROBO SHUTTER", *along(0, 380.0, 120.0, 0.0, index=1), rotation=(0, yaw_x_from_left(0, 1), 0)),
+        record("C APP ZERO", *along(0, 700.0, 0.0, 0.0, index=1), rotation=(1, 0, 0), parameters=across),
+        # At the hall's right side, watching unit 1, its rear (its own -x,
         # where its pieces fly and the robot walks) toward the middle.
-        record("O ROBO WALL", *along(0, 100.0, -70.0, 0.0, index=7), rotation=(1, yaw_x_from_left(0, 7), 0)),
-        record(None, *along(0, 40.0, 0.0, 0.0, index=9), rotation=(3, 0, 0), parameters=(4.0, 4.0, 4.0)),
-        record("C KILL ZERO", *along(0, 80.0, 0.0, 0.0, index=9), parameters=box),
+        record("O ROBO WALL", *along(0, 850.0, -120.0, 0.0, index=1), rotation=(1, yaw_x_from_left(0, 1), 0)),
+        record(None, *along(0, 1750.0, 0.0, 0.0, index=1), rotation=(3, 0, 0), parameters=(4.0, 4.0, 4.0)),
+        record("C KILL ZERO", *along(0, 1850.0, 0.0, 0.0, index=1), parameters=across),
     ]
 
 
@@ -249,12 +262,17 @@ def act0_ryn():
 
 
 def air_machines():
-    """Act 1's fans, belts and platform: at the first landing a fan beside the way
-    (its column clear of the middle), the intake and outlet against the
-    landing's sides; at the third landing a floating platform that bobs 10
+    """Act 1's fans, belts and platform: at the first landing a fan on the
+    way up onto it and a belt, the intake and outlet against the landing's
+    sides; at the third landing a floating platform that bobs 10
     and sways 30 along the landing (phase step 512, its z rotation)."""
     return [
-        record("O Fun", *along(1, 120.0, 50.0, 0.0, index=2)),
+        # On the landing at the top of the first climb: the fan where a
+        # runner comes up onto it, lifting him, and a belt at yaw 16384
+        # (speed 12, 1 long) past the outlet, carrying toward +x.
+        record("O Fun", *along(1, 90.0, 10.0, 0.0, index=2)),
+        record("O CONV_BELT", *along(1, 300.0, -10.0, 0.0, index=2), rotation=(12, QUARTER, 0),
+               parameters=(0.0, 0.0, 1.0)),
         record("O Suikomi", *along(1, 60.0, -70.0, 0.0, index=2), rotation=(0, QUARTER, 0)),
         record("O Hakidashi", *along(1, 220.0, -70.0, 0.0, index=2), rotation=(0, QUARTER, 0)),
         record("O Ukishima", *along(1, 200.0, 60.0, 20.0, index=4), rotation=(0, 0, 512),
@@ -264,12 +282,9 @@ def air_machines():
         record("O HASIGO", *along(1, 300.0, -70.0, 0.0, index=4), rotation=(0, QUARTER, 0),
                parameters=(0.0, 10.0, 0.0)),
         # Beside the second climb, running up it (speed 12, turned -16384:
-        # its own z toward -x, the way up), 1.5 long; and one at yaw 16384
-        # on its other side running the same way (speed -12).
+        # its own z toward -x, the way up), 1.5 long.
         record("O CONV_BELT", *along(1, 600.0, 70.0, 0.0, index=3), rotation=(12, -QUARTER, 0),
                parameters=(0.0, 0.0, 1.5)),
-        record("O CONV_BELT", *along(1, 900.0, -70.0, 0.0, index=3), rotation=(-12, QUARTER, 0),
-               parameters=(0.0, 0.0, 1.0)),
         # A stopper at the first belt's end, across it.
         record("O CONV_STOP", *along(1, 700.0, 70.0, 0.0, index=3), rotation=(0, -QUARTER, 0)),
         # The three spinning tubes along the last climb's side, their axes

@@ -1,0 +1,96 @@
+#!/usr/bin/env python3
+"""Boots the program on the data kit and plays the factory's act 1 with
+Zibex up its first climb onto the landing, where the fan there lifts him.
+
+The stage select's act 1 of the factory (entry 31) with Zibex: held forward
+from the start, turned right a little to run down through gate G, right
+again at the foot of the first climb to run up it toward +x, and steadied
+on its middle, he comes up onto the landing at its top and is let go there,
+over the fan. Its updraft (sound 289) lifts him off the landing's floor and
+holds him in its column, though he never jumps.
+
+Passes when the trace shows the stage 10-1 start with the act's land pack
+and the object pack, its set-up with music 43, a spawn of gate G, the fan
+and the belts, his place past gate G and up the climb onto the landing,
+the fan's sound while he stands over it, and his place in the fan's column
+(within 24 of its axis) at least 20 over the landing's floor, on more than
+one of the stage's "walks at" lines; and when the frame taken as he comes
+up onto the landing shows the landing's floor (not black).
+
+Usage: forgemaw_fan_run.py PROGRAM WORK_FOLDER
+"""
+import sys
+from pathlib import Path
+
+from e2e_support import (DATAKIT, STAGE_SELECT_READY, check, check_stage_started, choose_stage_select_entry,
+                          first_frame, fresh_kit_run, main, read_png, read_trace, run_program)
+
+sys.path.insert(0, str(DATAKIT.parent))
+import forgemaw  # noqa: E402
+
+ENTRY = 31
+CONFIRM = STAGE_SELECT_READY + 4 * ENTRY + 40
+START = CONFIRM + 154
+# Held forward from START; the turns that set him down through the gate,
+# up the climb and steady on its middle; let go at the landing.
+TURNS = [("Right", START, 26), ("Right", START + 76, 55), ("Right", START + 204, 14), ("Left", START + 266, 8)]
+LET_GO = START + 378
+FRAMES = START + 500
+LANDING_SHOT = START + 356
+MUSIC, FAN_SOUND = 43, 289
+PACKS = ("FORGEMAW02", forgemaw.OBJECT_PACK)
+KINDS = ("O GATE_G", "O Fun", "O CONV_BELT")
+# The fan lifts whoever is nearer its axis than 24.
+COLUMN, LIFTED = 24.0, 20.0
+
+
+def script_text():
+    lines = []
+    choose_stage_select_entry(lines, ENTRY, CONFIRM)
+    lines += ["%d key Up down" % START, "%d key Up up" % LET_GO]
+    for key, frame, frames in TURNS:
+        lines += ["%d key %s down" % (frame, key), "%d key %s up" % (frame + frames, key)]
+    return "\n".join(lines) + "\n"
+
+
+def walks(rows):
+    prefix = "forgemaw act 1 walks at "
+    return [(frame, tuple(float(v) for v in text[len(prefix):].split()[:3]))
+            for frame, topic, text in rows if topic == "stage" and text.startswith(prefix)]
+
+
+def the_fan():
+    return next(r for r in forgemaw.act1_zibex() if r[0] == forgemaw.kind("O Fun"))
+
+
+def test(args):
+    program, work = Path(args[0]), Path(args[1])
+    _, run = fresh_kit_run(work)
+    (run / "input.txt").write_text(script_text())
+    run_program(program, run, FRAMES, [LANDING_SHOT], run / "input.txt", timeout=600)
+    rows = read_trace(run)
+    start = check_stage_started(rows, CONFIRM, "10-1", PACKS, KINDS)
+    check(first_frame(rows, "stage", "forgemaw act 1 set up: music %d" % MUSIC, start) is not None,
+          "act 1 was not set up with music %d" % MUSIC)
+    places = walks(rows)
+    gate = forgemaw.GATE_PLACES["G"]
+    check(any(at[2] < gate[2] for _, at in places), "Zibex never got past gate G: %s" % places[:8])
+    fan = the_fan()
+    _, _, landing_y, _ = fan[:4]
+    on_landing = [(f, at) for f, at in places if abs(at[1] - landing_y) < 1.0 and at[0] > fan[1] - 120.0]
+    check(on_landing, "Zibex never came up onto the landing (floor %.1f): %s" % (landing_y, places[-6:]))
+    heard = [f for f, topic, text in rows if topic == "sound" and text.startswith("start %d " % FAN_SOUND)]
+    check(heard, "the fan was never heard")
+    lifted = [(f, at) for f, at in places
+              if (at[0] - fan[1]) ** 2 + (at[2] - fan[3]) ** 2 < COLUMN * COLUMN and at[1] - landing_y >= LIFTED]
+    check(len(lifted) >= 2, "Zibex was not held up in the fan's column at %s: %s" % (fan[1:4], places[-6:]))
+    check(heard[0] <= lifted[0][0], "he rose before the fan was heard: %s, %s" % (heard[:2], lifted[:2]))
+    _, _, picture = read_png(run / ("frame-%06d.png" % LANDING_SHOT))
+    lit = sum(1 for row in picture for p in row if sum(p) > 60)
+    check(lit > 20000, "the landing is not seen at frame %d (%d lit pixels)" % (LANDING_SHOT, lit))
+    print("forgemaw fan: stage at %d, on the landing at %d %s, fan heard at %d, held up at %s, %d lit px"
+          % (start, on_landing[0][0], on_landing[0][1], heard[0], lifted[:3], lit))
+
+
+if __name__ == "__main__":
+    main(test)
