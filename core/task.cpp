@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "core/draw/drawing.h"
+#include "core/draw/sprite_owners.h"
 #include "core/heap.h"
 #include "core/thread.h"
 #include "platform/kv/matrix_stack.h"
@@ -120,6 +121,8 @@ void DestroyListTasks(int32_t lastList) {
 
 }  // namespace
 
+CooperativeThread* OwnerOfNewWork() { return RunOwner ? RunOwner : CurrentThread; }
+
 void SetTaskGameLink(const TaskGameLink& link) { GameLink = link; }
 void SetTaskExecHook(TaskExecHook hook) { ExecHook = hook; }
 
@@ -185,7 +188,7 @@ Task* CreateTask(uint8_t flags, int32_t level, TaskFunc exec) {
         return nullptr;
     }
 
-    t->owner = RunOwner ? RunOwner : CurrentThread;
+    t->owner = OwnerOfNewWork();
     if (++LastSerial == 0) ++LastSerial;
     SlotSerials[t - TaskPool] = LastSerial;
     ZX_PAUSED_ONLY(PausedOnlyTaskMade(t));

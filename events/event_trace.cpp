@@ -10,6 +10,7 @@
 #include "characters/frame/character_frame.h"
 #include "core/draw/late_draw.h"
 #include "core/frame.h"
+#include "core/draw/sprite_owners.h"
 #include "core/draw/sprites.h"
 #include "core/draw/stage_fog.h"
 #include "core/flow/game_state.h"
@@ -29,11 +30,6 @@
 namespace {
 
 bool SkippableSaid = false;
-// The kinds of sprite (by their update) alive as the scene started: the
-// field's own, which its scenery goes on making while the scene plays (the
-// spray over Orlumbra's squares). Sprites left after the scene count only
-// when of another kind.
-std::vector<SpriteUpdate> SpriteKindsAtStart;
 CooperativeThread* LeftThread = nullptr;
 int32_t LeftNumber = -1;
 int32_t LeftRuns = 0;
@@ -50,21 +46,12 @@ void ForEachLiveSprite(Visit visit) {
     }
 }
 
-bool KindAliveAtStart(SpriteUpdate update) {
-    return std::find(SpriteKindsAtStart.begin(), SpriteKindsAtStart.end(), update) != SpriteKindsAtStart.end();
-}
-
-void NoteSpriteKindsAtStart() {
-    SpriteKindsAtStart.clear();
-    ForEachLiveSprite([](const SpriteNode& node) {
-        if (!KindAliveAtStart(node.update)) SpriteKindsAtStart.push_back(node.update);
-    });
-}
-
-// Live sprites of kinds that were not alive as the scene started.
+// Live sprites the scene's thread made, itself or through a task it owns.
+// The field's own (the spray over Orlumbra's squares, made before, during or
+// after the scene) are not its.
 int32_t SpritesOfTheScene() {
     int32_t n = 0;
-    ForEachLiveSprite([&n](const SpriteNode& node) { n += KindAliveAtStart(node.update) ? 0 : 1; });
+    ForEachLiveSprite([&n](const SpriteNode& node) { n += SpriteOwner(&node) == LeftThread ? 1 : 0; });
     return n;
 }
 
@@ -198,7 +185,6 @@ void SceneLeftTask(Task* task) {
 
 void TraceSceneStart(int32_t number) {
     SkippableSaid = false;
-    NoteSpriteKindsAtStart();
     StartWatchingDrawn(number);
 }
 

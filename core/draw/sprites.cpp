@@ -1,9 +1,11 @@
 #include "core/draw/sprites.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "core/draw/drawing.h"
 #include "core/draw/late_draw.h"
+#include "core/draw/sprite_owners.h"
 #include "core/draw/stage_fog.h"
 #include "core/heap.h"
 #include "core/load/texture_packs.h"
@@ -34,6 +36,8 @@ constexpr float kCornerSize = 16.0f;
 
 SpriteNode* PoolBase;
 uint32_t PoolCount;
+// Each pool node's owner, taken as it leaves the free list.
+std::vector<CooperativeThread*> PoolOwners;
 SpriteNode* FreeHead;
 SpriteGroup* GroupHead;
 float DefaultSpriteBias;
@@ -311,6 +315,7 @@ void InitSpritePool(SpriteNode* base, uint32_t count) {
     PoolBase = base;
     PoolCount = base ? count : 0;
     FreeHead = PoolCount ? base : nullptr;
+    PoolOwners.assign(PoolCount, nullptr);
     for (uint32_t i = 0; i < PoolCount; ++i) {
         base[i].next = i + 1 < PoolCount ? &base[i + 1] : nullptr;
         base[i].update = nullptr;
@@ -332,7 +337,13 @@ SpriteNode* AllocSprite(SpriteGroup* group, SpriteUpdate update) {
     n->update = update;
     n->depthBias = DefaultSpriteBias;
     n->queueFlags = 0;
+    PoolOwners[static_cast<size_t>(n - PoolBase)] = OwnerOfNewWork();
     return n;
+}
+
+CooperativeThread* SpriteOwner(const SpriteNode* node) {
+    if (node == nullptr || PoolBase == nullptr || node < PoolBase || node >= PoolBase + PoolCount) return nullptr;
+    return PoolOwners[static_cast<size_t>(node - PoolBase)];
 }
 
 void ResetSprite(SpriteNode* node) {

@@ -4,11 +4,13 @@
 
 #include "core/draw/drawing.h"
 #include "core/draw/late_draw.h"
+#include "core/draw/sprite_owners.h"
 #include "core/draw/sprites.h"
 #include "core/draw/stand_in_models.h"
 #include "core/heap.h"
 #include "core/flow/main_loop.h"
 #include "core/task.h"
+#include "core/thread.h"
 #include "host/gfx/recording_device.h"
 #include "platform/kv/device.h"
 #include "platform/kv/matrix_stack.h"
@@ -240,6 +242,57 @@ TEST_F(Sprites, ColoursAndFades) {
     dev.clearCalls();
     DrawScreenFade(1.0f);
     EXPECT_EQ(dev.count(CallKind::DrawPrimitiveUP), 0u);
+}
+
+// A sprite is owned as a task made at the same point would be: by the thread
+// whose task took it (a scene's, through the task it made), by the main loop
+// for a field's task, and by a thread that takes one itself. The scene trace
+// counts a scene's leftovers by it.
+SpriteGroup* OwnedGroup = nullptr;
+SpriteNode* TakenByTask[2] = {};
+SpriteNode* TakenByThread = nullptr;
+int TakerSlot = 0;
+void TakeSprite(Task* t) {
+    if (TakenByTask[TakerSlot] == nullptr) TakenByTask[TakerSlot] = AllocSprite(OwnedGroup, Count);
+    FreeTask(t);
+}
+void SceneThread(void*) {
+    TakenByThread = AllocSprite(OwnedGroup, Count);
+    TakerSlot = 1;
+    CreateTask(0, 3, TakeSprite);
+    for (;;) ThreadYield();
+}
+
+TEST_F(Sprites, EachSpriteIsOwnedByTheThreadWhoseWorkTookIt) {
+    OwnedGroup = CreateSpriteGroup(&def, 0);
+    ASSERT_NE(OwnedGroup, nullptr);
+    TakenByTask[0] = TakenByTask[1] = TakenByThread = nullptr;
+    TakerSlot = 0;
+    Task* field = CreateTask(0, 3, TakeSprite);
+    ASSERT_NE(field, nullptr);
+    RunAllTasks();
+    CooperativeThread* scene = CreateThreadTask(SceneThread, nullptr, 0);
+    ASSERT_NE(scene, nullptr);
+    ThreadYield();
+    RunAllTasks();
+    ASSERT_NE(TakenByTask[0], nullptr);
+    ASSERT_NE(TakenByTask[1], nullptr);
+    ASSERT_NE(TakenByThread, nullptr);
+    EXPECT_EQ(SpriteOwner(TakenByTask[0]), &ThreadListHead);
+    EXPECT_EQ(SpriteOwner(TakenByTask[1]), scene);
+    EXPECT_EQ(SpriteOwner(TakenByThread), scene);
+    SpriteNode outside{};
+    EXPECT_EQ(SpriteOwner(&outside), nullptr);
+    // A node handed out again takes its new taker's owner.
+    ResetSprite(TakenByTask[1]);
+    UpdateSpriteGroups();
+    TakerSlot = 0;
+    TakenByTask[0] = nullptr;
+    CreateTask(0, 3, TakeSprite);
+    RunAllTasks();
+    ASSERT_NE(TakenByTask[0], nullptr);
+    EXPECT_EQ(SpriteOwner(TakenByTask[0]), &ThreadListHead);
+    KillAllThreads();
 }
 
 } // namespace
