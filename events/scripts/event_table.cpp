@@ -5,6 +5,11 @@
 #include "events/event_runtime.h"
 #include "core/bind/bound_exports.h"
 #include "core/bind/slot_binding.h"
+#include "events/scripts/gub/ev00D0.h"
+#include "events/scripts/gub/ev00D1.h"
+#include "events/scripts/gub/ev00D2.h"
+#include "events/scripts/gub/ev00D3.h"
+#include "events/scripts/gub/gub_scene_kit.h"
 #include "events/scripts/stand_in_scenes.h"
 #include "events/scripts/torvy/ev0031.h"
 #include "events/scripts/torvy/ev0032.h"
@@ -50,6 +55,15 @@ constexpr EventTableRow kTorvyStoryEvents[] = {
     {EventId::TorvyAndZibexSetOff, &Ev0032Header},
 };
 
+// Gub's story: the frog takes his lucky charm; he calls for it in Vellgrove
+// and finds it there; it leaps free of Torvy in Orlumbra.
+constexpr EventTableRow kGubStoryEvents[] = {
+    {EventId::GubOpening, &Ev00D0Header},
+    {EventId::GubCallsForHisFrog, &Ev00D1Header},
+    {EventId::GubFindsTheFrog, &Ev00D2Header},
+    {EventId::FrogLeapsFreeOfTorvy, &Ev00D3Header},
+};
+
 // The program's own scenes, which the data kit's story steps start.
 constexpr EventTableRow kProgramEvents[] = {
     {EventId::KitEffects, &KitEffectsEventHeader},
@@ -57,7 +71,8 @@ constexpr EventTableRow kProgramEvents[] = {
     {EventId::KitWalk, &KitEventHeader},
 };
 
-constexpr std::span<const EventTableRow> kStoryEventTables[] = {kZibexStoryEvents, kTorvyStoryEvents, kProgramEvents};
+constexpr std::span<const EventTableRow> kStoryEventTables[] = {kZibexStoryEvents, kTorvyStoryEvents, kGubStoryEvents,
+                                                                kProgramEvents};
 
 static_assert(!FirstRepeatedEvent(kStoryEventTables), "an event has two rows in the stories' event tables");
 
@@ -88,6 +103,10 @@ constexpr EventTableRow kSceneModules[] = {
     {EventId::TorvyAndZibexTakeStock, &Ev002AHeader},
     {EventId::ZibexFindsTorvyOnTheBeach, &Ev0031Header},
     {EventId::TorvyAndZibexSetOff, &Ev0032Header},
+    {EventId::GubOpening, &Ev00D0Header},
+    {EventId::GubCallsForHisFrog, &Ev00D1Header},
+    {EventId::GubFindsTheFrog, &Ev00D2Header},
+    {EventId::FrogLeapsFreeOfTorvy, &Ev00D3Header},
 };
 
 const EventHeader* SceneModuleHeader(EventId event) {
@@ -111,4 +130,9 @@ void RegisterSceneModuleBinding() {
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv002A>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0031>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0032>);
+    RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv00D0>);
+    RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv00D2>);
+    RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv00D3>);
+    // Gub's records lie on the stand-in props and frogs: bound after them.
+    RegisterSlotBinder(SlotSource::StandIn, BindGubFrogSceneRecords);
 }

@@ -19,6 +19,7 @@
 #include "core/math/morph.h"
 #include "events/objects/actors/actor_models.h"
 #include "events/objects/actors/seam_join.h"
+#include "events/scripts/gub/gub_scene_kit.h"
 #include "objects/effects/murko_bits.h"
 #include "platform/kv/primitives.h"
 
@@ -237,6 +238,13 @@ void BindGems(EventActorModels& m) {
     m.whiteGemResting = stand_in::Held(white, 2);
 }
 
+// Gub's scenes' props: the gem the tailed frog swallows, a yellow stone as
+// big as the purple one, lying on the ground.
+void BindGubSceneProps() {
+    if (GubSceneModels.yellowGem != nullptr) return;
+    GubSceneModels.yellowGem = stand_in::TexturedBoxNode(stand_in::Sphere({0.0f, 1.5f, 0.0f}, 1.5f), 0);
+}
+
 void BindEventActorStandIns() {
     EventActorModels& m = EventActorModelSlots;
     if (m.q703.body != nullptr) return; // built once; the records never move
@@ -253,6 +261,7 @@ void BindEventActorStandIns() {
 
 void RegisterEventActorBinding() {
     RegisterSlotBinder(SlotSource::StandIn, BindEventActorStandIns);
+    RegisterSlotBinder(SlotSource::StandIn, BindGubSceneProps);
     // The scenes make these, in whatever stage they start in.
 #define EV_SLOT(field) ZX_MODEL_SLOT(EventActorModelSlots.field)
     static const KindModelSlots rows[] = {
@@ -281,6 +290,7 @@ void RegisterEventActorBinding() {
           EV_SLOT(graxolPodBTexlist), EV_SLOT(podJetTexlist), EV_SLOT(podFlameTexlist),
           EV_SLOT(podFlameFrames)}},
         {"EV WHITE GEM", {EV_SLOT(whiteGemLanding), EV_SLOT(whiteGemResting)}},
+        {"EV GUB PROPS", {ZX_MODEL_SLOT(GubSceneModels.yellowGem)}},
     };
 #undef EV_SLOT
     RegisterSceneKindModelSlots(rows);

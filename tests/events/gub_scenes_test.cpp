@@ -1,0 +1,239 @@
+// Gub's scenes: their lines and voices, and what each leaves behind played
+// to its end or skipped at the first waited frame a skip is taken and after
+// the beats that free a prop of their own.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <functional>
+
+#include "core/math/angles.h"
+#include "event_fixture.h"
+#include "events/event_camera.h"
+#include "events/event_tables.h"
+#include "events/objects/actors/actor_models.h"
+#include "events/objects/actors/murko_forms.h"
+#include "events/objects/actors/shape_frog.h"
+#include "events/objects/effects/slots.h"
+#include "events/player_control.h"
+#include "events/scripts/event_index.h"
+#include "events/scripts/gub/ev00D0.h"
+#include "events/scripts/gub/ev00D1.h"
+#include "events/scripts/gub/ev00D2.h"
+#include "events/scripts/gub/ev00D3.h"
+#include "events/scripts/gub/gub_scene_kit.h"
+
+namespace {
+
+using evtest::PlayerSceneTest;
+
+template <std::size_t N> void ExpectEnglishInEverySlot(const EventMessageTable<N>& lines, EventId event) {
+    for (uint32_t slot = 1; slot < kTextLanguageCount; ++slot) {
+        for (std::size_t k = 0; k < N; ++k)
+            EXPECT_STREQ(lines.slots[slot][k], lines.slots[0][k]);
+    }
+    const auto row = FindEventRow(event);
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->VoiceCount(), static_cast<int>(N));
+}
+
+TEST(GubScenes, EachSceneHasOneLineAVoiceInEverySlot) {
+    static_assert(Ev00D0Lines.kLines == 8);
+    ExpectEnglishInEverySlot(Ev00D0Lines, EventId::GubOpening);
+    ExpectEnglishInEverySlot(Ev00D1Lines, EventId::GubCallsForHisFrog);
+    ExpectEnglishInEverySlot(Ev00D2Lines, EventId::GubFindsTheFrog);
+    ExpectEnglishInEverySlot(Ev00D3Lines, EventId::FrogLeapsFreeOfTorvy);
+    EXPECT_EQ(Ev00D1Walk.count, 336u);
+}
+
+TEST(GubScenes, TheFrogScenesRecordsHaveTheirLengthsAndModels) {
+    BindGubFrogSceneRecords();
+    const auto& r = GubFrogSceneRecords;
+    constexpr uint32_t kGub[10] = {30, 20, 400, 30, 30, 60, 90, 30, 30, 100};
+    for (int k = 0; k < 10; ++k)
+        EXPECT_EQ(r.gub[k].Frames(), kGub[k]) << k;
+    constexpr uint32_t kTailed[6] = {31, 30, 48, 30, 30, 70};
+    for (int k = 0; k < 6; ++k)
+        EXPECT_EQ(r.tailedFrog[k].Frames(), kTailed[k]) << k;
+    constexpr uint32_t kFrog[5] = {48, 30, 30, 32, 40};
+    for (int k = 0; k < 5; ++k)
+        EXPECT_EQ(r.frog[k].Frames(), kFrog[k]) << k;
+    EXPECT_EQ(r.gem.Frames(), 5u);
+    EXPECT_EQ(RecordOf(r.gub, 'K'), nullptr);
+}
+
+class GubOpeningTest : public PlayerSceneTest {
+  protected:
+    void SetUp() override {
+        PlayerSceneTest::SetUp();
+        BindEv00D0();
+        baseline = LiveTaskCount();
+    }
+
+    // Plays the scene; once `skipNow` holds on a waited frame, the skip is
+    // pressed on every one after. The frames waited.
+    int Play(const std::function<bool(int)>& skipNow) {
+        player->work->position = {1200.0f, 100.0f, -700.0f};
+        StartScript(EventNumber(EventId::GubOpening), &Ev00D0Header);
+        int waited = 0;
+        bool skipping = false;
+        madeGem = false;
+        while (EV_IsThreadActive() && waited < 9000) {
+            ++waited;
+            if (Ev00D0.gem.get() != nullptr) madeGem = true;
+            skipping = skipping || (skipNow && skipNow(waited));
+            if (skipping) Press(kSkipButton);
+            Pass();
+        }
+        Passes(12);
+        return waited;
+    }
+
+    void ExpectAllGone() {
+        EXPECT_FALSE(EV_IsThreadActive());
+        EXPECT_EQ(Ev00D0.gem.get(), nullptr);
+        EXPECT_EQ(Ev00D0.floor.get(), nullptr);
+        EXPECT_EQ(Ev00D0.frog.get(), nullptr);
+        EXPECT_EQ(ShapeFrogTask, nullptr);
+        EXPECT_EQ(EV_GetMurko0(), nullptr);
+        EXPECT_EQ(LiveTaskCount(), baseline);
+        EXPECT_NE(IsControlEnabled(), 0);
+        // The frog's shared meshes are back in their loaded shapes.
+        for (const FrogMeshPart& part : EventActorModelSlots.frogParts) {
+            if (part.model == nullptr || part.base == nullptr) continue;
+            EXPECT_EQ(std::memcmp(part.model->points, part.base, part.model->vertexCount * sizeof(Vec3)), 0);
+        }
+    }
+
+    int baseline = 0;
+    bool madeGem = false;
+};
+
+TEST_F(GubOpeningTest, PlayedToItsEndItLeavesNothing) {
+    const int length = Play(nullptr);
+    ASSERT_LT(length, 9000);
+    // The beats' own waits alone come to 2481 frames; the voices and Gub's
+    // two motions waited for to their ends add to them.
+    EXPECT_GT(length, 2481 + 2 * 75);
+    EXPECT_TRUE(madeGem);
+    ExpectAllGone();
+}
+
+TEST_F(GubOpeningTest, SkippedAtTheFirstFrameOrAfterTheFloorOrTheGemIsFreedItLeavesNothing) {
+    const struct {
+        const char* when;
+        std::function<bool(int)> skipNow;
+    } cases[] = {
+        {"waited frame 60", [](int waited) { return waited >= 60; }},
+        // Beat 28 frees Gub's floor while the frog plays on.
+        {"after the floor is freed",
+         [](int) { return Ev00D0.frog.get() != nullptr && Ev00D0.floor.get() == nullptr; }},
+        // Beat 33 frees the gem the frog swallowed.
+        {"after the gem is freed", [this](int) { return madeGem && Ev00D0.gem.get() == nullptr; }},
+    };
+    const int played = Play(nullptr);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.when);
+        const int length = Play(c.skipNow);
+        // The skip was taken: the scene ended well before its end.
+        EXPECT_LT(length, played - 100);
+        ExpectAllGone();
+    }
+}
+
+// The scenes whose clean-up puts Gub down where the story goes on.
+struct PlacingScene {
+    EventId event;
+    const EventHeader* header;
+    void (*bind)();
+    Vec3 end;
+    int32_t facing; // a heading
+};
+
+class GubEndPlaceTest : public PlayerSceneTest {
+  protected:
+    // Plays the scene, the skip pressed on every waited frame from `skipAt`
+    // on (when not 0); the frames waited.
+    int Play(const PlacingScene& scene, int skipAt) {
+        player->work->position = {0.0f, 0.0f, 0.0f};
+        player->work->rotation.y = 0x1234;
+        StartScript(EventNumber(scene.event), scene.header);
+        int waited = 0;
+        while (EV_IsThreadActive() && waited < 6000) {
+            ++waited;
+            if (skipAt > 0 && waited >= skipAt) Press(kSkipButton);
+            Pass();
+        }
+        Passes(12);
+        return waited;
+    }
+};
+
+void NoBinding() {}
+
+TEST_F(GubEndPlaceTest, PlayedOrSkippedGubEndsOnTheSpotTheStoryGoesOnFrom) {
+    const PlacingScene scenes[] = {
+        {EventId::GubCallsForHisFrog, &Ev00D1Header, NoBinding, {78.4f, 0.0f, 1467.2f}, 0x0ADC},
+        {EventId::GubFindsTheFrog, &Ev00D2Header, BindEv00D2, {369.7f, 0.0f, 1003.4f}, 0x838E},
+        {EventId::FrogLeapsFreeOfTorvy, &Ev00D3Header, BindEv00D3, {23.5f, 72.0f, 203.2f}, 0x78A9},
+    };
+    for (const PlacingScene& scene : scenes) {
+        SCOPED_TRACE(EventNumber(scene.event));
+        scene.bind();
+        const int baseline = LiveTaskCount();
+        const int length = Play(scene, 0);
+        ASSERT_LT(length, 6000);
+        for (int skipAt : {0, 60, length / 2}) {
+            SCOPED_TRACE(skipAt);
+            if (skipAt) EXPECT_LT(Play(scene, skipAt), skipAt + 60);
+            EXPECT_FALSE(EV_IsThreadActive());
+            EXPECT_FLOAT_EQ(player->work->position.x, scene.end.x);
+            EXPECT_FLOAT_EQ(player->work->position.y, scene.end.y);
+            EXPECT_FLOAT_EQ(player->work->position.z, scene.end.z);
+            EXPECT_EQ(player->work->rotation.y & 0xFFFF,
+                      PlayerYaw::FromHeading(Heading(scene.facing)).Units() & 0xFFFF);
+            EXPECT_EQ(EV_GetPlayer(kEv00D3TorvySlot), nullptr);
+            EXPECT_EQ(Ev00D2.frog.get(), nullptr);
+            EXPECT_EQ(Ev00D3.frog.get(), nullptr);
+            EXPECT_EQ(LiveTaskCount(), baseline);
+            EXPECT_NE(IsControlEnabled(), 0);
+        }
+    }
+}
+
+// After the cut of 0x0D2's second beat the frog stands where the camera
+// looks: the game's own aim from the camera to the frog differs from the
+// cut's angles by less than 30 pixels of the 640 x 480 screen at the
+// camera's view angle.
+TEST_F(GubEndPlaceTest, TheCutToTheFrogShowsItAtTheMiddleOfTheScreen) {
+    BindEv00D2();
+    StartScript(EventNumber(EventId::GubFindsTheFrog), &Ev00D2Header);
+    const auto atTheCut = [] {
+        return Ev00D2.frog.get() != nullptr && EventCamera.angles[0] == kEv00D2FrogShotPitch &&
+               EventCamera.angles[1] == kEv00D2FrogShotYaw && EventCamera.position.x == kEv00D2FrogShotX &&
+               EventCamera.position.z == kEv00D2FrogShotZ;
+    };
+    ASSERT_TRUE(PassUntil(atTheCut, 200));
+    const Vec3 frog = Ev00D2.frog.get()->work->position;
+    const int32_t projection = EventCamera.projection;
+    // The aim the camera's look-at takes toward the frog.
+    EV_CameraAimAngles(&frog);
+    const auto off = [](int32_t a, int32_t b) {
+        return static_cast<float>(static_cast<int16_t>(static_cast<uint16_t>(a - b))) * 6.28318531f /
+               65536.0f;
+    };
+    const float yawOff = off(EventCamera.endAngles[1], kEv00D2FrogShotYaw);
+    const float pitchOff = off(EventCamera.endAngles[0], kEv00D2FrogShotPitch);
+    // The wider of the two readings of the view angle: across the screen.
+    const float halfView = static_cast<float>(projection) * 3.14159265f / 65536.0f;
+    ASSERT_GT(halfView, 0.1f);
+    const float focal = 320.0f / std::tan(halfView);
+    const float dx = focal * std::tan(yawOff), dy = focal * std::tan(pitchOff);
+    EXPECT_LT(std::sqrt(dx * dx + dy * dy), 30.0f) << "yaw off " << yawOff << " pitch off " << pitchOff;
+    // The frog is made on the street, where the hop away starts.
+    EXPECT_FLOAT_EQ(frog.x, 431.6f);
+    EXPECT_FLOAT_EQ(frog.z, 926.7f);
+    EXPECT_TRUE(FinishScene(3000));
+}
+
+} // namespace
