@@ -9,6 +9,7 @@
 #include "events/scripts/gub/ev00D1.h"
 #include "events/scripts/gub/ev00D2.h"
 #include "events/scripts/gub/ev00D3.h"
+#include "events/scripts/gub/ev00D8.h"
 #include "events/scripts/gub/gub_scene_kit.h"
 #include "events/scripts/stand_in_scenes.h"
 #include "events/scripts/torvy/ev0031.h"
@@ -56,12 +57,14 @@ constexpr EventTableRow kTorvyStoryEvents[] = {
 };
 
 // Gub's story: the frog takes his lucky charm; he calls for it in Vellgrove
-// and finds it there; it leaps free of Torvy in Orlumbra.
+// and finds it there; it leaps free of Torvy in Orlumbra; he smells it in
+// the fortress.
 constexpr EventTableRow kGubStoryEvents[] = {
     {EventId::GubOpening, &Ev00D0Header},
     {EventId::GubCallsForHisFrog, &Ev00D1Header},
     {EventId::GubFindsTheFrog, &Ev00D2Header},
     {EventId::FrogLeapsFreeOfTorvy, &Ev00D3Header},
+    {EventId::GubSmellsHisFrog, &Ev00D8Header},
 };
 
 // The program's own scenes, which the data kit's story steps start.
@@ -107,6 +110,7 @@ constexpr EventTableRow kSceneModules[] = {
     {EventId::GubCallsForHisFrog, &Ev00D1Header},
     {EventId::GubFindsTheFrog, &Ev00D2Header},
     {EventId::FrogLeapsFreeOfTorvy, &Ev00D3Header},
+    {EventId::GubSmellsHisFrog, &Ev00D8Header},
 };
 
 const EventHeader* SceneModuleHeader(EventId event) {

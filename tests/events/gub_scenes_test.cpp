@@ -21,20 +21,22 @@
 #include "events/scripts/gub/ev00D1.h"
 #include "events/scripts/gub/ev00D2.h"
 #include "events/scripts/gub/ev00D3.h"
+#include "events/scripts/gub/ev00D8.h"
 #include "events/scripts/gub/gub_scene_kit.h"
 
 namespace {
 
 using evtest::PlayerSceneTest;
 
-template <std::size_t N> void ExpectEnglishInEverySlot(const EventMessageTable<N>& lines, EventId event) {
+template <std::size_t N>
+void ExpectEnglishInEverySlot(const EventMessageTable<N>& lines, EventId event, int unspokenVoices = 0) {
     for (uint32_t slot = 1; slot < kTextLanguageCount; ++slot) {
         for (std::size_t k = 0; k < N; ++k)
             EXPECT_STREQ(lines.slots[slot][k], lines.slots[0][k]);
     }
     const auto row = FindEventRow(event);
     ASSERT_TRUE(row);
-    EXPECT_EQ(row->VoiceCount(), static_cast<int>(N));
+    EXPECT_EQ(row->VoiceCount(), static_cast<int>(N) + unspokenVoices);
 }
 
 TEST(GubScenes, EachSceneHasOneLineAVoiceInEverySlot) {
@@ -43,6 +45,8 @@ TEST(GubScenes, EachSceneHasOneLineAVoiceInEverySlot) {
     ExpectEnglishInEverySlot(Ev00D1Lines, EventId::GubCallsForHisFrog);
     ExpectEnglishInEverySlot(Ev00D2Lines, EventId::GubFindsTheFrog);
     ExpectEnglishInEverySlot(Ev00D3Lines, EventId::FrogLeapsFreeOfTorvy);
+    // Gub sniffs about to a voice of its own, without a line.
+    ExpectEnglishInEverySlot(Ev00D8Lines, EventId::GubSmellsHisFrog, 1);
     EXPECT_EQ(Ev00D1Walk.count, 336u);
 }
 
