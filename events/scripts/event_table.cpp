@@ -10,6 +10,7 @@
 #include "events/scripts/gub/ev00D2.h"
 #include "events/scripts/gub/ev00D3.h"
 #include "events/scripts/gub/ev00D8.h"
+#include "events/scripts/gub/ev00DB.h"
 #include "events/scripts/gub/gub_scene_kit.h"
 #include "events/scripts/stand_in_scenes.h"
 #include "events/scripts/torvy/ev0031.h"
@@ -58,13 +59,14 @@ constexpr EventTableRow kTorvyStoryEvents[] = {
 
 // Gub's story: the frog takes his lucky charm; he calls for it in Vellgrove
 // and finds it there; it leaps free of Torvy in Orlumbra; he smells it in
-// the fortress.
+// the fortress and calls for it in the past.
 constexpr EventTableRow kGubStoryEvents[] = {
     {EventId::GubOpening, &Ev00D0Header},
     {EventId::GubCallsForHisFrog, &Ev00D1Header},
     {EventId::GubFindsTheFrog, &Ev00D2Header},
     {EventId::FrogLeapsFreeOfTorvy, &Ev00D3Header},
     {EventId::GubSmellsHisFrog, &Ev00D8Header},
+    {EventId::GubInThePast, &Ev00DBHeader},
 };
 
 // The program's own scenes, which the data kit's story steps start.
@@ -111,6 +113,7 @@ constexpr EventTableRow kSceneModules[] = {
     {EventId::GubFindsTheFrog, &Ev00D2Header},
     {EventId::FrogLeapsFreeOfTorvy, &Ev00D3Header},
     {EventId::GubSmellsHisFrog, &Ev00D8Header},
+    {EventId::GubInThePast, &Ev00DBHeader},
 };
 
 const EventHeader* SceneModuleHeader(EventId event) {

@@ -24,6 +24,7 @@ SCENES = {
     0x0D2: [30, 120, 400],  # Gub finds the frog: the frog on the street, hopping off, Gub by the car
     0x0D3: [200, 450, 700],  # the frog leaps free: Gub running up, Torvy holding the frog, the frog over Gub
     0x0D8: [60, 350, 650],  # Gub in the fortress: the hall, Gub calling, the door
+    0x0DB: [20, 150, 250],  # Gub in the past: out of the white light, asking where he is, calling the frog
 }
 
 # Scenes whose clean-up does not place the player: played to the end he stands

@@ -14,6 +14,7 @@
 #include "events/objects/actors/actor_models.h"
 #include "events/objects/actors/murko_forms.h"
 #include "events/objects/actors/shape_frog.h"
+#include "events/objects/effects/screen_effects.h"
 #include "events/objects/effects/slots.h"
 #include "events/player_control.h"
 #include "events/scripts/event_index.h"
@@ -22,6 +23,7 @@
 #include "events/scripts/gub/ev00D2.h"
 #include "events/scripts/gub/ev00D3.h"
 #include "events/scripts/gub/ev00D8.h"
+#include "events/scripts/gub/ev00DB.h"
 #include "events/scripts/gub/gub_scene_kit.h"
 
 namespace {
@@ -47,6 +49,7 @@ TEST(GubScenes, EachSceneHasOneLineAVoiceInEverySlot) {
     ExpectEnglishInEverySlot(Ev00D3Lines, EventId::FrogLeapsFreeOfTorvy);
     // Gub sniffs about to a voice of its own, without a line.
     ExpectEnglishInEverySlot(Ev00D8Lines, EventId::GubSmellsHisFrog, 1);
+    ExpectEnglishInEverySlot(Ev00DBLines, EventId::GubInThePast);
     EXPECT_EQ(Ev00D1Walk.count, 336u);
 }
 
@@ -199,6 +202,33 @@ TEST_F(GubEndPlaceTest, PlayedOrSkippedGubEndsOnTheSpotTheStoryGoesOnFrom) {
             EXPECT_EQ(EV_GetPlayer(kEv00D3TorvySlot), nullptr);
             EXPECT_EQ(Ev00D2.frog.get(), nullptr);
             EXPECT_EQ(Ev00D3.frog.get(), nullptr);
+            EXPECT_EQ(LiveTaskCount(), baseline);
+            EXPECT_NE(IsControlEnabled(), 0);
+        }
+    }
+}
+
+// The scenes that put Gub down where he stood: played or skipped at the first
+// frame a skip is taken they leave no task, the controls on, and Gub where
+// the scene stood him.
+TEST_F(GubEndPlaceTest, TheScenesThatLeaveGubWhereHeStoodLeaveNothingElse) {
+    const PlacingScene scenes[] = {
+        {EventId::GubSmellsHisFrog, &Ev00D8Header, NoBinding, {kEv00D8GubX, kEv00D8GubY, kEv00D8GubZ}, 0},
+        {EventId::GubInThePast, &Ev00DBHeader, NoBinding, {kEv00DBGubX, kEv00DBGubY, kEv00DBGubZ}, 0},
+    };
+    for (const PlacingScene& scene : scenes) {
+        SCOPED_TRACE(EventNumber(scene.event));
+        const int baseline = LiveTaskCount();
+        const int length = Play(scene, 0);
+        ASSERT_LT(length, 6000);
+        for (int skipAt : {0, 60}) {
+            SCOPED_TRACE(skipAt);
+            if (skipAt) EXPECT_LT(Play(scene, skipAt), length);
+            EXPECT_FALSE(EV_IsThreadActive());
+            EXPECT_FLOAT_EQ(player->work->position.x, scene.end.x);
+            EXPECT_FLOAT_EQ(player->work->position.y, scene.end.y);
+            EXPECT_FLOAT_EQ(player->work->position.z, scene.end.z);
+            EXPECT_EQ(WhiteFlashTask, nullptr);
             EXPECT_EQ(LiveTaskCount(), baseline);
             EXPECT_NE(IsControlEnabled(), 0);
         }
