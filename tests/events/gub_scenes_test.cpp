@@ -23,6 +23,7 @@
 #include "events/scripts/gub/ev00D2.h"
 #include "events/scripts/gub/ev00D3.h"
 #include "events/scripts/gub/ev00D8.h"
+#include "events/scripts/gub/ev00D9.h"
 #include "events/scripts/gub/ev00DB.h"
 #include "events/scripts/gub/gub_scene_kit.h"
 
@@ -49,6 +50,7 @@ TEST(GubScenes, EachSceneHasOneLineAVoiceInEverySlot) {
     ExpectEnglishInEverySlot(Ev00D3Lines, EventId::FrogLeapsFreeOfTorvy);
     // Gub sniffs about to a voice of its own, without a line.
     ExpectEnglishInEverySlot(Ev00D8Lines, EventId::GubSmellsHisFrog, 1);
+    ExpectEnglishInEverySlot(Ev00D9Lines, EventId::GubSeesHisFrogRising);
     ExpectEnglishInEverySlot(Ev00DBLines, EventId::GubInThePast);
     EXPECT_EQ(Ev00D1Walk.count, 336u);
 }
@@ -183,6 +185,7 @@ TEST_F(GubEndPlaceTest, PlayedOrSkippedGubEndsOnTheSpotTheStoryGoesOnFrom) {
         {EventId::GubCallsForHisFrog, &Ev00D1Header, NoBinding, {78.4f, 0.0f, 1467.2f}, 0x0ADC},
         {EventId::GubFindsTheFrog, &Ev00D2Header, BindEv00D2, {369.7f, 0.0f, 1003.4f}, 0x838E},
         {EventId::FrogLeapsFreeOfTorvy, &Ev00D3Header, BindEv00D3, {23.5f, 72.0f, 203.2f}, 0x78A9},
+        {EventId::GubSeesHisFrogRising, &Ev00D9Header, BindEv00D9, {717.1f, 2.0f, -648.0f}, 0x9B2E},
     };
     for (const PlacingScene& scene : scenes) {
         SCOPED_TRACE(EventNumber(scene.event));
@@ -202,6 +205,7 @@ TEST_F(GubEndPlaceTest, PlayedOrSkippedGubEndsOnTheSpotTheStoryGoesOnFrom) {
             EXPECT_EQ(EV_GetPlayer(kEv00D3TorvySlot), nullptr);
             EXPECT_EQ(Ev00D2.frog.get(), nullptr);
             EXPECT_EQ(Ev00D3.frog.get(), nullptr);
+            EXPECT_EQ(Ev00D9.frog.get(), nullptr);
             EXPECT_EQ(LiveTaskCount(), baseline);
             EXPECT_NE(IsControlEnabled(), 0);
         }

@@ -35,6 +35,7 @@ void SceneMotionRecord::Bind(ObjectNode* object, uint32_t frames, bool scaled) {
 }
 
 GubFrogSceneRecordSet GubFrogSceneRecords;
+SceneMotionRecord GubFrogReturnRecords[3];
 
 void BindGubFrogSceneRecords() {
     GubFrogSceneRecordSet& r = GubFrogSceneRecords;
@@ -54,6 +55,9 @@ void BindGubFrogSceneRecords() {
     for (int k = 0; k < 6; ++k)
         r.tailedFrog[k].Bind(EventActorModelSlots.frogTree, kTailedFrames[k]);
     r.gem.Bind(GubSceneModels.yellowGem, 5, true);
+    constexpr uint32_t kReturnFrames[3] = {30, 30, 31};
+    for (int k = 0; k < 3; ++k)
+        GubFrogReturnRecords[k].Bind(frog, kReturnFrames[k]);
 }
 
 void StartGubScene(int32_t soundSet, int32_t soundSlots) {

@@ -49,6 +49,8 @@ struct GubFrogSceneRecordSet {
     SceneMotionRecord gem;           // the yellow gem's turn
 };
 extern GubFrogSceneRecordSet GubFrogSceneRecords;
+// The plain frog's motions of the scenes where Gub finds it again, A-C.
+extern SceneMotionRecord GubFrogReturnRecords[3];
 void BindGubFrogSceneRecords();
 // Record `letter` ('A' ...) of a set, or null for a letter past it.
 template <std::size_t N> const Action* RecordOf(const SceneMotionRecord (&set)[N], char letter) {
