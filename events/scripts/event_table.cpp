@@ -11,6 +11,7 @@
 #include "events/scripts/gub/ev00D3.h"
 #include "events/scripts/gub/ev00D8.h"
 #include "events/scripts/gub/ev00D9.h"
+#include "events/scripts/gub/ev00DA.h"
 #include "events/scripts/gub/ev00DB.h"
 #include "events/scripts/gub/gub_scene_kit.h"
 #include "events/scripts/stand_in_scenes.h"
@@ -61,7 +62,7 @@ constexpr EventTableRow kTorvyStoryEvents[] = {
 // Gub's story: the frog takes his lucky charm; he calls for it in Vellgrove
 // and finds it there; it leaps free of Torvy in Orlumbra; he smells it in
 // the fortress, sees it rising in Steamvault (which the stage's task will
-// start) and calls for it in the past.
+// start), has it again as he leaves and calls for it in the past.
 constexpr EventTableRow kGubStoryEvents[] = {
     {EventId::GubOpening, &Ev00D0Header},
     {EventId::GubCallsForHisFrog, &Ev00D1Header},
@@ -69,6 +70,7 @@ constexpr EventTableRow kGubStoryEvents[] = {
     {EventId::FrogLeapsFreeOfTorvy, &Ev00D3Header},
     {EventId::GubSmellsHisFrog, &Ev00D8Header},
     {EventId::GubSeesHisFrogRising, &Ev00D9Header},
+    {EventId::GubHasHisFrogAgain, &Ev00DAHeader},
     {EventId::GubInThePast, &Ev00DBHeader},
 };
 
@@ -117,6 +119,7 @@ constexpr EventTableRow kSceneModules[] = {
     {EventId::FrogLeapsFreeOfTorvy, &Ev00D3Header},
     {EventId::GubSmellsHisFrog, &Ev00D8Header},
     {EventId::GubSeesHisFrogRising, &Ev00D9Header},
+    {EventId::GubHasHisFrogAgain, &Ev00DAHeader},
     {EventId::GubInThePast, &Ev00DBHeader},
 };
 
@@ -145,6 +148,7 @@ void RegisterSceneModuleBinding() {
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv00D2>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv00D3>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv00D9>);
+    RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv00DA>);
     // Gub's records lie on the stand-in props and frogs: bound after them.
     RegisterSlotBinder(SlotSource::StandIn, BindGubFrogSceneRecords);
 }

@@ -24,6 +24,7 @@ SCENES = {
     0x0D2: [30, 120, 400],  # Gub finds the frog: the frog on the street, hopping off, Gub by the car
     0x0D3: [200, 450, 700],  # the frog leaps free: Gub running up, Torvy holding the frog, the frog over Gub
     0x0D8: [60, 350, 650],  # Gub in the fortress: the hall, Gub calling, the door
+    0x0DA: [60, 200, 400],  # Gub has his frog again: rising up to them, the camera round about them, the glow
     0x0DB: [20, 150, 250],  # Gub in the past: out of the white light, asking where he is, calling the frog
 }
 
@@ -31,7 +32,7 @@ SCENES = {
 # where the scene's last recorded input took him, skipped where the scene last
 # put him, and the story step after it changes the level. Their played and
 # skipped runs must still leave every other part of the state alike.
-PLAYER_LEFT_WHERE_IT_ENDS = {0x001, 0x002, 0x009, 0x0D0}
+PLAYER_LEFT_WHERE_IT_ENDS = {0x001, 0x002, 0x009, 0x0D0, 0x0DA}
 
 # What a scene makes that never draws, by design: 0x007's look target, an
 # actor the heads and the camera follow.

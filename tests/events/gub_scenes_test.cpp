@@ -3,6 +3,7 @@
 // the beats that free a prop of their own.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -24,6 +25,7 @@
 #include "events/scripts/gub/ev00D3.h"
 #include "events/scripts/gub/ev00D8.h"
 #include "events/scripts/gub/ev00D9.h"
+#include "events/scripts/gub/ev00DA.h"
 #include "events/scripts/gub/ev00DB.h"
 #include "events/scripts/gub/gub_scene_kit.h"
 
@@ -51,6 +53,7 @@ TEST(GubScenes, EachSceneHasOneLineAVoiceInEverySlot) {
     // Gub sniffs about to a voice of its own, without a line.
     ExpectEnglishInEverySlot(Ev00D8Lines, EventId::GubSmellsHisFrog, 1);
     ExpectEnglishInEverySlot(Ev00D9Lines, EventId::GubSeesHisFrogRising);
+    ExpectEnglishInEverySlot(Ev00DALines, EventId::GubHasHisFrogAgain);
     ExpectEnglishInEverySlot(Ev00DBLines, EventId::GubInThePast);
     EXPECT_EQ(Ev00D1Walk.count, 336u);
 }
@@ -236,6 +239,44 @@ TEST_F(GubEndPlaceTest, TheScenesThatLeaveGubWhereHeStoodLeaveNothingElse) {
             EXPECT_EQ(LiveTaskCount(), baseline);
             EXPECT_NE(IsControlEnabled(), 0);
         }
+    }
+}
+
+// The glow's way after Steamvault runs from where the glow is made, dips
+// about 19 below it, winds within about 18 of it and climbs to 15 above.
+TEST(GubScenes, TheGlowWindsAwayFromWhereItIsMade) {
+    BindEv00DA();
+    const ActorPath& path = Ev00DAGlowPath;
+    ASSERT_EQ(path.count, 662);
+    EXPECT_FLOAT_EQ(path.points[0].x, 0.0f);
+    EXPECT_FLOAT_EQ(path.points[0].y, 0.0f);
+    EXPECT_FLOAT_EQ(path.points[0].z, 0.0f);
+    float lowest = 0.0f, farthest = 0.0f;
+    for (int i = 0; i < path.count; ++i) {
+        const ActorPathPoint& p = path.points[i];
+        lowest = std::min(lowest, p.y);
+        farthest = std::max(farthest, std::hypot(p.x, p.z));
+    }
+    EXPECT_NEAR(lowest, -19.0f, 0.5f);
+    EXPECT_NEAR(path.points[path.count - 1].y, 15.0f, 0.5f);
+    EXPECT_LT(farthest, 37.0f);
+}
+
+TEST_F(GubEndPlaceTest, GubsFrogAndTheGlowAreGoneAfterSteamvaultPlayedOrSkipped) {
+    BindEv00DA();
+    const PlacingScene scene = {EventId::GubHasHisFrogAgain, &Ev00DAHeader, BindEv00DA, {}, 0};
+    const int baseline = LiveTaskCount();
+    const int length = Play(scene, 0);
+    ASSERT_LT(length, 6000);
+    for (int skipAt : {0, 60, length / 2}) {
+        SCOPED_TRACE(skipAt);
+        if (skipAt) EXPECT_LT(Play(scene, skipAt), length);
+        EXPECT_FALSE(EV_IsThreadActive());
+        EXPECT_EQ(Ev00DA.frog.get(), nullptr);
+        EXPECT_EQ(Ev00DA.glow.get(), nullptr);
+        EXPECT_EQ(WhiteFlashTask, nullptr);
+        EXPECT_EQ(LiveTaskCount(), baseline);
+        EXPECT_NE(IsControlEnabled(), 0);
     }
 }
 
