@@ -9,6 +9,7 @@
 #include "events/scripts/gub/ev00D1.h"
 #include "events/scripts/gub/ev00D2.h"
 #include "events/scripts/gub/ev00D3.h"
+#include "events/scripts/gub/ev00D4.h"
 #include "events/scripts/gub/ev00D8.h"
 #include "events/scripts/gub/ev00D9.h"
 #include "events/scripts/gub/ev00DA.h"
@@ -60,7 +61,8 @@ constexpr EventTableRow kTorvyStoryEvents[] = {
 };
 
 // Gub's story: the frog takes his lucky charm; he calls for it in Vellgrove
-// and finds it there; it leaps free of Torvy in Orlumbra; he smells it in
+// and finds it there; it leaps free of Torvy in Orlumbra; Q-702 carries it
+// off the beach (the attract demo plays it too); he smells it in
 // the fortress, sees it rising in Steamvault (which the stage's task will
 // start), has it again as he leaves and calls for it in the past.
 constexpr EventTableRow kGubStoryEvents[] = {
@@ -68,6 +70,7 @@ constexpr EventTableRow kGubStoryEvents[] = {
     {EventId::GubCallsForHisFrog, &Ev00D1Header},
     {EventId::GubFindsTheFrog, &Ev00D2Header},
     {EventId::FrogLeapsFreeOfTorvy, &Ev00D3Header},
+    {EventId::Q702CarriesTheFrogOff, &Ev00D4Header},
     {EventId::GubSmellsHisFrog, &Ev00D8Header},
     {EventId::GubSeesHisFrogRising, &Ev00D9Header},
     {EventId::GubHasHisFrogAgain, &Ev00DAHeader},
@@ -117,6 +120,7 @@ constexpr EventTableRow kSceneModules[] = {
     {EventId::GubCallsForHisFrog, &Ev00D1Header},
     {EventId::GubFindsTheFrog, &Ev00D2Header},
     {EventId::FrogLeapsFreeOfTorvy, &Ev00D3Header},
+    {EventId::Q702CarriesTheFrogOff, &Ev00D4Header},
     {EventId::GubSmellsHisFrog, &Ev00D8Header},
     {EventId::GubSeesHisFrogRising, &Ev00D9Header},
     {EventId::GubHasHisFrogAgain, &Ev00DAHeader},
@@ -147,6 +151,7 @@ void RegisterSceneModuleBinding() {
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv00D0>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv00D2>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv00D3>);
+    RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv00D4>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv00D9>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv00DA>);
     // Gub's records lie on the stand-in props and frogs: bound after them.

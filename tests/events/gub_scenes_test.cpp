@@ -23,6 +23,7 @@
 #include "events/scripts/gub/ev00D1.h"
 #include "events/scripts/gub/ev00D2.h"
 #include "events/scripts/gub/ev00D3.h"
+#include "events/scripts/gub/ev00D4.h"
 #include "events/scripts/gub/ev00D8.h"
 #include "events/scripts/gub/ev00D9.h"
 #include "events/scripts/gub/ev00DA.h"
@@ -50,6 +51,15 @@ TEST(GubScenes, EachSceneHasOneLineAVoiceInEverySlot) {
     ExpectEnglishInEverySlot(Ev00D1Lines, EventId::GubCallsForHisFrog);
     ExpectEnglishInEverySlot(Ev00D2Lines, EventId::GubFindsTheFrog);
     ExpectEnglishInEverySlot(Ev00D3Lines, EventId::FrogLeapsFreeOfTorvy);
+    ExpectEnglishInEverySlot(Ev00D4Lines, EventId::Q702CarriesTheFrogOff);
+    EXPECT_EQ(Ev00D4RobotComes.count, 73u);
+    EXPECT_EQ(Ev00D4RobotGoes.count, 143u);
+    EXPECT_EQ(Ev00D4GubFollows.count, 209u);
+    // Stick only: no button of the recordings.
+    for (const PadInputList* list : {&Ev00D4RobotComes, &Ev00D4RobotGoes, &Ev00D4GubFollows}) {
+        for (uint32_t i = 0; i < list->count; ++i)
+            EXPECT_EQ(list->records[i].buttons, 0) << i;
+    }
     // Gub sniffs about to a voice of its own, without a line.
     ExpectEnglishInEverySlot(Ev00D8Lines, EventId::GubSmellsHisFrog, 1);
     ExpectEnglishInEverySlot(Ev00D9Lines, EventId::GubSeesHisFrogRising);
@@ -240,6 +250,26 @@ TEST_F(GubEndPlaceTest, TheScenesThatLeaveGubWhereHeStoodLeaveNothingElse) {
             EXPECT_NE(IsControlEnabled(), 0);
         }
     }
+}
+
+// Q-702 is made on the beach facing Gub, by the way the game takes a player's
+// yaw to face; the frog leaves with the robot and nothing is left.
+TEST_F(GubEndPlaceTest, TheRobotIsMadeFacingGubAndLeavesNothing) {
+    BindEv00D4();
+    const int baseline = LiveTaskCount();
+    StartScript(EventNumber(EventId::Q702CarriesTheFrogOff), &Ev00D4Header);
+    ASSERT_TRUE(PassUntil([] { return EV_GetPlayer(kEv00D4RobotSlot) != nullptr; }, 20));
+    Passes(2);
+    Task* robot = EV_GetPlayer(kEv00D4RobotSlot);
+    ASSERT_NE(robot, nullptr);
+    const Heading facing = Heading::FromPlayerYaw(PlayerYaw(robot->work->rotation.y));
+    const Heading toGub = Heading::FromDirection(kEv00D4GubX - kEv00D4RobotX, kEv00D4GubZ - kEv00D4RobotZ);
+    const int32_t off = static_cast<int16_t>(static_cast<uint16_t>(toGub.Units() - facing.Units()));
+    EXPECT_LT(std::abs(off), 5 * 65536 / 360) << off;
+    EXPECT_TRUE(FinishScene(3000));
+    EXPECT_EQ(EV_GetPlayer(kEv00D4RobotSlot), nullptr);
+    EXPECT_EQ(Ev00D4.frog.get(), nullptr);
+    EXPECT_EQ(LiveTaskCount(), baseline);
 }
 
 // The glow's way after Steamvault runs from where the glow is made, dips

@@ -243,6 +243,8 @@ void BindGems(EventActorModels& m) {
 void BindGubSceneProps() {
     if (GubSceneModels.yellowGem != nullptr) return;
     GubSceneModels.yellowGem = stand_in::TexturedBoxNode(stand_in::Sphere({0.0f, 1.5f, 0.0f}, 1.5f), 0);
+    // The frog Gub holds: a textured lump a little smaller than the big frog.
+    GubSceneModels.heldFrog = stand_in::TexturedBoxNode({{0.0f, 1.2f, 0.0f}, {1.6f, 1.2f, 2.0f}}, 0);
 }
 
 void BindEventActorStandIns() {
@@ -290,7 +292,7 @@ void RegisterEventActorBinding() {
           EV_SLOT(graxolPodBTexlist), EV_SLOT(podJetTexlist), EV_SLOT(podFlameTexlist),
           EV_SLOT(podFlameFrames)}},
         {"EV WHITE GEM", {EV_SLOT(whiteGemLanding), EV_SLOT(whiteGemResting)}},
-        {"EV GUB PROPS", {ZX_MODEL_SLOT(GubSceneModels.yellowGem)}},
+        {"EV GUB PROPS", {ZX_MODEL_SLOT(GubSceneModels.yellowGem), ZX_MODEL_SLOT(GubSceneModels.heldFrog)}},
     };
 #undef EV_SLOT
     RegisterSceneKindModelSlots(rows);

@@ -36,6 +36,7 @@ void SceneMotionRecord::Bind(ObjectNode* object, uint32_t frames, bool scaled) {
 
 GubFrogSceneRecordSet GubFrogSceneRecords;
 SceneMotionRecord GubFrogReturnRecords[3];
+SceneMotionRecord GubHeldFrogRecord;
 
 void BindGubFrogSceneRecords() {
     GubFrogSceneRecordSet& r = GubFrogSceneRecords;

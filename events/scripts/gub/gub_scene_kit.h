@@ -14,6 +14,7 @@ struct TexList;
 // aeroplane. Stand-ins fill them at start-up.
 struct GubSceneModelSlots {
     ObjectNode* yellowGem = nullptr;
+    ObjectNode* heldFrog = nullptr; // drawn with the "GUB_KAERU" list
 };
 extern GubSceneModelSlots GubSceneModels;
 
@@ -51,6 +52,8 @@ struct GubFrogSceneRecordSet {
 extern GubFrogSceneRecordSet GubFrogSceneRecords;
 // The plain frog's motions of the scenes where Gub finds it again, A-C.
 extern SceneMotionRecord GubFrogReturnRecords[3];
+// The frog in Gub's arms, its one motion.
+extern SceneMotionRecord GubHeldFrogRecord;
 void BindGubFrogSceneRecords();
 // Record `letter` ('A' ...) of a set, or null for a letter past it.
 template <std::size_t N> const Action* RecordOf(const SceneMotionRecord (&set)[N], char letter) {
