@@ -14,6 +14,7 @@
 #include "events/scripts/gub/ev00D9.h"
 #include "events/scripts/gub/ev00DA.h"
 #include "events/scripts/gub/ev00DB.h"
+#include "events/scripts/gub/ev00DD.h"
 #include "events/scripts/gub/gub_scene_kit.h"
 #include "events/scripts/stand_in_scenes.h"
 #include "events/scripts/torvy/ev0031.h"
@@ -64,7 +65,8 @@ constexpr EventTableRow kTorvyStoryEvents[] = {
 // and finds it there; it leaps free of Torvy in Orlumbra; Q-702 carries it
 // off the beach (the attract demo plays it too); he smells it in
 // the fortress, sees it rising in Steamvault (which the stage's task will
-// start), has it again as he leaves and calls for it in the past.
+// start), has it again as he leaves and calls for it in the past; the two
+// feel the fortress shake.
 constexpr EventTableRow kGubStoryEvents[] = {
     {EventId::GubOpening, &Ev00D0Header},
     {EventId::GubCallsForHisFrog, &Ev00D1Header},
@@ -75,6 +77,7 @@ constexpr EventTableRow kGubStoryEvents[] = {
     {EventId::GubSeesHisFrogRising, &Ev00D9Header},
     {EventId::GubHasHisFrogAgain, &Ev00DAHeader},
     {EventId::GubInThePast, &Ev00DBHeader},
+    {EventId::GubFeelsTheFortressShake, &Ev00DDHeader},
 };
 
 // The program's own scenes, which the data kit's story steps start.
@@ -125,6 +128,7 @@ constexpr EventTableRow kSceneModules[] = {
     {EventId::GubSeesHisFrogRising, &Ev00D9Header},
     {EventId::GubHasHisFrogAgain, &Ev00DAHeader},
     {EventId::GubInThePast, &Ev00DBHeader},
+    {EventId::GubFeelsTheFortressShake, &Ev00DDHeader},
 };
 
 const EventHeader* SceneModuleHeader(EventId event) {
@@ -154,6 +158,7 @@ void RegisterSceneModuleBinding() {
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv00D4>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv00D9>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv00DA>);
+    RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv00DD>);
     // Gub's records lie on the stand-in props and frogs: bound after them.
     RegisterSlotBinder(SlotSource::StandIn, BindGubFrogSceneRecords);
 }

@@ -26,6 +26,7 @@ SCENES = {
     0x0D8: [60, 350, 650],  # Gub in the fortress: the hall, Gub calling, the door
     0x0DA: [60, 200, 400],  # Gub has his frog again: rising up to them, the camera round about them, the glow
     0x0DB: [20, 150, 250],  # Gub in the past: out of the white light, asking where he is, calling the frog
+    0x0DD: [100, 400, 750],  # Gub and the frog on the fortress: out of the white, the floor shaking, time to go
 }
 
 # Scenes whose clean-up does not place the player: played to the end he stands

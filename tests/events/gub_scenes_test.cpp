@@ -28,6 +28,7 @@
 #include "events/scripts/gub/ev00D9.h"
 #include "events/scripts/gub/ev00DA.h"
 #include "events/scripts/gub/ev00DB.h"
+#include "events/scripts/gub/ev00DD.h"
 #include "events/scripts/gub/gub_scene_kit.h"
 
 namespace {
@@ -65,6 +66,7 @@ TEST(GubScenes, EachSceneHasOneLineAVoiceInEverySlot) {
     ExpectEnglishInEverySlot(Ev00D9Lines, EventId::GubSeesHisFrogRising);
     ExpectEnglishInEverySlot(Ev00DALines, EventId::GubHasHisFrogAgain);
     ExpectEnglishInEverySlot(Ev00DBLines, EventId::GubInThePast);
+    ExpectEnglishInEverySlot(Ev00DDLines, EventId::GubFeelsTheFortressShake);
     EXPECT_EQ(Ev00D1Walk.count, 336u);
 }
 
@@ -232,9 +234,15 @@ TEST_F(GubEndPlaceTest, TheScenesThatLeaveGubWhereHeStoodLeaveNothingElse) {
     const PlacingScene scenes[] = {
         {EventId::GubSmellsHisFrog, &Ev00D8Header, NoBinding, {kEv00D8GubX, kEv00D8GubY, kEv00D8GubZ}, 0},
         {EventId::GubInThePast, &Ev00DBHeader, NoBinding, {kEv00DBGubX, kEv00DBGubY, kEv00DBGubZ}, 0},
+        {EventId::GubFeelsTheFortressShake,
+         &Ev00DDHeader,
+         BindEv00DD,
+         {kEv00DDGubX, kEv00DDGubY, kEv00DDGubZ},
+         0},
     };
     for (const PlacingScene& scene : scenes) {
         SCOPED_TRACE(EventNumber(scene.event));
+        scene.bind();
         const int baseline = LiveTaskCount();
         const int length = Play(scene, 0);
         ASSERT_LT(length, 6000);
@@ -246,6 +254,8 @@ TEST_F(GubEndPlaceTest, TheScenesThatLeaveGubWhereHeStoodLeaveNothingElse) {
             EXPECT_FLOAT_EQ(player->work->position.y, scene.end.y);
             EXPECT_FLOAT_EQ(player->work->position.z, scene.end.z);
             EXPECT_EQ(WhiteFlashTask, nullptr);
+            EXPECT_EQ(Ev00DD.frog.get(), nullptr);
+            EXPECT_EQ(Ev00DD.white.get(), nullptr);
             EXPECT_EQ(LiveTaskCount(), baseline);
             EXPECT_NE(IsControlEnabled(), 0);
         }
