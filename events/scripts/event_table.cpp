@@ -14,6 +14,7 @@
 #include "events/scripts/gub/ev00D9.h"
 #include "events/scripts/gub/ev00DA.h"
 #include "events/scripts/gub/ev00DB.h"
+#include "events/scripts/gub/ev00DC.h"
 #include "events/scripts/gub/ev00DD.h"
 #include "events/scripts/gub/gub_scene_kit.h"
 #include "events/scripts/stand_in_scenes.h"
@@ -65,7 +66,8 @@ constexpr EventTableRow kTorvyStoryEvents[] = {
 // and finds it there; it leaps free of Torvy in Orlumbra; Q-702 carries it
 // off the beach (the attract demo plays it too); he smells it in
 // the fortress, sees it rising in Steamvault (which the stage's task will
-// start), has it again as he leaves and calls for it in the past; the two
+// start), has it again as he leaves and calls for it in the past, where he
+// goes up to the gems with Ossra; the two
 // feel the fortress shake.
 constexpr EventTableRow kGubStoryEvents[] = {
     {EventId::GubOpening, &Ev00D0Header},
@@ -77,6 +79,7 @@ constexpr EventTableRow kGubStoryEvents[] = {
     {EventId::GubSeesHisFrogRising, &Ev00D9Header},
     {EventId::GubHasHisFrogAgain, &Ev00DAHeader},
     {EventId::GubInThePast, &Ev00DBHeader},
+    {EventId::GubAndOssraAtTheGems, &Ev00DCHeader},
     {EventId::GubFeelsTheFortressShake, &Ev00DDHeader},
 };
 
@@ -128,6 +131,7 @@ constexpr EventTableRow kSceneModules[] = {
     {EventId::GubSeesHisFrogRising, &Ev00D9Header},
     {EventId::GubHasHisFrogAgain, &Ev00DAHeader},
     {EventId::GubInThePast, &Ev00DBHeader},
+    {EventId::GubAndOssraAtTheGems, &Ev00DCHeader},
     {EventId::GubFeelsTheFortressShake, &Ev00DDHeader},
 };
 
@@ -158,6 +162,7 @@ void RegisterSceneModuleBinding() {
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv00D4>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv00D9>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv00DA>);
+    RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv00DC>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv00DD>);
     // Gub's records lie on the stand-in props and frogs: bound after them.
     RegisterSlotBinder(SlotSource::StandIn, BindGubFrogSceneRecords);

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "core/math/angles.h"
 #include "event_fixture.h"
@@ -28,6 +30,7 @@
 #include "events/scripts/gub/ev00D9.h"
 #include "events/scripts/gub/ev00DA.h"
 #include "events/scripts/gub/ev00DB.h"
+#include "events/scripts/gub/ev00DC.h"
 #include "events/scripts/gub/ev00DD.h"
 #include "events/scripts/gub/gub_scene_kit.h"
 
@@ -66,6 +69,7 @@ TEST(GubScenes, EachSceneHasOneLineAVoiceInEverySlot) {
     ExpectEnglishInEverySlot(Ev00D9Lines, EventId::GubSeesHisFrogRising);
     ExpectEnglishInEverySlot(Ev00DALines, EventId::GubHasHisFrogAgain);
     ExpectEnglishInEverySlot(Ev00DBLines, EventId::GubInThePast);
+    ExpectEnglishInEverySlot(Ev00DCLines, EventId::GubAndOssraAtTheGems);
     ExpectEnglishInEverySlot(Ev00DDLines, EventId::GubFeelsTheFortressShake);
     EXPECT_EQ(Ev00D1Walk.count, 336u);
 }
@@ -318,6 +322,27 @@ TEST_F(GubEndPlaceTest, GubsFrogAndTheGlowAreGoneAfterSteamvaultPlayedOrSkipped)
         EXPECT_EQ(LiveTaskCount(), baseline);
         EXPECT_NE(IsControlEnabled(), 0);
     }
+}
+
+// Ossra speaks of the one gem with the mouth of the voices playing: the
+// Japanese one, the English one, or none (she keeps the one she had).
+TEST(GubScenes, OssraSpeaksOfTheOneGemWithTheMouthOfTheVoices) {
+    const struct {
+        uint32_t voices;
+        const char* mouth;
+    } cases[] = {{0, "CLLCE"}, {1, "CCE"}, {2, nullptr}};
+    const uint32_t saved = SpeechLanguage;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.voices);
+        SpeechLanguage = c.voices;
+        const char* mouth = FaceFor(kEv00DCOssraFaceJapanese, kEv00DCOssraFaceEnglish);
+        if (c.mouth) {
+            EXPECT_STREQ(mouth, c.mouth);
+        } else {
+            EXPECT_EQ(mouth, nullptr);
+        }
+    }
+    SpeechLanguage = saved;
 }
 
 // After the cut of 0x0D2's second beat the frog stands where the camera
