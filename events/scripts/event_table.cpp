@@ -16,6 +16,7 @@
 #include "events/scripts/gub/ev00DB.h"
 #include "events/scripts/gub/ev00DC.h"
 #include "events/scripts/gub/ev00DD.h"
+#include "events/scripts/gub/ev00E1.h"
 #include "events/scripts/gub/gub_scene_kit.h"
 #include "events/scripts/stand_in_scenes.h"
 #include "events/scripts/torvy/ev0031.h"
@@ -68,7 +69,7 @@ constexpr EventTableRow kTorvyStoryEvents[] = {
 // the fortress, sees it rising in Steamvault (which the stage's task will
 // start), has it again as he leaves and calls for it in the past, where he
 // goes up to the gems with Ossra; the two
-// feel the fortress shake.
+// feel the fortress shake. The crash movie's notice plays only by number.
 constexpr EventTableRow kGubStoryEvents[] = {
     {EventId::GubOpening, &Ev00D0Header},
     {EventId::GubCallsForHisFrog, &Ev00D1Header},
@@ -81,6 +82,7 @@ constexpr EventTableRow kGubStoryEvents[] = {
     {EventId::GubInThePast, &Ev00DBHeader},
     {EventId::GubAndOssraAtTheGems, &Ev00DCHeader},
     {EventId::GubFeelsTheFortressShake, &Ev00DDHeader},
+    {EventId::GubCrashPlaceholder, &Ev00E1Header},
 };
 
 // The program's own scenes, which the data kit's story steps start.
@@ -133,6 +135,7 @@ constexpr EventTableRow kSceneModules[] = {
     {EventId::GubInThePast, &Ev00DBHeader},
     {EventId::GubAndOssraAtTheGems, &Ev00DCHeader},
     {EventId::GubFeelsTheFortressShake, &Ev00DDHeader},
+    {EventId::GubCrashPlaceholder, &Ev00E1Header},
 };
 
 const EventHeader* SceneModuleHeader(EventId event) {

@@ -32,6 +32,7 @@
 #include "events/scripts/gub/ev00DB.h"
 #include "events/scripts/gub/ev00DC.h"
 #include "events/scripts/gub/ev00DD.h"
+#include "events/scripts/gub/ev00E1.h"
 #include "events/scripts/gub/gub_scene_kit.h"
 
 namespace {
@@ -343,6 +344,18 @@ TEST(GubScenes, OssraSpeaksOfTheOneGemWithTheMouthOfTheVoices) {
         }
     }
     SpeechLanguage = saved;
+}
+
+// The crash movie's notice, played by number: it names its event, shows for
+// its 90 frames and leaves no task.
+TEST_F(GubEndPlaceTest, TheCrashNoticeNamesItsEventAndPassesInNinetyFrames) {
+    EXPECT_NE(std::string(Ev00E1Notice.Line(0)).find("ev00E1"), std::string::npos);
+    const int baseline = LiveTaskCount();
+    const PlacingScene scene = {EventId::GubCrashPlaceholder, &Ev00E1Header, NoBinding, {}, 0};
+    const int length = Play(scene, 0);
+    EXPECT_GE(length, kEv00E1NoticeFrames);
+    EXPECT_LT(length, kEv00E1NoticeFrames + 60);
+    EXPECT_EQ(LiveTaskCount(), baseline);
 }
 
 // After the cut of 0x0D2's second beat the frog stands where the camera
