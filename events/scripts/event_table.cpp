@@ -16,6 +16,7 @@
 #include "events/scripts/gub/ev00DB.h"
 #include "events/scripts/gub/ev00DC.h"
 #include "events/scripts/gub/ev00DD.h"
+#include "events/scripts/gub/ev00E0.h"
 #include "events/scripts/gub/ev00E1.h"
 #include "events/scripts/gub/gub_scene_kit.h"
 #include "events/scripts/stand_in_scenes.h"
@@ -69,7 +70,8 @@ constexpr EventTableRow kTorvyStoryEvents[] = {
 // the fortress, sees it rising in Steamvault (which the stage's task will
 // start), has it again as he leaves and calls for it in the past, where he
 // goes up to the gems with Ossra; the two
-// feel the fortress shake. The crash movie's notice plays only by number.
+// feel the fortress shake and he finds something on it he might use. The
+// crash movie's notice plays only by number.
 constexpr EventTableRow kGubStoryEvents[] = {
     {EventId::GubOpening, &Ev00D0Header},
     {EventId::GubCallsForHisFrog, &Ev00D1Header},
@@ -82,6 +84,7 @@ constexpr EventTableRow kGubStoryEvents[] = {
     {EventId::GubInThePast, &Ev00DBHeader},
     {EventId::GubAndOssraAtTheGems, &Ev00DCHeader},
     {EventId::GubFeelsTheFortressShake, &Ev00DDHeader},
+    {EventId::GubFindsSomethingToUse, &Ev00E0Header},
     {EventId::GubCrashPlaceholder, &Ev00E1Header},
 };
 
@@ -135,6 +138,7 @@ constexpr EventTableRow kSceneModules[] = {
     {EventId::GubInThePast, &Ev00DBHeader},
     {EventId::GubAndOssraAtTheGems, &Ev00DCHeader},
     {EventId::GubFeelsTheFortressShake, &Ev00DDHeader},
+    {EventId::GubFindsSomethingToUse, &Ev00E0Header},
     {EventId::GubCrashPlaceholder, &Ev00E1Header},
 };
 
@@ -167,6 +171,7 @@ void RegisterSceneModuleBinding() {
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv00DA>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv00DC>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv00DD>);
+    RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv00E0>);
     // Gub's records lie on the stand-in props and frogs: bound after them.
     RegisterSlotBinder(SlotSource::StandIn, BindGubFrogSceneRecords);
 }

@@ -28,13 +28,14 @@ SCENES = {
     0x0DB: [20, 150, 250],  # Gub in the past: out of the white light, asking where he is, calling the frog
     0x0DC: [150, 700, 1300],  # Gub and Ossra: by the water, the way up, before the gems
     0x0DD: [100, 400, 750],  # Gub and the frog on the fortress: out of the white, the floor shaking, time to go
+    0x0E0: [40, 250, 450],  # Gub finds a way off: the camera round Gub and the frog, close on him, from high up
 }
 
 # Scenes whose clean-up does not place the player: played to the end he stands
 # where the scene's last recorded input took him, skipped where the scene last
 # put him, and the story step after it changes the level. Their played and
 # skipped runs must still leave every other part of the state alike.
-PLAYER_LEFT_WHERE_IT_ENDS = {0x001, 0x002, 0x009, 0x0D0, 0x0DA, 0x0DC}
+PLAYER_LEFT_WHERE_IT_ENDS = {0x001, 0x002, 0x009, 0x0D0, 0x0DA, 0x0DC, 0x0E0}
 
 # What a scene makes that never draws, by design: 0x007's look target, an
 # actor the heads and the camera follow.

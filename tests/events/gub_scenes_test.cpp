@@ -32,6 +32,7 @@
 #include "events/scripts/gub/ev00DB.h"
 #include "events/scripts/gub/ev00DC.h"
 #include "events/scripts/gub/ev00DD.h"
+#include "events/scripts/gub/ev00E0.h"
 #include "events/scripts/gub/ev00E1.h"
 #include "events/scripts/gub/gub_scene_kit.h"
 
@@ -72,6 +73,8 @@ TEST(GubScenes, EachSceneHasOneLineAVoiceInEverySlot) {
     ExpectEnglishInEverySlot(Ev00DBLines, EventId::GubInThePast);
     ExpectEnglishInEverySlot(Ev00DCLines, EventId::GubAndOssraAtTheGems);
     ExpectEnglishInEverySlot(Ev00DDLines, EventId::GubFeelsTheFortressShake);
+    // Gub stammers first to a voice of its own, without a line.
+    ExpectEnglishInEverySlot(Ev00E0Lines, EventId::GubFindsSomethingToUse, 1);
     EXPECT_EQ(Ev00D1Walk.count, 336u);
 }
 
@@ -305,6 +308,23 @@ TEST(GubScenes, TheGlowWindsAwayFromWhereItIsMade) {
     EXPECT_NEAR(lowest, -19.0f, 0.5f);
     EXPECT_NEAR(path.points[path.count - 1].y, 15.0f, 0.5f);
     EXPECT_LT(farthest, 37.0f);
+}
+
+TEST_F(GubEndPlaceTest, TheFrogAndTheBlackScreenAreGoneAfterTheFindPlayedOrSkipped) {
+    BindEv00E0();
+    const PlacingScene scene = {EventId::GubFindsSomethingToUse, &Ev00E0Header, BindEv00E0, {}, 0};
+    const int baseline = LiveTaskCount();
+    const int length = Play(scene, 0);
+    ASSERT_LT(length, 6000);
+    for (int skipAt : {0, 60, length / 2}) {
+        SCOPED_TRACE(skipAt);
+        if (skipAt) EXPECT_LT(Play(scene, skipAt), length);
+        EXPECT_FALSE(EV_IsThreadActive());
+        EXPECT_EQ(Ev00E0.frog.get(), nullptr);
+        EXPECT_EQ(Ev00E0.black.get(), nullptr);
+        EXPECT_EQ(LiveTaskCount(), baseline);
+        EXPECT_NE(IsControlEnabled(), 0);
+    }
 }
 
 TEST_F(GubEndPlaceTest, GubsFrogAndTheGlowAreGoneAfterSteamvaultPlayedOrSkipped) {

@@ -764,8 +764,9 @@ FIELD_POINTS = {
         # the pier's two deck levels: its upper cylinder and the way to it
         # from act 0's entrance 0, its lower cylinder and the boat
         (150.0, 570.0, -860.0), (250.0, 570.0, -780.0), (326.0, 570.0, -723.0), (550.0, 418.0, -710.0),
-        # the hall inside where Gub smells his frog
-        (0.0, 48.5, -371.0)],
+        # the hall inside where Gub smells his frog, and the deck outside
+        # where he finds a way off
+        (0.0, 48.5, -371.0), (-18.0, 700.0, -1076.0)],
     # act 1 of the past, where Gub comes out of the white light
     "PAST": [(0.2, -47.1, 1393.1),
              # where Gub finds Ossra by the water, and the way up to the gems
