@@ -8,8 +8,10 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "core/flow/game_state.h"
 #include "core/math/angles.h"
 #include "event_fixture.h"
 #include "events/event_camera.h"
@@ -34,7 +36,9 @@
 #include "events/scripts/gub/ev00DD.h"
 #include "events/scripts/gub/ev00E0.h"
 #include "events/scripts/gub/ev00E1.h"
+#include "events/scripts/gub/ev00E3.h"
 #include "events/scripts/gub/gub_scene_kit.h"
+#include "fields/vellgrove/traffic.h"
 
 namespace {
 
@@ -364,6 +368,52 @@ TEST(GubScenes, OssraSpeaksOfTheOneGemWithTheMouthOfTheVoices) {
         }
     }
     SpeechLanguage = saved;
+}
+
+// The frog hopping away down the street: the traffic's loop is off from the
+// 50th waited frame on and back on after the scene, played or skipped; Gub
+// ends at the end of his walk facing along it.
+TEST_F(GubEndPlaceTest, TheTrafficFallsSilentWhileTheFrogHopsAwayAndGubEndsAtHisWalksEnd) {
+    BindEv00E3();
+    const Vec3 start = {62.4f, 0.0f, 1458.1f}, end = {44.5f, 0.0f, 1492.4f};
+    const int32_t along = Heading::FromDirection(end.x - start.x, end.z - start.z).Units();
+    const PlacingScene scene = {EventId::FrogHopsAway, &Ev00E3Header, BindEv00E3, end, along};
+    const int baseline = LiveTaskCount();
+    for (int skipAt : {0, 100}) {
+        SCOPED_TRACE(skipAt);
+        EventFlags[kTrafficRunningFlag] = 1;
+        player->work->position = {0.0f, 0.0f, 0.0f};
+        StartScript(EventNumber(scene.event), scene.header);
+        int waited = 0;
+        // The passes at which the flag changed.
+        std::vector<std::pair<int, int>> changes;
+        int last = EventFlags[kTrafficRunningFlag];
+        while (EV_IsThreadActive() && waited < 6000) {
+            ++waited;
+            if (skipAt > 0 && waited >= skipAt) Press(kSkipButton);
+            Pass();
+            if (EventFlags[kTrafficRunningFlag] != last) {
+                last = EventFlags[kTrafficRunningFlag];
+                changes.emplace_back(waited, last);
+            }
+        }
+        Passes(12);
+        // Off once, after the scene's first 50 waited frames and its three
+        // setting passes, and on again only as it ends.
+        ASSERT_EQ(changes.size(), 2u);
+        EXPECT_EQ(changes[0].second, 0);
+        EXPECT_GE(changes[0].first, 50);
+        EXPECT_LE(changes[0].first, 56);
+        EXPECT_EQ(changes[1].second, 1);
+        EXPECT_GE(changes[1].first, waited - 5);
+        EXPECT_EQ(EventFlags[kTrafficRunningFlag], 1);
+        EXPECT_FLOAT_EQ(player->work->position.x, end.x);
+        EXPECT_FLOAT_EQ(player->work->position.z, end.z);
+        EXPECT_EQ(player->work->rotation.y & 0xFFFF, PlayerYaw::FromHeading(Heading(along)).Units() & 0xFFFF);
+        EXPECT_EQ(Ev00E3.frog.get(), nullptr);
+        EXPECT_EQ(Ev00E3.black.get(), nullptr);
+        EXPECT_EQ(LiveTaskCount(), baseline);
+    }
 }
 
 // The crash movie's notice, played by number: it names its event, shows for

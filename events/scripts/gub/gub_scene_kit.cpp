@@ -37,6 +37,7 @@ void SceneMotionRecord::Bind(ObjectNode* object, uint32_t frames, bool scaled) {
 GubFrogSceneRecordSet GubFrogSceneRecords;
 SceneMotionRecord GubFrogReturnRecords[3];
 SceneMotionRecord GubHeldFrogRecord;
+SceneMotionRecord GubFrogHomeRecords[5];
 
 void BindGubFrogSceneRecords() {
     GubFrogSceneRecordSet& r = GubFrogSceneRecords;

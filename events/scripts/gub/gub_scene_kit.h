@@ -52,6 +52,8 @@ struct GubFrogSceneRecordSet {
 extern GubFrogSceneRecordSet GubFrogSceneRecords;
 // The plain frog's motions of the scenes where Gub finds it again, A-C.
 extern SceneMotionRecord GubFrogReturnRecords[3];
+// The plain frog's motions of the scenes that take it home, C-G.
+extern SceneMotionRecord GubFrogHomeRecords[5];
 // The frog in Gub's arms, its one motion.
 extern SceneMotionRecord GubHeldFrogRecord;
 void BindGubFrogSceneRecords();
