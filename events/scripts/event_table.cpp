@@ -18,6 +18,7 @@
 #include "events/scripts/gub/ev00DD.h"
 #include "events/scripts/gub/ev00E0.h"
 #include "events/scripts/gub/ev00E1.h"
+#include "events/scripts/gub/ev00E2.h"
 #include "events/scripts/gub/ev00E3.h"
 #include "events/scripts/gub/gub_scene_kit.h"
 #include "events/scripts/stand_in_scenes.h"
@@ -72,7 +73,8 @@ constexpr EventTableRow kTorvyStoryEvents[] = {
 // start), has it again as he leaves and calls for it in the past, where he
 // goes up to the gems with Ossra; the two
 // feel the fortress shake and he finds something on it he might use. The
-// crash movie's notice plays only by number. Before Tidemarl Gub watches the
+// crash movie's notice plays only by number; the last scene walks the two
+// home past the crashed aeroplane. Before Tidemarl Gub watches the
 // frog hop away down a Vellgrove street.
 constexpr EventTableRow kGubStoryEvents[] = {
     {EventId::GubOpening, &Ev00D0Header},
@@ -88,6 +90,7 @@ constexpr EventTableRow kGubStoryEvents[] = {
     {EventId::GubFeelsTheFortressShake, &Ev00DDHeader},
     {EventId::GubFindsSomethingToUse, &Ev00E0Header},
     {EventId::GubCrashPlaceholder, &Ev00E1Header},
+    {EventId::GubEnding, &Ev00E2Header},
     {EventId::FrogHopsAway, &Ev00E3Header},
 };
 
@@ -143,6 +146,7 @@ constexpr EventTableRow kSceneModules[] = {
     {EventId::GubFeelsTheFortressShake, &Ev00DDHeader},
     {EventId::GubFindsSomethingToUse, &Ev00E0Header},
     {EventId::GubCrashPlaceholder, &Ev00E1Header},
+    {EventId::GubEnding, &Ev00E2Header},
     {EventId::FrogHopsAway, &Ev00E3Header},
 };
 
@@ -176,6 +180,7 @@ void RegisterSceneModuleBinding() {
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv00DC>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv00DD>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv00E0>);
+    RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv00E2>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv00E3>);
     // Gub's records lie on the stand-in props and frogs: bound after them.
     RegisterSlotBinder(SlotSource::StandIn, BindGubFrogSceneRecords);

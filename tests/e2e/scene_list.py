@@ -29,13 +29,14 @@ SCENES = {
     0x0DC: [150, 700, 1300],  # Gub and Ossra: by the water, the way up, before the gems
     0x0DD: [100, 400, 750],  # Gub and the frog on the fortress: out of the white, the floor shaking, time to go
     0x0E0: [40, 250, 450],  # Gub finds a way off: the camera round Gub and the frog, close on him, from high up
+    0x0E2: [300, 700, 1200],  # Gub's walk home: the crashed aeroplane, Gub and the frog, by the water
 }
 
 # Scenes whose clean-up does not place the player: played to the end he stands
 # where the scene's last recorded input took him, skipped where the scene last
 # put him, and the story step after it changes the level. Their played and
 # skipped runs must still leave every other part of the state alike.
-PLAYER_LEFT_WHERE_IT_ENDS = {0x001, 0x002, 0x009, 0x0D0, 0x0DA, 0x0DC, 0x0E0}
+PLAYER_LEFT_WHERE_IT_ENDS = {0x001, 0x002, 0x009, 0x0D0, 0x0DA, 0x0DC, 0x0E0, 0x0E2}
 
 # What a scene makes that never draws, by design: 0x007's look target, an
 # actor the heads and the camera follow.
@@ -43,7 +44,7 @@ UNDRAWN = {0x007: {"actor1"}}
 
 # Frames the played run allows after the stage select for a scene longer
 # than the harness's default.
-SETTLE = {0x008: 3200, 0x0D0: 3600, 0x0DC: 2800}
+SETTLE = {0x008: 3200, 0x0D0: 3600, 0x0DC: 2800, 0x0E2: 3000}
 
 # Frames before the end the late skip is pressed, for a scene whose last 30
 # frames are its window's fade and close (which read no button): 0x0D1 fades

@@ -36,6 +36,7 @@
 #include "events/scripts/gub/ev00DD.h"
 #include "events/scripts/gub/ev00E0.h"
 #include "events/scripts/gub/ev00E1.h"
+#include "events/scripts/gub/ev00E2.h"
 #include "events/scripts/gub/ev00E3.h"
 #include "events/scripts/gub/gub_scene_kit.h"
 #include "fields/vellgrove/traffic.h"
@@ -413,6 +414,30 @@ TEST_F(GubEndPlaceTest, TheTrafficFallsSilentWhileTheFrogHopsAwayAndGubEndsAtHis
         EXPECT_EQ(Ev00E3.frog.get(), nullptr);
         EXPECT_EQ(Ev00E3.black.get(), nullptr);
         EXPECT_EQ(LiveTaskCount(), baseline);
+    }
+}
+
+// The last scene leaves nothing of its own, played or skipped: the frog, the
+// aeroplane and the three screens are gone, and the controls stay off.
+TEST_F(GubEndPlaceTest, TheLastSceneLeavesNothingOfItsOwnAndTheControlsOff) {
+    BindEv00E2();
+    EXPECT_EQ(Ev00E2Walk.count, 87u);
+    const PlacingScene scene = {EventId::GubEnding, &Ev00E2Header, BindEv00E2, {}, 0};
+    const int baseline = LiveTaskCount();
+    const int length = Play(scene, 0);
+    ASSERT_LT(length, 6000);
+    for (int skipAt : {0, 60, length / 2}) {
+        SCOPED_TRACE(skipAt);
+        if (skipAt) EXPECT_LT(Play(scene, skipAt), length);
+        EXPECT_FALSE(EV_IsThreadActive());
+        EXPECT_EQ(Ev00E2.frog.get(), nullptr);
+        EXPECT_EQ(Ev00E2.greyA.get(), nullptr);
+        EXPECT_EQ(Ev00E2.greyB.get(), nullptr);
+        EXPECT_EQ(Ev00E2.black.get(), nullptr);
+        EXPECT_EQ(EV_GetModelSlot(0), nullptr);
+        EXPECT_EQ(LiveTaskCount(), baseline);
+        EXPECT_EQ(IsControlEnabled(), 0);
+        EV_EnableControl();
     }
 }
 

@@ -783,7 +783,10 @@ FIELD_POINTS = {
            # way down he goes after it and the hollow the creature rises in
            (1320.0, 130.0, -725.2), (1220.0, 118.0, -708.0), (1120.0, 97.5, -710.0),
            # Gub's run down to Torvy and his frog, and where they meet
-           (-65.6, 45.9, 526.0), (-38.0, 48.0, 460.0), (-11.6, 50.0, 395.1), (23.5, 72.0, 203.2)],
+           (-65.6, 45.9, 526.0), (-38.0, 48.0, 460.0), (-11.6, 50.0, 395.1), (23.5, 72.0, 203.2),
+           # the five places of Gub's walk home with his frog
+           (-1108.0, 354.1, 365.7), (-1034.4, 107.1, 318.4), (230.7, 0.0, -1224.9), (613.7, 28.4, -1074.9),
+           (-519.0, 155.0, -1110.0)],
 }
 PAD_HALF = 50.0
 PAD_BLOCK = 10  # grid squares a side of a pad piece

@@ -245,6 +245,10 @@ void BindGubSceneProps() {
     GubSceneModels.yellowGem = stand_in::TexturedBoxNode(stand_in::Sphere({0.0f, 1.5f, 0.0f}, 1.5f), 0);
     // The frog Gub holds: a textured lump a little smaller than the big frog.
     GubSceneModels.heldFrog = stand_in::TexturedBoxNode({{0.0f, 1.2f, 0.0f}, {1.6f, 1.2f, 2.0f}}, 0);
+    // The crashed aeroplane: a long body with its wings, textured from its pack.
+    GubSceneModels.crashedPlane =
+        stand_in::Group({stand_in::TexturedBoxNode({{0.0f, 4.0f, 0.0f}, {4.0f, 4.0f, 20.0f}}, 0),
+                         stand_in::TexturedBoxNode({{0.0f, 5.0f, 2.0f}, {24.0f, 0.8f, 5.0f}}, 1)});
 }
 
 void BindEventActorStandIns() {
@@ -292,7 +296,8 @@ void RegisterEventActorBinding() {
           EV_SLOT(graxolPodBTexlist), EV_SLOT(podJetTexlist), EV_SLOT(podFlameTexlist),
           EV_SLOT(podFlameFrames)}},
         {"EV WHITE GEM", {EV_SLOT(whiteGemLanding), EV_SLOT(whiteGemResting)}},
-        {"EV GUB PROPS", {ZX_MODEL_SLOT(GubSceneModels.yellowGem), ZX_MODEL_SLOT(GubSceneModels.heldFrog)}},
+        {"EV GUB PROPS", {ZX_MODEL_SLOT(GubSceneModels.yellowGem), ZX_MODEL_SLOT(GubSceneModels.heldFrog),
+                          ZX_MODEL_SLOT(GubSceneModels.crashedPlane)}},
     };
 #undef EV_SLOT
     RegisterSceneKindModelSlots(rows);

@@ -14,7 +14,8 @@ struct TexList;
 // aeroplane. Stand-ins fill them at start-up.
 struct GubSceneModelSlots {
     ObjectNode* yellowGem = nullptr;
-    ObjectNode* heldFrog = nullptr; // drawn with the "GUB_KAERU" list
+    ObjectNode* heldFrog = nullptr;     // drawn with the "GUB_KAERU" list
+    ObjectNode* crashedPlane = nullptr; // drawn with the "VT2CRASH" list
 };
 extern GubSceneModelSlots GubSceneModels;
 
