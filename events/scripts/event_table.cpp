@@ -133,21 +133,6 @@ constexpr EventTableRow kSceneModules[] = {
     {EventId::TorvyAndZibexTakeStock, &Ev002AHeader},
     {EventId::ZibexFindsTorvyOnTheBeach, &Ev0031Header},
     {EventId::TorvyAndZibexSetOff, &Ev0032Header},
-    {EventId::GubOpening, &Ev00D0Header},
-    {EventId::GubCallsForHisFrog, &Ev00D1Header},
-    {EventId::GubFindsTheFrog, &Ev00D2Header},
-    {EventId::FrogLeapsFreeOfTorvy, &Ev00D3Header},
-    {EventId::Q702CarriesTheFrogOff, &Ev00D4Header},
-    {EventId::GubSmellsHisFrog, &Ev00D8Header},
-    {EventId::GubSeesHisFrogRising, &Ev00D9Header},
-    {EventId::GubHasHisFrogAgain, &Ev00DAHeader},
-    {EventId::GubInThePast, &Ev00DBHeader},
-    {EventId::GubAndOssraAtTheGems, &Ev00DCHeader},
-    {EventId::GubFeelsTheFortressShake, &Ev00DDHeader},
-    {EventId::GubFindsSomethingToUse, &Ev00E0Header},
-    {EventId::GubCrashPlaceholder, &Ev00E1Header},
-    {EventId::GubEnding, &Ev00E2Header},
-    {EventId::FrogHopsAway, &Ev00E3Header},
 };
 
 const EventHeader* SceneModuleHeader(EventId event) {

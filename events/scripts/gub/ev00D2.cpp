@@ -147,6 +147,5 @@ void Ev00D2Main(int32_t mode) {
 const EventHeader Ev00D2Header = {Ev00D2Main, Packs};
 
 void BindEv00D2() {
-    Packs[0] = {"FROG", ProgramTexlist("FROG")};
-    Packs[1] = {nullptr, nullptr};
+    BindFrogPackList(Packs);
 }

@@ -124,6 +124,5 @@ void Ev00D9Main(int32_t mode) {
 const EventHeader Ev00D9Header = {Ev00D9Main, Packs};
 
 void BindEv00D9() {
-    Packs[0] = {"FROG", ProgramTexlist("FROG")};
-    Packs[1] = {nullptr, nullptr};
+    BindFrogPackList(Packs);
 }

@@ -89,14 +89,7 @@ void TogetherAgain() {
     GubShot(Ease, 0, 590.0f, -59.9f, -669.1f, 0xFD9C, 0xBBB0, 0);
     GubShot(Ease, 200, 579.4f, -10.1f, -670.2f, 0x089C, 0xBBB0, 0);
     Say(0, 0);
-    const Vec3 at = GubAt();
-    int32_t rx = 0, ry = 0, rz = 0;
-    if (Task* gub = Gub(); gub && gub->work) {
-        rx = static_cast<int32_t>(gub->work->rotation.x);
-        ry = static_cast<int32_t>(gub->work->rotation.y);
-        rz = static_cast<int32_t>(gub->work->rotation.z);
-    }
-    EV_CreateEffect(Ev00DA.frog.Into(), at.x, at.y, at.z, rx, 0x4000 - ry, rz);
+    MakeFrogTurnedAsGub(Ev00DA.frog.Into());
     EV_Wait(1);
     EV_SetGroundFlags(Ev00DA.frog, 0);
     FrogInHisArms();
@@ -187,7 +180,6 @@ void Ev00DAMain(int32_t mode) {
 const EventHeader Ev00DAHeader = {Ev00DAMain, Packs};
 
 void BindEv00DA() {
-    Packs[0] = {"FROG", ProgramTexlist("FROG")};
-    Packs[1] = {nullptr, nullptr};
+    BindFrogPackList(Packs);
     LayTheGlowsWay();
 }

@@ -76,13 +76,7 @@ void OutOfTheWhite() {
     EV_Wait(1);
     EV_ClearMotionQueue(Gub());
     EV_QueueAction(Gub(), GubEvMotion(kGubLooks), GubTexlist(), 1.0f, kControlMotionLoop, 0);
-    int32_t rx = 0, ry = 0, rz = 0;
-    if (Task* gub = Gub(); gub && gub->work) {
-        rx = gub->work->rotation.x;
-        ry = gub->work->rotation.y;
-        rz = gub->work->rotation.z;
-    }
-    EV_CreateEffect(Ev00DD.frog.Into(), kEv00DDGubX, kEv00DDGubY, kEv00DDGubZ, rx, 0x4000 - ry, rz);
+    MakeFrogTurnedAsGub(Ev00DD.frog.Into());
     EV_Wait(1);
     EV_SetGroundFlags(Ev00DD.frog, 0);
     EV_SetPosition(Ev00DD.frog, kEv00DDGubX, kEv00DDGubY - 1.5f, kEv00DDGubZ);
@@ -155,6 +149,5 @@ void Ev00DDMain(int32_t mode) {
 const EventHeader Ev00DDHeader = {Ev00DDMain, Packs};
 
 void BindEv00DD() {
-    Packs[0] = {"FROG", ProgramTexlist("FROG")};
-    Packs[1] = {nullptr, nullptr};
+    BindFrogPackList(Packs);
 }

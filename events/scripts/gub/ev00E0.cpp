@@ -47,13 +47,7 @@ void ByTheFind() {
     EV_SetPosition(Gub(), kEv00E0GubX, kEv00E0GubY, kEv00E0GubZ);
     EV_SetAngle(Gub(), 0, 0x65F4, 0);
     EV_Wait(1);
-    int32_t rx = 0, ry = 0, rz = 0;
-    if (Task* gub = Gub(); gub && gub->work) {
-        rx = gub->work->rotation.x;
-        ry = gub->work->rotation.y;
-        rz = gub->work->rotation.z;
-    }
-    EV_CreateEffect(Ev00E0.frog.Into(), kEv00E0GubX, kEv00E0GubY, kEv00E0GubZ, rx, 0x4000 - ry, rz);
+    MakeFrogTurnedAsGub(Ev00E0.frog.Into());
     EV_Wait(1);
     EV_SetGroundFlags(Ev00E0.frog, 0);
     EV_Wait(1);
@@ -116,6 +110,5 @@ void Ev00E0Main(int32_t mode) {
 const EventHeader Ev00E0Header = {Ev00E0Main, Packs};
 
 void BindEv00E0() {
-    Packs[0] = {"FROG", ProgramTexlist("FROG")};
-    Packs[1] = {nullptr, nullptr};
+    BindFrogPackList(Packs);
 }

@@ -126,6 +126,5 @@ void Ev00E3Main(int32_t mode) {
 const EventHeader Ev00E3Header = {Ev00E3Main, Packs};
 
 void BindEv00E3() {
-    Packs[0] = {"FROG", ProgramTexlist("FROG")};
-    Packs[1] = {nullptr, nullptr};
+    BindFrogPackList(Packs);
 }

@@ -5,6 +5,8 @@
 #include "core/bind/data_modules.h"
 #include "core/bind/program_data.h"
 #include "core/flow/sound_sets.h"
+#include "core/task.h"
+#include "core/work.h"
 #include "events/event_api.h"
 #include "events/event_sound.h"
 #include "events/objects/actors/actor_models.h"
@@ -60,6 +62,19 @@ void BindGubFrogSceneRecords() {
     constexpr uint32_t kReturnFrames[3] = {30, 30, 31};
     for (int k = 0; k < 3; ++k)
         GubFrogReturnRecords[k].Bind(frog, kReturnFrames[k]);
+}
+
+void MakeFrogTurnedAsGub(Task** into) {
+    Task* gub = GubPlayer();
+    if (gub == nullptr || gub->work == nullptr) return;
+    const TaskWork* w = gub->work;
+    EV_CreateEffect(into, w->position.x, w->position.y, w->position.z, w->rotation.x, 0x4000 - w->rotation.y,
+                    w->rotation.z);
+}
+
+void BindFrogPackList(TexPackTableEntry (&packs)[2]) {
+    packs[0] = {"FROG", ProgramTexlist("FROG")};
+    packs[1] = {nullptr, nullptr};
 }
 
 void StartGubScene(int32_t soundSet, int32_t soundSlots) {

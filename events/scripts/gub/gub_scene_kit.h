@@ -8,6 +8,7 @@
 
 struct Task;
 struct TexList;
+struct TexPackTableEntry;
 
 // The props of Gub's scenes that no library holds: the gem the tailed frog
 // swallows, its sky-blue twin, the frog Q-702 carries off and the crashed
@@ -63,6 +64,12 @@ template <std::size_t N> const Action* RecordOf(const SceneMotionRecord (&set)[N
     const auto k = static_cast<std::size_t>(letter - 'A');
     return k < N ? set[k].get() : nullptr;
 }
+
+// A frog made at Gub's place and turned as he is: his rotation (x, a quarter
+// turn less y, z), stored as it is given.
+void MakeFrogTurnedAsGub(Task** into);
+// The pack list of a scene that loads only the plain frog's textures.
+void BindFrogPackList(TexPackTableEntry (&packs)[2]);
 
 // A scene's frame start: the event camera on, the controls off, the scene
 // running, Gub stopped; then the scene's sound set and its event sound
