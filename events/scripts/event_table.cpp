@@ -5,6 +5,22 @@
 #include "events/event_runtime.h"
 #include "core/bind/bound_exports.h"
 #include "core/bind/slot_binding.h"
+#include "events/scripts/gub/ev00D0.h"
+#include "events/scripts/gub/ev00D1.h"
+#include "events/scripts/gub/ev00D2.h"
+#include "events/scripts/gub/ev00D3.h"
+#include "events/scripts/gub/ev00D4.h"
+#include "events/scripts/gub/ev00D8.h"
+#include "events/scripts/gub/ev00D9.h"
+#include "events/scripts/gub/ev00DA.h"
+#include "events/scripts/gub/ev00DB.h"
+#include "events/scripts/gub/ev00DC.h"
+#include "events/scripts/gub/ev00DD.h"
+#include "events/scripts/gub/ev00E0.h"
+#include "events/scripts/gub/ev00E1.h"
+#include "events/scripts/gub/ev00E2.h"
+#include "events/scripts/gub/ev00E3.h"
+#include "events/scripts/gub/gub_scene_kit.h"
 #include "events/scripts/stand_in_scenes.h"
 #include "events/scripts/torvy/ev0031.h"
 #include "events/scripts/torvy/ev0032.h"
@@ -50,6 +66,34 @@ constexpr EventTableRow kTorvyStoryEvents[] = {
     {EventId::TorvyAndZibexSetOff, &Ev0032Header},
 };
 
+// Gub's story: the frog takes his lucky charm; he calls for it in Vellgrove
+// and finds it there; it leaps free of Torvy in Orlumbra; Q-702 carries it
+// off the beach (the attract demo plays it too); he smells it in
+// the fortress, sees it rising in Steamvault (which the stage's task will
+// start), has it again as he leaves and calls for it in the past, where he
+// goes up to the gems with Ossra; the two
+// feel the fortress shake and he finds something on it he might use. The
+// crash movie's notice plays only by number; the last scene walks the two
+// home past the crashed aeroplane. Before Tidemarl Gub watches the
+// frog hop away down a Vellgrove street.
+constexpr EventTableRow kGubStoryEvents[] = {
+    {EventId::GubOpening, &Ev00D0Header},
+    {EventId::GubCallsForHisFrog, &Ev00D1Header},
+    {EventId::GubFindsTheFrog, &Ev00D2Header},
+    {EventId::FrogLeapsFreeOfTorvy, &Ev00D3Header},
+    {EventId::Q702CarriesTheFrogOff, &Ev00D4Header},
+    {EventId::GubSmellsHisFrog, &Ev00D8Header},
+    {EventId::GubSeesHisFrogRising, &Ev00D9Header},
+    {EventId::GubHasHisFrogAgain, &Ev00DAHeader},
+    {EventId::GubInThePast, &Ev00DBHeader},
+    {EventId::GubAndOssraAtTheGems, &Ev00DCHeader},
+    {EventId::GubFeelsTheFortressShake, &Ev00DDHeader},
+    {EventId::GubFindsSomethingToUse, &Ev00E0Header},
+    {EventId::GubCrashPlaceholder, &Ev00E1Header},
+    {EventId::GubEnding, &Ev00E2Header},
+    {EventId::FrogHopsAway, &Ev00E3Header},
+};
+
 // The program's own scenes, which the data kit's story steps start.
 constexpr EventTableRow kProgramEvents[] = {
     {EventId::KitEffects, &KitEffectsEventHeader},
@@ -57,7 +101,8 @@ constexpr EventTableRow kProgramEvents[] = {
     {EventId::KitWalk, &KitEventHeader},
 };
 
-constexpr std::span<const EventTableRow> kStoryEventTables[] = {kZibexStoryEvents, kTorvyStoryEvents, kProgramEvents};
+constexpr std::span<const EventTableRow> kStoryEventTables[] = {kZibexStoryEvents, kTorvyStoryEvents, kGubStoryEvents,
+                                                                kProgramEvents};
 
 static_assert(!FirstRepeatedEvent(kStoryEventTables), "an event has two rows in the stories' event tables");
 
@@ -111,4 +156,17 @@ void RegisterSceneModuleBinding() {
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv002A>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0031>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0032>);
+    RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv00D0>);
+    RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv00D2>);
+    RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv00D3>);
+    RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv00D4>);
+    RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv00D9>);
+    RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv00DA>);
+    RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv00DC>);
+    RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv00DD>);
+    RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv00E0>);
+    RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv00E2>);
+    RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv00E3>);
+    // Gub's records lie on the stand-in props and frogs: bound after them.
+    RegisterSlotBinder(SlotSource::StandIn, BindGubFrogSceneRecords);
 }

@@ -35,7 +35,6 @@
 
 // Every demo is a scene of the event system; until a scene is compiled in,
 // its demo ends as soon as it starts.
-// No scene script of these events is in the game yet.
 static const DemoTableEntry DemoTable[kDemoCount] = {
     {Level::SkarnholdOut, 2, Character::Zibex, EventId::RynShieldsQ702FromZibex},
     {Level::Orlumbra, 0, Character::Zibex, EventId::TorvysAircraftTakesOffWithZibex},

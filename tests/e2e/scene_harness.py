@@ -40,7 +40,7 @@ from pathlib import Path
 
 from e2e_support import (STAGE_SELECT_READY, build_kit, check, choose_stage_select_entry, line_of, main,
                          prepare_run_folder, press, read_trace)
-from scene_list import PLAYER_LEFT_WHERE_IT_ENDS, SCENES, SETTLE as SCENE_SETTLE, UNDRAWN
+from scene_list import LATE_SKIP, PLAYER_LEFT_WHERE_IT_ENDS, SCENES, SETTLE as SCENE_SETTLE, UNDRAWN
 
 SKIP_BEFORE_END = 30
 SETTLE = 2000     # frames the played run allows for the scene after the stage select
@@ -179,7 +179,7 @@ def test(args):
     # The drawn run and the skipped ones need only the played run's frames:
     # they run side by side, each in its own folder.
     skips = (("skipped-first", skippable), ("skipped-half", (skippable + end) // 2),
-             ("skipped-late", end - SKIP_BEFORE_END))
+             ("skipped-late", end - LATE_SKIP.get(row["event"], SKIP_BEFORE_END)))
     with ThreadPoolExecutor(1 + len(skips)) as pool:
         # The drawn run goes as far as the played one: its frame limit counts
         # frames the trace does not number (a run stopped two frames after

@@ -19,13 +19,24 @@ SCENES = {
     0x02A: [40, 200, 330],  # Torvy and Zibex take stock: out of the white, face to face, Torvy urging him on  # Graxol's beam on the square: the heroes and the pod, the white gem, the beam over it
     0x031: [100, 250, 420],  # Zibex finds Torvy on the beach: the puffs over him, Zibex beside him, from afar
     0x032: [150, 700, 1000],  # Torvy and Zibex in Vellgrove: coming up, the gem shown, Torvy walking off
+    0x0D0: [1000, 2300, 2700],  # Gub's opening: the grown creature, the tailed frog by Gub with the gem, Gub after it
+    0x0D1: [100, 300, 500],  # Gub calls for his frog: the street from above, Gub walking, calling again
+    0x0D2: [30, 120, 400],  # Gub finds the frog: the frog on the street, hopping off, Gub by the car
+    0x0D3: [200, 450, 700],  # the frog leaps free: Gub running up, Torvy holding the frog, the frog over Gub
+    0x0D8: [60, 350, 650],  # Gub in the fortress: the hall, Gub calling, the door
+    0x0DA: [60, 200, 400],  # Gub has his frog again: rising up to them, the camera round about them, the glow
+    0x0DB: [20, 150, 250],  # Gub in the past: out of the white light, asking where he is, calling the frog
+    0x0DC: [150, 700, 1300],  # Gub and Ossra: by the water, the way up, before the gems
+    0x0DD: [100, 400, 750],  # Gub and the frog on the fortress: out of the white, the floor shaking, time to go
+    0x0E0: [40, 250, 450],  # Gub finds a way off: the camera round Gub and the frog, close on him, from high up
+    0x0E2: [300, 700, 1200],  # Gub's walk home: the crashed aeroplane, Gub and the frog, by the water
 }
 
 # Scenes whose clean-up does not place the player: played to the end he stands
 # where the scene's last recorded input took him, skipped where the scene last
 # put him, and the story step after it changes the level. Their played and
 # skipped runs must still leave every other part of the state alike.
-PLAYER_LEFT_WHERE_IT_ENDS = {0x001, 0x002, 0x009}
+PLAYER_LEFT_WHERE_IT_ENDS = {0x001, 0x002, 0x009, 0x0D0, 0x0DA, 0x0DC, 0x0E0, 0x0E2}
 
 # What a scene makes that never draws, by design: 0x007's look target, an
 # actor the heads and the camera follow.
@@ -33,4 +44,9 @@ UNDRAWN = {0x007: {"actor1"}}
 
 # Frames the played run allows after the stage select for a scene longer
 # than the harness's default.
-SETTLE = {0x008: 3200}
+SETTLE = {0x008: 3200, 0x0D0: 3600, 0x0DC: 2800, 0x0E2: 3000}
+
+# Frames before the end the late skip is pressed, for a scene whose last 30
+# frames are its window's fade and close (which read no button): 0x0D1 fades
+# its last line out and closes the window, 33 frames.
+LATE_SKIP = {0x0D1: 50}

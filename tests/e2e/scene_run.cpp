@@ -73,7 +73,9 @@ int EntryOf(const EventIndexRow& row) {
 
 // The stage select's choice of the story's character: 0 Zibex, 1 Torvy ...
 int CharacterChoiceOf(const EventIndexRow& row) {
-    const int character = row.story == EventStory::Torvy ? Character::Torvy : Character::Zibex;
+    const int character = row.story == EventStory::Torvy ? Character::Torvy
+                          : row.story == EventStory::Gub ? Character::Gub
+                                                          : Character::Zibex;
     for (int i = 0; i < kStageSelectCharacterCount; ++i) {
         if (StageSelectCharacters[i] == character) return i;
     }

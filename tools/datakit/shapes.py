@@ -753,11 +753,24 @@ FIELD_POINTS = {
            (757.7, 50.0, 1747.0), (272.0, 4.0, 294.9),
            # act 4's beach, where Zibex and Torvy meet after Tidemarl and
            # where Torvy walks off
-           (-456.0, 0.0, 1963.0), (-450.67, 0.0, 1901.05), (-560.0, 0.0, 1945.0)],
+           (-456.0, 0.0, 1963.0), (-450.67, 0.0, 1901.05), (-560.0, 0.0, 1945.0),
+           # the street Gub finds his frog in, from where he stands to the
+           # car it hides under (act 0)
+           (485.0, 0.0, 884.9), (420.0, 0.0, 950.0), (369.7, 0.0, 1003.4)] + [
+        # the street Gub walks calling for his frog, whichever way his
+        # steps take him
+        (72.0 + 100.0 * i, 0.0, 1460.0 + 100.0 * j) for i in (-1, 0, 1) for j in (-1, 0, 1)],
     "SK": [(0.0, 655.0, 146.0), (0.0, 14.0, 160.0), (290.0, 17.0, 0.0)] + [
         # the pier's two deck levels: its upper cylinder and the way to it
         # from act 0's entrance 0, its lower cylinder and the boat
-        (150.0, 570.0, -860.0), (250.0, 570.0, -780.0), (326.0, 570.0, -723.0), (550.0, 418.0, -710.0)],
+        (150.0, 570.0, -860.0), (250.0, 570.0, -780.0), (326.0, 570.0, -723.0), (550.0, 418.0, -710.0),
+        # the hall inside where Gub smells his frog, and the deck outside
+        # where he finds a way off
+        (0.0, 48.5, -371.0), (-18.0, 700.0, -1076.0)],
+    # act 1 of the past, where Gub comes out of the white light
+    "PAST": [(0.2, -47.1, 1393.1),
+             # where Gub finds Ossra by the water, and the way up to the gems
+             (0.0, 0.0, 300.0), (0.0, 7.5, 230.0), (0.0, 90.0, 70.0)],
     "OL": [(644.9, 59.1, -155.0), (-1290.0, 27.5, 315.0), (-1945.7, -351.5, 1646.6), (-515.0, 89.0, -1054.0),
            (133.4, 108.4, -7.2), (-1492.0, 40.8, -66.6), (-515.9, 16.6, -1446.0), (-0.5, 108.8, -138.1),
            # the square where Graxol's pod comes down on Zibex and Torvy,
@@ -765,7 +778,15 @@ FIELD_POINTS = {
            (952.7, 123.5, 726.7), (913.0, 126.2, 951.2),
            # where Brakklod waits for Zibex and Torvy: their walk up, his
            # two spots and where Zibex is thrown back to
-           (6.9, 80.0, 358.3), (28.0, 80.0, 220.0), (63.4, 80.0, 184.6), (12.6, 80.0, 283.8)],
+           (6.9, 80.0, 358.3), (28.0, 80.0, 220.0), (63.4, 80.0, 184.6), (12.6, 80.0, 283.8),
+           # the slope where Gub dozes as his frog is changed: his spot, the
+           # way down he goes after it and the hollow the creature rises in
+           (1320.0, 130.0, -725.2), (1220.0, 118.0, -708.0), (1120.0, 97.5, -710.0),
+           # Gub's run down to Torvy and his frog, and where they meet
+           (-65.6, 45.9, 526.0), (-38.0, 48.0, 460.0), (-11.6, 50.0, 395.1), (23.5, 72.0, 203.2),
+           # the five places of Gub's walk home with his frog
+           (-1108.0, 354.1, 365.7), (-1034.4, 107.1, 318.4), (230.7, 0.0, -1224.9), (613.7, 28.4, -1074.9),
+           (-519.0, 155.0, -1110.0)],
 }
 PAD_HALF = 50.0
 PAD_BLOCK = 10  # grid squares a side of a pad piece

@@ -19,6 +19,7 @@
 #include "core/math/morph.h"
 #include "events/objects/actors/actor_models.h"
 #include "events/objects/actors/seam_join.h"
+#include "events/scripts/gub/gub_scene_kit.h"
 #include "objects/effects/murko_bits.h"
 #include "platform/kv/primitives.h"
 
@@ -237,6 +238,19 @@ void BindGems(EventActorModels& m) {
     m.whiteGemResting = stand_in::Held(white, 2);
 }
 
+// Gub's scenes' props: the gem the tailed frog swallows, a yellow stone as
+// big as the purple one, lying on the ground.
+void BindGubSceneProps() {
+    if (GubSceneModels.yellowGem != nullptr) return;
+    GubSceneModels.yellowGem = stand_in::TexturedBoxNode(stand_in::Sphere({0.0f, 1.5f, 0.0f}, 1.5f), 0);
+    // The frog Gub holds: a textured lump a little smaller than the big frog.
+    GubSceneModels.heldFrog = stand_in::TexturedBoxNode({{0.0f, 1.2f, 0.0f}, {1.6f, 1.2f, 2.0f}}, 0);
+    // The crashed aeroplane: a long body with its wings, textured from its pack.
+    GubSceneModels.crashedPlane =
+        stand_in::Group({stand_in::TexturedBoxNode({{0.0f, 4.0f, 0.0f}, {4.0f, 4.0f, 20.0f}}, 0),
+                         stand_in::TexturedBoxNode({{0.0f, 5.0f, 2.0f}, {24.0f, 0.8f, 5.0f}}, 1)});
+}
+
 void BindEventActorStandIns() {
     EventActorModels& m = EventActorModelSlots;
     if (m.q703.body != nullptr) return; // built once; the records never move
@@ -253,6 +267,7 @@ void BindEventActorStandIns() {
 
 void RegisterEventActorBinding() {
     RegisterSlotBinder(SlotSource::StandIn, BindEventActorStandIns);
+    RegisterSlotBinder(SlotSource::StandIn, BindGubSceneProps);
     // The scenes make these, in whatever stage they start in.
 #define EV_SLOT(field) ZX_MODEL_SLOT(EventActorModelSlots.field)
     static const KindModelSlots rows[] = {
@@ -281,6 +296,8 @@ void RegisterEventActorBinding() {
           EV_SLOT(graxolPodBTexlist), EV_SLOT(podJetTexlist), EV_SLOT(podFlameTexlist),
           EV_SLOT(podFlameFrames)}},
         {"EV WHITE GEM", {EV_SLOT(whiteGemLanding), EV_SLOT(whiteGemResting)}},
+        {"EV GUB PROPS", {ZX_MODEL_SLOT(GubSceneModels.yellowGem), ZX_MODEL_SLOT(GubSceneModels.heldFrog),
+                          ZX_MODEL_SLOT(GubSceneModels.crashedPlane)}},
     };
 #undef EV_SLOT
     RegisterSceneKindModelSlots(rows);

@@ -1,0 +1,20 @@
+// The notice where the crash movie would play.
+#include "events/scripts/gub/ev00E1.h"
+
+#include "events/event_api.h"
+
+constexpr EventMessageTable<1> Ev00E1Notice = EnglishInEverySlot<1>({
+    "\x07"
+    "ev00E1\nThe crash movie is not made yet.",
+});
+static_assert(Ev00E1Notice.AllCentred());
+
+namespace {
+TexPackTableEntry Packs[1] = {{nullptr, nullptr}};
+} // namespace
+
+void Ev00E1Main(int32_t mode) {
+    if (mode == EventMode::Play) EV_MsgShowTimed(kEv00E1NoticeFrames, Ev00E1Notice.Line(0));
+}
+
+const EventHeader Ev00E1Header = {Ev00E1Main, Packs};
