@@ -5,6 +5,9 @@
 #include "events/event_runtime.h"
 #include "core/bind/bound_exports.h"
 #include "core/bind/slot_binding.h"
+#include "events/scripts/ryn/ev0060.h"
+#include "events/scripts/ryn/ev0061.h"
+#include "events/scripts/ryn/ev0062.h"
 #include "events/scripts/stand_in_scenes.h"
 #include "events/scripts/torvy/ev0031.h"
 #include "events/scripts/torvy/ev0032.h"
@@ -50,6 +53,14 @@ constexpr EventTableRow kTorvyStoryEvents[] = {
     {EventId::TorvyAndZibexSetOff, &Ev0032Header},
 };
 
+// Ryn's story: her daydream in Vellgrove, the bird falling to her and her
+// finding Zibex play their own.
+constexpr EventTableRow kRynStoryEvents[] = {
+    {EventId::RynOpening, &Ev0060Header},
+    {EventId::RynProtectsTheBird, &Ev0061Header},
+    {EventId::RynFindsZibex, &Ev0062Header},
+};
+
 // The program's own scenes, which the data kit's story steps start.
 constexpr EventTableRow kProgramEvents[] = {
     {EventId::KitEffects, &KitEffectsEventHeader},
@@ -57,7 +68,8 @@ constexpr EventTableRow kProgramEvents[] = {
     {EventId::KitWalk, &KitEventHeader},
 };
 
-constexpr std::span<const EventTableRow> kStoryEventTables[] = {kZibexStoryEvents, kTorvyStoryEvents, kProgramEvents};
+constexpr std::span<const EventTableRow> kStoryEventTables[] = {kZibexStoryEvents, kTorvyStoryEvents, kRynStoryEvents,
+                                                                  kProgramEvents};
 
 static_assert(!FirstRepeatedEvent(kStoryEventTables), "an event has two rows in the stories' event tables");
 
@@ -88,6 +100,9 @@ constexpr EventTableRow kSceneModules[] = {
     {EventId::TorvyAndZibexTakeStock, &Ev002AHeader},
     {EventId::ZibexFindsTorvyOnTheBeach, &Ev0031Header},
     {EventId::TorvyAndZibexSetOff, &Ev0032Header},
+    {EventId::RynOpening, &Ev0060Header},
+    {EventId::RynProtectsTheBird, &Ev0061Header},
+    {EventId::RynFindsZibex, &Ev0062Header},
 };
 
 const EventHeader* SceneModuleHeader(EventId event) {
@@ -111,4 +126,7 @@ void RegisterSceneModuleBinding() {
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv002A>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0031>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0032>);
+    RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0060>);
+    RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0061>);
+    RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0062>);
 }

@@ -753,7 +753,14 @@ FIELD_POINTS = {
            (757.7, 50.0, 1747.0), (272.0, 4.0, 294.9),
            # act 4's beach, where Zibex and Torvy meet after Tidemarl and
            # where Torvy walks off
-           (-456.0, 0.0, 1963.0), (-450.67, 0.0, 1901.05), (-560.0, 0.0, 1945.0)],
+           (-456.0, 0.0, 1963.0), (-450.67, 0.0, 1901.05), (-560.0, 0.0, 1945.0),
+           # act 0's street where Ryn walks with her shopping and stops
+           # (x 40-190, z 580-900), and where Zibex waits off camera
+           (90.0, 0.0, 630.0), (140.0, 0.0, 630.0), (90.0, 0.0, 740.0), (140.0, 0.0, 740.0),
+           (90.0, 0.0, 850.0), (140.0, 0.0, 850.0), (142.0, 0.0, 400.0),
+           # the robot that comes after the bird: where it waits, and the
+           # street's far end it strides down to
+           (384.7, 5.0, 412.0), (130.0, 0.0, 540.0)],
     "SK": [(0.0, 655.0, 146.0), (0.0, 14.0, 160.0), (290.0, 17.0, 0.0)] + [
         # the pier's two deck levels: its upper cylinder and the way to it
         # from act 0's entrance 0, its lower cylinder and the boat
