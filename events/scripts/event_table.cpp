@@ -21,6 +21,9 @@
 #include "events/scripts/gub/ev00E2.h"
 #include "events/scripts/gub/ev00E3.h"
 #include "events/scripts/gub/gub_scene_kit.h"
+#include "events/scripts/ryn/ev0060.h"
+#include "events/scripts/ryn/ev0061.h"
+#include "events/scripts/ryn/ev0062.h"
 #include "events/scripts/stand_in_scenes.h"
 #include "events/scripts/torvy/ev0031.h"
 #include "events/scripts/torvy/ev0032.h"
@@ -94,6 +97,14 @@ constexpr EventTableRow kGubStoryEvents[] = {
     {EventId::FrogHopsAway, &Ev00E3Header},
 };
 
+// Ryn's story: her daydream in Vellgrove, the bird falling to her and her
+// finding Zibex play their own.
+constexpr EventTableRow kRynStoryEvents[] = {
+    {EventId::RynOpening, &Ev0060Header},
+    {EventId::RynProtectsTheBird, &Ev0061Header},
+    {EventId::RynFindsZibex, &Ev0062Header},
+};
+
 // The program's own scenes, which the data kit's story steps start.
 constexpr EventTableRow kProgramEvents[] = {
     {EventId::KitEffects, &KitEffectsEventHeader},
@@ -101,8 +112,8 @@ constexpr EventTableRow kProgramEvents[] = {
     {EventId::KitWalk, &KitEventHeader},
 };
 
-constexpr std::span<const EventTableRow> kStoryEventTables[] = {kZibexStoryEvents, kTorvyStoryEvents, kGubStoryEvents,
-                                                                kProgramEvents};
+constexpr std::span<const EventTableRow> kStoryEventTables[] = {kZibexStoryEvents, kTorvyStoryEvents, kRynStoryEvents,
+                                                                  kGubStoryEvents, kProgramEvents};
 
 static_assert(!FirstRepeatedEvent(kStoryEventTables), "an event has two rows in the stories' event tables");
 
@@ -133,6 +144,9 @@ constexpr EventTableRow kSceneModules[] = {
     {EventId::TorvyAndZibexTakeStock, &Ev002AHeader},
     {EventId::ZibexFindsTorvyOnTheBeach, &Ev0031Header},
     {EventId::TorvyAndZibexSetOff, &Ev0032Header},
+    {EventId::RynOpening, &Ev0060Header},
+    {EventId::RynProtectsTheBird, &Ev0061Header},
+    {EventId::RynFindsZibex, &Ev0062Header},
 };
 
 const EventHeader* SceneModuleHeader(EventId event) {
@@ -169,4 +183,7 @@ void RegisterSceneModuleBinding() {
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv00E3>);
     // Gub's records lie on the stand-in props and frogs: bound after them.
     RegisterSlotBinder(SlotSource::StandIn, BindGubFrogSceneRecords);
+    RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0060>);
+    RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0061>);
+    RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0062>);
 }

@@ -22,6 +22,8 @@ TORVY_SCENE_VOICES = list(range(616, 726))
 # from 0.7 seconds in the order listed.
 LATER_SCENE_VOICES = (list(range(467, 490)) + list(range(493, 504)) + list(range(505, 513)) + list(range(604, 609))
                       + [870])
+# Ryn's first scenes, a hundredth of a second apart from 0.8 seconds.
+RYN_SCENE_VOICES = [n for n in range(833, 938) if n not in LATER_SCENE_VOICES]
 
 # Gub's scenes, a hundredth of a second apart from 0.8 seconds.
 GUB_SCENE_VOICES = list(range(1315, 1392))
@@ -32,6 +34,8 @@ def scene_voice_seconds(n):
         return 0.8 + 0.01 * (n - 1315)
     if n in LATER_SCENE_VOICES:
         return 0.7 + 0.01 * LATER_SCENE_VOICES.index(n)
+    if n in RYN_SCENE_VOICES:
+        return 0.8 + 0.01 * (n - 833)
     if n in TORVY_SCENE_VOICES:
         return 0.6 + 0.01 * (n - 616)
     return 0.5 + 0.04 * (n - 400)
@@ -128,7 +132,7 @@ def write(system):
         folder.mkdir(parents=True, exist_ok=True)
         for n in VOICES:
             tone(folder / ("%04d.wma" % n), 880 if language == "VOICE_US" else 990, 1.5)
-        for n in SCENE_VOICES + TORVY_SCENE_VOICES + LATER_SCENE_VOICES + GUB_SCENE_VOICES:
+        for n in SCENE_VOICES + TORVY_SCENE_VOICES + LATER_SCENE_VOICES + RYN_SCENE_VOICES + GUB_SCENE_VOICES:
             tone(folder / ("%04d.wma" % n), 880 if language == "VOICE_US" else 990, scene_voice_seconds(n))
     for name in MOVIES:
         movie(system / name, MOVIE_SECONDS)

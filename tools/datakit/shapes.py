@@ -756,7 +756,14 @@ FIELD_POINTS = {
            (-456.0, 0.0, 1963.0), (-450.67, 0.0, 1901.05), (-560.0, 0.0, 1945.0),
            # the street Gub finds his frog in, from where he stands to the
            # car it hides under (act 0)
-           (485.0, 0.0, 884.9), (420.0, 0.0, 950.0), (369.7, 0.0, 1003.4)] + [
+           (485.0, 0.0, 884.9), (420.0, 0.0, 950.0), (369.7, 0.0, 1003.4),
+           # act 0's street where Ryn walks with her shopping and stops
+           # (x 40-190, z 580-900), and where Zibex waits off camera
+           (90.0, 0.0, 630.0), (140.0, 0.0, 630.0), (90.0, 0.0, 740.0), (140.0, 0.0, 740.0),
+           (90.0, 0.0, 850.0), (140.0, 0.0, 850.0), (142.0, 0.0, 400.0),
+           # the robot that comes after the bird: where it waits, and the
+           # street's far end it strides down to
+           (384.7, 5.0, 412.0), (130.0, 0.0, 540.0)] + [
         # the street Gub walks calling for his frog, whichever way his
         # steps take him
         (72.0 + 100.0 * i, 0.0, 1460.0 + 100.0 * j) for i in (-1, 0, 1) for j in (-1, 0, 1)],

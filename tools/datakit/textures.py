@@ -284,8 +284,10 @@ EVENT_ACTOR_PACKS = {
     "EV_VORTALK_SMOKE": TEXTURES_PER_PACK,
     # the opening's patrol car and helicopter, and its one full-screen picture
     "VGPATCAR_BODY": TEXTURES_PER_PACK, "EV_HELI": TEXTURES_PER_PACK, "ICM0001_3": 1,
-    # the small bird that flies beside Ryn, its two models
-    "VER1_WING": TEXTURES_PER_PACK, "VER2_WING": TEXTURES_PER_PACK,
+    # the small bird that flies beside Ryn, its three models
+    "VER1_WING": 12, "VER2_WING": 12, "VER3_WING": 12,
+    # Ryn's daydream: her shopping bag, the robot figure and the three pictures
+    "FPACK": 8, "EV_Z_MZBODY": 11, "ICM0060": 3,
 }
 
 # The scenes' effect and prop packs, each picture numbered so that a list read

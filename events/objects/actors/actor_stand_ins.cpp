@@ -18,6 +18,7 @@
 #include "core/math/game_math.h"
 #include "core/math/morph.h"
 #include "events/objects/actors/actor_models.h"
+#include "events/objects/actors/ryn_scene_figures.h"
 #include "events/objects/actors/seam_join.h"
 #include "events/scripts/gub/gub_scene_kit.h"
 #include "objects/effects/murko_bits.h"
@@ -251,6 +252,59 @@ void BindGubSceneProps() {
                          stand_in::TexturedBoxNode({{0.0f, 5.0f, 2.0f}, {24.0f, 0.8f, 5.0f}}, 1)});
 }
 
+// Ryn's bag: a sack with a loaf and a fruit standing out of it, each box a
+// picture of "FPACK"; the robot figure a body on two legs under a head, each
+// box a picture of "EV_Z_MZBODY".
+void BindDaydreamFigures() {
+    RynSceneFigures& d = RynSceneFigureSlots;
+    if (d.robotFigure != nullptr) return;
+    for (int i = 0; i < kDaydreamBagActions; ++i) {
+        ObjectNode* bag = stand_in::Group({stand_in::TexturedBoxNode({{0, 3.0f, 1.6f}, {1.3f, 1.4f, 0.9f}}, 0),
+                                           stand_in::TexturedBoxNode({{0.5f, 4.8f, 1.6f}, {0.3f, 0.6f, 0.3f}}, 1),
+                                           stand_in::TexturedBoxNode({{-0.5f, 4.6f, 1.6f}, {0.4f, 0.4f, 0.4f}}, 2)});
+        d.bag[i] = stand_in::Held(bag, kDaydreamBagFrames[i]);
+    }
+    d.robotFigure = stand_in::Held(
+        stand_in::Group({stand_in::TexturedBoxNode({{0, 9.0f, 0}, {4.0f, 4.0f, 3.0f}}, 0),
+                         stand_in::TexturedBoxNode({{0, 15.0f, 0}, {2.5f, 2.0f, 2.5f}}, 1),
+                         stand_in::TexturedBoxNode({{-2.0f, 2.5f, 0}, {1.0f, 2.5f, 1.0f}}, 2),
+                         stand_in::TexturedBoxNode({{2.0f, 2.5f, 0}, {1.0f, 2.5f, 1.0f}}, 2)}),
+        60);
+}
+
+// The bird: a body box under two raised wings, each a stack of 28 thin
+// boxes whose tops meet the next one's bottoms (`span` the wing's half
+// width, `lift` how high it starts over the body's centre).
+ObjectNode* BirdTree(float span, float lift) {
+    constexpr int kWingBoxes = (kBirdNodes - 1) / 2;
+    constexpr float kHalfHeight = 0.05f;
+    ObjectNode* root = stand_in::TexturedBoxNode({{0, 0, 0}, {1.0f, 0.8f, 1.6f}}, 0);
+    ObjectNode* last = nullptr;
+    for (float side : {-1.0f, 1.0f}) {
+        for (int k = 0; k < kWingBoxes; ++k) {
+            const float y = lift + kHalfHeight * static_cast<float>(2 * k + 1);
+            ObjectNode* n = stand_in::TexturedBoxNode({{side * (1.0f + span), y, 0}, {span, kHalfHeight, 1.0f}},
+                                                      1 + static_cast<uint32_t>(k % 3));
+            if (last == nullptr) root->child = n;
+            else last->sibling = n;
+            last = n;
+        }
+    }
+    return root;
+}
+
+void BindBirds() {
+    RynSceneFigures& d = RynSceneFigureSlots;
+    if (d.bird[0] != nullptr) return;
+    d.bird[0] = BirdTree(1.4f, 0.2f);
+    d.bird[1] = BirdTree(1.2f, 0.6f);
+    d.bird[2] = BirdTree(1.6f, 0.0f);
+    for (int i = 0; i < kFallenBirdActions; ++i)
+        d.fallenBird[i] = stand_in::Held(d.bird[i < kFallenBirdActions - 1 ? 1 : 2], kFallenBirdFrames[i]);
+    d.birdFollows = stand_in::Held(d.bird[1], 30);
+    d.birdShown = stand_in::Held(d.bird[0], 31);
+}
+
 void BindEventActorStandIns() {
     EventActorModels& m = EventActorModelSlots;
     if (m.q703.body != nullptr) return; // built once; the records never move
@@ -261,9 +315,13 @@ void BindEventActorStandIns() {
     BindFrog(m);
     BindGraxolPods(m);
     BindGems(m);
+    BindDaydreamFigures();
+    BindBirds();
 }
 
 } // namespace
+
+RynSceneFigures RynSceneFigureSlots;
 
 void RegisterEventActorBinding() {
     RegisterSlotBinder(SlotSource::StandIn, BindEventActorStandIns);
@@ -298,6 +356,14 @@ void RegisterEventActorBinding() {
         {"EV WHITE GEM", {EV_SLOT(whiteGemLanding), EV_SLOT(whiteGemResting)}},
         {"EV GUB PROPS", {ZX_MODEL_SLOT(GubSceneModels.yellowGem), ZX_MODEL_SLOT(GubSceneModels.heldFrog),
                           ZX_MODEL_SLOT(GubSceneModels.crashedPlane)}},
+        {"EV RYN FIGURES",
+         {ZX_MODEL_SLOT(RynSceneFigureSlots.bag[0]), ZX_MODEL_SLOT(RynSceneFigureSlots.bag[9]),
+          ZX_MODEL_SLOT(RynSceneFigureSlots.robotFigure)}},
+        {"EV BIRD",
+         {ZX_MODEL_SLOT(RynSceneFigureSlots.bird[0]), ZX_MODEL_SLOT(RynSceneFigureSlots.bird[1]),
+          ZX_MODEL_SLOT(RynSceneFigureSlots.bird[2]), ZX_MODEL_SLOT(RynSceneFigureSlots.fallenBird[0]),
+          ZX_MODEL_SLOT(RynSceneFigureSlots.fallenBird[8]), ZX_MODEL_SLOT(RynSceneFigureSlots.birdFollows),
+          ZX_MODEL_SLOT(RynSceneFigureSlots.birdShown)}},
     };
 #undef EV_SLOT
     RegisterSceneKindModelSlots(rows);

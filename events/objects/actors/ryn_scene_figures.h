@@ -1,0 +1,34 @@
+#pragma once
+// The stand-ins of Ryn's scenes. Her shopping bag in Vellgrove, one action
+// for each of her event actions it follows (drawn from "FPACK"), and the
+// robot figure that chases her and Zibex in her daydream (from
+// "EV_Z_MZBODY"). The small bird's three models (from "VER1_WING" to
+// "VER3_WING"): a body under two raised wings of 28 thin boxes each, 57
+// nodes, so the joined actor's seams (nodes 47/48 and 55/56, both in the
+// second wing) close between real boxes; and the actions the bird plays
+// while Ryn holds it, each as long as the action of hers it goes with.
+#include <cstdint>
+
+struct Action;
+struct ObjectNode;
+
+// The bag's actions follow Ryn's A-E and G-K, each of the length of hers.
+constexpr int kDaydreamBagActions = 10;
+constexpr uint32_t kDaydreamBagFrames[kDaydreamBagActions] = {32, 13, 5, 81, 5, 33, 20, 5, 55, 30};
+
+constexpr int kBirdModels = 3;
+constexpr int kBirdNodes = 57;
+// The bird's actions as the bird falls to Ryn: B1-B8 of its second model,
+// B9 of its third.
+constexpr int kFallenBirdActions = 9;
+constexpr uint32_t kFallenBirdFrames[kFallenBirdActions] = {30, 5, 60, 70, 32, 5, 45, 5, 32};
+
+struct RynSceneFigures {
+    Action* bag[kDaydreamBagActions];
+    Action* robotFigure;
+    ObjectNode* bird[kBirdModels]; // versions 1 to 3
+    Action* fallenBird[kFallenBirdActions];
+    Action* birdFollows; // its second model, 30 frames: flying at Ryn's shoulder
+    Action* birdShown;   // its first model, 31 frames: held out on her hand
+};
+extern RynSceneFigures RynSceneFigureSlots;

@@ -1,0 +1,35 @@
+// What Ryn's scenes share.
+#include "events/scripts/ryn/ryn_scene_kit.h"
+
+#include "characters/frame/character_frame.h"
+#include "core/bind/bound_exports.h"
+#include "core/bind/data_modules.h"
+#include "core/ids.h"
+#include "events/event_api.h"
+
+namespace ryn_scene {
+
+void Place(Task* t, Vec3 at, int32_t heading) {
+    EV_SetPosition(t, at.x, at.y, at.z);
+    EV_SetAngle(t, 0, heading, 0);
+}
+
+void Cut(Vec3 a, int32_t bx, int32_t by, int32_t bz, uint8_t curve) { Glide(0, a, bx, by, bz, curve); }
+
+void Glide(int32_t frames, Vec3 a, int32_t bx, int32_t by, int32_t bz, uint8_t curve) {
+    EV_CameraMoveA(curve, frames, a.x, a.y, a.z);
+    EV_CameraMoveB(curve, frames, bx, by, bz);
+}
+
+void Face(Task* t, const char* letters) {
+    EV_ClearFaceAnim(t);
+    if (letters) EV_SetFaceAnim(t, letters);
+}
+
+const Action* RynLibraryAction(int32_t entry) {
+    return AreDataModulesLoaded() ? BoundExport<Action>(DataModule::Chr, "___RYN_ACTIONS", entry) : nullptr;
+}
+
+TexList* RynTexlist() { return CharacterMainTable[Character::Ryn].texlist; }
+
+} // namespace ryn_scene

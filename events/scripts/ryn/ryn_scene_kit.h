@@ -1,0 +1,30 @@
+#pragma once
+// What Ryn's scenes share: placing a character, the camera cut and glide
+// by position and angles, a speaker's mouth, and the library's and Ryn's
+// own lists.
+#include <cstdint>
+
+#include "events/event_camera.h"
+#include "platform/kv/math.h"
+
+struct Task;
+struct Action;
+struct TexList;
+
+namespace ryn_scene {
+
+// The task at `at`, turned to the heading.
+void Place(Task* t, Vec3 at, int32_t heading);
+// The event camera cut to position `a` and angles (bx, by, bz).
+void Cut(Vec3 a, int32_t bx, int32_t by, int32_t bz, uint8_t curve = EventCurve::Linear);
+// The event camera moving there over `frames` along `curve`, both channels.
+void Glide(int32_t frames, Vec3 a, int32_t bx, int32_t by, int32_t bz, uint8_t curve = EventCurve::Linear);
+// The speaker's last mouth ended and `letters` started (none: the mouth stops).
+void Face(Task* t, const char* letters);
+// Entry `entry` of Ryn's action table in the character library (null
+// without the library).
+const Action* RynLibraryAction(int32_t entry);
+// Ryn's own texture list, loaded with her.
+TexList* RynTexlist();
+
+} // namespace ryn_scene
