@@ -5,6 +5,7 @@
 #include "events/event_runtime.h"
 #include "core/bind/bound_exports.h"
 #include "core/bind/slot_binding.h"
+#include "events/scripts/brakklod/ev0080.h"
 #include "events/scripts/stand_in_scenes.h"
 #include "events/scripts/torvy/ev0031.h"
 #include "events/scripts/torvy/ev0032.h"
@@ -50,6 +51,11 @@ constexpr EventTableRow kTorvyStoryEvents[] = {
     {EventId::TorvyAndZibexSetOff, &Ev0032Header},
 };
 
+// Brakklod's story: the great gem breaking at its shrine.
+constexpr EventTableRow kBrakklodStoryEvents[] = {
+    {EventId::BrakklodOpening, &Ev0080Header},
+};
+
 // The program's own scenes, which the data kit's story steps start.
 constexpr EventTableRow kProgramEvents[] = {
     {EventId::KitEffects, &KitEffectsEventHeader},
@@ -57,7 +63,8 @@ constexpr EventTableRow kProgramEvents[] = {
     {EventId::KitWalk, &KitEventHeader},
 };
 
-constexpr std::span<const EventTableRow> kStoryEventTables[] = {kZibexStoryEvents, kTorvyStoryEvents, kProgramEvents};
+constexpr std::span<const EventTableRow> kStoryEventTables[] = {kZibexStoryEvents, kTorvyStoryEvents, kBrakklodStoryEvents,
+                                                                 kProgramEvents};
 
 static_assert(!FirstRepeatedEvent(kStoryEventTables), "an event has two rows in the stories' event tables");
 
@@ -88,6 +95,7 @@ constexpr EventTableRow kSceneModules[] = {
     {EventId::TorvyAndZibexTakeStock, &Ev002AHeader},
     {EventId::ZibexFindsTorvyOnTheBeach, &Ev0031Header},
     {EventId::TorvyAndZibexSetOff, &Ev0032Header},
+    {EventId::BrakklodOpening, &Ev0080Header},
 };
 
 const EventHeader* SceneModuleHeader(EventId event) {
@@ -111,4 +119,5 @@ void RegisterSceneModuleBinding() {
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv002A>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0031>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0032>);
+    RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0080>);
 }
