@@ -19,6 +19,7 @@ SCENES = {
     0x02A: [40, 200, 330],  # Torvy and Zibex take stock: out of the white, face to face, Torvy urging him on  # Graxol's beam on the square: the heroes and the pod, the white gem, the beam over it
     0x031: [100, 250, 420],  # Zibex finds Torvy on the beach: the puffs over him, Zibex beside him, from afar
     0x032: [150, 700, 1000],  # Torvy and Zibex in Vellgrove: coming up, the gem shown, Torvy walking off
+    0x080: [200, 900, 1900],  # the great gem's shrine: the island afar, the creature rising, Brakklod thrown down
 }
 
 # Scenes whose clean-up does not place the player: played to the end he stands
@@ -33,4 +34,4 @@ UNDRAWN = {0x007: {"actor1"}}
 
 # Frames the played run allows after the stage select for a scene longer
 # than the harness's default.
-SETTLE = {0x008: 3200}
+SETTLE = {0x008: 3200, 0x080: 3600}

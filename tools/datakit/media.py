@@ -23,8 +23,13 @@ TORVY_SCENE_VOICES = list(range(616, 726))
 LATER_SCENE_VOICES = (list(range(467, 490)) + list(range(493, 504)) + list(range(505, 513)) + list(range(604, 609))
                       + [870])
 
+# Brakklod's scenes, a hundredth of a second apart from 0.8 seconds.
+BRAKKLOD_SCENE_VOICES = list(range(1000, 1099))
+
 
 def scene_voice_seconds(n):
+    if n in BRAKKLOD_SCENE_VOICES:
+        return 0.8 + 0.01 * (n - 1000)
     if n in LATER_SCENE_VOICES:
         return 0.7 + 0.01 * LATER_SCENE_VOICES.index(n)
     if n in TORVY_SCENE_VOICES:
@@ -123,7 +128,7 @@ def write(system):
         folder.mkdir(parents=True, exist_ok=True)
         for n in VOICES:
             tone(folder / ("%04d.wma" % n), 880 if language == "VOICE_US" else 990, 1.5)
-        for n in SCENE_VOICES + TORVY_SCENE_VOICES + LATER_SCENE_VOICES:
+        for n in SCENE_VOICES + TORVY_SCENE_VOICES + LATER_SCENE_VOICES + BRAKKLOD_SCENE_VOICES:
             tone(folder / ("%04d.wma" % n), 880 if language == "VOICE_US" else 990, scene_voice_seconds(n))
     for name in MOVIES:
         movie(system / name, MOVIE_SECONDS)

@@ -765,7 +765,21 @@ FIELD_POINTS = {
            (952.7, 123.5, 726.7), (913.0, 126.2, 951.2),
            # where Brakklod waits for Zibex and Torvy: their walk up, his
            # two spots and where Zibex is thrown back to
-           (6.9, 80.0, 358.3), (28.0, 80.0, 220.0), (63.4, 80.0, 184.6), (12.6, 80.0, 283.8)],
+           (6.9, 80.0, 358.3), (28.0, 80.0, 220.0), (63.4, 80.0, 184.6), (12.6, 80.0, 283.8),
+           # the great gem's shrine: the floor before the gem, where Brakklod
+           # stands and is left (its blocks end at z 2300, where the slope
+           # below it starts)
+           (-3.0, -157.08, 2240.0)],
+}
+# Slopes of a field's land table: the four corners (near edge first) and
+# the cells along and across. Orlumbra's falls from the shrine's floor
+# through the foot where Brakklod lands, (-1.78, -238.49, 2398), and on a
+# little, so that he walks back up it.
+SHRINE_DROP_PER_Z = (238.49 - 157.08) / (2398.0 - 2300.0)
+FIELD_SLOPES = {
+    "OL": [((-50.0, -157.08, 2300.0), (50.0, -157.08, 2300.0),
+            (-50.0, -157.08 - SHRINE_DROP_PER_Z * 130.0, 2430.0), (50.0, -157.08 - SHRINE_DROP_PER_Z * 130.0, 2430.0),
+            10, 13)],
 }
 PAD_HALF = 50.0
 PAD_BLOCK = 10  # grid squares a side of a pad piece
@@ -830,6 +844,8 @@ def field_pads(suffix):
                                              (0, 1, 0), "pad", parity=(i0 + j) % 2))
                         first = k
             pads.append(Piece(patches, LAND_SOLID | LAND_DRAWABLE))
+    for p00, p10, p01, p11, across, along in FIELD_SLOPES.get(suffix, []):
+        pads.append(Piece([Patch([p00, p10, p01, p11], across, along, (0, 1, 0), "pad")], LAND_SOLID | LAND_DRAWABLE))
     return pads
 
 
