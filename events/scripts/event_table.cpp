@@ -6,6 +6,7 @@
 #include "core/bind/bound_exports.h"
 #include "core/bind/slot_binding.h"
 #include "events/scripts/brakklod/ev0080.h"
+#include "events/scripts/brakklod/ev0082.h"
 #include "events/scripts/stand_in_scenes.h"
 #include "events/scripts/torvy/ev0031.h"
 #include "events/scripts/torvy/ev0032.h"
@@ -51,9 +52,11 @@ constexpr EventTableRow kTorvyStoryEvents[] = {
     {EventId::TorvyAndZibexSetOff, &Ev0032Header},
 };
 
-// Brakklod's story: the great gem breaking at its shrine.
+// Brakklod's story: the great gem breaking at its shrine, his resolve in
+// Vellgrove.
 constexpr EventTableRow kBrakklodStoryEvents[] = {
     {EventId::BrakklodOpening, &Ev0080Header},
+    {EventId::BrakklodResolves, &Ev0082Header},
 };
 
 // The program's own scenes, which the data kit's story steps start.
@@ -96,6 +99,7 @@ constexpr EventTableRow kSceneModules[] = {
     {EventId::ZibexFindsTorvyOnTheBeach, &Ev0031Header},
     {EventId::TorvyAndZibexSetOff, &Ev0032Header},
     {EventId::BrakklodOpening, &Ev0080Header},
+    {EventId::BrakklodResolves, &Ev0082Header},
 };
 
 const EventHeader* SceneModuleHeader(EventId event) {
@@ -120,4 +124,5 @@ void RegisterSceneModuleBinding() {
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0031>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0032>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0080>);
+    RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0082>);
 }

@@ -20,6 +20,7 @@ SCENES = {
     0x031: [100, 250, 420],  # Zibex finds Torvy on the beach: the puffs over him, Zibex beside him, from afar
     0x032: [150, 700, 1000],  # Torvy and Zibex in Vellgrove: coming up, the gem shown, Torvy walking off
     0x080: [200, 900, 1900],  # the great gem's shrine: the island afar, the creature rising, Brakklod thrown down
+    0x082: [60, 250, 450],  # Brakklod in Vellgrove: arriving, resolving, looking the row over
 }
 
 # Scenes whose clean-up does not place the player: played to the end he stands

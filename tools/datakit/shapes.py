@@ -753,7 +753,9 @@ FIELD_POINTS = {
            (757.7, 50.0, 1747.0), (272.0, 4.0, 294.9),
            # act 4's beach, where Zibex and Torvy meet after Tidemarl and
            # where Torvy walks off
-           (-456.0, 0.0, 1963.0), (-450.67, 0.0, 1901.05), (-560.0, 0.0, 1945.0)],
+           (-456.0, 0.0, 1963.0), (-450.67, 0.0, 1901.05), (-560.0, 0.0, 1945.0),
+           # act 3's square, where Brakklod arrives after the gem breaks
+           (63.29, 0.05, 1495.52)],
     "SK": [(0.0, 655.0, 146.0), (0.0, 14.0, 160.0), (290.0, 17.0, 0.0)] + [
         # the pier's two deck levels: its upper cylinder and the way to it
         # from act 0's entrance 0, its lower cylinder and the boat
