@@ -7,6 +7,7 @@
 #include "core/bind/slot_binding.h"
 #include "events/scripts/brakklod/ev0080.h"
 #include "events/scripts/brakklod/ev0082.h"
+#include "events/scripts/brakklod/ev0083.h"
 #include "events/scripts/stand_in_scenes.h"
 #include "events/scripts/torvy/ev0031.h"
 #include "events/scripts/torvy/ev0032.h"
@@ -53,10 +54,11 @@ constexpr EventTableRow kTorvyStoryEvents[] = {
 };
 
 // Brakklod's story: the great gem breaking at its shrine, his resolve in
-// Vellgrove.
+// Vellgrove, the light after Jackorra.
 constexpr EventTableRow kBrakklodStoryEvents[] = {
     {EventId::BrakklodOpening, &Ev0080Header},
     {EventId::BrakklodResolves, &Ev0082Header},
+    {EventId::BrakklodLightAfterJackorra, &Ev0083Header},
 };
 
 // The program's own scenes, which the data kit's story steps start.
@@ -100,6 +102,7 @@ constexpr EventTableRow kSceneModules[] = {
     {EventId::TorvyAndZibexSetOff, &Ev0032Header},
     {EventId::BrakklodOpening, &Ev0080Header},
     {EventId::BrakklodResolves, &Ev0082Header},
+    {EventId::BrakklodLightAfterJackorra, &Ev0083Header},
 };
 
 const EventHeader* SceneModuleHeader(EventId event) {
@@ -125,4 +128,5 @@ void RegisterSceneModuleBinding() {
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0032>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0080>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0082>);
+    RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0083>);
 }

@@ -21,6 +21,7 @@ SCENES = {
     0x032: [150, 700, 1000],  # Torvy and Zibex in Vellgrove: coming up, the gem shown, Torvy walking off
     0x080: [200, 900, 1900],  # the great gem's shrine: the island afar, the creature rising, Brakklod thrown down
     0x082: [60, 250, 450],  # Brakklod in Vellgrove: arriving, resolving, looking the row over
+    0x083: [40, 140, 250],  # the light after Jackorra: rising before him, close on it, the white
 }
 
 # Scenes whose clean-up does not place the player: played to the end he stands
