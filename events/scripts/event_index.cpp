@@ -137,7 +137,7 @@ constexpr EventIndexRow kRows[] = {
     Row(Ryn, 0x071, EventStart::StoryStep, Level::SkarnholdOut, 0, 4, {-1, -1, -1}, {98, -1, -1}, 3, {40, 89}, {{986, 990}}, EventPlacing::None),
     Row(Ryn, 0x072, EventStart::StoryStep, Level::SkarnholdOut, kAnyAct, 5, {-1, -1, -1}, {93, -1, -1}, 3, {36, 39}, {{991, 999}}, EventPlacing::None, kControlOff),
     Row(Ryn, 0x075, EventStart::StoryStep, Level::VellgroveFirst, 1, 2, {-1, -1, -1}, {-1, -1, -1}, 0, {35, -1}, {{884, 884}}, EventPlacing::None),
-    Row(Brakklod, 0x080, EventStart::StoryStep, Level::Orlumbra, 1, 3, {37, -1, -1}, {99, -1, -1}, 5, {37, -1}, {{1000, 1015}}, EventPlacing::PositionAndFacing),
+    Row(Brakklod, 0x080, EventStart::StoryStep, Level::Orlumbra, 1, 3, {37, -1, -1}, {99, -1, -1}, 5, {37, -1}, {{1000, 1016}}, EventPlacing::PositionAndFacing),
     Row(Brakklod, 0x082, EventStart::StoryStep, Level::VellgroveFirst, 3, 0, {-1, -1, -1}, {-1, -1, -1}, 0, {76, -1}, {{1017, 1019}}, EventPlacing::PositionAndFacing),
     Row(Brakklod, 0x083, EventStart::LevelExit, Level::Jackorra, 0, 2, {-1, -1, -1}, {-1, -1, -1}, 1, {95, -1}, {}, EventPlacing::None),
     Row(Brakklod, 0x084, EventStart::StoryStep, Level::Past, 0, 1, {-1, -1, -1}, {-1, -1, -1}, 1, {-1, -1}, {{1020, 1023}}, EventPlacing::None),

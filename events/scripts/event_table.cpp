@@ -24,6 +24,9 @@
 #include "events/scripts/ryn/ev0060.h"
 #include "events/scripts/ryn/ev0061.h"
 #include "events/scripts/ryn/ev0062.h"
+#include "events/scripts/brakklod/ev0080.h"
+#include "events/scripts/brakklod/ev0082.h"
+#include "events/scripts/brakklod/ev0083.h"
 #include "events/scripts/stand_in_scenes.h"
 #include "events/scripts/torvy/ev0031.h"
 #include "events/scripts/torvy/ev0032.h"
@@ -105,6 +108,14 @@ constexpr EventTableRow kRynStoryEvents[] = {
     {EventId::RynFindsZibex, &Ev0062Header},
 };
 
+// Brakklod's story: the great gem breaking at its shrine, his resolve in
+// Vellgrove, the light after Jackorra.
+constexpr EventTableRow kBrakklodStoryEvents[] = {
+    {EventId::BrakklodOpening, &Ev0080Header},
+    {EventId::BrakklodResolves, &Ev0082Header},
+    {EventId::BrakklodLightAfterJackorra, &Ev0083Header},
+};
+
 // The program's own scenes, which the data kit's story steps start.
 constexpr EventTableRow kProgramEvents[] = {
     {EventId::KitEffects, &KitEffectsEventHeader},
@@ -112,8 +123,8 @@ constexpr EventTableRow kProgramEvents[] = {
     {EventId::KitWalk, &KitEventHeader},
 };
 
-constexpr std::span<const EventTableRow> kStoryEventTables[] = {kZibexStoryEvents, kTorvyStoryEvents, kRynStoryEvents,
-                                                                  kGubStoryEvents, kProgramEvents};
+constexpr std::span<const EventTableRow> kStoryEventTables[] = {kZibexStoryEvents, kTorvyStoryEvents, kBrakklodStoryEvents,
+                                                                  kRynStoryEvents, kGubStoryEvents, kProgramEvents};
 
 static_assert(!FirstRepeatedEvent(kStoryEventTables), "an event has two rows in the stories' event tables");
 
@@ -147,6 +158,9 @@ constexpr EventTableRow kSceneModules[] = {
     {EventId::RynOpening, &Ev0060Header},
     {EventId::RynProtectsTheBird, &Ev0061Header},
     {EventId::RynFindsZibex, &Ev0062Header},
+    {EventId::BrakklodOpening, &Ev0080Header},
+    {EventId::BrakklodResolves, &Ev0082Header},
+    {EventId::BrakklodLightAfterJackorra, &Ev0083Header},
 };
 
 const EventHeader* SceneModuleHeader(EventId event) {
@@ -186,4 +200,7 @@ void RegisterSceneModuleBinding() {
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0060>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0061>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0062>);
+    RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0080>);
+    RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0082>);
+    RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0083>);
 }

@@ -9,6 +9,7 @@ from pathlib import Path
 
 import gamefiles
 import libraries
+import media
 import textures
 
 NODE, MODEL, MESH, MATERIAL, MOTION, ACTION, TEXLIST, TEXENTRY = 52, 44, 28, 20, 12, 8, 8, 12
@@ -389,6 +390,11 @@ def check(system):
             check_camera_entries(path, problems)
         else:
             problems.append("%s: missing" % path.name)
+    for language in ("VOICE_JP", "VOICE_US"):
+        for n in media.BRAKKLOD_SCENE_VOICES:
+            path = system / "SoundData" / language / "WMA" / ("%04d.wma" % n)
+            if not path.exists() or path.stat().st_size == 0:
+                problems.append("%s/%s: missing or empty" % (language, path.name))
     save = system.resolve().parent / "SAVEDATA" / gamefiles.SAVE_NAME
     if save.exists():
         data = save.read_bytes()

@@ -269,6 +269,10 @@ def walk_records(act):
     return records
 
 
+# Act 1's shrine, where the great gem rests before Brakklod's story opens.
+SHRINE_GEM = (-2.9, -162.18, 2149.59)
+
+
 def record(kind, at, rx=0, ry=0, params=(0.0, 0.0, 0.0)):
     return (KINDS.index(kind),) + tuple(at) + (rx, ry, 0) + tuple(params)
 
@@ -292,7 +296,8 @@ def set_records(act):
                 record("O SCENECHG", ACT0_ENTRANCE1, rx=CODE_ACT2, params=(CODE_RADIUS, CODE_HALF_HEIGHT, 0.0))] + \
             cart + keys + walk + beside
     if act == 1:
-        return [record("O CHG CAVE2", UPDRAFT), record("O CHG GUSTERYN", WHIRLWIND)] + cart
+        return [record("O CHG CAVE2", UPDRAFT), record("O CHG GUSTERYN", WHIRLWIND),
+                record("O VUVODU ZEDOZAD", SHRINE_GEM)] + cart
     if act == 2:
         return cart + [record("O SAND ENTRY", SAND_ENTRY)]
     return cart

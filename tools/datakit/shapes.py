@@ -763,7 +763,9 @@ FIELD_POINTS = {
            (90.0, 0.0, 850.0), (140.0, 0.0, 850.0), (142.0, 0.0, 400.0),
            # the robot that comes after the bird: where it waits, and the
            # street's far end it strides down to
-           (384.7, 5.0, 412.0), (130.0, 0.0, 540.0)] + [
+           (384.7, 5.0, 412.0), (130.0, 0.0, 540.0),
+           # act 3's square, where Brakklod arrives after the gem breaks
+           (63.29, 0.05, 1495.52)] + [
         # the street Gub walks calling for his frog, whichever way his
         # steps take him
         (72.0 + 100.0 * i, 0.0, 1460.0 + 100.0 * j) for i in (-1, 0, 1) for j in (-1, 0, 1)],
@@ -793,7 +795,21 @@ FIELD_POINTS = {
            (-65.6, 45.9, 526.0), (-38.0, 48.0, 460.0), (-11.6, 50.0, 395.1), (23.5, 72.0, 203.2),
            # the five places of Gub's walk home with his frog
            (-1108.0, 354.1, 365.7), (-1034.4, 107.1, 318.4), (230.7, 0.0, -1224.9), (613.7, 28.4, -1074.9),
-           (-519.0, 155.0, -1110.0)],
+           (-519.0, 155.0, -1110.0),
+           # the great gem's shrine: the floor before the gem, where Brakklod
+           # stands and is left (its blocks end at z 2300, where the slope
+           # below it starts)
+           (-3.0, -157.08, 2240.0)],
+}
+# Slopes of a field's land table: the four corners (near edge first) and
+# the cells along and across. Orlumbra's falls from the shrine's floor
+# through the foot where Brakklod lands, (-1.78, -238.49, 2398), and on a
+# little, so that he walks back up it.
+SHRINE_DROP_PER_Z = (238.49 - 157.08) / (2398.0 - 2300.0)
+FIELD_SLOPES = {
+    "OL": [((-50.0, -157.08, 2300.0), (50.0, -157.08, 2300.0),
+            (-50.0, -157.08 - SHRINE_DROP_PER_Z * 130.0, 2430.0), (50.0, -157.08 - SHRINE_DROP_PER_Z * 130.0, 2430.0),
+            10, 13)],
 }
 PAD_HALF = 50.0
 PAD_BLOCK = 10  # grid squares a side of a pad piece
@@ -858,6 +874,8 @@ def field_pads(suffix):
                                              (0, 1, 0), "pad", parity=(i0 + j) % 2))
                         first = k
             pads.append(Piece(patches, LAND_SOLID | LAND_DRAWABLE))
+    for p00, p10, p01, p11, across, along in FIELD_SLOPES.get(suffix, []):
+        pads.append(Piece([Patch([p00, p10, p01, p11], across, along, (0, 1, 0), "pad")], LAND_SOLID | LAND_DRAWABLE))
     return pads
 
 
