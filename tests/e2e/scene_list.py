@@ -21,7 +21,7 @@ SCENES = {
     0x032: [150, 700, 1000],  # Torvy and Zibex in Vellgrove: coming up, the gem shown, Torvy walking off
     # Ryn's daydream: the street's people, Ryn and her bag stopping, the run
     # over the rooftops with the robot after them, the bag again, the darkening
-    0x060: [310, 560, 1150, 1500, 2700],
+    0x060: [310, 560, 1150, 1500, 1800],
     0x061: [60, 600, 1500],  # the bird falls to Ryn: looking up, the robot landing behind them, walking off with the bird
     0x062: [100, 700, 1400],  # Ryn finds Zibex: walking with the bird, showing him the bird, Zibex backing off
     0x0D0: [1000, 2300, 2700],  # Gub's opening: the grown creature, the tailed frog by Gub with the gem, Gub after it
@@ -52,7 +52,7 @@ UNDRAWN = {0x007: {"actor1"}}
 
 # Frames the played run allows after the stage select for a scene longer
 # than the harness's default.
-SETTLE = {0x008: 3200, 0x080: 3600, 0x0D0: 3600, 0x0DC: 2800, 0x0E2: 3000}
+SETTLE = {0x008: 3200, 0x061: 4000, 0x062: 4000, 0x080: 3600, 0x0D0: 3600, 0x0DC: 2800, 0x0E2: 3000}
 
 # Frames before the end the late skip is pressed, for a scene whose last 30
 # frames are its window's fade and close (which read no button): 0x0D1 fades
