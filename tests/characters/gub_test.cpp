@@ -438,6 +438,40 @@ TEST_F(GubTest, TheAimMarkerMovesOnHisOwnFloorAndHeFacesIt) {
     }
 }
 
+// Pushed square to his left or right, the marker swings out to that side
+// and stops at the widest bearing allowed, 0x2B00 from the way he faced when
+// he readied the rod; pushed straight out it stops at 250 from him. Facing
+// each of four ways.
+TEST_F(GubTest, TheAimMarkerStopsAtItsWidestBearingAndItsReach) {
+    for (int32_t facing : {0, 0x4000, 0x8000, 0xC000}) {
+        for (int32_t side : {0x4000, -0x4000, 0}) {
+            SCOPED_TRACE(testing::Message() << "facing " << facing << ", stick turned " << side);
+            GubCourse c;
+            SetPlayerYaw(0, PlayerYaw(facing));
+            ReadyTheAimMarker(c);
+            if (HasFatalFailure()) return;
+            const PlayerYaw stick = PlayerYaw(facing).Turned(side);
+            for (int i = 0; i < 100; ++i) {
+                GatedAnalogTable[0] = {static_cast<uint32_t>(stick.Units() & 0xFFFF), 1.0f};
+                SetPadHeld(c, kRod);
+            }
+            const Vec3 at = GubRodTask(c.pw())->work->position, from = c.tw()->position;
+            const float dx = at.x - from.x, dz = at.z - from.z;
+            const int32_t off = TurnBetween(PlayerYaw(facing), PlayerYaw::FromDirection(dx, dz));
+            if (side == 0) {
+                EXPECT_LE(std::hypot(dx, dz), 250.0f);
+                EXPECT_GT(std::hypot(dx, dz), 247.0f) << "one step short of the reach at most";
+                EXPECT_LT(std::abs(off), 0x100) << "straight out";
+                continue;
+            }
+            // One step of 3 at some 40 out turns the bearing by under 0x500.
+            EXPECT_LE(std::abs(off), 0x2B00);
+            EXPECT_GT(std::abs(off), 0x2B00 - 0x500) << "it swung out to the limit";
+            EXPECT_EQ(off > 0, side > 0) << "to the side the stick was pushed";
+        }
+    }
+}
+
 // At the pool: aim 60 out, cast, work the lure until a fish bites, reel it
 // home and show the catch; its weight is counted for the stage.
 TEST_F(GubTest, CastsHooksAFishAndReelsItIn) {
