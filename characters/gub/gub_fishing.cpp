@@ -15,6 +15,7 @@
 #include "core/frame.h"
 #include "core/ids.h"
 #include "core/input/game_input.h"
+#include "core/math/angles.h"
 #include "core/math/game_math.h"
 #include "core/task.h"
 #include "platform/kv/matrix_stack.h"
@@ -29,6 +30,7 @@
 #include "player/player_effects.h"
 #include "player/player_input.h"
 #include "player/player_move_steps.h"
+#include "player/player_requests.h"
 
 namespace gub {
 
@@ -338,9 +340,11 @@ void MarkerDisplay(Task* task) {
     kvPopMatrix(1);
 }
 
-// The yaw that faces the horizontal direction (dx, dz): yaw 0 faces +x and
-// -0x4000 faces +z, as Gub's own facing does.
-int32_t YawToward(float dx, float dz) { return (VectorHeading(dx, dz) - 0x4000) & 0xFFFF; }
+// The point `distance` out from Gub the way his yaw faces.
+Vec3 AheadOfGub(const TaskWork* gub, float distance) {
+    const Vec3 d = YawOfPlayer(gub).Direction();
+    return {gub->position.x + distance * d.x, gub->position.y, gub->position.z + distance * d.z};
+}
 
 void AimMarkerExec(Task* task) {
     TaskWork* tw = task->work;
@@ -363,7 +367,10 @@ void AimMarkerExec(Task* task) {
     int32_t angle = 0;
     if (GetPlayerAnalogInput(gub, &angle, nullptr)) {
         Vec3 start = tw->position;
-        Vec3 move{3.0f * kvCos(angle), 0.0f, -3.0f * kvSin(angle)};
+        // The stick's angle is measured as his yaw is: it moves the marker
+        // the way it would run him.
+        const Vec3 way = PlayerYaw(angle).Direction();
+        Vec3 move{3.0f * way.x, 0.0f, 3.0f * way.z};
         CheckLineHitsLand(&start, &move, nullptr, 1.0f);
         const Vec3 c{tw->position.x + move.x, tw->position.y + move.y, tw->position.z + move.z};
         float h = 0.0f;
@@ -371,10 +378,10 @@ void AimMarkerExec(Task* task) {
         const float dx = c.x - gub->position.x, dz = c.z - gub->position.z;
         const float d = std::sqrt(dx * dx + dz * dz);
         const float far = (pw->upgradeBits & kUpgradeRod) ? 350.0f : 250.0f;
-        const int32_t heading = YawToward(dx, dz);
+        const PlayerYaw bearing = PlayerYaw::FromDirection(dx, dz);
         bool ok = SurfaceBelow(c, &h, &n) && d >= 18.0f && d <= far &&
-                  AngleAbsDiff(heading, m.yaw & 0xFFFF) <= 0x2B00 && std::fabs(h - gub->position.y) < 50.0f &&
-                  n.y > 0.01f;
+                  std::abs(TurnBetween(PlayerYaw(m.yaw), bearing)) <= 0x2B00 &&
+                  std::fabs(h - gub->position.y) < 50.0f && n.y > 0.01f;
         if (ok) {
             const int32_t tilt = static_cast<int32_t>(std::acos(n.y > 1.0f ? 1.0f : n.y) * 65536.0f / 6.2831855f);
             ok = tilt <= 0x4000;
@@ -389,7 +396,7 @@ void AimMarkerExec(Task* task) {
     }
     const float dx = tw->position.x - gub->position.x, dz = tw->position.z - gub->position.z;
     m.distance = std::sqrt(dx * dx + dz * dz);
-    PlayerTaskWorks[0]->rotation.y = YawToward(dx, dz);
+    PutPlayerYaw(PlayerTaskWorks[0], PlayerYaw::FromDirection(dx, dz));
     if (LogicPassesLeft == 0) MarkerDisplay(task);
 }
 
@@ -402,8 +409,7 @@ Task* CreateGubAimMarker(Task* gub) {
     MarkerWork& m = MarkerOf(task);
     m.distance = 20.0f;
     m.yaw = static_cast<int16_t>(gw->rotation.y);
-    const Vec3 ahead = TurnByYaw({20.0f, 0.0f, 0.0f}, gw->rotation.y);
-    task->work->position = {gw->position.x + ahead.x, gw->position.y, gw->position.z + ahead.z};
+    task->work->position = AheadOfGub(gw, 20.0f);
     float h = gw->position.y;
     Vec3 n{0.0f, 1.0f, 0.0f};
     if (SurfaceBelow({task->work->position.x, gw->position.y + 20.0f, task->work->position.z}, &h, &n)) m.surface = h;
@@ -420,8 +426,7 @@ Vec3 GubTakeAimPoint() {
     if (marker == nullptr || marker->work == nullptr || marker->smallWork == nullptr) {
         const TaskWork* gub = PlayerTaskWorks[0];
         if (gub == nullptr) return {0.0f, 0.0f, 0.0f};
-        const Vec3 ahead = TurnByYaw({20.0f, 0.0f, 0.0f}, gub->rotation.y);
-        return {gub->position.x + ahead.x, gub->position.y, gub->position.z + ahead.z};
+        return AheadOfGub(gub, 20.0f);
     }
     const Vec3 p{marker->work->position.x, MarkerOf(marker).surface, marker->work->position.z};
     FreeTask(marker);

@@ -364,25 +364,49 @@ TEST_F(Murko6FightTest, VillainDropsAtMostSixBombs) {
 }
 
 TEST_F(Murko6FightTest, CirclingLegsAndTheLungeTurnAsTheyShould) {
-    // The leg's angle: 8192 - b with an odd number of legs left, else -8192 - b.
-    for (int32_t b : {0, 4096, 16384, -20000}) {
-        EXPECT_EQ(Murko6CircleLegAngle(b, 3), static_cast<int16_t>(8192 - b));
-        EXPECT_EQ(Murko6CircleLegAngle(b, 4), static_cast<int16_t>(-8192 - b));
-    }
     CurrentCharacter = Character::Gub;
     TaskWork* player = AddTestPlayer({0.0f, 747.0f, -235.0f});
     TaskWork* boss = StartToWalk();
     ASSERT_NE(boss, nullptr);
-    boss->position = kCentre;
-    player->position = {kCentre.x + 80.0f, 747.0f, kCentre.z};
-    RequestBossAction(kMurko6Circle);
-    ASSERT_LT(PassesUntil(kMurko6Circle, 3), 3);
-    Pass();
-    // Four legs left, the player along +x (b = 0): the leg runs at -8192.
-    const int32_t d = Murko6CircleLegAngle(Bearing(80.0f, 0.0f), 4);
-    EXPECT_NEAR(Work()->velocity.x, 0.8f * kvCos(d), 1e-3f);
-    EXPECT_NEAR(Work()->velocity.z, 0.8f * kvSin(d), 1e-3f);
-    EXPECT_NEAR(Work()->legTarget.x - kCentre.x, 150.0f * kvCos(d), 1.0f);
+    // The leg's world direction, seen from where the boss stands: its share
+    // toward Gub and its share across the line from the boss to him (the
+    // sign tells the hand).
+    auto legAgainstGub = [&](float* toward, float* hand) {
+        const Vec3 v = Work()->velocity;
+        const float gx = player->position.x - boss->position.x, gz = player->position.z - boss->position.z;
+        const float g = std::hypot(gx, gz);
+        *toward = (v.x * gx + v.z * gz) / (0.8f * g);
+        *hand = (gz * v.x - gx * v.z) / (0.8f * g);
+        EXPECT_NEAR(std::hypot(v.x, v.z), 0.8f, 1e-3f);
+    };
+    // Whichever side of the boss Gub stands, the first leg (four left) leads
+    // in toward him 45 degrees off to one hand, and the next (three left)
+    // 45 degrees off to the other, so the legs zigzag in on him.
+    const Vec3 sides[] = {{1, 0, 0}, {0, 0, 1}, {-1, 0, 0}, {0, 0, -1}};
+    for (const Vec3& side : sides) {
+        SCOPED_TRACE(testing::Message() << "Gub on (" << side.x << ", " << side.z << ")");
+        boss->position = kCentre;
+        player->position = {kCentre.x + 120.0f * side.x, 747.0f, kCentre.z + 120.0f * side.z};
+        RequestBossAction(kMurko6Circle);
+        ASSERT_LT(PassesUntil(kMurko6Circle, 3), 3);
+        Pass();
+        ASSERT_EQ(Work()->count, 4);
+        float toward = 0.0f, hand = 0.0f;
+        legAgainstGub(&toward, &hand);
+        EXPECT_NEAR(toward, 0.7071f, 1e-2f) << "first leg toward him";
+        EXPECT_NEAR(hand, 0.7071f, 1e-2f) << "first leg to one hand";
+        const Vec3 to = Work()->legTarget;
+        EXPECT_NEAR((to.x - kCentre.x) * side.x + (to.z - kCentre.z) * side.z, 150.0f * 0.7071f, 1.0f);
+        int passes = 0;
+        for (; passes < 400 && (Work()->count == 4 || boss->subMode != 2); ++passes) Pass();
+        ASSERT_EQ(Work()->count, 3) << "the first leg never ended";
+        ASSERT_EQ(boss->subMode, 2) << "the second leg never started";
+        legAgainstGub(&toward, &hand);
+        EXPECT_NEAR(toward, 0.7071f, 1e-2f) << "second leg toward him";
+        EXPECT_NEAR(hand, -0.7071f, 1e-2f) << "second leg to the other";
+        RequestBossAction(kMurko6Walk);
+        ASSERT_LT(PassesUntil(kMurko6Walk, 3), 3);
+    }
     // The lunge backs the boss away from Gub until it is 150 from the centre.
     boss->position = kCentre;
     player->position = {kCentre.x + 30.0f, 747.0f, kCentre.z};

@@ -16,6 +16,7 @@
 #include "core/game_random.h"
 #include "core/input/game_input.h"
 #include "core/load/texture_packs.h"
+#include "core/math/angles.h"
 #include "core/task.h"
 #include "platform/kv/model.h"
 #include "platform/sound/sound_effects.h"
@@ -23,6 +24,7 @@
 #include "player/collision/collision_info.h"
 #include "player/land/ground_cache.h"
 #include "player/player_fixture.h"
+#include "player/player_requests.h"
 #include "barrier_cases.h"
 #include "moving_deck.h"
 
@@ -399,32 +401,74 @@ void ReadyTheAimMarker(GubCourse& c) {
     ASSERT_NE(GubRodTask(c.pw()), nullptr);
 }
 
-// The stick moves the marker over the floor he stands on too, and pushed
-// aside, he turns to face where it went: his yaw y faces (cos y, 0, -sin y).
+// The marker starts 20 out the way he faces; the stick moves it the way it
+// would run him, over the floor he stands on too; and he turns to face where
+// it went. Facing each of four ways, the stick pushed a little to one side.
 TEST_F(GubTest, TheAimMarkerMovesOnHisOwnFloorAndHeFacesIt) {
     struct Case {
         bool pool;
-        uint32_t stick; // the stick's angle; he faces 0 (+x)
+        int32_t facing; // his yaw before he readies the rod
     };
-    for (const Case k : {Case{false, 0}, Case{true, 0xE000}}) {
+    const Case cases[] = {{true, 0}, {false, 0}, {false, 0x4000}, {false, 0x8000}, {false, 0xC000}};
+    for (const Case k : cases) {
+        SCOPED_TRACE(testing::Message() << "pool " << k.pool << ", facing " << k.facing);
         GubCourse c(0, k.pool);
-        c.tw()->rotation.y = 0;
+        SetPlayerYaw(0, PlayerYaw(k.facing));
         ReadyTheAimMarker(c);
         if (HasFatalFailure()) return;
         const Vec3 from = c.tw()->position;
         const Vec3 start = GubRodTask(c.pw())->work->position;
+        const Vec3 ahead = PlayerYaw(k.facing).Direction();
+        EXPECT_NEAR(start.x - from.x, 20.0f * ahead.x, 0.5f) << "it starts ahead of him";
+        EXPECT_NEAR(start.z - from.z, 20.0f * ahead.z, 0.5f) << "it starts ahead of him";
+        const PlayerYaw stick = PlayerYaw(k.facing).Turned(0x1000);
         for (int i = 0; i < 14; ++i) {
-            GatedAnalogTable[0] = {k.stick, 1.0f};
+            GatedAnalogTable[0] = {static_cast<uint32_t>(stick.Units() & 0xFFFF), 1.0f};
             SetPadHeld(c, kRod);
         }
         const Vec3 at = GubRodTask(c.pw())->work->position;
-        const float dx = at.x - from.x, dz = at.z - from.z;
-        const float d = std::sqrt(dx * dx + dz * dz);
-        EXPECT_GT(d, std::fabs(start.x - from.x) + 20.0f) << "the marker moved out, pool " << k.pool;
-        if (k.stick != 0) EXPECT_GT(dz, 10.0f) << "it went aside, toward +z";
-        const float yaw = static_cast<float>(c.tw()->rotation.y & 0xFFFF) * 6.2831855f / 65536.0f;
-        EXPECT_GT((std::cos(yaw) * dx - std::sin(yaw) * dz) / d, 0.99f)
-            << "he faces the marker, pool " << k.pool << ", yaw " << (c.tw()->rotation.y & 0xFFFF);
+        const float mx = at.x - start.x, mz = at.z - start.z, moved = std::hypot(mx, mz);
+        EXPECT_GT(moved, 30.0f) << "the marker moved";
+        const Vec3 way = stick.Direction();
+        EXPECT_GT((mx * way.x + mz * way.z) / moved, 0.99f) << "it moved the way the stick points";
+        const float dx = at.x - c.tw()->position.x, dz = at.z - c.tw()->position.z, d = std::hypot(dx, dz);
+        const Vec3 faces = YawOfPlayer(c.tw()).Direction();
+        EXPECT_GT((faces.x * dx + faces.z * dz) / d, 0.99f)
+            << "he faces the marker, yaw " << (c.tw()->rotation.y & 0xFFFF);
+    }
+}
+
+// Pushed square to his left or right, the marker swings out to that side
+// and stops at the widest bearing allowed, 0x2B00 from the way he faced when
+// he readied the rod; pushed straight out it stops at 250 from him. Facing
+// each of four ways.
+TEST_F(GubTest, TheAimMarkerStopsAtItsWidestBearingAndItsReach) {
+    for (int32_t facing : {0, 0x4000, 0x8000, 0xC000}) {
+        for (int32_t side : {0x4000, -0x4000, 0}) {
+            SCOPED_TRACE(testing::Message() << "facing " << facing << ", stick turned " << side);
+            GubCourse c;
+            SetPlayerYaw(0, PlayerYaw(facing));
+            ReadyTheAimMarker(c);
+            if (HasFatalFailure()) return;
+            const PlayerYaw stick = PlayerYaw(facing).Turned(side);
+            for (int i = 0; i < 100; ++i) {
+                GatedAnalogTable[0] = {static_cast<uint32_t>(stick.Units() & 0xFFFF), 1.0f};
+                SetPadHeld(c, kRod);
+            }
+            const Vec3 at = GubRodTask(c.pw())->work->position, from = c.tw()->position;
+            const float dx = at.x - from.x, dz = at.z - from.z;
+            const int32_t off = TurnBetween(PlayerYaw(facing), PlayerYaw::FromDirection(dx, dz));
+            if (side == 0) {
+                EXPECT_LE(std::hypot(dx, dz), 250.0f);
+                EXPECT_GT(std::hypot(dx, dz), 247.0f) << "one step short of the reach at most";
+                EXPECT_LT(std::abs(off), 0x100) << "straight out";
+                continue;
+            }
+            // One step of 3 at some 40 out turns the bearing by under 0x500.
+            EXPECT_LE(std::abs(off), 0x2B00);
+            EXPECT_GT(std::abs(off), 0x2B00 - 0x500) << "it swung out to the limit";
+            EXPECT_EQ(off > 0, side > 0) << "to the side the stick was pushed";
+        }
     }
 }
 

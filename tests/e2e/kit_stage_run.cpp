@@ -1319,7 +1319,8 @@ int ReportRace() {
 // own set file of the stage places. Z held readies the rod; held on, he
 // aims, the stick pushing the marker out over the water; let go, he casts.
 // With the lure afloat Z is tapped (each tap a short reel the fish notice);
-// a fish nibbling is struck by a flick of the stick, and then reeled in
+// a creature nibbling is struck by a flick of the stick back toward him
+// (a flick away twitches nothing, and a frog lets go unstruck), then reeled in
 // with the space bar, let go while the line is tight. The first cast is
 // short, among the fish; once a fish is landed the casts go long, to the
 // frog near the far edge, fished the same way: his catch of it ends the
@@ -1328,8 +1329,11 @@ int ReportRace() {
 bool gubRun = false;
 constexpr Vec3 kGubAt{0.0f, 0.0f, 110.0f};
 constexpr int kGubPasses = 9000;
-constexpr int kGubAimStick = 4; // down: away from the camera, over the pond
-// Passes the marker is pushed out: to the fish, then to the frog.
+constexpr int kGubAimStick = 0;    // up: away from the camera, over the pond
+constexpr int kGubStrikeStick = 4; // down: the rod pulled back toward him
+// Passes the marker is pushed out at 3 a pass from 20 ahead of him (z 130):
+// to the fish, then to z 250, (250 - 130) / 3 = 40, by the frog's circle
+// about z 255 (it notices a lure within 30).
 constexpr int kGubFishAimPasses = 16, kGubFrogAimPasses = 40;
 // Passes from the fight's start to its saved frame: the banner's halves
 // close in by 16 a pass from 420 and stay met until pass 60.
@@ -1383,7 +1387,7 @@ void DriveGub(host::input::ScriptedBackend& keys) {
     };
     if (p == 1) {
         tw->position = kGubAt;
-        tw->rotation.y = 0xC000; // facing +z, the pond
+        PutPlayerYaw(tw, PlayerYaw::FromDirection(0.0f, 1.0f)); // facing +z, the pond
     }
     if (p < 30) return;
     const gub::Mode m = gub::ModeOf(tw);
@@ -1425,7 +1429,7 @@ void DriveGub(host::input::ScriptedBackend& keys) {
             break;
         }
         if (GubCreatureNibbles(fish)) {
-            if (m == gub::kWait) hold(kGubAimStick);
+            if (m == gub::kWait) hold(kGubStrikeStick);
             break;
         }
         if ((p - s.phaseAt) % 40 == 20 && p - s.phaseAt > 60) keys.setKey(kKeyZ, true);

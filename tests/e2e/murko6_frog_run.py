@@ -4,8 +4,8 @@ water fight with Gub (as murko6_run.py does) and plays the keys of
 murko6_frog_answers.txt, found by playing: he runs round the creature
 (Left), then away from it (Down) while the frog inside it wakes, turns back
 toward it (Up and Right), readies the rod (Z held), pushes the aim marker
-out to the frog low under the walking creature's mouth (Up and Right, then
-a touch of Right) and casts (Z released). The lure comes down low enough to
+out to the frog low under the walking creature's mouth (Up, then a touch of
+Left) and casts (Z released). The lure comes down low enough to
 pass under the mouth, by the frog, which takes it.
 
 Passes when the trace shows the fight's stage (18-0) starting once after the

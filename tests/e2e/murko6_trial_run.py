@@ -6,11 +6,14 @@ boss row of the trial: the menus' title, the file select (the save is
 loaded), the main menu's trial item, the trial menu's second item (the
 sub-games), Gub's face (four turns right of Zibex's), his list's one open
 row (his boss row, which starts the fight directly) and its "yes". Then the
-fight on the keys of murko6_trial_answers.txt, found by playing as those of
-his stage select run (murko6_frog_run.py): he runs round the creature
-and away from it, turns back, readies the rod as the frog inside wakes,
-pushes the aim marker out to the frog under the creature's mouth and casts;
-the frog takes the lure and is landed.
+fight on the keys of murko6_trial_answers.txt, those of his stage select
+run (murko6_frog_run.py) seen in a mirror: here the creature comes at him
+from the other side, so he runs round it (Left) and away from it (Down),
+turns back toward it (Up and Left), readies the rod as the frog inside
+wakes, pushes the aim marker straight out (Up) and then aside onto the frog
+(Right) and casts. He stands a little nearer the creature than in that run,
+so he casts that much earlier, while the lure's way in to the frog still
+passes under the creature's mouth; the frog takes the lure and is landed.
 
 Passes when the trace shows the trial starting level 18 with the fight's
 packs and every kind placed, the frog hooked (state 2) and landed (state 3)

@@ -166,8 +166,10 @@ void Murko6Collapse(Task* task);
 void Murko6ReForm(Task* task);
 void Murko6Frozen(Task* task);
 void Murko6Circle(Task* task);
-// A circling leg's angle from the bearing b to the player.
-int32_t Murko6CircleLegAngle(int32_t bearing, int legsLeft);
+// A circling leg's direction: the bearing to the player (measured like a
+// player's yaw) turned 45 degrees to one side or the other by the legs left,
+// so the legs zigzag in toward him.
+PlayerYaw Murko6CircleLegAngle(PlayerYaw bearing, int legsLeft);
 void Murko6FrogIdle(Task* task);
 void Murko6Lunge(Task* task);
 void Murko6WaitPause(Task* task);

@@ -600,8 +600,8 @@ void Murko6Frozen(Task* task) {
     SetMouthAlpha();
 }
 
-int32_t Murko6CircleLegAngle(int32_t bearing, int legsLeft) {
-    return static_cast<int16_t>((legsLeft & 1) ? 8192 - bearing : -8192 - bearing);
+PlayerYaw Murko6CircleLegAngle(PlayerYaw bearing, int legsLeft) {
+    return bearing.Turned((legsLeft & 1) ? 8192 : -8192);
 }
 
 void Murko6Circle(Task* task) {
@@ -614,10 +614,9 @@ void Murko6Circle(Task* task) {
         tw->subMode = 1;
     }
     if (tw->subMode == 1) {
-        const int32_t d = Murko6CircleLegAngle(AngleToPlayer(&tw->position, 0), w->count);
-        const float c = kvCos(d), s = kvSin(d);
-        w->legTarget = {tw->position.x + 150.0f * c, tw->position.y, tw->position.z + 150.0f * s};
-        w->velocity = {0.8f * c, 0.0f, 0.8f * s};
+        const Vec3 d = Murko6CircleLegAngle(PlayerYaw(AngleToPlayer(&tw->position, 0)), w->count).Direction();
+        w->legTarget = {tw->position.x + 150.0f * d.x, tw->position.y, tw->position.z + 150.0f * d.z};
+        w->velocity = {0.8f * d.x, 0.0f, 0.8f * d.z};
         tw->subMode = 2;
     }
     if (tw->subMode != 2) return;
