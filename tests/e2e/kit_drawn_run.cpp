@@ -336,6 +336,13 @@ const Undrawn kDrawsNothing[] = {
      kEveryAct},
     {"CC3", "the table camera: it moves the view to its presets, no model", Level::Jackorra, kEveryAct},
     {"RightLane", "a counting lane: an invisible box the ball rolls through, no model", Level::Jackorra, kEveryAct},
+    {"O FL", "a particle jet: blows its particles through the effect sprites and is never drawn itself",
+     Level::Jackorra, kEveryAct},
+    {"O DMGSPHERE", "an invisible hurting sphere sized by its placement, no model", Level::Jackorra, kEveryAct},
+    {"Path", "the transfer paths: invisible zones, whose carrier shows only while it carries the ball",
+     Level::Jackorra, kEveryAct},
+    {"CardDisp", "the hand: shows on the screen's edge only once the ball has taken a card", Level::Jackorra,
+     kEveryAct},
     {"Idea", "shows its idea only once three cards of value 4 were taken, and a lamp per idea-cap level reached: "
      "placed alone, with no card taken and the level at 1, nothing", Level::Jackorra, kEveryAct},
     {"Emergency", "a delayed kicker: an invisible sphere that kicks a ball held against it, no model", Level::Jackorra,
