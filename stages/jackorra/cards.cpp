@@ -2,7 +2,10 @@
 
 #include <string>
 
+#include "core/draw/drawing.h"
+#include "core/draw/late_draw.h"
 #include "core/draw/model_drawers.h"
+#include "core/draw/stage_fog.h"
 #include "core/draw/stand_in_models.h"
 #include "core/frame.h"
 #include "core/game_random.h"
@@ -10,9 +13,11 @@
 #include "core/math/angles.h"
 #include "core/task.h"
 #include "core/work.h"
+#include "frontend/hud/hud.h"
 #include "host/trace.h"
 #include "platform/kv/matrix_stack.h"
 #include "platform/kv/model.h"
+#include "platform/kv/primitives.h"
 #include "platform/sound/sound_effects.h"
 #include "player/player_slots.h"
 #include "stages/jackorra/bonus_timers.h"
@@ -224,29 +229,85 @@ void CardDisplay(Task* task) {
     kvPopMatrix1();
 }
 
-// The result stands for 120 frames on the second table (the panel with the
-// hand and its caption is drawn by the screen overlay, which this build
-// leaves to the hand's trace line), then starts its bonus.
+// The result stands for 120 frames on the second table, the scored hand
+// blinking at the screen's right edge (its caption is left to the hand's
+// trace line), then starts its bonus.
 void CardResultExec(Task* task) {
     TaskWork* tw = task->work;
     if (CurrentAct != JackorraAct::TableB) {
         FreeTask(task);
         return;
     }
+    if ((FrameCount & 8) == 0) LateDrawCallback(DrawHandColumn, kHandSize, kHandDepth, 1);
     if (--FramesLeft(tw) > 0) return;
     StartCardBonus(tw->mode);
     FreeTask(task);
 }
 
+// A face per value: the low suit red, the high suit black, each value a
+// shade of its own so a hand reads at a glance.
+uint32_t CardFaceColour(uint8_t value) {
+    const uint32_t shade = 0x30 + 0x18 * static_cast<uint32_t>(value % 5);
+    return value < 5 ? 0xFF000000 | (0xF0u << 16) | (shade << 8) | shade
+                     : 0xFF000000 | (shade << 16) | (shade << 8) | 0x40u;
+}
+
 void BuildCardModels() {
-    // A face per value: the low suit red, the high suit black, each value a
-    // shade of its own so a hand reads at a glance.
-    for (int v = 0; v < kCardValues; ++v) {
-        const uint32_t shade = 0x30 + 0x18 * static_cast<uint32_t>(v % 5);
-        const uint32_t colour = v < 5 ? 0xFF000000 | (0xF0u << 16) | (shade << 8) | shade
-                                      : 0xFF000000 | (shade << 16) | (shade << 8) | 0x40u;
-        JackorraCards.faces[v] = stand_in::BoxNode({{0, 15.0f, 0}, {10.0f, 15.0f, 0.5f}}, colour);
+    for (int v = 0; v < kCardValues; ++v)
+        JackorraCards.faces[v] = stand_in::BoxNode({{0, 15.0f, 0}, {10.0f, 15.0f, 0.5f}}, CardFaceColour(static_cast<uint8_t>(v)));
+}
+
+HandColumnPlace HandColumnCard(int i) {
+    const float x = 640.0f * ScreenScaleX - kHandColumnInset;
+    const float y = 432.0f * ScreenScaleY - kHandColumnStep * static_cast<float>(i);
+    return {x - kHandCardHalf.x, y - kHandCardHalf.y, x + kHandCardHalf.x, y + kHandCardHalf.y};
+}
+
+namespace {
+
+void ScreenBox(const HandColumnPlace& at, uint32_t colour, float depth) {
+    const float points[8] = {at.left, at.top, at.left, at.bottom, at.right, at.top, at.right, at.bottom};
+    const uint32_t colours[4] = {colour, colour, colour, colour};
+    const PolygonRecord record{points, colours, nullptr, 4};
+    DrawPolygon2DOverlay(&record, 4, depth, kPrimStrip | kPrimAlpha);
+}
+
+} // namespace
+
+// The first `count` cards of the hand from the bottom of the screen's right
+// edge upward, over a half-transparent backdrop, each a face of its value's
+// colour with the value on it.
+void DrawHandColumn(uint32_t count) {
+    const int n = static_cast<int>(count > kHandSize ? kHandSize : count);
+    if (n == 0) return;
+    FogOff();
+    SetBlendMode(BlendSlot::Source, BlendFactor::SrcAlpha);
+    SetBlendMode(BlendSlot::Destination, BlendFactor::InvSrcAlpha);
+    const HandColumnPlace low = HandColumnCard(0), high = HandColumnCard(n - 1);
+    ScreenBox({low.left - kHandBackdropMargin, high.top - kHandBackdropMargin, low.right + kHandBackdropMargin,
+               low.bottom + kHandBackdropMargin},
+              kHandBackdropColour, kHandDepth);
+    for (int i = 0; i < n; ++i) {
+        const uint8_t value = JackorraState.cardHand[i];
+        const HandColumnPlace at = HandColumnCard(i);
+        ScreenBox(at, CardFaceColour(value), kHandDepth);
+        HudNumberRecord digit{HudNumberFlagA::UseScale, HudNumberFlagB::NoYOffset | HudNumberFlagB::AlignLeft, 9, value,
+                              at.left + 8.0f, at.top + 16.0f, 1.4f, 0xFFFFFFFF};
+        DrawHudNumberRecord(&digit);
     }
+    FogOn();
+}
+
+// The hand shows at the screen's edge while it holds any card.
+void CardHandMain(Task* task) {
+    task->exec = CardHandExec;
+    task->display = CardHandExec;
+    task->destructor = NullFunction;
+}
+
+void CardHandExec(Task*) {
+    if (LogicPassesLeft != 0 || JackorraState.cardHandCount == 0) return;
+    LateDrawCallback(DrawHandColumn, JackorraState.cardHandCount, kHandDepth, 1);
 }
 
 IdeaModels JackorraIdeas{};

@@ -56,6 +56,23 @@ void CardDisplay(Task* task);
 void CardResultExec(Task* task);
 
 void BuildCardModels();
+uint32_t CardFaceColour(uint8_t value);
+
+// The hand at the screen's right edge ("CardDisp" while it holds cards, the
+// result panel blinking the scored hand): a column of faces from the
+// bottom upward, over a half-transparent backdrop.
+struct HandColumnPlace {
+    float left, top, right, bottom;
+};
+constexpr float kHandColumnInset = 48.0f, kHandColumnStep = 72.0f, kHandBackdropMargin = 6.0f;
+constexpr Vec3 kHandCardHalf{22.0f, 32.0f, 0.0f};
+constexpr uint32_t kHandBackdropColour = 0x80000000;
+constexpr float kHandDepth = -1.2f;
+// Card `i` of the column, in screen units.
+HandColumnPlace HandColumnCard(int i);
+void DrawHandColumn(uint32_t count);
+void CardHandMain(Task* task);
+void CardHandExec(Task* task);
 
 // The idea lamps: "Idea" shows the idea model of the idea-cap level once
 // three cards of value 4 were taken (until the ride that raises the level

@@ -40,6 +40,8 @@ enum : uint32_t {
     // The tables' names for the same bits.
     IdeaLampLit = 1u << 13,      // the idea lamp is lit
     GateDoorClosed = 1u << 14,   // the card bonuses open the gate door
+    LeftRampTargetHit = 1u << 9, // a ramp target hit while slot bonus 0 runs
+    RightRampTargetHit = 1u << 10,
     LeftCannonLoaded = 1u << 11,
     RightCannonLoaded = 1u << 12,
     CannonsLoaded = 3u << 11,

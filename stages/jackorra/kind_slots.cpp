@@ -18,6 +18,7 @@
 #include "stages/jackorra/lanes.h"
 #include "stages/jackorra/mirror_ball.h"
 #include "stages/jackorra/neon_sign.h"
+#include "stages/jackorra/rides.h"
 #include "stages/jackorra/ring_machine.h"
 #include "stages/jackorra/runners.h"
 #include "stages/jackorra/slot_reels.h"
@@ -91,6 +92,10 @@ void RegisterJackorraTableKindSlots() {
         {"Emergency", {}, hall, "a delayed kicker: an invisible sphere that kicks a ball held against it"},
         {"Saico", {ZX_MODEL_SLOT(JackorraTableLamps.dieFaces[0])}, hall},
         {"Idea", {ZX_MODEL_SLOT(JackorraIdeas.ideas[0]), ZX_MODEL_SLOT(JackorraIdeas.lamp)}, hall},
+        {"CardDisp", {}, hall, "the hand: its cards are drawn on the screen's edge, no model"},
+        {"Path", {ZX_MODEL_SLOT(JackorraRides.carriers[0]), ZX_MODEL_SLOT(JackorraRides.carriers[1])}, hall},
+        {"JdaiL", {ZX_MODEL_SLOT(JackorraRides.ramps[0])}, hall},
+        {"JdaiR", {ZX_MODEL_SLOT(JackorraRides.ramps[1])}, hall},
         {"Ideacap", {ZX_MODEL_SLOT(JackorraIdeas.caps[0])}, hall},
         {"Neon",
          {ZX_MODEL_SLOT(JackorraTableDecor.neon[0]), ZX_MODEL_SLOT(JackorraTableDecor.neon[1]),
@@ -135,6 +140,12 @@ void RegisterJackorraKindSlots() {
         {"O KIN", {ZX_MODEL_SLOT(GoldPileModel)}, hall},
         {"O MB", {ZX_MODEL_SLOT(MirrorBallModel)}, hall},
         {"O CRYSTAL", {ZX_MODEL_SLOT(HallCrystalModel)}, hall},
+        {"O SLB", {ZX_MODEL_SLOT(SlotLampActions[0])}, hall},
+        {"O SLG", {ZX_MODEL_SLOT(SlotLampActions[1])}, hall},
+        {"O SLR", {ZX_MODEL_SLOT(SlotLampActions[2])}, hall},
+        {"O SLY", {ZX_MODEL_SLOT(SlotLampActions[3])}, hall},
+        {"O FL", {}, hall, "a particle jet: blows its particles through the effect sprites, no model"},
+        {"O DMGSPHERE", {}, hall, "an invisible hurting sphere sized by its placement, no model"},
         ZX_DECORATION_ROW("O LIGHTA", 0),
         ZX_DECORATION_ROW("O LIGHTB", 1),
         ZX_DECORATION_ROW("O FKA", 2),

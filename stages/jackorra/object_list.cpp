@@ -6,18 +6,21 @@
 // mud and its drain (65-67), the circling runners (68-71), guide point, puffs
 // and lamps (72-76), the ring machine, collision shapes and rimmed platforms
 // (77-82), the neon sign, the land animation, the hook (83-85) and the fan
-// (86); the tables' flippers and plunger (87-91), the table camera (96), the
+// (86); the tables' flippers and plunger (87-91), the transfer paths and the
+// lift ramps (93-95), the table camera (96), the
 // bumpers, slings and posts (97-103), the turning floor pieces and the lanes
 // (104-108), the drop targets, gates, glass wall and coin cannons (109-115),
-// the slot machine (116), the cards (117), the card game's scrolling panels
+// the slot machine (116), the cards (117), the hand (118), the card game's scrolling panels
 // (119), the idea lamps (120-121), the lamp field, gate door and delayed
 // kicker (122-124), the egg capsules (125-126), the neon signs and light
 // chains (127-129), the hopping egg and the figures (130-134), the flip
 // picture, the decorative arrow, the sparkle ring and the star (135-138), the
 // die (139), the chasing neon and the neon wall (140-141); the hall's crystal
-// (166) and mirror ball (175). The rest of the two tables' pieces (92-95, 118)
-// and the rest of the hall (142-183) are named here and come with their
-// routines; a kind without one is never spawned. Rows 184-205 hold no kind.
+// (166), the slot lamps (152-155), the particle jet (158), the hurting
+// sphere (167) and mirror ball (175). "Hit" (92) is a name only: no routine of the
+// tables answers to it, so it is never spawned. The rest of the hall
+// (142-183) is named here and comes with its routines; a kind without one
+// is never spawned. Rows 184-205 hold no kind.
 #include <iterator>
 
 #include "core/ids.h"
@@ -39,6 +42,7 @@
 #include "stages/jackorra/mud.h"
 #include "stages/jackorra/neon_sign.h"
 #include "stages/jackorra/puffs.h"
+#include "stages/jackorra/rides.h"
 #include "stages/jackorra/ring_machine.h"
 #include "stages/jackorra/zibex_statue.h"
 #include "stages/jackorra/runners.h"
@@ -135,9 +139,9 @@ constexpr ObjectListEntry kKinds[] = {
     {kTaskWork | kTaskExtWork, 3, 0, 0.0f, 0, FlipperRxMain, "FlipperRx"}, // 90
     {kTaskWork, 3, 0, 0.0f, 0, StartShotMain, "StartShot"}, // 91
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "Hit"}, // 92
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "Path"}, // 93
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "JdaiL"}, // 94
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "JdaiR"}, // 95
+    {kTaskWork, 3, 0, 0.0f, 0, TransferPathMain, "Path"}, // 93
+    {kTaskWork, 3, 0, 0.0f, 0, LiftRampMain<0>, "JdaiL"}, // 94
+    {kTaskWork, 3, 0, 0.0f, 0, LiftRampMain<1>, "JdaiR"}, // 95
     {kTaskWork, 3, 0, 0.0f, 0, TableCameraMain, "CC3"}, // 96
     {kTaskWork, 3, 0, 0.0f, 0, Bumper1Main, "Bumper1"}, // 97
     {kTaskWork, 3, 0, 0.0f, 0, Bumper2Main, "Bumper2"}, // 98
@@ -160,7 +164,7 @@ constexpr ObjectListEntry kKinds[] = {
     {kTaskWork, 3, 0, 0.0f, 0, HoudaiRMain, "HoudaiR"}, // 115
     {kTaskWork, 3, 0, 0.0f, 0, SlotMachineMain, "Roll"}, // 116
     {kTaskWork, 3, 0, 0.0f, 0, CardMain, "Card"}, // 117
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "CardDisp"}, // 118
+    {kTaskWork, 3, 0, 0.0f, 0, CardHandMain, "CardDisp"}, // 118
     {kTaskWork, 3, 0, 0.0f, 0, CardUvMain, "CardUV"}, // 119
     {kTaskWork, 3, 0, 0.0f, 0, IdeaMain, "Idea"}, // 120
     {kTaskWork, 3, 0, 0.0f, 0, IdeacapMain, "Ideacap"}, // 121
@@ -194,13 +198,13 @@ constexpr ObjectListEntry kKinds[] = {
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O M1FNEO"}, // 149
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O TENSS"}, // 150
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O TENSC"}, // 151
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O SLB"}, // 152
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O SLG"}, // 153
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O SLR"}, // 154
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O SLY"}, // 155
+    {kTaskWork, 3, 0, 0.0f, 0, SlotLampMain<0>, "O SLB"}, // 152
+    {kTaskWork, 3, 0, 0.0f, 0, SlotLampMain<1>, "O SLG"}, // 153
+    {kTaskWork, 3, 0, 0.0f, 0, SlotLampMain<2>, "O SLR"}, // 154
+    {kTaskWork, 3, 0, 0.0f, 0, SlotLampMain<3>, "O SLY"}, // 155
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O KBS"}, // 156
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O KBC"}, // 157
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O FL"}, // 158
+    {kTaskWork, 3, 0, 0.0f, 0, ParticleJetMain, "O FL"}, // 158
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O KAZA"}, // 159
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O KAZB"}, // 160
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O KAZC"}, // 161
@@ -209,7 +213,7 @@ constexpr ObjectListEntry kKinds[] = {
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O KAZF"}, // 164
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O KAZG"}, // 165
     {kTaskWork, 3, 0, 0.0f, 0, HallCrystalMain, "O CRYSTAL"}, // 166
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O DMGSPHERE"}, // 167
+    {kTaskWork, 3, 0, 0.0f, 0, HurtSphereMain, "O DMGSPHERE"}, // 167
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O HAGURUMA"}, // 168
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O HAND"}, // 169
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O HASGO"}, // 170

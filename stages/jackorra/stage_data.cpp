@@ -25,6 +25,7 @@
 #include "stages/jackorra/mirror_ball.h"
 #include "stages/jackorra/neon_sign.h"
 #include "stages/jackorra/terrain_anim.h"
+#include "stages/jackorra/rides.h"
 #include "stages/jackorra/ring_machine.h"
 #include "stages/jackorra/zibex_statue.h"
 #include "stages/jackorra/runners.h"
@@ -46,7 +47,9 @@
 // lies at y 0 and ends at z 170, past which a ball falls below -10 and is
 // lost. The second table (act 3): its deck at y -240 round (-430, 100),
 // ending at z 250, past which a ball falls below -245, and the small deck
-// at y 500 above it.
+// at y 500 above it; a second deck at y 500 far to its right takes the
+// balls the transfer paths set down there, and ends at z -200 above the
+// zone that carries them back.
 const JackorraFloor JackorraFloors[] = {
     {JackorraAct::Hall, -450.0f, -250.0f, 135.0f, 330.0f, -217.0f},
     {JackorraAct::Hall, 188.0f, -181.0f, 900.0f, -21.0f, -86.0f},
@@ -56,6 +59,7 @@ const JackorraFloor JackorraFloors[] = {
     {JackorraAct::TableA, -130.0f, -180.0f, 170.0f, 170.0f, 0.0f},
     {JackorraAct::TableB, -680.0f, -150.0f, -180.0f, 250.0f, -240.0f},
     {JackorraAct::TableB, -530.0f, 0.0f, -330.0f, 200.0f, 500.0f},
+    {JackorraAct::TableB, 380.0f, -200.0f, 660.0f, 200.0f, 500.0f},
 };
 const int JackorraFloorCount = static_cast<int>(std::size(JackorraFloors));
 
@@ -227,6 +231,7 @@ void BindJackorraStageData() {
         BuildDropTargetModels();
         BuildSlotModels();
         BuildCardModels();
+        BuildRideModels();
         BuildIdeaModels();
         BuildTableLampModels();
         BuildTableDecorModels();
@@ -235,6 +240,7 @@ void BindJackorraStageData() {
         BuildTableSignModels();
         BuildMirrorBallModel();
         BuildHallCrystalModel();
+        BuildSlotLampModels();
     }
     for (int act = 0; act < kActs; ++act) LandTableSlots[Level::Jackorra * kLandActCount + act] = &landTables[act];
 }

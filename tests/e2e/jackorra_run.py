@@ -8,8 +8,9 @@ with fewer than 100 rings the stage goes back to the lower area (act 1,
 music 13). Second run: the hall (entry 26) holding forward: along the road
 from the first entry point past its rings to the goal gem and the result.
 
-Passes when the trace shows the table's music and start sound, three lost
-balls in order and the lower area after the third, the hall's music, a spawn
+Passes when the trace shows the table's music and start sound, a spawn of
+every built kind its set file places, three lost balls in order and the
+lower area after the third, the hall's music, a spawn
 of every built kind the hall's set file places on the way and the result;
 and when saved frames of the table (with its ball counter, in the table
 pack's colours), the lower area and the hall are not black and differ.
@@ -57,6 +58,10 @@ def table_run(program, work, shots=()):
           % stage_lines(rows, "jackorra act"))
     lower = first_frame(rows, "music", "track 13 ", back[0][0])
     check(lower is not None, "the lower area's music 13 did not start after the third ball")
+    placed = {jackorra.KINDS[r[0]].rstrip() for r in jackorra.act2_records()} & set(jackorra.BUILT)
+    spawned = {text.rstrip() for frame, topic, text in rows if topic == "spawn" and stage <= frame <= back[0][0]}
+    check(placed <= spawned, "the first table's set file places kinds that never spawned: %s"
+          % sorted(placed - spawned))
     return run, stage, music, [frame for frame, _ in lost], lower
 
 

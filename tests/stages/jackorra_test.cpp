@@ -3641,3 +3641,369 @@ TEST_F(JackorraHallKindsTest, TheCrystalSpinsAndIsSolidOnlyOnPassesItIsSeen) {
 }
 
 } // namespace
+
+#include "stages/jackorra/rides.h"
+
+namespace {
+
+class JackorraRideTest : public JackorraTableTest {
+protected:
+    void SetUp() override {
+        JackorraTableTest::SetUp();
+        CreateCameraTask();
+    }
+    // The transfer paths, placed on the second table by the ball's start.
+    Task* PlacePaths() {
+        CurrentAct = JackorraAct::TableB;
+        return Place(TransferPathMain, kTableBStart);
+    }
+    // The ball rolls into zone `z`: the pass after it touches, the ride starts.
+    void RollInto(Task* paths, int z) {
+        const RideZone& zone = RideZones[z];
+        player_->work->position = {zone.centre.x, zone.centre.y + zone.raised, zone.centre.z};
+        Touch(paths);
+        Touch(paths);
+    }
+    static Vec3 PathPoint(const PathData* path, float distance) {
+        PathSample s{};
+        s.distance = distance;
+        EXPECT_EQ(GetPathPosition(path, &s), 1) << distance;
+        return s.position;
+    }
+    static float Apart(Vec3 a, Vec3 b) { return std::hypot(a.x - b.x, a.y - b.y, a.z - b.z); }
+};
+
+TEST_F(JackorraRideTest, EachZoneCarriesTheBallAlongItsPathAtItsSpeedAndSetsItDownAtItsEnd) {
+    for (int z = 0; z < kRideZones; ++z) {
+        SCOPED_TRACE(z);
+        const Ride& ride = TransferRides[z];
+        const PathData* path = JackorraRides.zonePaths[z];
+        ASSERT_NE(path, nullptr);
+        EXPECT_EQ(path->pointCount, ride.points);
+        EXPECT_NEAR(path->totalLength, ride.pathLength, 0.05f);
+        EXPECT_LT(Apart(PathPoint(path, ride.rideLength), ride.end), ride.pathLength - ride.rideLength + 0.1f);
+
+        Task* paths = PlacePaths();
+        RollInto(paths, z);
+        ASSERT_EQ(paths->work->mode, RideMode::Carrying);
+        EXPECT_EQ(RideZoneOf(paths->work), z);
+        EXPECT_EQ(player_->work->subMode, kPathBallAction) << "the ride takes the ball";
+        EXPECT_EQ(paths->work->subMode, ride.carrier);
+        int passes = 0;
+        while (paths->work->mode == RideMode::Carrying && passes < 3000) {
+            const float at = RideDistance(paths->work);
+            paths->exec(paths);
+            ++passes;
+            if (paths->work->mode == RideMode::Carrying) ExpectAt(Player(), PathPoint(path, at));
+        }
+        EXPECT_EQ(passes, static_cast<int>(std::ceil(ride.rideLength / ride.speed)));
+        ExpectAt(Player(), ride.end);
+        EXPECT_EQ(player_->work->subMode, kPinballAction) << "set down, it rolls again";
+        EXPECT_EQ(All(PathHoldExec).size(), 1u);
+        EXPECT_EQ(paths->work->subMode, RideCarrier::None);
+        for (Task* hold : All(PathHoldExec)) DestroyTask(hold);
+        DestroyTask(paths);
+        ResetCollisionLists();
+    }
+}
+
+TEST_F(JackorraRideTest, TheSmallCarrierRunsAheadOfTheBallAndGoesNearTheEnd) {
+    Task* paths = PlacePaths();
+    RollInto(paths, 2);
+    const PathData* path = JackorraRides.zonePaths[2];
+    paths->exec(paths);
+    // 28 ahead of the ball, which stood at 0.
+    ExpectAt(paths->work->position, PathPoint(path, kSmallCarrierAhead));
+    EXPECT_NEAR(CarrierFrame(paths->work), 2 * kCarrierFrameStep, 1e-4f);
+    while (paths->work->mode == RideMode::Carrying &&
+           RideDistance(paths->work) + kSmallCarrierAhead < TransferRides[2].rideLength)
+        paths->exec(paths);
+    paths->exec(paths);
+    EXPECT_EQ(paths->work->subMode, RideCarrier::None);
+}
+
+TEST_F(JackorraRideTest, TheBallSetDownKeepsItsPlaceUntilItLandsAndOnlyOnTheSecondTable) {
+    Task* paths = PlacePaths();
+    RollInto(paths, 0);
+    while (paths->work->mode == RideMode::Carrying) paths->exec(paths);
+    const Vec3 end = TransferRides[0].end;
+    Task* hold = All(PathHoldExec).at(0);
+    // Drifting as it falls, it is put back over its end point at its height.
+    player_->work->position = {end.x + 7.0f, end.y - 3.0f, end.z - 4.0f};
+    player_->work->flags &= static_cast<uint16_t>(~1);
+    hold->exec(hold);
+    ExpectAt(Player(), {end.x, end.y - 3.0f, end.z});
+    player_->work->flags |= 1;
+    hold->exec(hold);
+    EXPECT_TRUE(All(PathHoldExec).empty()) << "on the ground it ends";
+
+    RollInto(paths, 0);
+    while (paths->work->mode == RideMode::Carrying) paths->exec(paths);
+    player_->work->flags &= static_cast<uint16_t>(~1);
+    CurrentAct = JackorraAct::Hall;
+    hold = All(PathHoldExec).at(0);
+    hold->exec(hold);
+    EXPECT_TRUE(All(PathHoldExec).empty()) << "off the second table it ends at once";
+}
+
+TEST_F(JackorraRideTest, PathOneTakesTheLitIdeaAndTheFifthCapLevelPaysSixTimesFifty) {
+    struct Case {
+        uint8_t level;
+        bool lit;
+        uint8_t after;
+        int rings;
+    } cases[] = {{2, true, 3, 0}, {4, true, 1, 300}, {4, false, 4, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.level);
+        Task* paths = PlacePaths();
+        JackorraState.ideacapLevel = c.level;
+        JackorraState.ideaCount = 3;
+        JackorraState.flags = (c.lit ? JackorraFlag::IdeaLampLit : 0) | JackorraFlag::GateDoorClosed;
+        RollInto(paths, 1);
+        int payoutsSeen = 0;
+        while (paths->work->mode == RideMode::Carrying) {
+            paths->exec(paths);
+            payoutsSeen = std::max(payoutsSeen, static_cast<int>(All(JackorraRingExec).size()));
+        }
+        EXPECT_EQ(JackorraState.ideacapLevel, c.after) << "the fifth level starts again at 1 once the ride ends";
+        EXPECT_EQ(JackorraState.flags & JackorraFlag::IdeaLampLit, 0u);
+        EXPECT_EQ(JackorraState.ideaCount, c.lit ? 0 : 3);
+        EXPECT_EQ(JackorraState.flags & JackorraFlag::GateDoorClosed, 0u) << "path 1 opens the gate door";
+        EXPECT_EQ(payoutsSeen, c.rings / 50);
+        EXPECT_EQ(PaidRings(), c.rings);
+        for (Task* hold : All(PathHoldExec)) DestroyTask(hold);
+        DestroyTask(paths);
+        ResetCollisionLists();
+    }
+}
+
+TEST_F(JackorraRideTest, ZoneTwoLightsTheIdeaAfterThreeAndZoneThreePaysMoreEachPassInCardBonusTwo) {
+    Task* paths = PlacePaths();
+    JackorraState.ideaCount = 3;
+    JackorraState.ideacapLevel = 5;
+    RollInto(paths, 2);
+    EXPECT_EQ(JackorraState.flags & JackorraFlag::IdeaLampLit, 0u) << "the cap is full";
+    DestroyTask(paths);
+    ResetCollisionLists();
+
+    paths = PlacePaths();
+    JackorraState.ideacapLevel = 2;
+    RollInto(paths, 2);
+    EXPECT_NE(JackorraState.flags & JackorraFlag::IdeaLampLit, 0u);
+    DestroyTask(paths);
+    ResetCollisionLists();
+
+    JackorraState.flags |= CardBonusBit(2);
+    for (int pass = 1; pass <= 2; ++pass) {
+        paths = PlacePaths();
+        RollInto(paths, 3);
+        EXPECT_EQ(JackorraState.pathBonusCount, pass);
+        EXPECT_EQ(PaidRings(), 10 * pass);
+        while (paths->work->mode == RideMode::Carrying) paths->exec(paths);
+        for (Task* hold : All(PathHoldExec)) DestroyTask(hold);
+        DestroyTask(paths);
+        ResetCollisionLists();
+    }
+}
+
+class JackorraRampTest : public JackorraRideTest {
+protected:
+    Task* PlaceRamp(int side) {
+        CurrentAct = JackorraAct::TableA;
+        return Place(side == 0 ? LiftRampMain<0> : LiftRampMain<1>, RampPlaces[side]);
+    }
+    // The ball rolls onto the ramp's foot at `speed`.
+    void RollOnto(Task* ramp, int side, float speed) {
+        const Vec3 at = RampPlaces[side];
+        player_->work->position = {at.x + kRampBox.x, at.y + kRampBox.y + 5.0f, at.z + kRampBox.z};
+        const Vec3 v{speed, 0.0f, 0.0f};
+        SetPlayerSpeedAndAngle(0, &v, PlayerTurn{0, Heading(0), 0}, 0);
+        Touch(ramp);
+        Touch(ramp);
+    }
+};
+
+TEST_F(JackorraRampTest, ABallTooSlowForTheTopRollsBackDownAsFastAsItWasGoing) {
+    const int32_t back[2] = {1209, 61167};
+    for (int side : {0, 1}) {
+        SCOPED_TRACE(side);
+        Task* ramp = PlaceRamp(side);
+        RollOnto(ramp, side, 1.5f);
+        ASSERT_EQ(ramp->work->mode, RampMode::Climbing);
+        EXPECT_EQ(player_->work->subMode, kPathBallAction);
+        float highest = 0.0f;
+        int passes = 0;
+        while (ramp->work->mode == RampMode::Climbing && passes++ < 200) {
+            ramp->exec(ramp);
+            highest = std::max(highest, RampDistance(ramp->work));
+        }
+        EXPECT_EQ(ramp->work->mode, RampMode::Waiting);
+        EXPECT_LT(highest, RampSides[side].rideLength);
+        EXPECT_GT(highest, 15.0f) << "it climbed a way first";
+        EXPECT_EQ(player_->work->subMode, kPinballAction);
+        // 1.5 slowed by 0.05 a pass until the distance is spent: it leaves as
+        // fast as it came, back down the table toward the drain (+z), a
+        // little across it.
+        EXPECT_NEAR(pw_.localSpeed.x, 1.5f, 0.06f);
+        const Vec3 dir = Facing().Direction(), want = Heading(back[side]).Direction();
+        EXPECT_NEAR(dir.x, want.x, 1e-3f);
+        EXPECT_NEAR(dir.z, want.z, 1e-3f);
+        EXPECT_GT(dir.z, 0.9f);
+        DestroyTask(ramp);
+        ResetCollisionLists();
+    }
+}
+
+TEST_F(JackorraRampTest, AFastBallReachesTheTopTiltsIsThrownAndArmsTheOtherKicker) {
+    const uint8_t top[2] = {131, 130};
+    const uint32_t armed[2] = {JackorraFlag::RightKickerArmed, JackorraFlag::LeftKickerArmed};
+    for (int side : {0, 1}) {
+        SCOPED_TRACE(side);
+        JackorraState.flags = 0;
+        Task* ramp = PlaceRamp(side);
+        RollOnto(ramp, side, 6.0f);
+        int passes = 0;
+        while (ramp->work->mode == RampMode::Climbing && passes++ < 200) ramp->exec(ramp);
+        EXPECT_EQ(ramp->work->mode, RampMode::Tilting);
+        EXPECT_EQ(JackorraState.tableCameraPreset, top[side]);
+        for (passes = 0; ramp->work->mode == RampMode::Tilting && passes < 200; ++passes) ramp->exec(ramp);
+        EXPECT_EQ(passes, 65) << "a quarter turn down at 256 a pass, held at it on the pass that goes past";
+        EXPECT_EQ(ramp->work->rotation.x, kFullTilt);
+        EXPECT_EQ(JackorraState.tableCameraPreset, top[side] & 0x7F) << "the ramp moves the camera itself";
+        ramp->exec(ramp);
+        EXPECT_EQ(ramp->work->rotation.x, kFullTilt + kTiltBack) << "it tilts back while it throws";
+        // The camera follows the ball along the throw, behind it.
+        const PathData* thrown = JackorraRides.rampPaths[side][1];
+        EXPECT_NEAR(thrown->totalLength, RampSides[side].throwLength, 0.05f);
+        EXPECT_EQ(thrown->pointCount, RampSides[side].throwPoints);
+        for (int pass = 0; pass < 9; ++pass) ramp->exec(ramp);
+        const float d = RampDistance(ramp->work) - kThrowStep;
+        const Vec3 onPath = PathPoint(thrown, d);
+        ExpectAt(Player(), {onPath.x, onPath.y - kThrowLowered, onPath.z});
+        ExpectAt(CameraRecordView().position, PathPoint(thrown, d - kThrowCameraBehind));
+        for (passes = 0; ramp->work->mode == RampMode::Throwing && passes < 400; ++passes) ramp->exec(ramp);
+        ASSERT_EQ(ramp->work->mode, RampMode::Falling);
+        EXPECT_EQ(player_->work->subMode, kPinballAction);
+        EXPECT_EQ(ramp->work->rotation.x, 0);
+        // Falling, the side camera watches from its own side at 64; back on
+        // the table the normal view returns and the other side's kicker stands.
+        ramp->exec(ramp);
+        const Vec3 ball = Player();
+        const float sideX = side == 0 ? -1.0f : 1.0f;
+        EXPECT_NEAR(CameraRecordView().position.x, ball.x + sideX * kSideCameraDistance, 1e-3f);
+        EXPECT_NEAR(CameraRecordView().position.z, ball.z, 1e-3f);
+        EXPECT_EQ(JackorraState.flags & armed[side], 0u);
+        player_->work->position.y = 5.0f;
+        ramp->exec(ramp);
+        EXPECT_EQ(ramp->work->mode, RampMode::Waiting);
+        EXPECT_EQ(JackorraState.tableCameraPreset, kTableViewPreset);
+        EXPECT_EQ(JackorraState.flags & (JackorraFlag::LeftKickerArmed | JackorraFlag::RightKickerArmed), armed[side]);
+        DestroyTask(ramp);
+        ResetCollisionLists();
+    }
+}
+
+TEST_F(JackorraRampTest, BothTargetsHitInSlotBonusZeroPayTheJackpotAndHoldItsViewSixtyFrames) {
+    Task* ramps[2] = {PlaceRamp(0), PlaceRamp(1)};
+    JackorraState.flags = SlotBonusBit(0);
+    auto hitTarget = [&](int side) {
+        Task* target = ramps[side]->firstChild;
+        ASSERT_NE(target, nullptr);
+        // The target stands only while its ramp watches the ball fall: up
+        // the ramp and thrown, the ball falls onto it.
+        RollOnto(ramps[side], side, 6.0f);
+        for (int pass = 0; pass < 600 && ramps[side]->work->mode != RampMode::Falling; ++pass)
+            ramps[side]->exec(ramps[side]);
+        ASSERT_EQ(ramps[side]->work->mode, RampMode::Falling);
+        for (int pass = 0; pass < 2; ++pass) {
+            player_->work->position = target->work->position;
+            Touch(ramps[side]);
+        }
+    };
+    hitTarget(0);
+    EXPECT_NE(JackorraState.flags & JackorraFlag::LeftRampTargetHit, 0u);
+    EXPECT_EQ(PaidRings(), kRampTargetRings);
+    hitTarget(1);
+    EXPECT_EQ(JackorraState.flags & (JackorraFlag::LeftRampTargetHit | JackorraFlag::RightRampTargetHit), 0u);
+    EXPECT_EQ(PaidRings(), kRampTargetRings + kRampJackpotRings);
+    EXPECT_EQ(JackorraState.tableCameraPreset, 135);
+    EXPECT_EQ(JackorraState.flags & JackorraFlag::CannonsLoaded, JackorraFlag::CannonsLoaded);
+    EXPECT_NE(ramps[1]->work->flags & kRampTargetCamera, 0);
+    Task* timer = nullptr;
+    for (Task* c = ramps[1]->firstChild; c != nullptr; c = c->next)
+        if (c->exec == RampJackpotTimerExec) timer = c;
+    ASSERT_NE(timer, nullptr);
+    const int left = timer->work->spareHalf;
+    EXPECT_GE(left, kRampJackpotFrames - 2);
+    EXPECT_LE(left, kRampJackpotFrames);
+    for (int frame = 1; frame < left; ++frame) timer->exec(timer);
+    EXPECT_EQ(JackorraState.tableCameraPreset, 135);
+    timer->exec(timer);
+    EXPECT_EQ(JackorraState.tableCameraPreset, kTableViewPreset);
+    EXPECT_NE(JackorraState.flags & JackorraFlag::LeftKickerArmed, 0u);
+    EXPECT_EQ(ramps[1]->work->flags & kRampTargetCamera, 0);
+}
+
+} // namespace
+
+#include "stages/jackorra/hall_signs.h"
+
+namespace {
+
+TEST_F(JackorraTableTest, ASlotLampRunsItsThirtyFramesAtItsStepAndStartsAgainFromNothing) {
+    CurrentAct = JackorraAct::Hall;
+    const struct {
+        float step;
+        int passesToLast; // passes until the frame reaches 29
+    } steps[] = {{0.5f, 58}, {1.0f, 29}, {2.0f, 15}};
+    for (int colour = 0; colour < kSlotLampColours; ++colour) {
+        for (const auto& s : steps) {
+            SCOPED_TRACE(testing::Message() << colour << " at " << s.step);
+            const TaskFunc mains[kSlotLampColours] = {SlotLampMain<0>, SlotLampMain<1>, SlotLampMain<2>, SlotLampMain<3>};
+            Task* lamp = Place(mains[colour], {0.0f, 0.0f, 30.0f}, 0, {0.0f, s.step, 0.0f});
+            ASSERT_EQ(lamp->exec, SlotLampExec);
+            int passes = 0;
+            while (SlotLampFrame(lamp->work) < 29.0f && passes < 100) {
+                lamp->exec(lamp);
+                ++passes;
+            }
+            EXPECT_EQ(passes, s.passesToLast);
+            lamp->exec(lamp);
+            EXPECT_EQ(SlotLampFrame(lamp->work), s.step) << "from the last frame it starts again at 0";
+            DestroyTask(lamp);
+            ResetCollisionLists();
+        }
+    }
+}
+
+TEST_F(JackorraTableTest, TheJetBlowsAlongItsParametersTurnedByItsYawAndItsSphereHurts) {
+    CurrentAct = JackorraAct::Hall;
+    for (Angle yaw : {0, 0x4000, 0x8000, 0xC000}) {
+        SCOPED_TRACE(yaw);
+        Task* jet = Place(ParticleJetMain, {0.0f, 0.0f, 30.0f}, yaw, {2.0f, 1.0f, 0.0f});
+        ASSERT_EQ(jet->exec, ParticleJetExec);
+        EXPECT_EQ(jet->display, nullptr);
+        // With no spread the particle leaves along the jet's own +x, 1 up.
+        const Vec3 v = ParticleJetVelocity(jet->work, {0.5f, 0.5f, 0.5f});
+        const Vec3 x = ObjectYaw(yaw).XDirection();
+        EXPECT_NEAR(v.x, 2.0f * x.x, 1e-4f);
+        EXPECT_NEAR(v.y, 1.0f, 1e-4f);
+        EXPECT_NEAR(v.z, 2.0f * x.z, 1e-4f);
+        const Vec3 wide = ParticleJetVelocity(jet->work, {1.0f, 0.0f, 1.0f});
+        EXPECT_NEAR(wide.x - v.x, 0.1f, 1e-4f);
+        EXPECT_NEAR(wide.y - v.y, -0.1f, 1e-4f);
+        ASSERT_NE(jet->work->collision, nullptr);
+        EXPECT_EQ(jet->work->collision->entries[0].damage, 0x2B);
+        EXPECT_EQ(jet->work->collision->entries[0].a, kJetRadius);
+        for (int pass = 0; pass < 10; ++pass) jet->exec(jet);
+        EXPECT_EQ(ParticleJetPasses(jet->work), 10);
+        DestroyTask(jet);
+        ResetCollisionLists();
+    }
+    Task* sphere = Place(HurtSphereMain, {0.0f, 0.0f, 30.0f}, 0, {-6.0f, 0.0f, 0.0f});
+    ASSERT_NE(sphere->work->collision, nullptr);
+    EXPECT_EQ(sphere->work->collision->entries[0].a, 6.0f) << "sized by parameter 1 whatever its sign";
+    EXPECT_EQ(sphere->work->collision->entries[0].damage, 0x2B);
+}
+
+} // namespace

@@ -41,6 +41,7 @@ KINDS = object_lists.kinds("jackorra")
 BUILT = object_lists.built("jackorra")
 
 STAGE_FILES = ("stages/jackorra/stage_data.cpp",)
+RIDE_FILES = ("stages/jackorra/rides.cpp",)
 # The floors (act, min x, min z, max x, max z, y), read from the game's rows.
 FLOORS = [tuple(row) for row in game_tables.rows("JackorraFloors", *STAGE_FILES)]
 ACTS = {"Hall": 0, "LowerArea": 1, "TableA": 2, "TableB": 3}
@@ -164,6 +165,15 @@ def machine_records():
     out.append(record("O MB", (x, y + 150.0, z), parameters=(1.0, 0.0, 0.0)))
     # A crystal spinning beside the road.
     out.append(record("O CRYSTAL", beside(280.0, 70.0)))
+    # The four slot lamps in a row across the road's far side, blinking at
+    # half a frame, a frame, and two frames a pass.
+    out += [record(name, beside(320.0 + 20.0 * i, 60.0), parameters=(0.0, step, 0.0))
+            for i, (name, step) in enumerate((("O SLB", 0.5), ("O SLG", 1.0), ("O SLR", 2.0), ("O SLY", 1.0)))]
+    # A particle jet blowing straight up off the road's side, a hurting
+    # sphere of 6 over it.
+    x, y, z = beside(400.0, 90.0)
+    out += [record("O FL", (x, y, z), parameters=(0.0, 2.0, 0.0)),
+            record("O DMGSPHERE", (x, y + 20.0, z), parameters=(6.0, 0.0, 0.0))]
     for k, name in enumerate(("O CCYL2", "O CCAP", "O CRECT2")):
         out.append(record(name, beside(470.0 + 30.0 * k, -110.0), parameters=SHAPE_SIZES))
     return out
@@ -343,10 +353,20 @@ def lamp_records():
 SLOT = record("Roll", (9.0, 60.0, -60.0))
 
 
+# The lift ramps stand where the game's ramp paths start (read from its
+# rows): the left one's foot by the left bumper, the right one's by the
+# second drop-target bank, both facing down the table.
+RAMP_PLACES = [tuple(row) for row in game_tables.rows("RampPlaces", *RIDE_FILES)]
+
+
+def ramp_records():
+    return [record(name, place) for name, place in zip(("JdaiL", "JdaiR"), RAMP_PLACES)]
+
+
 def act2_records():
     out = rings_at([(TABLE_A_ROLL_X, 0.0, z) for z in range(90, 170, 25)], 5.0) + swarm_records(*SWARMS_ELSEWHERE[2])
     out += flipper_records() + [TABLE_CAMERA] + kicker_records() + lane_records() + target_records()
-    return out + [SLOT] + lamp_records()
+    return out + [SLOT] + lamp_records() + ramp_records()
 
 
 # The second table's ball starts at (-430, -235, 100) on the deck at -240
@@ -403,6 +423,9 @@ def act3_records():
     # The four figures along the deck's right edge.
     out += [record(name, (-220.0, TABLE_B_DECK, 40.0 + 40.0 * i))
             for i, name in enumerate(("PianPach", "PianWalk", "PianFish", "PianSlee"))]
+    # The transfer paths (their four zones stand at their own places on the
+    # decks, wherever the object is) and the hand, by the ball's start.
+    out += [record("Path", (TABLE_B_ROLL_X, TABLE_B_DECK, 60.0)), record("CardDisp", (TABLE_B_ROLL_X, TABLE_B_DECK, 80.0))]
     return out + card_records() + sign_records()
 
 
