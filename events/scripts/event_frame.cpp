@@ -10,6 +10,9 @@
 #include "core/work.h"
 #include "events/event_calls.h"
 #include "events/event_camera.h"
+#include "events/event_runtime.h"
+#include "events/player_control.h"
+#include "platform/kv/texture_manager.h"
 #include "player/collision/collision_info.h"
 
 Task* EventTaskRef::get() const {
@@ -42,6 +45,22 @@ const char* FaceFor(const char* japanese, const char* english) {
 
 void SetFaceFor(Task* task, const char* japanese, const char* english) {
     if (const char* face = FaceFor(japanese, english)) EV_SetFaceAnim(task, face);
+}
+
+TexList* EightPictureEffectList() {
+    static TexListEntry pictures[8] = {{"eveffect0", 0, nullptr}, {"eveffect1", 0, nullptr}, {"eveffect2", 0, nullptr},
+                                       {"eveffect3", 0, nullptr}, {"eveffect4", 0, nullptr}, {"eveffect5", 0, nullptr},
+                                       {"eveffect6", 0, nullptr}, {"eveffect7", 0, nullptr}};
+    static TexList list = {pictures, 8};
+    return &list;
+}
+
+void WaitMoveEndWithin(Task* task, int32_t frames) {
+    for (int32_t i = 0; i < frames; ++i) {
+        const PlayerControlWork* c = task && task->work ? task->work->control : nullptr;
+        if (c == nullptr || c->autoMoveMode == 0) return;
+        EV_Wait(1);
+    }
 }
 
 void EventShotAt(uint8_t curve, int32_t frames, Vec3 target, Vec3 offset) {

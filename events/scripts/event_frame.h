@@ -13,9 +13,11 @@
 #include <new>
 
 #include "core/message/fonts.h"
+#include "events/event_calls.h"
 #include "platform/kv/math.h"
 
 struct Task;
+struct TexList;
 
 // A task the scene made and must free again. It reads null once its task
 // has ended or has been marked for deletion, so a clean-up that runs long
@@ -115,6 +117,23 @@ void SetFaceFor(Task* task, const char* japanese, const char* english);
 // found them.
 constexpr uint8_t kSceneCollisionBits = 0x30;
 void ClearBothSceneCollisionBits(Task* task);
+
+// One step of a recorded pad input: the buttons, the stick's angle (its
+// high byte is what the step keeps) and its strength out of 255.
+constexpr PadInputRecord PadStep(uint8_t buttons, uint16_t direction, uint8_t strength) {
+    return {buttons, static_cast<int8_t>(direction >> 8), strength};
+}
+
+// The program's eight-picture effect list the scenes' sprites play through
+// (a shot's flash, the glow under a landing plane). It loads from its own
+// textures' names: a scene that shows it names it in its pack table with no
+// pack name.
+TexList* EightPictureEffectList();
+
+// Waits for the task's walk under the scene to end, but no longer than
+// `frames`: a walker kept from its point (a wall, a slope it slides down)
+// never ends its walk, and the scene would wait for ever.
+void WaitMoveEndWithin(Task* task, int32_t frames);
 
 // The event camera `offset` from `target` over `frames` along `curve`
 // (0 frames: a cut), turned to look at it.

@@ -68,7 +68,7 @@ constexpr EventIndexRow kRows[] = {
     Zibex(0x012, EventStart::StoryStep, Level::VellgroveFirst, 1, 1, {-1, -1, -1}, {79, -1, -1}, 0, {6, -1}, {{497, 503}}, EventPlacing::PositionAndFacing, kDemo),
     Zibex(0x013, EventStart::StoryStep, Level::VellgroveFirst, 3, 2, {2, -1, -1}, {78, -1, -1}, 5, {35, 89}, {{505, 512}, {870, 870}}, EventPlacing::None),
     Zibex(0x014, EventStart::StoryStep, Level::VellgroveFirst, -1, 0, {-1, -1, -1}, {-1, -1, -1}, 0, {-1, -1}, {{513, 515}}, EventPlacing::PositionAndFacing),
-    Zibex(0x015, EventStart::StoryStep, Level::VellgroveFirst, 1, 1, {-1, -1, -1}, {-1, -1, -1}, 0, {35, -1}, {{516, 518}}, EventPlacing::Position),
+    Zibex(0x015, EventStart::StoryStep, Level::VellgroveFirst, 1, 1, {-1, -1, -1}, {-1, -1, -1}, 0, {35, -1}, {{516, 518}}, EventPlacing::PositionAndFacing),
     Zibex(0x016, EventStart::StoryStep, Level::Orlumbra, -1, 3, {-1, -1, -1}, {77, -1, -1}, 0, {35, 31}, {{519, 524}}, EventPlacing::PositionAndFacing),
     Zibex(0x017, EventStart::LevelExit, Level::Cindrel, 1, 2, {-1, -1, -1}, {78, -1, -1}, 4, {93, -1}, {{525, 528}}, EventPlacing::Position),
     Zibex(0x01A, EventStart::StoryStep, Level::SkarnholdOut, 2, 6, {43, 44, 144}, {80, -1, -1}, 5, {31, -1}, {{536, 547}}, EventPlacing::PositionAndFacing),

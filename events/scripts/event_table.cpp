@@ -37,10 +37,17 @@
 #include "events/scripts/zibex/ev0007.h"
 #include "events/scripts/zibex/ev0008.h"
 #include "events/scripts/zibex/ev0009.h"
+#include "events/scripts/zibex/ev000C.h"
+#include "events/scripts/zibex/ev000D.h"
 #include "events/scripts/zibex/ev0011.h"
 #include "events/scripts/zibex/ev0012.h"
+#include "events/scripts/zibex/ev0013.h"
+#include "events/scripts/zibex/ev0014.h"
+#include "events/scripts/zibex/ev0015.h"
+#include "events/scripts/zibex/ev0016.h"
 #include "events/scripts/zibex/ev0028.h"
 #include "events/scripts/zibex/ev002A.h"
+#include "events/scripts/zibex/ev002B.h"
 
 const EventHeader* EventTable[kEventCount];
 
@@ -51,8 +58,13 @@ namespace {
 // leave him are laid; Graxol's scenes in Orlumbra play their own.
 // Graxol's beam on the square plays its own: it ends the scene that sends
 // him on to the city's act 1, so no later walk starts where it leaves him.
-// Zibex's fall into Vellgrove, Ryn catching up with him, Brakklod's blow in Orlumbra and the talk in
-// Vellgrove after the fourth form play their own: no recorded walk of the story starts after either.
+// The villain flying off after the fourth form plays its own: the story's
+// next steps wait for Zibex where it leaves him; so does the aircraft's
+// take-off, after which the story goes straight on to the sky stage.
+// Zibex's fall into Vellgrove, Ryn catching up with him, heading for the
+// park, lost, carried off and lifted away, Brakklod's blow in Orlumbra and
+// the talk in Vellgrove after the fourth form play their own: no recorded
+// walk of the story starts after any of them.
 constexpr EventTableRow kZibexStoryEvents[] = {
     {EventId::ZibexOpening, &KitActorsEventHeader},
     {EventId::TorvysPlaneOverTheBeach, &StoryWalkEventHeader},
@@ -60,8 +72,14 @@ constexpr EventTableRow kZibexStoryEvents[] = {
     {EventId::GraxolArrivesInOrlumbra, &Ev0007Header},
     {EventId::GraxolSnatchesTheGem, &Ev0008Header},
     {EventId::GraxolsBeamInVellgrove, &Ev0009Header},
+    {EventId::VillainFliesOffAfterMurko4, &Ev000CHeader},
+    {EventId::TorvysAircraftTakesOffWithZibex, &Ev000DHeader},
     {EventId::ZibexFallsIntoVellgrove, &Ev0011Header},
     {EventId::RynCatchesUpWithZibex, &Ev0012Header},
+    {EventId::RynHeadsForLumifair, &Ev0013Header},
+    {EventId::ZibexHasLostRyn, &Ev0014Header},
+    {EventId::RynIsCarriedOff, &Ev0015Header},
+    {EventId::RynIsLiftedToSkarnhold, &Ev0016Header},
     {EventId::BrakklodBlocksTheWay, &Ev0028Header},
     {EventId::TorvyAndZibexTakeStock, &Ev002AHeader},
 };
@@ -149,10 +167,17 @@ constexpr EventTableRow kSceneModules[] = {
     {EventId::GraxolArrivesInOrlumbra, &Ev0007Header},
     {EventId::GraxolSnatchesTheGem, &Ev0008Header},
     {EventId::GraxolsBeamInVellgrove, &Ev0009Header},
+    {EventId::VillainFliesOffAfterMurko4, &Ev000CHeader},
+    {EventId::TorvysAircraftTakesOffWithZibex, &Ev000DHeader},
     {EventId::ZibexFallsIntoVellgrove, &Ev0011Header},
     {EventId::RynCatchesUpWithZibex, &Ev0012Header},
+    {EventId::RynHeadsForLumifair, &Ev0013Header},
+    {EventId::ZibexHasLostRyn, &Ev0014Header},
+    {EventId::RynIsCarriedOff, &Ev0015Header},
+    {EventId::RynIsLiftedToSkarnhold, &Ev0016Header},
     {EventId::BrakklodBlocksTheWay, &Ev0028Header},
     {EventId::TorvyAndZibexTakeStock, &Ev002AHeader},
+    {EventId::PoliceSurroundTheCreature, &Ev002BHeader},
     {EventId::ZibexFindsTorvyOnTheBeach, &Ev0031Header},
     {EventId::TorvyAndZibexSetOff, &Ev0032Header},
     {EventId::RynOpening, &Ev0060Header},
@@ -178,10 +203,16 @@ void RegisterSceneModuleBinding() {
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0007>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0008>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0009>);
+    RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv000C>);
+    RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv000D>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0011>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0012>);
+    RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0013>);
+    RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0015>);
+    RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0016>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0028>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv002A>);
+    RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv002B>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0031>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0032>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv00D0>);

@@ -160,9 +160,66 @@ float Reach(TaskWork* tw) {
     return kSliding[Which(tw) & 3].reach;
 }
 
+// The park entrance takes a command from event flag 2 every frame, which a
+// scene sets to hold it: 1 shuts it at once, 2 opens it fully at once, each
+// held 60 frames (a command that stays holds it for good); 3 starts it
+// opening when fully shut, closing when fully open. Anything else leaves
+// it to its own rules.
+constexpr uint8_t kCommandFlag = 2, kCommandHold = 60;
+enum DoorCommand : uint8_t { kNoCommand = 0, kShutNow = 1, kOpenNow = 2, kToggle = 3 };
+void SlidingHeldShut(Task* task);
+
+// True when the command took the door over this frame.
+bool ObeyCommand(Task* task) {
+    TaskWork* tw = task->work;
+    if (Which(tw) != kParkEntrance) return false;
+    switch (EventFlags[kCommandFlag]) {
+    case kShutNow:
+        Frame(tw) = 0.0f;
+        Hold(tw) = kCommandHold;
+        task->exec = SlidingHeldShut;
+        return true;
+    case kOpenNow:
+        Frame(tw) = kSlideLast;
+        Hold(tw) = kCommandHold;
+        task->exec = SlidingOpen;
+        return true;
+    case kToggle:
+        if (Frame(tw) <= 0.0f) {
+            task->exec = SlidingOpening;
+            return true;
+        }
+        if (Frame(tw) >= kSlideLast) {
+            task->exec = SlidingClosing;
+            return true;
+        }
+        return false;
+    default:
+        return false;
+    }
+}
+
+// A door the command shut stays shut for its hold, whoever comes near.
+void SlidingHeldShut(Task* task) {
+    if (KillIfOutOfRange(task)) return;
+    TaskWork* tw = task->work;
+    if (!ObeyCommand(task)) {
+        if (Hold(tw) > 0)
+            --Hold(tw);
+        else
+            task->exec = SlidingShut;
+    }
+    SlidingShapes(tw, Slide::Shut);
+    DrawSlidingDoor(task);
+}
+
 void SlidingShut(Task* task) {
     if (KillIfOutOfRange(task)) return;
     TaskWork* tw = task->work;
+    if (ObeyCommand(task) && task->exec != SlidingShut) {
+        task->exec(task);
+        return;
+    }
     if (PlayerWithin(tw, Reach(tw))) {
         PlaySound(kCityDoorSound, nullptr, 0, 0);
         task->exec = SlidingOpening;
@@ -174,6 +231,10 @@ void SlidingShut(Task* task) {
 void SlidingOpening(Task* task) {
     if (KillIfOutOfRange(task)) return;
     TaskWork* tw = task->work;
+    if (ObeyCommand(task) && task->exec != SlidingOpening) {
+        task->exec(task);
+        return;
+    }
     Frame(tw) += kSlideStep;
     if (Frame(tw) >= kSlideLast) {
         Frame(tw) = kSlideLast;
@@ -187,6 +248,10 @@ void SlidingOpening(Task* task) {
 void SlidingOpen(Task* task) {
     if (KillIfOutOfRange(task)) return;
     TaskWork* tw = task->work;
+    if (ObeyCommand(task) && task->exec != SlidingOpen) {
+        task->exec(task);
+        return;
+    }
     if (Hold(tw) > 0) {
         --Hold(tw);
     } else if (!PlayerWithin(tw, Reach(tw))) {
@@ -200,6 +265,10 @@ void SlidingOpen(Task* task) {
 void SlidingClosing(Task* task) {
     if (KillIfOutOfRange(task)) return;
     TaskWork* tw = task->work;
+    if (ObeyCommand(task) && task->exec != SlidingClosing) {
+        task->exec(task);
+        return;
+    }
     if (PlayerWithin(tw, Reach(tw))) {
         // Back open from where it is: no second sound.
         task->exec = SlidingOpening;
@@ -224,7 +293,12 @@ void StartSliding(Task* task, SlidingKind kind) {
     InitCollision(task, d.shapes, d.count, kDoorKind);
     task->display = DrawSlidingDoor;
     task->exec = SlidingShut;
-    if (kind == kParkEntrance && !IsLumifairDoorOpen()) task->exec = ObjLumifairDoorLocked;
+    if (kind == kParkEntrance) {
+        if (IsLumifairDoorOpen())
+            EventFlags[kCommandFlag] = kNoCommand;
+        else
+            task->exec = ObjLumifairDoorLocked;
+    }
     if (kind == kKart && !IsKartDoorOpen()) task->exec = ObjKartDoorLocked;
 }
 

@@ -17,6 +17,9 @@ SCENES = {
     0x012: [120, 400, 700],  # Ryn catches up: running up with the bird, face to face, the bird on her hand
     0x028: [130, 330, 700],  # Brakklod blocks the way: the walk up, the blow, his demand
     0x02A: [40, 200, 330],  # Torvy and Zibex take stock: out of the white, face to face, Torvy urging him on  # Graxol's beam on the square: the heroes and the pod, the white gem, the beam over it
+    # The police round the water creature: the perch over the officers' ring,
+    # the volley's flashes, the bullets at the boss's feet, Zibex on his ledge.
+    0x02B: [260, 710, 815, 1130],
     0x031: [100, 250, 420],  # Zibex finds Torvy on the beach: the puffs over him, Zibex beside him, from afar
     0x032: [150, 700, 1000],  # Torvy and Zibex in Vellgrove: coming up, the gem shown, Torvy walking off
     # Ryn's daydream: the street's people, Ryn and her bag stopping, the run
@@ -52,7 +55,7 @@ UNDRAWN = {0x007: {"actor1"}}
 
 # Frames the played run allows after the stage select for a scene longer
 # than the harness's default.
-SETTLE = {0x008: 3200, 0x061: 4000, 0x062: 4000, 0x080: 3600, 0x0D0: 3600, 0x0DC: 2800, 0x0E2: 3000}
+SETTLE = {0x008: 3200, 0x02B: 2600, 0x061: 4000, 0x062: 4000, 0x080: 3600, 0x0D0: 3600, 0x0DC: 2800, 0x0E2: 3000}
 
 # Frames before the end the late skip is pressed, for a scene whose last 30
 # frames are its window's fade and close (which read no button): 0x0D1 fades

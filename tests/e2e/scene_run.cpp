@@ -190,14 +190,21 @@ private:
             return;
         }
         const int32_t n = EventNumber(row_.event);
-        // A module the story does not play yet plays in its place.
-        if (const EventHeader* module = SceneModuleHeader(row_.event)) EventTable[n] = module;
+        // A module the story does not play yet plays in its place. A stage's
+        // opening scene gets it only as the run starts it: the level's own
+        // start passed its empty row by, marking it seen.
+        const EventHeader* module = SceneModuleHeader(row_.event);
+        if (module != nullptr && row_.start != EventStart::StageStart) EventTable[n] = module;
         if (row_.start == EventStart::LevelExit && ExitSceneStartedByTheAct(n)) return;
         if (!AtThePlace() || IsEventRunning() || ++placePolls_ < kSettlePolls) return;
         started_ = true;
         Starting(n);
         switch (row_.start) {
-        case EventStart::StageStart: TryStartStageEntryEvent(); break;
+        case EventStart::StageStart:
+            if (module != nullptr) EventTable[n] = module;
+            EventSeenFlags[n] = 0;
+            TryStartStageEntryEvent();
+            break;
         case EventStart::LevelExit: SetLevelChangeKind(LevelChange::Cleared); break;
         case EventStart::LevelTask:
             EV_LoadEvent(n);

@@ -148,6 +148,13 @@ protected:
         return true;
     }
 
+    // True while the running scene plays its scene (not its clean-up).
+    static bool ScenePlays() {
+        const EventThreadSlot* running = EventRuntime.running;
+        return running != nullptr && running->thread != nullptr &&
+               GetThreadValue(running->thread) == EventPhase::Scene;
+    }
+
     static int LiveTaskCount() {
         int n = 0;
         std::function<void(Task*)> count = [&](Task* t) {

@@ -193,3 +193,95 @@ TEST_F(CityDoorTest, TheStationDoorOpensOnceItsFlagIsRaisedInPlay) {
 }
 
 } // namespace
+
+namespace {
+
+constexpr uint16_t kParkEntrance = 27;
+constexpr int kCommandFlag = 2;
+
+class ParkEntranceCommandTest : public CityDoorTest {
+  protected:
+    void TearDown() override {
+        EventFlags[kCommandFlag] = 0;
+        CityDoorTest::TearDown();
+    }
+    // A usable park entrance with the player far away; opened fully first
+    // (by the command itself) when `open`.
+    Task* Door(bool open) {
+        Task* door = Spawn(kParkEntrance, {0, 0, 0}, {0, 0, 100});
+        if (door != nullptr && open) {
+            EventFlags[kCommandFlag] = 2;
+            Frame();
+            EventFlags[kCommandFlag] = 0;
+        }
+        return door;
+    }
+};
+
+// Event flag 2 commands the park entrance every frame: 1 shuts it and 2
+// opens it at once, 3 starts it toward the other end, 0 leaves it alone.
+TEST_F(ParkEntranceCommandTest, EachCommandFromShutAndFromOpen) {
+    struct Case {
+        bool open;
+        uint8_t command;
+        float after; // the frame after one pass
+    } const cases[] = {
+        {false, 1, 0.0f}, {false, 2, 7.0f}, {false, 3, 0.2f}, {false, 0, 0.0f}, {false, 9, 0.0f},
+        {true, 1, 0.0f},  {true, 2, 7.0f},  {true, 3, 6.8f},  {true, 0, 7.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.open ? "open" : "shut") << ", command " << int(c.command));
+        Task* door = Door(c.open);
+        ASSERT_NE(door, nullptr);
+        ASSERT_FLOAT_EQ(CityDoorFrame(door->work), c.open ? 7.0f : 0.0f);
+        EventFlags[kCommandFlag] = c.command;
+        Frame();
+        EXPECT_NEAR(CityDoorFrame(door->work), c.after, 1e-4f);
+        EventFlags[kCommandFlag] = 0;
+        DestroyAllTasks();
+        InitTaskSystem();
+        ResetCollisionLists();
+    }
+}
+
+// A shut command holds the door shut 60 frames against a player beside it;
+// then the door opens for him by its own rule.
+TEST_F(ParkEntranceCommandTest, AShutCommandHoldsSixtyFramesAgainstANearPlayer) {
+    Task* door = Door(false);
+    ASSERT_NE(door, nullptr);
+    EventFlags[kCommandFlag] = 1;
+    Frame();
+    EventFlags[kCommandFlag] = 0;
+    MovePlayer({0, 0, 10});
+    int shut = 0;
+    while (CityDoorFrame(door->work) == 0.0f && shut < 200) {
+        Frame();
+        ++shut;
+    }
+    // Its 60 held frames, then a frame each to fall back to its own rule, to
+    // see him and to start opening.
+    EXPECT_GE(shut, 60);
+    EXPECT_LE(shut, 64);
+}
+
+// A new usable door clears the command; a command that stays 2 keeps the
+// door open with nobody near, and once it is 0 the door shuts by its rule.
+TEST_F(ParkEntranceCommandTest, HeldOpenUntilTheCommandIsClearedThenShutsByItself) {
+    EventFlags[kCommandFlag] = 7;
+    Task* door = Door(false);
+    ASSERT_NE(door, nullptr);
+    EXPECT_EQ(EventFlags[kCommandFlag], 0) << "a usable door stores 0";
+    EventFlags[kCommandFlag] = 2;
+    for (int i = 0; i < 300; ++i) Frame();
+    EXPECT_FLOAT_EQ(CityDoorFrame(door->work), 7.0f);
+    EventFlags[kCommandFlag] = 0;
+    int frames = 0;
+    while (CityDoorFrame(door->work) > 0.0f && frames < 400) {
+        Frame();
+        ++frames;
+    }
+    EXPECT_FLOAT_EQ(CityDoorFrame(door->work), 0.0f);
+    EXPECT_GT(frames, 60 + 30) << "its hold, then 35 frames closing";
+}
+
+} // namespace

@@ -61,6 +61,9 @@ SQUARE_HALF = 160.0
 SQUARE_TILES = 4
 KERB_HEIGHT = 3.0
 LAND_HIGH_VIEW = 0x2000   # shown by the fight, hidden under its high camera
+# The ledge's corners (x, z) and height: Zibex turns up on it at (281, 50, 432).
+LEDGE = ((266.0, 418.0), (296.0, 446.0))
+LEDGE_HEIGHT = 50.0
 
 
 def square_pieces(suffix):
@@ -79,6 +82,12 @@ def square_pieces(suffix):
             tile = shapes.Patch([(x0, y, z0), (x0 + step, y, z0), (x0, y, z0 + step), (x0 + step, y, z0 + step)],
                                 cells, cells, (0, 1, 0), "square")
             pieces.append(shapes.Piece([tile], shapes.LAND_SOLID | shapes.LAND_DRAWABLE))
+    # The ledge behind the officers' line, 50 over the square, that Zibex
+    # jumps down from in the police's scene.
+    (lx0, lz0), (lx1, lz1) = LEDGE[0], LEDGE[1]
+    ledge = shapes.Patch([(lx0, LEDGE_HEIGHT, lz0), (lx1, LEDGE_HEIGHT, lz0), (lx0, LEDGE_HEIGHT, lz1),
+                          (lx1, LEDGE_HEIGHT, lz1)], 2, 2, (0, 1, 0), "ledge")
+    pieces.append(shapes.Piece([ledge], shapes.LAND_SOLID | shapes.LAND_DRAWABLE))
     low, high = -SQUARE_HALF, SQUARE_HALF
     top = y + KERB_HEIGHT
     n = int(2 * SQUARE_HALF / shapes.CELL)

@@ -288,6 +288,12 @@ EVENT_ACTOR_PACKS = {
     "VER1_WING": 12, "VER2_WING": 12, "VER3_WING": 12,
     # Ryn's daydream: her shopping bag, the robot figure and the three pictures
     "FPACK": 8, "EV_Z_MZBODY": 11, "ICM0060": 3,
+    # the officers round the first water fight's plaza and their bullets
+    "MP_10000_POLICE": TEXTURES_PER_PACK, "BULLET": TEXTURES_PER_PACK,
+    # the villain's flying fortress, far up over Orlumbra
+    "SK_LIGHT": TEXTURES_PER_PACK,
+    # Torvy's aircraft with Zibex riding on it
+    "EV_VT1_WITH_ZIBEX": TEXTURES_PER_PACK,
 }
 
 # The scenes' effect and prop packs, each picture numbered so that a list read
@@ -302,6 +308,9 @@ EVENT_EFFECT_PACKS = {
 # Single textures the scenes' lists load by name: the splash's three and the
 # wave's one, each numbered by its place in its list.
 EVENT_EFFECT_TEXTURES = {"620000": 0, "620001": 1, "620002": 2, "w_wave": 0}
+# The scenes' eight-picture effect list (a shot's flash, a landing's glow),
+# played in turn.
+EVENT_EFFECT_TEXTURES.update({"eveffect%d" % k: k for k in range(8)})
 
 
 # Field packs whose pictures are numbered: the letter puzzle's pack shows

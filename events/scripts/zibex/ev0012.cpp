@@ -102,17 +102,6 @@ void Face(Task* t, const char* letters) {
     if (letters) EV_SetFaceAnim(t, letters);
 }
 
-// Waits for the task's walk under the scene to end, but no longer than
-// `frames`: a walker kept from its point (a wall, a slope it slides down)
-// never ends its walk, and the scene would wait for ever.
-void RunEndsWithin(Task* t, int32_t frames) {
-    for (int32_t i = 0; i < frames; ++i) {
-        const PlayerControlWork* c = t && t->work ? t->work->control : nullptr;
-        if (c == nullptr || c->autoMoveMode == 0) return;
-        EV_Wait(1);
-    }
-}
-
 // The bird beside Ryn at `offset`, facing as she does (her heading from her
 // stored yaw), its z rotation `roll` more than hers.
 void BirdBesideRyn(Vec3 offset, int32_t roll) {
@@ -178,7 +167,7 @@ void SheRunsUp() {
     EV_MsgClose();
     EV_CameraMoveA(EventCurve::Cosine, 120, side.x - 38.0f, side.y, side.z - 4.0f);
     EV_CameraMoveB(EventCurve::Cosine, 120, 0, 0xC000, 0x300);
-    RunEndsWithin(Ryn(), kRynRunFrames);
+    WaitMoveEndWithin(Ryn(), kRynRunFrames);
     Zib(ZibexEvMotion(kZG), 0.5f, kLoop, 8);
     FreshRyn(RynAction(kRynWaves), 0.7f, kOnce, 1);
     EV_Wait(1);
@@ -307,6 +296,9 @@ void Ev0012Main(int32_t mode) {
 }
 
 const EventHeader Ev0012Header = {Ev0012Main, Packs};
+
+const Action* Ev0012BirdAction(int model) { return model == 0 || model == 1 ? BirdActions[model] : nullptr; }
+TexList* Ev0012BirdTexlist(int model) { return model == 0 || model == 1 ? BirdTexlists[model] : nullptr; }
 
 void BindEv0012() {
     static TexList firstWing, secondWing;

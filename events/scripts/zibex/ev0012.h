@@ -7,7 +7,9 @@
 
 #include "events/scripts/event_frame.h"
 
+struct Action;
 struct EventHeader;
+struct TexList;
 
 // Where the scene leaves Zibex, played or skipped: where the played scene
 // ends, as play goes on there.
@@ -25,3 +27,7 @@ extern const EventHeader Ev0012Header;
 void Ev0012Main(int32_t mode);
 // Binds the scene's packs, actions and the bird's models.
 void BindEv0012();
+// The bird's action of its first (0) or second (1) model, and the list its
+// pack loads into: the scenes after this one fly the same bird.
+const Action* Ev0012BirdAction(int model);
+TexList* Ev0012BirdTexlist(int model);
