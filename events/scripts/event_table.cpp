@@ -28,8 +28,10 @@
 #include "events/scripts/brakklod/ev0082.h"
 #include "events/scripts/brakklod/ev0083.h"
 #include "events/scripts/stand_in_scenes.h"
+#include "events/scripts/torvy/ev0030.h"
 #include "events/scripts/torvy/ev0031.h"
 #include "events/scripts/torvy/ev0032.h"
+#include "events/scripts/torvy/ev0033.h"
 #include "events/scripts/zibex/ev0001.h"
 #include "events/scripts/zibex/ev0002.h"
 #include "events/scripts/zibex/ev0003.h"
@@ -84,10 +86,13 @@ constexpr EventTableRow kZibexStoryEvents[] = {
     {EventId::TorvyAndZibexTakeStock, &Ev002AHeader},
 };
 
-// Torvy's story: Zibex finding him on the beach and their talk in Vellgrove.
+// Torvy's story: his plane coming down, Zibex finding him on the beach,
+// their talk in Vellgrove and Graxol's demand in Orlumbra.
 constexpr EventTableRow kTorvyStoryEvents[] = {
+    {EventId::TorvysPlaneComesDown, &Ev0030Header},
     {EventId::ZibexFindsTorvyOnTheBeach, &Ev0031Header},
     {EventId::TorvyAndZibexSetOff, &Ev0032Header},
+    {EventId::TorvyVillainDemandsTheGem, &Ev0033Header},
 };
 
 // Gub's story: the frog takes his lucky charm; he calls for it in Vellgrove
@@ -178,8 +183,10 @@ constexpr EventTableRow kSceneModules[] = {
     {EventId::BrakklodBlocksTheWay, &Ev0028Header},
     {EventId::TorvyAndZibexTakeStock, &Ev002AHeader},
     {EventId::PoliceSurroundTheCreature, &Ev002BHeader},
+    {EventId::TorvysPlaneComesDown, &Ev0030Header},
     {EventId::ZibexFindsTorvyOnTheBeach, &Ev0031Header},
     {EventId::TorvyAndZibexSetOff, &Ev0032Header},
+    {EventId::TorvyVillainDemandsTheGem, &Ev0033Header},
     {EventId::RynOpening, &Ev0060Header},
     {EventId::RynProtectsTheBird, &Ev0061Header},
     {EventId::RynFindsZibex, &Ev0062Header},
@@ -213,8 +220,10 @@ void RegisterSceneModuleBinding() {
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0028>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv002A>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv002B>);
+    RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0030>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0031>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0032>);
+    RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0033>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv00D0>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv00D2>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv00D3>);

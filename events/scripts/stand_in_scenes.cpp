@@ -199,7 +199,7 @@ namespace {
 const char* const kKitActorsPacks[] = {
     "EV_GRAXMOBLE0", "EV_MURKO0_MANJU", "EV_MURKO1", "MURKO2",       "SHAPE_FROG",   "EV_GRAXOL_BODY",
     "EV_GRAXMOBLE1", "EV_GRAXMOBLE2",   "gxm1jet",   "gxm1jetb",     "EV_Q701_BODY", "EV_Q701_FUN",
-    "EV_Q703_BODY",  "EV_Q704_BODY",    "EV_Q705_BODY", "RYN_GRAXROBO", "M_TR_P",      "M_HEAD_1",
+    "EV_Q703_BODY",  "EV_Q704_BODY",    "EV_Q705_BODY", "RYN_GRAXROBO", "M_VT_P",      "M_HEAD_1",
 };
 TexPackTableEntry KitActorsPacks[std::size(kKitActorsPacks) + 1];
 

@@ -33,7 +33,7 @@ FRAMES = 1300
 SHOTS = [1000, 1020, 1040]
 PACKS = ["EV_GRAXMOBLE0", "EV_MURKO0_MANJU", "EV_MURKO1", "MURKO2", "SHAPE_FROG", "EV_GRAXOL_BODY", "EV_GRAXMOBLE1",
          "EV_GRAXMOBLE2", "gxm1jet", "gxm1jetb", "EV_Q701_BODY", "EV_Q701_FUN", "EV_Q703_BODY", "EV_Q704_BODY",
-         "EV_Q705_BODY", "RYN_GRAXROBO", "M_TR_P", "M_HEAD_1"]
+         "EV_Q705_BODY", "RYN_GRAXROBO", "M_VT_P", "M_HEAD_1"]
 # The stand-ins' colours (events/objects/actors/actor_stand_ins.cpp). The
 # robots, Q-701 and the frog draw with their material colour replaced by
 # white and keep their prelit colours; the pursuer adds 0.8 of full light to

@@ -20,8 +20,10 @@ SCENES = {
     # The police round the water creature: the perch over the officers' ring,
     # the volley's flashes, the bullets at the boss's feet, Zibex on his ledge.
     0x02B: [260, 710, 815, 1130],
+    0x030: [300, 700, 1000],  # Torvy's plane comes down: in the clouds, shaking in puffs, down over the city
     0x031: [100, 250, 420],  # Zibex finds Torvy on the beach: the puffs over him, Zibex beside him, from afar
     0x032: [150, 700, 1000],  # Torvy and Zibex in Vellgrove: coming up, the gem shown, Torvy walking off
+    0x033: [150, 600, 1680],  # Graxol in Orlumbra with Torvy: the pod over the two, Graxol close, the jet pod diving
     # Ryn's daydream: the street's people, Ryn and her bag stopping, the run
     # over the rooftops with the robot after them, the bag again, the darkening
     0x060: [310, 560, 1150, 1500, 1800],
@@ -47,15 +49,15 @@ SCENES = {
 # where the scene's last recorded input took him, skipped where the scene last
 # put him, and the story step after it changes the level. Their played and
 # skipped runs must still leave every other part of the state alike.
-PLAYER_LEFT_WHERE_IT_ENDS = {0x001, 0x002, 0x009, 0x060, 0x0D0, 0x0DA, 0x0DC, 0x0E0, 0x0E2}
+PLAYER_LEFT_WHERE_IT_ENDS = {0x001, 0x002, 0x009, 0x033, 0x060, 0x0D0, 0x0DA, 0x0DC, 0x0E0, 0x0E2}
 
 # What a scene makes that never draws, by design: 0x007's look target, an
 # actor the heads and the camera follow.
-UNDRAWN = {0x007: {"actor1"}}
+UNDRAWN = {0x007: {"actor1"}, 0x033: {"actor1"}}
 
 # Frames the played run allows after the stage select for a scene longer
 # than the harness's default.
-SETTLE = {0x008: 3200, 0x02B: 2600, 0x061: 4000, 0x062: 4000, 0x080: 3600, 0x0D0: 3600, 0x0DC: 2800, 0x0E2: 3000}
+SETTLE = {0x008: 3200, 0x02B: 2600, 0x033: 2600, 0x061: 4000, 0x062: 4000, 0x080: 3600, 0x0D0: 3600, 0x0DC: 2800, 0x0E2: 3000}
 
 # Frames before the end the late skip is pressed, for a scene whose last 30
 # frames are its window's fade and close (which read no button): 0x0D1 fades

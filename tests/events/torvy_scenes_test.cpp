@@ -1,5 +1,6 @@
 // Torvy's scenes played through and skipped: where they leave him, what
 // they free and what their lines show in each language.
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -8,8 +9,15 @@
 #include "events/scripts/event_index.h"
 #include "core/draw/sprites.h"
 #include "events/objects/effects/light_effects.h"
+#include "events/objects/effects/movers.h"
+#include "events/player_control.h"
+#include "events/scripts/torvy/ev0030.h"
+#include "events/objects/actors/graxol_pod.h"
+#include "events/objects/actors/hover_pod.h"
 #include "events/scripts/torvy/ev0031.h"
 #include "events/scripts/torvy/ev0032.h"
+#include "events/scripts/torvy/ev0033.h"
+#include "platform/sound/music.h"
 #include "objects/effects/sprite_spawners.h"
 #include "objects/object_system.h"
 
@@ -85,6 +93,97 @@ TEST_F(TorvySceneTest, TheBeachSceneFreesWhatItMadePlayedOrSkipped) {
         EXPECT_EQ(Ev0031.scatter.get(), nullptr);
         EXPECT_EQ(Ev0031.puffs.get(), nullptr);
         EXPECT_EQ(Ev0031.fade.get(), nullptr);
+        EXPECT_EQ(LiveTaskCount(), baseline);
+        EXPECT_TRUE(IsControlEnabled());
+    }
+}
+
+// The crash never moves Torvy: played or skipped in any of its flights it
+// frees the plane, the puffs, the sky picture and the fade, and gives the
+// pad back with Torvy where he stood.
+TEST_F(TorvySceneTest, TheCrashFreesWhatItMadeAndLeavesTorvyWhereHeStood) {
+    const Vec3 stood = torvy->work->position;
+    const int32_t facing = torvy->work->rotation.y;
+    const int length = Play(EventId::TorvysPlaneComesDown, &Ev0030Header, 0);
+    ASSERT_LT(length, 6000);
+    ASSERT_GT(length, 1300) << "the flight is some 23 seconds";
+    // Across the sky, in the clouds, diving over the city and in the fade.
+    for (int from : {0, 61, 400, length / 2, length - 30}) {
+        SCOPED_TRACE(from);
+        if (from) ASSERT_GT(PlaySkipped(EventId::TorvysPlaneComesDown, &Ev0030Header, from, length), 0);
+        EXPECT_EQ(Ev0030.plane.get(), nullptr);
+        EXPECT_EQ(Ev0030.puffs.get(), nullptr);
+        EXPECT_EQ(Ev0030.sky.get(), nullptr);
+        EXPECT_EQ(Ev0030.fade.get(), nullptr);
+        EXPECT_EQ(HeadActorTask, nullptr);
+        for (Task* mover : MoverSlots) EXPECT_EQ(mover, nullptr);
+        EXPECT_EQ(LiveTaskCount(), baseline);
+        EXPECT_TRUE(IsControlEnabled());
+        EXPECT_FLOAT_EQ(torvy->work->position.x, stood.x);
+        EXPECT_FLOAT_EQ(torvy->work->position.z, stood.z);
+        EXPECT_EQ(torvy->work->rotation.y, facing);
+        torvy->work->position = stood;
+    }
+}
+
+// The plane's flights: A from where it veers off, up some 139 and down to
+// 23 over it, 123 toward -x; B and C between their ends, C over 330 at
+// its top.
+TEST(TorvyScenes, ThePlanesFlightsRunBetweenTheirEnds) {
+    ASSERT_EQ(Ev0030PathA.count, 100);
+    ASSERT_EQ(Ev0030PathB.count, 200);
+    ASSERT_EQ(Ev0030PathC.count, 105);
+    float topA = 0.0f, topC = 0.0f;
+    for (int i = 0; i < Ev0030PathA.count; ++i) topA = std::max(topA, Ev0030PathA.points[i].y);
+    for (int i = 0; i < Ev0030PathC.count; ++i) topC = std::max(topC, Ev0030PathC.points[i].y);
+    EXPECT_NEAR(topA, 139.0f, 1.0f);
+    EXPECT_NEAR(topC, 330.0f, 2.0f);
+    const ActorPathPoint& a0 = Ev0030PathA.points[0];
+    const ActorPathPoint& a1 = Ev0030PathA.points[99];
+    EXPECT_FLOAT_EQ(a0.x, 0.0f);
+    EXPECT_FLOAT_EQ(a0.y, 0.0f);
+    EXPECT_NEAR(a1.x, -123.0f, 0.01f);
+    EXPECT_NEAR(a1.y, 23.0f, 0.01f);
+    const ActorPathPoint& b0 = Ev0030PathB.points[0];
+    const ActorPathPoint& b1 = Ev0030PathB.points[199];
+    EXPECT_NEAR(b0.x, 608.7f, 0.01f);
+    EXPECT_NEAR(b0.y, 465.6f, 0.01f);
+    EXPECT_NEAR(b1.y, 116.4f, 0.01f);
+    EXPECT_NEAR(b1.z, 1041.1f, 0.01f);
+    const ActorPathPoint& c1 = Ev0030PathC.points[104];
+    EXPECT_NEAR(c1.x, -265.8f, 0.01f);
+    EXPECT_NEAR(c1.y, 180.8f, 0.01f);
+    EXPECT_NEAR(c1.z, 1617.2f, 0.01f);
+}
+
+// Graxol's demand leaves Torvy where the scene last put him, for the fight
+// that follows: played or skipped it removes Zibex, frees the look target
+// and both pods, and stops the music.
+TEST_F(TorvySceneTest, GraxolsDemandFreesBothPodsAndStopsTheMusicPlayedOrSkipped) {
+    bool jetPodMade = false, musicOn = false;
+    StartScript(EventNumber(EventId::TorvyVillainDemandsTheGem), &Ev0033Header);
+    int length = 0;
+    while (EV_IsThreadActive() && length < 6000) {
+        ++length;
+        Pass();
+        jetPodMade = jetPodMade || GraxolPodTask != nullptr;
+        musicOn = musicOn || CurrentTrack == 33;
+    }
+    Passes(12);
+    ASSERT_LT(length, 6000);
+    EXPECT_GT(length, 1700);
+    EXPECT_TRUE(jetPodMade);
+    EXPECT_TRUE(musicOn);
+    // Before the pods fly, while the hover pod flies off and in the dive.
+    for (int from : {0, 61, 1300, length - 30}) {
+        SCOPED_TRACE(from);
+        if (from) ASSERT_GT(PlaySkipped(EventId::TorvyVillainDemandsTheGem, &Ev0033Header, from, length), 0);
+        EXPECT_EQ(EV_GetPlayer(kEv0033ZibexSlot), nullptr);
+        EXPECT_EQ(Ev0033.lookTarget.get(), nullptr);
+        EXPECT_EQ(HoverPodTask, nullptr);
+        EXPECT_EQ(GraxolPodTask, nullptr);
+        EXPECT_EQ(CurrentTrack, -1) << "the music stopped";
+        for (Task* mover : MoverSlots) EXPECT_EQ(mover, nullptr);
         EXPECT_EQ(LiveTaskCount(), baseline);
         EXPECT_TRUE(IsControlEnabled());
     }

@@ -280,6 +280,8 @@ EVENT_ACTOR_PACKS = {
     "EV_Q701_BODY": TEXTURES_PER_PACK, "EV_Q701_FUN": TEXTURES_PER_PACK,
     "EV_Q703_BODY": 32, "EV_Q704_BODY": 32, "EV_Q705_BODY": 32,
     "RYN_GRAXROBO": TEXTURES_PER_PACK, "M_TR_P": TEXTURES_PER_PACK, "M_HEAD_1": TEXTURES_PER_PACK,
+    # Torvy in his plane: the plane and his body (27 pictures), his head from "M_HEAD_1"
+    "M_VT_P": 27,
     # the plane going down over the beach and its pilot, one list for both
     "EV_VORTALK_SMOKE": TEXTURES_PER_PACK,
     # the opening's patrol car and helicopter, and its one full-screen picture

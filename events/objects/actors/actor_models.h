@@ -62,7 +62,7 @@ struct EventActorModels {
     ObjectNode* car;           // its third material shows texture 12 while it drives
     TexList* carTexlist;
     const HeadActorRow* headRows;
-    TexList* headBodyTexlist;  // "M_TR_P"
+    TexList* headBodyTexlist;  // "M_VT_P"
     TexList* headTexlist;      // "M_HEAD_1"
     // The villain's hover pod: motions GraxolPodAction01-19 by number, the
     // seams of its nodes, its pack "EV_GRAXMOBLE0", and the flare and spark

@@ -108,12 +108,12 @@ void BindFigures(EventActorModels& m) {
     m.car = stand_in::Node(stand_in::Box({{0, 4, 0}, {6, 4, 12}}, kCarColour, 3));
     m.carTexlist = stand_in::NoTextures();
     ObjectNode* figure = stand_in::Stack(kCarrierNodes, {1.5f, 0.6f, 1.0f}, kHeadActorColour);
-    Action* idle = stand_in::Swinging(figure, kCarrierNodes, 60, kSwing / 4);
-    Action* talk = stand_in::Swinging(figure, kCarrierNodes, 30, kSwing / 2);
+    Action* idle = stand_in::Swinging(figure, kCarrierNodes, 44, kSwing / 4);
+    Action* talk = stand_in::Swinging(figure, kCarrierNodes, 44, kSwing / 2);
     m.headRows = s.headRows.emplace_back(std::array<HeadActorRow, kHeadActorRowCount>{
         HeadActorRow{idle, nullptr, nullptr, 0}, HeadActorRow{talk, nullptr, nullptr, 2},
         HeadActorRow{idle, nullptr, nullptr, 2}, HeadActorRow{talk, nullptr, nullptr, 3}}).data();
-    m.headBodyTexlist = ProgramTexlist("M_TR_P");
+    m.headBodyTexlist = ProgramTexlist("M_VT_P");
     m.headTexlist = ProgramTexlist("M_HEAD_1");
 }
 
