@@ -21,6 +21,7 @@
 #include "core/ids.h"
 #include "core/input/game_input.h"
 #include "core/math/game_math.h"
+#include "core/story_flags.h"
 #include "core/task.h"
 #include "frontend/hud/counters.h"
 #include "frontend/hud/hud.h"
@@ -348,7 +349,7 @@ void WaterStep(Task* task) {
     if (drag && FishingState.hookedFish != nullptr && FishingState.hookedFish->motionWork != nullptr) {
         v = FishWork::Velocity(FishingState.hookedFish->motionWork);
         if (!(Pad0Held() & (kReelRod | kReelFast))) StopReelSound(tw);
-        const float limit = (GetEventFlag(465) ? 400.0f : 300.0f);
+        const float limit = (GetEventFlag(StoryFlag::PowerRod) ? 400.0f : 300.0f);
         if (FishingState.lineLength >= limit) FishingState.flags |= FishingFlag::Lost;
     } else if (FishingState.flags & FishingFlag::Twitch) {
         TwitchStep(task);
