@@ -75,6 +75,7 @@ int EntryOf(const EventIndexRow& row) {
 int CharacterChoiceOf(const EventIndexRow& row) {
     const int character = row.story == EventStory::Torvy ? Character::Torvy
                           : row.story == EventStory::Gub ? Character::Gub
+                          : row.story == EventStory::Ryn ? Character::Ryn
                                                           : Character::Zibex;
     for (int i = 0; i < kStageSelectCharacterCount; ++i) {
         if (StageSelectCharacters[i] == character) return i;
