@@ -161,38 +161,16 @@ void FillEventTable() {
     }
 }
 
-// The scene modules written so far. The story's rows above still play the
-// stand-in at a module's number until the story's recorded walk from where
-// the module leaves the player is laid; the scene harness plays them here.
+// The scene modules written whose story rows still play a stand-in (or,
+// for the police round the water creature, nothing) until the story's
+// recorded walk from where the module leaves the player is laid; the scene
+// harness plays them here. A module the story plays is its story row.
 constexpr EventTableRow kSceneModules[] = {
     {EventId::ZibexOpening, &Ev0001Header},
     {EventId::GraxolAfterFirstMurkoFight, &Ev0002Header},
     {EventId::TorvysPlaneOverTheBeach, &Ev0003Header},
     {EventId::ZibexAndTorvyAfterTidemarl, &Ev0006Header},
-    {EventId::GraxolArrivesInOrlumbra, &Ev0007Header},
-    {EventId::GraxolSnatchesTheGem, &Ev0008Header},
-    {EventId::GraxolsBeamInVellgrove, &Ev0009Header},
-    {EventId::VillainFliesOffAfterMurko4, &Ev000CHeader},
-    {EventId::TorvysAircraftTakesOffWithZibex, &Ev000DHeader},
-    {EventId::ZibexFallsIntoVellgrove, &Ev0011Header},
-    {EventId::RynCatchesUpWithZibex, &Ev0012Header},
-    {EventId::RynHeadsForLumifair, &Ev0013Header},
-    {EventId::ZibexHasLostRyn, &Ev0014Header},
-    {EventId::RynIsCarriedOff, &Ev0015Header},
-    {EventId::RynIsLiftedToSkarnhold, &Ev0016Header},
-    {EventId::BrakklodBlocksTheWay, &Ev0028Header},
-    {EventId::TorvyAndZibexTakeStock, &Ev002AHeader},
     {EventId::PoliceSurroundTheCreature, &Ev002BHeader},
-    {EventId::TorvysPlaneComesDown, &Ev0030Header},
-    {EventId::ZibexFindsTorvyOnTheBeach, &Ev0031Header},
-    {EventId::TorvyAndZibexSetOff, &Ev0032Header},
-    {EventId::TorvyVillainDemandsTheGem, &Ev0033Header},
-    {EventId::RynOpening, &Ev0060Header},
-    {EventId::RynProtectsTheBird, &Ev0061Header},
-    {EventId::RynFindsZibex, &Ev0062Header},
-    {EventId::BrakklodOpening, &Ev0080Header},
-    {EventId::BrakklodResolves, &Ev0082Header},
-    {EventId::BrakklodLightAfterJackorra, &Ev0083Header},
 };
 
 const EventHeader* SceneModuleHeader(EventId event) {
