@@ -27,6 +27,9 @@
 #include "events/scripts/brakklod/ev0080.h"
 #include "events/scripts/brakklod/ev0082.h"
 #include "events/scripts/brakklod/ev0083.h"
+#include "events/scripts/brakklod/ev0084.h"
+#include "events/scripts/brakklod/ev0085.h"
+#include "events/scripts/brakklod/ev0086.h"
 #include "events/scripts/stand_in_scenes.h"
 #include "events/scripts/torvy/ev0030.h"
 #include "events/scripts/torvy/ev0031.h"
@@ -132,11 +135,15 @@ constexpr EventTableRow kRynStoryEvents[] = {
 };
 
 // Brakklod's story: the great gem breaking at its shrine, his resolve in
-// Vellgrove, the light after Jackorra.
+// Vellgrove, the light after Jackorra, coming to in the past, Ossra
+// pleading with her father there and back in Vellgrove.
 constexpr EventTableRow kBrakklodStoryEvents[] = {
     {EventId::BrakklodOpening, &Ev0080Header},
     {EventId::BrakklodResolves, &Ev0082Header},
     {EventId::BrakklodLightAfterJackorra, &Ev0083Header},
+    {EventId::BrakklodInThePast, &Ev0084Header},
+    {EventId::OssraPleadsWithHerFather, &Ev0085Header},
+    {EventId::BrakklodBackInVellgrove, &Ev0086Header},
 };
 
 // The program's own scenes, which the data kit's story steps start.
@@ -221,4 +228,7 @@ void RegisterSceneModuleBinding() {
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0080>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0082>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0083>);
+    RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0084>);
+    RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0085>);
+    RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0086>);
 }

@@ -43,6 +43,9 @@ SCENES = {
     0x080: [200, 900, 1900],  # the great gem's shrine: the island afar, the creature rising, Brakklod thrown down
     0x082: [60, 250, 450],  # Brakklod in Vellgrove: arriving, resolving, looking the row over
     0x083: [40, 140, 250],  # the light after Jackorra: rising before him, close on it, the white
+    0x084: [150, 350, 600],  # Brakklod in the past: lying out of the white, looking round, the last line
+    0x085: [100, 400, 900],  # Ossra and her father: the zoom out on her, the father, her last plea
+    0x086: [100, 250, 450],  # Brakklod back in Vellgrove: out of the white, looking about, wondering
 }
 
 # Scenes whose clean-up does not place the player: played to the end he stands

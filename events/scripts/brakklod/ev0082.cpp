@@ -9,6 +9,7 @@
 #include "core/work.h"
 #include "events/event_api.h"
 #include "events/event_tables.h"
+#include "events/scripts/brakklod/brakklod_scene_kit.h"
 #include "platform/kv/texture_manager.h"
 #include "platform/sound/music.h"
 
@@ -63,10 +64,7 @@ void PlaceHim() {
 }
 
 void Arrival() {
-    EV_StopPlayer(0);
-    EV_CameraOn();
-    EV_DisableControl();
-    EV_SetRunning();
+    OpenSlotsFirst(0);
     SetMusic(kMusic);
     PlaceHim();
     EV_CameraMoveB(EventCurve::Cosine, 0, 0x0900, 0x9300, 0);
@@ -129,8 +127,7 @@ void SetsOff() {
 void CleanUp() {
     PlaceHim();
     EV_StopPlayer(0);
-    EV_CameraOff();
-    EV_EnableControl();
+    HandBackControl();
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "events/event_api.h"
 #include "events/event_sound.h"
 #include "events/event_tables.h"
+#include "events/scripts/brakklod/brakklod_scene_kit.h"
 #include "platform/kv/texture_manager.h"
 #include "platform/sound/music.h"
 
@@ -77,14 +78,9 @@ void CutBeside(Vec3 d, int32_t turn) {
 }
 
 void Opening() {
-    InitEventSoundSlots(1);
-    EV_StopPlayer(0);
-    EV_CameraOn();
-    EV_DisableControl();
-    EV_SetRunning();
+    OpenSlotsFirst(1);
     SetMusic(kMusic);
-    EV_SetPosition(Brakklod(), kEv0083AtX, kEv0083AtY, kEv0083AtZ);
-    EV_SetAngle(Brakklod(), 0, kEv0083Heading, 0);
+    PlaceBrakklod({kEv0083AtX, kEv0083AtY, kEv0083AtZ}, kEv0083Heading);
     EV_Wait(1);
 }
 
@@ -126,8 +122,7 @@ void CleanUp() {
     FreeEventSoundSlots();
     EV_ClearPathQueue(Ev0083.light);
     FreeTaskRef(Ev0083.light);
-    EV_CameraOff();
-    EV_EnableControl();
+    HandBackControl();
 }
 
 TexPackTableEntry Packs[1] = {{nullptr, nullptr}};
