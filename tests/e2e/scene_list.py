@@ -50,9 +50,10 @@ SCENES = {
 
 # Scenes whose clean-up does not place the player: played to the end he stands
 # where the scene's last recorded input took him, skipped where the scene last
-# put him, and the story step after it changes the level. Their played and
+# put him, and the story step after it changes the level. The light after
+# Jackorra is the stage's exit scene: the level change goes on after it. Their played and
 # skipped runs must still leave every other part of the state alike.
-PLAYER_LEFT_WHERE_IT_ENDS = {0x001, 0x002, 0x009, 0x033, 0x060, 0x0D0, 0x0DA, 0x0DC, 0x0E0, 0x0E2}
+PLAYER_LEFT_WHERE_IT_ENDS = {0x001, 0x002, 0x009, 0x033, 0x060, 0x083, 0x0D0, 0x0DA, 0x0DC, 0x0E0, 0x0E2}
 
 # What a scene makes that never draws, by design: 0x007's look target, an
 # actor the heads and the camera follow.
