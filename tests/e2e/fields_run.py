@@ -41,10 +41,11 @@ frames; the action button then opens the hint box of the person standing
 beside him (its window covers the bottom of the frame where it did not
 before), the page button (Z) closes it, and "up" held along the village's walk
 takes him into the scene change at its end, back into the act at its
-entrance 0, within 300 of the point his visit waits for, and the scene
-sends him on to Vellgrove act 1 at entrance 1. Passes when the trace shows
-"O PEOPLE" spawned, the visit from its first step to its end and that
-stage line.
+entrance 0, within 300 of the point his visit waits for, where Ossra's plea
+with her father plays and is skipped at its 60th waited frame, and the
+story sends him on to Vellgrove act 1 at entrance 1. Passes when the trace
+shows "O PEOPLE" spawned, the visit from its first step to its end, the
+plea started and skipped, and that stage line.
 
 Then three more sights. The stage select starts Orlumbra act 2 as Zibex:
 two frames 30 apart show the five boxes of its scrolling scenery round the
@@ -166,6 +167,10 @@ PAST_FIRE_SHARE, PAST_SMOKE_SHARE = 0.005, 0.0005
 PAST_PEOPLE_SHARE, PAST_WALKERS_MOVED = 0.002, 0.0005
 PAST_TALK, PAST_BOX_AFTER, PAST_CLOSE = 80, 30, 120
 PAST_WALK_AFTER, PAST_WALK_FOR = 150, 400
+# The walk brings him within reach of the point his visit waits for, where
+# Ossra pleads with her father in a scene of its own: the run skips it at its
+# 60th waited frame, this long after the past is up.
+PAST_PLEA_SKIP = 325
 
 
 def hold(lines, frame, key, until):
@@ -544,6 +549,7 @@ def past_walk(program, kit, work):
     press(lines, PAST_FIELD + PAST_TALK, "S")
     press(lines, PAST_FIELD + PAST_CLOSE, "Z")
     hold(lines, PAST_FIELD + PAST_WALK_AFTER, "Up", PAST_FIELD + PAST_WALK_AFTER + PAST_WALK_FOR)
+    press(lines, PAST_FIELD + PAST_PLEA_SKIP, "Return")
     script = run / "input.txt"
     script.write_text("\n".join(lines) + "\n")
     talk = [PAST_FIELD + PAST_TALK - 2, PAST_FIELD + PAST_TALK + PAST_BOX_AFTER]
@@ -560,6 +566,9 @@ def past_walk(program, kit, work):
     check(back is not None, "the walk to the village's edge did not lead to 26-1 entrance 1: %s" % stages)
     check(any(text == "character 3 scene 3 step -1" and frame < back for frame, text in story),
           "the visit did not end before Vellgrove: %s" % story)
+    plea = [(frame, text) for frame, topic, text in rows if topic == "event" and text in ("start 133", "skip 133")]
+    check([text for _, text in plea] == ["start 133", "skip 133"] and plea[-1][0] < back,
+          "Ossra's plea did not play and get skipped before Vellgrove: %s" % plea)
     spawned = {text for frame, topic, text in rows if topic == "spawn" and frame >= start}
     check("O PEOPLE" in spawned, "the village's people did not spawn: %s" % sorted(spawned))
     pictures = []

@@ -144,6 +144,10 @@ PAST_SAVE_FOLDER = "SAVEDATA-past"
 BRAKKLOD = 3
 PAST, PAST_ACT, PAST_ENTRANCE, PAST_SCENE = 34, 0, 1, 2
 STORY_STATES, STORY_STATE_SIZE = 744, 12
+# The save's record of the scenes seen (one bit each, from the first byte's
+# lowest): a resume point in the past is saved after Brakklod has come to
+# there (event 0x084), so its step passes over that scene.
+EVENT_SEEN_FLAGS, COMES_TO_IN_THE_PAST = 672, 0x084
 
 
 def past_save_record():
@@ -152,6 +156,7 @@ def past_save_record():
     # time of day, unused, scene step, scene index, entrance, resume point, awaited level-act (none)
     struct.pack_into("<bBhhHHH", r, STORY_STATES + STORY_STATE_SIZE * BRAKKLOD, 0, 0, 0, PAST_SCENE, PAST_ENTRANCE,
                      PAST << 8 | PAST_ACT, 0xFFFF)
+    r[EVENT_SEEN_FLAGS + COMES_TO_IN_THE_PAST // 8] |= 1 << (COMES_TO_IN_THE_PAST % 8)
     r[0:4] = struct.pack("<I", gamefiles.crc16_x25(r[4:]))
     return bytes(r)
 
@@ -286,6 +291,8 @@ def check(system, problems):
             problems.append("%s: not a whole save record" % save)
         elif story[3:6] != (PAST_SCENE, PAST_ENTRANCE, PAST << 8 | PAST_ACT):
             problems.append("%s: Brakklod's story resumes at %r" % (save, story))
+        elif not data[EVENT_SEEN_FLAGS + COMES_TO_IN_THE_PAST // 8] >> (COMES_TO_IN_THE_PAST % 8) & 1:
+            problems.append("%s: Brakklod has not yet come to in the past" % save)
     for stem in sorted({leg[0] for leg in JOURNEY}):
         data = (system / ("set%sZ.bin" % stem)).read_bytes()
         if struct.unpack_from("<I", data)[0] < len(journey_records(stem)):
