@@ -30,6 +30,7 @@
 #include "events/scripts/brakklod/ev0084.h"
 #include "events/scripts/brakklod/ev0085.h"
 #include "events/scripts/brakklod/ev0086.h"
+#include "events/scripts/brakklod/ev0087.h"
 #include "events/scripts/stand_in_scenes.h"
 #include "events/scripts/torvy/ev0030.h"
 #include "events/scripts/torvy/ev0031.h"
@@ -178,6 +179,9 @@ constexpr EventTableRow kSceneModules[] = {
     {EventId::TorvysPlaneOverTheBeach, &Ev0003Header},
     {EventId::ZibexAndTorvyAfterTidemarl, &Ev0006Header},
     {EventId::PoliceSurroundTheCreature, &Ev002BHeader},
+    // Graxol calling up the water creature before Brakklod's second fight
+    // with it: the fight's recorded answers are found without it.
+    {EventId::GraxolCallsMurkoOnBrakklod, &Ev0087Header},
 };
 
 const EventHeader* SceneModuleHeader(EventId event) {
@@ -231,4 +235,5 @@ void RegisterSceneModuleBinding() {
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0084>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0085>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0086>);
+    RegisterSlotBinder(SlotSource::StandIn, BindEv0087);
 }

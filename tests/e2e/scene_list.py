@@ -46,6 +46,7 @@ SCENES = {
     0x084: [150, 350, 600],  # Brakklod in the past: lying out of the white, looking round, the last line
     0x085: [100, 400, 900],  # Ossra and her father: the zoom out on her, the father, her last plea
     0x086: [100, 250, 450],  # Brakklod back in Vellgrove: out of the white, looking about, wondering
+    0x087: [200, 700, 1500],  # before the second water fight: Graxol and the white gem, the first form, the change
 }
 
 # Scenes whose clean-up does not place the player: played to the end he stands
