@@ -138,7 +138,9 @@ constexpr ObjectListEntry kAct0Tail[] = {
     {kTaskMotionWork | kTaskWork, 3, kSpawnOwnRange, 160000.0f, 0, FishGeneratorMain, "S BASS "}, // 86
     {kTaskMotionWork | kTaskWork, 3, kSpawnOwnRange, 160000.0f, 0, FrogMain, "S KAERU"},          // 87
     {kTaskMotionWork | kTaskWork, 3, kSpawnOwnRange, 90000.0f, 0, FishGeneratorMain, "S GENE "},  // 88
-    {kTaskWork, 3, 0, 0.0f, 0, JellyfishTankMain, "O KURAGE"},                                    // 89
+    // A tank ends beyond 300 plus its largest half size of player 0 and the
+    // camera: the set spawns it no farther out than the least of those.
+    {kTaskWork, 3, kSpawnOwnRange, 90000.0f, 0, JellyfishTankMain, "O KURAGE"},                   // 89
     {kTaskWork | kTaskExtWork, 3, 0, 0.0f, 0, BreakWallMain, "O BREAK KABE"},                     // 90
     {kTaskWork | kTaskExtWork, 3, 0, 0.0f, 0, BreakGlassMain, "O BREAK GLASS"},                   // 91
     {kTaskWork, 3, kSpawnOwnRange, 1000000.0f, 0, NoWaterExec, "NO WATER"},                       // 92
