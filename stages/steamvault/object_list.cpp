@@ -70,7 +70,10 @@ constexpr ObjectListEntry kStageKinds[] = {
     {kTaskWork, 3, 0, 0.0f, 0, ElectricFieldMain, "O BIRIBIRI"}, // 40
     {kTaskWork, 3, 0, 0.0f, 0, SlidingDoorMain, "O GATE1"},
     {kTaskWork | kTaskExtWork, 3, 0, 0.0f, 0, ElevatorMain, "O ELEVATOR"},
-    {kTaskWork | kTaskExtWork, 3, 0, 0.0f, 0, SteamvaultBridgeMain, "O BRIDGE"},
+    // The bridge stays within 1500 of its place: the set places it as far
+    // out, so it stands over its gap, and turns on its switch, before a
+    // player reaches the gap.
+    {kTaskWork | kTaskExtWork, 3, kSpawnOwnRange, 2250000.0f, 0, SteamvaultBridgeMain, "O BRIDGE"},
     {kTaskWork, 3, 0, 0.0f, 0, SteamvaultDecorationMain<kDecoSupportA>, "O SASAE1A"}, // 44
     {kTaskWork, 3, 0, 0.0f, 0, SteamvaultDecorationMain<kDecoSupportB>, "O SASAE1B"},
     {kTaskWork, 3, 0, 0.0f, 0, SteamvaultDecorationMain<kDecoSupportC>, "O SASAE1C"},
