@@ -64,4 +64,29 @@ TEST_F(SteamvaultSpawnTest, JellyfishTankIsPlacedOnlyWhereItStays) {
     }
 }
 
+// The bridge stays within 1500 of its place: the set places it as far out,
+// so it stands over its gap (and can turn) before a player reaches the gap,
+// 310 from its pivot; it is built once, not once a pass.
+TEST_F(SteamvaultSpawnTest, BridgeIsPlacedAsFarOutAsItStays) {
+    CurrentAct = 2;
+    const uint16_t bridge = KindOf(2, "O BRIDGE");
+    struct Case {
+        float distance;
+        bool placed;
+    };
+    const Case cases[] = {{310.0f, true}, {1000.0f, true}, {1490.0f, true}, {1600.0f, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.distance);
+        DestroyAllTasks();
+        UseFile(2, {{bridge, 0.0f, 68.0f, -1810.0f}});
+        PlacePlayer0(0.0f, 68.0f, -1810.0f + c.distance);
+        CameraData.position = {0.0f, 68.0f, -1810.0f + c.distance};
+        ASSERT_NE(CreateTask(kTaskWork, kTaskLevelTop, SetManagerTask), nullptr);
+        for (int frame = 0; frame < 30; ++frame) RunAllTasks();
+        ASSERT_EQ(SetStatusCount, 1);
+        EXPECT_EQ(SetStatusTable[0].spawnCount, c.placed ? 1 : 0);
+        EXPECT_EQ((SetStatusTable[0].flags & kSetStatusAlive) != 0, c.placed);
+    }
+}
+
 } // namespace
