@@ -7,10 +7,15 @@ road); the act's camera stands behind him, so Up runs him down the road and
 not across it to its edge. One part a run (the part is the third argument):
 
 - act0 (entry 33): the cabin takes him down to the floor (sounds 306, 307)
-  and opens; he runs over the collision switch 18 to the scene changer that
+  and opens; he runs over the collision switch 2 to the scene changer that
   leads on to act 1 (music 80), where two short turns right keep him on the
   road's two slopes up toward the second hole, past the first holes' colour
   boxes and the monitor room, whose kinds spawn.
+- glass (entry 33): from act 0's cabin he turns right before the scene
+  changer onto the way to the tank hall and runs over switch 18, on which
+  the breakable glass beside the way bursts (sound 309) and lets the robot
+  out, then over switch 19, on which the breakable wall bursts (329) and
+  lets it out again; he stops on the rim.
 - act2 (entry 35): the cabin comes down with him held; down the road he
   runs over switch 6 and stops short of the gap ahead, where the bridge
   lies across the road; it draws back, turns a quarter onto the road's line
@@ -31,7 +36,7 @@ a spawn of every kind the act's set file places that the run passes, and
 when the saved frames show the act's land in its pack's colours and, after
 act 2, the bridge's deck over the gap, the start car and the result screen.
 
-Usage: steamvault_run.py PROGRAM WORK_FOLDER act0|act2
+Usage: steamvault_run.py PROGRAM WORK_FOLDER act0|glass|act2
 """
 import re
 import sys
@@ -66,6 +71,10 @@ PARTS = {
     # Up from the cabin's start; in act 1 (from about frame 1340) a turn
     # right onto the first slope and another onto the second.
     "act0": Part(33, [("Up", 1120, 1880), ("Right", 1470, 10), ("Right", 2245, 9)], 2900, (1240, 1700), 2870),
+    # Up, a turn right onto the way to the tank hall (about frame 1290),
+    # switch 18 (about 1470), switch 19 (about 1496), let go on the rim.
+    # Frames: the glass standing, then burst.
+    "glass": Part(33, [("Up", 1120, 440), ("Right", 1290, 20)], 1520, (1466, 1476), 1510),
     # Up to switch 6, let go short of the gap (about frame 1716); once the
     # bridge has turned (about 1953) Up over it and on, let go so that he
     # stops under the crane (about 2190); it sets him down on the start car
@@ -178,9 +187,9 @@ def act0(run, rows, part):
     start = check_stage_started(rows, STAGE_SELECT_READY, "12-0", [LAND_PACKS[0]], ["O ELEVATOR"])
     act_set_up(rows, 0, start)
     down = cabin_ride(rows, 0, start)
-    switch = first_frame(rows, "stage", "steamvault switch %d on" % steamvault.GLASS_SWITCH, down)
+    switch = first_frame(rows, "stage", "steamvault switch %d on" % steamvault.GATE_SWITCH, down)
     act1 = act_set_up(rows, 1, down)
-    check(switch is not None and switch < act1, "switch %d was not stepped on before act 1" % steamvault.GLASS_SWITCH)
+    check(switch is not None and switch < act1, "switch %d was not stepped on before act 1" % steamvault.GATE_SWITCH)
     check_on_road(rows, 0, down, act1)
     check_spawned(rows, 0, start, act1, placed_kinds(0, steamvault.act0_records(), -400.0))
     places = check_on_road(rows, 1, act1 + 5, part.until)
@@ -194,6 +203,33 @@ def act0(run, rows, part):
           "act 1's run ended at %s, not up the second slope" % (places[-1][1],))
     check_land_shown(run, 0, part.shots[0])
     check_land_shown(run, 1, part.shots[1])
+
+
+def glass(run, rows, part):
+    """Each of the glass and the wall stands until its own switch, then
+    bursts with its sound the pass it sees it on and lets the robot out."""
+    start = check_stage_started(rows, STAGE_SELECT_READY, "12-0", [LAND_PACKS[0]], ["O ELEVATOR"])
+    act_set_up(rows, 0, start)
+    down = cabin_ride(rows, 0, start)
+    after = down
+    for switch, what, sound in ((steamvault.GLASS_SWITCH, "glass", 309), (steamvault.WALL_SWITCH, "wall", 329)):
+        spawned = first_frame(rows, "spawn", "O BREAK " + ("GLASS" if what == "glass" else "KABE"), start)
+        on = first_frame(rows, "stage", "steamvault switch %d on" % switch, after)
+        burst = first_frame(rows, "stage", "steamvault %s burst" % what, start)
+        check(spawned is not None and on is not None and spawned < on and burst is not None and on <= burst <= on + 2,
+              "the %s (spawned %s) did not burst on switch %d (%s) but at %s" % (what, spawned, switch, on, burst))
+        heard = first_frame(rows, "sound", "start %d " % sound, on)
+        robot = first_frame(rows, "boss", "graxrob spawn", on)
+        check(heard is not None and heard <= burst + 1 and robot is not None and robot <= burst + 1,
+              "the %s's burst: sound %d at %s, the robot let out at %s" % (what, sound, heard, robot))
+        after = burst
+    check_on_road(rows, 0, down, part.until)
+    check(part.shots[0] < first_frame(rows, "stage", "steamvault glass burst", start) < part.shots[1],
+          "the frames are not either side of the glass's burst")
+    pane = game_colour("kPane")
+    before, later = (pixels_near(colour_counts(run / ("frame-%06d.png" % f)), pane, 16) for f in part.shots)
+    check(before > 1000 and later < 50,
+          "the glass (%s) shows on %d pixels before its burst and %d after" % (pane, before, later))
 
 
 def act2(run, rows, part):
@@ -284,10 +320,15 @@ def check_deck_shown(run, shot):
     check_shown_colour(run, shot, "kDeck", 0.1, "the bridge's deck")
 
 
-def check_shown_colour(run, shot, name, least, what):
+def game_colour(name):
+    """The colour (r, g, b) of a stand-in's row in the game's stage data."""
     text = (steamvault.object_lists.ROOT / steamvault.STAGE_DATA).read_text(encoding="utf-8")
     argb = int(re.search(r"\b" + name + r" = 0x([0-9A-Fa-f]{8})", text).group(1), 16)
-    colour = ((argb >> 16) & 0xFF, (argb >> 8) & 0xFF, argb & 0xFF)
+    return ((argb >> 16) & 0xFF, (argb >> 8) & 0xFF, argb & 0xFF)
+
+
+def check_shown_colour(run, shot, name, least, what):
+    colour = game_colour(name)
     seen = colour_counts(run / ("frame-%06d.png" % shot))
     share = pixels_near(seen, colour, 6) / sum(seen.values())
     check(share > least, "frame %d: only %.2f of it in %s's colour %s" % (shot, share, what, colour))
@@ -338,7 +379,7 @@ def test(args):
     program, work, name = Path(args[0]), Path(args[1]), args[2]
     part = PARTS[name]
     run, rows = play(program, work, part)
-    {"act0": act0, "act2": act2}[name](run, rows, part)
+    {"act0": act0, "glass": glass, "act2": act2}[name](run, rows, part)
     print("PASS: the storage plant's %s is played down its road" % name)
 
 

@@ -127,14 +127,18 @@ def elevator(act):
 
 
 GLASS_SWITCH = 18
+# The switch gate's own flag on act 0's road (one the act's objects leave
+# alone: the glass bursts on 18, so a switch 18 on the road would burst it
+# before Ryn came near).
+GATE_SWITCH = 2
 
 
 def act0_records():
     return [elevator(0)] + rings(0, 150.0, 40.0, 4) + rings(0, 100.0, 80.0, 5, index=1) + [
-        # A collision switch across the road turns flag 18 on; the switch
+        # A collision switch across the road turns flag 2 on; the switch
         # gate beside the road rises on it as the player passes.
-        record(0, "C SWITCH", along(0, 200.0), rotation=(GLASS_SWITCH, 0, 0), parameters=(100.0, 10.0, 10.0)),
-        record(0, "O GATE SW", along(0, 300.0, 140.0), parameters=(0.0, 0.0, float(GLASS_SWITCH))),
+        record(0, "C SWITCH", along(0, 200.0), rotation=(GATE_SWITCH, 0, 0), parameters=(100.0, 10.0, 10.0)),
+        record(0, "O GATE SW", along(0, 300.0, 140.0), parameters=(0.0, 0.0, float(GATE_SWITCH))),
     ] + key_row() + breakables_row() + bursts_row() + [
         # Straight on from the cabin, past the balance spot.
         record(0, "C SCENECHANGER", along(0, 380.0), rotation=(0, 0, SCENE_TO_ACT_1), parameters=(8.0, 4.0, 2.0)),
@@ -181,11 +185,9 @@ WALL_SWITCH = 19
 
 def bursts_row():
     """On the way from the balance spot to the tank hall, beyond the reach
-    of act 0's run down to the scene changer (the glass, placed there, would
-    burst on the road's switch 18 and let the robot out on that run): a
-    second collision switch 18 across the way with the breakable glass
-    beyond it, then switch 19 with the breakable wall beyond that; each
-    lets the robot out for Ryn."""
+    of act 0's run down to the scene changer: a collision switch 18 across
+    the way with the breakable glass beyond it, then switch 19 with the
+    breakable wall beyond that; each lets the robot out for Ryn."""
     return [
         record(0, "C SWITCH", along(0, 440.0, index=1), rotation=(GLASS_SWITCH, 0, 0), parameters=(100.0, 10.0, 10.0)),
         record(0, "O BREAK GLASS", along(0, 500.0, 60.0, index=1)),
