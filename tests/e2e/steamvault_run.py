@@ -16,6 +16,12 @@ not across it to its edge. One part a run (the part is the third argument):
   the breakable glass beside the way bursts (sound 309) and lets the robot
   out, then over switch 19, on which the breakable wall bursts (329) and
   lets it out again; he stops on the rim.
+- ryn (the kit's save SAVEDATA-steamvault-ryn, resumed through the
+  menus with Ryn's face): her story resumes in the castle's interior, 32-1
+  entrance 0; she runs its road into its exit, the change 512, which takes
+  her to 12-0; the cabin brings her down, she runs on into act 1 (music 80),
+  up its two slopes and, with two short turns left, into the balloon by the
+  second hole, which lifts her.
 - act2 (entry 35): the cabin comes down with him held; down the road he
   runs over switch 6 and stops short of the gap ahead, where the bridge
   lies across the road; it draws back, turns a quarter onto the road's line
@@ -36,7 +42,7 @@ a spawn of every kind the act's set file places that the run passes, and
 when the saved frames show the act's land in its pack's colours and, after
 act 2, the bridge's deck over the gap, the start car and the result screen.
 
-Usage: steamvault_run.py PROGRAM WORK_FOLDER act0|glass|act2
+Usage: steamvault_run.py PROGRAM WORK_FOLDER act0|glass|ryn|act2
 """
 import re
 import sys
@@ -232,6 +238,40 @@ def glass(run, rows, part):
           "the glass (%s) shows on %d pixels before its burst and %d after" % (pane, before, later))
 
 
+# Ryn's story from the kit's save: her face is the fourth of the ring (three
+# turns right from the first), then her story is chosen and resumed; Up from
+# the castle's entrance on through the plant, the same turns right in act 1
+# as act 0's run (its frames shifted by the later start) and two turns left
+# onto the balloon's line.
+RYN_TURNS = (1000, 1030, 1060)
+RYN_KEYS = [("Up", 1500, 2500), ("Right", 2072, 10), ("Right", 2847, 9), ("Left", 3080, 2), ("Left", 3300, 2)]
+RYN_FRAMES = 3600
+
+
+def ryn_story(program, work):
+    import vellgrove_walk as menus_road
+    _, _ = fresh_kit_run(work)
+    kit = work / "kit" / "SYSTEM"
+    presses = [(menus_road.FILE, "X"), (menus_road.LOAD, "X"), (menus_road.ADVENTURE, "X")] + [
+        (f, "Right") for f in RYN_TURNS] + [(menus_road.CHOOSE, "X"), (menus_road.ANSWER, "X")]
+    then = ["%d key %s down\n%d key %s up" % (s, k, s + n, k) for k, s, n in RYN_KEYS]
+    _, rows = menus_road.resume(program, kit, work, "ryn", steamvault.STORY_SAVES["R"][0], RYN_FRAMES, (), then,
+                                presses)
+    castle = first_frame(rows, "stage", "32-1 entrance 0")
+    check(castle is not None, "the save did not resume Ryn in the castle, 32-1 entrance 0")
+    check(first_frame(rows, "load", "RYN", castle - 5) is not None, "the story resumed is not Ryn's")
+    start = check_stage_started(rows, castle, "12-0", [LAND_PACKS[0]], ["O ELEVATOR"])
+    act_set_up(rows, 0, start)
+    down = cabin_ride(rows, 0, start)
+    act1 = act_set_up(rows, 1, down)
+    check_on_road(rows, 0, down, act1)
+    balloon = [r for r in steamvault.act1_records() if steamvault.KINDS[1][r[0]].rstrip() == "O BALOON"][0]
+    lifted = [(f, p) for f, p in walks(rows, act1 + 5, RYN_FRAMES)
+              if abs(p[0] - balloon[1]) < 1.0 and abs(p[2] - balloon[3]) < 1.0 and p[1] > balloon[2]]
+    check(lifted, "the balloon at %s never lifted her: %s" % (balloon[1:4], walks(rows, act1 + 5, RYN_FRAMES)[-3:]))
+    check_on_road(rows, 1, act1 + 5, lifted[0][0])
+
+
 def act2(run, rows, part):
     start = check_stage_started(rows, STAGE_SELECT_READY, "12-2", [LAND_PACKS[2]], ["O ELEVATOR"])
     act_set_up(rows, 2, start)
@@ -377,6 +417,10 @@ def to_the_result(run, rows, part, start, shots):
 
 def test(args):
     program, work, name = Path(args[0]), Path(args[1]), args[2]
+    if name == "ryn":
+        ryn_story(program, work)
+        print("PASS: Ryn's story takes her from the castle through the storage plant to its balloon")
+        return
     part = PARTS[name]
     run, rows = play(program, work, part)
     {"act0": act0, "glass": glass, "act2": act2}[name](run, rows, part)

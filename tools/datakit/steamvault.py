@@ -389,6 +389,49 @@ SET_FILES = {"1200Z": act0_records, "1200G": act0_gub_records, "1201Z": act1_rec
              "1203Z": act3_records}
 
 
+# ---- the saves into the plant ----
+
+# Each of Ryn, Gub and Q-702 comes to the plant from the castle's interior
+# (32-1): a save in a folder of its own resumes the character's story there
+# at entrance 0, from which a held stick walks the castle's road to its
+# exit; the character's own set file of the act (setSK31R/G/Q.bin) is the
+# castle's with that exit the change 512, which takes Ryn and Gub to 12-0
+# and Q-702 to 12-2. Ryn's (character 5) resumes her scene 2.
+STORY_SAVES = {"R": ("SAVEDATA-steamvault-ryn", 5, 2)}
+TO_STEAMVAULT = 512
+CASTLE_INSIDE, CASTLE_ACT = 32, 1
+
+
+def story_save_record(character, scene):
+    import struct
+    import fields_skarnhold as sk
+    import menus
+    r = bytearray(menus.stories_open_record())
+    r[sk.LAST_CHARACTER] = character
+    # time of day, unused, scene step, scene index, entrance, resume point, awaited level-act (none)
+    struct.pack_into("<bBhhHHH", r, sk.STORY_STATES + sk.STORY_STATE_SIZE * character, 0, 0, 0, scene, 0,
+                     CASTLE_INSIDE << 8 | CASTLE_ACT, 0xFFFF)
+    r[0:4] = struct.pack("<I", gamefiles.crc16_x25(r[4:]))
+    return bytes(r)
+
+
+def castle_records():
+    """The castle interior's act 1 as the kit lays it, its exit the change
+    into the plant."""
+    import fields_skarnhold as sk
+    records = sk.inside_act1_records()
+    exit_record = records.pop()
+    return records + [exit_record[:4] + (TO_STEAMVAULT,) + exit_record[5:]]
+
+
+def write_story_saves(system):
+    for letter, (folder, character, scene) in STORY_SAVES.items():
+        (system / ("setSK31%s.bin" % letter)).write_bytes(gamefiles.set_file(castle_records()))
+        saves = system.resolve().parent / folder
+        saves.mkdir(parents=True, exist_ok=True)
+        (saves / gamefiles.SAVE_NAME).write_bytes(story_save_record(character, scene))
+
+
 def in_kit(name):
     return name.upper() in {p.upper() for p in textures.PACKS}
 
@@ -413,6 +456,7 @@ def write(system):
         # The start rows face down the roads (-z): the camera starts behind
         # the player, not on the start's fixed diagonal.
         (system / ("cam%s.bin" % stem)).write_bytes(gamefiles.cam_file((gamefiles.CAMERA_BEHIND,)))
+    write_story_saves(system)
     # Q-702 starts act 2 on the robot's arena, not on a road: his fight
     # keeps the plain follow camera, under which its lock-on runs are found.
     (system / ("cam%s.bin" % Q702_ARENA_STEM)).write_bytes(gamefiles.cam_file((gamefiles.CAMERA_BASE,)))
@@ -433,3 +477,9 @@ def check(system, problems):
                 problems.append("%s%s.bin: missing" % (prefix, stem))
     if not (system / ("cam%s.bin" % Q702_ARENA_STEM)).exists():
         problems.append("cam%s.bin: missing" % Q702_ARENA_STEM)
+    for letter, (folder, _, _) in STORY_SAVES.items():
+        save = system.resolve().parent / folder / gamefiles.SAVE_NAME
+        if not save.is_file() or len(save.read_bytes()) != gamefiles.SAVE_SIZE:
+            problems.append("%s: missing or not %d bytes" % (save, gamefiles.SAVE_SIZE))
+        if not (system / ("setSK31%s.bin" % letter)).exists():
+            problems.append("setSK31%s.bin: missing" % letter)
