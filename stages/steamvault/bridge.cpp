@@ -1,11 +1,14 @@
 #include "stages/steamvault/bridge.h"
 
+#include <string>
+
 #include "core/draw/model_drawers.h"
 #include "core/frame.h"
 #include "core/load/texture_packs.h"
 #include "core/math/angles.h"
 #include "core/task.h"
 #include "core/work.h"
+#include "host/trace.h"
 #include "objects/common/switches.h"
 #include "objects/range_out.h"
 #include "platform/kv/matrix_stack.h"
@@ -117,6 +120,10 @@ void Arrive(Task* task, int8_t rest) {
     Begin(tw, 0.0f, 0, 0, rest);
     SetSwitchFlag(kBridgeSwitchFlag, 0);
     PlaySound(kBridgeStopSound, task, 1, 0);
+    // "<frame> stage steamvault bridge at rest turned|out yaw <units> deck <offset>"
+    host::trace::event("stage", "steamvault bridge at rest " + std::string(rest == kBridgeRestTurned ? "turned" : "out") +
+                                    " yaw " + std::to_string(tw->rotation.y) + " deck " +
+                                    std::to_string(SlideOffset(tw)));
 }
 
 void Step(Task* task) {

@@ -70,7 +70,10 @@ constexpr ObjectListEntry kStageKinds[] = {
     {kTaskWork, 3, 0, 0.0f, 0, ElectricFieldMain, "O BIRIBIRI"}, // 40
     {kTaskWork, 3, 0, 0.0f, 0, SlidingDoorMain, "O GATE1"},
     {kTaskWork | kTaskExtWork, 3, 0, 0.0f, 0, ElevatorMain, "O ELEVATOR"},
-    {kTaskWork | kTaskExtWork, 3, 0, 0.0f, 0, SteamvaultBridgeMain, "O BRIDGE"},
+    // The bridge stays within 1500 of its place: the set places it as far
+    // out, so it stands over its gap, and turns on its switch, before a
+    // player reaches the gap.
+    {kTaskWork | kTaskExtWork, 3, kSpawnOwnRange, 2250000.0f, 0, SteamvaultBridgeMain, "O BRIDGE"},
     {kTaskWork, 3, 0, 0.0f, 0, SteamvaultDecorationMain<kDecoSupportA>, "O SASAE1A"}, // 44
     {kTaskWork, 3, 0, 0.0f, 0, SteamvaultDecorationMain<kDecoSupportB>, "O SASAE1B"},
     {kTaskWork, 3, 0, 0.0f, 0, SteamvaultDecorationMain<kDecoSupportC>, "O SASAE1C"},
@@ -138,7 +141,9 @@ constexpr ObjectListEntry kAct0Tail[] = {
     {kTaskMotionWork | kTaskWork, 3, kSpawnOwnRange, 160000.0f, 0, FishGeneratorMain, "S BASS "}, // 86
     {kTaskMotionWork | kTaskWork, 3, kSpawnOwnRange, 160000.0f, 0, FrogMain, "S KAERU"},          // 87
     {kTaskMotionWork | kTaskWork, 3, kSpawnOwnRange, 90000.0f, 0, FishGeneratorMain, "S GENE "},  // 88
-    {kTaskWork, 3, 0, 0.0f, 0, JellyfishTankMain, "O KURAGE"},                                    // 89
+    // A tank ends beyond 300 plus its largest half size of player 0 and the
+    // camera: the set spawns it no farther out than the least of those.
+    {kTaskWork, 3, kSpawnOwnRange, 90000.0f, 0, JellyfishTankMain, "O KURAGE"},                   // 89
     {kTaskWork | kTaskExtWork, 3, 0, 0.0f, 0, BreakWallMain, "O BREAK KABE"},                     // 90
     {kTaskWork | kTaskExtWork, 3, 0, 0.0f, 0, BreakGlassMain, "O BREAK GLASS"},                   // 91
     {kTaskWork, 3, kSpawnOwnRange, 1000000.0f, 0, NoWaterExec, "NO WATER"},                       // 92

@@ -53,8 +53,9 @@
 // Act 1's cabin stays up at 266, where a floor leads down to the first hole
 // near (540, 150, -2605), level round its boxes' holes, and up to the
 // second near (885, 370, -3611), level round the others. Act
-// 2's cabin comes down from 496 to 266; the road runs along -z to the
-// bridge (0, 68, -1810) and on to the robot's arena round (0, 150, -3600)
+// 2's cabin comes down from 496 to 266; the road runs along -z to a gap
+// that the bridge (0, 68, -1810) spans once turned, and on from the far side
+// to the robot's arena round (0, 150, -3600)
 // (bosses/robots/q705); high above, the cargo hall round (0, 10000, 1720)
 // and the ledge (-850, 3030, -3183) where the ride leaves the player.
 // Act 3 is one road of cargo cars.
@@ -74,8 +75,10 @@ const SteamvaultRoad SteamvaultRoads[] = {
     {1, {850.0f, 370.0f, -3511.0f}, {920.0f, 370.0f, -3711.0f}, 240.0f},
     {2, {-20.0f, 266.0f, 160.0f}, {0.0f, 266.0f, -400.0f}, 220.0f},
     {2, {0.0f, 266.0f, -400.0f}, {0.0f, 68.0f, -1500.0f}, 220.0f},
-    {2, {0.0f, 68.0f, -1500.0f}, {0.0f, 68.0f, -2120.0f}, 220.0f}, // the bridge's span
-    {2, {0.0f, 68.0f, -2120.0f}, {0.0f, 150.0f, -3000.0f}, 220.0f},
+    // A gap from -1500 to the bridge's turntable round (0, -1810): only its
+    // deck, turned along the road, spans it.
+    {2, {0.0f, 68.0f, -1860.0f}, {0.0f, 68.0f, -2800.0f}, 220.0f},
+    {2, {0.0f, 68.0f, -2800.0f}, {0.0f, 150.0f, -3000.0f}, 220.0f},
     {2, {0.0f, 150.0f, -3000.0f}, {0.0f, 150.0f, -3200.0f}, 220.0f},
     {2, {0.0f, 10000.0f, -400.0f}, {0.0f, 10000.0f, 3500.0f}, 320.0f},
     {2, {-850.0f, 3030.0f, -3033.0f}, {-850.0f, 3030.0f, -3333.0f}, 300.0f},

@@ -7,26 +7,42 @@ road); the act's camera stands behind him, so Up runs him down the road and
 not across it to its edge. One part a run (the part is the third argument):
 
 - act0 (entry 33): the cabin takes him down to the floor (sounds 306, 307)
-  and opens; he runs over the collision switch 18 to the scene changer that
+  and opens; he runs over the collision switch 2 to the scene changer that
   leads on to act 1 (music 80), where two short turns right keep him on the
   road's two slopes up toward the second hole, past the first holes' colour
   boxes and the monitor room, whose kinds spawn.
-- act2 (entry 35): the cabin comes down with him held; he runs over switch
-  7 and stops under the crane, whose claws close on him, carry him 100
-  along -z and set him down on the start car's top; it rumbles (sound 325),
-  carries him away along -x and sets him down at the head of the cargo
-  hall's road.
-- act3 (entry 36): the cabin sets him down on the road; he runs past the
-  cargo to the balloon at its end, which lifts him to the result screen.
+- glass (entry 33): from act 0's cabin he turns right before the scene
+  changer onto the way to the tank hall and runs over switch 18, on which
+  the breakable glass beside the way bursts (sound 309) and lets the robot
+  out, then over switch 19, on which the breakable wall bursts (329) and
+  lets it out again; he stops on the rim.
+- ryn (the kit's save SAVEDATA-steamvault-ryn, resumed through the
+  menus with Ryn's face): her story resumes in the castle's interior, 32-1
+  entrance 0; she runs its road into its exit, the change 512, which takes
+  her to 12-0; the cabin brings her down, she runs on into act 1 (music 80),
+  up its two slopes and, with two short turns left, into the balloon by the
+  second hole, which lifts her.
+- act2 (entry 35): the cabin comes down with him held; down the road he
+  runs over switch 6 and stops short of the gap ahead, where the bridge
+  lies across the road; it draws back, turns a quarter onto the road's line
+  and pushes out over the gap (sound 328 while it moves, 307 as it starts
+  and stops). He runs over its deck to the far side, over switch 7, and
+  stops under the crane, whose claws close on him, carry him 100 along -z
+  and set him down on the start car's top; it rumbles (sound 325), carries
+  him away along -x and sets him down at the head of the cargo hall's road,
+  where he runs over the ride's lever (switch 16); the ride ends (325 as it
+  does) on the ledge, from which he runs into the way on to act 3; there
+  the cabin sets him down and he runs down the road (a short turn left
+  keeps him on the balloon's line) to the balloon and the result screen.
 
 Passes when the trace shows the act's start, set-up and music, the cabin's
 ride, the act's events in order, every place the stage traces him at
 ("walks at", once a second) on his act's road from the cabin's opening on,
 a spawn of every kind the act's set file places that the run passes, and
-when the saved frames show the act's land in its pack's colours and, in act
-3, the result screen.
+when the saved frames show the act's land in its pack's colours and, after
+act 2, the bridge's deck over the gap, the start car and the result screen.
 
-Usage: steamvault_run.py PROGRAM WORK_FOLDER act0|act2|act3
+Usage: steamvault_run.py PROGRAM WORK_FOLDER act0|glass|ryn|act2
 """
 import re
 import sys
@@ -61,13 +77,20 @@ PARTS = {
     # Up from the cabin's start; in act 1 (from about frame 1340) a turn
     # right onto the first slope and another onto the second.
     "act0": Part(33, [("Up", 1120, 1880), ("Right", 1470, 10), ("Right", 2245, 9)], 2900, (1240, 1700), 2870),
-    # Up, let go so that he stops under the crane (about frame 1390); it sets
-    # him down on the start car (about frame 1500), which takes him to the
-    # hall (about frame 1740).
-    # Frames: held up high by the crane (the road low in the view), then on
-    # the car.
-    "act2": Part(35, [("Up", 1120, 263)], 1860, (1450, 1560), 1850),
-    "act3": Part(36, [("Up", 1120, 1000)], 2150, (1500, 2100), 2000),
+    # Up, a turn right onto the way to the tank hall (about frame 1290),
+    # switch 18 (about 1470), switch 19 (about 1496), let go on the rim.
+    # Frames: the glass standing, then burst.
+    "glass": Part(33, [("Up", 1120, 440), ("Right", 1290, 20)], 1520, (1466, 1476), 1510),
+    # Up to switch 6, let go short of the gap (about frame 1716); once the
+    # bridge has turned (about 1953) Up over it and on, let go so that he
+    # stops under the crane (about 2190); it sets him down on the start car
+    # (about 2322), which takes him to the hall (about 2563); Up onto the
+    # lever (about 2647), and from the ledge (about 2800) on into act 3,
+    # a turn left on its road, the balloon (about 3784).
+    # Frames: on the bridge's deck over the gap, held up high by the crane
+    # (the road low in the view), on the car, act 3's road, the result.
+    "act2": Part(35, [("Up", 1120, 590), ("Up", 1960, 220), ("Up", 2580, 90), ("Up", 2830, 1000), ("Left", 3630, 2)],
+                 3900, (2050, 2280, 2400, 3300, 3880), 3880),
 }
 
 
@@ -80,11 +103,18 @@ def walks(rows, start, end):
     return out
 
 
+# Act 2's bridge, turned along the road: its deck over the gap, from its
+# tip (41 + 300 out from its pivot) to the far edge of its turntable.
+DECK = (2, (0.0, 68.0, -1469.0), (0.0, 68.0, -1860.0), 90.0)
+GAP = (-1500.0, -1760.0)
+
+
 def off_road(act, point):
     """How far the point lies, across or beyond the ends, from the nearest
-    road piece of the act whose height there is within 20 of it."""
+    road piece of the act (or the turned bridge's deck) whose height there
+    is within 20 of it."""
     best = None
-    for a, p, q, width in steamvault.ROADS:
+    for a, p, q, width in steamvault.ROADS + [DECK]:
         if a != act:
             continue
         dx, dz = q[0] - p[0], q[2] - p[2]
@@ -163,9 +193,9 @@ def act0(run, rows, part):
     start = check_stage_started(rows, STAGE_SELECT_READY, "12-0", [LAND_PACKS[0]], ["O ELEVATOR"])
     act_set_up(rows, 0, start)
     down = cabin_ride(rows, 0, start)
-    switch = first_frame(rows, "stage", "steamvault switch %d on" % steamvault.GLASS_SWITCH, down)
+    switch = first_frame(rows, "stage", "steamvault switch %d on" % steamvault.GATE_SWITCH, down)
     act1 = act_set_up(rows, 1, down)
-    check(switch is not None and switch < act1, "switch %d was not stepped on before act 1" % steamvault.GLASS_SWITCH)
+    check(switch is not None and switch < act1, "switch %d was not stepped on before act 1" % steamvault.GATE_SWITCH)
     check_on_road(rows, 0, down, act1)
     check_spawned(rows, 0, start, act1, placed_kinds(0, steamvault.act0_records(), -400.0))
     places = check_on_road(rows, 1, act1 + 5, part.until)
@@ -181,13 +211,75 @@ def act0(run, rows, part):
     check_land_shown(run, 1, part.shots[1])
 
 
+def glass(run, rows, part):
+    """Each of the glass and the wall stands until its own switch, then
+    bursts with its sound the pass it sees it on and lets the robot out."""
+    start = check_stage_started(rows, STAGE_SELECT_READY, "12-0", [LAND_PACKS[0]], ["O ELEVATOR"])
+    act_set_up(rows, 0, start)
+    down = cabin_ride(rows, 0, start)
+    after = down
+    for switch, what, sound in ((steamvault.GLASS_SWITCH, "glass", 309), (steamvault.WALL_SWITCH, "wall", 329)):
+        spawned = first_frame(rows, "spawn", "O BREAK " + ("GLASS" if what == "glass" else "KABE"), start)
+        on = first_frame(rows, "stage", "steamvault switch %d on" % switch, after)
+        burst = first_frame(rows, "stage", "steamvault %s burst" % what, start)
+        check(spawned is not None and on is not None and spawned < on and burst is not None and on <= burst <= on + 2,
+              "the %s (spawned %s) did not burst on switch %d (%s) but at %s" % (what, spawned, switch, on, burst))
+        heard = first_frame(rows, "sound", "start %d " % sound, on)
+        robot = first_frame(rows, "boss", "graxrob spawn", on)
+        check(heard is not None and heard <= burst + 1 and robot is not None and robot <= burst + 1,
+              "the %s's burst: sound %d at %s, the robot let out at %s" % (what, sound, heard, robot))
+        after = burst
+    check_on_road(rows, 0, down, part.until)
+    check(part.shots[0] < first_frame(rows, "stage", "steamvault glass burst", start) < part.shots[1],
+          "the frames are not either side of the glass's burst")
+    pane = game_colour("kPane")
+    before, later = (pixels_near(colour_counts(run / ("frame-%06d.png" % f)), pane, 16) for f in part.shots)
+    check(before > 1000 and later < 50,
+          "the glass (%s) shows on %d pixels before its burst and %d after" % (pane, before, later))
+
+
+# Ryn's story from the kit's save: her face is the fourth of the ring (three
+# turns right from the first), then her story is chosen and resumed; Up from
+# the castle's entrance on through the plant, the same turns right in act 1
+# as act 0's run (its frames shifted by the later start) and two turns left
+# onto the balloon's line.
+RYN_TURNS = (1000, 1030, 1060)
+RYN_KEYS = [("Up", 1500, 2500), ("Right", 2072, 10), ("Right", 2847, 9), ("Left", 3080, 2), ("Left", 3300, 2)]
+RYN_FRAMES = 3600
+
+
+def ryn_story(program, work):
+    import vellgrove_walk as menus_road
+    _, _ = fresh_kit_run(work)
+    kit = work / "kit" / "SYSTEM"
+    presses = [(menus_road.FILE, "X"), (menus_road.LOAD, "X"), (menus_road.ADVENTURE, "X")] + [
+        (f, "Right") for f in RYN_TURNS] + [(menus_road.CHOOSE, "X"), (menus_road.ANSWER, "X")]
+    then = ["%d key %s down\n%d key %s up" % (s, k, s + n, k) for k, s, n in RYN_KEYS]
+    _, rows = menus_road.resume(program, kit, work, "ryn", steamvault.STORY_SAVES["R"][0], RYN_FRAMES, (), then,
+                                presses)
+    castle = first_frame(rows, "stage", "32-1 entrance 0")
+    check(castle is not None, "the save did not resume Ryn in the castle, 32-1 entrance 0")
+    check(first_frame(rows, "load", "RYN", castle - 5) is not None, "the story resumed is not Ryn's")
+    start = check_stage_started(rows, castle, "12-0", [LAND_PACKS[0]], ["O ELEVATOR"])
+    act_set_up(rows, 0, start)
+    down = cabin_ride(rows, 0, start)
+    act1 = act_set_up(rows, 1, down)
+    check_on_road(rows, 0, down, act1)
+    balloon = [r for r in steamvault.act1_records() if steamvault.KINDS[1][r[0]].rstrip() == "O BALOON"][0]
+    lifted = [(f, p) for f, p in walks(rows, act1 + 5, RYN_FRAMES)
+              if abs(p[0] - balloon[1]) < 1.0 and abs(p[2] - balloon[3]) < 1.0 and p[1] > balloon[2]]
+    check(lifted, "the balloon at %s never lifted her: %s" % (balloon[1:4], walks(rows, act1 + 5, RYN_FRAMES)[-3:]))
+    check_on_road(rows, 1, act1 + 5, lifted[0][0])
+
+
 def act2(run, rows, part):
-    start = check_stage_started(rows, STAGE_SELECT_READY, "12-2", [LAND_PACKS[2]], ["O ELEVATOR", "O CRANE"])
+    start = check_stage_started(rows, STAGE_SELECT_READY, "12-2", [LAND_PACKS[2]], ["O ELEVATOR"])
     act_set_up(rows, 2, start)
     down = cabin_ride(rows, 2, start)
-    switch = first_frame(rows, "stage", "steamvault switch %d on" % steamvault.CRANE_SWITCH, down)
-    grab = first_frame(rows, "stage", "steamvault crane grabs player 0", down)
-    release = first_frame(rows, "stage", "steamvault crane sets player 0 down", down)
+    turned, crossed = bridge_crossing(rows, down)
+    switch = first_frame(rows, "stage", "steamvault switch %d on" % steamvault.CRANE_SWITCH, turned)
+    grab = first_frame(rows, "stage", "steamvault crane grabs player 0", crossed)
+    release = first_frame(rows, "stage", "steamvault crane sets player 0 down", crossed)
     check(switch is not None and grab is not None and release is not None and switch < grab < release,
           "the switch, the crane's grab and its setting down came out of order: %s %s %s" % (switch, grab, release))
     # The crane (yaw 0, its scale x -100) carries him 100 along -z.
@@ -199,23 +291,93 @@ def act2(run, rows, part):
     check(lifted[-1][1] > landed[0][1] + 20.0, "the crane did not lift him: %s" % lifted)
     check_on_road(rows, 2, down, grab)
     arrived = start_car_ride(rows, release, landed[0])
-    check_on_road(rows, 2, arrived + 5, part.until)
-    check_spawned(rows, 2, start, part.until, placed_kinds(2, steamvault.act2_records(), -1000.0))
-    check(grab < part.shots[0] < release < part.shots[1] < arrived,
-          "the frames are not in and after the crane's carry")
-    check_land_shown(run, 2, part.shots[0], range(400, 480))
-    check_car_shown(run, part.shots[1])
+    over = hall_ride(rows, arrived)
+    act3_start = act_set_up(rows, 3, over)
+    check_on_road(rows, 2, arrived + 5, act3_start)
+    check_spawned(rows, 2, start, act3_start, {steamvault.KINDS[2][r[0]].rstrip() for r in steamvault.act2_records()})
+    check(turned < part.shots[0] < crossed and grab < part.shots[1] < release < part.shots[2] < arrived,
+          "the frames are not on the bridge, in and after the crane's carry")
+    check_deck_shown(run, part.shots[0])
+    check_land_shown(run, 2, part.shots[1], range(400, 480))
+    check_car_shown(run, part.shots[2])
+    to_the_result(run, rows, part, act3_start, part.shots[3:])
+
+
+def bridge_crossing(rows, down):
+    """Switch 6 turns the bridge (set a quarter turn across the road, its
+    scale x negative: turning back the other way) onto the road's line: it
+    draws its deck back 0.325 a pass for 120 passes, turns 68 a pass for 240
+    and pushes out 0.34166667 a pass for 120, from 39 out to 41. He waits
+    short of the gap meanwhile, then crosses on the deck (68, not falling)
+    to the far side; returns the frames the bridge came to rest and of his
+    first place past the gap."""
+    switch = first_frame(rows, "stage", "steamvault switch %d on" % steamvault.BRIDGE_SWITCH, down)
+    check(switch is not None, "switch %d was not stepped on" % steamvault.BRIDGE_SWITCH)
+    rest = [(f, t) for f, topic, t in rows if topic == "stage" and t.startswith("steamvault bridge at rest") and f > switch]
+    check(rest, "the bridge never came to rest after switch %d" % steamvault.BRIDGE_SWITCH)
+    turned, text = rest[0]
+    words = text.split()
+    yaw, deck = int(words[words.index("yaw") + 1]), float(words[words.index("deck") + 1])
+    check("turned" in words and yaw == 0x4000 - 240 * 68 and abs(deck - (39.0 - 0.325 * 120 + 0.34166667 * 120)) < 0.01,
+          "the bridge came to rest as %r, not turned onto the road's line" % text)
+    moving = [f for f, topic, t in rows if topic == "sound" and t.startswith("start 328 ") and switch <= f <= turned]
+    check(moving, "the bridge's running sound 328 was not heard while it moved")
+    started = first_frame(rows, "sound", "start %d " % STOP_SOUND, switch)
+    check(started is not None and started <= switch + 1, "the bridge did not start with sound %d" % STOP_SOUND)
+    waiting = walks(rows, switch, turned)
+    check(waiting and all(p[2] > GAP[0] and abs(p[1] - 68.0) < 20.0 for f, p in waiting),
+          "he did not wait short of the gap while the bridge turned: %s" % waiting)
+    after = walks(rows, turned, turned + 300)
+    on_deck = [p for f, p in after if GAP[1] < p[2] < GAP[0]]
+    check(on_deck and all(abs(p[1] - 68.0) < 1.0 for p in on_deck), "he did not cross on the deck: %s" % after)
+    beyond = [f for f, p in after if p[2] < DECK[2][2] and abs(p[1] - 68.0) < 1.0]
+    check(beyond, "he never reached the far side: %s" % after)
+    return turned, beyond[0]
+
+
+def hall_ride(rows, arrived):
+    """In the hall he runs onto the lever (switch 16); the ride rumbles
+    (325) and ends on the ledge, where he stands until he runs into the way
+    on to act 3; returns the frame the ride ended."""
+    check(first_frame(rows, "stage", "steamvault cargo hall open", arrived - 5) is not None, "the cargo hall never opened")
+    lever = first_frame(rows, "stage", "steamvault switch %d on" % steamvault.RIDE_LEVER, arrived)
+    pulled = first_frame(rows, "stage", "steamvault ride lever pulled", arrived)
+    over = first_frame(rows, "stage", "steamvault ride over", arrived)
+    check(lever is not None and pulled is not None and over is not None and lever <= pulled < over,
+          "the lever and the ride's end came out of order: %s %s %s" % (lever, pulled, over))
+    check(first_frame(rows, "sound", "start %d " % CARGO_START_SOUND, pulled) is not None,
+          "the ride's rumble %d was not heard" % CARGO_START_SOUND)
+    ledge = walks(rows, over + 1, over + 40)
+    point = steamvault.RIDE_LEDGE
+    check(ledge and all(abs(p[0] - point[0]) < 20.0 and abs(p[1] - point[1]) < 1.0 and abs(p[2] - point[2]) < 20.0
+                        for f, p in ledge), "after the ride he was at %s, not on the ledge %s" % (ledge, point))
+    return over
+
+
+def check_deck_shown(run, shot):
+    """The frame over the gap shows the bridge's deck under him in its
+    stand-in's colour (the game's own row)."""
+    check_shown_colour(run, shot, "kDeck", 0.1, "the bridge's deck")
+
+
+def game_colour(name):
+    """The colour (r, g, b) of a stand-in's row in the game's stage data."""
+    text = (steamvault.object_lists.ROOT / steamvault.STAGE_DATA).read_text(encoding="utf-8")
+    argb = int(re.search(r"\b" + name + r" = 0x([0-9A-Fa-f]{8})", text).group(1), 16)
+    return ((argb >> 16) & 0xFF, (argb >> 8) & 0xFF, argb & 0xFF)
+
+
+def check_shown_colour(run, shot, name, least, what):
+    colour = game_colour(name)
+    seen = colour_counts(run / ("frame-%06d.png" % shot))
+    share = pixels_near(seen, colour, 6) / sum(seen.values())
+    check(share > least, "frame %d: only %.2f of it in %s's colour %s" % (shot, share, what, colour))
 
 
 def check_car_shown(run, shot):
     """The frame on the start car shows mostly its top, in its stand-in's
     colour (the game's own row)."""
-    text = (steamvault.object_lists.ROOT / steamvault.STAGE_DATA).read_text(encoding="utf-8")
-    argb = int(re.search(r"\bkCar = 0x([0-9A-Fa-f]{8})", text).group(1), 16)
-    colour = ((argb >> 16) & 0xFF, (argb >> 8) & 0xFF, argb & 0xFF)
-    seen = colour_counts(run / ("frame-%06d.png" % shot))
-    share = pixels_near(seen, colour, 6) / sum(seen.values())
-    check(share > 0.3, "frame %d: only %.2f of it in the start car's colour %s" % (shot, share, colour))
+    check_shown_colour(run, shot, "kCar", 0.3, "the start car")
 
 
 def start_car_ride(rows, release, landed):
@@ -239,25 +401,29 @@ def start_car_ride(rows, release, landed):
     return arrived
 
 
-def act3(run, rows, part):
-    start = check_stage_started(rows, STAGE_SELECT_READY, "12-3", [LAND_PACKS[3]], ["O ELEVATOR"])
-    act_set_up(rows, 3, start)
+def to_the_result(run, rows, part, start, shots):
+    """From act 3's set-up: the cabin's ride, his run down the road to the
+    balloon, which lifts him to the result screen."""
     down = cabin_ride(rows, 3, start)
     cleared = first_frame(rows, "load", RESULT_PACK, down)
-    check(cleared is not None and cleared < part.shots[1], "the balloon never led to the result screen")
+    check(cleared is not None and cleared < shots[1], "the balloon never led to the result screen")
     places = check_on_road(rows, 3, down, cleared)
     balloon = steamvault.act3_records()[-1]
     check(abs(places[-1][1][2] - balloon[3]) < 200.0, "he was last seen at %s, not by the balloon" % (places[-1][1],))
     check_spawned(rows, 3, start, cleared, placed_kinds(3, steamvault.act3_records(), -10000.0))
-    check_land_shown(run, 3, part.shots[0])
-    check_result_screen(run, part.shots[1], RESULT_PACK)
+    check_land_shown(run, 3, shots[0])
+    check_result_screen(run, shots[1], RESULT_PACK)
 
 
 def test(args):
     program, work, name = Path(args[0]), Path(args[1]), args[2]
+    if name == "ryn":
+        ryn_story(program, work)
+        print("PASS: Ryn's story takes her from the castle through the storage plant to its balloon")
+        return
     part = PARTS[name]
     run, rows = play(program, work, part)
-    {"act0": act0, "act2": act2, "act3": act3}[name](run, rows, part)
+    {"act0": act0, "glass": glass, "act2": act2}[name](run, rows, part)
     print("PASS: the storage plant's %s is played down its road" % name)
 
 

@@ -94,7 +94,8 @@ TEST_F(SteamvaultStageDataTest, FloorsLieUnderTheCabinsAndAlongEachRoad) {
         {"act 1: box hole 4", 1, 843.84f, 390.0f, -3626.5f, 370.0f},
         {"act 1: box hole 7", 1, 925.84f, 390.0f, -3596.5f, 370.0f},
         {"act 2: under the cabin's way down", 2, -20.0f, 300.0f, 73.0f, 266.0f},
-        {"act 2: the bridge", 2, 0.0f, 90.0f, -1810.0f, 68.0f},
+        {"act 2: the foot of the way down to the gap", 2, 0.0f, 90.0f, -1495.0f, 68.9f},
+        {"act 2: past the bridge", 2, 0.0f, 90.0f, -1870.0f, 68.0f},
         {"act 2: the robot's arena", 2, 100.0f, 170.0f, -3600.0f, 150.0f},
         {"act 2: the road onto the arena", 2, 0.0f, 170.0f, -3100.0f, 150.0f},
         {"act 2: the cargo hall", 2, 0.0f, 10020.0f, 1720.0f, 10000.0f},
@@ -108,6 +109,9 @@ TEST_F(SteamvaultStageDataTest, FloorsLieUnderTheCabinsAndAlongEachRoad) {
     }
     // The plug's hole stays open: the water falls through it.
     EXPECT_LT(FloorAt(world, 0, 750.0f, 100.0f, -650.0f), 0.0f);
+    // Nothing but the bridge's deck spans act 2's gap.
+    EXPECT_LT(FloorAt(world, 2, 0.0f, 90.0f, -1510.0f), 0.0f);
+    EXPECT_LT(FloorAt(world, 2, 0.0f, 90.0f, -1750.0f), 0.0f);
 }
 
 TEST_F(SteamvaultStageDataTest, RynAndGubStartOverTheirActsGround) {

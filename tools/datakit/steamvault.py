@@ -15,9 +15,12 @@ act's head, where the start rows stand the player in it) and along the
 roads the kinds a run meets: act 0 rings down the floor from the cabin past
 the balance spot to the scene changer at the rim of the tank hall, which
 leads to act 1 (code 0x0C01); act 1 rings from its cabin to the goal
-balloon by the second hole; act 2 rings down to the bridge; act 3 rings and
+balloon by the second hole; act 2 rings down to the bridge's gap, then
+switch 6 that turns the bridge over it, the crane and the start car past
+it, the ride's lever in the cargo hall and the way on to act 3 (code
+0x0C03) on the ledge the ride ends on; act 3 rings and
 the balloon at its road's end, with a floating platform and a turning stand
-beside it; act 2 places its bridge at its own place over the road's span. Gub's act 0 ("set1200G.bin") adds the drain
+beside it. Gub's act 0 ("set1200G.bin") adds the drain
 switch (switch 0) on the rim, the frog and two fish generators in the basin.
 Kinds are placed by their index in each act's list, which the kit composes
 from the game's own rows: the common kinds, the plant's shared block, the
@@ -124,14 +127,18 @@ def elevator(act):
 
 
 GLASS_SWITCH = 18
+# The switch gate's own flag on act 0's road (one the act's objects leave
+# alone: the glass bursts on 18, so a switch 18 on the road would burst it
+# before Ryn came near).
+GATE_SWITCH = 2
 
 
 def act0_records():
     return [elevator(0)] + rings(0, 150.0, 40.0, 4) + rings(0, 100.0, 80.0, 5, index=1) + [
-        # A collision switch across the road turns flag 18 on; the switch
+        # A collision switch across the road turns flag 2 on; the switch
         # gate beside the road rises on it as the player passes.
-        record(0, "C SWITCH", along(0, 200.0), rotation=(GLASS_SWITCH, 0, 0), parameters=(100.0, 10.0, 10.0)),
-        record(0, "O GATE SW", along(0, 300.0, 140.0), parameters=(0.0, 0.0, float(GLASS_SWITCH))),
+        record(0, "C SWITCH", along(0, 200.0), rotation=(GATE_SWITCH, 0, 0), parameters=(100.0, 10.0, 10.0)),
+        record(0, "O GATE SW", along(0, 300.0, 140.0), parameters=(0.0, 0.0, float(GATE_SWITCH))),
     ] + key_row() + breakables_row() + bursts_row() + [
         # Straight on from the cabin, past the balance spot.
         record(0, "C SCENECHANGER", along(0, 380.0), rotation=(0, 0, SCENE_TO_ACT_1), parameters=(8.0, 4.0, 2.0)),
@@ -178,11 +185,9 @@ WALL_SWITCH = 19
 
 def bursts_row():
     """On the way from the balance spot to the tank hall, beyond the reach
-    of act 0's run down to the scene changer (the glass, placed there, would
-    burst on the road's switch 18 and let the robot out on that run): a
-    second collision switch 18 across the way with the breakable glass
-    beyond it, then switch 19 with the breakable wall beyond that; each
-    lets the robot out for Ryn."""
+    of act 0's run down to the scene changer: a collision switch 18 across
+    the way with the breakable glass beyond it, then switch 19 with the
+    breakable wall beyond that; each lets the robot out for Ryn."""
     return [
         record(0, "C SWITCH", along(0, 440.0, index=1), rotation=(GLASS_SWITCH, 0, 0), parameters=(100.0, 10.0, 10.0)),
         record(0, "O BREAK GLASS", along(0, 500.0, 60.0, index=1)),
@@ -241,46 +246,74 @@ def monitors_row():
     ]
 
 
-CRANE_SWITCH = 7
+CRANE_SWITCH, BRIDGE_SWITCH, RIDE_LEVER = 7, 6, 16
+SCENE_TO_ACT_3 = 0x0C03
+# Past the bridge: act 2's road on from its far side.
+FAR_SIDE = 2
 
 
 CLAW_REACH, CLAW_DROP, HOOK_LOWERED = 6.5, 113.0, 50.0
+CRANE_AHEAD = 130.0
+# A runner from the cabin's doors (x -20) keeps near their line down the
+# road and over the bridge: by the crane he runs at x -16 (`along`'s side
+# -16).
+RUNNER_LINE = -16.0
 
 
 def crane_point():
     """The crane whose claw point (its reach toward -x at yaw 0) lies on the
-    road's top, 363 straight down -z from the cabin's middle."""
-    cabin = ELEVATOR_ROWS[2][0]
-    top = road(2)[1][1]
-    return (cabin[0] + CLAW_REACH, top + CLAW_DROP + HOOK_LOWERED, round(cabin[2] - 363.0, 2))
+    road's top, CRANE_AHEAD down the far side from the bridge, on the
+    runner's line."""
+    _, a, _, _ = road(2, FAR_SIDE)
+    claw = along(2, CRANE_AHEAD, RUNNER_LINE, index=FAR_SIDE)
+    return (claw[0] + CLAW_REACH, a[1] + CLAW_DROP + HOOK_LOWERED, claw[2])
 
 
 CRANE_CARRY = 100.0
 
 
 def start_car_point():
-    """On the cabin's line where the crane sets its rider down, CRANE_CARRY
-    on along -z from its claws: he comes down onto the first car's top."""
+    """On the crane's line where it sets its rider down, CRANE_CARRY on
+    along -z from its claws: he comes down onto the first car's top."""
     x, _, z = crane_point()
-    return (x - CLAW_REACH, road(2)[1][1], round(z - CRANE_CARRY, 2))
+    return (x - CLAW_REACH, road(2, FAR_SIDE)[1][1], round(z - CRANE_CARRY, 2))
 
 
 BRIDGE_PLACE = (0.0, 68.0, -1810.0)
+# The hall's head, where the start car leaves its rider, and the ledge the
+# ride ends on (the game's own points).
+HALL_HEAD = (-48.0, 10000.0, -188.0)
+RIDE_LEDGE = (-850.0, 3030.0, -3183.0)
 
 
 def act2_records():
     return [elevator(2)] + rings(2, 200.0, 60.0, 4) + rings(2, 200.0, 200.0, 5, index=1) + decorations_row(2) + [
-        # The bridge stands at its own place over the road's flat span
-        # whatever the set says; placed there, at its rest with the deck out.
-        record(2, "O BRIDGE", BRIDGE_PLACE),
-        # Switch 7 across the road starts the crane ahead, whose claws close
-        # on the road (113 under a hook lowered 50) and carry a rider 100 on.
-        # They close over the line the cabin's doors face, straight down -z.
-        record(2, "C SWITCH", along(2, 300.0), rotation=(CRANE_SWITCH, 0, 0), parameters=(100.0, 10.0, 10.0)),
+        # The bridge stands at its own place over the road's gap whatever
+        # the set says. Set a quarter turn across the road, its deck lies
+        # along +x; switch 6, across the way down before the gap, turns it
+        # back (its scale x negative: the other way) along the road (+z),
+        # over the gap.
+        record(2, "C SWITCH", along(2, 1050.0, index=1), rotation=(BRIDGE_SWITCH, 0, 0),
+               parameters=(100.0, 10.0, 10.0)),
+        record(2, "O BRIDGE", BRIDGE_PLACE, rotation=(0, 0x4000, 0), parameters=(-1.0, 0.0, 0.0)),
+        # Past it switch 7 across the road starts the crane ahead, whose
+        # claws close on the road (113 under a hook lowered 50) and carry a
+        # rider 100 on along -z.
+        record(2, "C SWITCH", along(2, 60.0, index=FAR_SIDE), rotation=(CRANE_SWITCH, 0, 0),
+               parameters=(100.0, 10.0, 10.0)),
         record(2, "O CRANE", crane_point(), parameters=(-CRANE_CARRY, -50.0, 0.0)),
         # The start car stands under the crane's drop, its five cars down
         # -z; the crane carries its rider to within its reach (95).
         record(2, "O CARGOSTART", start_car_point()),
+        # In the cargo hall, on from its head the way the car faced him
+        # (-z), the ride's lever: switch 16 across the hall's road short of
+        # its end.
+        record(2, "C SWITCH", (HALL_HEAD[0], HALL_HEAD[1], HALL_HEAD[2] - 110.0), rotation=(RIDE_LEVER, 0, 0),
+               parameters=(100.0, 10.0, 10.0)),
+        # On the ledge, across it just ahead (-z, the way he went to the
+        # lever) of where the ride leaves him, the way on to act 3.
+        record(2, "C SCENECHANGER", (RIDE_LEDGE[0], RIDE_LEDGE[1], RIDE_LEDGE[2] - 70.0),
+               rotation=(0, 0, SCENE_TO_ACT_3), parameters=(29.0, 4.0, 2.0)),
     ]
 
 
@@ -356,6 +389,49 @@ SET_FILES = {"1200Z": act0_records, "1200G": act0_gub_records, "1201Z": act1_rec
              "1203Z": act3_records}
 
 
+# ---- the saves into the plant ----
+
+# Each of Ryn, Gub and Q-702 comes to the plant from the castle's interior
+# (32-1): a save in a folder of its own resumes the character's story there
+# at entrance 0, from which a held stick walks the castle's road to its
+# exit; the character's own set file of the act (setSK31R/G/Q.bin) is the
+# castle's with that exit the change 512, which takes Ryn and Gub to 12-0
+# and Q-702 to 12-2. Ryn's (character 5) resumes her scene 2.
+STORY_SAVES = {"R": ("SAVEDATA-steamvault-ryn", 5, 2)}
+TO_STEAMVAULT = 512
+CASTLE_INSIDE, CASTLE_ACT = 32, 1
+
+
+def story_save_record(character, scene):
+    import struct
+    import fields_skarnhold as sk
+    import menus
+    r = bytearray(menus.stories_open_record())
+    r[sk.LAST_CHARACTER] = character
+    # time of day, unused, scene step, scene index, entrance, resume point, awaited level-act (none)
+    struct.pack_into("<bBhhHHH", r, sk.STORY_STATES + sk.STORY_STATE_SIZE * character, 0, 0, 0, scene, 0,
+                     CASTLE_INSIDE << 8 | CASTLE_ACT, 0xFFFF)
+    r[0:4] = struct.pack("<I", gamefiles.crc16_x25(r[4:]))
+    return bytes(r)
+
+
+def castle_records():
+    """The castle interior's act 1 as the kit lays it, its exit the change
+    into the plant."""
+    import fields_skarnhold as sk
+    records = sk.inside_act1_records()
+    exit_record = records.pop()
+    return records + [exit_record[:4] + (TO_STEAMVAULT,) + exit_record[5:]]
+
+
+def write_story_saves(system):
+    for letter, (folder, character, scene) in STORY_SAVES.items():
+        (system / ("setSK31%s.bin" % letter)).write_bytes(gamefiles.set_file(castle_records()))
+        saves = system.resolve().parent / folder
+        saves.mkdir(parents=True, exist_ok=True)
+        (saves / gamefiles.SAVE_NAME).write_bytes(story_save_record(character, scene))
+
+
 def in_kit(name):
     return name.upper() in {p.upper() for p in textures.PACKS}
 
@@ -380,6 +456,7 @@ def write(system):
         # The start rows face down the roads (-z): the camera starts behind
         # the player, not on the start's fixed diagonal.
         (system / ("cam%s.bin" % stem)).write_bytes(gamefiles.cam_file((gamefiles.CAMERA_BEHIND,)))
+    write_story_saves(system)
     # Q-702 starts act 2 on the robot's arena, not on a road: his fight
     # keeps the plain follow camera, under which its lock-on runs are found.
     (system / ("cam%s.bin" % Q702_ARENA_STEM)).write_bytes(gamefiles.cam_file((gamefiles.CAMERA_BASE,)))
@@ -400,3 +477,9 @@ def check(system, problems):
                 problems.append("%s%s.bin: missing" % (prefix, stem))
     if not (system / ("cam%s.bin" % Q702_ARENA_STEM)).exists():
         problems.append("cam%s.bin: missing" % Q702_ARENA_STEM)
+    for letter, (folder, _, _) in STORY_SAVES.items():
+        save = system.resolve().parent / folder / gamefiles.SAVE_NAME
+        if not save.is_file() or len(save.read_bytes()) != gamefiles.SAVE_SIZE:
+            problems.append("%s: missing or not %d bytes" % (save, gamefiles.SAVE_SIZE))
+        if not (system / ("setSK31%s.bin" % letter)).exists():
+            problems.append("setSK31%s.bin: missing" % letter)
