@@ -1,10 +1,15 @@
 // The audio reader: one thread per reader runs the posted commands in order
-// and, while a file plays, decodes it block by block. In real time it keeps
-// its samples half a second ahead of the steady clock; on the virtual clock
-// it keeps them ahead of that clock, and delivers only when the clock moves
-// on (the thread that moves it waits for the delivery), so that scripted
-// runs mix the same samples at the same time on every run. Stop, close and
-// the reader's end interrupt whatever FFmpeg call is under way at once.
+// and, while a file plays, decodes it block by block, keeping its samples
+// half a second ahead of the steady clock. Stop, close and the reader's end
+// interrupt whatever FFmpeg call is under way at once.
+//
+// On the virtual clock the reader keeps its samples ahead of that clock and
+// delivers only when the clock moves on, so that scripted runs mix the same
+// samples at the same time on every run. Nothing then runs beside the game:
+// the calling thread serves each command as it is posted and each clock
+// move as it comes, in the order a reader thread would, without the two
+// thread switches a clock move would cost (several a frame, each one a
+// scheduler's time slice on a busy machine).
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -23,7 +28,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-enum class Op { Open, Start, Pause, Resume, Stop, Close, Advance };
+enum class Op { Open, Start, Pause, Resume, Stop, Close };
 
 struct Command {
     Op op;
@@ -37,10 +42,6 @@ constexpr uint32_t kBlockBytes = kPcmRate * kPcmBlockAlign / 10;
 constexpr auto kLead = std::chrono::milliseconds(500);
 constexpr uint64_t kLeadTicks = host::os::kCounterFrequency / 2;
 constexpr uint64_t kPcmBytesPerSecond = uint64_t{kPcmRate} * kPcmBlockAlign;
-
-// The longest a clock move waits for a reader's delivery: a reader that is
-// stuck must not hang the program.
-constexpr auto kAdvanceWait = std::chrono::seconds(10);
 
 } // namespace
 
@@ -75,20 +76,19 @@ struct AudioReaderImpl {
     bool reopen = false;       // a read was interrupted: the demuxer's state is unknown
 
     // On the virtual clock: the start and pause times in counter ticks, the
-    // end of the data waiting for its time, and the clock moves handled.
+    // end of the data waiting for its time, and the clock's follower.
     uint64_t startedTicks = 0;
     uint64_t pausedTicks = 0;
     bool endPending = false;
-    uint64_t advancesPosted = 0; // guarded by lock
-    uint64_t advancesDone = 0;   // guarded by lock
-    std::condition_variable advanced;
     int follower = -1;
 
     AudioReaderImpl(AudioListener& l, bool rt)
         : listener(l), realTime(rt), byVirtualClock(rt && host::os::clockIsVirtual()) {
-        thread = std::thread([this] { run(); });
-        if (byVirtualClock)
+        if (byVirtualClock) {
             follower = host::os::addClockFollower(host::os::ClockStage::Feed, [this](uint64_t now) { advanceTo(now); });
+        } else {
+            thread = std::thread([this] { run(); });
+        }
     }
 
     ~AudioReaderImpl() {
@@ -99,10 +99,17 @@ struct AudioReaderImpl {
             ++cancels;
         }
         wake.notify_all();
-        thread.join();
+        if (thread.joinable()) thread.join();
     }
 
     void post(Op op, std::string path = {}) {
+        if (byVirtualClock) {
+            // Served at once, with nothing cancelled under way.
+            if (op == Op::Stop || op == Op::Close) ++cancels;
+            serving = cancels.load();
+            handle({op, std::move(path), host::os::virtualClockNow(), serving});
+            return;
+        }
         {
             std::lock_guard guard(lock);
             if (op == Op::Stop || op == Op::Close) ++cancels;
@@ -111,15 +118,9 @@ struct AudioReaderImpl {
         wake.notify_all();
     }
 
-    // The clock moved to now: delivers what is due by then and returns once
-    // the reader's thread has, in order after every command posted before.
-    void advanceTo(uint64_t now) {
-        std::unique_lock guard(lock);
-        commands.push_back({Op::Advance, {}, now, cancels.load()});
-        const uint64_t ticket = ++advancesPosted;
-        wake.notify_all();
-        advanced.wait_for(guard, kAdvanceWait, [&] { return advancesDone >= ticket || quit; });
-    }
+    // The clock moved to now: delivers what is due by then, after every
+    // command posted before (each was served as it was posted).
+    void advanceTo(uint64_t now) { deliverDueBy(now); }
 
     static uint64_t ticksOf(uint64_t bytes) { return bytes * host::os::kCounterFrequency / kPcmBytesPerSecond; }
 
@@ -136,7 +137,7 @@ struct AudioReaderImpl {
             bool haveCommand = false;
             {
                 std::unique_lock guard(lock);
-                const bool decoding = playing && !paused && !byVirtualClock;
+                const bool decoding = playing && !paused;
                 auto ready = [&] { return quit || !commands.empty(); };
                 if (!decoding) {
                     wake.wait(guard, ready);
@@ -203,14 +204,6 @@ struct AudioReaderImpl {
             endPending = false;
             closeFile();
             listener.onStatus(Status::Closed, kResultOk);
-            break;
-        case Op::Advance:
-            deliverDueBy(c.at);
-            {
-                std::lock_guard guard(lock);
-                ++advancesDone;
-            }
-            advanced.notify_all();
             break;
         }
     }

@@ -49,15 +49,17 @@ constexpr uint32_t kPcmBlockAlign = 4;
 class AudioListener {
 public:
     virtual ~AudioListener() = default;
-    // Called on the reader's thread.
+    // Called on the reader's thread; on the virtual clock, on the thread that
+    // posts the command or moves the clock.
     virtual void onStatus(Status status, int32_t result) = 0;
     virtual void onSample(const uint8_t* data, uint32_t bytes) = 0;
 };
 
 struct AudioReaderImpl;
 
-// One reader per player. Every call only posts a command and returns; the
-// reader answers through the listener: open with Opened (and its result),
+// One reader per player. Every call only posts a command and returns (on the
+// virtual clock it is served before the call returns); the reader answers
+// through the listener: open with Opened (and its result),
 // start and resume with Started, stop with Stopped, close with Closed, the
 // end of the data with EndOfFile (Error when decoding failed half-way).
 class AudioReader {

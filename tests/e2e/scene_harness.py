@@ -3,7 +3,8 @@
 ends and leaves the game the same whether it runs to its end or is skipped.
 
 The program (scene_run) runs the game on the data kit in WORK/SYSTEM: the
-stage select starts Zibex at the place of the scene's row, and once he has
+stage select starts the story's character (scene_list.py may name another)
+at the place of the scene's row, and once the player has
 stood there a while the program starts the scene as the row's starter does.
 The scene is played five times on the fixed clock: first
 
@@ -40,7 +41,7 @@ from pathlib import Path
 
 from e2e_support import (STAGE_SELECT_READY, build_kit, check, choose_stage_select_entry, line_of, main,
                          prepare_run_folder, press, read_trace)
-from scene_list import LATE_SKIP, PLAYER_LEFT_WHERE_IT_ENDS, SCENES, SETTLE as SCENE_SETTLE, UNDRAWN
+from scene_list import CHARACTER, LATE_SKIP, PLAYER_LEFT_WHERE_IT_ENDS, SCENES, SETTLE as SCENE_SETTLE, UNDRAWN
 
 SKIP_BEFORE_END = 30
 SETTLE = 2000     # frames the played run allows for the scene after the stage select
@@ -60,7 +61,7 @@ def read_row(program, event):
         first, last = run.split("-")
         voices.update(range(int(first), int(last) + 1))
     return {"event": int(fields["event"]), "entry": int(fields["entry"]), "control": int(fields["control"]),
-            "character": int(words[words.index("character") + 1]),
+            "character": CHARACTER.get(int(fields["event"]), int(words[words.index("character") + 1])),
             "music": [int(words[words.index("music") + 1]), int(words[words.index("music") + 2])], "voices": voices}
 
 

@@ -68,3 +68,11 @@ SETTLE = {0x008: 3200, 0x02B: 2600, 0x033: 2600, 0x061: 4000, 0x062: 4000, 0x080
 # frames are its window's fade and close (which read no button): 0x0D1 fades
 # its last line out and closes the window, 33 frames.
 LATE_SKIP = {0x0D1: 50}
+
+# The character a scene is played with where it is not its story's own
+# (scene_run's row names the story's). The kit's updraft back to act 0 stands
+# round Orlumbra act 1's entrance 0, where the stage select starts the field:
+# Brakklod, standing in it through the harness's settle, is lifted to act 0
+# while the great gem's scene plays (his story starts it on the act's first
+# pass); Zibex is not lifted.
+CHARACTER = {0x080: 0}

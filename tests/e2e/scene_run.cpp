@@ -9,7 +9,8 @@
 // direct start (a story step that fades to black first has its fade counted
 // down here, as the story's frame does in story mode); a scene module the story still plays a stand-in for is
 // put at its number first. Given a frame, it presses the skip button (Return, the
-// start button of controller port 0) on the first poll of that frame.
+// start button of controller port 0) on the first poll of that frame. The
+// run ends 20 frames after the scene does.
 //
 //     scene_run --row EVENT     (prints the row the harness reads, no game)
 //     scene_run EVENT [SKIP_FRAME]
@@ -34,6 +35,7 @@
 #include "events/scripts/event_index.h"
 #include "events/scripts/event_table.h"
 #include "events/stage_select.h"
+#include "host/env.h"
 #include "host/gfx/recording_device.h"
 #include "host/input/input.h"
 #include "host/input/input_script.h"
@@ -49,6 +51,7 @@ constexpr int kSettlePolls = 60; // polls at the row's place before the start
 constexpr int kReturnUsage = 40; // the skip button's key
 constexpr int kSkipHeldPolls = 2;
 constexpr int kPressAgainPolls = 6; // a skip not taken is pressed again this many polls on
+constexpr uint64_t kFramesAfterTheEnd = 20; // the scene's left line comes the frame after its end
 
 const char* StartName(EventStart start) {
     switch (start) {
@@ -73,10 +76,15 @@ int EntryOf(const EventIndexRow& row) {
 
 // The stage select's choice of the story's character: 0 Zibex, 1 Torvy ...
 int CharacterChoiceOf(const EventIndexRow& row) {
-    const int character = row.story == EventStory::Torvy ? Character::Torvy
-                          : row.story == EventStory::Gub ? Character::Gub
-                          : row.story == EventStory::Ryn ? Character::Ryn
-                                                          : Character::Zibex;
+    int character = Character::Zibex;
+    switch (row.story) {
+    case EventStory::Torvy: character = Character::Torvy; break;
+    case EventStory::Gub: character = Character::Gub; break;
+    case EventStory::Ryn: character = Character::Ryn; break;
+    case EventStory::Brakklod: character = Character::Brakklod; break;
+    case EventStory::Q702: character = Character::Q702; break;
+    default: break;
+    }
     for (int i = 0; i < kStageSelectCharacterCount; ++i) {
         if (StageSelectCharacters[i] == character) return i;
     }
@@ -176,8 +184,23 @@ private:
         SetPresentHold(0);
     }
 
+    // The run ends soon after the scene does, however many frames its
+    // limit allowed for it.
+    void EndSoonAfterTheScene() {
+        if (IsEventRunning()) {
+            sceneRan_ = true;
+            return;
+        }
+        if (!sceneRan_ || endAsked_) return;
+        endAsked_ = true;
+        const uint64_t end = host::trace::frame() + kFramesAfterTheEnd;
+        const uint64_t limit = host::env::frameLimit();
+        if (limit == 0 || end < limit) host::env::setFrameLimitForTest(end);
+    }
+
     void watch() {
         if (started_) {
+            EndSoonAfterTheScene();
             RunDeferredStart();
             if (!skipped_ && skipFrame_ >= 0 && static_cast<long>(host::trace::frame()) >= skipFrame_) {
                 skipped_ = true;
@@ -224,7 +247,7 @@ private:
     EventIndexRow row_;
     long skipFrame_;
     int placePolls_ = 0, skipPolls_ = 0, sinceSkip_ = 0;
-    bool started_ = false, skipped_ = false, drawingForgotten_ = false;
+    bool started_ = false, skipped_ = false, drawingForgotten_ = false, sceneRan_ = false, endAsked_ = false;
 };
 
 } // namespace
