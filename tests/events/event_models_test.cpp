@@ -11,6 +11,7 @@
 #include "core/bind/slot_binding.h"
 #include "core/draw/stand_in_models.h"
 #include "core/flow/game_binding.h"
+#include "core/math/angles.h"
 #include "event_fixture.h"
 #include "events/objects/actors/actor_models.h"
 #include "events/objects/actors/boss_pose_calls.h"
@@ -295,6 +296,56 @@ TEST_F(EventModelsTest, AFloatingPodTurnsRoundToATargetStraightBehind) {
     Pass();
     EXPECT_EQ(std::abs(pod->work->rotation.y), 182) << "a degree, not straight on away from it";
     EV_FreeGraxolPod();
+}
+
+// Sent to a point, the pod turns the shorter way toward it, comes round and
+// glides onto it, whichever way it faced to begin with: slow, to points
+// ahead and to the right, abeam to the left and behind; at the scenes'
+// speeds, climbing steeply to a point close ahead and close behind (as the
+// pods rise before their villain's demand), and diving fast at a point
+// close off its nose (the charge at the heroes' heads) and far behind it.
+TEST_F(EventModelsTest, AFloatingPodSentToAPointArrivesOnItAtFourHeadings) {
+    struct Case {
+        int32_t bearing; // from the way the pod faces
+        float distance, climb, speed;
+        int firstTurn;   // the sign of its first turn
+        int frames;      // by when it is on the point
+    };
+    const Case cases[] = {{0x2000, 300.0f, 40.0f, 0.1f, 1, 700},   {-0x4000, 300.0f, 40.0f, 0.1f, -1, 700},
+                          {0x6000, 300.0f, 40.0f, 0.1f, 1, 700},   {0x1600, 124.0f, 143.0f, 0.8f, 1, 150},
+                          {-0x5000, 124.0f, 143.0f, 0.8f, -1, 400}, {0x1200, 145.0f, -26.0f, 6.0f, 1, 100},
+                          {0x7000, 200.0f, -30.0f, 6.0f, 1, 400}};
+    for (const int32_t start : {0x0000, 0x4000, 0x8000, 0xC000}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(::testing::Message() << "heading " << std::hex << start << " bearing " << c.bearing
+                                              << " speed " << c.speed);
+            const Heading faces(start);
+            const Vec3 at = {-120.0f, 30.0f, 75.0f};
+            const Vec3 way = faces.Turned(c.bearing).Direction();
+            const Vec3 target = {at.x + way.x * c.distance, at.y + c.climb, at.z + way.z * c.distance};
+            EV_CreateGraxolPod(at.x, at.y, at.z, 0, ObjectYaw::ZAlong(faces).Units(), 0);
+            Task* pod = GraxolPodTask;
+            ASSERT_NE(pod, nullptr);
+            EV_SetGraxolPodParam(c.speed);
+            Pass();
+            EV_MoveGraxolPod(target.x, target.y, target.z);
+            Pass();
+            const int32_t first = TurnBetween(faces, Heading::OfObjectZ(ObjectYaw(pod->work->rotation.y)));
+            EXPECT_EQ(first, c.firstTurn * 182) << "a degree the shorter way round";
+            int arrivedAt = -1;
+            for (int frame = 1; frame <= 2000 && arrivedAt < 0; ++frame) {
+                if (pod->work->mode == GraxolPodMode::Hover) arrivedAt = frame;
+                else Pass();
+            }
+            EXPECT_GT(arrivedAt, 0) << "it never came onto the point";
+            EXPECT_LE(arrivedAt, c.frames);
+            EXPECT_EQ(pod->work->position.x, target.x);
+            EXPECT_EQ(pod->work->position.y, target.y);
+            EXPECT_EQ(pod->work->position.z, target.z);
+            EV_FreeGraxolPod();
+            Pass();
+        }
+    }
 }
 
 TEST_F(EventModelsTest, FullJetsThenOffDrainTheFlameBeforeShrinking) {

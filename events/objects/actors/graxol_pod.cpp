@@ -8,6 +8,7 @@
 #include "core/draw/stage_lights.h"
 #include "core/frame.h"
 #include "core/heap.h"
+#include "core/math/angles.h"
 #include "core/task.h"
 #include "core/work.h"
 #include "events/objects/actors/actor_draw.h"
@@ -97,44 +98,78 @@ void EaseBankBack(GraxolPodBlock* b) {
     else b->bank = 0;
 }
 
+float FlatDistance(Vec3 a, Vec3 b) { return std::hypot(a.x - b.x, a.z - b.z); }
+
+// How far along its way the pod has come, by its ground track. Its height
+// follows the straight line from the start on this share, so it stands at
+// the target's height whenever it stands over the target, however it turned
+// on the way; a share of the distances through the air counts the height
+// it is still short of, and a pod that turned came in low and stayed so.
+float ShareAlong(const TaskWork* tw, const GraxolPodBlock* b) {
+    const float dT = FlatDistance(b->target, tw->position);
+    const float dS = FlatDistance(tw->position, b->start);
+    return dT + dS > 0.0f ? dS / (dT + dS) : 1.0f;
+}
+
+// A degree a frame turns the pod by this many radians.
+constexpr float kTurnRadians = static_cast<float>(kOneDegree) * 6.283185307f / 65536.0f;
+
+// The speed at which a degree a frame carries the pod round onto the
+// target: the circle that leaves along its forward axis and passes through
+// the target. A faster pod has the target inside its turn and only ever
+// circles round it, so a turn slows it to this speed.
+float SpeedOntoTarget(const TaskWork* tw, const GraxolPodBlock* b, ObjectYaw yaw, float speed) {
+    const Vec3 to = {b->target.x - tw->position.x, 0.0f, b->target.z - tw->position.z};
+    const float ahead = land::Dot(to, yaw.ZDirection());
+    const float aside = std::fabs(land::Dot(to, yaw.XDirection()));
+    if (aside <= 0.0f) return speed;
+    const float radius = (ahead * ahead + aside * aside) / (2.0f * aside);
+    return std::fmin(speed, radius * kTurnRadians);
+}
+
+// Whether this frame's step passes within the snap distance of the target
+// by its ground track: a step longer than the snap distance may pass over
+// the target between two frames.
+bool StepReaches(const TaskWork* tw, const GraxolPodBlock* b, Vec3 forward, float speed) {
+    const float dx = b->target.x - tw->position.x, dz = b->target.z - tw->position.z;
+    const float t = std::fmax(0.0f, std::fmin(speed, dx * forward.x + dz * forward.z));
+    return std::hypot(dx - forward.x * t, dz - forward.z * t) <= kSnap;
+}
+
 // Turns toward the target and banks into the turn, then flies on along the
 // pod's own forward axis, slow at both ends, on the straight line's height.
 void Glide(TaskWork* tw, GraxolPodBlock* b) {
-    Matrix yaw;
-    kvLoadIdentity(&yaw);
-    kvRotateY(&yaw, tw->rotation.y);
+    const float along = ShareAlong(tw, b);
+    float speed = b->baseSpeed + kvSin(static_cast<int32_t>(along * 32768.0f));
+    const ObjectYaw yaw(tw->rotation.y);
     const Vec3 to = Normalised(land::Sub(b->target, tw->position));
-    const Vec3 right = land::TransformVector(yaw, {1.0f, 0.0f, 0.0f});
-    const float side = land::Dot(to, right);
+    const float side = land::Dot(to, yaw.XDirection());
     const int32_t a = static_cast<int32_t>(std::acos(std::fmax(-1.0f, std::fmin(1.0f, side))) * kAngleUnitsPerRadian);
     // The window is a degree either side of straight ahead; a target straight
     // behind lies at the same right angle and is turned toward instead.
-    const bool ahead = land::Dot(to, land::TransformVector(yaw, {0.0f, 0.0f, 1.0f})) >= 0.0f;
+    const bool ahead = land::Dot(to, yaw.ZDirection()) >= 0.0f;
     if (a >= kAheadLow && a <= kAheadHigh && ahead) {
         tw->rotation.y += 0x4000 - a;
         EaseBankBack(b);
-    } else if (side >= 0.0f) {
-        tw->rotation.y += kOneDegree;
-        if (b->bank >= -kBankLimit) b->bank -= kBankStep;
     } else {
-        tw->rotation.y -= kOneDegree;
-        if (b->bank <= kBankLimit) b->bank += kBankStep;
+        speed = SpeedOntoTarget(tw, b, yaw, speed);
+        if (side >= 0.0f) {
+            tw->rotation.y += kOneDegree;
+            if (b->bank >= -kBankLimit) b->bank -= kBankStep;
+        } else {
+            tw->rotation.y -= kOneDegree;
+            if (b->bank <= kBankLimit) b->bank += kBankStep;
+        }
     }
-    const float dT = land::Length(land::Sub(b->target, tw->position));
-    const float dS = land::Length(land::Sub(tw->position, b->start));
-    const float along = dT + dS > 0.0f ? dS / (dT + dS) : 1.0f;
     tw->position.y = b->start.y + (b->target.y - b->start.y) * along;
-    const float speed = b->baseSpeed + kvSin(static_cast<int32_t>(along * 32768.0f));
-    kvLoadIdentity(&yaw);
-    kvRotateY(&yaw, tw->rotation.y);
-    const Vec3 forward = land::TransformVector(yaw, {0.0f, 0.0f, 1.0f});
-    tw->position.x += forward.x * speed;
-    tw->position.z += forward.z * speed;
-    if (std::fabs(tw->position.x - b->target.x) <= kSnap && std::fabs(tw->position.y - b->target.y) <= kSnap &&
-        std::fabs(tw->position.z - b->target.z) <= kSnap) {
+    const Vec3 forward = ObjectYaw(tw->rotation.y).ZDirection();
+    if (StepReaches(tw, b, forward, speed)) {
         tw->position = b->target;
         tw->mode = GraxolPodMode::Hover;
+        return;
     }
+    tw->position.x += forward.x * speed;
+    tw->position.z += forward.z * speed;
 }
 
 void GraxolPodDisplay(Task* t) {
