@@ -31,6 +31,8 @@ void BuildTubeModels();
 namespace {
 
 constexpr float kBeltRangeSq = 250000.0f;
+// The depth of the slab a belt's riders stand on.
+constexpr float kBeltDeckDepth = 4.0f;
 
 // The band's own UVs, as built: each belt draws them shifted by its scroll.
 std::vector<int16_t> baseUvs;
@@ -306,8 +308,23 @@ void BuildTubeModels() {
     }
 }
 
+// The slab under the band, its top at the band's height: each face
+// wound as the land winds its floors (the first three points of a quad turn
+// about the way the face looks out), so its top is a floor seen from above.
+Model* DeckSlab() {
+    constexpr float x = 30.0f, z = 64.0f, y0 = -kBeltDeckDepth;
+    static constexpr Vec3 kCorners[8] = {{-x, y0, -z}, {x, y0, -z}, {-x, 0.0f, -z}, {x, 0.0f, -z},
+                                         {-x, y0, z},  {x, y0, z},  {-x, 0.0f, z},  {x, 0.0f, z}};
+    // Top, bottom, -x, +x, -z, +z.
+    static constexpr int16_t kFaces[24] = {3, 2, 7, 6, 4, 0, 5, 1, 2, 0, 6, 4, 5, 1, 7, 3, 1, 0, 3, 2, 6, 4, 7, 5};
+    return stand_in::Quads(kCorners, kFaces, 0xFF383838);
+}
+
 // Stand-ins: the band a dark strip of sixteen triangles along its length,
 // 128 long at scale 1, with UVs to scroll; its frame two rails either side.
+// The band is only drawn: what a rider stands on is a thin slab under it,
+// its top level with the band, so a belt laid flush with the floor round it
+// is stood on (and carries) rather than stepped through.
 void BuildBeltModels() {
     using stand_in::Extent;
     BeltModels.belt = stand_in::Band(Extent{{0.0f, 0.0f, 0.0f}, {30.0f, 0.0f, 64.0f}}, 0xFF383838, kBeltTriangles);
@@ -315,7 +332,7 @@ void BuildBeltModels() {
         const int n = m->polygonCount * 3 * 2;
         baseUvs.assign(m->uvs, m->uvs + n);
     }
-    BeltModels.deck = stand_in::Node(BeltModels.belt);
+    BeltModels.deck = stand_in::Node(DeckSlab());
     ObjectNode* left = stand_in::BoxNode(Extent{{-32.0f, 2.0f, 0.0f}, {2.0f, 3.0f, 64.0f}}, 0xFFB0A020);
     ObjectNode* right = stand_in::BoxNode(Extent{{32.0f, 2.0f, 0.0f}, {2.0f, 3.0f, 64.0f}}, 0xFFB0A020);
     left->sibling = right;
