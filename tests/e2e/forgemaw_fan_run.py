@@ -1,21 +1,28 @@
 #!/usr/bin/env python3
 """Boots the program on the data kit and plays the factory's act 1 with
-Zibex up its first climb onto the landing, where the fan there lifts him.
+Zibex up its first climb onto the landing, where the fan there lifts him,
+then onto the belt across the landing, which carries him along it.
 
 The stage select's act 1 of the factory (entry 31) with Zibex: held forward
 from the start, turned right a little to run down through gate G, right
 again at the foot of the first climb to run up it toward +x, and steadied
 on its middle, he comes up onto the landing at its top and is let go there,
 over the fan. Its updraft (sound 289) lifts him off the landing's floor and
-holds him in its column, though he never jumps.
+holds him in its column, though he never jumps. Held forward again and
+turned left down the landing, he jumps the belt's near rail onto its band,
+is let go there and stands still while the belt (speed 12, length 1, at
+yaw 16384) carries him toward +x to its end.
 
 Passes when the trace shows the stage 10-1 start with the act's land pack
 and the object pack, its set-up with music 43, a spawn of gate G, the fan
 and the belts, his place past gate G and up the climb onto the landing,
 the fan's sound while he stands over it, and his place in the fan's column
 (within 24 of its axis) at least 20 over the landing's floor, on more than
-one of the stage's "walks at" lines; and when the frame taken as he comes
-up onto the landing shows the landing's floor (not black).
+one of the stage's "walks at" lines; two of those lines on the belt's band,
+one second (60 passes) apart, 60 x 12 x 0.0790514 further along +x and no
+further along z; and when the frame taken as he comes up onto the landing
+shows the landing's floor (not black) and the frame taken while he rides
+shows the belt's band and its rails.
 
 Usage: forgemaw_fan_run.py PROGRAM WORK_FOLDER
 """
@@ -23,7 +30,7 @@ import sys
 from pathlib import Path
 
 from e2e_support import (DATAKIT, STAGE_SELECT_READY, check, check_stage_started, choose_stage_select_entry,
-                          first_frame, fresh_kit_run, main, read_png, read_trace, run_program)
+                          first_frame, fresh_kit_run, main, near, read_png, read_trace, run_program)
 
 sys.path.insert(0, str(DATAKIT.parent))
 import forgemaw  # noqa: E402
@@ -35,20 +42,32 @@ START = CONFIRM + 154
 # up the climb and steady on its middle; let go at the landing.
 TURNS = [("Right", START, 26), ("Right", START + 76, 55), ("Right", START + 204, 14), ("Left", START + 266, 8)]
 LET_GO = START + 378
-FRAMES = START + 500
 LANDING_SHOT = START + 356
-MUSIC, FAN_SOUND = 43, 289
+# Out of the fan's column: forward and left down the landing, a jump over
+# the belt's near rail onto its band, let go on it.
+TO_BELT = [("Up", START + 502, 54), ("Left", START + 502, 52), ("X", START + 552, 4)]
+RIDE_SHOT = START + 597
+FRAMES = START + 627
+MUSIC, FAN_SOUND, BELT_SOUND = 43, 289, 288
 PACKS = ("FORGEMAW02", forgemaw.OBJECT_PACK)
 KINDS = ("O GATE_G", "O Fun", "O CONV_BELT")
 # The fan lifts whoever is nearer its axis than 24.
 COLUMN, LIFTED = 24.0, 20.0
+# The belt's band, 128 long and 60 wide at length 1 (stages/forgemaw/belts.cpp);
+# its carry a pass, speed x length x 0.0790514, along its own z (world +x at
+# yaw 16384); the stage's walk lines come 60 passes apart.
+BELT_HALF_LENGTH, BELT_HALF_WIDTH = 64.0, 30.0
+BELT_CARRY, WALK_PASSES = 12 * 1.0 * 0.0790514, 60
+# The band's and the rails' stand-in colours, as drawn unlit.
+BAND_COLOUR, RAIL_COLOUR = (56, 56, 56), (176, 160, 32)
+BAND_PIXELS, RAIL_PIXELS = 10000, 20000
 
 
 def script_text():
     lines = []
     choose_stage_select_entry(lines, ENTRY, CONFIRM)
     lines += ["%d key Up down" % START, "%d key Up up" % LET_GO]
-    for key, frame, frames in TURNS:
+    for key, frame, frames in TURNS + TO_BELT:
         lines += ["%d key %s down" % (frame, key), "%d key %s up" % (frame + frames, key)]
     return "\n".join(lines) + "\n"
 
@@ -63,11 +82,43 @@ def the_fan():
     return next(r for r in forgemaw.act1_zibex() if r[0] == forgemaw.kind("O Fun"))
 
 
+def the_belt():
+    """The belt across the landing, at yaw 16384."""
+    return next(r for r in forgemaw.act1_zibex() if r[0] == forgemaw.kind("O CONV_BELT") and r[5] == forgemaw.QUARTER)
+
+
+def rides(places, belt):
+    """Pairs of consecutive walk lines both on the belt's band (turned a
+    quarter: its length along x), with how far he went between them."""
+    _, bx, by, bz = belt[:4]
+    on = [abs(at[0] - bx) < BELT_HALF_LENGTH and abs(at[2] - bz) < BELT_HALF_WIDTH and abs(at[1] - by) < 1.0
+          for _, at in places]
+    return [(places[i][0], places[i + 1][1][0] - places[i][1][0], places[i + 1][1][2] - places[i][1][2])
+            for i in range(len(places) - 1) if on[i] and on[i + 1]]
+
+
+def check_ride(rows, places, run):
+    belt = the_belt()
+    ridden = rides(places, belt)
+    check(ridden, "Zibex never stood on the belt at %s for a second: %s" % (belt[1:4], places[-6:]))
+    frame, dx, dz = ridden[0]
+    carried = BELT_CARRY * WALK_PASSES
+    check(abs(dx - carried) < 3.0 and abs(dz) < 1.0,
+          "from frame %d the belt moved him (%.2f, %.2f) in a second, not (%.2f, 0)" % (frame, dx, dz, carried))
+    check(first_frame(rows, "sound", "start %d " % BELT_SOUND) is not None, "the belt was never heard")
+    _, _, picture = read_png(run / ("frame-%06d.png" % RIDE_SHOT))
+    band = sum(1 for row in picture for p in row if near(p, BAND_COLOUR, 6))
+    rails = sum(1 for row in picture for p in row if near(p, RAIL_COLOUR, 24))
+    check(band >= BAND_PIXELS and rails >= RAIL_PIXELS,
+          "the belt is not seen at frame %d (band %d px, rails %d px)" % (RIDE_SHOT, band, rails))
+    return frame, dx, band, rails
+
+
 def test(args):
     program, work = Path(args[0]), Path(args[1])
     _, run = fresh_kit_run(work)
     (run / "input.txt").write_text(script_text())
-    run_program(program, run, FRAMES, [LANDING_SHOT], run / "input.txt", timeout=600)
+    run_program(program, run, FRAMES, [LANDING_SHOT, RIDE_SHOT], run / "input.txt", timeout=600)
     rows = read_trace(run)
     start = check_stage_started(rows, CONFIRM, "10-1", PACKS, KINDS)
     check(first_frame(rows, "stage", "forgemaw act 1 set up: music %d" % MUSIC, start) is not None,
@@ -88,8 +139,10 @@ def test(args):
     _, _, picture = read_png(run / ("frame-%06d.png" % LANDING_SHOT))
     lit = sum(1 for row in picture for p in row if sum(p) > 60)
     check(lit > 20000, "the landing is not seen at frame %d (%d lit pixels)" % (LANDING_SHOT, lit))
-    print("forgemaw fan: stage at %d, on the landing at %d %s, fan heard at %d, held up at %s, %d lit px"
-          % (start, on_landing[0][0], on_landing[0][1], heard[0], lifted[:3], lit))
+    ride = check_ride(rows, places, run)
+    print("forgemaw fan: stage at %d, on the landing at %d %s, fan heard at %d, held up at %s, %d lit px; "
+          "on the belt from %d, carried %.2f along x in a second, band %d px, rails %d px"
+          % ((start, on_landing[0][0], on_landing[0][1], heard[0], lifted[:3], lit) + ride))
 
 
 if __name__ == "__main__":
