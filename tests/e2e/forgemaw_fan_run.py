@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Boots the program on the data kit and plays the factory's act 1 with
 Zibex up its first climb onto the landing, where the fan there lifts him,
-then onto the belt across the landing, which carries him along it.
+then onto the belt across the landing, which carries him along it, and on
+up the act's two other climbs toward the cage at the last one's head.
 
 The stage select's act 1 of the factory (entry 31) with Zibex: held forward
 from the start, turned right a little to run down through gate G, right
@@ -11,11 +12,16 @@ over the fan. Its updraft (sound 289) lifts him off the landing's floor and
 holds him in its column, though he never jumps. Held forward again and
 turned left down the landing, he jumps the belt's near rail onto its band,
 is let go there and stands still while the belt (speed 12, length 1, at
-yaw 16384) carries him toward +x to its end.
+yaw 16384) carries him toward +x to its end. Held forward again and turned
+left, he runs up the second climb (toward -x) past the stopper and the
+spinning tubes beside it; let go at its head, a turn on the landing there
+sets him running up the last climb (toward +x) past the fences, the ladder,
+the floating platform, the hammer, the thorn, the step block and the
+container, with the cage coming into range at its head.
 
 Passes when the trace shows the stage 10-1 start with the act's land pack
-and the object pack, its set-up with music 43, a spawn of gate G, the fan
-and the belts, his place past gate G and up the climb onto the landing,
+and the object pack, its set-up with music 43, a spawn of every kind of his
+set file (set1001Z), his place past gate G and up the climb onto the landing,
 the fan's sound while he stands over it, and his place in the fan's column
 (within 24 of its axis) at least 20 over the landing's floor, on more than
 one of the stage's "walks at" lines; two of those lines on the belt's band,
@@ -31,6 +37,7 @@ from pathlib import Path
 
 from e2e_support import (DATAKIT, STAGE_SELECT_READY, check, check_stage_started, choose_stage_select_entry,
                           first_frame, fresh_kit_run, main, near, read_png, read_trace, run_program)
+from forgemaw_spawns import check_every_kind_spawned
 
 sys.path.insert(0, str(DATAKIT.parent))
 import forgemaw  # noqa: E402
@@ -47,7 +54,15 @@ LANDING_SHOT = START + 356
 # the belt's near rail onto its band, let go on it.
 TO_BELT = [("Up", START + 502, 54), ("Left", START + 502, 52), ("X", START + 552, 4)]
 RIDE_SHOT = START + 597
-FRAMES = START + 627
+# Off the belt's end, forward and left up the second climb, a touch right
+# to hold its middle; at its head a turn on the spot (the stick right
+# alone) down the landing and another onto the last climb, and forward up
+# it, a touch right and back left to pass between the fences and the
+# container.
+CLIMBS = [("Up", START + 627, 405), ("Left", START + 627, 72), ("Right", START + 872, 3),
+          ("Right", START + 1032, 20), ("Up", START + 1052, 18), ("Right", START + 1070, 20),
+          ("Up", START + 1090, 192), ("Right", START + 1182, 4), ("Left", START + 1222, 4)]
+FRAMES = START + 1282
 MUSIC, FAN_SOUND, BELT_SOUND = 43, 289, 288
 PACKS = ("FORGEMAW02", forgemaw.OBJECT_PACK)
 KINDS = ("O GATE_G", "O Fun", "O CONV_BELT")
@@ -67,7 +82,7 @@ def script_text():
     lines = []
     choose_stage_select_entry(lines, ENTRY, CONFIRM)
     lines += ["%d key Up down" % START, "%d key Up up" % LET_GO]
-    for key, frame, frames in TURNS + TO_BELT:
+    for key, frame, frames in TURNS + TO_BELT + CLIMBS:
         lines += ["%d key %s down" % (frame, key), "%d key %s up" % (frame + frames, key)]
     return "\n".join(lines) + "\n"
 
@@ -121,6 +136,7 @@ def test(args):
     run_program(program, run, FRAMES, [LANDING_SHOT, RIDE_SHOT], run / "input.txt", timeout=600)
     rows = read_trace(run)
     start = check_stage_started(rows, CONFIRM, "10-1", PACKS, KINDS)
+    kinds = check_every_kind_spawned(rows, "1001Z", start)
     check(first_frame(rows, "stage", "forgemaw act 1 set up: music %d" % MUSIC, start) is not None,
           "act 1 was not set up with music %d" % MUSIC)
     places = walks(rows)
@@ -141,8 +157,8 @@ def test(args):
     check(lit > 20000, "the landing is not seen at frame %d (%d lit pixels)" % (LANDING_SHOT, lit))
     ride = check_ride(rows, places, run)
     print("forgemaw fan: stage at %d, on the landing at %d %s, fan heard at %d, held up at %s, %d lit px; "
-          "on the belt from %d, carried %.2f along x in a second, band %d px, rails %d px"
-          % ((start, on_landing[0][0], on_landing[0][1], heard[0], lifted[:3], lit) + ride))
+          "on the belt from %d, carried %.2f along x in a second, band %d px, rails %d px; %d kinds spawned"
+          % ((start, on_landing[0][0], on_landing[0][1], heard[0], lifted[:3], lit) + ride + (kinds,)))
 
 
 if __name__ == "__main__":
