@@ -17,7 +17,9 @@ left, he runs up the second climb (toward -x) past the stopper and the
 spinning tubes beside it; let go at its head, a turn on the landing there
 sets him running up the last climb (toward +x) past the fences, the ladder,
 the floating platform, the hammer, the thorn, the step block and the
-container, with the cage coming into range at its head.
+container; held forward again at its head, he steps into the cage there,
+which shuts on him (sound 291) and takes him down 0.6 a pass until, at
+-1858, it sends him on to act 2.
 
 Passes when the trace shows the stage 10-1 start with the act's land pack
 and the object pack, its set-up with music 43, a spawn of every kind of his
@@ -28,7 +30,9 @@ one of the stage's "walks at" lines; two of those lines on the belt's band,
 one second (60 passes) apart, 60 x 12 x 0.0790514 further along +x and no
 further along z; and when the frame taken as he comes up onto the landing
 shows the landing's floor (not black) and the frame taken while he rides
-shows the belt's band and its rails.
+shows the belt's band and its rails; then the cage's door sound, his
+place on the cage's floor falling 60 x 0.6 between two walk lines, down
+to the cage's end, and act 2 set up with its land pack after that.
 
 Usage: forgemaw_fan_run.py PROGRAM WORK_FOLDER
 """
@@ -61,8 +65,9 @@ RIDE_SHOT = START + 597
 # container.
 CLIMBS = [("Up", START + 627, 405), ("Left", START + 627, 72), ("Right", START + 872, 3),
           ("Right", START + 1032, 20), ("Up", START + 1052, 18), ("Right", START + 1070, 20),
-          ("Up", START + 1090, 192), ("Right", START + 1182, 4), ("Left", START + 1222, 4)]
-FRAMES = START + 1282
+          ("Up", START + 1090, 192), ("Right", START + 1182, 4), ("Left", START + 1222, 4),
+          ("Up", START + 1283, 110), ("Right", START + 1322, 12), ("Left", START + 1359, 9)]
+FRAMES = START + 1672
 MUSIC, FAN_SOUND, BELT_SOUND = 43, 289, 288
 PACKS = ("FORGEMAW02", forgemaw.OBJECT_PACK)
 KINDS = ("O GATE_G", "O Fun", "O CONV_BELT")
@@ -73,6 +78,10 @@ COLUMN, LIFTED = 24.0, 20.0
 # yaw 16384); the stage's walk lines come 60 passes apart.
 BELT_HALF_LENGTH, BELT_HALF_WIDTH = 64.0, 30.0
 BELT_CARRY, WALK_PASSES = 12 * 1.0 * 0.0790514, 60
+# The cage at the last climb's head (stages/forgemaw/elevators.*): its floor
+# 32 x 36, it goes down 0.6 a pass from its place and at -1858 sends its
+# rider to act 2; its door shuts on him with sound 291.
+CAGE_HALF_X, CAGE_HALF_Z, CAGE_SPEED, CAGE_END, DOOR_SOUND = 16.0, 18.0, 0.6, -1858.0, 291
 # The band's and the rails' stand-in colours, as drawn unlit.
 BAND_COLOUR, RAIL_COLOUR = (56, 56, 56), (176, 160, 32)
 BAND_PIXELS, RAIL_PIXELS = 10000, 20000
@@ -110,6 +119,30 @@ def rides(places, belt):
           for _, at in places]
     return [(places[i][0], places[i + 1][1][0] - places[i][1][0], places[i + 1][1][2] - places[i][1][2])
             for i in range(len(places) - 1) if on[i] and on[i + 1]]
+
+
+def check_cage(rows, places, after):
+    """He rode the act's cage down from its place to its end, and act 2 was
+    set up after; returns the frames of the door and of act 2's set-up."""
+    cage = next(r for r in forgemaw.act1_zibex() if r[0] == forgemaw.kind("O Elevator1"))
+    _, cx, cy, cz = cage[:4]
+    door = first_frame(rows, "sound", "start %d " % DOOR_SOUND, after)
+    check(door is not None, "the cage's door never shut on him")
+    riding = [(f, at) for f, at in places
+              if f >= door and abs(at[0] - cx) < CAGE_HALF_X and abs(at[2] - cz) < CAGE_HALF_Z and at[1] < cy - 1.0]
+    check(len(riding) >= 3, "Zibex did not ride the cage at %s down: %s" % (cage[1:4], places[-6:]))
+    steps = [a[1][1] - b[1][1] for a, b in zip(riding, riding[1:])]
+    down = CAGE_SPEED * WALK_PASSES
+    # It shuts, then starts down between two lines: every later second is a full one.
+    full = [step for step in steps if abs(step - down) < 1.0]
+    check(len(full) >= 3 and all(step < down + 1.0 for step in steps) and full == steps[-len(full):],
+          "the cage took him down %s a second, not %.1f" % (steps, down))
+    check(riding[-1][1][1] - down < CAGE_END + 1.0, "the cage stopped at %s, short of %.1f" % (riding[-1], CAGE_END))
+    act2 = first_frame(rows, "stage", "forgemaw act 2 set up", door)
+    check(act2 is not None and act2 > riding[-1][0], "act 2 was not set up after the ride (%s)" % act2)
+    check(any(f >= act2 - 2 and topic == "load" and text == "FORGEMAW03" for f, topic, text in rows),
+          "act 2's land pack was not loaded")
+    return door, act2
 
 
 def check_ride(rows, places, run):
@@ -156,9 +189,11 @@ def test(args):
     lit = sum(1 for row in picture for p in row if sum(p) > 60)
     check(lit > 20000, "the landing is not seen at frame %d (%d lit pixels)" % (LANDING_SHOT, lit))
     ride = check_ride(rows, places, run)
+    door, act2 = check_cage(rows, places, START + 1283)
     print("forgemaw fan: stage at %d, on the landing at %d %s, fan heard at %d, held up at %s, %d lit px; "
-          "on the belt from %d, carried %.2f along x in a second, band %d px, rails %d px; %d kinds spawned"
-          % ((start, on_landing[0][0], on_landing[0][1], heard[0], lifted[:3], lit) + ride + (kinds,)))
+          "on the belt from %d, carried %.2f along x in a second, band %d px, rails %d px; %d kinds spawned; "
+          "the cage shut at %d, act 2 at %d"
+          % ((start, on_landing[0][0], on_landing[0][1], heard[0], lifted[:3], lit) + ride + (kinds, door, act2)))
 
 
 if __name__ == "__main__":
