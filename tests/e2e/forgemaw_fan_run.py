@@ -19,7 +19,10 @@ sets him running up the last climb (toward +x) past the fences, the ladder,
 the floating platform, the hammer, the thorn, the step block and the
 container; held forward again at its head, he steps into the cage there,
 which shuts on him (sound 291) and takes him down 0.6 a pass until, at
--1858, it sends him on to act 2.
+-1858, it sends him on to act 2. There its cage sets him down on the floor;
+the stick back toward the camera and a little right runs him down the
+floor past the capsule machines to the release trigger, and the result
+screen shows.
 
 Passes when the trace shows the stage 10-1 start with the act's land pack
 and the object pack, its set-up with music 43, a spawn of every kind of his
@@ -32,14 +35,18 @@ further along z; and when the frame taken as he comes up onto the landing
 shows the landing's floor (not black) and the frame taken while he rides
 shows the belt's band and its rails; then the cage's door sound, his
 place on the cage's floor falling 60 x 0.6 between two walk lines, down
-to the cage's end, and act 2 set up with its land pack after that.
+to the cage's end, and act 2 set up with its land pack after that; a
+spawn of every kind of act 2's set file (set1002Z), the act-2 cage's
+arrival, his place down the floor at the release trigger, the result's
+pictures loaded and the frame taken after showing the result screen.
 
 Usage: forgemaw_fan_run.py PROGRAM WORK_FOLDER
 """
 import sys
 from pathlib import Path
 
-from e2e_support import (DATAKIT, STAGE_SELECT_READY, check, check_stage_started, choose_stage_select_entry,
+from e2e_support import (DATAKIT, STAGE_SELECT_READY, check, check_result_screen, check_stage_started,
+                          choose_stage_select_entry,
                           first_frame, fresh_kit_run, main, near, read_png, read_trace, run_program)
 from forgemaw_spawns import check_every_kind_spawned
 
@@ -67,7 +74,12 @@ CLIMBS = [("Up", START + 627, 405), ("Left", START + 627, 72), ("Right", START +
           ("Right", START + 1032, 20), ("Up", START + 1052, 18), ("Right", START + 1070, 20),
           ("Up", START + 1090, 192), ("Right", START + 1182, 4), ("Left", START + 1222, 4),
           ("Up", START + 1283, 110), ("Right", START + 1322, 12), ("Left", START + 1359, 9)]
-FRAMES = START + 1672
+# Act 2 is set up at START + 1652, with him in its cage high over the floor:
+# once it is down, the stick back toward the camera and a little right runs
+# him down the floor to the release trigger; the result screen shows.
+ACT2 = [("Down", START + 1889, 250), ("Right", START + 1889, 12)]
+RESULT_SHOT = START + 2122
+FRAMES = START + 2132
 MUSIC, FAN_SOUND, BELT_SOUND = 43, 289, 288
 PACKS = ("FORGEMAW02", forgemaw.OBJECT_PACK)
 KINDS = ("O GATE_G", "O Fun", "O CONV_BELT")
@@ -77,6 +89,8 @@ COLUMN, LIFTED = 24.0, 20.0
 # its carry a pass, speed x length x 0.0790514, along its own z (world +x at
 # yaw 16384); the stage's walk lines come 60 passes apart.
 BELT_HALF_LENGTH, BELT_HALF_WIDTH = 64.0, 30.0
+# Act 2's floor height, and the result screen's pack and back picture.
+ACT2_FLOOR, RESULT_PACK, RESULT_BACK = -2.0, "SCORE_RESULT", "SCORE_BACK"
 BELT_CARRY, WALK_PASSES = 12 * 1.0 * 0.0790514, 60
 # The cage at the last climb's head (stages/forgemaw/elevators.*): its floor
 # 32 x 36, it goes down 0.6 a pass from its place and at -1858 sends its
@@ -91,7 +105,7 @@ def script_text():
     lines = []
     choose_stage_select_entry(lines, ENTRY, CONFIRM)
     lines += ["%d key Up down" % START, "%d key Up up" % LET_GO]
-    for key, frame, frames in TURNS + TO_BELT + CLIMBS:
+    for key, frame, frames in TURNS + TO_BELT + CLIMBS + ACT2:
         lines += ["%d key %s down" % (frame, key), "%d key %s up" % (frame + frames, key)]
     return "\n".join(lines) + "\n"
 
@@ -145,6 +159,24 @@ def check_cage(rows, places, after):
     return door, act2
 
 
+def check_act2(rows, act2, run):
+    """In act 2 its cage set him down on the floor, he ran down it to the
+    release trigger and the result screen showed; returns the frames of
+    the arrival and of the result."""
+    arrival = first_frame(rows, "stage", "forgemaw cage arrives at ", act2)
+    check(arrival is not None, "act 2's cage never arrived at the floor")
+    prefix = "forgemaw act 2 walks at "
+    down = [(f, tuple(float(v) for v in text[len(prefix):].split()[:3]))
+            for f, topic, text in rows if topic == "stage" and text.startswith(prefix) and f > arrival]
+    release = next(r for r in forgemaw.act2_zibex() if r[0] == forgemaw.kind("C RELEASE"))
+    reached = [(f, at) for f, at in down if at[2] < release[3] + 60.0 and abs(at[1] - ACT2_FLOOR) < 0.5]
+    check(reached, "Zibex never ran down act 2's floor to the release (z %.1f): %s" % (release[3], down[-4:]))
+    result = first_frame(rows, "load", RESULT_PACK, arrival)
+    check(result is not None and result < RESULT_SHOT, "the result screen never loaded (%s)" % result)
+    check_result_screen(run, RESULT_SHOT, RESULT_BACK)
+    return arrival, result
+
+
 def check_ride(rows, places, run):
     belt = the_belt()
     ridden = rides(places, belt)
@@ -166,7 +198,7 @@ def test(args):
     program, work = Path(args[0]), Path(args[1])
     _, run = fresh_kit_run(work)
     (run / "input.txt").write_text(script_text())
-    run_program(program, run, FRAMES, [LANDING_SHOT, RIDE_SHOT], run / "input.txt", timeout=600)
+    run_program(program, run, FRAMES, [LANDING_SHOT, RIDE_SHOT, RESULT_SHOT], run / "input.txt", timeout=600)
     rows = read_trace(run)
     start = check_stage_started(rows, CONFIRM, "10-1", PACKS, KINDS)
     kinds = check_every_kind_spawned(rows, "1001Z", start)
@@ -190,10 +222,13 @@ def test(args):
     check(lit > 20000, "the landing is not seen at frame %d (%d lit pixels)" % (LANDING_SHOT, lit))
     ride = check_ride(rows, places, run)
     door, act2 = check_cage(rows, places, START + 1283)
+    arrival, result = check_act2(rows, act2, run)
+    kinds += check_every_kind_spawned(rows, "1002Z", act2)
     print("forgemaw fan: stage at %d, on the landing at %d %s, fan heard at %d, held up at %s, %d lit px; "
-          "on the belt from %d, carried %.2f along x in a second, band %d px, rails %d px; %d kinds spawned; "
-          "the cage shut at %d, act 2 at %d"
-          % ((start, on_landing[0][0], on_landing[0][1], heard[0], lifted[:3], lit) + ride + (kinds, door, act2)))
+          "on the belt from %d, carried %.2f along x in a second, band %d px, rails %d px; %d kinds of two set files spawned; "
+          "the cage shut at %d, act 2 at %d, down on its floor at %d, result at %d"
+          % ((start, on_landing[0][0], on_landing[0][1], heard[0], lifted[:3], lit) + ride
+             + (kinds, door, act2, arrival, result)))
 
 
 if __name__ == "__main__":
