@@ -20,6 +20,7 @@
 #include "player/player_slots.h"
 #include "stages/common/dynamic_objects.h"
 #include "stages/common/platform_carry.h"
+#include "stages/forgemaw/floor_slab.h"
 #include "stages/forgemaw/gates.h"
 
 BeltModelSet BeltModels{};
@@ -308,18 +309,6 @@ void BuildTubeModels() {
     }
 }
 
-// The slab under the band, its top at the band's height: each face
-// wound as the land winds its floors (the first three points of a quad turn
-// about the way the face looks out), so its top is a floor seen from above.
-Model* DeckSlab() {
-    constexpr float x = 30.0f, z = 64.0f, y0 = -kBeltDeckDepth;
-    static constexpr Vec3 kCorners[8] = {{-x, y0, -z}, {x, y0, -z}, {-x, 0.0f, -z}, {x, 0.0f, -z},
-                                         {-x, y0, z},  {x, y0, z},  {-x, 0.0f, z},  {x, 0.0f, z}};
-    // Top, bottom, -x, +x, -z, +z.
-    static constexpr int16_t kFaces[24] = {3, 2, 7, 6, 4, 0, 5, 1, 2, 0, 6, 4, 5, 1, 7, 3, 1, 0, 3, 2, 6, 4, 7, 5};
-    return stand_in::Quads(kCorners, kFaces, 0xFF383838);
-}
-
 // Stand-ins: the band a dark strip of sixteen triangles along its length,
 // 128 long at scale 1, with UVs to scroll; its frame two rails either side.
 // The band is only drawn: what a rider stands on is a thin slab under it,
@@ -332,7 +321,7 @@ void BuildBeltModels() {
         const int n = m->polygonCount * 3 * 2;
         baseUvs.assign(m->uvs, m->uvs + n);
     }
-    BeltModels.deck = stand_in::Node(DeckSlab());
+    BeltModels.deck = stand_in::Node(FloorSlab(30.0f, kBeltDeckDepth, 64.0f, 0xFF383838));
     ObjectNode* left = stand_in::BoxNode(Extent{{-32.0f, 2.0f, 0.0f}, {2.0f, 3.0f, 64.0f}}, 0xFFB0A020);
     ObjectNode* right = stand_in::BoxNode(Extent{{32.0f, 2.0f, 0.0f}, {2.0f, 3.0f, 64.0f}}, 0xFFB0A020);
     left->sibling = right;

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -44,9 +45,11 @@ constexpr float kHalfLength = 64.0f, kHalfWidth = 30.0f;
 // into a pit, its top still level with the floor).
 enum class Under { Floor, Pit };
 
-class BeltCourse {
+// Zibex settled on a floor laid by `lay`, at `start`, in the factory's act
+// 1; its objects placed one at a time by a set file.
+class FactoryCourse {
   public:
-    BeltCourse(Heading way, Under under) {
+    FactoryCourse(Vec3 start, const std::function<void(LandBuilder&)>& lay) {
         ButtonRoleMasks[ButtonRole::Attack] = 0x0402;
         ButtonRoleMasks[ButtonRole::Jump] = 0x0004;
         ButtonRoleMasks[ButtonRole::Grab] = 0x0402;
@@ -54,51 +57,27 @@ class BeltCourse {
         ClearNearbyTargetLists();
         ResetCollisionLists();
         for (SoundEffectSlot& s : SoundEffectSlots) s.sound = -1;
-        LayFloor(way, under);
+        lay(land_);
         world_.Use(land_.Table());
         BindForgemawStageData();
         CurrentLevel = Level::Forgemaw;
         CurrentAct = 1;
         task = CreateTask(kTaskMotionWork | kTaskWork | kTaskExtWork, 1, ZibexMain);
         task->work->objectWord = 0; // slot 0; his main writes the character
-        task->work->position = {0.0f, 2.0f, 0.0f};
+        task->work->position = {start.x, start.y + 2.0f, start.z};
         PlayerTasks[0] = task;
         PlayerTaskWorks[0] = task->work;
         PlayerMotionWorks[0] = task->motionWork;
-        SetPlayerPosition(0, 0.0f, 2.0f, 0.0f);
+        SetPlayerPosition(0, start.x, start.y + 2.0f, start.z);
         for (int i = 0; i < 30; ++i) Pass();
     }
-    ~BeltCourse() {
+    ~FactoryCourse() {
         std::fill(std::begin(ActSetFiles), std::end(ActSetFiles), nullptr);
         RingCount = 0;
     }
 
-    // The floor at height 0, round the belt's place along `way` when it is
-    // a pit (the four strips about the belt's footprint, 2 wider each side).
-    void LayFloor(Heading way, Under under) {
-        constexpr float kEdge = 1000.0f;
-        if (under == Under::Floor) {
-            land_.Piece(land_.Node(land_.FloorQuad(-kEdge, -kEdge, kEdge, kEdge, 0.0f)), 0x1);
-            return;
-        }
-        const Vec3 d = way.Direction();
-        const float cx = d.x * kBeltAhead, cz = d.z * kBeltAhead;
-        const float hx = std::fabs(d.x) * kHalfLength + std::fabs(d.z) * kHalfWidth + 2.0f;
-        const float hz = std::fabs(d.z) * kHalfLength + std::fabs(d.x) * kHalfWidth + 2.0f;
-        land_.Piece(land_.Node(land_.FloorQuad(-kEdge, -kEdge, cx - hx, kEdge, 0.0f)), 0x1);
-        land_.Piece(land_.Node(land_.FloorQuad(cx + hx, -kEdge, kEdge, kEdge, 0.0f)), 0x1);
-        land_.Piece(land_.Node(land_.FloorQuad(cx - hx, -kEdge, cx + hx, cz - hz, 0.0f)), 0x1);
-        land_.Piece(land_.Node(land_.FloorQuad(cx - hx, cz + hz, cx + hx, kEdge, 0.0f)), 0x1);
-    }
-
-    // A belt whose own z runs along `way`, its top flush with the floor,
-    // `kBeltAhead` from his start along it.
-    Task* PlaceBelt(Heading way) {
-        const Vec3 along = way.Direction();
-        objtest::Placement p{ForgemawKindIndex("O CONV_BELT"), along.x * kBeltAhead, 0.0f, along.z * kBeltAhead};
-        p.yaw = static_cast<int16_t>(ObjectYaw::ZAlong(way).Units());
-        p.rotX = kBeltSpeedValue;
-        p.p3 = 1.0f;
+    // The act's set file of this one record; its task once spawned.
+    Task* Place(const objtest::Placement& p) {
         image_ = objtest::SetImage({p});
         records_.resize(1);
         EXPECT_TRUE(ReadSetFile(reinterpret_cast<const uint8_t*>(image_.data()), static_cast<uint32_t>(image_.size()),
@@ -130,6 +109,35 @@ class BeltCourse {
     SetFile file_{};
 };
 
+// The floor at height 0, round the belt's place along `way` when it is a
+// pit (the four strips about the belt's footprint, 2 wider each side).
+void LayBeltFloor(LandBuilder& land, Heading way, Under under) {
+    constexpr float kEdge = 1000.0f;
+    if (under == Under::Floor) {
+        land.Piece(land.Node(land.FloorQuad(-kEdge, -kEdge, kEdge, kEdge, 0.0f)), 0x1);
+        return;
+    }
+    const Vec3 d = way.Direction();
+    const float cx = d.x * kBeltAhead, cz = d.z * kBeltAhead;
+    const float hx = std::fabs(d.x) * kHalfLength + std::fabs(d.z) * kHalfWidth + 2.0f;
+    const float hz = std::fabs(d.z) * kHalfLength + std::fabs(d.x) * kHalfWidth + 2.0f;
+    land.Piece(land.Node(land.FloorQuad(-kEdge, -kEdge, cx - hx, kEdge, 0.0f)), 0x1);
+    land.Piece(land.Node(land.FloorQuad(cx + hx, -kEdge, kEdge, kEdge, 0.0f)), 0x1);
+    land.Piece(land.Node(land.FloorQuad(cx - hx, -kEdge, cx + hx, cz - hz, 0.0f)), 0x1);
+    land.Piece(land.Node(land.FloorQuad(cx - hx, cz + hz, cx + hx, kEdge, 0.0f)), 0x1);
+}
+
+// A belt whose own z runs along `way`, its top flush with the floor,
+// `kBeltAhead` from his start along it.
+objtest::Placement BeltAlong(Heading way) {
+    const Vec3 along = way.Direction();
+    objtest::Placement p{ForgemawKindIndex("O CONV_BELT"), along.x * kBeltAhead, 0.0f, along.z * kBeltAhead};
+    p.yaw = static_cast<int16_t>(ObjectYaw::ZAlong(way).Units());
+    p.rotX = kBeltSpeedValue;
+    p.p3 = 1.0f;
+    return p;
+}
+
 float Along(const Vec3& at, Heading way) {
     const Vec3 d = way.Direction();
     return at.x * d.x + at.z * d.z;
@@ -149,8 +157,8 @@ TEST(ForgemawBeltRide, ZibexWalksOntoAFlushBeltAndRidesItAtFourHeadings) {
     for (int32_t units : {0, 16384, 32768, 49152}) {
         const Heading way(units);
         SCOPED_TRACE("belt heading " + std::to_string(units) + (under == Under::Pit ? " over a pit" : " on the floor"));
-        BeltCourse c(way, under);
-        Task* belt = c.PlaceBelt(way);
+        FactoryCourse c({0.0f, 0.0f, 0.0f}, [&](LandBuilder& land) { LayBeltFloor(land, way, under); });
+        Task* belt = c.Place(BeltAlong(way));
         ASSERT_NE(belt, nullptr);
         ASSERT_EQ(belt->exec, ConveyorBeltMain);
         const int32_t stick = PlayerYaw::FromHeading(way).Units();
