@@ -27,6 +27,7 @@
 #include "player/player_fixture.h"
 #include "player/player_requests.h"
 #include "stages/forgemaw/belts.h"
+#include "stages/forgemaw/elevators.h"
 #include "stages/forgemaw/stage_data.h"
 #include "tests/objects/object_fixture.h"
 #include "tests/stages/forgemaw_kind_index.h"
@@ -184,6 +185,44 @@ TEST(ForgemawBeltRide, ZibexWalksOntoAFlushBeltAndRidesItAtFourHeadings) {
         EXPECT_LT(Along(to, way), kBeltAhead + kHalfLength) << "still on the band";
         EXPECT_NEAR(Along(to, way) - Along(from, way), kCarry * kRide, 0.15f * kCarry * kRide) << "carried along";
         EXPECT_LT(std::fabs(Across(to, way) - Across(from, way)), 1.0f) << "not carried across";
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Act 1's cage at its own place at the last climb's head, its floor level
+// with the climb's: he runs in from the climb along its z, from either side,
+// and must stand on its floor's top (where the cage is), be taken for its
+// rider (the door shuts) and ride with it, not sink into the floor's depth.
+TEST(ForgemawBeltRide, ZibexRunsIntoAFlushCageAndStandsOnItsFloor) {
+    const Vec3 cage{1061.34f, -1624.85f, -850.0f};
+    constexpr float kRun = 120.0f;
+    for (int32_t units : {0, 32768}) {
+        const Heading way(units);
+        SCOPED_TRACE("heading " + std::to_string(units));
+        const Vec3 d = way.Direction();
+        const Vec3 start{cage.x - d.x * kRun, cage.y, cage.z - d.z * kRun};
+        FactoryCourse c(start, [&](LandBuilder& land) {
+            // The floor round the cage, open under its 32 x 36 floor.
+            constexpr float kEdge = 400.0f, hx = 16.0f, hz = 18.0f;
+            const float y = cage.y;
+            land.Piece(land.Node(land.FloorQuad(cage.x - kEdge, cage.z - kEdge, cage.x - hx, cage.z + kEdge, y)), 0x1);
+            land.Piece(land.Node(land.FloorQuad(cage.x + hx, cage.z - kEdge, cage.x + kEdge, cage.z + kEdge, y)), 0x1);
+            land.Piece(land.Node(land.FloorQuad(cage.x - hx, cage.z - kEdge, cage.x + hx, cage.z - hz, y)), 0x1);
+            land.Piece(land.Node(land.FloorQuad(cage.x - hx, cage.z + hz, cage.x + hx, cage.z + kEdge, y)), 0x1);
+        });
+        Task* lift = c.Place({ForgemawKindIndex("O Elevator1"), cage.x, cage.y, cage.z});
+        ASSERT_NE(lift, nullptr);
+        const int32_t stick = PlayerYaw::FromHeading(way).Units();
+        const auto run = [&] { return Along({c.tw()->position.x - start.x, 0.0f, c.tw()->position.z - start.z}, way); };
+        for (int i = 0; i < 400 && run() < kRun; ++i) c.Pass(stick, 1.0f);
+        int mode = lift->work->mode;
+        for (int i = 0; i < 60 && mode != kCageClosing && mode != kCageDown; ++i, mode = lift->work->mode) c.Pass();
+        ASSERT_TRUE(mode == kCageClosing || mode == kCageDown)
+            << "the cage never took him: mode " << mode << " with him " << run() << " along";
+        EXPECT_NEAR(c.tw()->position.y, lift->work->position.y, 0.5f) << "he stands on its floor's top";
     }
 }
 
