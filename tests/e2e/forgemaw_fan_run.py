@@ -142,8 +142,13 @@ def check_cage(rows, places, after):
     _, cx, cy, cz = cage[:4]
     door = first_frame(rows, "sound", "start %d " % DOOR_SOUND, after)
     check(door is not None, "the cage's door never shut on him")
-    riding = [(f, at) for f, at in places
-              if f >= door and abs(at[0] - cx) < CAGE_HALF_X and abs(at[2] - cz) < CAGE_HALF_Z and at[1] < cy - 1.0]
+    # Shut in, before it starts down, he stands on its floor's top, where
+    # the cage is, not sunk into the floor's depth.
+    inside = [(f, at) for f, at in places
+              if f >= door and abs(at[0] - cx) < CAGE_HALF_X and abs(at[2] - cz) < CAGE_HALF_Z]
+    check(inside and abs(inside[0][1][1] - cy) < 0.5, "Zibex does not stand on the cage's floor at %.2f: %s"
+          % (cy, inside[:2]))
+    riding = [(f, at) for f, at in inside if at[1] < cy - 1.0]
     check(len(riding) >= 3, "Zibex did not ride the cage at %s down: %s" % (cage[1:4], places[-6:]))
     steps = [a[1][1] - b[1][1] for a, b in zip(riding, riding[1:])]
     down = CAGE_SPEED * WALK_PASSES
@@ -225,7 +230,8 @@ def test(args):
     arrival, result = check_act2(rows, act2, run)
     kinds += check_every_kind_spawned(rows, "1002Z", act2)
     print("forgemaw fan: stage at %d, on the landing at %d %s, fan heard at %d, held up at %s, %d lit px; "
-          "on the belt from %d, carried %.2f along x in a second, band %d px, rails %d px; %d kinds of two set files spawned; "
+          "on the belt from %d, carried %.2f along x in a second, band %d px, rails %d px; "
+          "%d kinds of two set files spawned; "
           "the cage shut at %d, act 2 at %d, down on its floor at %d, result at %d"
           % ((start, on_landing[0][0], on_landing[0][1], heard[0], lifted[:3], lit) + ride
              + (kinds, door, act2, arrival, result)))

@@ -11,7 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "characters/game_pass.h"
 #include "characters/zibex/zibex.h"
+#include "core/draw/drawing.h"
 #include "core/ids.h"
 #include "core/input/game_input.h"
 #include "core/load/set_file.h"
@@ -27,7 +29,6 @@
 #include "player/player_fixture.h"
 #include "player/player_requests.h"
 #include "stages/forgemaw/belts.h"
-#include "stages/forgemaw/elevators.h"
 #include "stages/forgemaw/stage_data.h"
 #include "tests/objects/object_fixture.h"
 #include "tests/stages/forgemaw_kind_index.h"
@@ -50,11 +51,8 @@ enum class Under { Floor, Pit };
 // 1; its objects placed one at a time by a set file.
 class FactoryCourse {
   public:
-    FactoryCourse(Vec3 start, const std::function<void(LandBuilder&)>& lay) {
-        ButtonRoleMasks[ButtonRole::Attack] = 0x0402;
-        ButtonRoleMasks[ButtonRole::Jump] = 0x0004;
-        ButtonRoleMasks[ButtonRole::Grab] = 0x0402;
-        ButtonRoleMasks[ButtonRole::Action] = 0x0200;
+    FactoryCourse(Vec3 start, const std::function<void(LandBuilder&)>& lay)
+        : rings_(RingCount), character_(CurrentCharacter), level_(CurrentLevel), act_(CurrentAct) {
         ClearNearbyTargetLists();
         ResetCollisionLists();
         for (SoundEffectSlot& s : SoundEffectSlots) s.sound = -1;
@@ -73,17 +71,28 @@ class FactoryCourse {
         for (int i = 0; i < 30; ++i) Pass();
     }
     ~FactoryCourse() {
+        // The objects end as a stage's end ends them (every ground they laid
+        // unregistered), and what they bound is left as the other tests
+        // find it.
+        DestroyAllTasks();
+        ResetCollisionLists();
+        ClearNearbyTargetLists();
+        DrawTexlist = nullptr;
         std::fill(std::begin(ActSetFiles), std::end(ActSetFiles), nullptr);
-        RingCount = 0;
+        RingCount = rings_;
+        CurrentCharacter = character_;
+        CurrentLevel = level_;
+        CurrentAct = act_;
     }
 
     // The act's set file of this one record; its task once spawned.
     Task* Place(const objtest::Placement& p) {
-        image_ = objtest::SetImage({p});
-        records_.resize(1);
-        EXPECT_TRUE(ReadSetFile(reinterpret_cast<const uint8_t*>(image_.data()), static_cast<uint32_t>(image_.size()),
-                                &file_, records_.data(), 1));
-        ActSetFiles[CurrentAct] = &file_;
+        setFile_.image = objtest::SetImage({p});
+        setFile_.records.resize(1);
+        EXPECT_TRUE(ReadSetFile(reinterpret_cast<const uint8_t*>(setFile_.image.data()),
+                                static_cast<uint32_t>(setFile_.image.size()), &setFile_.file,
+                                setFile_.records.data(), 1));
+        ActSetFiles[CurrentAct] = &setFile_.file;
         CreateTask(kTaskWork, kTaskLevelTop, SetManagerTask);
         // The manager reads its list on its first pass and spawns on the next.
         for (int i = 0; i < 3; ++i) Pass();
@@ -93,11 +102,7 @@ class FactoryCourse {
     void Pass(int32_t stickYaw = 0, float stick = 0.0f) {
         PlayerPads[0] = PadState{};
         GatedAnalogTable[0] = {static_cast<uint32_t>(stickYaw & 0xFFFF), stick};
-        RunTaskList(kTaskLevelTop);
-        for (int list = 0; list < kTaskOrdinaryLists; ++list) RunTaskList(list);
-        ClearNearbyTargetLists();
-        RunCollisionChecks();
-        UpdateGroundCollisionCache();
+        RunOneGamePass();
     }
 
     TaskWork* tw() const { return PlayerTaskWorks[0]; }
@@ -105,9 +110,18 @@ class FactoryCourse {
     PlayerWorld world_;
     LandBuilder land_;
     Task* task = nullptr;
-    std::string image_;
-    std::vector<SetFileEntry> records_;
-    SetFile file_{};
+    // The act's set file: its image and the records read from it.
+    struct {
+        std::string image;
+        std::vector<SetFileEntry> records;
+        SetFile file{};
+    } setFile_;
+
+  private:
+    decltype(RingCount) rings_;
+    decltype(CurrentCharacter) character_;
+    decltype(CurrentLevel) level_;
+    decltype(CurrentAct) act_;
 };
 
 // The floor at height 0, round the belt's place along `way` when it is a
@@ -185,44 +199,6 @@ TEST(ForgemawBeltRide, ZibexWalksOntoAFlushBeltAndRidesItAtFourHeadings) {
         EXPECT_LT(Along(to, way), kBeltAhead + kHalfLength) << "still on the band";
         EXPECT_NEAR(Along(to, way) - Along(from, way), kCarry * kRide, 0.15f * kCarry * kRide) << "carried along";
         EXPECT_LT(std::fabs(Across(to, way) - Across(from, way)), 1.0f) << "not carried across";
-    }
-}
-
-} // namespace
-
-namespace {
-
-// Act 1's cage at its own place at the last climb's head, its floor level
-// with the climb's: he runs in from the climb along its z, from either side,
-// and must stand on its floor's top (where the cage is), be taken for its
-// rider (the door shuts) and ride with it, not sink into the floor's depth.
-TEST(ForgemawBeltRide, ZibexRunsIntoAFlushCageAndStandsOnItsFloor) {
-    const Vec3 cage{1061.34f, -1624.85f, -850.0f};
-    constexpr float kRun = 120.0f;
-    for (int32_t units : {0, 32768}) {
-        const Heading way(units);
-        SCOPED_TRACE("heading " + std::to_string(units));
-        const Vec3 d = way.Direction();
-        const Vec3 start{cage.x - d.x * kRun, cage.y, cage.z - d.z * kRun};
-        FactoryCourse c(start, [&](LandBuilder& land) {
-            // The floor round the cage, open under its 32 x 36 floor.
-            constexpr float kEdge = 400.0f, hx = 16.0f, hz = 18.0f;
-            const float y = cage.y;
-            land.Piece(land.Node(land.FloorQuad(cage.x - kEdge, cage.z - kEdge, cage.x - hx, cage.z + kEdge, y)), 0x1);
-            land.Piece(land.Node(land.FloorQuad(cage.x + hx, cage.z - kEdge, cage.x + kEdge, cage.z + kEdge, y)), 0x1);
-            land.Piece(land.Node(land.FloorQuad(cage.x - hx, cage.z - kEdge, cage.x + hx, cage.z - hz, y)), 0x1);
-            land.Piece(land.Node(land.FloorQuad(cage.x - hx, cage.z + hz, cage.x + hx, cage.z + kEdge, y)), 0x1);
-        });
-        Task* lift = c.Place({ForgemawKindIndex("O Elevator1"), cage.x, cage.y, cage.z});
-        ASSERT_NE(lift, nullptr);
-        const int32_t stick = PlayerYaw::FromHeading(way).Units();
-        const auto run = [&] { return Along({c.tw()->position.x - start.x, 0.0f, c.tw()->position.z - start.z}, way); };
-        for (int i = 0; i < 400 && run() < kRun; ++i) c.Pass(stick, 1.0f);
-        int mode = lift->work->mode;
-        for (int i = 0; i < 60 && mode != kCageClosing && mode != kCageDown; ++i, mode = lift->work->mode) c.Pass();
-        ASSERT_TRUE(mode == kCageClosing || mode == kCageDown)
-            << "the cage never took him: mode " << mode << " with him " << run() << " along";
-        EXPECT_NEAR(c.tw()->position.y, lift->work->position.y, 0.5f) << "he stands on its floor's top";
     }
 }
 
