@@ -20,6 +20,7 @@
 #include "player/player_slots.h"
 #include "stages/common/dynamic_objects.h"
 #include "stages/common/platform_carry.h"
+#include "stages/forgemaw/floor_slab.h"
 #include "stages/forgemaw/gates.h"
 
 BeltModelSet BeltModels{};
@@ -31,6 +32,8 @@ void BuildTubeModels();
 namespace {
 
 constexpr float kBeltRangeSq = 250000.0f;
+// The depth of the slab a belt's riders stand on.
+constexpr float kBeltDeckDepth = 4.0f;
 
 // The band's own UVs, as built: each belt draws them shifted by its scroll.
 std::vector<int16_t> baseUvs;
@@ -308,6 +311,9 @@ void BuildTubeModels() {
 
 // Stand-ins: the band a dark strip of sixteen triangles along its length,
 // 128 long at scale 1, with UVs to scroll; its frame two rails either side.
+// The band is only drawn: what a rider stands on is a thin slab under it,
+// its top level with the band, so a belt laid flush with the floor round it
+// is stood on (and carries) rather than stepped through.
 void BuildBeltModels() {
     using stand_in::Extent;
     BeltModels.belt = stand_in::Band(Extent{{0.0f, 0.0f, 0.0f}, {30.0f, 0.0f, 64.0f}}, 0xFF383838, kBeltTriangles);
@@ -315,7 +321,7 @@ void BuildBeltModels() {
         const int n = m->polygonCount * 3 * 2;
         baseUvs.assign(m->uvs, m->uvs + n);
     }
-    BeltModels.deck = stand_in::Node(BeltModels.belt);
+    BeltModels.deck = stand_in::Node(FloorSlab(30.0f, kBeltDeckDepth, 64.0f, 0xFF383838));
     ObjectNode* left = stand_in::BoxNode(Extent{{-32.0f, 2.0f, 0.0f}, {2.0f, 3.0f, 64.0f}}, 0xFFB0A020);
     ObjectNode* right = stand_in::BoxNode(Extent{{32.0f, 2.0f, 0.0f}, {2.0f, 3.0f, 64.0f}}, 0xFFB0A020);
     left->sibling = right;

@@ -20,7 +20,7 @@ constexpr int kBeltTriangles = 16;
 
 struct BeltModelSet {
     Model* belt;       // the moving band, its UVs scrolled as it runs
-    ObjectNode* deck;  // the band's node, the ground players stand on
+    ObjectNode* deck;  // a slab under the band, its top the band's: the ground riders stand on
     ObjectNode* side;  // the frame along its sides
 };
 extern BeltModelSet BeltModels;

@@ -24,6 +24,7 @@
 #include "player/player_slots.h"
 #include "stages/common/dynamic_objects.h"
 #include "stages/common/platform_carry.h"
+#include "stages/forgemaw/floor_slab.h"
 #include "stages/forgemaw/gates.h"
 
 ElevatorModelSet ElevatorModels{};
@@ -182,7 +183,7 @@ void SetUpCage(Task* task) {
         CageRide(tw) = kCageIdle;
     }
     if (tw->mode == kCageDown) TakeControl(tw);
-    BuildGround(task, ElevatorModels.cage);
+    BuildGround(task, ElevatorModels.cageGround);
     InitCollision(task, &kBarsBox, 1, 4);
     task->destructor = ReleaseLift;
     task->display = nullptr;
@@ -286,7 +287,7 @@ void Elevator1Main(Task* task) {
     TaskWork* tw = task->work;
     if (tw->mode == kCageSetUp) SetUpCage(task);
     else StepCage(task);
-    FollowGround(tw, ElevatorModels.cage, kCageGroundNear);
+    FollowGround(tw, ElevatorModels.cageGround, kCageGroundNear);
     if (BarsShut(tw)) RegisterCollision(tw);
     DrawCage(task);
 }
@@ -341,4 +342,8 @@ void BuildElevatorModels() {
     ElevatorModels.cage = floor;
     ElevatorModels.bar = stand_in::BoxNode(Extent{{-12.5f, 0.0f, 0.0f}, {12.5f, 17.5f, 0.5f}}, 0xFFB09020);
     ElevatorModels.lift = stand_in::BoxNode(Extent{{0.0f, -2.0f, 0.0f}, {28.0f, 2.0f, 28.0f}}, 0xFF607080);
+    // The drawn floor's box would let a rider stepping on from level ground
+    // sink to its underside: he stands on a slab of the same size.
+    ElevatorModels.cageGround = stand_in::Node(FloorSlab(16.0f, 2.0f, 18.0f, 0xFF5A5A48));
+    ElevatorModels.cageGround->sibling = frame;
 }

@@ -18,6 +18,9 @@ struct ElevatorModelSet {
     ObjectNode* cage;      // the cage's floor and frame; its first node is the floor the rider stands on
     ObjectNode* bar;       // one of the cage's two bars, drawn scaled along x by the opening
     ObjectNode* lift;      // the sinking lift's floor
+    // What the cage's rider stands on: a slab whose top is its floor's,
+    // wound as the land's floors, with the cage's frame beside it.
+    ObjectNode* cageGround;
 };
 extern ElevatorModelSet ElevatorModels;
 

@@ -14,8 +14,9 @@ touch (sound 25) and throws him back; he runs on to the release trigger,
 and the result screen loads.
 
 Passes when the trace shows the stage 10-2 start with the act's land pack,
-a spawn of the cage, the release trigger, the capsule machine and gun, the
-capsule wall and the capsules, the machine's and the gun's sounds, a
+a spawn of every kind of his set file (set1002Z: the cage, the release
+trigger, the capsule machine and gun, the capsule wall and the capsules,
+the lights, the pylon, the blade, the arm wall, the lamp, the sheet), the machine's and the gun's sounds, a
 capsule's hop and burst, Zibex's first place in the
 cage at its act-2 start, his height falling by 1.2 a frame while he rides,
 the cage's arrival at the floor 387 passes after the start (232 / 0.6) with
@@ -32,6 +33,7 @@ from pathlib import Path
 
 from e2e_support import (DATAKIT, STAGE_SELECT_READY, check, check_stage_started, choose_stage_select_entry,
                           first_frame, fresh_kit_run, main, near, read_png, read_trace, run_program)
+from forgemaw_spawns import check_every_kind_spawned
 
 sys.path.insert(0, str(DATAKIT.parent))
 import forgemaw  # noqa: E402
@@ -86,6 +88,7 @@ def test(args):
     run_program(program, run, FRAMES, [RIDE_SHOT, HOP_SHOT], run / "input.txt", timeout=600)
     rows = read_trace(run)
     start = check_stage_started(rows, CONFIRM, "10-2", PACKS, KINDS)
+    check_every_kind_spawned(rows, "1002Z", start)
     places = walks(rows)
     check(places and all(abs(a - b) < 0.01 for a, b in zip(places[0][1], CAGE)),
           "Zibex did not start in the cage at %s: %s" % (CAGE, places[:2]))

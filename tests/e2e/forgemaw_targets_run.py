@@ -12,8 +12,8 @@ story goes on to the field. The capsule machine and gun at the floor's
 head let their capsules out behind him.
 
 Passes when the trace shows the stage 10-2 start with the object pack, a
-spawn of every kind of his set file but the rings (the pop-up targets, the
-shut base, the stage target, the capsule machine and gun), the machine's
+spawn of every kind of his set file (set1002Q: the rings, the pop-up
+targets, the shut base, the stage target, the capsule machine and gun), the machine's
 and the gun's sounds, their capsules' hops (sound 1001) after him, the lid's sound 283 for at least three
 pop-up targets as he passes, three hits (sound 285) and the result's
 pictures loaded after the third and the field after that; and when the
@@ -27,6 +27,7 @@ from pathlib import Path
 
 from e2e_support import (DATAKIT, STAGE_SELECT_READY, check, check_stage_started, choose_stage_select_entry,
                           fresh_kit_run, main, modes, near, press, read_png, read_trace, run_program)
+from forgemaw_spawns import check_every_kind_spawned
 
 sys.path.insert(0, str(DATAKIT.parent))
 import forgemaw  # noqa: E402
@@ -80,6 +81,7 @@ def test(args):
     run_program(program, run, FRAMES, [POP_UP_SHOT, TARGET_SHOT], run / "input.txt", timeout=600)
     rows = read_trace(run)
     start = check_stage_started(rows, CONFIRM, "10-2", PACKS, KINDS)
+    check_every_kind_spawned(rows, "1002Q", start)
     placed = [r for r in forgemaw.act2_q702() if forgemaw.KINDS[r[0]] == "O UP TARGET1"]
     spawned = [frame for frame, topic, text in rows if topic == "spawn" and text == "O UP TARGET1"]
     check(len(spawned) >= len(placed), "%d pop-up targets placed, %d spawned" % (len(placed), len(spawned)))

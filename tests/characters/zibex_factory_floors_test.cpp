@@ -1,0 +1,205 @@
+// Zibex walking onto a conveyor belt laid flush with the floor round it, by
+// his own moves as play runs them: the belt is placed by a set file through
+// the set manager, and he is steered by the stick alone. He must stand on
+// the belt's top, not sink through it, and ride along its length at its
+// speed, at four headings.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "characters/game_pass.h"
+#include "characters/zibex/zibex.h"
+#include "core/draw/drawing.h"
+#include "core/ids.h"
+#include "core/input/game_input.h"
+#include "core/load/set_file.h"
+#include "core/math/angles.h"
+#include "core/task.h"
+#include "frontend/hud/hud.h"
+#include "objects/set_manager.h"
+#include "objects/set_status.h"
+#include "platform/sound/sound_effects.h"
+#include "player/collision/check_pass.h"
+#include "player/collision/collision_info.h"
+#include "player/land/ground_cache.h"
+#include "player/player_fixture.h"
+#include "player/player_requests.h"
+#include "stages/forgemaw/belts.h"
+#include "stages/forgemaw/stage_data.h"
+#include "tests/objects/object_fixture.h"
+#include "tests/stages/forgemaw_kind_index.h"
+
+namespace {
+
+// The belt's centre this far from his start, along the way he walks.
+constexpr float kBeltAhead = 150.0f;
+// Speed 12 over length 1: 12 x 0.0790514 a pass along the belt's own z.
+constexpr int16_t kBeltSpeedValue = 12;
+constexpr float kCarry = 12.0f * 0.0790514f;
+// The band runs 64 either side of its centre at length 1, 30 to each side.
+constexpr float kHalfLength = 64.0f, kHalfWidth = 30.0f;
+
+// The floor round the belt: whole under it, or open under it (the belt set
+// into a pit, its top still level with the floor).
+enum class Under { Floor, Pit };
+
+// Zibex settled on a floor laid by `lay`, at `start`, in the factory's act
+// 1; its objects placed one at a time by a set file.
+class FactoryCourse {
+  public:
+    FactoryCourse(Vec3 start, const std::function<void(LandBuilder&)>& lay)
+        : rings_(RingCount), character_(CurrentCharacter), level_(CurrentLevel), act_(CurrentAct) {
+        ClearNearbyTargetLists();
+        ResetCollisionLists();
+        for (SoundEffectSlot& s : SoundEffectSlots) s.sound = -1;
+        lay(land_);
+        world_.Use(land_.Table());
+        BindForgemawStageData();
+        CurrentLevel = Level::Forgemaw;
+        CurrentAct = 1;
+        task = CreateTask(kTaskMotionWork | kTaskWork | kTaskExtWork, 1, ZibexMain);
+        task->work->objectWord = 0; // slot 0; his main writes the character
+        task->work->position = {start.x, start.y + 2.0f, start.z};
+        PlayerTasks[0] = task;
+        PlayerTaskWorks[0] = task->work;
+        PlayerMotionWorks[0] = task->motionWork;
+        SetPlayerPosition(0, start.x, start.y + 2.0f, start.z);
+        for (int i = 0; i < 30; ++i) Pass();
+    }
+    ~FactoryCourse() {
+        // The objects end as a stage's end ends them (every ground they laid
+        // unregistered), and what they bound is left as the other tests
+        // find it.
+        DestroyAllTasks();
+        ResetCollisionLists();
+        ClearNearbyTargetLists();
+        DrawTexlist = nullptr;
+        std::fill(std::begin(ActSetFiles), std::end(ActSetFiles), nullptr);
+        RingCount = rings_;
+        CurrentCharacter = character_;
+        CurrentLevel = level_;
+        CurrentAct = act_;
+    }
+
+    // The act's set file of this one record; its task once spawned.
+    Task* Place(const objtest::Placement& p) {
+        setFile_.image = objtest::SetImage({p});
+        setFile_.records.resize(1);
+        EXPECT_TRUE(ReadSetFile(reinterpret_cast<const uint8_t*>(setFile_.image.data()),
+                                static_cast<uint32_t>(setFile_.image.size()), &setFile_.file,
+                                setFile_.records.data(), 1));
+        ActSetFiles[CurrentAct] = &setFile_.file;
+        CreateTask(kTaskWork, kTaskLevelTop, SetManagerTask);
+        // The manager reads its list on its first pass and spawns on the next.
+        for (int i = 0; i < 3; ++i) Pass();
+        return SetStatusCount > 0 ? SetStatusTable[0].task : nullptr;
+    }
+
+    void Pass(int32_t stickYaw = 0, float stick = 0.0f) {
+        PlayerPads[0] = PadState{};
+        GatedAnalogTable[0] = {static_cast<uint32_t>(stickYaw & 0xFFFF), stick};
+        RunOneGamePass();
+    }
+
+    TaskWork* tw() const { return PlayerTaskWorks[0]; }
+
+    PlayerWorld world_;
+    LandBuilder land_;
+    Task* task = nullptr;
+    // The act's set file: its image and the records read from it.
+    struct {
+        std::string image;
+        std::vector<SetFileEntry> records;
+        SetFile file{};
+    } setFile_;
+
+  private:
+    decltype(RingCount) rings_;
+    decltype(CurrentCharacter) character_;
+    decltype(CurrentLevel) level_;
+    decltype(CurrentAct) act_;
+};
+
+// The floor at height 0, round the belt's place along `way` when it is a
+// pit (the four strips about the belt's footprint, 2 wider each side).
+void LayBeltFloor(LandBuilder& land, Heading way, Under under) {
+    constexpr float kEdge = 1000.0f;
+    if (under == Under::Floor) {
+        land.Piece(land.Node(land.FloorQuad(-kEdge, -kEdge, kEdge, kEdge, 0.0f)), 0x1);
+        return;
+    }
+    const Vec3 d = way.Direction();
+    const float cx = d.x * kBeltAhead, cz = d.z * kBeltAhead;
+    const float hx = std::fabs(d.x) * kHalfLength + std::fabs(d.z) * kHalfWidth + 2.0f;
+    const float hz = std::fabs(d.z) * kHalfLength + std::fabs(d.x) * kHalfWidth + 2.0f;
+    land.Piece(land.Node(land.FloorQuad(-kEdge, -kEdge, cx - hx, kEdge, 0.0f)), 0x1);
+    land.Piece(land.Node(land.FloorQuad(cx + hx, -kEdge, kEdge, kEdge, 0.0f)), 0x1);
+    land.Piece(land.Node(land.FloorQuad(cx - hx, -kEdge, cx + hx, cz - hz, 0.0f)), 0x1);
+    land.Piece(land.Node(land.FloorQuad(cx - hx, cz + hz, cx + hx, kEdge, 0.0f)), 0x1);
+}
+
+// A belt whose own z runs along `way`, its top flush with the floor,
+// `kBeltAhead` from his start along it.
+objtest::Placement BeltAlong(Heading way) {
+    const Vec3 along = way.Direction();
+    objtest::Placement p{ForgemawKindIndex("O CONV_BELT"), along.x * kBeltAhead, 0.0f, along.z * kBeltAhead};
+    p.yaw = static_cast<int16_t>(ObjectYaw::ZAlong(way).Units());
+    p.rotX = kBeltSpeedValue;
+    p.p3 = 1.0f;
+    return p;
+}
+
+float Along(const Vec3& at, Heading way) {
+    const Vec3 d = way.Direction();
+    return at.x * d.x + at.z * d.z;
+}
+
+float Across(const Vec3& at, Heading way) {
+    const Vec3 d = way.Direction();
+    return at.x * d.z - at.z * d.x;
+}
+
+// He walks from the floor onto the belt and lets go of the stick a quarter
+// of its length in; he stays on its top (the floor's height) and is carried
+// on toward its far end at its speed, not across it, whether the floor runs
+// on under the belt or not.
+TEST(ForgemawBeltRide, ZibexWalksOntoAFlushBeltAndRidesItAtFourHeadings) {
+    for (Under under : {Under::Floor, Under::Pit})
+    for (int32_t units : {0, 16384, 32768, 49152}) {
+        const Heading way(units);
+        SCOPED_TRACE("belt heading " + std::to_string(units) + (under == Under::Pit ? " over a pit" : " on the floor"));
+        FactoryCourse c({0.0f, 0.0f, 0.0f}, [&](LandBuilder& land) { LayBeltFloor(land, way, under); });
+        Task* belt = c.Place(BeltAlong(way));
+        ASSERT_NE(belt, nullptr);
+        ASSERT_EQ(belt->exec, ConveyorBeltMain);
+        const int32_t stick = PlayerYaw::FromHeading(way).Units();
+        const float onto = kBeltAhead - kHalfLength / 2.0f;
+        for (int i = 0; i < 200 && Along(c.tw()->position, way) < onto; ++i) c.Pass(stick, 0.6f);
+        ASSERT_GE(Along(c.tw()->position, way), onto) << "he never reached the belt";
+        EXPECT_LT(std::fabs(Across(c.tw()->position, way)), 4.0f) << "he walked off his line";
+        // Let go, he slows to a stand on the band within 20 passes.
+        float lowest = c.tw()->position.y;
+        for (int i = 0; i < 20; ++i) {
+            c.Pass();
+            lowest = std::min(lowest, c.tw()->position.y);
+        }
+        const Vec3 from = c.tw()->position;
+        constexpr int kRide = 30;
+        for (int i = 0; i < kRide; ++i) {
+            c.Pass();
+            lowest = std::min(lowest, c.tw()->position.y);
+        }
+        const Vec3 to = c.tw()->position;
+        EXPECT_GT(lowest, -1.0f) << "he sank through the belt";
+        EXPECT_NE(c.tw()->flags & kPlayerOnGround, 0) << "he stands on it";
+        EXPECT_LT(Along(to, way), kBeltAhead + kHalfLength) << "still on the band";
+        EXPECT_NEAR(Along(to, way) - Along(from, way), kCarry * kRide, 0.15f * kCarry * kRide) << "carried along";
+        EXPECT_LT(std::fabs(Across(to, way) - Across(from, way)), 1.0f) << "not carried across";
+    }
+}
+
+} // namespace
