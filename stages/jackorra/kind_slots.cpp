@@ -8,11 +8,14 @@
 #include "platform/kv/primitives.h"
 #include "stages/jackorra/bumpers.h"
 #include "stages/jackorra/cards.h"
+#include "stages/jackorra/coin.h"
+#include "stages/jackorra/counters.h"
 #include "stages/jackorra/decorations.h"
 #include "stages/jackorra/fan.h"
 #include "stages/jackorra/flippers.h"
 #include "stages/jackorra/gold.h"
 #include "stages/jackorra/guides_lamps.h"
+#include "stages/jackorra/hall_doors.h"
 #include "stages/jackorra/hall_signs.h"
 #include "stages/jackorra/hook.h"
 #include "stages/jackorra/lanes.h"
@@ -27,6 +30,7 @@
 #include "stages/jackorra/table_lamps.h"
 #include "stages/jackorra/table_signs.h"
 #include "stages/jackorra/targets.h"
+#include "stages/jackorra/teleport_pot.h"
 #include "stages/jackorra/zibex_statue.h"
 #include "stages/jackorra/stage_data.h"
 
@@ -140,6 +144,16 @@ void RegisterJackorraKindSlots() {
         {"O KIN", {ZX_MODEL_SLOT(GoldPileModel)}, hall},
         {"O MB", {ZX_MODEL_SLOT(MirrorBallModel)}, hall},
         {"O CRYSTAL", {ZX_MODEL_SLOT(HallCrystalModel)}, hall},
+        {"O KINKA", {ZX_MODEL_SLOT(HallCoinModel)}, hall},
+        {"O TSDOOR", {ZX_MODEL_SLOT(JackorraDoors.closed[0]), ZX_MODEL_SLOT(JackorraDoors.opening[0])}, hall},
+        {"O SRDOOR", {ZX_MODEL_SLOT(JackorraDoors.closed[1]), ZX_MODEL_SLOT(JackorraDoors.opening[1])}, hall},
+        {"O KKDOOR", {ZX_MODEL_SLOT(JackorraDoors.closed[2]), ZX_MODEL_SLOT(JackorraDoors.opening[2])}, hall},
+        {"O HYOUJIKI",
+         {ZX_MODEL_SLOT(JackorraCounters.board), ZX_MODEL_SLOT(JackorraCounters.digits[0]),
+          ZX_MODEL_SLOT(JackorraCounters.digits[9]), ZX_MODEL_SLOT(JackorraCounters.lamp[0]),
+          ZX_MODEL_SLOT(JackorraCounters.lamp[1])},
+         hall},
+        {"O TELEPOT", {ZX_MODEL_SLOT(JackorraTeleportPot.rings[0]), ZX_MODEL_SLOT(JackorraTeleportPot.rings[1])}, hall},
         {"O SLB", {ZX_MODEL_SLOT(SlotLampActions[0])}, hall},
         {"O SLG", {ZX_MODEL_SLOT(SlotLampActions[1])}, hall},
         {"O SLR", {ZX_MODEL_SLOT(SlotLampActions[2])}, hall},

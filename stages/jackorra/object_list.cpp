@@ -15,9 +15,11 @@
 // kicker (122-124), the egg capsules (125-126), the neon signs and light
 // chains (127-129), the hopping egg and the figures (130-134), the flip
 // picture, the decorative arrow, the sparkle ring and the star (135-138), the
-// die (139), the chasing neon and the neon wall (140-141); the hall's crystal
+// die (139), the chasing neon and the neon wall (140-141); the hall's three
+// automatic doors (142-144), crystal
 // (166), the slot lamps (152-155), the particle jet (158), the hurting
-// sphere (167) and mirror ball (175). "Hit" (92) is a name only: no routine of the
+// sphere (167), the number boards (171), the coin (172), mirror ball (175)
+// and teleport pot (180). "Hit" (92) is a name only: no routine of the
 // tables answers to it, so it is never spawned. The rest of the hall
 // (142-183) is named here and comes with its routines; a kind without one
 // is never spawned. Rows 184-205 hold no kind.
@@ -32,9 +34,12 @@
 #include "stages/jackorra/fan.h"
 #include "stages/jackorra/bumpers.h"
 #include "stages/jackorra/cards.h"
+#include "stages/jackorra/coin.h"
+#include "stages/jackorra/counters.h"
 #include "stages/jackorra/flippers.h"
 #include "stages/jackorra/gold.h"
 #include "stages/jackorra/guides_lamps.h"
+#include "stages/jackorra/hall_doors.h"
 #include "stages/jackorra/hall_signs.h"
 #include "stages/jackorra/hook.h"
 #include "stages/jackorra/lanes.h"
@@ -53,6 +58,7 @@
 #include "stages/jackorra/table_lamps.h"
 #include "stages/jackorra/table_signs.h"
 #include "stages/jackorra/targets.h"
+#include "stages/jackorra/teleport_pot.h"
 #include "stages/jackorra/terrain_anim.h"
 
 namespace {
@@ -188,9 +194,9 @@ constexpr ObjectListEntry kKinds[] = {
     {kTaskWork, 3, 0, 0.0f, 0, DieMain, "Saico"}, // 139
     {kTaskWork, 3, 0, 0.0f, 0, ChasingNeonMain, "Neon"}, // 140
     {kTaskWork, 3, 0, 0.0f, 0, NeonWallMain, "Neonkabe"}, // 141
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O TSDOOR"}, // 142
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O SRDOOR"}, // 143
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O KKDOOR"}, // 144
+    {kTaskWork, 3, 0, 0.0f, 0, HallDoorMain<0>, "O TSDOOR"}, // 142
+    {kTaskWork, 3, 0, 0.0f, 0, HallDoorMain<1>, "O SRDOOR"}, // 143
+    {kTaskWork, 3, 0, 0.0f, 0, HallDoorMain<2>, "O KKDOOR"}, // 144
     {kTaskWork, 3, kSpawnOwnRange, 360000.0f, 0, ZibexOwnStatueMain, "O ZIBZ"}, // 145
     {kTaskWork, 3, kSpawnOwnRange, 360000.0f, 0, RingDrumMain, "O 6SLOT"}, // 146
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O SLOTKAN"}, // 147
@@ -217,8 +223,8 @@ constexpr ObjectListEntry kKinds[] = {
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O HAGURUMA"}, // 168
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O HAND"}, // 169
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O HASGO"}, // 170
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O HYOUJIKI"}, // 171
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O KINKA"}, // 172
+    {kTaskWork, 3, 0, 0.0f, 0, CounterDisplayMain, "O HYOUJIKI"}, // 171
+    {kTaskWork, 3, 0, 0.0f, 0, HallCoinMain, "O KINKA"}, // 172
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O LION"}, // 173
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O MANF"}, // 174
     {kTaskWork, 3, 0, 0.0f, 0, MirrorBallMain, "O MB"}, // 175
@@ -226,7 +232,7 @@ constexpr ObjectListEntry kKinds[] = {
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O SHAT1"}, // 177
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O SHAT2"}, // 178
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O SHWR"}, // 179
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O TELEPOT"}, // 180
+    {kTaskWork, 3, 0, 0.0f, 0, TeleportPotMain, "O TELEPOT"}, // 180
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O TUTUA"}, // 181
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O TUTUB"}, // 182
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O TUTUC"}, // 183

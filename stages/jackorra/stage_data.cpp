@@ -14,9 +14,12 @@
 #include "stages/jackorra/bonus_timers.h"
 #include "stages/jackorra/bumpers.h"
 #include "stages/jackorra/cards.h"
+#include "stages/jackorra/coin.h"
+#include "stages/jackorra/counters.h"
 #include "stages/jackorra/decorations.h"
 #include "stages/jackorra/gold.h"
 #include "stages/jackorra/guides_lamps.h"
+#include "stages/jackorra/hall_doors.h"
 #include "stages/jackorra/hall_signs.h"
 #include "stages/jackorra/fan.h"
 #include "stages/jackorra/flippers.h"
@@ -35,6 +38,7 @@
 #include "stages/jackorra/table_lamps.h"
 #include "stages/jackorra/table_signs.h"
 #include "stages/jackorra/targets.h"
+#include "stages/jackorra/teleport_pot.h"
 #include "stages/jackorra/jackorra.h"
 
 // The hall (act 0): a floor 16 under each of its three entry points. The
@@ -241,6 +245,10 @@ void BindJackorraStageData() {
         BuildMirrorBallModel();
         BuildHallCrystalModel();
         BuildSlotLampModels();
+        BuildTeleportPotModels();
+        BuildCounterModels();
+        BuildHallCoinModel();
+        BuildHallDoorModels();
     }
     for (int act = 0; act < kActs; ++act) LandTableSlots[Level::Jackorra * kLandActCount + act] = &landTables[act];
 }

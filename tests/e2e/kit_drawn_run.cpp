@@ -335,6 +335,8 @@ const Undrawn kDrawsNothing[] = {
     {"StartShot", "the plunger: an invisible box that shoots the ball up the table, no model", Level::Jackorra,
      kEveryAct},
     {"CC3", "the table camera: it moves the view to its presets, no model", Level::Jackorra, kEveryAct},
+    {"O TELEPOT", "a teleport pot: its rings show only while it teleports a player stepped into it", Level::Jackorra,
+     kEveryAct},
     {"RightLane", "a counting lane: an invisible box the ball rolls through, no model", Level::Jackorra, kEveryAct},
     {"O SLB", "a hall lamp: its action draws only with the hall's pack, which the tables do not load",
      Level::Jackorra, Acts({2, 3})},

@@ -4007,3 +4007,274 @@ TEST_F(JackorraTableTest, TheJetBlowsAlongItsParametersTurnedByItsYawAndItsSpher
 }
 
 } // namespace
+
+#include "player/collision/check_pass.h"
+#include "stages/jackorra/teleport_pot.h"
+
+namespace {
+
+class JackorraPotTest : public JackorraTest {
+protected:
+    void SetUp() override {
+        JackorraTest::SetUp();
+        BindJackorraStageData();
+        ResetCollisionLists();
+        CollisionEntry body{};
+        body.shape = kShapeSphere;
+        body.a = 5.0f;
+        InitCollision(player_, &body, 1, 0);
+    }
+    // A pot at `at` asking for `act`, after its set-up pass.
+    Task* PlacePot(Vec3 at, float act) {
+        Task* pot = CreateTask(kTaskWork, 3, TeleportPotMain);
+        pot->work->position = at;
+        pot->work->scale = {act, 6.0f, 0.0f};
+        pot->exec(pot);
+        return pot;
+    }
+    // One frame: the pot runs, then the collision pass sees the player.
+    void Frame(Task* pot) {
+        pot->exec(pot);
+        RegisterCollision(player_->work);
+        RunCollisionChecks();
+        ResetCollisionLists();
+    }
+    PlayerMotionWork* Motion() { return PlayerMotion(&mw_); }
+};
+
+TEST_F(JackorraPotTest, APlayerInThePotIsPulledInFacingItFromEachSide) {
+    const Vec3 pot{100.0f, 0.0f, -50.0f};
+    const Vec3 sides[] = {{12.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 12.0f}, {-12.0f, 0.0f, 0.0f}, {0.0f, 0.0f, -12.0f}};
+    for (const Vec3& side : sides) {
+        SCOPED_TRACE(side.x * 100 + side.z);
+        Task* t = PlacePot(pot, 3.0f);
+        player_->work->position = {pot.x + side.x, pot.y + 10.0f, pot.z + side.z};
+        player_->work->rotation.y = 0;
+        Frame(t); // the hit is seen
+        ASSERT_EQ(t->work->mode, TeleportPotMode::Idle);
+        Frame(t); // hit: pulling
+        ASSERT_EQ(t->work->mode, TeleportPotMode::Pulling);
+        Frame(t);
+        const Vec3 v = Motion()->velocity;
+        // Toward the pot's foot at 2, horizontally straight at it.
+        EXPECT_NEAR(std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z), kPotPullSpeed, 1e-4f);
+        EXPECT_NEAR(v.x * -side.x + v.z * -side.z, std::sqrt(v.x * v.x + v.z * v.z) * 12.0f, 1e-3f);
+        EXPECT_LT(v.y, 0.0f);
+        // And he faces it.
+        const Vec3 facing = YawOfPlayer(player_->work).Direction();
+        EXPECT_GT((facing.x * -side.x + facing.z * -side.z) / 12.0f, 0.999f);
+        EXPECT_EQ(pw_.noControlFrames, kPotNoControl);
+        DestroyTask(t);
+    }
+}
+
+TEST_F(JackorraPotTest, AtItsHundredthPassOfTeleportingThePotAsksForItsActAndLetsGoWhenHeIsGone) {
+    const float acts[] = {3.0f, 4.0f};
+    for (float act : acts) {
+        SCOPED_TRACE(act);
+        JackorraState.actRequest = JackorraRequest::None;
+        Task* t = PlacePot({0.0f, 0.0f, 0.0f}, act);
+        player_->work->position = {1.0f, 10.0f, 1.0f};
+        Frame(t);
+        Frame(t);
+        Frame(t); // close enough at once: teleporting
+        ASSERT_EQ(t->work->mode, TeleportPotMode::Teleporting);
+        EXPECT_EQ(IsTeleportPotActive(), 1);
+        int32_t yaw = player_->work->rotation.y;
+        for (int pass = 1; pass < kPotRequestAt; ++pass) {
+            Frame(t);
+            ASSERT_EQ(JackorraState.actRequest, JackorraRequest::None) << pass;
+            // Spun about the upright, lifted against his gravity.
+            ASSERT_EQ(TurnBetween(PlayerYaw(yaw), YawOfPlayer(player_->work)), TeleportPotSpin(static_cast<uint16_t>(pass)));
+            ASSERT_GT(Motion()->force.y, 0.0f);
+            Motion()->force = {};
+            yaw = player_->work->rotation.y;
+        }
+        Frame(t);
+        EXPECT_EQ(JackorraState.actRequest, static_cast<uint32_t>(act));
+        // Gone from it, the pot idles and no pot teleports.
+        player_->work->position = {200.0f, 10.0f, 0.0f};
+        Frame(t);
+        Frame(t);
+        EXPECT_EQ(t->work->mode, TeleportPotMode::Idle);
+        EXPECT_EQ(IsTeleportPotActive(), 0);
+        DestroyTask(t);
+    }
+}
+
+TEST_F(JackorraPotTest, TheSpinEasesInOverThirtyPassesAndTheLightsGreyStopsAtWhite) {
+    EXPECT_EQ(TeleportPotSpin(0), 0);
+    EXPECT_EQ(TeleportPotSpin(10), 575);  // 2300 x 0.25
+    EXPECT_EQ(TeleportPotSpin(30), 1725); // 2300 x 0.75
+    EXPECT_EQ(TeleportPotSpin(31), 2300);
+    EXPECT_EQ(TeleportPotGrey(0), 0);
+    EXPECT_EQ(TeleportPotGrey(100), 200);
+    EXPECT_EQ(TeleportPotGrey(127), 254);
+    EXPECT_EQ(TeleportPotGrey(128), 255);
+    EXPECT_EQ(TeleportPotGrey(400), 255);
+}
+
+} // namespace
+
+#include "platform/sound/sound_effects.h"
+#include "stages/jackorra/counters.h"
+
+namespace {
+
+class JackorraCounterTest : public JackorraTest {
+protected:
+    void SetUp() override {
+        JackorraTest::SetUp();
+        BindJackorraStageData();
+        ResetCollisionLists();
+        ClearSounds();
+    }
+    Task* PlaceBoard(float number, Vec3 at = {0.0f, 0.0f, 0.0f}) {
+        Task* t = CreateTask(kTaskWork, 3, CounterDisplayMain);
+        t->work->position = at;
+        t->work->scale = {number, 0.0f, 0.0f};
+        t->exec(t);
+        return t;
+    }
+    static void ClearSounds() {
+        for (SoundEffectSlot& s : SoundEffectSlots) s.sound = -1, s.framesLeft = 0;
+    }
+    static bool SoundPosted(int32_t sound) {
+        for (const SoundEffectSlot& s : SoundEffectSlots)
+            if (s.sound == sound && s.framesLeft != 0) return true;
+        return false;
+    }
+    static int32_t Shown(const TaskWork* tw) {
+        int32_t v = 0;
+        for (int place = kCounterDigits - 1; place >= 0; --place) v = v * 10 + CounterDigit(tw, place);
+        return v;
+    }
+};
+
+TEST_F(JackorraCounterTest, ABoardLocksItsFirstDigitAfterAHundredPassesThenOneEverySixtyOneOnTheGold) {
+    SetJackorraGoldCount(400);
+    Task* board = PlaceBoard(1.0f);
+    // Its first pass near a player takes the gold, all digits still locked.
+    board->exec(board);
+    EXPECT_EQ(CounterTarget(board->work), 400);
+    EXPECT_EQ(Shown(board->work), 400);
+    ASSERT_EQ(SetCounterDisplay(1, 12345), 1);
+    EXPECT_EQ(CounterTarget(board->work), 9999);
+    ASSERT_EQ(SetCounterDisplay(1, 1234), 1);
+    EXPECT_EQ(CounterLockedDigits(board->work), 0);
+    // The first lock comes once 100 passes have gone, each next one once
+    // more than 60 have gone since: passes 101, 162, 223 and 284, with 273.
+    const int locks[] = {101, 162, 223, 284};
+    int pass = 0;
+    for (int k = 0; k < kCounterDigits; ++k) {
+        for (; pass < locks[k]; ++pass) {
+            ASSERT_EQ(CounterLockedDigits(board->work), k) << pass;
+            ClearSounds();
+            board->exec(board);
+        }
+        EXPECT_EQ(CounterLockedDigits(board->work), k + 1);
+        EXPECT_TRUE(SoundPosted(kCounterLockSound)) << k;
+        // The locked digits, from the thousands down, show 1234.
+        for (int place = kCounterDigits - 1 - k; place < kCounterDigits; ++place)
+            EXPECT_EQ(CounterDigit(board->work, place), 1234 / (place == 3 ? 1000 : place == 2 ? 100 : place == 1 ? 10 : 1) % 10);
+    }
+    EXPECT_EQ(Shown(board->work), 1234);
+    for (int more = 0; more < 200; ++more) board->exec(board);
+    EXPECT_EQ(CounterLockedDigits(board->work), kCounterDigits);
+    EXPECT_EQ(Shown(board->work), 1234);
+}
+
+TEST_F(JackorraCounterTest, OnlyBoardsNumberedNoughtToFourTakeAPlaceAndTheFarBoardStandsStill) {
+    EXPECT_EQ(SetCounterDisplay(2, 50), 0); // none yet
+    Task* odd = PlaceBoard(7.0f);
+    EXPECT_EQ(SetCounterDisplay(7, 50), 0);
+    EXPECT_EQ(SetCounterDisplay(-1, 50), 0);
+    Task* two = PlaceBoard(2.0f);
+    Task* again = PlaceBoard(2.0f);
+    EXPECT_EQ(SetCounterDisplay(2, 50), 1);
+    EXPECT_EQ(CounterTarget(two->work), 50);
+    EXPECT_EQ(CounterLockedDigits(again->work), kCounterDigits); // the first board 2 has the place
+    DestroyTask(two);
+    EXPECT_EQ(SetCounterDisplay(2, 50), 0);
+    DestroyTask(odd);
+    DestroyTask(again);
+    // Beyond 300 of every player a board does nothing.
+    Task* far = PlaceBoard(3.0f, {0.0f, 0.0f, 300.0f});
+    ASSERT_EQ(SetCounterDisplay(3, 77), 1);
+    for (int pass = 0; pass < 150; ++pass) far->exec(far);
+    EXPECT_EQ(CounterLockedDigits(far->work), 0);
+    player_->work->position = {0.0f, 0.0f, 1.0f};
+    for (int pass = 0; pass < 100; ++pass) far->exec(far);
+    EXPECT_EQ(CounterLockedDigits(far->work), 0);
+    far->exec(far);
+    EXPECT_EQ(CounterLockedDigits(far->work), 1);
+}
+
+} // namespace
+
+#include "stages/jackorra/hall_doors.h"
+
+namespace {
+
+class JackorraDoorTest : public JackorraCounterTest {
+protected:
+    template <int Kind>
+    Task* PlaceDoor() {
+        Task* t = CreateTask(kTaskWork, 3, HallDoorMain<Kind>);
+        t->work->position = {0.0f, 0.0f, 0.0f};
+        t->exec(t);
+        return t;
+    }
+    void StandAt(float z) { player_->work->position = {0.0f, 0.0f, z}; }
+};
+
+TEST_F(JackorraDoorTest, EachDoorOpensWithinItsReachAndShutsBeyondItsOtherWithItsLeavesBoxesRidingThem) {
+    Task* doors[] = {PlaceDoor<0>(), PlaceDoor<1>(), PlaceDoor<2>()};
+    for (int kind = 0; kind < kHallDoorKinds; ++kind) {
+        SCOPED_TRACE(kind);
+        Task* door = doors[kind];
+        const HallDoorKind& k = kHallDoorKindTable[kind];
+        const float last = static_cast<float>(k.frames - 1);
+        // Just outside its reach it stays shut.
+        StandAt(k.opensWithin + 0.5f);
+        for (int pass = 0; pass < 10; ++pass) door->exec(door);
+        ASSERT_EQ(door->work->mode, HallDoorMode::Closed);
+        ClearSounds();
+        StandAt(k.opensWithin - 0.5f);
+        door->exec(door);
+        ASSERT_EQ(door->work->mode, HallDoorMode::Opening);
+        EXPECT_TRUE(SoundPosted(kHallDoorSound));
+        // Its motion runs at its rate to the last frame, then it stands open.
+        const int passes = static_cast<int>(std::ceil(last / k.rate));
+        for (int pass = 0; pass <= passes; ++pass) door->exec(door);
+        ASSERT_EQ(door->work->mode, HallDoorMode::Open);
+        EXPECT_EQ(HallDoorFrame(door->work), last);
+        // Open, each leaf's box has slid out along its side by its width.
+        for (int leaf = 0; leaf < 2; ++leaf) {
+            const Vec3 c = door->work->collision->entries[leaf].centre;
+            const Vec3 closed = k.centre[leaf];
+            const float moved = std::fabs(c.x - closed.x) + std::fabs(c.z - closed.z);
+            EXPECT_NEAR(moved, std::fabs(closed.x) >= std::fabs(closed.z) ? 2.0f * k.half.x : 2.0f * k.half.z, 0.01f);
+            EXPECT_GT((c.x - closed.x) * closed.x + (c.z - closed.z) * closed.z, 0.0f); // outward
+        }
+        // Between its two distances it stays open; beyond the far one it shuts.
+        StandAt(k.shutsBeyond - 0.5f);
+        for (int pass = 0; pass < 10; ++pass) door->exec(door);
+        ASSERT_EQ(door->work->mode, HallDoorMode::Open);
+        ClearSounds();
+        StandAt(k.shutsBeyond + 0.5f);
+        door->exec(door);
+        ASSERT_EQ(door->work->mode, HallDoorMode::Closing);
+        EXPECT_TRUE(SoundPosted(kHallDoorSound));
+        StandAt(500.0f);
+        for (int pass = 0; pass <= passes; ++pass) door->exec(door);
+        ASSERT_EQ(door->work->mode, HallDoorMode::Closed);
+        for (int leaf = 0; leaf < 2; ++leaf) {
+            const Vec3 c = door->work->collision->entries[leaf].centre;
+            EXPECT_NEAR(c.x, k.centre[leaf].x, 0.01f);
+            EXPECT_NEAR(c.z, k.centre[leaf].z, 0.01f);
+        }
+    }
+}
+
+} // namespace

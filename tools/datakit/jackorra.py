@@ -269,8 +269,41 @@ def neon_fan_and_keeper_records():
             record("O TIKEIANIM", ahead(10.0))]
 
 
+# Past the gem, off the way: a teleport pot to each table (trigger radius
+# 10 + parameter 2).
+POTS = ((3, beside(620.0, 90.0)), (4, beside(620.0, -90.0)))
+POT_REACH = 6.0
+
+
+def pot_records():
+    return [record("O TELEPOT", point, parameters=(float(act), POT_REACH, 0.0)) for act, point in POTS]
+
+
+# Number boards 1 and 2 (showing the gold) on both sides of the way, and
+# board 0 (rolling a random number whenever hit) near the first.
+COUNTERS = ((1, beside(220.0, 150.0)), (2, beside(420.0, -150.0)), (0, beside(300.0, 150.0)))
+
+
+def counter_records():
+    out = [record("O HYOUJIKI", point, parameters=(float(n), 0.0, 0.0)) for n, point in COUNTERS]
+    # A spinning coin, twice its width, standing 15 up beside the way.
+    x, y, z = beside(180.0, 60.0)
+    return out + [record("O KINKA", (x, y + 15.0, z), parameters=(1.0, 0.0, 0.0))]
+
+
+# The three automatic doors standing open-sided beside the way, near enough
+# that the entrance door and the staff door open as the player runs past,
+# the wide door farther out.
+DOORS = (("O TSDOOR", beside(110.0, -42.0)), ("O SRDOOR", beside(175.0, 40.0)), ("O KKDOOR", beside(330.0, -75.0)))
+
+
+def door_records():
+    return [record(name, point) for name, point in DOORS]
+
+
 def act0_records():
     out = rings_at([ahead(d) for d in range(100, 500, 60)]) + decoration_records() + machine_records()
+    out += pot_records() + counter_records() + door_records()
     out += guide_and_lamp_records() + runner_and_mud_records() + swarm_records() + statue_records()
     out += neon_fan_and_keeper_records()
     # The gold pile and the wall beside the way: the wall stands (no gold is
