@@ -15,6 +15,7 @@
 #include "stages/jackorra/flippers.h"
 #include "stages/jackorra/gold.h"
 #include "stages/jackorra/guides_lamps.h"
+#include "stages/jackorra/hall_boards.h"
 #include "stages/jackorra/hall_doors.h"
 #include "stages/jackorra/hall_signs.h"
 #include "stages/jackorra/hook.h"
@@ -145,6 +146,14 @@ void RegisterJackorraKindSlots() {
         {"O MB", {ZX_MODEL_SLOT(MirrorBallModel)}, hall},
         {"O CRYSTAL", {ZX_MODEL_SLOT(HallCrystalModel)}, hall},
         {"O KINKA", {ZX_MODEL_SLOT(HallCoinModel)}, hall},
+        {"O SLOTKAN",
+         {ZX_MODEL_SLOT(JackorraBoards.base[0]), ZX_MODEL_SLOT(JackorraBoards.middle[0]),
+          ZX_MODEL_SLOT(JackorraBoards.top[0])},
+         hall},
+        {"O CARDKAN", {ZX_MODEL_SLOT(JackorraBoards.base[1]), ZX_MODEL_SLOT(JackorraBoards.top[1])}, hall},
+        {"O M1FNEO", {ZX_MODEL_SLOT(JackorraBoards.base[2])}, hall},
+        {"O KBS", {ZX_MODEL_SLOT(JackorraBoards.base[3])}, hall},
+        {"O KBC", {ZX_MODEL_SLOT(JackorraBoards.animated)}, hall},
         {"O TSDOOR", {ZX_MODEL_SLOT(JackorraDoors.closed[0]), ZX_MODEL_SLOT(JackorraDoors.opening[0])}, hall},
         {"O SRDOOR", {ZX_MODEL_SLOT(JackorraDoors.closed[1]), ZX_MODEL_SLOT(JackorraDoors.opening[1])}, hall},
         {"O KKDOOR", {ZX_MODEL_SLOT(JackorraDoors.closed[2]), ZX_MODEL_SLOT(JackorraDoors.opening[2])}, hall},

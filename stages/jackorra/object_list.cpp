@@ -16,7 +16,7 @@
 // chains (127-129), the hopping egg and the figures (130-134), the flip
 // picture, the decorative arrow, the sparkle ring and the star (135-138), the
 // die (139), the chasing neon and the neon wall (140-141); the hall's three
-// automatic doors (142-144), crystal
+// automatic doors (142-144), the signboards (147-149, 156-157), crystal
 // (166), the slot lamps (152-155), the particle jet (158), the hurting
 // sphere (167), the number boards (171), the coin (172), mirror ball (175)
 // and teleport pot (180). "Hit" (92) is a name only: no routine of the
@@ -39,6 +39,7 @@
 #include "stages/jackorra/flippers.h"
 #include "stages/jackorra/gold.h"
 #include "stages/jackorra/guides_lamps.h"
+#include "stages/jackorra/hall_boards.h"
 #include "stages/jackorra/hall_doors.h"
 #include "stages/jackorra/hall_signs.h"
 #include "stages/jackorra/hook.h"
@@ -199,17 +200,17 @@ constexpr ObjectListEntry kKinds[] = {
     {kTaskWork, 3, 0, 0.0f, 0, HallDoorMain<2>, "O KKDOOR"}, // 144
     {kTaskWork, 3, kSpawnOwnRange, 360000.0f, 0, ZibexOwnStatueMain, "O ZIBZ"}, // 145
     {kTaskWork, 3, kSpawnOwnRange, 360000.0f, 0, RingDrumMain, "O 6SLOT"}, // 146
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O SLOTKAN"}, // 147
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O CARDKAN"}, // 148
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O M1FNEO"}, // 149
+    {kTaskWork, 3, 0, 0.0f, 0, HallBoardMain<HallBoard::Slot>, "O SLOTKAN"}, // 147
+    {kTaskWork, 3, 0, 0.0f, 0, HallBoardMain<HallBoard::Card>, "O CARDKAN"}, // 148
+    {kTaskWork, 3, 0, 0.0f, 0, HallBoardMain<HallBoard::Neon>, "O M1FNEO"}, // 149
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O TENSS"}, // 150
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O TENSC"}, // 151
     {kTaskWork, 3, 0, 0.0f, 0, SlotLampMain<0>, "O SLB"}, // 152
     {kTaskWork, 3, 0, 0.0f, 0, SlotLampMain<1>, "O SLG"}, // 153
     {kTaskWork, 3, 0, 0.0f, 0, SlotLampMain<2>, "O SLR"}, // 154
     {kTaskWork, 3, 0, 0.0f, 0, SlotLampMain<3>, "O SLY"}, // 155
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O KBS"}, // 156
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O KBC"}, // 157
+    {kTaskWork, 3, 0, 0.0f, 0, HallBoardMain<HallBoard::Plain>, "O KBS"}, // 156
+    {kTaskWork, 3, 0, 0.0f, 0, HallBoardMain<HallBoard::Animated>, "O KBC"}, // 157
     {kTaskWork, 3, 0, 0.0f, 0, ParticleJetMain, "O FL"}, // 158
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O KAZA"}, // 159
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O KAZB"}, // 160

@@ -19,6 +19,7 @@
 #include "stages/jackorra/decorations.h"
 #include "stages/jackorra/gold.h"
 #include "stages/jackorra/guides_lamps.h"
+#include "stages/jackorra/hall_boards.h"
 #include "stages/jackorra/hall_doors.h"
 #include "stages/jackorra/hall_signs.h"
 #include "stages/jackorra/fan.h"
@@ -249,6 +250,7 @@ void BindJackorraStageData() {
         BuildCounterModels();
         BuildHallCoinModel();
         BuildHallDoorModels();
+        BuildHallBoardModels();
     }
     for (int act = 0; act < kActs; ++act) LandTableSlots[Level::Jackorra * kLandActCount + act] = &landTables[act];
 }

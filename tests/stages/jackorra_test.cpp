@@ -4278,3 +4278,75 @@ TEST_F(JackorraDoorTest, EachDoorOpensWithinItsReachAndShutsBeyondItsOtherWithIt
 }
 
 } // namespace
+
+#include "stages/jackorra/hall_boards.h"
+
+namespace {
+
+class JackorraBoardTest : public JackorraCounterTest {
+protected:
+    template <HallBoard Kind>
+    Task* PlaceBoardOf(Vec3 parameters) {
+        Task* t = CreateTask(kTaskWork, 3, HallBoardMain<Kind>);
+        t->work->scale = parameters;
+        t->exec(t);
+        return t;
+    }
+};
+
+TEST_F(JackorraBoardTest, APictureFrameLastsItsPitchPlusTwoPassesAndOnePassBelowNought) {
+    const struct {
+        float pitch;
+        int passes;
+    } cases[] = {{0.0f, 2}, {2.0f, 4}, {-1.0f, 1}, {-5.0f, 1}, {2.9f, 4}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pitch);
+        Task* boards[] = {PlaceBoardOf<HallBoard::Slot>({0, 0, c.pitch}), PlaceBoardOf<HallBoard::Neon>({0, 0, c.pitch}),
+                          PlaceBoardOf<HallBoard::Plain>({0, 0, c.pitch}),
+                          PlaceBoardOf<HallBoard::Animated>({0, 1.0f, c.pitch})};
+        for (Task* b : boards) {
+            // Frames 1, 2, 3 and back to the model's own 0, each `passes` long.
+            for (int frame : {1, 2, 3, 0, 1}) {
+                for (int pass = 0; pass < c.passes; ++pass) {
+                    ASSERT_NE(BoardFrame(b->work), frame) << pass;
+                    b->exec(b);
+                }
+                ASSERT_EQ(BoardFrame(b->work), frame);
+            }
+            DestroyTask(b);
+        }
+    }
+}
+
+TEST_F(JackorraBoardTest, TheSignsPartsTurnAWholeDegreeAsOneHundredAndEightyTwoEachItsOwnWay) {
+    EXPECT_EQ(BoardTurnStep(1.0f), 182);
+    EXPECT_EQ(BoardTurnStep(-1.0f), -182);
+    // Top by parameter 1, middle by parameter 2, the top starting at 62351.
+    Task* slot = PlaceBoardOf<HallBoard::Slot>({1.0f, -2.0f, 0.0f});
+    Task* card = PlaceBoardOf<HallBoard::Card>({3.0f, 0.0f, 0.0f});
+    EXPECT_EQ(BoardTopAngle(slot->work), kTopStartAngle);
+    for (int pass = 1; pass <= 400; ++pass) {
+        slot->exec(slot);
+        card->exec(card);
+        ASSERT_EQ(BoardTopAngle(slot->work), static_cast<uint16_t>(kTopStartAngle + 182 * pass));
+        ASSERT_EQ(BoardMiddleAngle(slot->work), static_cast<uint16_t>(-364 * pass));
+        ASSERT_EQ(BoardTopAngle(card->work), static_cast<uint16_t>(kTopStartAngle + 546 * pass));
+        // The shapes on the parts turn with them about the upright.
+        ASSERT_EQ(slot->work->collision->entries[1].rotation[0], (BoardMiddleAngle(slot->work) + 16384) & 0xFFFF);
+        ASSERT_EQ(slot->work->collision->entries[2].rotation[0], BoardTopAngle(slot->work));
+        ASSERT_EQ(card->work->collision->entries[1].rotation[0], (BoardTopAngle(card->work) + 16384) & 0xFFFF);
+    }
+}
+
+TEST_F(JackorraBoardTest, TheLitBoardRunsItsAnimationAtItsParameterWhicheverItsSign) {
+    Task* board = PlaceBoardOf<HallBoard::Animated>({0.0f, -0.5f, 0.0f});
+    const float frames = static_cast<float>(JackorraBoards.animated->motion->frameCount);
+    for (int pass = 1; pass < 2 * static_cast<int>(frames); ++pass) {
+        board->exec(board);
+        ASSERT_EQ(BoardAnimationFrame(board->work), 0.5f * pass) << pass;
+    }
+    board->exec(board);
+    EXPECT_EQ(BoardAnimationFrame(board->work), 0.0f);
+}
+
+} // namespace

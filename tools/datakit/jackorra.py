@@ -301,9 +301,23 @@ def door_records():
     return [record(name, point) for name, point in DOORS]
 
 
+# The signboards along the far side of the way: the slot sign turning its
+# top a degree a pass and its middle two the other way, the card sign's top
+# three, the lit board running its animation at half a frame a pass; their
+# pictures step every 4, 2 or 1 passes.
+BOARDS = (("O SLOTKAN", 195.0, (1.0, -2.0, 2.0)), ("O CARDKAN", 305.0, (3.0, 0.0, 0.0)),
+          ("O M1FNEO", 385.0, (0.0, 0.0, -1.0)), ("O KBS", 425.0, (0.0, 0.0, 2.0)),
+          ("O KBC", 540.0, (0.0, -0.5, 0.0)))
+BOARD_SIDE = -95.0
+
+
+def board_records():
+    return [record(name, beside(d, BOARD_SIDE), parameters=p) for name, d, p in BOARDS]
+
+
 def act0_records():
     out = rings_at([ahead(d) for d in range(100, 500, 60)]) + decoration_records() + machine_records()
-    out += pot_records() + counter_records() + door_records()
+    out += pot_records() + counter_records() + door_records() + board_records()
     out += guide_and_lamp_records() + runner_and_mud_records() + swarm_records() + statue_records()
     out += neon_fan_and_keeper_records()
     # The gold pile and the wall beside the way: the wall stands (no gold is
