@@ -15,6 +15,7 @@
 #include "platform/kv/matrix_stack.h"
 #include "platform/kv/model.h"
 #include "player/collision/collision_info.h"
+#include "stages/jackorra/decorations.h"
 #include "stages/jackorra/hall_kinds.h"
 #include "stages/jackorra/jackorra.h"
 
@@ -254,17 +255,7 @@ std::deque<std::vector<UvFrameEntry>> boardFrames;
 // quarters across.
 ObjectNode* Board(int kind, uint32_t picture, stand_in::Extent e, int meshes, uint8_t perFrame) {
     std::vector<ModelMesh*> list;
-    ObjectNode* root = nullptr;
-    ObjectNode* last = nullptr;
-    for (int i = 0; i < meshes; ++i) {
-        stand_in::Extent part = e;
-        part.centre.y += static_cast<float>(i) * 2.0f * e.half.y;
-        ObjectNode* n = stand_in::TexturedBoxNode(part, picture);
-        list.push_back(&static_cast<Model*>(n->model)->meshes[0]);
-        if (last != nullptr) last->child = n;
-        else root = n;
-        last = n;
-    }
+    ObjectNode* root = StackedTexturedBoxes(e, meshes, picture, list);
     std::vector<UvFrameEntry>& t = boardFrames.emplace_back();
     for (uint16_t f = 1; f <= kLastFrame; ++f)
         for (int k = 0; k < perFrame; ++k) {

@@ -20,6 +20,7 @@
 #include "stages/jackorra/hall_signs.h"
 #include "stages/jackorra/hook.h"
 #include "stages/jackorra/lanes.h"
+#include "stages/jackorra/lion.h"
 #include "stages/jackorra/mirror_ball.h"
 #include "stages/jackorra/neon_sign.h"
 #include "stages/jackorra/rides.h"
@@ -146,6 +147,7 @@ void RegisterJackorraKindSlots() {
         {"O MB", {ZX_MODEL_SLOT(MirrorBallModel)}, hall},
         {"O CRYSTAL", {ZX_MODEL_SLOT(HallCrystalModel)}, hall},
         {"O KINKA", {ZX_MODEL_SLOT(HallCoinModel)}, hall},
+        {"O LION", {ZX_MODEL_SLOT(JackorraLion.body), ZX_MODEL_SLOT(JackorraLion.paw), ZX_MODEL_SLOT(JackorraLion.head)}, hall},
         {"O SLOTKAN",
          {ZX_MODEL_SLOT(JackorraBoards.base[0]), ZX_MODEL_SLOT(JackorraBoards.middle[0]),
           ZX_MODEL_SLOT(JackorraBoards.top[0])},

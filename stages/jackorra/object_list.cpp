@@ -18,7 +18,7 @@
 // die (139), the chasing neon and the neon wall (140-141); the hall's three
 // automatic doors (142-144), the signboards (147-149, 156-157), crystal
 // (166), the slot lamps (152-155), the particle jet (158), the hurting
-// sphere (167), the number boards (171), the coin (172), mirror ball (175)
+// sphere (167), the number boards (171), the coin (172), the lion (173), mirror ball (175)
 // and teleport pot (180). "Hit" (92) is a name only: no routine of the
 // tables answers to it, so it is never spawned. The rest of the hall
 // (142-183) is named here and comes with its routines; a kind without one
@@ -44,6 +44,7 @@
 #include "stages/jackorra/hall_signs.h"
 #include "stages/jackorra/hook.h"
 #include "stages/jackorra/lanes.h"
+#include "stages/jackorra/lion.h"
 #include "stages/jackorra/mirror_ball.h"
 #include "stages/jackorra/mud.h"
 #include "stages/jackorra/neon_sign.h"
@@ -226,7 +227,7 @@ constexpr ObjectListEntry kKinds[] = {
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O HASGO"}, // 170
     {kTaskWork, 3, 0, 0.0f, 0, CounterDisplayMain, "O HYOUJIKI"}, // 171
     {kTaskWork, 3, 0, 0.0f, 0, HallCoinMain, "O KINKA"}, // 172
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O LION"}, // 173
+    {kTaskWork, 3, 0, 0.0f, 0, LionMain, "O LION"}, // 173
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O MANF"}, // 174
     {kTaskWork, 3, 0, 0.0f, 0, MirrorBallMain, "O MB"}, // 175
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O SARM"}, // 176

@@ -26,6 +26,7 @@
 #include "stages/jackorra/flippers.h"
 #include "stages/jackorra/hook.h"
 #include "stages/jackorra/lanes.h"
+#include "stages/jackorra/lion.h"
 #include "stages/jackorra/mirror_ball.h"
 #include "stages/jackorra/neon_sign.h"
 #include "stages/jackorra/terrain_anim.h"
@@ -251,6 +252,7 @@ void BindJackorraStageData() {
         BuildHallCoinModel();
         BuildHallDoorModels();
         BuildHallBoardModels();
+        BuildLionModels();
     }
     for (int act = 0; act < kActs; ++act) LandTableSlots[Level::Jackorra * kLandActCount + act] = &landTables[act];
 }

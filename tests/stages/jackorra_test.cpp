@@ -4350,3 +4350,118 @@ TEST_F(JackorraBoardTest, TheLitBoardRunsItsAnimationAtItsParameterWhicheverItsS
 }
 
 } // namespace
+
+#include "platform/kv/matrix_stack.h"
+#include "stages/jackorra/lion.h"
+
+namespace {
+
+class JackorraLionTest : public JackorraCounterTest {
+protected:
+    Task* PlaceLion(int32_t yaw = 0) {
+        Task* t = CreateTask(kTaskWork, 3, LionMain);
+        t->work->position = {0.0f, 0.0f, 0.0f};
+        t->work->rotation.y = yaw;
+        t->exec(t);
+        return t;
+    }
+};
+
+TEST_F(JackorraLionTest, ItRaisesAndSlamsEachPawThenLowersAndRaisesItsHeadWithItsPauses) {
+    Task* lion = PlaceLion();
+    player_->work->position = {0.0f, 0.0f, 350.0f};
+    player_->work->flags = 1;
+    // Runs of (mode, paused) as the passes go.
+    struct Run {
+        int8_t mode;
+        bool paused;
+        int passes;
+    };
+    std::vector<Run> runs;
+    for (int pass = 0; pass < 600; ++pass) {
+        lion->exec(lion);
+        const Run now{lion->work->mode, LionPause(lion->work) != 0, 1};
+        if (!runs.empty() && runs.back().mode == now.mode && runs.back().paused == now.paused) ++runs.back().passes;
+        else runs.push_back(now);
+    }
+    // Its first pass with a player in reach starts the left paw's rise; a
+    // step's last pass starts its pause, and the pass that ends the pause
+    // counts for the next step.
+    const Run want[] = {
+        {LionMode::LeftRises, false, kLionRise},     {LionMode::LeftSlams, true, kLionPauseAfterRise},
+        {LionMode::LeftSlams, false, kLionSlam},     {LionMode::RightRises, true, kLionPauseAfterSlam},
+        {LionMode::RightRises, false, kLionRise},    {LionMode::RightSlams, true, kLionPauseAfterRise},
+        {LionMode::RightSlams, false, kLionSlam},    {LionMode::HeadLowers, true, kLionPauseAfterSlam},
+        {LionMode::HeadLowers, false, kLionHeadDown}, {LionMode::HeadRises, true, kLionPauseAfterHead},
+        {LionMode::HeadRises, false, kLionHeadUp},   {LionMode::Rest, true, kLionPauseAfterSlam},
+        {LionMode::Rest, false, 1},
+    };
+    ASSERT_GE(runs.size(), std::size(want) + 1);
+    for (size_t i = 0; i < std::size(want); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(runs[i].mode, want[i].mode);
+        EXPECT_EQ(runs[i].paused, want[i].paused);
+        EXPECT_EQ(runs[i].passes, want[i].passes);
+    }
+    // Rest sees the player still in reach and starts again.
+    EXPECT_EQ(runs[std::size(want)].mode, LionMode::LeftRises);
+}
+
+TEST_F(JackorraLionTest, AtRestItWaitsForAPlayerWithinReachAndUpAtItsLevel) {
+    Task* lion = PlaceLion();
+    player_->work->position = {0.0f, 0.0f, 401.0f};
+    for (int pass = 0; pass < 20; ++pass) lion->exec(lion);
+    EXPECT_EQ(lion->work->mode, LionMode::Rest);
+    EXPECT_EQ(LionBlockOf(lion->work)->head, kLionHeadHeight);
+    player_->work->position = {0.0f, -21.0f, 300.0f}; // in reach, below its level
+    for (int pass = 0; pass < 20; ++pass) lion->exec(lion);
+    EXPECT_EQ(lion->work->mode, LionMode::Rest);
+    player_->work->position = {0.0f, -19.0f, 300.0f};
+    lion->exec(lion);
+    EXPECT_EQ(lion->work->mode, LionMode::LeftRises);
+}
+
+TEST_F(JackorraLionTest, ASlamThrowsAPlayerOnAnySideOfItsPointAwayAndUpLessTheFartherHeIs) {
+    const Vec3 slam{10.0f, 5.0f, -20.0f};
+    const Vec3 sides[] = {{1, 0, 0}, {0, 0, 1}, {-1, 0, 0}, {0, 0, -1}};
+    for (const Vec3& s : sides) {
+        SCOPED_TRACE(s.x * 10 + s.z);
+        float last = 1e9f;
+        for (float d : {20.0f, 120.0f, 240.0f}) {
+            const Vec3 player{slam.x + s.x * d, slam.y - 1.0f, slam.z + s.z * d};
+            const Vec3 push = LionSlamPush(slam, player);
+            const float along = push.x * s.x + push.z * s.z;
+            EXPECT_GT(along, 0.0f);              // away from the point
+            EXPECT_GT(push.y, 0.0f);             // and up
+            EXPECT_LE(std::sqrt(push.x * push.x + push.y * push.y + push.z * push.z), 3.0f * 1.2f);
+            EXPECT_LT(along, last);
+            last = along;
+            EXPECT_NEAR(along, (1.0f - std::sqrt(d * d + 1.0f) / 250.0f) * 3.0f * d / std::sqrt(d * d + 1.0f), 1e-4f);
+        }
+        const Vec3 far{slam.x + s.x * 251.0f, slam.y - 1.0f, slam.z + s.z * 251.0f};
+        EXPECT_EQ(LionSlamPush(slam, far).x, 0.0f);
+        const Vec3 above{slam.x + s.x * 50.0f, slam.y + 1.0f, slam.z + s.z * 50.0f};
+        EXPECT_EQ(LionSlamPush(slam, above).y, 0.0f);
+    }
+}
+
+TEST_F(JackorraLionTest, EachPawComesDownWhereTheDrawnLionPutsItAtEveryYaw) {
+    const Vec3 at{300.0f, -50.0f, 120.0f};
+    for (int32_t yaw : {0, 16384, 32768, 49152}) {
+        for (int paw = 0; paw < 2; ++paw) {
+            SCOPED_TRACE(yaw + paw);
+            Matrix m{};
+            kvLoadIdentity(&m);
+            kvTranslate(&m, at.x, at.y, at.z);
+            if (yaw) kvRotateY(&m, yaw);
+            Vec3 drawn{};
+            kvTransformPoint(&m, &kLionSlamPoint[paw], &drawn);
+            const Vec3 slam = LionSlamPoint(at, yaw, paw);
+            EXPECT_NEAR(slam.x, drawn.x, 1e-3f);
+            EXPECT_NEAR(slam.y, drawn.y, 1e-3f);
+            EXPECT_NEAR(slam.z, drawn.z, 1e-3f);
+        }
+    }
+}
+
+} // namespace

@@ -315,9 +315,19 @@ def board_records():
     return [record(name, beside(d, BOARD_SIDE), parameters=p) for name, d, p in BOARDS]
 
 
+# The lion lies well off the way, facing away from it, near enough that a
+# runner on the way sets it slamming and far enough that no slam throws him.
+LION_AWAY = 0x6000
+
+
+def lion_records():
+    return [record("O LION", beside(300.0, 250.0), rotation=(0, LION_AWAY, 0))]
+
+
 def act0_records():
     out = rings_at([ahead(d) for d in range(100, 500, 60)]) + decoration_records() + machine_records()
     out += pot_records() + counter_records() + door_records() + board_records()
+    out += lion_records()
     out += guide_and_lamp_records() + runner_and_mud_records() + swarm_records() + statue_records()
     out += neon_fan_and_keeper_records()
     # The gold pile and the wall beside the way: the wall stands (no gold is
