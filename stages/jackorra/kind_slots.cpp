@@ -24,6 +24,7 @@
 #include "stages/jackorra/mirror_ball.h"
 #include "stages/jackorra/neon_sign.h"
 #include "stages/jackorra/rides.h"
+#include "stages/jackorra/ring_hand.h"
 #include "stages/jackorra/ring_machine.h"
 #include "stages/jackorra/runners.h"
 #include "stages/jackorra/slot_reels.h"
@@ -147,6 +148,8 @@ void RegisterJackorraKindSlots() {
         {"O MB", {ZX_MODEL_SLOT(MirrorBallModel)}, hall},
         {"O CRYSTAL", {ZX_MODEL_SLOT(HallCrystalModel)}, hall},
         {"O KINKA", {ZX_MODEL_SLOT(HallCoinModel)}, hall},
+        {"O HAND", {ZX_MODEL_SLOT(JackorraHand.hand), ZX_MODEL_SLOT(JackorraHand.swing), ZX_MODEL_SLOT(JackorraHand.barrier)},
+         hall},
         {"O LION", {ZX_MODEL_SLOT(JackorraLion.body), ZX_MODEL_SLOT(JackorraLion.paw), ZX_MODEL_SLOT(JackorraLion.head)}, hall},
         {"O SLOTKAN",
          {ZX_MODEL_SLOT(JackorraBoards.base[0]), ZX_MODEL_SLOT(JackorraBoards.middle[0]),

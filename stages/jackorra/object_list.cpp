@@ -18,7 +18,7 @@
 // die (139), the chasing neon and the neon wall (140-141); the hall's three
 // automatic doors (142-144), the signboards (147-149, 156-157), crystal
 // (166), the slot lamps (152-155), the particle jet (158), the hurting
-// sphere (167), the number boards (171), the coin (172), the lion (173), mirror ball (175)
+// sphere (167), the ring hand (169), the number boards (171), the coin (172), the lion (173), mirror ball (175)
 // and teleport pot (180). "Hit" (92) is a name only: no routine of the
 // tables answers to it, so it is never spawned. The rest of the hall
 // (142-183) is named here and comes with its routines; a kind without one
@@ -50,6 +50,7 @@
 #include "stages/jackorra/neon_sign.h"
 #include "stages/jackorra/puffs.h"
 #include "stages/jackorra/rides.h"
+#include "stages/jackorra/ring_hand.h"
 #include "stages/jackorra/ring_machine.h"
 #include "stages/jackorra/zibex_statue.h"
 #include "stages/jackorra/runners.h"
@@ -223,7 +224,7 @@ constexpr ObjectListEntry kKinds[] = {
     {kTaskWork, 3, 0, 0.0f, 0, HallCrystalMain, "O CRYSTAL"}, // 166
     {kTaskWork, 3, 0, 0.0f, 0, HurtSphereMain, "O DMGSPHERE"}, // 167
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O HAGURUMA"}, // 168
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O HAND"}, // 169
+    {kTaskWork, 3, 0, 0.0f, 0, RingHandMain, "O HAND"}, // 169
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O HASGO"}, // 170
     {kTaskWork, 3, 0, 0.0f, 0, CounterDisplayMain, "O HYOUJIKI"}, // 171
     {kTaskWork, 3, 0, 0.0f, 0, HallCoinMain, "O KINKA"}, // 172

@@ -31,6 +31,7 @@
 #include "stages/jackorra/neon_sign.h"
 #include "stages/jackorra/terrain_anim.h"
 #include "stages/jackorra/rides.h"
+#include "stages/jackorra/ring_hand.h"
 #include "stages/jackorra/ring_machine.h"
 #include "stages/jackorra/zibex_statue.h"
 #include "stages/jackorra/runners.h"
@@ -253,6 +254,7 @@ void BindJackorraStageData() {
         BuildHallDoorModels();
         BuildHallBoardModels();
         BuildLionModels();
+        BuildRingHandModels();
     }
     for (int act = 0; act < kActs; ++act) LandTableSlots[Level::Jackorra * kLandActCount + act] = &landTables[act];
 }

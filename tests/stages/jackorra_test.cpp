@@ -4465,3 +4465,115 @@ TEST_F(JackorraLionTest, EachPawComesDownWhereTheDrawnLionPutsItAtEveryYaw) {
 }
 
 } // namespace
+
+#include "objects/common/switches.h"
+#include "stages/jackorra/flying_coins.h"
+#include "stages/jackorra/ring_hand.h"
+
+namespace {
+
+class JackorraHandTest : public JackorraPotTest {
+protected:
+    Task* PlaceHand() {
+        Task* t = CreateTask(kTaskWork, 3, RingHandMain);
+        t->work->position = {0.0f, 0.0f, 0.0f};
+        t->exec(t);
+        return t;
+    }
+    // A frame: the hand, the barrier while it stands, the coins, then the
+    // collision pass.
+    void Frame(Task* hand) {
+        hand->exec(hand);
+        for (Task* b : All(HandBarrierExec)) b->exec(b);
+        if (FlyingCoinTask != nullptr) FlyingCoinTask->exec(FlyingCoinTask);
+        RegisterCollision(player_->work);
+        RunCollisionChecks();
+        ResetCollisionLists();
+    }
+};
+
+TEST_F(JackorraHandTest, ItNeverStartsAtFullGoldOrWithoutRingsWhichAlsoTurnsItsSwitchOff) {
+    Task* hand = PlaceHand();
+    SetSwitchFlag(kHandSwitch, 1);
+    for (int pass = 0; pass < 300; ++pass) Frame(hand);
+    EXPECT_EQ(hand->work->mode, RingHandMode::Waiting);
+    EXPECT_EQ(GetSwitchFlag(kHandSwitch), 0); // no rings
+    AddRings(5);
+    SetJackorraGoldCount(kGoldMost);
+    SetSwitchFlag(kHandSwitch, 1);
+    for (int pass = 0; pass < 300; ++pass) Frame(hand);
+    EXPECT_EQ(hand->work->mode, RingHandMode::Waiting);
+    EXPECT_EQ(GetSwitchFlag(kHandSwitch), 1);
+    EXPECT_EQ(GetRings(), 5);
+}
+
+TEST_F(JackorraHandTest, AMissAtFrameFortyThreeTakesTheHandBackAndTurnsItsSwitchOff) {
+    Task* hand = PlaceHand();
+    player_->work->position = {0.0f, 0.0f, 200.0f}; // nowhere near its palm
+    AddRings(20);
+    for (int pass = 0; pass < kHandWait; ++pass) Frame(hand);
+    ASSERT_EQ(hand->work->mode, RingHandMode::Waiting);
+    SetSwitchFlag(kHandSwitch, 1);
+    Frame(hand);
+    ASSERT_EQ(hand->work->mode, RingHandMode::Swinging);
+    int passes = 0;
+    while (hand->work->mode == RingHandMode::Swinging && passes < 400) {
+        Frame(hand);
+        ++passes;
+    }
+    EXPECT_EQ(hand->work->mode, RingHandMode::Retracting);
+    EXPECT_EQ(passes, static_cast<int>(std::ceil(kHandCatchUntil / kHandRate)));
+    EXPECT_EQ(GetSwitchFlag(kHandSwitch), 0);
+    EXPECT_FALSE(RingHandHolding(hand->work));
+    // It goes back from 43 at 0.3 a pass and waits again.
+    float last = RingHandFrame(hand->work);
+    while (hand->work->mode == RingHandMode::Retracting && passes < 800) {
+        Frame(hand);
+        ++passes;
+        if (hand->work->mode == RingHandMode::Retracting) {
+            ASSERT_NEAR(RingHandFrame(hand->work), std::max(last - kHandRate, 0.0f), 1e-3f);
+            last = RingHandFrame(hand->work);
+        }
+    }
+    EXPECT_EQ(hand->work->mode, RingHandMode::Waiting);
+    EXPECT_EQ(GetRings(), 20);
+}
+
+TEST_F(JackorraHandTest, HeldHisRingsBecomeGoldAndTheBarrierGoesTheFrameTheGoldReachesFourHundred) {
+    Task* board = CreateTask(kTaskWork, 3, CounterDisplayMain);
+    board->work->scale = {1.0f, 0.0f, 0.0f};
+    board->exec(board);
+    Task* hand = PlaceHand();
+    ASSERT_EQ(All(HandBarrierExec).size(), 1u);
+    player_->work->position = {0.0f, 0.0f, 0.0f}; // under its palm
+    AddRings(450);
+    for (int pass = 0; pass < kHandWait; ++pass) Frame(hand);
+    SetSwitchFlag(kHandSwitch, 1);
+    Frame(hand);
+    ASSERT_EQ(hand->work->mode, RingHandMode::Swinging);
+    int held = -1, barrierGone = -1, goldAt400 = -1, coins = 0;
+    for (int pass = 0; pass < 700 && hand->work->mode != RingHandMode::Waiting; ++pass) {
+        const int32_t before = GetJackorraGoldCount();
+        Frame(hand);
+        if (held < 0 && RingHandHolding(hand->work)) held = pass;
+        // Every ring taken from him is in the gold.
+        ASSERT_EQ(GetRings() + GetJackorraGoldCount(), 450) << pass;
+        ASSERT_GE(GetJackorraGoldCount(), before);
+        if (goldAt400 < 0 && GetJackorraGoldCount() >= kGoldToOpenWall) goldAt400 = pass;
+        if (barrierGone < 0 && All(HandBarrierExec).empty()) barrierGone = pass;
+        coins = std::max(coins, CountFlyingCoins());
+    }
+    ASSERT_GE(held, 0);
+    // Caught while the fingers close, within frames 30-43.
+    EXPECT_GE((held + 1) * kHandRate, kHandCatchFrom);
+    EXPECT_LT((held + 1) * kHandRate, kHandCatchUntil);
+    EXPECT_EQ(GetRings(), 0);
+    EXPECT_EQ(GetJackorraGoldCount(), 450);
+    EXPECT_GT(coins, 20); // a ring a pass and 20 at each turn of the shake
+    EXPECT_EQ(barrierGone, goldAt400);
+    EXPECT_FALSE(RingHandHolding(hand->work));
+    EXPECT_EQ(hand->work->mode, RingHandMode::Waiting);
+    EXPECT_EQ(CounterTarget(board->work), 450); // board 1 shows the gold
+}
+
+} // namespace

@@ -324,10 +324,21 @@ def lion_records():
     return [record("O LION", beside(300.0, 250.0), rotation=(0, LION_AWAY, 0))]
 
 
+# On the way back from the tables to the second gem: switch 1, then the
+# ring hand turned to face along the way, its barrier across the way past
+# it until the gold reaches 400.
+HAND_SWITCH_X, HAND_X, HAND_FACING_ON = 520, 560, 0x4000
+
+
+def hand_records():
+    return [record("O SWITCH", along_x(0, TABLE_ROAD, HAND_SWITCH_X), parameters=(0.0, 1.0, 0.0)),
+            record("O HAND", along_x(0, TABLE_ROAD, HAND_X), rotation=(0, HAND_FACING_ON, 0))]
+
+
 def act0_records():
     out = rings_at([ahead(d) for d in range(100, 500, 60)]) + decoration_records() + machine_records()
     out += pot_records() + counter_records() + door_records() + board_records()
-    out += lion_records()
+    out += lion_records() + hand_records()
     out += guide_and_lamp_records() + runner_and_mud_records() + swarm_records() + statue_records()
     out += neon_fan_and_keeper_records()
     # The gold pile and the wall beside the way: the wall stands (no gold is
