@@ -33,6 +33,7 @@
 #include "stages/jackorra/table_lamps.h"
 #include "stages/jackorra/table_signs.h"
 #include "stages/jackorra/targets.h"
+#include "stages/jackorra/turning_decor.h"
 #include "stages/jackorra/teleport_pot.h"
 #include "stages/jackorra/zibex_statue.h"
 #include "stages/jackorra/stage_data.h"
@@ -148,6 +149,13 @@ void RegisterJackorraKindSlots() {
         {"O MB", {ZX_MODEL_SLOT(MirrorBallModel)}, hall},
         {"O CRYSTAL", {ZX_MODEL_SLOT(HallCrystalModel)}, hall},
         {"O KINKA", {ZX_MODEL_SLOT(HallCoinModel)}, hall},
+        {"O KAZA", {ZX_MODEL_SLOT(JackorraTurningDecor.pillar)}, hall},
+        {"O KAZB", {ZX_MODEL_SLOT(JackorraTurningDecor.wheels[0])}, hall},
+        {"O KAZC", {ZX_MODEL_SLOT(JackorraTurningDecor.wheels[1])}, hall},
+        {"O KAZD", {ZX_MODEL_SLOT(JackorraTurningDecor.wheels[2])}, hall},
+        {"O KAZE", {ZX_MODEL_SLOT(JackorraTurningDecor.wheels[3])}, hall},
+        {"O KAZF", {ZX_MODEL_SLOT(JackorraTurningDecor.wheels[4])}, hall},
+        {"O KAZG", {ZX_MODEL_SLOT(JackorraTurningDecor.wheels[5])}, hall},
         {"O HAND", {ZX_MODEL_SLOT(JackorraHand.hand), ZX_MODEL_SLOT(JackorraHand.swing), ZX_MODEL_SLOT(JackorraHand.barrier)},
          hall},
         {"O LION", {ZX_MODEL_SLOT(JackorraLion.body), ZX_MODEL_SLOT(JackorraLion.paw), ZX_MODEL_SLOT(JackorraLion.head)}, hall},

@@ -16,7 +16,8 @@
 // chains (127-129), the hopping egg and the figures (130-134), the flip
 // picture, the decorative arrow, the sparkle ring and the star (135-138), the
 // die (139), the chasing neon and the neon wall (140-141); the hall's three
-// automatic doors (142-144), the signboards (147-149, 156-157), crystal
+// automatic doors (142-144), the signboards (147-149, 156-157), the moving
+// pillar and turning wheels (159-165), crystal
 // (166), the slot lamps (152-155), the particle jet (158), the hurting
 // sphere (167), the ring hand (169), the number boards (171), the coin (172), the lion (173), mirror ball (175)
 // and teleport pot (180). "Hit" (92) is a name only: no routine of the
@@ -63,6 +64,7 @@
 #include "stages/jackorra/targets.h"
 #include "stages/jackorra/teleport_pot.h"
 #include "stages/jackorra/terrain_anim.h"
+#include "stages/jackorra/turning_decor.h"
 
 namespace {
 
@@ -214,13 +216,13 @@ constexpr ObjectListEntry kKinds[] = {
     {kTaskWork, 3, 0, 0.0f, 0, HallBoardMain<HallBoard::Plain>, "O KBS"}, // 156
     {kTaskWork, 3, 0, 0.0f, 0, HallBoardMain<HallBoard::Animated>, "O KBC"}, // 157
     {kTaskWork, 3, 0, 0.0f, 0, ParticleJetMain, "O FL"}, // 158
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O KAZA"}, // 159
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O KAZB"}, // 160
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O KAZC"}, // 161
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O KAZD"}, // 162
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O KAZE"}, // 163
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O KAZF"}, // 164
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O KAZG"}, // 165
+    {kTaskWork, 3, 0, 0.0f, 0, AnimatedPillarMain, "O KAZA"}, // 159
+    {kTaskWork, 3, 0, 0.0f, 0, TurningDecorMain<0>, "O KAZB"}, // 160
+    {kTaskWork, 3, 0, 0.0f, 0, TurningDecorMain<1>, "O KAZC"}, // 161
+    {kTaskWork, 3, 0, 0.0f, 0, TurningDecorMain<2>, "O KAZD"}, // 162
+    {kTaskWork, 3, 0, 0.0f, 0, TurningDecorMain<3>, "O KAZE"}, // 163
+    {kTaskWork, 3, 0, 0.0f, 0, TurningDecorMain<4>, "O KAZF"}, // 164
+    {kTaskWork, 3, 0, 0.0f, 0, TurningDecorMain<5>, "O KAZG"}, // 165
     {kTaskWork, 3, 0, 0.0f, 0, HallCrystalMain, "O CRYSTAL"}, // 166
     {kTaskWork, 3, 0, 0.0f, 0, HurtSphereMain, "O DMGSPHERE"}, // 167
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O HAGURUMA"}, // 168

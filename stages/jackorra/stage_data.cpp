@@ -41,6 +41,7 @@
 #include "stages/jackorra/table_lamps.h"
 #include "stages/jackorra/table_signs.h"
 #include "stages/jackorra/targets.h"
+#include "stages/jackorra/turning_decor.h"
 #include "stages/jackorra/teleport_pot.h"
 #include "stages/jackorra/jackorra.h"
 
@@ -255,6 +256,7 @@ void BindJackorraStageData() {
         BuildHallBoardModels();
         BuildLionModels();
         BuildRingHandModels();
+        BuildTurningDecorModels();
     }
     for (int act = 0; act < kActs; ++act) LandTableSlots[Level::Jackorra * kLandActCount + act] = &landTables[act];
 }

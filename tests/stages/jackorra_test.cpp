@@ -4577,3 +4577,57 @@ TEST_F(JackorraHandTest, HeldHisRingsBecomeGoldAndTheBarrierGoesTheFrameTheGoldR
 }
 
 } // namespace
+
+#include "stages/jackorra/turning_decor.h"
+
+namespace {
+
+class JackorraTurningDecorTest : public JackorraCounterTest {};
+
+TEST_F(JackorraTurningDecorTest, APillarStartedAtMinusThreeShowsFrameThirteenAndItsTopShapesRideItsSway) {
+    Task* pillar = CreateTask(kTaskWork, 3, AnimatedPillarMain);
+    pillar->work->scale = {-3.0f, 0.0f, 0.0f};
+    pillar->exec(pillar);
+    ASSERT_EQ(pillar->exec, AnimatedPillarExec);
+    pillar->exec(pillar);
+    // Shown at 13, then 0.2 on.
+    EXPECT_NEAR(AnimatedPillarFrame(pillar->work), 13.2f, 1e-4f);
+    // Over a sway the upper shapes move and the lower ones stay.
+    const Vec3 low = pillar->work->collision->entries[0].centre;
+    float travel = 0.0f;
+    Vec3 high = pillar->work->collision->entries[1].centre;
+    for (int pass = 0; pass < 40; ++pass) {
+        pillar->exec(pillar);
+        const Vec3 now = pillar->work->collision->entries[1].centre;
+        travel += std::fabs(now.x - high.x);
+        high = now;
+        ASSERT_EQ(pillar->work->collision->entries[0].centre.x, low.x);
+        ASSERT_EQ(pillar->work->collision->entries[0].centre.y, low.y);
+        ASSERT_GE(AnimatedPillarFrame(pillar->work), 0.0f);
+        ASSERT_LT(AnimatedPillarFrame(pillar->work), 16.0f + kPillarStep);
+    }
+    EXPECT_GT(travel, 1.0f);
+}
+
+TEST_F(JackorraTurningDecorTest, ADecorationTurnsOneWayForAnOddDirectionTheOtherForAnEvenOneAndItsArmsGoRound) {
+    EXPECT_EQ(DecorTurn(1.0f, 2.0f, 10), 2000);
+    EXPECT_EQ(DecorTurn(2.0f, 2.0f, 10), static_cast<uint16_t>(-2000));
+    EXPECT_EQ(DecorTurn(3.0f, 0.0f, 10), 0);
+    Task* arms = CreateTask(kTaskWork, 3, TurningDecorMain<kArmsKind>);
+    arms->work->scale = {1.0f, 41.0f, 0.0f}; // 4100 a pass
+    arms->exec(arms);
+    for (int pass = 0; pass < 5; ++pass) arms->exec(arms);
+    const uint16_t turn = DecorTurnAngle(arms->work);
+    EXPECT_EQ(turn, 4100 * 4);
+    // Each arm's centre is its point turned about z by the turn, at its own distance.
+    for (int arm = 0; arm < 2; ++arm) {
+        const Vec3 c = arms->work->collision->entries[1 + arm].centre;
+        const Vec3 p = kArmPoints[arm];
+        EXPECT_NEAR(c.x, p.x * kvCos(turn) - p.y * kvSin(turn), 1e-3f);
+        EXPECT_NEAR(c.y, p.x * kvSin(turn) + p.y * kvCos(turn), 1e-3f);
+        EXPECT_EQ(c.z, p.z);
+        EXPECT_EQ(arms->work->collision->entries[1 + arm].rotation[2], turn);
+    }
+}
+
+} // namespace

@@ -335,10 +335,33 @@ def hand_records():
             record("O HAND", along_x(0, TABLE_ROAD, HAND_X), rotation=(0, HAND_FACING_ON, 0))]
 
 
+# The moving pillar and the turning wheels, well out on the far side of
+# the way: the pillar from frame 5, the wheels 40 up, turning at speeds 1 to
+# 6, odd and even directions alike.
+TURNERS = ("O KAZB", "O KAZC", "O KAZD", "O KAZE", "O KAZF", "O KAZG")
+TURNER_SIDE = -185.0
+
+
+def turner_records():
+    out = [record("O KAZA", beside(140.0, TURNER_SIDE), parameters=(5.0, 0.0, 0.0))]
+    for k, name in enumerate(TURNERS):
+        x, y, z = beside(280.0 + 55.0 * k, TURNER_SIDE)
+        out.append(record(name, (x, y + 40.0, z), parameters=(float(k), float(k + 1), 0.0)))
+    return out
+
+
+# The two lit signs, near either end of the way: their pictures step every
+# 4 passes, their lights run by 3 and -5 a pass while a pot teleports.
+def light_sign_records():
+    return [record("O TENSS", beside(100.0, -170.0), parameters=(0.0, 3.0, 2.0)),
+            record("O TENSC", beside(560.0, 150.0), parameters=(0.0, -5.0, 2.0))]
+
+
 def act0_records():
     out = rings_at([ahead(d) for d in range(100, 500, 60)]) + decoration_records() + machine_records()
     out += pot_records() + counter_records() + door_records() + board_records()
-    out += lion_records() + hand_records()
+    out += lion_records() + hand_records() + turner_records()
+    out += light_sign_records()
     out += guide_and_lamp_records() + runner_and_mud_records() + swarm_records() + statue_records()
     out += neon_fan_and_keeper_records()
     # The gold pile and the wall beside the way: the wall stands (no gold is
