@@ -20,6 +20,7 @@
 #include "stages/jackorra/hall_signs.h"
 #include "stages/jackorra/hook.h"
 #include "stages/jackorra/lanes.h"
+#include "stages/jackorra/light_signs.h"
 #include "stages/jackorra/lion.h"
 #include "stages/jackorra/mirror_ball.h"
 #include "stages/jackorra/neon_sign.h"
@@ -149,6 +150,8 @@ void RegisterJackorraKindSlots() {
         {"O MB", {ZX_MODEL_SLOT(MirrorBallModel)}, hall},
         {"O CRYSTAL", {ZX_MODEL_SLOT(HallCrystalModel)}, hall},
         {"O KINKA", {ZX_MODEL_SLOT(HallCoinModel)}, hall},
+        {"O TENSS", {ZX_MODEL_SLOT(JackorraLightSigns[0].model)}, hall},
+        {"O TENSC", {ZX_MODEL_SLOT(JackorraLightSigns[1].model)}, hall},
         {"O KAZA", {ZX_MODEL_SLOT(JackorraTurningDecor.pillar)}, hall},
         {"O KAZB", {ZX_MODEL_SLOT(JackorraTurningDecor.wheels[0])}, hall},
         {"O KAZC", {ZX_MODEL_SLOT(JackorraTurningDecor.wheels[1])}, hall},

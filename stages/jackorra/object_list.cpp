@@ -16,7 +16,7 @@
 // chains (127-129), the hopping egg and the figures (130-134), the flip
 // picture, the decorative arrow, the sparkle ring and the star (135-138), the
 // die (139), the chasing neon and the neon wall (140-141); the hall's three
-// automatic doors (142-144), the signboards (147-149, 156-157), the moving
+// automatic doors (142-144), the signboards (147-151, 156-157), the moving
 // pillar and turning wheels (159-165), crystal
 // (166), the slot lamps (152-155), the particle jet (158), the hurting
 // sphere (167), the ring hand (169), the number boards (171), the coin (172), the lion (173), mirror ball (175)
@@ -45,6 +45,7 @@
 #include "stages/jackorra/hall_signs.h"
 #include "stages/jackorra/hook.h"
 #include "stages/jackorra/lanes.h"
+#include "stages/jackorra/light_signs.h"
 #include "stages/jackorra/lion.h"
 #include "stages/jackorra/mirror_ball.h"
 #include "stages/jackorra/mud.h"
@@ -207,8 +208,8 @@ constexpr ObjectListEntry kKinds[] = {
     {kTaskWork, 3, 0, 0.0f, 0, HallBoardMain<HallBoard::Slot>, "O SLOTKAN"}, // 147
     {kTaskWork, 3, 0, 0.0f, 0, HallBoardMain<HallBoard::Card>, "O CARDKAN"}, // 148
     {kTaskWork, 3, 0, 0.0f, 0, HallBoardMain<HallBoard::Neon>, "O M1FNEO"}, // 149
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O TENSS"}, // 150
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O TENSC"}, // 151
+    {kTaskWork, 3, 0, 0.0f, 0, LightSignMain<0>, "O TENSS"}, // 150
+    {kTaskWork, 3, 0, 0.0f, 0, LightSignMain<1>, "O TENSC"}, // 151
     {kTaskWork, 3, 0, 0.0f, 0, SlotLampMain<0>, "O SLB"}, // 152
     {kTaskWork, 3, 0, 0.0f, 0, SlotLampMain<1>, "O SLG"}, // 153
     {kTaskWork, 3, 0, 0.0f, 0, SlotLampMain<2>, "O SLR"}, // 154

@@ -26,6 +26,7 @@
 #include "stages/jackorra/flippers.h"
 #include "stages/jackorra/hook.h"
 #include "stages/jackorra/lanes.h"
+#include "stages/jackorra/light_signs.h"
 #include "stages/jackorra/lion.h"
 #include "stages/jackorra/mirror_ball.h"
 #include "stages/jackorra/neon_sign.h"
@@ -257,6 +258,7 @@ void BindJackorraStageData() {
         BuildLionModels();
         BuildRingHandModels();
         BuildTurningDecorModels();
+        BuildLightSignModels();
     }
     for (int act = 0; act < kActs; ++act) LandTableSlots[Level::Jackorra * kLandActCount + act] = &landTables[act];
 }

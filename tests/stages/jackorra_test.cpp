@@ -4631,3 +4631,48 @@ TEST_F(JackorraTurningDecorTest, ADecorationTurnsOneWayForAnOddDirectionTheOther
 }
 
 } // namespace
+
+#include "stages/jackorra/light_signs.h"
+
+namespace {
+
+TEST_F(JackorraPotTest, TheLitSignsRunTheirLightsOnlyWhileAPotSendsAPlayerOff) {
+    Task* small = CreateTask(kTaskWork, 3, LightSignMain<0>);
+    small->work->position = {300.0f, 0.0f, 0.0f};
+    small->work->scale = {0.0f, 3.0f, 0.0f};
+    small->exec(small);
+    Task* wide = CreateTask(kTaskWork, 3, LightSignMain<1>);
+    wide->work->position = {-300.0f, 0.0f, 0.0f};
+    wide->work->scale = {0.0f, -5.0f, 0.0f};
+    wide->exec(wide);
+    Task* pot = PlacePot({0.0f, 0.0f, 0.0f}, 3.0f);
+    player_->work->position = {1.0f, 10.0f, 1.0f};
+    for (int pass = 0; pass < 2; ++pass) {
+        Frame(pot);
+        small->exec(small);
+        wide->exec(wide);
+        ASSERT_EQ(LightSignScroll(small->work), 0);
+        ASSERT_EQ(LightSignScroll(wide->work), 0);
+    }
+    Frame(pot);
+    ASSERT_EQ(IsTeleportPotActive(), 1);
+    for (int pass = 1; pass <= 60; ++pass) {
+        small->exec(small);
+        wide->exec(wide);
+        // Parameter 2 a pass, in 8 bits.
+        ASSERT_EQ(LightSignScroll(small->work), static_cast<int8_t>(3 * pass));
+        ASSERT_EQ(LightSignScroll(wide->work), static_cast<int8_t>(-5 * pass));
+        Frame(pot);
+    }
+    // The player gone, the moment no pot teleports the lights stand back.
+    player_->work->position = {0.0f, 10.0f, 200.0f};
+    Frame(pot);
+    Frame(pot);
+    ASSERT_EQ(IsTeleportPotActive(), 0);
+    small->exec(small);
+    wide->exec(wide);
+    EXPECT_EQ(LightSignScroll(small->work), 0);
+    EXPECT_EQ(LightSignScroll(wide->work), 0);
+}
+
+} // namespace
