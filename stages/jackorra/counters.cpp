@@ -130,7 +130,7 @@ void CounterDisplayExec(Task* task) {
 
 void CounterDisplayDisplay(Task* task) {
     const TaskWork* tw = task->work;
-    if (LogicPassesLeft != 0 || JackorraCounters.board == nullptr) return;
+    if (LogicPassesLeft != 0 || JackorraCounters.board == nullptr || !PlayerNear(tw)) return;
     GetJackorraTexlist(kHallTexlistId);
     kvPushMatrix(nullptr);
     kvTranslate(nullptr, tw->position.x, tw->position.y, tw->position.z);

@@ -97,7 +97,11 @@ void FlyingCoinsExec(Task* task) {
         if (--coin->life <= 0) Unlink(coin);
         coin = next;
     }
-    if (FlyingCoinList == nullptr) DestroyTask(task);
+    if (FlyingCoinList == nullptr) {
+        DestroyTask(task);
+        return;
+    }
+    DrawFlyingCoins(task);
 }
 
 // Drawn a little toward the camera; a ring until it first bounces, then a coin.

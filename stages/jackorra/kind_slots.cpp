@@ -13,6 +13,7 @@
 #include "stages/jackorra/decorations.h"
 #include "stages/jackorra/fan.h"
 #include "stages/jackorra/flippers.h"
+#include "stages/jackorra/gear.h"
 #include "stages/jackorra/gold.h"
 #include "stages/jackorra/guides_lamps.h"
 #include "stages/jackorra/hall_boards.h"
@@ -28,6 +29,7 @@
 #include "stages/jackorra/ring_hand.h"
 #include "stages/jackorra/ring_machine.h"
 #include "stages/jackorra/runners.h"
+#include "stages/jackorra/shutters.h"
 #include "stages/jackorra/slot_reels.h"
 #include "stages/jackorra/statue.h"
 #include "stages/jackorra/swarms.h"
@@ -150,6 +152,9 @@ void RegisterJackorraKindSlots() {
         {"O MB", {ZX_MODEL_SLOT(MirrorBallModel)}, hall},
         {"O CRYSTAL", {ZX_MODEL_SLOT(HallCrystalModel)}, hall},
         {"O KINKA", {ZX_MODEL_SLOT(HallCoinModel)}, hall},
+        {"O HAGURUMA", {ZX_MODEL_SLOT(HallGearModel)}, hall},
+        {"O SHAT1", {ZX_MODEL_SLOT(JackorraShutters[0].tree)}, hall},
+        {"O SHAT2", {ZX_MODEL_SLOT(JackorraShutters[1].tree)}, hall},
         {"O TENSS", {ZX_MODEL_SLOT(JackorraLightSigns[0].model)}, hall},
         {"O TENSC", {ZX_MODEL_SLOT(JackorraLightSigns[1].model)}, hall},
         {"O KAZA", {ZX_MODEL_SLOT(JackorraTurningDecor.pillar)}, hall},

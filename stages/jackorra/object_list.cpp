@@ -19,7 +19,7 @@
 // automatic doors (142-144), the signboards (147-151, 156-157), the moving
 // pillar and turning wheels (159-165), crystal
 // (166), the slot lamps (152-155), the particle jet (158), the hurting
-// sphere (167), the ring hand (169), the number boards (171), the coin (172), the lion (173), mirror ball (175)
+// sphere (167), the gear (168), the ring hand (169), the number boards (171), the coin (172), the lion (173), mirror ball (175), shutters (177-178)
 // and teleport pot (180). "Hit" (92) is a name only: no routine of the
 // tables answers to it, so it is never spawned. The rest of the hall
 // (142-183) is named here and comes with its routines; a kind without one
@@ -38,6 +38,7 @@
 #include "stages/jackorra/coin.h"
 #include "stages/jackorra/counters.h"
 #include "stages/jackorra/flippers.h"
+#include "stages/jackorra/gear.h"
 #include "stages/jackorra/gold.h"
 #include "stages/jackorra/guides_lamps.h"
 #include "stages/jackorra/hall_boards.h"
@@ -56,6 +57,7 @@
 #include "stages/jackorra/ring_machine.h"
 #include "stages/jackorra/zibex_statue.h"
 #include "stages/jackorra/runners.h"
+#include "stages/jackorra/shutters.h"
 #include "stages/jackorra/slot_reels.h"
 #include "stages/jackorra/statue.h"
 #include "stages/jackorra/swarms.h"
@@ -226,7 +228,7 @@ constexpr ObjectListEntry kKinds[] = {
     {kTaskWork, 3, 0, 0.0f, 0, TurningDecorMain<5>, "O KAZG"}, // 165
     {kTaskWork, 3, 0, 0.0f, 0, HallCrystalMain, "O CRYSTAL"}, // 166
     {kTaskWork, 3, 0, 0.0f, 0, HurtSphereMain, "O DMGSPHERE"}, // 167
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O HAGURUMA"}, // 168
+    {kTaskWork | kTaskExtWork, 3, 0, 0.0f, 0, HallGearMain, "O HAGURUMA"}, // 168
     {kTaskWork, 3, 0, 0.0f, 0, RingHandMain, "O HAND"}, // 169
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O HASGO"}, // 170
     {kTaskWork, 3, 0, 0.0f, 0, CounterDisplayMain, "O HYOUJIKI"}, // 171
@@ -235,8 +237,8 @@ constexpr ObjectListEntry kKinds[] = {
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O MANF"}, // 174
     {kTaskWork, 3, 0, 0.0f, 0, MirrorBallMain, "O MB"}, // 175
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O SARM"}, // 176
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O SHAT1"}, // 177
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O SHAT2"}, // 178
+    {kTaskWork, 3, 0, 0.0f, 0, HallShutterMain<0>, "O SHAT1"}, // 177
+    {kTaskWork, 3, 0, 0.0f, 0, HallShutterMain<1>, "O SHAT2"}, // 178
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O SHWR"}, // 179
     {kTaskWork, 3, 0, 0.0f, 0, TeleportPotMain, "O TELEPOT"}, // 180
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O TUTUA"}, // 181

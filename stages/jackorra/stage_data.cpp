@@ -17,6 +17,7 @@
 #include "stages/jackorra/coin.h"
 #include "stages/jackorra/counters.h"
 #include "stages/jackorra/decorations.h"
+#include "stages/jackorra/gear.h"
 #include "stages/jackorra/gold.h"
 #include "stages/jackorra/guides_lamps.h"
 #include "stages/jackorra/hall_boards.h"
@@ -36,6 +37,7 @@
 #include "stages/jackorra/ring_machine.h"
 #include "stages/jackorra/zibex_statue.h"
 #include "stages/jackorra/runners.h"
+#include "stages/jackorra/shutters.h"
 #include "stages/jackorra/slot_reels.h"
 #include "stages/jackorra/statue.h"
 #include "stages/jackorra/swarms.h"
@@ -259,6 +261,8 @@ void BindJackorraStageData() {
         BuildRingHandModels();
         BuildTurningDecorModels();
         BuildLightSignModels();
+        BuildShutterModels();
+        BuildHallGearModel();
     }
     for (int act = 0; act < kActs; ++act) LandTableSlots[Level::Jackorra * kLandActCount + act] = &landTables[act];
 }

@@ -4676,3 +4676,124 @@ TEST_F(JackorraPotTest, TheLitSignsRunTheirLightsOnlyWhileAPotSendsAPlayerOff) {
 }
 
 } // namespace
+
+#include "stages/jackorra/shutters.h"
+
+namespace {
+
+class JackorraShutterTest : public JackorraCounterTest {
+protected:
+    Task* PlaceShutter(Vec3 at, float group) {
+        Task* t = CreateTask(kTaskWork, 3, HallShutterMain<0>);
+        t->work->position = at;
+        t->work->scale = {0.0f, 0.0f, group};
+        t->exec(t);
+        return t;
+    }
+};
+
+TEST_F(JackorraShutterTest, GoneThroughItShutsWithItsGroupAfterElevenPassesBouncesAndOpensForAPlayerInFront) {
+    Task* door = PlaceShutter({0, 0, 0}, 1.0f);
+    Task* mate = PlaceShutter({200.0f, 0, 0}, 1.0f);
+    Task* other = PlaceShutter({-200.0f, 0, 0}, 2.0f);
+    const ShutterKind& k = JackorraShutters[0];
+    // In the passage before it, then through it.
+    player_->work->position = {0.0f, 0.0f, 10.0f};
+    door->exec(door);
+    player_->work->position = {0.0f, 0.0f, -10.0f};
+    for (int pass = 1; pass <= kShutterCloseAfter; ++pass) {
+        door->exec(door);
+        ASSERT_EQ(door->work->mode, ShutterMode::Open) << pass;
+    }
+    door->exec(door);
+    ASSERT_EQ(door->work->mode, ShutterMode::Closing);
+    EXPECT_EQ(mate->work->mode, ShutterMode::Closing);
+    EXPECT_EQ(other->work->mode, ShutterMode::Open);
+    // It falls from its open height and bounces back at 0.4 of its speed.
+    int bounces = 0;
+    for (int pass = 0; pass < 400 && door->work->mode == ShutterMode::Closing; ++pass) {
+        const float offset = ShutterOffset(door->work), speed = ShutterSpeed(door->work);
+        door->exec(door);
+        if (door->work->mode != ShutterMode::Closing) break;
+        const float fallen = (speed - kShutterFall) * kShutterDrag;
+        if (offset + speed < 0.0f) {
+            ++bounces;
+            EXPECT_EQ(ShutterOffset(door->work), 0.0f);
+            EXPECT_NEAR(ShutterSpeed(door->work), fallen * kShutterBounce, 1e-4f);
+        } else {
+            EXPECT_NEAR(ShutterSpeed(door->work), fallen, 1e-4f);
+        }
+    }
+    EXPECT_GE(bounces, 1);
+    ASSERT_EQ(door->work->mode, ShutterMode::Closed);
+    EXPECT_EQ(ShutterOffset(door->work), 0.0f);
+    EXPECT_EQ(door->work->collision->entries[0].centre.y, k.doorCentre.y);
+    // Back in front of it: it opens after more than two passes, a unit a pass.
+    player_->work->position = {0.0f, 0.0f, 10.0f};
+    for (int pass = 1; pass <= kShutterOpenAfter; ++pass) door->exec(door);
+    EXPECT_EQ(door->work->mode, ShutterMode::Closed);
+    door->exec(door);
+    ASSERT_EQ(door->work->mode, ShutterMode::Opening);
+    for (int pass = 0; pass < static_cast<int>(k.openHeight); ++pass) door->exec(door);
+    EXPECT_EQ(door->work->mode, ShutterMode::Open);
+    EXPECT_EQ(ShutterOffset(door->work), k.openHeight);
+}
+
+TEST_F(JackorraShutterTest, APlayerOnlyGoesThroughFromInFrontAndAHeldOpenShutterStaysOpen) {
+    const ShutterKind& k = JackorraShutters[0];
+    uint8_t mark = 0;
+    EXPECT_EQ(ShutterPassage(k, {0, 0, -10.0f}, mark), 0);  // behind, never in front
+    EXPECT_EQ(ShutterPassage(k, {0, 0, 10.0f}, mark), -1);  // in the passage
+    EXPECT_EQ(ShutterPassage(k, {0, 0, -10.0f}, mark), 1);  // through it
+    EXPECT_EQ(ShutterPassage(k, {0, 0, 60.0f}, mark), 0);   // deep in front: the mark goes
+    EXPECT_EQ(ShutterPassage(k, {0, 0, -10.0f}, mark), 0);
+    EXPECT_EQ(ShutterPassage(k, {k.doorHalf.x + 1.0f, 0, 10.0f}, mark), 0); // beside it
+    Task* held = CreateTask(kTaskWork, 3, HallShutterMain<1>);
+    held->work->scale = {1.0f, 0.0f, 0.0f};
+    held->exec(held);
+    player_->work->position = {0.0f, 0.0f, 10.0f};
+    held->exec(held);
+    player_->work->position = {0.0f, 0.0f, -10.0f};
+    for (int pass = 0; pass < 50; ++pass) held->exec(held);
+    EXPECT_EQ(held->work->mode, ShutterMode::Open);
+}
+
+} // namespace
+
+#include "stages/jackorra/gear.h"
+
+namespace {
+
+TEST_F(JackorraCounterTest, TheGearTurnsByItsBaseAndSpeedAndCarriesARiderRoundOnItAtEverySide) {
+    EXPECT_EQ(HallGearYaw(0, 1.0f, 0.0f, 10), 270);
+    EXPECT_EQ(HallGearYaw(100, 2.0f, 3.0f, 10), (100 - static_cast<int32_t>((27.0f + 2.707f * 3.0f) * 10)) & 0xFFFF);
+    const Vec3 sides[] = {{50, 0, 0}, {0, 0, 50}, {-50, 0, 0}, {0, 0, -50}};
+    for (const Vec3& side : sides) {
+        SCOPED_TRACE(side.x + side.z * 10);
+        Task* gear = CreateTask(kTaskWork | kTaskExtWork, 3, HallGearMain);
+        gear->work->position = {10.0f, 0.0f, 20.0f};
+        gear->work->rotation.y = 3000;
+        gear->work->scale = {1.0f, 40.0f, 0.0f}; // 135.28 a pass
+        gear->exec(gear);
+        for (int pass = 0; pass < 5; ++pass) gear->exec(gear);
+        const int32_t before = gear->work->rotation.y;
+        const Vec3 at{gear->work->position.x + side.x, 0.0f, gear->work->position.z + side.z};
+        player_->work->position = at;
+        // Where he stands on the gear, in its own frame.
+        const ObjectYaw was(before);
+        const float lx = side.x * was.XDirection().x + side.z * was.XDirection().z;
+        const float lz = side.x * was.ZDirection().x + side.z * was.ZDirection().z;
+        gear->exec(gear);
+        const int32_t after = gear->work->rotation.y;
+        EXPECT_EQ(after, HallGearYaw(3000, 1.0f, 40.0f, 5)); // its sixth turning pass
+        const ObjectYaw now(after);
+        const Vec3 want{gear->work->position.x + lx * now.XDirection().x + lz * now.ZDirection().x, 0.0f,
+                        gear->work->position.z + lx * now.XDirection().z + lz * now.ZDirection().z};
+        const PlayerCarryRecord& carry = gear->extWork->Carry(0);
+        EXPECT_NEAR(at.x + carry.displacement.x, want.x, 0.01f);
+        EXPECT_NEAR(at.z + carry.displacement.z, want.z, 0.01f);
+        DestroyTask(gear);
+    }
+}
+
+} // namespace

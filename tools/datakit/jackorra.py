@@ -357,11 +357,24 @@ def light_sign_records():
             record("O TENSC", beside(560.0, 150.0), parameters=(0.0, -5.0, 2.0))]
 
 
+# A shutter of each kind standing open beside the way, the same group.
+def shutter_records():
+    return [record("O SHAT1", beside(150.0, -60.0), parameters=(0.0, 0.0, 1.0)),
+            record("O SHAT2", beside(640.0, 40.0), parameters=(0.0, 0.0, 1.0))]
+
+
+# The gear, its top a little above the floor near the first entry, off the
+# way, turning (27 + 2.707 x 4) a pass.
+def gear_records():
+    x, y, z = beside(40.0, -120.0)
+    return [record("O HAGURUMA", (x, y + 4.0, z), parameters=(1.0, 4.0, 0.0))]
+
+
 def act0_records():
     out = rings_at([ahead(d) for d in range(100, 500, 60)]) + decoration_records() + machine_records()
     out += pot_records() + counter_records() + door_records() + board_records()
     out += lion_records() + hand_records() + turner_records()
-    out += light_sign_records()
+    out += light_sign_records() + shutter_records() + gear_records()
     out += guide_and_lamp_records() + runner_and_mud_records() + swarm_records() + statue_records()
     out += neon_fan_and_keeper_records()
     # The gold pile and the wall beside the way: the wall stands (no gold is
