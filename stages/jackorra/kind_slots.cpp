@@ -21,6 +21,7 @@
 #include "stages/jackorra/hall_signs.h"
 #include "stages/jackorra/hook.h"
 #include "stages/jackorra/lanes.h"
+#include "stages/jackorra/lid_arm.h"
 #include "stages/jackorra/light_signs.h"
 #include "stages/jackorra/lion.h"
 #include "stages/jackorra/mirror_ball.h"
@@ -152,6 +153,8 @@ void RegisterJackorraKindSlots() {
         {"O MB", {ZX_MODEL_SLOT(MirrorBallModel)}, hall},
         {"O CRYSTAL", {ZX_MODEL_SLOT(HallCrystalModel)}, hall},
         {"O KINKA", {ZX_MODEL_SLOT(HallCoinModel)}, hall},
+        {"O MANF", {ZX_MODEL_SLOT(JackorraLidArm.lid), ZX_MODEL_SLOT(JackorraLidArm.lidOpening)}, hall},
+        {"O SARM", {ZX_MODEL_SLOT(JackorraLidArm.arm), ZX_MODEL_SLOT(JackorraLidArm.armSwing)}, hall},
         {"O HAGURUMA", {ZX_MODEL_SLOT(HallGearModel)}, hall},
         {"O SHAT1", {ZX_MODEL_SLOT(JackorraShutters[0].tree)}, hall},
         {"O SHAT2", {ZX_MODEL_SLOT(JackorraShutters[1].tree)}, hall},

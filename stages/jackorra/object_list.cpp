@@ -19,7 +19,7 @@
 // automatic doors (142-144), the signboards (147-151, 156-157), the moving
 // pillar and turning wheels (159-165), crystal
 // (166), the slot lamps (152-155), the particle jet (158), the hurting
-// sphere (167), the gear (168), the ring hand (169), the number boards (171), the coin (172), the lion (173), mirror ball (175), shutters (177-178)
+// sphere (167), the gear (168), the ring hand (169), the number boards (171), the coin (172), the lion (173), lid (174), mirror ball (175), arm (176), shutters (177-178)
 // and teleport pot (180). "Hit" (92) is a name only: no routine of the
 // tables answers to it, so it is never spawned. The rest of the hall
 // (142-183) is named here and comes with its routines; a kind without one
@@ -46,6 +46,7 @@
 #include "stages/jackorra/hall_signs.h"
 #include "stages/jackorra/hook.h"
 #include "stages/jackorra/lanes.h"
+#include "stages/jackorra/lid_arm.h"
 #include "stages/jackorra/light_signs.h"
 #include "stages/jackorra/lion.h"
 #include "stages/jackorra/mirror_ball.h"
@@ -234,9 +235,9 @@ constexpr ObjectListEntry kKinds[] = {
     {kTaskWork, 3, 0, 0.0f, 0, CounterDisplayMain, "O HYOUJIKI"}, // 171
     {kTaskWork, 3, 0, 0.0f, 0, HallCoinMain, "O KINKA"}, // 172
     {kTaskWork, 3, 0, 0.0f, 0, LionMain, "O LION"}, // 173
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O MANF"}, // 174
+    {kTaskWork, 3, 0, 0.0f, 0, HallLidMain, "O MANF"}, // 174
     {kTaskWork, 3, 0, 0.0f, 0, MirrorBallMain, "O MB"}, // 175
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O SARM"}, // 176
+    {kTaskWork, 3, 0, 0.0f, 0, SwingArmMain, "O SARM"}, // 176
     {kTaskWork, 3, 0, 0.0f, 0, HallShutterMain<0>, "O SHAT1"}, // 177
     {kTaskWork, 3, 0, 0.0f, 0, HallShutterMain<1>, "O SHAT2"}, // 178
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O SHWR"}, // 179

@@ -27,6 +27,7 @@
 #include "stages/jackorra/flippers.h"
 #include "stages/jackorra/hook.h"
 #include "stages/jackorra/lanes.h"
+#include "stages/jackorra/lid_arm.h"
 #include "stages/jackorra/light_signs.h"
 #include "stages/jackorra/lion.h"
 #include "stages/jackorra/mirror_ball.h"
@@ -263,6 +264,7 @@ void BindJackorraStageData() {
         BuildLightSignModels();
         BuildShutterModels();
         BuildHallGearModel();
+        BuildLidArmModels();
     }
     for (int act = 0; act < kActs; ++act) LandTableSlots[Level::Jackorra * kLandActCount + act] = &landTables[act];
 }

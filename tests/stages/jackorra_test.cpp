@@ -4797,3 +4797,50 @@ TEST_F(JackorraCounterTest, TheGearTurnsByItsBaseAndSpeedAndCarriesARiderRoundOn
 }
 
 } // namespace
+
+#include "stages/jackorra/lid_arm.h"
+
+namespace {
+
+TEST_F(JackorraCounterTest, TheLidOpensWhileItsSwitchIsOnAndTheArmSwingsAfterTwoHundredAndFiftyPasses) {
+    Task* lid = CreateTask(kTaskWork, 3, HallLidMain);
+    lid->work->scale = {0.0f, 0.0f, 3.0f};
+    lid->exec(lid);
+    Task* never = CreateTask(kTaskWork, 3, HallLidMain);
+    never->exec(never);
+    for (int pass = 0; pass < 20; ++pass) lid->exec(lid);
+    EXPECT_EQ(lid->work->mode, LidMode::Shut);
+    SetSwitchFlag(3, 1);
+    lid->exec(lid);
+    never->exec(never);
+    ASSERT_EQ(lid->work->mode, LidMode::Opening);
+    EXPECT_EQ(never->work->mode, LidMode::Shut); // switch number 0 never opens
+    const Vec3 shut = lid->work->collision->entries[0].centre;
+    ClearSounds();
+    for (int pass = 0; pass < 30 && lid->work->mode == LidMode::Opening; ++pass) lid->exec(lid);
+    ASSERT_EQ(lid->work->mode, LidMode::Open);
+    EXPECT_TRUE(SoundPosted(kLidSound));
+    lid->exec(lid);
+    const Vec3 open = lid->work->collision->entries[0].centre;
+    EXPECT_GT(std::fabs(open.y - shut.y) + std::fabs(open.z - shut.z), 0.1f); // its shape rose with it
+    SetSwitchFlag(3, 0);
+    lid->exec(lid);
+    ASSERT_EQ(lid->work->mode, LidMode::Shutting);
+    for (int pass = 0; pass < 30 && lid->work->mode == LidMode::Shutting; ++pass) lid->exec(lid);
+    EXPECT_EQ(lid->work->mode, LidMode::Shut);
+
+    Task* arm = CreateTask(kTaskWork, 3, SwingArmMain);
+    arm->exec(arm);
+    int firstSwing = -1;
+    float most = 0.0f;
+    for (int pass = 1; pass <= 400; ++pass) {
+        arm->exec(arm);
+        if (firstSwing < 0 && SwingArmFrame(arm->work) > 0.0f) firstSwing = pass;
+        most = std::max(most, SwingArmFrame(arm->work));
+    }
+    EXPECT_EQ(firstSwing, kArmRest + 2); // once more than 250 passes have gone
+    EXPECT_LT(most, static_cast<float>(kArmFrames));
+    EXPECT_GT(most, static_cast<float>(kArmFrames) - 1.0f);
+}
+
+} // namespace

@@ -370,11 +370,22 @@ def gear_records():
     return [record("O HAGURUMA", (x, y + 4.0, z), parameters=(1.0, 4.0, 0.0))]
 
 
+# Past the gem: the lid over the way with switch 2 before it, and the arm
+# beside them.
+LID_SWITCH = 2.0
+
+
+def lid_and_arm_records():
+    return [record("O SWITCH", ahead(600.0), parameters=(0.0, LID_SWITCH, 0.0)),
+            record("O MANF", ahead(630.0), parameters=(0.0, 0.0, LID_SWITCH)),
+            record("O SARM", beside(650.0, -60.0))]
+
+
 def act0_records():
     out = rings_at([ahead(d) for d in range(100, 500, 60)]) + decoration_records() + machine_records()
     out += pot_records() + counter_records() + door_records() + board_records()
     out += lion_records() + hand_records() + turner_records()
-    out += light_sign_records() + shutter_records() + gear_records()
+    out += light_sign_records() + shutter_records() + gear_records() + lid_and_arm_records()
     out += guide_and_lamp_records() + runner_and_mud_records() + swarm_records() + statue_records()
     out += neon_fan_and_keeper_records()
     # The gold pile and the wall beside the way: the wall stands (no gold is
