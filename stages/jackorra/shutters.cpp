@@ -16,8 +16,8 @@
 #include "stages/jackorra/jackorra.h"
 
 ShutterKind JackorraShutters[kShutterKinds] = {
-    {nullptr, {20.0f, 25.0f, 1.0f}, {0, 25.0f, 0}, 20.0f, 50.0f},
-    {nullptr, {30.0f, 52.5f, 1.5f}, {0, 52.5f, 0}, 30.0f, 105.0f},
+    {nullptr, nullptr, {20.0f, 25.0f, 1.0f}, {0, 25.0f, 0}, 20.0f, 50.0f},
+    {nullptr, nullptr, {30.0f, 52.5f, 1.5f}, {0, 52.5f, 0}, 30.0f, 105.0f},
 };
 
 namespace {
@@ -214,8 +214,10 @@ void HallShutterDisplay(Task* task) {
     if (LogicPassesLeft != 0 || k.tree == nullptr || !NearAPlayer(tw)) return;
     GetJackorraTexlist(kHallTexlistId);
     kvPushMatrix(nullptr);
-    kvTranslate(nullptr, tw->position.x, tw->position.y + Offset(tw), tw->position.z);
+    kvTranslate(nullptr, tw->position.x, tw->position.y, tw->position.z);
     if (tw->rotation.y) kvRotateY(nullptr, tw->rotation.y);
+    if (k.frame != nullptr) DrawObjectCulled(k.frame, 1.0f);
+    kvTranslate(nullptr, 0.0f, Offset(tw), 0.0f);
     DrawObjectCulled(k.tree, 1.0f);
     kvPopMatrix1();
 }
@@ -225,7 +227,14 @@ void HallShutterDestructor(Task* task) {
         if (s == task->work) s = nullptr;
 }
 
-// Each a grey steel door of its size.
+// Each a grey steel door of its size between two dark posts under a
+// lintel as high as the door opens.
 void BuildShutterModels() {
-    for (ShutterKind& k : JackorraShutters) k.tree = stand_in::BoxNode({k.doorCentre, k.doorHalf}, 0xFF707880);
+    for (ShutterKind& k : JackorraShutters) {
+        k.tree = stand_in::BoxNode({k.doorCentre, k.doorHalf}, 0xFF707880);
+        const float top = 2.0f * k.doorCentre.y + k.openHeight, post = k.doorHalf.x + 2.0f;
+        k.frame = stand_in::Group({stand_in::BoxNode({{-post, top / 2.0f, 0}, {2.0f, top / 2.0f, 2.0f}}, 0xFF303038),
+                                   stand_in::BoxNode({{post, top / 2.0f, 0}, {2.0f, top / 2.0f, 2.0f}}, 0xFF303038),
+                                   stand_in::BoxNode({{0, top + 2.0f, 0}, {post + 2.0f, 2.0f, 2.0f}}, 0xFF303038)});
+    }
 }

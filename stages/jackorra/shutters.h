@@ -23,7 +23,8 @@ constexpr int32_t kShutterSound = 277;
 constexpr uint16_t kShutterHeldOpen = 0x8000;
 
 struct ShutterKind {
-    ObjectNode* tree;
+    ObjectNode* tree;   // the door, drawn at its height
+    ObjectNode* frame;  // its posts and lintel, standing where it is placed
     Vec3 doorHalf;      // the door's box half sizes
     Vec3 doorCentre;    // its centre, shut
     float depth;        // how deep the passage runs either side

@@ -332,7 +332,10 @@ HAND_SWITCH_X, HAND_X, HAND_FACING_ON = 520, 560, 0x4000
 
 def hand_records():
     return [record("O SWITCH", along_x(0, TABLE_ROAD, HAND_SWITCH_X), parameters=(0.0, 1.0, 0.0)),
-            record("O HAND", along_x(0, TABLE_ROAD, HAND_X), rotation=(0, HAND_FACING_ON, 0))]
+            record("O HAND", along_x(0, TABLE_ROAD, HAND_X), rotation=(0, HAND_FACING_ON, 0)),
+            # One more beside the first way, facing away from it, its
+            # barrier off the way: no switch starts it.
+            record("O HAND", beside(520.0, 200.0), rotation=(0, LION_AWAY, 0))]
 
 
 # The moving pillar and the turning wheels, well out on the far side of
