@@ -21,6 +21,8 @@ the same way from its start; the first table rings on the ball's way toward its 
 the second table's roll passes ten heaps of ten rings, so a ball that drains
 three times leaves with 100 or more.
 """
+import struct
+
 import game_tables
 import gamefiles
 import object_lists
@@ -594,7 +596,28 @@ def packs():
     return [p for p in out if not in_kit(p[0])]
 
 
+# A save that resumes Zibex's story at its third scene's fourth step, in
+# Vellgrove act 1 at its entrance 0 before the hall's door, with the flags
+# of his walk through the city.
+SAVE_FOLDER = "SAVEDATA-jackorra"
+SAVE_SCENE, SAVE_STEP, SAVE_ACT, SAVE_ENTRANCE = 3, 4, 1, 0
+
+
+def save_record():
+    import fields_vellgrove as city
+    r = bytearray(gamefiles.save_record())
+    struct.pack_into("<bBhhHHH", r, city.STORY_STATES + city.STORY_STATE_SIZE * city.ZIBEX, 0, 0, SAVE_STEP,
+                     SAVE_SCENE, SAVE_ENTRANCE, city.VELLGROVE << 8 | SAVE_ACT, 0xFFFF)
+    for flag in city.WALK_FLAGS:
+        r[city.EVENT_FLAGS + flag // 8] |= 1 << (flag % 8)
+    r[0:4] = struct.pack("<I", gamefiles.crc16_x25(r[4:]))
+    return bytes(r)
+
+
 def write(system):
+    saves = system.resolve().parent / SAVE_FOLDER
+    saves.mkdir(parents=True, exist_ok=True)
+    (saves / gamefiles.SAVE_NAME).write_bytes(save_record())
     index = INDEX_BASE
     for name, count, labelled in packs():
         path = system / textures.pack_file_name(name)
@@ -623,6 +646,9 @@ def check(system, problems):
             problems.append("%s: missing" % name)
     if not (system / (BALLS_TEXTURE + ".pvr")).exists():
         problems.append("%s.pvr: missing" % BALLS_TEXTURE)
+    save = system.resolve().parent / SAVE_FOLDER / gamefiles.SAVE_NAME
+    if not save.is_file() or save.read_bytes() != save_record():
+        problems.append("%s: missing or not Zibex at scene 3, step 4 in Vellgrove act 1" % save)
     for stem in SET_FILES:
         for prefix in ("set", "cam"):
             if not (system / ("%s%sZ.bin" % (prefix, stem))).exists():
