@@ -194,18 +194,7 @@ std::vector<TextureFrameEntry> signTable;
 // The textured boxes of a stand-in, a chain of parent and child, and the
 // meshes they hold in order.
 ObjectNode* Chain(const Look& look, uint32_t texture, std::vector<ModelMesh*>& meshes) {
-    ObjectNode* root = nullptr;
-    ObjectNode* last = nullptr;
-    for (int i = 0; i < look.meshes; ++i) {
-        stand_in::Extent e = look.extent;
-        e.centre.y += static_cast<float>(i) * 2.0f * e.half.y;
-        ObjectNode* n = stand_in::TexturedBoxNode(e, texture);
-        meshes.push_back(&static_cast<Model*>(n->model)->meshes[0]);
-        if (last != nullptr) last->child = n;
-        else root = n;
-        last = n;
-    }
-    return root;
+    return StackedTexturedBoxes(look.extent, look.meshes, texture, meshes);
 }
 
 int16_t PairsOf(const ModelMesh* mesh) { return static_cast<int16_t>(mesh->polygonCount * 4); }
@@ -231,6 +220,21 @@ void BuildScroll(int d, const std::vector<ModelMesh*>& meshes) {
 }
 
 } // namespace
+
+ObjectNode* StackedTexturedBoxes(stand_in::Extent extent, int count, uint32_t texture, std::vector<ModelMesh*>& meshes) {
+    ObjectNode* root = nullptr;
+    ObjectNode* last = nullptr;
+    for (int i = 0; i < count; ++i) {
+        stand_in::Extent e = extent;
+        e.centre.y += static_cast<float>(i) * 2.0f * e.half.y;
+        ObjectNode* n = stand_in::TexturedBoxNode(e, texture);
+        meshes.push_back(&static_cast<Model*>(n->model)->meshes[0]);
+        if (last != nullptr) last->child = n;
+        else root = n;
+        last = n;
+    }
+    return root;
+}
 
 template <int D>
 void HallDecorationMain(Task* task) {

@@ -3,8 +3,12 @@
 // signs, a roulette, fountains and showers, each built from one of the
 // hall's object kinds with its own model, shapes and data.
 #include <cstdint>
+#include <vector>
+
+#include "core/draw/stand_in_models.h"
 
 struct Action;
+struct ModelMesh;
 struct ObjectNode;
 struct Task;
 struct TextureFrameEntry;
@@ -42,3 +46,6 @@ void HallDecorationMain(Task* task);
 // Stand-ins over the models' collision shapes, textured from the hall's
 // object pack, with the frame and scroll tables on their meshes.
 void BuildHallDecorations();
+// A stand-in of `count` textured boxes of the extent stacked upward, each
+// the child of the one below; their meshes are added to `meshes` in order.
+ObjectNode* StackedTexturedBoxes(stand_in::Extent extent, int count, uint32_t texture, std::vector<ModelMesh*>& meshes);

@@ -95,6 +95,8 @@ struct JackorraStage {
     TaskWork* statue;             // StatueState: the breakable statue, while there is one
     TaskWork* zibexStatue;        // the first of Zibex's own statues, which shows the gold's look
     uint16_t lightTurn;           // the turn the mirror ball last gave the hall's lights
+    TaskWork* teleportPot;        // the pot teleporting a player, while one is
+    TaskWork* counters[5];        // the number boards 0-4, while they stand
 };
 extern JackorraStage JackorraState;
 

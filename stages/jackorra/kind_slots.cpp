@@ -8,25 +8,37 @@
 #include "platform/kv/primitives.h"
 #include "stages/jackorra/bumpers.h"
 #include "stages/jackorra/cards.h"
+#include "stages/jackorra/coin.h"
+#include "stages/jackorra/counters.h"
 #include "stages/jackorra/decorations.h"
 #include "stages/jackorra/fan.h"
 #include "stages/jackorra/flippers.h"
+#include "stages/jackorra/gear.h"
 #include "stages/jackorra/gold.h"
 #include "stages/jackorra/guides_lamps.h"
+#include "stages/jackorra/hall_boards.h"
+#include "stages/jackorra/hall_doors.h"
 #include "stages/jackorra/hall_signs.h"
 #include "stages/jackorra/hook.h"
 #include "stages/jackorra/lanes.h"
+#include "stages/jackorra/lid_arm.h"
+#include "stages/jackorra/light_signs.h"
+#include "stages/jackorra/lion.h"
 #include "stages/jackorra/mirror_ball.h"
 #include "stages/jackorra/neon_sign.h"
 #include "stages/jackorra/rides.h"
+#include "stages/jackorra/ring_hand.h"
 #include "stages/jackorra/ring_machine.h"
 #include "stages/jackorra/runners.h"
+#include "stages/jackorra/shutters.h"
 #include "stages/jackorra/slot_reels.h"
 #include "stages/jackorra/statue.h"
 #include "stages/jackorra/swarms.h"
 #include "stages/jackorra/table_lamps.h"
 #include "stages/jackorra/table_signs.h"
 #include "stages/jackorra/targets.h"
+#include "stages/jackorra/turning_decor.h"
+#include "stages/jackorra/teleport_pot.h"
 #include "stages/jackorra/zibex_statue.h"
 #include "stages/jackorra/stage_data.h"
 
@@ -140,6 +152,41 @@ void RegisterJackorraKindSlots() {
         {"O KIN", {ZX_MODEL_SLOT(GoldPileModel)}, hall},
         {"O MB", {ZX_MODEL_SLOT(MirrorBallModel)}, hall},
         {"O CRYSTAL", {ZX_MODEL_SLOT(HallCrystalModel)}, hall},
+        {"O KINKA", {ZX_MODEL_SLOT(HallCoinModel)}, hall},
+        {"O MANF", {ZX_MODEL_SLOT(JackorraLidArm.lid), ZX_MODEL_SLOT(JackorraLidArm.lidOpening)}, hall},
+        {"O SARM", {ZX_MODEL_SLOT(JackorraLidArm.arm), ZX_MODEL_SLOT(JackorraLidArm.armSwing)}, hall},
+        {"O HAGURUMA", {ZX_MODEL_SLOT(HallGearModel)}, hall},
+        {"O SHAT1", {ZX_MODEL_SLOT(JackorraShutters[0].tree), ZX_MODEL_SLOT(JackorraShutters[0].frame)}, hall},
+        {"O SHAT2", {ZX_MODEL_SLOT(JackorraShutters[1].tree), ZX_MODEL_SLOT(JackorraShutters[1].frame)}, hall},
+        {"O TENSS", {ZX_MODEL_SLOT(JackorraLightSigns[0].model)}, hall},
+        {"O TENSC", {ZX_MODEL_SLOT(JackorraLightSigns[1].model)}, hall},
+        {"O KAZA", {ZX_MODEL_SLOT(JackorraTurningDecor.pillar)}, hall},
+        {"O KAZB", {ZX_MODEL_SLOT(JackorraTurningDecor.wheels[0])}, hall},
+        {"O KAZC", {ZX_MODEL_SLOT(JackorraTurningDecor.wheels[1])}, hall},
+        {"O KAZD", {ZX_MODEL_SLOT(JackorraTurningDecor.wheels[2])}, hall},
+        {"O KAZE", {ZX_MODEL_SLOT(JackorraTurningDecor.wheels[3])}, hall},
+        {"O KAZF", {ZX_MODEL_SLOT(JackorraTurningDecor.wheels[4])}, hall},
+        {"O KAZG", {ZX_MODEL_SLOT(JackorraTurningDecor.wheels[5])}, hall},
+        {"O HAND", {ZX_MODEL_SLOT(JackorraHand.hand), ZX_MODEL_SLOT(JackorraHand.swing), ZX_MODEL_SLOT(JackorraHand.barrier)},
+         hall},
+        {"O LION", {ZX_MODEL_SLOT(JackorraLion.body), ZX_MODEL_SLOT(JackorraLion.paw), ZX_MODEL_SLOT(JackorraLion.head)}, hall},
+        {"O SLOTKAN",
+         {ZX_MODEL_SLOT(JackorraBoards.base[0]), ZX_MODEL_SLOT(JackorraBoards.middle[0]),
+          ZX_MODEL_SLOT(JackorraBoards.top[0])},
+         hall},
+        {"O CARDKAN", {ZX_MODEL_SLOT(JackorraBoards.base[1]), ZX_MODEL_SLOT(JackorraBoards.top[1])}, hall},
+        {"O M1FNEO", {ZX_MODEL_SLOT(JackorraBoards.base[2])}, hall},
+        {"O KBS", {ZX_MODEL_SLOT(JackorraBoards.base[3])}, hall},
+        {"O KBC", {ZX_MODEL_SLOT(JackorraBoards.animated)}, hall},
+        {"O TSDOOR", {ZX_MODEL_SLOT(JackorraDoors.closed[0]), ZX_MODEL_SLOT(JackorraDoors.opening[0])}, hall},
+        {"O SRDOOR", {ZX_MODEL_SLOT(JackorraDoors.closed[1]), ZX_MODEL_SLOT(JackorraDoors.opening[1])}, hall},
+        {"O KKDOOR", {ZX_MODEL_SLOT(JackorraDoors.closed[2]), ZX_MODEL_SLOT(JackorraDoors.opening[2])}, hall},
+        {"O HYOUJIKI",
+         {ZX_MODEL_SLOT(JackorraCounters.board), ZX_MODEL_SLOT(JackorraCounters.digits[0]),
+          ZX_MODEL_SLOT(JackorraCounters.digits[9]), ZX_MODEL_SLOT(JackorraCounters.lamp[0]),
+          ZX_MODEL_SLOT(JackorraCounters.lamp[1])},
+         hall},
+        {"O TELEPOT", {ZX_MODEL_SLOT(JackorraTeleportPot.rings[0]), ZX_MODEL_SLOT(JackorraTeleportPot.rings[1])}, hall},
         {"O SLB", {ZX_MODEL_SLOT(SlotLampActions[0])}, hall},
         {"O SLG", {ZX_MODEL_SLOT(SlotLampActions[1])}, hall},
         {"O SLR", {ZX_MODEL_SLOT(SlotLampActions[2])}, hall},

@@ -15,9 +15,12 @@
 // kicker (122-124), the egg capsules (125-126), the neon signs and light
 // chains (127-129), the hopping egg and the figures (130-134), the flip
 // picture, the decorative arrow, the sparkle ring and the star (135-138), the
-// die (139), the chasing neon and the neon wall (140-141); the hall's crystal
+// die (139), the chasing neon and the neon wall (140-141); the hall's three
+// automatic doors (142-144), the signboards (147-151, 156-157), the moving
+// pillar and turning wheels (159-165), crystal
 // (166), the slot lamps (152-155), the particle jet (158), the hurting
-// sphere (167) and mirror ball (175). "Hit" (92) is a name only: no routine of the
+// sphere (167), the gear (168), the ring hand (169), the number boards (171), the coin (172), the lion (173), lid (174), mirror ball (175), arm (176), shutters (177-178)
+// and teleport pot (180). "Hit" (92) is a name only: no routine of the
 // tables answers to it, so it is never spawned. The rest of the hall
 // (142-183) is named here and comes with its routines; a kind without one
 // is never spawned. Rows 184-205 hold no kind.
@@ -32,20 +35,30 @@
 #include "stages/jackorra/fan.h"
 #include "stages/jackorra/bumpers.h"
 #include "stages/jackorra/cards.h"
+#include "stages/jackorra/coin.h"
+#include "stages/jackorra/counters.h"
 #include "stages/jackorra/flippers.h"
+#include "stages/jackorra/gear.h"
 #include "stages/jackorra/gold.h"
 #include "stages/jackorra/guides_lamps.h"
+#include "stages/jackorra/hall_boards.h"
+#include "stages/jackorra/hall_doors.h"
 #include "stages/jackorra/hall_signs.h"
 #include "stages/jackorra/hook.h"
 #include "stages/jackorra/lanes.h"
+#include "stages/jackorra/lid_arm.h"
+#include "stages/jackorra/light_signs.h"
+#include "stages/jackorra/lion.h"
 #include "stages/jackorra/mirror_ball.h"
 #include "stages/jackorra/mud.h"
 #include "stages/jackorra/neon_sign.h"
 #include "stages/jackorra/puffs.h"
 #include "stages/jackorra/rides.h"
+#include "stages/jackorra/ring_hand.h"
 #include "stages/jackorra/ring_machine.h"
 #include "stages/jackorra/zibex_statue.h"
 #include "stages/jackorra/runners.h"
+#include "stages/jackorra/shutters.h"
 #include "stages/jackorra/slot_reels.h"
 #include "stages/jackorra/statue.h"
 #include "stages/jackorra/swarms.h"
@@ -53,7 +66,9 @@
 #include "stages/jackorra/table_lamps.h"
 #include "stages/jackorra/table_signs.h"
 #include "stages/jackorra/targets.h"
+#include "stages/jackorra/teleport_pot.h"
 #include "stages/jackorra/terrain_anim.h"
+#include "stages/jackorra/turning_decor.h"
 
 namespace {
 
@@ -188,45 +203,45 @@ constexpr ObjectListEntry kKinds[] = {
     {kTaskWork, 3, 0, 0.0f, 0, DieMain, "Saico"}, // 139
     {kTaskWork, 3, 0, 0.0f, 0, ChasingNeonMain, "Neon"}, // 140
     {kTaskWork, 3, 0, 0.0f, 0, NeonWallMain, "Neonkabe"}, // 141
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O TSDOOR"}, // 142
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O SRDOOR"}, // 143
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O KKDOOR"}, // 144
+    {kTaskWork, 3, 0, 0.0f, 0, HallDoorMain<0>, "O TSDOOR"}, // 142
+    {kTaskWork, 3, 0, 0.0f, 0, HallDoorMain<1>, "O SRDOOR"}, // 143
+    {kTaskWork, 3, 0, 0.0f, 0, HallDoorMain<2>, "O KKDOOR"}, // 144
     {kTaskWork, 3, kSpawnOwnRange, 360000.0f, 0, ZibexOwnStatueMain, "O ZIBZ"}, // 145
     {kTaskWork, 3, kSpawnOwnRange, 360000.0f, 0, RingDrumMain, "O 6SLOT"}, // 146
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O SLOTKAN"}, // 147
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O CARDKAN"}, // 148
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O M1FNEO"}, // 149
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O TENSS"}, // 150
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O TENSC"}, // 151
+    {kTaskWork, 3, 0, 0.0f, 0, HallBoardMain<HallBoard::Slot>, "O SLOTKAN"}, // 147
+    {kTaskWork, 3, 0, 0.0f, 0, HallBoardMain<HallBoard::Card>, "O CARDKAN"}, // 148
+    {kTaskWork, 3, 0, 0.0f, 0, HallBoardMain<HallBoard::Neon>, "O M1FNEO"}, // 149
+    {kTaskWork, 3, 0, 0.0f, 0, LightSignMain<0>, "O TENSS"}, // 150
+    {kTaskWork, 3, 0, 0.0f, 0, LightSignMain<1>, "O TENSC"}, // 151
     {kTaskWork, 3, 0, 0.0f, 0, SlotLampMain<0>, "O SLB"}, // 152
     {kTaskWork, 3, 0, 0.0f, 0, SlotLampMain<1>, "O SLG"}, // 153
     {kTaskWork, 3, 0, 0.0f, 0, SlotLampMain<2>, "O SLR"}, // 154
     {kTaskWork, 3, 0, 0.0f, 0, SlotLampMain<3>, "O SLY"}, // 155
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O KBS"}, // 156
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O KBC"}, // 157
+    {kTaskWork, 3, 0, 0.0f, 0, HallBoardMain<HallBoard::Plain>, "O KBS"}, // 156
+    {kTaskWork, 3, 0, 0.0f, 0, HallBoardMain<HallBoard::Animated>, "O KBC"}, // 157
     {kTaskWork, 3, 0, 0.0f, 0, ParticleJetMain, "O FL"}, // 158
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O KAZA"}, // 159
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O KAZB"}, // 160
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O KAZC"}, // 161
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O KAZD"}, // 162
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O KAZE"}, // 163
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O KAZF"}, // 164
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O KAZG"}, // 165
+    {kTaskWork, 3, 0, 0.0f, 0, AnimatedPillarMain, "O KAZA"}, // 159
+    {kTaskWork, 3, 0, 0.0f, 0, TurningDecorMain<0>, "O KAZB"}, // 160
+    {kTaskWork, 3, 0, 0.0f, 0, TurningDecorMain<1>, "O KAZC"}, // 161
+    {kTaskWork, 3, 0, 0.0f, 0, TurningDecorMain<2>, "O KAZD"}, // 162
+    {kTaskWork, 3, 0, 0.0f, 0, TurningDecorMain<3>, "O KAZE"}, // 163
+    {kTaskWork, 3, 0, 0.0f, 0, TurningDecorMain<4>, "O KAZF"}, // 164
+    {kTaskWork, 3, 0, 0.0f, 0, TurningDecorMain<5>, "O KAZG"}, // 165
     {kTaskWork, 3, 0, 0.0f, 0, HallCrystalMain, "O CRYSTAL"}, // 166
     {kTaskWork, 3, 0, 0.0f, 0, HurtSphereMain, "O DMGSPHERE"}, // 167
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O HAGURUMA"}, // 168
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O HAND"}, // 169
+    {kTaskWork | kTaskExtWork, 3, 0, 0.0f, 0, HallGearMain, "O HAGURUMA"}, // 168
+    {kTaskWork, 3, 0, 0.0f, 0, RingHandMain, "O HAND"}, // 169
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O HASGO"}, // 170
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O HYOUJIKI"}, // 171
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O KINKA"}, // 172
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O LION"}, // 173
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O MANF"}, // 174
+    {kTaskWork, 3, 0, 0.0f, 0, CounterDisplayMain, "O HYOUJIKI"}, // 171
+    {kTaskWork, 3, 0, 0.0f, 0, HallCoinMain, "O KINKA"}, // 172
+    {kTaskWork, 3, 0, 0.0f, 0, LionMain, "O LION"}, // 173
+    {kTaskWork, 3, 0, 0.0f, 0, HallLidMain, "O MANF"}, // 174
     {kTaskWork, 3, 0, 0.0f, 0, MirrorBallMain, "O MB"}, // 175
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O SARM"}, // 176
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O SHAT1"}, // 177
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O SHAT2"}, // 178
+    {kTaskWork, 3, 0, 0.0f, 0, SwingArmMain, "O SARM"}, // 176
+    {kTaskWork, 3, 0, 0.0f, 0, HallShutterMain<0>, "O SHAT1"}, // 177
+    {kTaskWork, 3, 0, 0.0f, 0, HallShutterMain<1>, "O SHAT2"}, // 178
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O SHWR"}, // 179
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O TELEPOT"}, // 180
+    {kTaskWork, 3, 0, 0.0f, 0, TeleportPotMain, "O TELEPOT"}, // 180
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O TUTUA"}, // 181
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O TUTUB"}, // 182
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O TUTUC"}, // 183

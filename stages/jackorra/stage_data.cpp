@@ -14,27 +14,39 @@
 #include "stages/jackorra/bonus_timers.h"
 #include "stages/jackorra/bumpers.h"
 #include "stages/jackorra/cards.h"
+#include "stages/jackorra/coin.h"
+#include "stages/jackorra/counters.h"
 #include "stages/jackorra/decorations.h"
+#include "stages/jackorra/gear.h"
 #include "stages/jackorra/gold.h"
 #include "stages/jackorra/guides_lamps.h"
+#include "stages/jackorra/hall_boards.h"
+#include "stages/jackorra/hall_doors.h"
 #include "stages/jackorra/hall_signs.h"
 #include "stages/jackorra/fan.h"
 #include "stages/jackorra/flippers.h"
 #include "stages/jackorra/hook.h"
 #include "stages/jackorra/lanes.h"
+#include "stages/jackorra/lid_arm.h"
+#include "stages/jackorra/light_signs.h"
+#include "stages/jackorra/lion.h"
 #include "stages/jackorra/mirror_ball.h"
 #include "stages/jackorra/neon_sign.h"
 #include "stages/jackorra/terrain_anim.h"
 #include "stages/jackorra/rides.h"
+#include "stages/jackorra/ring_hand.h"
 #include "stages/jackorra/ring_machine.h"
 #include "stages/jackorra/zibex_statue.h"
 #include "stages/jackorra/runners.h"
+#include "stages/jackorra/shutters.h"
 #include "stages/jackorra/slot_reels.h"
 #include "stages/jackorra/statue.h"
 #include "stages/jackorra/swarms.h"
 #include "stages/jackorra/table_lamps.h"
 #include "stages/jackorra/table_signs.h"
 #include "stages/jackorra/targets.h"
+#include "stages/jackorra/turning_decor.h"
+#include "stages/jackorra/teleport_pot.h"
 #include "stages/jackorra/jackorra.h"
 
 // The hall (act 0): a floor 16 under each of its three entry points. The
@@ -241,6 +253,18 @@ void BindJackorraStageData() {
         BuildMirrorBallModel();
         BuildHallCrystalModel();
         BuildSlotLampModels();
+        BuildTeleportPotModels();
+        BuildCounterModels();
+        BuildHallCoinModel();
+        BuildHallDoorModels();
+        BuildHallBoardModels();
+        BuildLionModels();
+        BuildRingHandModels();
+        BuildTurningDecorModels();
+        BuildLightSignModels();
+        BuildShutterModels();
+        BuildHallGearModel();
+        BuildLidArmModels();
     }
     for (int act = 0; act < kActs; ++act) LandTableSlots[Level::Jackorra * kLandActCount + act] = &landTables[act];
 }

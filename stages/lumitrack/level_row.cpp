@@ -5,6 +5,6 @@
 #include "stages/lumitrack/lumitrack.h"
 
 constinit const LevelRow LumitrackLevelRow =
-    WithLand(PlayedLevelRow(Level::Lumitrack, CartRaceLevelEntry, CartRaceBgEntry,
+    WithLand(PlayedLevelRow(Level::Lumitrack, CartRaceLevelEntry, CreateCartRaceBgTask,
                             BindWithoutClip<BindLumitrackStageData>, NamedFiles("MCart", 0, 6), 23),
              ProgramLand<11, 12, 13, 14, 15, 16>());

@@ -157,31 +157,42 @@ void CartRaceStartBoostTask(Task* task) {
 
 // ---- background ----
 
-void CartRaceBgEntry(Task* task) { InitTaskFromDescriptor(task, &kBgDescriptor, nullptr); }
+void CreateCartRaceBgTask(Task* task) { InitTaskFromDescriptor(task, &kBgDescriptor, nullptr); }
 
 void CartRaceBgInit(Task* task, void*) { SetCartRaceFog(); (void)task; }
 
+namespace {
+
+// Every act alike: the sky's far value is kept as it stands.
+constexpr CartRaceActDraw kEveryAct = {175.0f, 12000.0f, 0xFF1F301Bu, 1, -1.0f, -15000.0f,
+                                       -1.0f, {-6000.0f, -1000.0f, -700.0f}, {1.0f, 1.0f, 1.0f}};
+
+} // namespace
+
+const CartRaceActDraw CartRaceDrawTable[kCartRaceActs] = {kEveryAct, kEveryAct, kEveryAct,
+                                                          kEveryAct, kEveryAct, kEveryAct};
+
 void SetCartRaceFog() {
-    static const float kStageFar[3] = {-6000.0f, -1000.0f, -700.0f};
+    const int act = CurrentAct < 0 ? 0 : (CurrentAct >= kCartRaceActs ? kCartRaceActs - 1 : CurrentAct);
+    const CartRaceActDraw& d = CartRaceDrawTable[act];
     int clip = GetClipLevelSetting();
     clip = clip < 0 ? 0 : (clip > 2 ? 2 : clip);
-    CurrentStageFog = {175.0f, 12000.0f, 0xFF1F301Bu, 1};
-    FogEmulationRangeB[0] = -1.0f;
-    FogEmulationRangeB[1] = -15000.0f;
-    FogEmulationRangeA[0] = -1.0f;
-    FogEmulationRangeA[1] = kStageFar[clip];
-    for (float& s : StageColourScale) s = 1.0f;
+    CurrentStageFog = {d.fogNear, d.fogFar, d.fogColor, d.fogMode};
+    FogEmulationRangeB[0] = d.skyNear;
+    FogEmulationRangeB[1] = d.skyFar;
+    FogEmulationRangeA[0] = d.viewNear;
+    FogEmulationRangeA[1] = d.viewFar[clip];
+    for (int i = 0; i < 3; ++i) StageColourScale[i] = d.skyScale[i];
 }
 
+// The race's light: specular 0.8, diffuse 0.9, ambient 0.2, a warm white
+// from (0.5, -0.866025, 0). We keep these calls on light slot 0, which the
+// setters leave alone, so the race is lit as the stage's light set lights
+// it; slots 1-3 are the light sets' own and stay theirs.
 void SetCartRaceLight() {
-    LightSlotRecord& l = CurrentLightSlots[0];
-    l.specular = 0.8f;
-    l.diffuseScale = 0.9f;
-    for (float& a : l.ambient) a = 0.2f;
-    l.color[0] = 1.0f;
-    l.color[1] = 1.0f;
-    l.color[2] = 0.95f;
-    l.direction = {0.5f, -0.866f, 0.0f};
+    SetLightParams(0, 0.8f, 0.9f, 0.2f);
+    SetLightColor(0, 1.0f, 1.0f, 0.95f);
+    SetLightDirection(0, 0.5f, -0.866025f, 0.0f);
 }
 
 void CartRaceBgExec(Task* task) {

@@ -39,11 +39,24 @@ void CartRaceLevelEntry(Task* task); // LevelTaskTable row: the level task throu
 void CartRaceStart(Task* task, void* argument);
 void CartRaceLevelTask(Task* task);
 void CartRaceLevelRelease(Task* task);
-void CartRaceBgEntry(Task* task);   // LevelBgTaskTable row
+void CreateCartRaceBgTask(Task* task);   // LevelBgTaskTable row
 void CartRaceBgInit(Task* task, void* argument);
 void CartRaceBgExec(Task* task);
 void CartRaceSkyDisplay(Task* task);
 void CartRaceBgRelease(Task* task);
+// One act's fog and views, a row per clip level: the fog record, the sky
+// range, the view range and the sky scale.
+struct CartRaceActDraw {
+    float fogNear, fogFar;
+    uint32_t fogColor;
+    uint32_t fogMode;
+    float skyNear, skyFar;
+    float viewNear;
+    float viewFar[3];
+    float skyScale[3];
+};
+constexpr int kCartRaceActs = 6;
+extern const CartRaceActDraw CartRaceDrawTable[kCartRaceActs];
 void SetCartRaceFog();
 void SetCartRaceLight();
 void StartCartRaceCamera();

@@ -4007,3 +4007,840 @@ TEST_F(JackorraTableTest, TheJetBlowsAlongItsParametersTurnedByItsYawAndItsSpher
 }
 
 } // namespace
+
+#include "player/collision/check_pass.h"
+#include "stages/jackorra/teleport_pot.h"
+
+namespace {
+
+class JackorraPotTest : public JackorraTest {
+protected:
+    void SetUp() override {
+        JackorraTest::SetUp();
+        BindJackorraStageData();
+        ResetCollisionLists();
+        CollisionEntry body{};
+        body.shape = kShapeSphere;
+        body.a = 5.0f;
+        InitCollision(player_, &body, 1, 0);
+    }
+    // A pot at `at` asking for `act`, after its set-up pass.
+    Task* PlacePot(Vec3 at, float act) {
+        Task* pot = CreateTask(kTaskWork, 3, TeleportPotMain);
+        pot->work->position = at;
+        pot->work->scale = {act, 6.0f, 0.0f};
+        pot->exec(pot);
+        return pot;
+    }
+    // One frame: the pot runs, then the collision pass sees the player.
+    void Frame(Task* pot) {
+        pot->exec(pot);
+        RegisterCollision(player_->work);
+        RunCollisionChecks();
+        ResetCollisionLists();
+    }
+    PlayerMotionWork* Motion() { return PlayerMotion(&mw_); }
+};
+
+TEST_F(JackorraPotTest, APlayerInThePotIsPulledInFacingItFromEachSide) {
+    const Vec3 pot{100.0f, 0.0f, -50.0f};
+    const Vec3 sides[] = {{12.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 12.0f}, {-12.0f, 0.0f, 0.0f}, {0.0f, 0.0f, -12.0f}};
+    for (const Vec3& side : sides) {
+        SCOPED_TRACE(side.x * 100 + side.z);
+        Task* t = PlacePot(pot, 3.0f);
+        player_->work->position = {pot.x + side.x, pot.y + 10.0f, pot.z + side.z};
+        player_->work->rotation.y = 0;
+        Frame(t); // the hit is seen
+        ASSERT_EQ(t->work->mode, TeleportPotMode::Idle);
+        Frame(t); // hit: pulling
+        ASSERT_EQ(t->work->mode, TeleportPotMode::Pulling);
+        Frame(t);
+        const Vec3 v = Motion()->velocity;
+        // Toward the pot's foot at 2, horizontally straight at it.
+        EXPECT_NEAR(std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z), kPotPullSpeed, 1e-4f);
+        EXPECT_NEAR(v.x * -side.x + v.z * -side.z, std::sqrt(v.x * v.x + v.z * v.z) * 12.0f, 1e-3f);
+        EXPECT_LT(v.y, 0.0f);
+        // And he faces it.
+        const Vec3 facing = YawOfPlayer(player_->work).Direction();
+        EXPECT_GT((facing.x * -side.x + facing.z * -side.z) / 12.0f, 0.999f);
+        EXPECT_EQ(pw_.noControlFrames, kPotNoControl);
+        DestroyTask(t);
+    }
+}
+
+TEST_F(JackorraPotTest, AtItsHundredthPassOfTeleportingThePotAsksForItsActAndLetsGoWhenHeIsGone) {
+    const float acts[] = {3.0f, 4.0f};
+    for (float act : acts) {
+        SCOPED_TRACE(act);
+        JackorraState.actRequest = JackorraRequest::None;
+        Task* t = PlacePot({0.0f, 0.0f, 0.0f}, act);
+        player_->work->position = {1.0f, 10.0f, 1.0f};
+        Frame(t);
+        Frame(t);
+        Frame(t); // close enough at once: teleporting
+        ASSERT_EQ(t->work->mode, TeleportPotMode::Teleporting);
+        EXPECT_EQ(IsTeleportPotActive(), 1);
+        int32_t yaw = player_->work->rotation.y;
+        for (int pass = 1; pass < kPotRequestAt; ++pass) {
+            Frame(t);
+            ASSERT_EQ(JackorraState.actRequest, JackorraRequest::None) << pass;
+            // Spun about the upright, lifted against his gravity.
+            ASSERT_EQ(TurnBetween(PlayerYaw(yaw), YawOfPlayer(player_->work)), TeleportPotSpin(static_cast<uint16_t>(pass)));
+            ASSERT_GT(Motion()->force.y, 0.0f);
+            Motion()->force = {};
+            yaw = player_->work->rotation.y;
+        }
+        Frame(t);
+        EXPECT_EQ(JackorraState.actRequest, static_cast<uint32_t>(act));
+        // Gone from it, the pot idles and no pot teleports.
+        player_->work->position = {200.0f, 10.0f, 0.0f};
+        Frame(t);
+        Frame(t);
+        EXPECT_EQ(t->work->mode, TeleportPotMode::Idle);
+        EXPECT_EQ(IsTeleportPotActive(), 0);
+        DestroyTask(t);
+    }
+}
+
+TEST_F(JackorraPotTest, TheSpinEasesInOverThirtyPassesAndTheLightsGreyStopsAtWhite) {
+    EXPECT_EQ(TeleportPotSpin(0), 0);
+    EXPECT_EQ(TeleportPotSpin(10), 575);  // 2300 x 0.25
+    EXPECT_EQ(TeleportPotSpin(30), 1725); // 2300 x 0.75
+    EXPECT_EQ(TeleportPotSpin(31), 2300);
+    EXPECT_EQ(TeleportPotGrey(0), 0);
+    EXPECT_EQ(TeleportPotGrey(100), 200);
+    EXPECT_EQ(TeleportPotGrey(127), 254);
+    EXPECT_EQ(TeleportPotGrey(128), 255);
+    EXPECT_EQ(TeleportPotGrey(400), 255);
+}
+
+} // namespace
+
+#include "platform/sound/sound_effects.h"
+#include "stages/jackorra/counters.h"
+
+namespace {
+
+class JackorraCounterTest : public JackorraTest {
+protected:
+    void SetUp() override {
+        JackorraTest::SetUp();
+        BindJackorraStageData();
+        ResetCollisionLists();
+        ClearSounds();
+    }
+    Task* PlaceBoard(float number, Vec3 at = {0.0f, 0.0f, 0.0f}) {
+        Task* t = CreateTask(kTaskWork, 3, CounterDisplayMain);
+        t->work->position = at;
+        t->work->scale = {number, 0.0f, 0.0f};
+        t->exec(t);
+        return t;
+    }
+    static void ClearSounds() {
+        for (SoundEffectSlot& s : SoundEffectSlots) s.sound = -1, s.framesLeft = 0;
+    }
+    static bool SoundPosted(int32_t sound) {
+        for (const SoundEffectSlot& s : SoundEffectSlots)
+            if (s.sound == sound && s.framesLeft != 0) return true;
+        return false;
+    }
+    static int32_t Shown(const TaskWork* tw) {
+        int32_t v = 0;
+        for (int place = kCounterDigits - 1; place >= 0; --place) v = v * 10 + CounterDigit(tw, place);
+        return v;
+    }
+};
+
+TEST_F(JackorraCounterTest, ABoardLocksItsFirstDigitAfterAHundredPassesThenOneEverySixtyOneOnTheGold) {
+    SetJackorraGoldCount(400);
+    Task* board = PlaceBoard(1.0f);
+    // Its first pass near a player takes the gold, all digits still locked.
+    board->exec(board);
+    EXPECT_EQ(CounterTarget(board->work), 400);
+    EXPECT_EQ(Shown(board->work), 400);
+    ASSERT_EQ(SetCounterDisplay(1, 12345), 1);
+    EXPECT_EQ(CounterTarget(board->work), 9999);
+    ASSERT_EQ(SetCounterDisplay(1, 1234), 1);
+    EXPECT_EQ(CounterLockedDigits(board->work), 0);
+    // The first lock comes once 100 passes have gone, each next one once
+    // more than 60 have gone since: passes 101, 162, 223 and 284, with 273.
+    const int locks[] = {101, 162, 223, 284};
+    int pass = 0;
+    for (int k = 0; k < kCounterDigits; ++k) {
+        for (; pass < locks[k]; ++pass) {
+            ASSERT_EQ(CounterLockedDigits(board->work), k) << pass;
+            ClearSounds();
+            board->exec(board);
+        }
+        EXPECT_EQ(CounterLockedDigits(board->work), k + 1);
+        EXPECT_TRUE(SoundPosted(kCounterLockSound)) << k;
+        // The locked digits, from the thousands down, show 1234.
+        for (int place = kCounterDigits - 1 - k; place < kCounterDigits; ++place)
+            EXPECT_EQ(CounterDigit(board->work, place), 1234 / (place == 3 ? 1000 : place == 2 ? 100 : place == 1 ? 10 : 1) % 10);
+    }
+    EXPECT_EQ(Shown(board->work), 1234);
+    for (int more = 0; more < 200; ++more) board->exec(board);
+    EXPECT_EQ(CounterLockedDigits(board->work), kCounterDigits);
+    EXPECT_EQ(Shown(board->work), 1234);
+}
+
+TEST_F(JackorraCounterTest, OnlyBoardsNumberedNoughtToFourTakeAPlaceAndTheFarBoardStandsStill) {
+    EXPECT_EQ(SetCounterDisplay(2, 50), 0); // none yet
+    Task* odd = PlaceBoard(7.0f);
+    EXPECT_EQ(SetCounterDisplay(7, 50), 0);
+    EXPECT_EQ(SetCounterDisplay(-1, 50), 0);
+    Task* two = PlaceBoard(2.0f);
+    Task* again = PlaceBoard(2.0f);
+    EXPECT_EQ(SetCounterDisplay(2, 50), 1);
+    EXPECT_EQ(CounterTarget(two->work), 50);
+    EXPECT_EQ(CounterLockedDigits(again->work), kCounterDigits); // the first board 2 has the place
+    DestroyTask(two);
+    EXPECT_EQ(SetCounterDisplay(2, 50), 0);
+    DestroyTask(odd);
+    DestroyTask(again);
+    // Beyond 300 of every player a board does nothing.
+    Task* far = PlaceBoard(3.0f, {0.0f, 0.0f, 300.0f});
+    ASSERT_EQ(SetCounterDisplay(3, 77), 1);
+    for (int pass = 0; pass < 150; ++pass) far->exec(far);
+    EXPECT_EQ(CounterLockedDigits(far->work), 0);
+    player_->work->position = {0.0f, 0.0f, 1.0f};
+    for (int pass = 0; pass < 100; ++pass) far->exec(far);
+    EXPECT_EQ(CounterLockedDigits(far->work), 0);
+    far->exec(far);
+    EXPECT_EQ(CounterLockedDigits(far->work), 1);
+}
+
+} // namespace
+
+#include "stages/jackorra/hall_doors.h"
+
+namespace {
+
+class JackorraDoorTest : public JackorraCounterTest {
+protected:
+    template <int Kind>
+    Task* PlaceDoor() {
+        Task* t = CreateTask(kTaskWork, 3, HallDoorMain<Kind>);
+        t->work->position = {0.0f, 0.0f, 0.0f};
+        t->exec(t);
+        return t;
+    }
+    void StandAt(float z) { player_->work->position = {0.0f, 0.0f, z}; }
+};
+
+TEST_F(JackorraDoorTest, EachDoorOpensWithinItsReachAndShutsBeyondItsOtherWithItsLeavesBoxesRidingThem) {
+    Task* doors[] = {PlaceDoor<0>(), PlaceDoor<1>(), PlaceDoor<2>()};
+    for (int kind = 0; kind < kHallDoorKinds; ++kind) {
+        SCOPED_TRACE(kind);
+        Task* door = doors[kind];
+        const HallDoorKind& k = kHallDoorKindTable[kind];
+        const float last = static_cast<float>(k.frames - 1);
+        // Just outside its reach it stays shut.
+        StandAt(k.opensWithin + 0.5f);
+        for (int pass = 0; pass < 10; ++pass) door->exec(door);
+        ASSERT_EQ(door->work->mode, HallDoorMode::Closed);
+        ClearSounds();
+        StandAt(k.opensWithin - 0.5f);
+        door->exec(door);
+        ASSERT_EQ(door->work->mode, HallDoorMode::Opening);
+        EXPECT_TRUE(SoundPosted(kHallDoorSound));
+        // Its motion runs at its rate to the last frame, then it stands open.
+        const int passes = static_cast<int>(std::ceil(last / k.rate));
+        for (int pass = 0; pass <= passes; ++pass) door->exec(door);
+        ASSERT_EQ(door->work->mode, HallDoorMode::Open);
+        EXPECT_EQ(HallDoorFrame(door->work), last);
+        // Open, each leaf's box has slid out along its side by its width.
+        for (int leaf = 0; leaf < 2; ++leaf) {
+            const Vec3 c = door->work->collision->entries[leaf].centre;
+            const Vec3 closed = k.centre[leaf];
+            const float moved = std::fabs(c.x - closed.x) + std::fabs(c.z - closed.z);
+            EXPECT_NEAR(moved, std::fabs(closed.x) >= std::fabs(closed.z) ? 2.0f * k.half.x : 2.0f * k.half.z, 0.01f);
+            EXPECT_GT((c.x - closed.x) * closed.x + (c.z - closed.z) * closed.z, 0.0f); // outward
+        }
+        // Between its two distances it stays open; beyond the far one it shuts.
+        StandAt(k.shutsBeyond - 0.5f);
+        for (int pass = 0; pass < 10; ++pass) door->exec(door);
+        ASSERT_EQ(door->work->mode, HallDoorMode::Open);
+        ClearSounds();
+        StandAt(k.shutsBeyond + 0.5f);
+        door->exec(door);
+        ASSERT_EQ(door->work->mode, HallDoorMode::Closing);
+        EXPECT_TRUE(SoundPosted(kHallDoorSound));
+        StandAt(500.0f);
+        for (int pass = 0; pass <= passes; ++pass) door->exec(door);
+        ASSERT_EQ(door->work->mode, HallDoorMode::Closed);
+        for (int leaf = 0; leaf < 2; ++leaf) {
+            const Vec3 c = door->work->collision->entries[leaf].centre;
+            EXPECT_NEAR(c.x, k.centre[leaf].x, 0.01f);
+            EXPECT_NEAR(c.z, k.centre[leaf].z, 0.01f);
+        }
+    }
+}
+
+} // namespace
+
+#include "stages/jackorra/hall_boards.h"
+
+namespace {
+
+class JackorraBoardTest : public JackorraCounterTest {
+protected:
+    template <HallBoard Kind>
+    Task* PlaceBoardOf(Vec3 parameters) {
+        Task* t = CreateTask(kTaskWork, 3, HallBoardMain<Kind>);
+        t->work->scale = parameters;
+        t->exec(t);
+        return t;
+    }
+};
+
+TEST_F(JackorraBoardTest, APictureFrameLastsItsPitchPlusTwoPassesAndOnePassBelowNought) {
+    const struct {
+        float pitch;
+        int passes;
+    } cases[] = {{0.0f, 2}, {2.0f, 4}, {-1.0f, 1}, {-5.0f, 1}, {2.9f, 4}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pitch);
+        Task* boards[] = {PlaceBoardOf<HallBoard::Slot>({0, 0, c.pitch}), PlaceBoardOf<HallBoard::Neon>({0, 0, c.pitch}),
+                          PlaceBoardOf<HallBoard::Plain>({0, 0, c.pitch}),
+                          PlaceBoardOf<HallBoard::Animated>({0, 1.0f, c.pitch})};
+        for (Task* b : boards) {
+            // Frames 1, 2, 3 and back to the model's own 0, each `passes` long.
+            for (int frame : {1, 2, 3, 0, 1}) {
+                for (int pass = 0; pass < c.passes; ++pass) {
+                    ASSERT_NE(BoardFrame(b->work), frame) << pass;
+                    b->exec(b);
+                }
+                ASSERT_EQ(BoardFrame(b->work), frame);
+            }
+            DestroyTask(b);
+        }
+    }
+}
+
+TEST_F(JackorraBoardTest, TheSignsPartsTurnAWholeDegreeAsOneHundredAndEightyTwoEachItsOwnWay) {
+    EXPECT_EQ(BoardTurnStep(1.0f), 182);
+    EXPECT_EQ(BoardTurnStep(-1.0f), -182);
+    // Top by parameter 1, middle by parameter 2, the top starting at 62351.
+    Task* slot = PlaceBoardOf<HallBoard::Slot>({1.0f, -2.0f, 0.0f});
+    Task* card = PlaceBoardOf<HallBoard::Card>({3.0f, 0.0f, 0.0f});
+    EXPECT_EQ(BoardTopAngle(slot->work), kTopStartAngle);
+    for (int pass = 1; pass <= 400; ++pass) {
+        slot->exec(slot);
+        card->exec(card);
+        ASSERT_EQ(BoardTopAngle(slot->work), static_cast<uint16_t>(kTopStartAngle + 182 * pass));
+        ASSERT_EQ(BoardMiddleAngle(slot->work), static_cast<uint16_t>(-364 * pass));
+        ASSERT_EQ(BoardTopAngle(card->work), static_cast<uint16_t>(kTopStartAngle + 546 * pass));
+        // The shapes on the parts turn with them about the upright.
+        ASSERT_EQ(slot->work->collision->entries[1].rotation[0], (BoardMiddleAngle(slot->work) + 16384) & 0xFFFF);
+        ASSERT_EQ(slot->work->collision->entries[2].rotation[0], BoardTopAngle(slot->work));
+        ASSERT_EQ(card->work->collision->entries[1].rotation[0], (BoardTopAngle(card->work) + 16384) & 0xFFFF);
+    }
+}
+
+TEST_F(JackorraBoardTest, TheLitBoardRunsItsAnimationAtItsParameterWhicheverItsSign) {
+    Task* board = PlaceBoardOf<HallBoard::Animated>({0.0f, -0.5f, 0.0f});
+    const float frames = static_cast<float>(JackorraBoards.animated->motion->frameCount);
+    for (int pass = 1; pass < 2 * static_cast<int>(frames); ++pass) {
+        board->exec(board);
+        ASSERT_EQ(BoardAnimationFrame(board->work), 0.5f * pass) << pass;
+    }
+    board->exec(board);
+    EXPECT_EQ(BoardAnimationFrame(board->work), 0.0f);
+}
+
+} // namespace
+
+#include "platform/kv/matrix_stack.h"
+#include "stages/jackorra/lion.h"
+
+namespace {
+
+class JackorraLionTest : public JackorraCounterTest {
+protected:
+    Task* PlaceLion(int32_t yaw = 0) {
+        Task* t = CreateTask(kTaskWork, 3, LionMain);
+        t->work->position = {0.0f, 0.0f, 0.0f};
+        t->work->rotation.y = yaw;
+        t->exec(t);
+        return t;
+    }
+};
+
+TEST_F(JackorraLionTest, ItRaisesAndSlamsEachPawThenLowersAndRaisesItsHeadWithItsPauses) {
+    Task* lion = PlaceLion();
+    player_->work->position = {0.0f, 0.0f, 350.0f};
+    player_->work->flags = 1;
+    // Runs of (mode, paused) as the passes go.
+    struct Run {
+        int8_t mode;
+        bool paused;
+        int passes;
+    };
+    std::vector<Run> runs;
+    for (int pass = 0; pass < 600; ++pass) {
+        lion->exec(lion);
+        const Run now{lion->work->mode, LionPause(lion->work) != 0, 1};
+        if (!runs.empty() && runs.back().mode == now.mode && runs.back().paused == now.paused) ++runs.back().passes;
+        else runs.push_back(now);
+    }
+    // Its first pass with a player in reach starts the left paw's rise; a
+    // step's last pass starts its pause, and the pass that ends the pause
+    // counts for the next step.
+    const Run want[] = {
+        {LionMode::LeftRises, false, kLionRise},     {LionMode::LeftSlams, true, kLionPauseAfterRise},
+        {LionMode::LeftSlams, false, kLionSlam},     {LionMode::RightRises, true, kLionPauseAfterSlam},
+        {LionMode::RightRises, false, kLionRise},    {LionMode::RightSlams, true, kLionPauseAfterRise},
+        {LionMode::RightSlams, false, kLionSlam},    {LionMode::HeadLowers, true, kLionPauseAfterSlam},
+        {LionMode::HeadLowers, false, kLionHeadDown}, {LionMode::HeadRises, true, kLionPauseAfterHead},
+        {LionMode::HeadRises, false, kLionHeadUp},   {LionMode::Rest, true, kLionPauseAfterSlam},
+        {LionMode::Rest, false, 1},
+    };
+    ASSERT_GE(runs.size(), std::size(want) + 1);
+    for (size_t i = 0; i < std::size(want); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(runs[i].mode, want[i].mode);
+        EXPECT_EQ(runs[i].paused, want[i].paused);
+        EXPECT_EQ(runs[i].passes, want[i].passes);
+    }
+    // Rest sees the player still in reach and starts again.
+    EXPECT_EQ(runs[std::size(want)].mode, LionMode::LeftRises);
+}
+
+TEST_F(JackorraLionTest, AtRestItWaitsForAPlayerWithinReachAndUpAtItsLevel) {
+    Task* lion = PlaceLion();
+    player_->work->position = {0.0f, 0.0f, 401.0f};
+    for (int pass = 0; pass < 20; ++pass) lion->exec(lion);
+    EXPECT_EQ(lion->work->mode, LionMode::Rest);
+    EXPECT_EQ(LionBlockOf(lion->work)->head, kLionHeadHeight);
+    player_->work->position = {0.0f, -21.0f, 300.0f}; // in reach, below its level
+    for (int pass = 0; pass < 20; ++pass) lion->exec(lion);
+    EXPECT_EQ(lion->work->mode, LionMode::Rest);
+    player_->work->position = {0.0f, -19.0f, 300.0f};
+    lion->exec(lion);
+    EXPECT_EQ(lion->work->mode, LionMode::LeftRises);
+}
+
+TEST_F(JackorraLionTest, ASlamThrowsAPlayerOnAnySideOfItsPointAwayAndUpLessTheFartherHeIs) {
+    const Vec3 slam{10.0f, 5.0f, -20.0f};
+    const Vec3 sides[] = {{1, 0, 0}, {0, 0, 1}, {-1, 0, 0}, {0, 0, -1}};
+    for (const Vec3& s : sides) {
+        SCOPED_TRACE(s.x * 10 + s.z);
+        float last = 1e9f;
+        for (float d : {20.0f, 120.0f, 240.0f}) {
+            const Vec3 player{slam.x + s.x * d, slam.y - 1.0f, slam.z + s.z * d};
+            const Vec3 push = LionSlamPush(slam, player);
+            const float along = push.x * s.x + push.z * s.z;
+            EXPECT_GT(along, 0.0f);              // away from the point
+            EXPECT_GT(push.y, 0.0f);             // and up
+            EXPECT_LE(std::sqrt(push.x * push.x + push.y * push.y + push.z * push.z), 3.0f * 1.2f);
+            EXPECT_LT(along, last);
+            last = along;
+            EXPECT_NEAR(along, (1.0f - std::sqrt(d * d + 1.0f) / 250.0f) * 3.0f * d / std::sqrt(d * d + 1.0f), 1e-4f);
+        }
+        const Vec3 far{slam.x + s.x * 251.0f, slam.y - 1.0f, slam.z + s.z * 251.0f};
+        EXPECT_EQ(LionSlamPush(slam, far).x, 0.0f);
+        const Vec3 above{slam.x + s.x * 50.0f, slam.y + 1.0f, slam.z + s.z * 50.0f};
+        EXPECT_EQ(LionSlamPush(slam, above).y, 0.0f);
+    }
+}
+
+TEST_F(JackorraLionTest, EachPawComesDownWhereTheDrawnLionPutsItAtEveryYaw) {
+    const Vec3 at{300.0f, -50.0f, 120.0f};
+    for (int32_t yaw : {0, 16384, 32768, 49152}) {
+        for (int paw = 0; paw < 2; ++paw) {
+            SCOPED_TRACE(yaw + paw);
+            Matrix m{};
+            kvLoadIdentity(&m);
+            kvTranslate(&m, at.x, at.y, at.z);
+            if (yaw) kvRotateY(&m, yaw);
+            Vec3 drawn{};
+            kvTransformPoint(&m, &kLionSlamPoint[paw], &drawn);
+            const Vec3 slam = LionSlamPoint(at, yaw, paw);
+            EXPECT_NEAR(slam.x, drawn.x, 1e-3f);
+            EXPECT_NEAR(slam.y, drawn.y, 1e-3f);
+            EXPECT_NEAR(slam.z, drawn.z, 1e-3f);
+        }
+    }
+}
+
+} // namespace
+
+#include "objects/common/switches.h"
+#include "stages/jackorra/flying_coins.h"
+#include "stages/jackorra/ring_hand.h"
+
+namespace {
+
+class JackorraHandTest : public JackorraPotTest {
+protected:
+    Task* PlaceHand() {
+        Task* t = CreateTask(kTaskWork, 3, RingHandMain);
+        t->work->position = {0.0f, 0.0f, 0.0f};
+        t->exec(t);
+        return t;
+    }
+    // A frame: the hand, the barrier while it stands, the coins, then the
+    // collision pass.
+    void Frame(Task* hand) {
+        hand->exec(hand);
+        for (Task* b : All(HandBarrierExec)) b->exec(b);
+        if (FlyingCoinTask != nullptr) FlyingCoinTask->exec(FlyingCoinTask);
+        RegisterCollision(player_->work);
+        RunCollisionChecks();
+        ResetCollisionLists();
+    }
+};
+
+TEST_F(JackorraHandTest, ItNeverStartsAtFullGoldOrWithoutRingsWhichAlsoTurnsItsSwitchOff) {
+    Task* hand = PlaceHand();
+    SetSwitchFlag(kHandSwitch, 1);
+    for (int pass = 0; pass < 300; ++pass) Frame(hand);
+    EXPECT_EQ(hand->work->mode, RingHandMode::Waiting);
+    EXPECT_EQ(GetSwitchFlag(kHandSwitch), 0); // no rings
+    AddRings(5);
+    SetJackorraGoldCount(kGoldMost);
+    SetSwitchFlag(kHandSwitch, 1);
+    for (int pass = 0; pass < 300; ++pass) Frame(hand);
+    EXPECT_EQ(hand->work->mode, RingHandMode::Waiting);
+    EXPECT_EQ(GetSwitchFlag(kHandSwitch), 1);
+    EXPECT_EQ(GetRings(), 5);
+}
+
+TEST_F(JackorraHandTest, AMissAtFrameFortyThreeTakesTheHandBackAndTurnsItsSwitchOff) {
+    Task* hand = PlaceHand();
+    player_->work->position = {0.0f, 0.0f, 200.0f}; // nowhere near its palm
+    AddRings(20);
+    for (int pass = 0; pass < kHandWait; ++pass) Frame(hand);
+    ASSERT_EQ(hand->work->mode, RingHandMode::Waiting);
+    SetSwitchFlag(kHandSwitch, 1);
+    Frame(hand);
+    ASSERT_EQ(hand->work->mode, RingHandMode::Swinging);
+    int passes = 0;
+    while (hand->work->mode == RingHandMode::Swinging && passes < 400) {
+        Frame(hand);
+        ++passes;
+    }
+    EXPECT_EQ(hand->work->mode, RingHandMode::Retracting);
+    EXPECT_EQ(passes, static_cast<int>(std::ceil(kHandCatchUntil / kHandRate)));
+    EXPECT_EQ(GetSwitchFlag(kHandSwitch), 0);
+    EXPECT_FALSE(RingHandHolding(hand->work));
+    // It goes back from 43 at 0.3 a pass and waits again.
+    float last = RingHandFrame(hand->work);
+    while (hand->work->mode == RingHandMode::Retracting && passes < 800) {
+        Frame(hand);
+        ++passes;
+        if (hand->work->mode == RingHandMode::Retracting) {
+            ASSERT_NEAR(RingHandFrame(hand->work), std::max(last - kHandRate, 0.0f), 1e-3f);
+            last = RingHandFrame(hand->work);
+        }
+    }
+    EXPECT_EQ(hand->work->mode, RingHandMode::Waiting);
+    EXPECT_EQ(GetRings(), 20);
+}
+
+TEST_F(JackorraHandTest, HeldHisRingsBecomeGoldAndTheBarrierGoesTheFrameTheGoldReachesFourHundred) {
+    Task* board = CreateTask(kTaskWork, 3, CounterDisplayMain);
+    board->work->scale = {1.0f, 0.0f, 0.0f};
+    board->exec(board);
+    Task* hand = PlaceHand();
+    ASSERT_EQ(All(HandBarrierExec).size(), 1u);
+    player_->work->position = {0.0f, 0.0f, 0.0f}; // under its palm
+    AddRings(450);
+    for (int pass = 0; pass < kHandWait; ++pass) Frame(hand);
+    SetSwitchFlag(kHandSwitch, 1);
+    Frame(hand);
+    ASSERT_EQ(hand->work->mode, RingHandMode::Swinging);
+    int held = -1, barrierGone = -1, goldAt400 = -1, coins = 0;
+    for (int pass = 0; pass < 700 && hand->work->mode != RingHandMode::Waiting; ++pass) {
+        const int32_t before = GetJackorraGoldCount();
+        Frame(hand);
+        if (held < 0 && RingHandHolding(hand->work)) held = pass;
+        // Every ring taken from him is in the gold.
+        ASSERT_EQ(GetRings() + GetJackorraGoldCount(), 450) << pass;
+        ASSERT_GE(GetJackorraGoldCount(), before);
+        if (goldAt400 < 0 && GetJackorraGoldCount() >= kGoldToOpenWall) goldAt400 = pass;
+        if (barrierGone < 0 && All(HandBarrierExec).empty()) barrierGone = pass;
+        coins = std::max(coins, CountFlyingCoins());
+    }
+    ASSERT_GE(held, 0);
+    // Caught while the fingers close, within frames 30-43.
+    EXPECT_GE((held + 1) * kHandRate, kHandCatchFrom);
+    EXPECT_LT((held + 1) * kHandRate, kHandCatchUntil);
+    EXPECT_EQ(GetRings(), 0);
+    EXPECT_EQ(GetJackorraGoldCount(), 450);
+    EXPECT_GT(coins, 20); // a ring a pass and 20 at each turn of the shake
+    EXPECT_EQ(barrierGone, goldAt400);
+    EXPECT_FALSE(RingHandHolding(hand->work));
+    EXPECT_EQ(hand->work->mode, RingHandMode::Waiting);
+    EXPECT_EQ(CounterTarget(board->work), 450); // board 1 shows the gold
+}
+
+} // namespace
+
+#include "stages/jackorra/turning_decor.h"
+
+namespace {
+
+class JackorraTurningDecorTest : public JackorraCounterTest {};
+
+TEST_F(JackorraTurningDecorTest, APillarStartedAtMinusThreeShowsFrameThirteenAndItsTopShapesRideItsSway) {
+    Task* pillar = CreateTask(kTaskWork, 3, AnimatedPillarMain);
+    pillar->work->scale = {-3.0f, 0.0f, 0.0f};
+    pillar->exec(pillar);
+    ASSERT_EQ(pillar->exec, AnimatedPillarExec);
+    pillar->exec(pillar);
+    // Shown at 13, then 0.2 on.
+    EXPECT_NEAR(AnimatedPillarFrame(pillar->work), 13.2f, 1e-4f);
+    // Over a sway the upper shapes move and the lower ones stay.
+    const Vec3 low = pillar->work->collision->entries[0].centre;
+    float travel = 0.0f;
+    Vec3 high = pillar->work->collision->entries[1].centre;
+    for (int pass = 0; pass < 40; ++pass) {
+        pillar->exec(pillar);
+        const Vec3 now = pillar->work->collision->entries[1].centre;
+        travel += std::fabs(now.x - high.x);
+        high = now;
+        ASSERT_EQ(pillar->work->collision->entries[0].centre.x, low.x);
+        ASSERT_EQ(pillar->work->collision->entries[0].centre.y, low.y);
+        ASSERT_GE(AnimatedPillarFrame(pillar->work), 0.0f);
+        ASSERT_LT(AnimatedPillarFrame(pillar->work), 16.0f + kPillarStep);
+    }
+    EXPECT_GT(travel, 1.0f);
+}
+
+TEST_F(JackorraTurningDecorTest, ADecorationTurnsOneWayForAnOddDirectionTheOtherForAnEvenOneAndItsArmsGoRound) {
+    EXPECT_EQ(DecorTurn(1.0f, 2.0f, 10), 2000);
+    EXPECT_EQ(DecorTurn(2.0f, 2.0f, 10), static_cast<uint16_t>(-2000));
+    EXPECT_EQ(DecorTurn(3.0f, 0.0f, 10), 0);
+    Task* arms = CreateTask(kTaskWork, 3, TurningDecorMain<kArmsKind>);
+    arms->work->scale = {1.0f, 41.0f, 0.0f}; // 4100 a pass
+    arms->exec(arms);
+    for (int pass = 0; pass < 5; ++pass) arms->exec(arms);
+    const uint16_t turn = DecorTurnAngle(arms->work);
+    EXPECT_EQ(turn, 4100 * 4);
+    // Each arm's centre is its point turned about z by the turn, at its own distance.
+    for (int arm = 0; arm < 2; ++arm) {
+        const Vec3 c = arms->work->collision->entries[1 + arm].centre;
+        const Vec3 p = kArmPoints[arm];
+        EXPECT_NEAR(c.x, p.x * kvCos(turn) - p.y * kvSin(turn), 1e-3f);
+        EXPECT_NEAR(c.y, p.x * kvSin(turn) + p.y * kvCos(turn), 1e-3f);
+        EXPECT_EQ(c.z, p.z);
+        EXPECT_EQ(arms->work->collision->entries[1 + arm].rotation[2], turn);
+    }
+}
+
+} // namespace
+
+#include "stages/jackorra/light_signs.h"
+
+namespace {
+
+TEST_F(JackorraPotTest, TheLitSignsRunTheirLightsOnlyWhileAPotSendsAPlayerOff) {
+    Task* small = CreateTask(kTaskWork, 3, LightSignMain<0>);
+    small->work->position = {300.0f, 0.0f, 0.0f};
+    small->work->scale = {0.0f, 3.0f, 0.0f};
+    small->exec(small);
+    Task* wide = CreateTask(kTaskWork, 3, LightSignMain<1>);
+    wide->work->position = {-300.0f, 0.0f, 0.0f};
+    wide->work->scale = {0.0f, -5.0f, 0.0f};
+    wide->exec(wide);
+    Task* pot = PlacePot({0.0f, 0.0f, 0.0f}, 3.0f);
+    player_->work->position = {1.0f, 10.0f, 1.0f};
+    for (int pass = 0; pass < 2; ++pass) {
+        Frame(pot);
+        small->exec(small);
+        wide->exec(wide);
+        ASSERT_EQ(LightSignScroll(small->work), 0);
+        ASSERT_EQ(LightSignScroll(wide->work), 0);
+    }
+    Frame(pot);
+    ASSERT_EQ(IsTeleportPotActive(), 1);
+    for (int pass = 1; pass <= 60; ++pass) {
+        small->exec(small);
+        wide->exec(wide);
+        // Parameter 2 a pass, in 8 bits.
+        ASSERT_EQ(LightSignScroll(small->work), static_cast<int8_t>(3 * pass));
+        ASSERT_EQ(LightSignScroll(wide->work), static_cast<int8_t>(-5 * pass));
+        Frame(pot);
+    }
+    // The player gone, the moment no pot teleports the lights stand back.
+    player_->work->position = {0.0f, 10.0f, 200.0f};
+    Frame(pot);
+    Frame(pot);
+    ASSERT_EQ(IsTeleportPotActive(), 0);
+    small->exec(small);
+    wide->exec(wide);
+    EXPECT_EQ(LightSignScroll(small->work), 0);
+    EXPECT_EQ(LightSignScroll(wide->work), 0);
+}
+
+} // namespace
+
+#include "stages/jackorra/shutters.h"
+
+namespace {
+
+class JackorraShutterTest : public JackorraCounterTest {
+protected:
+    Task* PlaceShutter(Vec3 at, float group) {
+        Task* t = CreateTask(kTaskWork, 3, HallShutterMain<0>);
+        t->work->position = at;
+        t->work->scale = {0.0f, 0.0f, group};
+        t->exec(t);
+        return t;
+    }
+};
+
+TEST_F(JackorraShutterTest, GoneThroughItShutsWithItsGroupAfterElevenPassesBouncesAndOpensForAPlayerInFront) {
+    Task* door = PlaceShutter({0, 0, 0}, 1.0f);
+    Task* mate = PlaceShutter({200.0f, 0, 0}, 1.0f);
+    Task* other = PlaceShutter({-200.0f, 0, 0}, 2.0f);
+    const ShutterKind& k = JackorraShutters[0];
+    // In the passage before it, then through it.
+    player_->work->position = {0.0f, 0.0f, 10.0f};
+    door->exec(door);
+    player_->work->position = {0.0f, 0.0f, -10.0f};
+    for (int pass = 1; pass <= kShutterCloseAfter; ++pass) {
+        door->exec(door);
+        ASSERT_EQ(door->work->mode, ShutterMode::Open) << pass;
+    }
+    door->exec(door);
+    ASSERT_EQ(door->work->mode, ShutterMode::Closing);
+    EXPECT_EQ(mate->work->mode, ShutterMode::Closing);
+    EXPECT_EQ(other->work->mode, ShutterMode::Open);
+    // It falls from its open height and bounces back at 0.4 of its speed.
+    int bounces = 0;
+    for (int pass = 0; pass < 400 && door->work->mode == ShutterMode::Closing; ++pass) {
+        const float offset = ShutterOffset(door->work), speed = ShutterSpeed(door->work);
+        door->exec(door);
+        if (door->work->mode != ShutterMode::Closing) break;
+        const float fallen = (speed - kShutterFall) * kShutterDrag;
+        if (offset + speed < 0.0f) {
+            ++bounces;
+            EXPECT_EQ(ShutterOffset(door->work), 0.0f);
+            EXPECT_NEAR(ShutterSpeed(door->work), fallen * kShutterBounce, 1e-4f);
+        } else {
+            EXPECT_NEAR(ShutterSpeed(door->work), fallen, 1e-4f);
+        }
+    }
+    EXPECT_GE(bounces, 1);
+    ASSERT_EQ(door->work->mode, ShutterMode::Closed);
+    EXPECT_EQ(ShutterOffset(door->work), 0.0f);
+    EXPECT_EQ(door->work->collision->entries[0].centre.y, k.doorCentre.y);
+    // Back in front of it: it opens after more than two passes, a unit a pass.
+    player_->work->position = {0.0f, 0.0f, 10.0f};
+    for (int pass = 1; pass <= kShutterOpenAfter; ++pass) door->exec(door);
+    EXPECT_EQ(door->work->mode, ShutterMode::Closed);
+    door->exec(door);
+    ASSERT_EQ(door->work->mode, ShutterMode::Opening);
+    for (int pass = 0; pass < static_cast<int>(k.openHeight); ++pass) door->exec(door);
+    EXPECT_EQ(door->work->mode, ShutterMode::Open);
+    EXPECT_EQ(ShutterOffset(door->work), k.openHeight);
+}
+
+TEST_F(JackorraShutterTest, APlayerOnlyGoesThroughFromInFrontAndAHeldOpenShutterStaysOpen) {
+    const ShutterKind& k = JackorraShutters[0];
+    uint8_t mark = 0;
+    EXPECT_EQ(ShutterPassage(k, {0, 0, -10.0f}, mark), 0);  // behind, never in front
+    EXPECT_EQ(ShutterPassage(k, {0, 0, 10.0f}, mark), -1);  // in the passage
+    EXPECT_EQ(ShutterPassage(k, {0, 0, -10.0f}, mark), 1);  // through it
+    EXPECT_EQ(ShutterPassage(k, {0, 0, 60.0f}, mark), 0);   // deep in front: the mark goes
+    EXPECT_EQ(ShutterPassage(k, {0, 0, -10.0f}, mark), 0);
+    EXPECT_EQ(ShutterPassage(k, {k.doorHalf.x + 1.0f, 0, 10.0f}, mark), 0); // beside it
+    Task* held = CreateTask(kTaskWork, 3, HallShutterMain<1>);
+    held->work->scale = {1.0f, 0.0f, 0.0f};
+    held->exec(held);
+    player_->work->position = {0.0f, 0.0f, 10.0f};
+    held->exec(held);
+    player_->work->position = {0.0f, 0.0f, -10.0f};
+    for (int pass = 0; pass < 50; ++pass) held->exec(held);
+    EXPECT_EQ(held->work->mode, ShutterMode::Open);
+}
+
+} // namespace
+
+#include "stages/jackorra/gear.h"
+
+namespace {
+
+TEST_F(JackorraCounterTest, TheGearTurnsByItsBaseAndSpeedAndCarriesARiderRoundOnItAtEverySide) {
+    EXPECT_EQ(HallGearYaw(0, 1.0f, 0.0f, 10), 270);
+    EXPECT_EQ(HallGearYaw(100, 2.0f, 3.0f, 10), (100 - static_cast<int32_t>((27.0f + 2.707f * 3.0f) * 10)) & 0xFFFF);
+    const Vec3 sides[] = {{50, 0, 0}, {0, 0, 50}, {-50, 0, 0}, {0, 0, -50}};
+    for (const Vec3& side : sides) {
+        SCOPED_TRACE(side.x + side.z * 10);
+        Task* gear = CreateTask(kTaskWork | kTaskExtWork, 3, HallGearMain);
+        gear->work->position = {10.0f, 0.0f, 20.0f};
+        gear->work->rotation.y = 3000;
+        gear->work->scale = {1.0f, 40.0f, 0.0f}; // 135.28 a pass
+        gear->exec(gear);
+        for (int pass = 0; pass < 5; ++pass) gear->exec(gear);
+        const int32_t before = gear->work->rotation.y;
+        const Vec3 at{gear->work->position.x + side.x, 0.0f, gear->work->position.z + side.z};
+        player_->work->position = at;
+        // Where he stands on the gear, in its own frame.
+        const ObjectYaw was(before);
+        const float lx = side.x * was.XDirection().x + side.z * was.XDirection().z;
+        const float lz = side.x * was.ZDirection().x + side.z * was.ZDirection().z;
+        gear->exec(gear);
+        const int32_t after = gear->work->rotation.y;
+        EXPECT_EQ(after, HallGearYaw(3000, 1.0f, 40.0f, 5)); // its sixth turning pass
+        const ObjectYaw now(after);
+        const Vec3 want{gear->work->position.x + lx * now.XDirection().x + lz * now.ZDirection().x, 0.0f,
+                        gear->work->position.z + lx * now.XDirection().z + lz * now.ZDirection().z};
+        const PlayerCarryRecord& carry = gear->extWork->Carry(0);
+        EXPECT_NEAR(at.x + carry.displacement.x, want.x, 0.01f);
+        EXPECT_NEAR(at.z + carry.displacement.z, want.z, 0.01f);
+        DestroyTask(gear);
+    }
+}
+
+} // namespace
+
+#include "stages/jackorra/lid_arm.h"
+
+namespace {
+
+TEST_F(JackorraCounterTest, TheLidOpensWhileItsSwitchIsOnAndTheArmSwingsAfterTwoHundredAndFiftyPasses) {
+    Task* lid = CreateTask(kTaskWork, 3, HallLidMain);
+    lid->work->scale = {0.0f, 0.0f, 3.0f};
+    lid->exec(lid);
+    Task* never = CreateTask(kTaskWork, 3, HallLidMain);
+    never->exec(never);
+    for (int pass = 0; pass < 20; ++pass) lid->exec(lid);
+    EXPECT_EQ(lid->work->mode, LidMode::Shut);
+    SetSwitchFlag(3, 1);
+    lid->exec(lid);
+    never->exec(never);
+    ASSERT_EQ(lid->work->mode, LidMode::Opening);
+    EXPECT_EQ(never->work->mode, LidMode::Shut); // switch number 0 never opens
+    const Vec3 shut = lid->work->collision->entries[0].centre;
+    ClearSounds();
+    for (int pass = 0; pass < 30 && lid->work->mode == LidMode::Opening; ++pass) lid->exec(lid);
+    ASSERT_EQ(lid->work->mode, LidMode::Open);
+    EXPECT_TRUE(SoundPosted(kLidSound));
+    lid->exec(lid);
+    const Vec3 open = lid->work->collision->entries[0].centre;
+    EXPECT_GT(std::fabs(open.y - shut.y) + std::fabs(open.z - shut.z), 0.1f); // its shape rose with it
+    SetSwitchFlag(3, 0);
+    lid->exec(lid);
+    ASSERT_EQ(lid->work->mode, LidMode::Shutting);
+    for (int pass = 0; pass < 30 && lid->work->mode == LidMode::Shutting; ++pass) lid->exec(lid);
+    EXPECT_EQ(lid->work->mode, LidMode::Shut);
+
+    Task* arm = CreateTask(kTaskWork, 3, SwingArmMain);
+    arm->exec(arm);
+    int firstSwing = -1;
+    float most = 0.0f;
+    for (int pass = 1; pass <= 400; ++pass) {
+        arm->exec(arm);
+        if (firstSwing < 0 && SwingArmFrame(arm->work) > 0.0f) firstSwing = pass;
+        most = std::max(most, SwingArmFrame(arm->work));
+    }
+    EXPECT_EQ(firstSwing, kArmRest + 2); // once more than 250 passes have gone
+    EXPECT_LT(most, static_cast<float>(kArmFrames));
+    EXPECT_GT(most, static_cast<float>(kArmFrames) - 1.0f);
+}
+
+} // namespace

@@ -705,3 +705,49 @@ TEST_F(LumitrackRace, ADriverRoundACourseThroughItsZonesFinishesAfterThreeLaps) 
 }
 
 } // namespace
+
+#include "core/draw/stage_fog.h"
+#include "core/level_state.h"
+#include "core/settings.h"
+
+namespace {
+
+class LumitrackFog : public StageObjectTest {};
+
+TEST_F(LumitrackFog, EveryActAndClipLevelTakesItsRowAndTheFarPlaneFollowsTheClipLevel) {
+    const float far[3] = {-6000.0f, -1000.0f, -700.0f};
+    for (int act = 0; act < kCartRaceActs; ++act) {
+        for (int clip = 0; clip < 3; ++clip) {
+            SCOPED_TRACE(act * 10 + clip);
+            CurrentAct = static_cast<int16_t>(act);
+            Settings.clipLevel = clip;
+            SetCartRaceFog();
+            EXPECT_EQ(CurrentStageFog.nearZ, 175.0f);
+            EXPECT_EQ(CurrentStageFog.farZ, 12000.0f);
+            EXPECT_EQ(CurrentStageFog.color, 0xFF1F301Bu);
+            EXPECT_EQ(CurrentStageFog.mode, 1u);
+            EXPECT_EQ(FogEmulationRangeB[0], -1.0f);
+            EXPECT_EQ(FogEmulationRangeB[1], -15000.0f); // kept as it stands
+            EXPECT_EQ(FogEmulationRangeA[1], far[clip]);
+            EXPECT_EQ(StageColourScale[1], 1.0f);
+        }
+    }
+    Settings.clipLevel = 0;
+}
+
+TEST_F(LumitrackFog, NoSkyIsDrawnBeforeItsPackAndTheFogStaysAsSet) {
+    CurrentLevel = Level::Lumitrack;
+    CurrentAct = 5;
+    Settings.clipLevel = 2;
+    Task* bg = CreateTask(kTaskWork, 1, CreateCartRaceBgTask);
+    bg->exec(bg); // its set-up sets the fog
+    EXPECT_EQ(FogEmulationRangeA[1], -700.0f);
+    RecordedView view;
+    CartRaceSkyDisplay(bg);
+    EXPECT_EQ(view.Draws(), 0);
+    EXPECT_EQ(CurrentStageFog.farZ, 12000.0f);
+    EXPECT_EQ(FogEmulationRangeA[1], -700.0f);
+    Settings.clipLevel = 0;
+}
+
+} // namespace

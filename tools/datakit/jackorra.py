@@ -21,6 +21,8 @@ the same way from its start; the first table rings on the ball's way toward its 
 the second table's roll passes ten heaps of ten rings, so a ball that drains
 three times leaves with 100 or more.
 """
+import struct
+
 import game_tables
 import gamefiles
 import object_lists
@@ -269,8 +271,126 @@ def neon_fan_and_keeper_records():
             record("O TIKEIANIM", ahead(10.0))]
 
 
+# Past the gem, off the way: a teleport pot to each table (trigger radius
+# 10 + parameter 2).
+POTS = ((3, beside(620.0, 90.0)), (4, beside(620.0, -90.0)))
+POT_REACH = 6.0
+
+
+def pot_records():
+    return [record("O TELEPOT", point, parameters=(float(act), POT_REACH, 0.0)) for act, point in POTS]
+
+
+# Number boards 1 and 2 (showing the gold) on both sides of the way, and
+# board 0 (rolling a random number whenever hit) near the first.
+COUNTERS = ((1, beside(220.0, 150.0)), (2, beside(420.0, -150.0)), (0, beside(300.0, 150.0)))
+
+
+def counter_records():
+    out = [record("O HYOUJIKI", point, parameters=(float(n), 0.0, 0.0)) for n, point in COUNTERS]
+    # A spinning coin, twice its width, standing 15 up beside the way.
+    x, y, z = beside(180.0, 60.0)
+    return out + [record("O KINKA", (x, y + 15.0, z), parameters=(1.0, 0.0, 0.0))]
+
+
+# The three automatic doors standing open-sided beside the way, near enough
+# that the entrance door and the staff door open as the player runs past,
+# the wide door farther out.
+DOORS = (("O TSDOOR", beside(110.0, -42.0)), ("O SRDOOR", beside(175.0, 40.0)), ("O KKDOOR", beside(330.0, -75.0)))
+
+
+def door_records():
+    return [record(name, point) for name, point in DOORS]
+
+
+# The signboards along the far side of the way: the slot sign turning its
+# top a degree a pass and its middle two the other way, the card sign's top
+# three, the lit board running its animation at half a frame a pass; their
+# pictures step every 4, 2 or 1 passes.
+BOARDS = (("O SLOTKAN", 195.0, (1.0, -2.0, 2.0)), ("O CARDKAN", 305.0, (3.0, 0.0, 0.0)),
+          ("O M1FNEO", 385.0, (0.0, 0.0, -1.0)), ("O KBS", 425.0, (0.0, 0.0, 2.0)),
+          ("O KBC", 540.0, (0.0, -0.5, 0.0)))
+BOARD_SIDE = -95.0
+
+
+def board_records():
+    return [record(name, beside(d, BOARD_SIDE), parameters=p) for name, d, p in BOARDS]
+
+
+# The lion lies well off the way, facing away from it, near enough that a
+# runner on the way sets it slamming and far enough that no slam throws him.
+LION_AWAY = 0x6000
+
+
+def lion_records():
+    return [record("O LION", beside(300.0, 250.0), rotation=(0, LION_AWAY, 0))]
+
+
+# On the way back from the tables to the second gem: switch 1, then the
+# ring hand turned to face along the way, its barrier across the way past
+# it until the gold reaches 400.
+HAND_SWITCH_X, HAND_X, HAND_FACING_ON = 520, 560, 0x4000
+
+
+def hand_records():
+    return [record("O SWITCH", along_x(0, TABLE_ROAD, HAND_SWITCH_X), parameters=(0.0, 1.0, 0.0)),
+            record("O HAND", along_x(0, TABLE_ROAD, HAND_X), rotation=(0, HAND_FACING_ON, 0)),
+            # One more beside the first way, facing away from it, its
+            # barrier off the way: no switch starts it.
+            record("O HAND", beside(520.0, 200.0), rotation=(0, LION_AWAY, 0))]
+
+
+# The moving pillar and the turning wheels, well out on the far side of
+# the way: the pillar from frame 5, the wheels 40 up, turning at speeds 1 to
+# 6, odd and even directions alike.
+TURNERS = ("O KAZB", "O KAZC", "O KAZD", "O KAZE", "O KAZF", "O KAZG")
+TURNER_SIDE = -185.0
+
+
+def turner_records():
+    out = [record("O KAZA", beside(140.0, TURNER_SIDE), parameters=(5.0, 0.0, 0.0))]
+    for k, name in enumerate(TURNERS):
+        x, y, z = beside(280.0 + 55.0 * k, TURNER_SIDE)
+        out.append(record(name, (x, y + 40.0, z), parameters=(float(k), float(k + 1), 0.0)))
+    return out
+
+
+# The two lit signs, near either end of the way: their pictures step every
+# 4 passes, their lights run by 3 and -5 a pass while a pot teleports.
+def light_sign_records():
+    return [record("O TENSS", beside(100.0, -170.0), parameters=(0.0, 3.0, 2.0)),
+            record("O TENSC", beside(560.0, 150.0), parameters=(0.0, -5.0, 2.0))]
+
+
+# A shutter of each kind standing open beside the way, the same group.
+def shutter_records():
+    return [record("O SHAT1", beside(150.0, -60.0), parameters=(0.0, 0.0, 1.0)),
+            record("O SHAT2", beside(640.0, 40.0), parameters=(0.0, 0.0, 1.0))]
+
+
+# The gear, its top a little above the floor near the first entry, off the
+# way, turning (27 + 2.707 x 4) a pass.
+def gear_records():
+    x, y, z = beside(40.0, -120.0)
+    return [record("O HAGURUMA", (x, y + 4.0, z), parameters=(1.0, 4.0, 0.0))]
+
+
+# Past the gem: the lid over the way with switch 2 before it, and the arm
+# beside them.
+LID_SWITCH = 2.0
+
+
+def lid_and_arm_records():
+    return [record("O SWITCH", ahead(600.0), parameters=(0.0, LID_SWITCH, 0.0)),
+            record("O MANF", ahead(630.0), parameters=(0.0, 0.0, LID_SWITCH)),
+            record("O SARM", beside(650.0, -60.0))]
+
+
 def act0_records():
     out = rings_at([ahead(d) for d in range(100, 500, 60)]) + decoration_records() + machine_records()
+    out += pot_records() + counter_records() + door_records() + board_records()
+    out += lion_records() + hand_records() + turner_records()
+    out += light_sign_records() + shutter_records() + gear_records() + lid_and_arm_records()
     out += guide_and_lamp_records() + runner_and_mud_records() + swarm_records() + statue_records()
     out += neon_fan_and_keeper_records()
     # The gold pile and the wall beside the way: the wall stands (no gold is
@@ -476,7 +596,28 @@ def packs():
     return [p for p in out if not in_kit(p[0])]
 
 
+# A save that resumes Zibex's story at its third scene's fourth step, in
+# Vellgrove act 1 at its entrance 0 before the hall's door, with the flags
+# of his walk through the city.
+SAVE_FOLDER = "SAVEDATA-jackorra"
+SAVE_SCENE, SAVE_STEP, SAVE_ACT, SAVE_ENTRANCE = 3, 4, 1, 0
+
+
+def save_record():
+    import fields_vellgrove as city
+    r = bytearray(gamefiles.save_record())
+    struct.pack_into("<bBhhHHH", r, city.STORY_STATES + city.STORY_STATE_SIZE * city.ZIBEX, 0, 0, SAVE_STEP,
+                     SAVE_SCENE, SAVE_ENTRANCE, city.VELLGROVE << 8 | SAVE_ACT, 0xFFFF)
+    for flag in city.WALK_FLAGS:
+        r[city.EVENT_FLAGS + flag // 8] |= 1 << (flag % 8)
+    r[0:4] = struct.pack("<I", gamefiles.crc16_x25(r[4:]))
+    return bytes(r)
+
+
 def write(system):
+    saves = system.resolve().parent / SAVE_FOLDER
+    saves.mkdir(parents=True, exist_ok=True)
+    (saves / gamefiles.SAVE_NAME).write_bytes(save_record())
     index = INDEX_BASE
     for name, count, labelled in packs():
         path = system / textures.pack_file_name(name)
@@ -505,6 +646,9 @@ def check(system, problems):
             problems.append("%s: missing" % name)
     if not (system / (BALLS_TEXTURE + ".pvr")).exists():
         problems.append("%s.pvr: missing" % BALLS_TEXTURE)
+    save = system.resolve().parent / SAVE_FOLDER / gamefiles.SAVE_NAME
+    if not save.is_file() or save.read_bytes() != save_record():
+        problems.append("%s: missing or not Zibex at scene 3, step 4 in Vellgrove act 1" % save)
     for stem in SET_FILES:
         for prefix in ("set", "cam"):
             if not (system / ("%s%sZ.bin" % (prefix, stem))).exists():
