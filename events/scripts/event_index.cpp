@@ -85,7 +85,7 @@ constexpr EventIndexRow kRows[] = {
     Zibex(0x028, EventStart::StoryStep, Level::Orlumbra, 0, 0, {-1, -1, -1}, {49, 69, 70}, 0, {92, -1}, {{604, 608}}, EventPlacing::PositionAndFacing, kDemo),
     Zibex(0x029, EventStart::StoryStep, Level::SkarnholdOut, 0, 1, {-1, -1, -1}, {85, -1, -1}, 2, {78, -1}, {{609, 615}}, EventPlacing::PositionAndFacing),
     Zibex(0x02A, EventStart::StoryStep, Level::VellgroveFirst, 1, 1, {-1, -1, -1}, {-1, -1, -1}, 0, {-1, -1}, {{467, 471}}, EventPlacing::PositionAndFacing),
-    Zibex(0x02B, EventStart::StageStart, Level::Murko0, 0, 27, {-1, -1, -1}, {73, -1, -1}, 0, {37, -1}, {{404, 410}}, EventPlacing::PositionAndFacing),
+    Zibex(0x02B, EventStart::StageStart, Level::Murko0, 0, 27, {-1, -1, -1}, {73, -1, -1}, 0, {37, -1}, {{404, 410}}, EventPlacing::PositionAndFacing, kControlOff),
     Zibex(0x180, EventStart::StageStart, Level::Cindrel, 0, 0, {-1, -1, -1}, {78, -1, -1}, 4, {-1, -1}, {}, EventPlacing::PositionAndFacing),
     Torvy(0x030, EventStart::StoryStep, Level::VellgroveFirst, 3, 4, {-1, -1, -1}, {74, -1, -1}, 5, {25, -1}, {{616, 624}}, EventPlacing::None),
     Torvy(0x031, EventStart::LevelExit, Level::Tidemarl, 1, 3, {-1, -1, -1}, {-1, -1, -1}, 0, {29, 94}, {}, EventPlacing::None),
