@@ -48,6 +48,7 @@
 #include "events/scripts/zibex/ev0015.h"
 #include "events/scripts/zibex/ev0016.h"
 #include "events/scripts/zibex/ev0028.h"
+#include "events/scripts/zibex/ev0029.h"
 #include "events/scripts/zibex/ev002A.h"
 #include "events/scripts/zibex/ev002B.h"
 
@@ -83,6 +84,7 @@ constexpr EventTableRow kZibexStoryEvents[] = {
     {EventId::RynIsCarriedOff, &Ev0015Header},
     {EventId::RynIsLiftedToSkarnhold, &Ev0016Header},
     {EventId::BrakklodBlocksTheWay, &Ev0028Header},
+    {EventId::PlaneLandsOnSkarnhold, &Ev0029Header},
     {EventId::TorvyAndZibexTakeStock, &Ev002AHeader},
 };
 
@@ -196,6 +198,7 @@ void RegisterSceneModuleBinding() {
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0015>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0016>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0028>);
+    RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0029>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv002A>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv002B>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0030>);

@@ -21,6 +21,7 @@ SCENES = {
     0x014: [60, 200, 330],  # Zibex has lost Ryn: alone on the street, looking about, calling for her
     0x015: [60, 250, 450],  # Ryn is carried off: Zibex calling, looking up, the robot across the sky
     0x016: [100, 700, 1150],  # Ryn is lifted away: the robot with her by the ledge, the fortress, the beam lifting it
+    0x029: [50, 250, 450],  # the plane lands on Skarnhold: behind the changed plane, on its way down, over the deck
     0x02A: [40, 200, 330],  # Torvy and Zibex take stock: out of the white, face to face, Torvy urging him on  # Graxol's beam on the square: the heroes and the pod, the white gem, the beam over it
     # The police round the water creature, from the level's start: the perch
     # over the officers' ring, the volley's flashes, the bullets at the boss's
