@@ -73,7 +73,7 @@ constexpr EventIndexRow kRows[] = {
     Zibex(0x017, EventStart::LevelExit, Level::Cindrel, 1, 2, {-1, -1, -1}, {78, -1, -1}, 4, {93, -1}, {{525, 528}}, EventPlacing::Position),
     Zibex(0x01A, EventStart::StoryStep, Level::SkarnholdOut, 2, 6, {43, 44, 144}, {80, -1, -1}, 5, {31, -1}, {{536, 547}}, EventPlacing::PositionAndFacing),
     Zibex(0x01B, EventStart::StoryStep, Level::SkarnholdOut, -1, 0, {-1, -1, -1}, {81, -1, -1}, 0, {94, -1}, {{548, 558}}, EventPlacing::PositionAndFacing, kDemo),
-    Zibex(0x01C, EventStart::StageStart, Level::Murko6, 0, 1, {-1, -1, -1}, {-1, -1, -1}, 0, {37, -1}, {{561, 576}}, EventPlacing::None),
+    Zibex(0x01C, EventStart::StageStart, Level::Murko6, 0, 1, {-1, -1, -1}, {-1, -1, -1}, 0, {37, -1}, {{561, 576}}, EventPlacing::PositionAndFacing, kControlOff),
     Zibex(0x01D, EventStart::StoryStep, Level::SkarnholdOut, -1, 2, {-1, -1, -1}, {77, -1, -1}, 0, {31, -1}, {{577, 581}}, EventPlacing::PositionAndFacing),
     Zibex(0x01E, EventStart::StoryStep, Level::Orlumbra, 2, 1, {156, -1, -1}, {82, -1, -1}, 5, {95, -1}, {{582, 586}}, EventPlacing::PositionAndFacing),
     Zibex(0x020, EventStart::LevelExit, Level::Vinecrypt, 2, 1, {-1, -1, -1}, {97, -1, -1}, 2, {40, -1}, {{587, 588}}, EventPlacing::None),

@@ -47,6 +47,7 @@
 #include "events/scripts/zibex/ev0014.h"
 #include "events/scripts/zibex/ev0015.h"
 #include "events/scripts/zibex/ev0016.h"
+#include "events/scripts/zibex/ev001C.h"
 #include "events/scripts/zibex/ev0028.h"
 #include "events/scripts/zibex/ev0029.h"
 #include "events/scripts/zibex/ev002A.h"
@@ -83,6 +84,7 @@ constexpr EventTableRow kZibexStoryEvents[] = {
     {EventId::ZibexHasLostRyn, &Ev0014Header},
     {EventId::RynIsCarriedOff, &Ev0015Header},
     {EventId::RynIsLiftedToSkarnhold, &Ev0016Header},
+    {EventId::ZibexBeforeMurko6, &Ev001CHeader},
     {EventId::BrakklodBlocksTheWay, &Ev0028Header},
     {EventId::PlaneLandsOnSkarnhold, &Ev0029Header},
     {EventId::TorvyAndZibexTakeStock, &Ev002AHeader},
@@ -197,6 +199,7 @@ void RegisterSceneModuleBinding() {
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0013>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0015>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0016>);
+    RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv001C>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0028>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0029>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv002A>);

@@ -767,7 +767,12 @@ FIELD_POINTS = {
            # act 3's square, where Brakklod arrives after the gem breaks
            (63.29, 0.05, 1495.52),
            # act 1's street where Zibex looks about for Ryn and is left
-           (-428.4, -2.5, 1052.8), (-428.4, -2.5, 1132.8), (-428.4, -2.5, 1212.8)] + [
+           (-428.4, -2.5, 1052.8), (-428.4, -2.5, 1132.8), (-428.4, -2.5, 1212.8),
+           # act 3's square before the park, from where the robot comes up
+           # the street to the gate Ryn runs through
+           (350.0, 0.0, 1470.0), (350.0, 0.0, 1570.0), (350.0, 0.0, 1670.0), (450.0, 0.0, 1570.0),
+           # and the park's ground beyond the gate Zibex runs in over
+           (450.0, 0.0, 1690.0), (550.0, 0.0, 1690.0), (650.0, 0.0, 1690.0), (750.0, 0.0, 1690.0)] + [
         # the street Gub walks calling for his frog, whichever way his
         # steps take him
         (72.0 + 100.0 * i, 0.0, 1460.0 + 100.0 * j) for i in (-1, 0, 1) for j in (-1, 0, 1)],
