@@ -84,7 +84,6 @@ constexpr EventTableRow kZibexStoryEvents[] = {
     {EventId::ZibexHasLostRyn, &Ev0014Header},
     {EventId::RynIsCarriedOff, &Ev0015Header},
     {EventId::RynIsLiftedToSkarnhold, &Ev0016Header},
-    {EventId::ZibexBeforeMurko6, &Ev001CHeader},
     {EventId::BrakklodBlocksTheWay, &Ev0028Header},
     {EventId::PlaneLandsOnSkarnhold, &Ev0029Header},
     {EventId::TorvyAndZibexTakeStock, &Ev002AHeader},
@@ -166,14 +165,17 @@ void FillEventTable() {
 }
 
 // The scene modules written whose story rows still play a stand-in (or,
-// for the police round the water creature, nothing) until the story's
-// recorded walk from where the module leaves the player is laid; the scene
-// harness plays them here. A module the story plays is its story row.
+// for the police round the water creature and the meeting with Gub before
+// the sixth water fight, nothing: the fights' recorded runs start as the
+// level fades in) until the story's recorded walk from where the module
+// leaves the player is laid; the scene harness plays them here. A module
+// the story plays is its story row.
 constexpr EventTableRow kSceneModules[] = {
     {EventId::ZibexOpening, &Ev0001Header},
     {EventId::GraxolAfterFirstMurkoFight, &Ev0002Header},
     {EventId::TorvysPlaneOverTheBeach, &Ev0003Header},
     {EventId::ZibexAndTorvyAfterTidemarl, &Ev0006Header},
+    {EventId::ZibexBeforeMurko6, &Ev001CHeader},
     {EventId::PoliceSurroundTheCreature, &Ev002BHeader},
 };
 
