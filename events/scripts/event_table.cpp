@@ -47,6 +47,7 @@
 #include "events/scripts/zibex/ev0014.h"
 #include "events/scripts/zibex/ev0015.h"
 #include "events/scripts/zibex/ev0016.h"
+#include "events/scripts/zibex/ev0017.h"
 #include "events/scripts/zibex/ev001C.h"
 #include "events/scripts/zibex/ev0028.h"
 #include "events/scripts/zibex/ev0029.h"
@@ -167,7 +168,8 @@ void FillEventTable() {
 // The scene modules written whose story rows still play a stand-in (or,
 // for the police round the water creature and the meeting with Gub before
 // the sixth water fight, nothing: the fights' recorded runs start as the
-// level fades in) until the story's recorded walk from where the module
+// level fades in; for Zibex boarding the plane at Cindrel, nothing: the
+// act's recorded run ends at its clear) until the story's recorded walk from where the module
 // leaves the player is laid; the scene harness plays them here. A module
 // the story plays is its story row.
 constexpr EventTableRow kSceneModules[] = {
@@ -175,6 +177,7 @@ constexpr EventTableRow kSceneModules[] = {
     {EventId::GraxolAfterFirstMurkoFight, &Ev0002Header},
     {EventId::TorvysPlaneOverTheBeach, &Ev0003Header},
     {EventId::ZibexAndTorvyAfterTidemarl, &Ev0006Header},
+    {EventId::ZibexBoardsTheVortalk, &Ev0017Header},
     {EventId::ZibexBeforeMurko6, &Ev001CHeader},
     {EventId::PoliceSurroundTheCreature, &Ev002BHeader},
 };
@@ -201,6 +204,7 @@ void RegisterSceneModuleBinding() {
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0013>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0015>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0016>);
+    RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0017>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv001C>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0028>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0029>);

@@ -297,6 +297,8 @@ EVENT_ACTOR_PACKS = {
     # Torvy's aircraft with Zibex riding on it, and changed, landing on
     # Skarnhold
     "EV_VT1_WITH_ZIBEX": TEXTURES_PER_PACK, "EV_VT2CHANGE_WITH_ZIBEX": TEXTURES_PER_PACK,
+    # the plane with Torvy at the stick and Zibex riding behind him
+    "EV_VT2BEFORE_WITH_ZIBEX": TEXTURES_PER_PACK,
 }
 
 # The scenes' effect and prop packs, each picture numbered so that a list read

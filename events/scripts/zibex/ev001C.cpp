@@ -17,6 +17,7 @@
 #include "events/objects/actors/shape_frog.h"
 #include "events/scripts/gub/gub_scene_kit.h"
 #include "events/scripts/torvy/torvy_scene_kit.h"
+#include "events/scripts/zibex/zibex_scene_kit.h"
 #include "platform/kv/texture_manager.h"
 #include "platform/sound/music.h"
 
@@ -69,13 +70,11 @@ constexpr int32_t kWide = 12743, kNear = 10012;
 
 TexPackTableEntry Packs[4];
 
-Task* Zibex() { return EV_GetPlayer(0); }
+Task* Zibex() { return ZibexInScene(); }
 Task* Gub() { return EV_GetPlayer(kEv001CGubSlot); }
 Task* Frog() { return Ev001C.frog; }
-TexList* ZibexList() { return CharacterMainTable[Character::Zibex].texlist; }
-void Zib(int32_t record, float speed, uint8_t mode, uint8_t blend) {
-    EV_QueueAction(Zibex(), ZibexEvMotion(record), ZibexList(), speed, mode, blend);
-}
+TexList* ZibexList() { return ZibexSceneTexlist(); }
+constexpr auto Zib = ZibexPlaysRecord;
 void Gubs(int32_t record, float speed, uint8_t mode, uint8_t blend) {
     EV_QueueAction(Gub(), GubEvMotion(record), GubTexlist(), speed, mode, blend);
 }
