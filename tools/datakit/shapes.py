@@ -766,8 +766,9 @@ FIELD_POINTS = {
            (384.7, 5.0, 412.0), (130.0, 0.0, 540.0),
            # act 3's square, where Brakklod arrives after the gem breaks
            (63.29, 0.05, 1495.52),
-           # act 1's street where Zibex looks about for Ryn and is left
-           (-428.4, -2.5, 1052.8), (-428.4, -2.5, 1132.8), (-428.4, -2.5, 1212.8),
+           # act 1's street where Zibex looks about for Ryn and is left (one
+           # pad: more along the street turn act 4's start camera down)
+           (-428.4, -2.5, 1052.8),
            # act 3's square before the park, from where the robot comes up
            # the street to the gate Ryn runs through
            (350.0, 0.0, 1470.0), (350.0, 0.0, 1570.0), (350.0, 0.0, 1670.0), (450.0, 0.0, 1570.0),
