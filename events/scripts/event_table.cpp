@@ -51,7 +51,10 @@
 #include "events/scripts/zibex/ev0014.h"
 #include "events/scripts/zibex/ev0015.h"
 #include "events/scripts/zibex/ev0016.h"
+#include "events/scripts/zibex/ev0017.h"
+#include "events/scripts/zibex/ev001C.h"
 #include "events/scripts/zibex/ev0028.h"
+#include "events/scripts/zibex/ev0029.h"
 #include "events/scripts/zibex/ev002A.h"
 #include "events/scripts/zibex/ev002B.h"
 
@@ -87,6 +90,7 @@ constexpr EventTableRow kZibexStoryEvents[] = {
     {EventId::RynIsCarriedOff, &Ev0015Header},
     {EventId::RynIsLiftedToSkarnhold, &Ev0016Header},
     {EventId::BrakklodBlocksTheWay, &Ev0028Header},
+    {EventId::PlaneLandsOnSkarnhold, &Ev0029Header},
     {EventId::TorvyAndZibexTakeStock, &Ev002AHeader},
 };
 
@@ -170,14 +174,19 @@ void FillEventTable() {
 }
 
 // The scene modules written whose story rows still play a stand-in (or,
-// for the police round the water creature, nothing) until the story's
-// recorded walk from where the module leaves the player is laid; the scene
-// harness plays them here. A module the story plays is its story row.
+// for the police round the water creature and the meeting with Gub before
+// the sixth water fight, nothing: the fights' recorded runs start as the
+// level fades in; for Zibex boarding the plane at Cindrel, nothing: the
+// act's recorded run ends at its clear) until the story's recorded walk from where the module
+// leaves the player is laid; the scene harness plays them here. A module
+// the story plays is its story row.
 constexpr EventTableRow kSceneModules[] = {
     {EventId::ZibexOpening, &Ev0001Header},
     {EventId::GraxolAfterFirstMurkoFight, &Ev0002Header},
     {EventId::TorvysPlaneOverTheBeach, &Ev0003Header},
     {EventId::ZibexAndTorvyAfterTidemarl, &Ev0006Header},
+    {EventId::ZibexBoardsTheVortalk, &Ev0017Header},
+    {EventId::ZibexBeforeMurko6, &Ev001CHeader},
     {EventId::PoliceSurroundTheCreature, &Ev002BHeader},
     // Graxol calling up the water creature before Brakklod's second fight
     // with it: the fight's recorded answers are found without it.
@@ -206,7 +215,10 @@ void RegisterSceneModuleBinding() {
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0013>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0015>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0016>);
+    RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0017>);
+    RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv001C>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0028>);
+    RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0029>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv002A>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv002B>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0030>);

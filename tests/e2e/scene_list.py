@@ -13,13 +13,22 @@ SCENES = {
     # counts as left only sprites of kinds the field had none of at its start.
     0x008: [300, 1400, 2600],
     0x009: [150, 450, 800],
+    0x00C: [200, 450, 1300],  # the villain flies off: Brakklod and the pod, the fortress over it, Torvy and Zibex
+    0x00D: [150, 1000, 1900],  # Torvy's aircraft: Torvy by Zibex, the aircraft bare, then ridden down the runway
     0x011: [150, 500, 900],  # Zibex falls into Vellgrove: the fall, beside the townsperson, running off
     0x012: [120, 400, 700],  # Ryn catches up: running up with the bird, face to face, the bird on her hand
     0x028: [130, 330, 700],  # Brakklod blocks the way: the walk up, the blow, his demand
+    0x013: [150, 800, 1700],  # Ryn heads for the park: the pair on the square, the robot, the gate open
+    0x014: [60, 200, 330],  # Zibex has lost Ryn: alone on the street, looking about, calling for her
+    0x015: [60, 250, 450],  # Ryn is carried off: Zibex calling, looking up, the robot across the sky
+    0x016: [100, 700, 1150],  # Ryn is lifted away: the robot with her by the ledge, the fortress, the beam lifting it
+    0x01C: [100, 700, 1300],  # before the sixth water fight: Zibex and Gub, the frog held high, Graxol's pod
+    0x029: [50, 250, 450],  # the plane lands on Skarnhold: behind the changed plane, on its way down, over the deck
     0x02A: [40, 200, 330],  # Torvy and Zibex take stock: out of the white, face to face, Torvy urging him on  # Graxol's beam on the square: the heroes and the pod, the white gem, the beam over it
-    # The police round the water creature: the perch over the officers' ring,
-    # the volley's flashes, the bullets at the boss's feet, Zibex on his ledge.
-    0x02B: [260, 710, 815, 1130],
+    # The police round the water creature, from the level's start: the perch
+    # over the officers' ring, the volley's flashes, the bullets at the boss's
+    # feet, Zibex on his ledge.
+    0x02B: [260, 710, 960, 1130],
     0x030: [300, 700, 1000],  # Torvy's plane comes down: in the clouds, shaking in puffs, down over the city
     0x031: [100, 250, 420],  # Zibex finds Torvy on the beach: the puffs over him, Zibex beside him, from afar
     0x032: [150, 700, 1000],  # Torvy and Zibex in Vellgrove: coming up, the gem shown, Torvy walking off
@@ -54,7 +63,7 @@ SCENES = {
 # put him, and the story step after it changes the level. The light after
 # Jackorra is the stage's exit scene: the level change goes on after it. Their played and
 # skipped runs must still leave every other part of the state alike.
-PLAYER_LEFT_WHERE_IT_ENDS = {0x001, 0x002, 0x009, 0x033, 0x060, 0x083, 0x0D0, 0x0DA, 0x0DC, 0x0E0, 0x0E2}
+PLAYER_LEFT_WHERE_IT_ENDS = {0x001, 0x002, 0x009, 0x00D, 0x013, 0x033, 0x060, 0x083, 0x0D0, 0x0DA, 0x0DC, 0x0E0, 0x0E2}
 
 # What a scene makes that never draws, by design: 0x007's look target, an
 # actor the heads and the camera follow.
@@ -62,7 +71,7 @@ UNDRAWN = {0x007: {"actor1"}, 0x033: {"actor1"}}
 
 # Frames the played run allows after the stage select for a scene longer
 # than the harness's default.
-SETTLE = {0x008: 3200, 0x02B: 2600, 0x033: 2600, 0x061: 4000, 0x062: 4000, 0x080: 3600, 0x0D0: 3600, 0x0DC: 2800, 0x0E2: 3000}
+SETTLE = {0x008: 3200, 0x00D: 2600, 0x013: 2400, 0x02B: 2600, 0x033: 2600, 0x061: 4000, 0x062: 4000, 0x080: 3600, 0x0D0: 3600, 0x0DC: 2800, 0x0E2: 3000}
 
 # Frames before the end the late skip is pressed, for a scene whose last 30
 # frames are its window's fade and close (which read no button): 0x0D1 fades

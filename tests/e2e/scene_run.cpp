@@ -3,7 +3,7 @@
 // ZX_INPUT's script); this program looks in on each frame's input poll.
 // Once the player has stood for a while at the place the scene's row names,
 // it starts the scene the way the row's starter does: a story step's
-// StartStoryEvent, the stage-start search, a level change of kind 1 as a
+// StartStoryEvent, the stage-start search (as the level fades in), a level change of kind 1 as a
 // goal asks for one (the level-exit table then plays it; an act the
 // character only passes through asks for it itself as it starts), or a level task's
 // direct start (a story step that fades to black first has its fade counted
@@ -172,6 +172,22 @@ private:
         return true;
     }
 
+    // A stage's opening scene plays as the level fades in, before the
+    // level's own tasks have run a pass (a boss's opening waits for it).
+    // The run keeps it unseen and its module in place until the level's
+    // start plays it; true once it has.
+    bool StageSceneStartedByTheLevel(int32_t n, const EventHeader* module) {
+        if (!EV_IsThreadActive()) {
+            EventSeenFlags[n] = 0;
+            if (module != nullptr) EventTable[n] = module;
+            return false;
+        }
+        if (!AtThePlace()) return false;
+        started_ = true;
+        Starting(n);
+        return true;
+    }
+
     // A story step that fades to black first leaves its scene to the story's
     // frame, which counts the fade down in story mode only; a field the
     // stage select started counts it down here, the same passes.
@@ -220,6 +236,7 @@ private:
         const EventHeader* module = SceneModuleHeader(row_.event);
         if (module != nullptr && row_.start != EventStart::StageStart) EventTable[n] = module;
         if (row_.start == EventStart::LevelExit && ExitSceneStartedByTheAct(n)) return;
+        if (row_.start == EventStart::StageStart && StageSceneStartedByTheLevel(n, module)) return;
         if (!AtThePlace() || IsEventRunning() || ++placePolls_ < kSettlePolls) return;
         started_ = true;
         Starting(n);

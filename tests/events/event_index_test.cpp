@@ -161,8 +161,13 @@ TEST(EventIndex, CleanUpsThatPlaceThePlayerAndLeaveControl) {
     };
     const Case cases[] = {
         // With the fly-over above Cindrel, which leaves him on the slope, and
-        // Ryn catching up, which leaves him where its play ends.
-        {EventStory::Zibex, 24, {EventId::ZibexAndTorvyTakeToTheSky}},
+        // Ryn catching up, which leaves him where its play ends, and the
+        // meeting with Gub before the sixth water fight, which puts him back
+        // on his spot as the fight goes on. The police round the water
+        // creature and that meeting hand the controls to the fight's
+        // opening; the flight among the clouds to the story's end.
+        {EventStory::Zibex, 25,
+         {EventId::PoliceSurroundTheCreature, EventId::ZibexBeforeMurko6, EventId::ZibexAndTorvyTakeToTheSky}},
         // 0x032, 0x034, 0x038, 0x03A, 0x040, 0x042, 0x046, 0x048 (no facing),
         // 0x04B, 0x04C, 0x052 (no facing), 0x054, 0x056 and 0x058; the
         // flight among the clouds ends his story with the controls off.

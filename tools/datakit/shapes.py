@@ -765,7 +765,15 @@ FIELD_POINTS = {
            # street's far end it strides down to
            (384.7, 5.0, 412.0), (130.0, 0.0, 540.0),
            # act 3's square, where Brakklod arrives after the gem breaks
-           (63.29, 0.05, 1495.52)] + [
+           (63.29, 0.05, 1495.52),
+           # act 1's street where Zibex looks about for Ryn and is left (one
+           # pad: more along the street turn act 4's start camera down)
+           (-428.4, -2.5, 1052.8),
+           # act 3's square before the park, from where the robot comes up
+           # the street to the gate Ryn runs through
+           (350.0, 0.0, 1470.0), (350.0, 0.0, 1570.0), (350.0, 0.0, 1670.0), (450.0, 0.0, 1570.0),
+           # and the park's ground beyond the gate Zibex runs in over
+           (450.0, 0.0, 1690.0), (550.0, 0.0, 1690.0), (650.0, 0.0, 1690.0), (750.0, 0.0, 1690.0)] + [
         # the street Gub walks calling for his frog, whichever way his
         # steps take him
         (72.0 + 100.0 * i, 0.0, 1460.0 + 100.0 * j) for i in (-1, 0, 1) for j in (-1, 0, 1)],
@@ -799,6 +807,16 @@ FIELD_POINTS = {
            # the five places of Gub's walk home with his frog
            (-1108.0, 354.1, 365.7), (-1034.4, 107.1, 318.4), (230.7, 0.0, -1224.9), (613.7, 28.4, -1074.9),
            (-519.0, 155.0, -1110.0),
+           # the ledge Zibex calls down from to the robot carrying Ryn off
+           (-350.0, 95.0, 850.0)] + [
+        # and the ground below it he leaps down to and runs after them on
+        (-400.0 + 100.0 * i, 65.2, 780.0 + 100.0 * j) for i in (0, 1, 2) for j in (0, 1, 2)] + [
+           # Torvy's hangar by the runway in act 0: where Zibex waits by the
+           # cylinder, the ground he and Torvy walk and the aircraft rolls
+           # out over to the runway's start, and where Zibex is left out of
+           # sight as it takes off
+           (1422.0, 202.0, 317.0)] + [
+        (1420.0 + 100.0 * i, 202.0, 560.0 + 100.0 * j) for i in (0, 1, 2) for j in (0, 1, 2)] + [
            # the great gem's shrine: the floor before the gem, where Brakklod
            # stands and is left (its blocks end at z 2300, where the slope
            # below it starts)

@@ -294,8 +294,11 @@ EVENT_ACTOR_PACKS = {
     "MP_10000_POLICE": TEXTURES_PER_PACK, "BULLET": TEXTURES_PER_PACK,
     # the villain's flying fortress, far up over Orlumbra
     "SK_LIGHT": TEXTURES_PER_PACK,
-    # Torvy's aircraft with Zibex riding on it
-    "EV_VT1_WITH_ZIBEX": TEXTURES_PER_PACK,
+    # Torvy's aircraft with Zibex riding on it, and changed, landing on
+    # Skarnhold
+    "EV_VT1_WITH_ZIBEX": TEXTURES_PER_PACK, "EV_VT2CHANGE_WITH_ZIBEX": TEXTURES_PER_PACK,
+    # the plane with Torvy at the stick and Zibex riding behind him
+    "EV_VT2BEFORE_WITH_ZIBEX": TEXTURES_PER_PACK,
 }
 
 # The scenes' effect and prop packs, each picture numbered so that a list read

@@ -26,9 +26,10 @@ static_assert(Ev0015Lines.AllCentred());
 namespace {
 
 constexpr Vec3 kEnd = {kEv0015EndX, kEv0015EndY, kEv0015EndZ};
-// He looks about the street first 106 further up it than where he ends.
-constexpr Vec3 kFirst = {kEnd.x, kEnd.y, kEnd.z + 160.0f};
-constexpr Vec3 kLooksAbout = {kEnd.x, kEnd.y, kEnd.z + 54.0f};
+// He is put in the street first 106 along it from where he looks about,
+// by where he ends.
+constexpr Vec3 kFirst = {kEnd.x + 108.0f, kEnd.y, kEnd.z - 2.0f};
+constexpr Vec3 kLooksAbout = {kEnd.x + 2.0f, kEnd.y, kEnd.z - 2.0f};
 // The robot crosses the sky over the rooftops, 436 along and 11 lower.
 constexpr Vec3 kRobotMade = {kEnd.x - 200.0f, kEnd.y + 180.0f, kEnd.z + 40.0f};
 constexpr Vec3 kRobotFrom = {kRobotMade.x + 6.0f, kRobotMade.y, kRobotMade.z};

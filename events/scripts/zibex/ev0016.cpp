@@ -57,8 +57,8 @@ namespace {
 constexpr Vec3 kEnd = {kEv0016EndX, kEv0016EndY, kEv0016EndZ};
 // The ledge over the robot's way, the way's end under the beam where
 // Zibex lands, and the fortress's point in the sky.
-constexpr Vec3 kLedge = {-300.0f, 95.0f, 880.0f};
-constexpr Vec3 kRobotMade = {-330.0f, 70.0f, 820.0f};
+constexpr Vec3 kLedge = {-350.0f, 95.0f, 850.0f};
+constexpr Vec3 kRobotMade = {-250.0f, 70.0f, 800.0f};
 constexpr Vec3 kBeamSpot = {-260.0f, 66.0f, 860.0f};
 constexpr Vec3 kLanding = {-275.0f, 65.2f, 875.0f};
 constexpr Vec3 kRobotLift = {-200.0f, 560.0f, 600.0f};
