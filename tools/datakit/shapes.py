@@ -765,7 +765,11 @@ FIELD_POINTS = {
            # street's far end it strides down to
            (384.7, 5.0, 412.0), (130.0, 0.0, 540.0),
            # act 3's square, where Brakklod arrives after the gem breaks
-           (63.29, 0.05, 1495.52)] + [
+           (63.29, 0.05, 1495.52),
+           # act 1's street where Ryn finds Zibex and he runs off
+           # (x -625 to -505, z 1080-1350)
+           (-575.0, 0.0, 1130.0), (-555.0, 0.0, 1130.0), (-575.0, 0.0, 1230.0), (-555.0, 0.0, 1230.0),
+           (-575.0, 0.0, 1300.0), (-555.0, 0.0, 1300.0)] + [
         # the street Gub walks calling for his frog, whichever way his
         # steps take him
         (72.0 + 100.0 * i, 0.0, 1460.0 + 100.0 * j) for i in (-1, 0, 1) for j in (-1, 0, 1)],

@@ -322,7 +322,7 @@ void HeRunsOff() {
 
 void CleanUp() {
     EV_ClearMoveObjAll();
-    Place(Ryn(), {kEv0062EndX, kEv0062EndY, kEv0062EndZ}, kEv0062EndHeading);
+    PlaceRynToStay({kEv0062EndX, kEv0062EndY, kEv0062EndZ}, kEv0062EndHeading);
     Cut({-546.83f, 19.75f, 1079.1f}, 0xFB00, 0x87C3, 0);
     EV_RemovePlayer(kEv0062ZibexSlot);
     FreeTaskRef(Ev0062.bird);

@@ -5,13 +5,21 @@
 #include "core/bind/bound_exports.h"
 #include "core/bind/data_modules.h"
 #include "core/ids.h"
+#include "core/math/angles.h"
 #include "events/event_api.h"
+#include "player/player_requests.h"
 
 namespace ryn_scene {
 
 void Place(Task* t, Vec3 at, int32_t heading) {
     EV_SetPosition(t, at.x, at.y, at.z);
     EV_SetAngle(t, 0, heading, 0);
+}
+
+void PlaceRynToStay(Vec3 at, int32_t heading) {
+    Task* ryn = EV_GetPlayer(0);
+    Place(ryn, at, heading);
+    if (ryn) SetPlayerYaw(0, PlayerYaw::FromHeading(Heading(heading)));
 }
 
 void Cut(Vec3 a, int32_t bx, int32_t by, int32_t bz, uint8_t curve) { Glide(0, a, bx, by, bz, curve); }

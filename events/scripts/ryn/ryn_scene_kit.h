@@ -15,6 +15,10 @@ namespace ryn_scene {
 
 // The task at `at`, turned to the heading.
 void Place(Task* t, Vec3 at, int32_t heading);
+// Ryn (player 0) put down where play goes on: at `at`, turned to the
+// heading and wanting it, so that her next pass keeps it rather than
+// turning her back the way she last walked or ran.
+void PlaceRynToStay(Vec3 at, int32_t heading);
 // The event camera cut to position `a` and angles (bx, by, bz).
 void Cut(Vec3 a, int32_t bx, int32_t by, int32_t bz, uint8_t curve = EventCurve::Linear);
 // The event camera moving there over `frames` along `curve`, both channels.
