@@ -24,6 +24,7 @@
 #include "events/scripts/ryn/ev0060.h"
 #include "events/scripts/ryn/ev0061.h"
 #include "events/scripts/ryn/ev0062.h"
+#include "events/scripts/ryn/ev0063.h"
 #include "events/scripts/brakklod/ev0080.h"
 #include "events/scripts/brakklod/ev0082.h"
 #include "events/scripts/brakklod/ev0083.h"
@@ -123,12 +124,13 @@ constexpr EventTableRow kGubStoryEvents[] = {
     {EventId::FrogHopsAway, &Ev00E3Header},
 };
 
-// Ryn's story: her daydream in Vellgrove, the bird falling to her and her
-// finding Zibex play their own.
+// Ryn's story: her daydream in Vellgrove, the bird falling to her, her
+// finding Zibex and riding up to the park play their own.
 constexpr EventTableRow kRynStoryEvents[] = {
     {EventId::RynOpening, &Ev0060Header},
     {EventId::RynProtectsTheBird, &Ev0061Header},
     {EventId::RynFindsZibex, &Ev0062Header},
+    {EventId::RynRidesUpToLumifair, &Ev0063Header},
 };
 
 // Brakklod's story: the great gem breaking at its shrine, his resolve in
@@ -218,6 +220,7 @@ void RegisterSceneModuleBinding() {
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0060>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0061>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0062>);
+    RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0063>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0080>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0082>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0083>);

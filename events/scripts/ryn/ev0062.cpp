@@ -92,18 +92,6 @@ void BirdAtHerShoulder() {
 void BirdFollows(int32_t frames) {
     EV_SetMoveObjFollow(Bird(), kBirdOffset.x, kBirdOffset.y, kBirdOffset.z, frames, Ryn());
 }
-// Waits for her walk under the scene to end, but no longer than 300
-// frames: a walker kept from its point (a wall, a slope she slides down)
-// never ends its walk, and the scene would wait for ever.
-void RynMovesEnd() {
-    for (int32_t i = 0; i < 300; ++i) {
-        Task* r = Ryn();
-        const PlayerControlWork* c = r && r->work ? r->work->control : nullptr;
-        if (c == nullptr || c->autoMoveMode == 0) return;
-        EV_Wait(1);
-    }
-}
-
 // Steps 1 to 3: she walks along with the bird and spots him far ahead.
 void SheSpotsHim() {
     EV_StopPlayer(0);
@@ -130,7 +118,7 @@ void SheSpotsHim() {
     BirdFollows(100);
     EV_CameraFollowTask(Ryn());
     Cut({-537.23f, 7.84f, 1349.59f}, 0xF800, 0xDA00, 0);
-    RynMovesEnd();
+    MoveEnds(Ryn);
     FreshRyn(RynLibraryAction(kRynStands), 1.0f, 16);
     Zib(ZibexLibraryAction(kZibexWalks), 1.0f, kLoop, 0);
     EV_MoveToPointEx(Zibex(), kZibexBacksFrom.x, kZibexBacksFrom.y, kZibexBacksFrom.z, 0.2f, 0.06f);
@@ -289,7 +277,7 @@ void HeRunsOff() {
     EV_MoveToPointEx(Ryn(), -534.0f, 0.0f, 1209.0f, 0.5f, 1.0f);
     Zib(ZibexEvMotion(kZ4), 0.8f, kLoop, 8);
     EV_CameraFollowOff();
-    RynMovesEnd();
+    MoveEnds(Ryn);
     EV_MsgClose();
     FreshRyn(RynLibraryAction(kRynStands), 1.0f, 16);
     EV_Wait(60);

@@ -6,6 +6,8 @@
 #include "core/bind/data_modules.h"
 #include "core/ids.h"
 #include "core/math/angles.h"
+#include "core/task.h"
+#include "core/work.h"
 #include "events/event_api.h"
 #include "player/player_requests.h"
 
@@ -32,6 +34,29 @@ void Glide(int32_t frames, Vec3 a, int32_t bx, int32_t by, int32_t bz, uint8_t c
 void Face(Task* t, const char* letters) {
     EV_ClearFaceAnim(t);
     if (letters) EV_SetFaceAnim(t, letters);
+}
+
+namespace {
+const PlayerControlWork* ControlOf(Task* (*who)()) {
+    Task* t = who();
+    return t && t->work ? t->work->control : nullptr;
+}
+} // namespace
+
+void MoveEnds(Task* (*who)(), int32_t most) {
+    for (int32_t i = 0; i < most; ++i) {
+        const PlayerControlWork* c = ControlOf(who);
+        if (c == nullptr || c->autoMoveMode == 0) return;
+        EV_Wait(1);
+    }
+}
+
+void MotionsEnd(Task* (*who)(), int32_t most) {
+    for (int32_t i = 0; i < most; ++i) {
+        const PlayerControlWork* c = ControlOf(who);
+        if (c == nullptr || c->motionQueue == nullptr) return;
+        EV_Wait(1);
+    }
 }
 
 const Action* RynLibraryAction(int32_t entry) {

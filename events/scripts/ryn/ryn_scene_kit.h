@@ -25,6 +25,12 @@ void Cut(Vec3 a, int32_t bx, int32_t by, int32_t bz, uint8_t curve = EventCurve:
 void Glide(int32_t frames, Vec3 a, int32_t bx, int32_t by, int32_t bz, uint8_t curve = EventCurve::Linear);
 // The speaker's last mouth ended and `letters` started (none: the mouth stops).
 void Face(Task* t, const char* letters);
+// Waits for the walker's automatic move to end, or for its queued motions
+// to play out, but no longer than `most` frames: a walker kept from its
+// point (a wall, a slope it slides down) never ends its move, and a motion
+// its body cannot play never leaves the queue. `who` is asked each frame.
+void MoveEnds(Task* (*who)(), int32_t most = 300);
+void MotionsEnd(Task* (*who)(), int32_t most = 300);
 // Entry `entry` of Ryn's action table in the character library (null
 // without the library).
 const Action* RynLibraryAction(int32_t entry);
