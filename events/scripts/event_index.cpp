@@ -121,7 +121,7 @@ constexpr EventIndexRow kRows[] = {
     Row(Ryn, 0x061, EventStart::StoryStep, Level::VellgroveFirst, 0, 1, {1, -1, -1}, {94, -1, -1}, 5, {37, 35}, {{845, 856}}, EventPlacing::PositionAndFacing),
     Row(Ryn, 0x062, EventStart::StoryStep, Level::VellgroveFirst, 1, 1, {-1, -1, -1}, {79, -1, -1}, 5, {94, -1}, {{857, 867}}, EventPlacing::PositionAndFacing),
     Row(Ryn, 0x063, EventStart::StoryStep, Level::VellgroveFirst, 3, 2, {483, 2, -1}, {95, -1, -1}, 2, {35, 89}, {{868, 878}}, EventPlacing::PositionAndFacing),
-    Row(Ryn, 0x064, EventStart::StoryStep, Level::VellgroveFirst, 3, 4, {2, -1, -1}, {95, -1, -1}, 0, {76, 35}, {{879, 882}}, EventPlacing::None),
+    Row(Ryn, 0x064, EventStart::StoryStep, Level::VellgroveFirst, 3, 4, {2, -1, -1}, {95, -1, -1}, 0, {76, 35}, {{879, 883}}, EventPlacing::None),
     Row(Ryn, 0x065, EventStart::StoryStep, Level::SkarnholdIn, 3, 1, {35, -1, -1}, {96, -1, -1}, 0, {27, -1}, {{885, 913}}, EventPlacing::PositionAndFacing),
     Row(Ryn, 0x066, EventStart::LevelExit, Level::Steamvault, 1, 1, {-1, -1, -1}, {-1, -1, -1}, 1, {95, -1}, {{916, 916}}, EventPlacing::None),
     Row(Ryn, 0x067, EventStart::StoryStep, Level::Past, 0, 2, {-1, -1, -1}, {97, -1, -1}, 3, {-1, -1}, {{917, 918}}, EventPlacing::None),

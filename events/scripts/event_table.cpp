@@ -25,6 +25,7 @@
 #include "events/scripts/ryn/ev0061.h"
 #include "events/scripts/ryn/ev0062.h"
 #include "events/scripts/ryn/ev0063.h"
+#include "events/scripts/ryn/ev0064.h"
 #include "events/scripts/brakklod/ev0080.h"
 #include "events/scripts/brakklod/ev0082.h"
 #include "events/scripts/brakklod/ev0083.h"
@@ -125,12 +126,14 @@ constexpr EventTableRow kGubStoryEvents[] = {
 };
 
 // Ryn's story: her daydream in Vellgrove, the bird falling to her, her
-// finding Zibex and riding up to the park play their own.
+// finding Zibex, riding up to the park and the robot carrying her off play
+// their own.
 constexpr EventTableRow kRynStoryEvents[] = {
     {EventId::RynOpening, &Ev0060Header},
     {EventId::RynProtectsTheBird, &Ev0061Header},
     {EventId::RynFindsZibex, &Ev0062Header},
     {EventId::RynRidesUpToLumifair, &Ev0063Header},
+    {EventId::RobotSeizesRyn, &Ev0064Header},
 };
 
 // Brakklod's story: the great gem breaking at its shrine, his resolve in
@@ -221,6 +224,7 @@ void RegisterSceneModuleBinding() {
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0061>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0062>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0063>);
+    RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0064>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0080>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0082>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0083>);

@@ -30,6 +30,7 @@ SCENES = {
     0x061: [60, 600, 1500],  # the bird falls to Ryn: looking up, the robot landing behind them, walking off with the bird
     0x062: [100, 700, 1400],  # Ryn finds Zibex: walking with the bird, showing him the bird, Zibex backing off
     0x063: [200, 1250, 1790],  # Ryn pulls Zibex along: running after him, Zibex calling after her, at the top
+    0x064: [400, 700, 1250],  # the robot catches Ryn: down the elevator, the robot landing, carried off
     0x0D0: [1000, 2300, 2700],  # Gub's opening: the grown creature, the tailed frog by Gub with the gem, Gub after it
     0x0D1: [100, 300, 500],  # Gub calls for his frog: the street from above, Gub walking, calling again
     0x0D2: [30, 120, 400],  # Gub finds the frog: the frog on the street, hopping off, Gub by the car
@@ -50,7 +51,7 @@ SCENES = {
 # where the scene's last recorded input took him, skipped where the scene last
 # put him, and the story step after it changes the level. Their played and
 # skipped runs must still leave every other part of the state alike.
-PLAYER_LEFT_WHERE_IT_ENDS = {0x001, 0x002, 0x009, 0x033, 0x060, 0x0D0, 0x0DA, 0x0DC, 0x0E0, 0x0E2}
+PLAYER_LEFT_WHERE_IT_ENDS = {0x001, 0x002, 0x009, 0x033, 0x060, 0x064, 0x0D0, 0x0DA, 0x0DC, 0x0E0, 0x0E2}
 
 # What a scene makes that never draws, by design: 0x007's look target, an
 # actor the heads and the camera follow.

@@ -31,10 +31,10 @@ constexpr EventMessageTable<12> Ev0062Lines = EnglishInEverySlot<12>({
     "\x07" "It's been so long!",                        // 3 Ryn, voice 860
     "\x07" "R-Ryn?!",                                   // 4 Zibex, voice 861
     "\x07" "What's the matter with you?",               // 5 Ryn, voice 862
-    "\x07" "This little bird is in trouble.",           // 6 Ryn, voice 863
-    "\x07" "So you'll guard it for a while, OK?",       // 7 Ryn, voice 863 still
+    "\x07" "This little bird\nis in trouble.",           // 6 Ryn, voice 863
+    "\x07" "So you'll guard it\nfor a while, OK?",       // 7 Ryn, voice 863 still
     "\x07" "Huh? Why me?",                              // 8 Zibex, voice 864
-    "\x07" "Never mind. We'll just come along!",        // 9 Ryn, voice 865
+    "\x07" "Never mind.\nWe'll just come along!",        // 9 Ryn, voice 865
     "\x07" "No way!",                                   // 10 Zibex, voice 866
     "\x07" "Hey! Don't run away!",                      // 11 Ryn, voice 867
 });

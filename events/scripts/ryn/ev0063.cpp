@@ -28,14 +28,14 @@
 Ev0063Work Ev0063;
 
 constexpr EventMessageTable<11> Ev0063Lines = EnglishInEverySlot<11>({
-    "\x07" "Hey, wait! You keep running ahead!",      // 0 Ryn, voice 868
+    "\x07" "Hey, wait!\nYou keep running ahead!",     // 0 Ryn, voice 868
     "\x07" "I can't keep up with you...",             // 1 Ryn, voice 869
     "\x07" "Zibex! It's that robot again!",           // 2 Ryn, voice 870
     "\x07" "Relax. I'll take care of it.",            // 3 Zibex, voice 871
     "\x07" "Eeeek!",                                  // 4 Ryn, voice 872
     "\x07" "What is it now?",                         // 5 Zibex, voice 873
     "\x07" "Huh?",                                    // 6 Zibex, voice 874
-    "\x07" "Look! Couples get into the park free!",   // 7 Ryn, voice 875
+    "\x07" "Look! Couples get into\nthe park free!",        // 7 Ryn, voice 875
     "\x07" "Come on, hurry up!",                      // 8 Ryn, voice 876
     "\x07" "H-hey! Wait a...",                        // 9 Zibex, voice 877
     "\x07" "Forget it. What a weird girl.",           // 10 Zibex, voice 878
@@ -72,14 +72,6 @@ Vec3 RynAt() {
 }
 Vec3 Plus(Vec3 p, Vec3 d) { return {p.x + d.x, p.y + d.y, p.z + d.z}; }
 
-// An actor turned as Ryn stands, its heading `term` past hers.
-void TurnAsRyn(Task* t, int32_t term) {
-    Task* r = Ryn();
-    if (!r || !r->work) return;
-    const auto& rot = r->work->rotation;
-    const int32_t heading = Heading::FromPlayerYaw(PlayerYaw(rot.y)).Turned(term).Units() & 0xFFFF;
-    EV_SetAngle(t, rot.x, heading, rot.z);
-}
 // The bird beside Ryn at `offset` from her, turned as she is plus `term`.
 void BirdBeside(Vec3 offset, int32_t term) {
     const Vec3 p = Plus(RynAt(), offset);

@@ -43,6 +43,13 @@ const PlayerControlWork* ControlOf(Task* (*who)()) {
 }
 } // namespace
 
+void TurnAsRyn(Task* t, int32_t term) {
+    Task* r = EV_GetPlayer(0);
+    if (!r || !r->work) return;
+    const auto& rot = r->work->rotation;
+    EV_SetAngle(t, rot.x, Heading::FromPlayerYaw(PlayerYaw(rot.y)).Turned(term).Units() & 0xFFFF, rot.z);
+}
+
 void MoveEnds(Task* (*who)(), int32_t most) {
     for (int32_t i = 0; i < most; ++i) {
         const PlayerControlWork* c = ControlOf(who);

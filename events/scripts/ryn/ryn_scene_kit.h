@@ -25,6 +25,9 @@ void Cut(Vec3 a, int32_t bx, int32_t by, int32_t bz, uint8_t curve = EventCurve:
 void Glide(int32_t frames, Vec3 a, int32_t bx, int32_t by, int32_t bz, uint8_t curve = EventCurve::Linear);
 // The speaker's last mouth ended and `letters` started (none: the mouth stops).
 void Face(Task* t, const char* letters);
+// The task turned as Ryn stands (her x and z angles), its heading `term`
+// past hers.
+void TurnAsRyn(Task* t, int32_t term);
 // Waits for the walker's automatic move to end, or for its queued motions
 // to play out, but no longer than `most` frames: a walker kept from its
 // point (a wall, a slope it slides down) never ends its move, and a motion
