@@ -26,6 +26,7 @@
 #include "events/scripts/ryn/ev0062.h"
 #include "events/scripts/ryn/ev0063.h"
 #include "events/scripts/ryn/ev0064.h"
+#include "events/scripts/ryn/ev0065.h"
 #include "events/scripts/brakklod/ev0080.h"
 #include "events/scripts/brakklod/ev0082.h"
 #include "events/scripts/brakklod/ev0083.h"
@@ -126,14 +127,15 @@ constexpr EventTableRow kGubStoryEvents[] = {
 };
 
 // Ryn's story: her daydream in Vellgrove, the bird falling to her, her
-// finding Zibex, riding up to the park and the robot carrying her off play
-// their own.
+// finding Zibex, riding up to the park, the robot carrying her off and
+// Q-702 letting the bird go play their own.
 constexpr EventTableRow kRynStoryEvents[] = {
     {EventId::RynOpening, &Ev0060Header},
     {EventId::RynProtectsTheBird, &Ev0061Header},
     {EventId::RynFindsZibex, &Ev0062Header},
     {EventId::RynRidesUpToLumifair, &Ev0063Header},
     {EventId::RobotSeizesRyn, &Ev0064Header},
+    {EventId::RynPrisonerOnSkarnhold, &Ev0065Header},
 };
 
 // Brakklod's story: the great gem breaking at its shrine, his resolve in
@@ -225,6 +227,7 @@ void RegisterSceneModuleBinding() {
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0062>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0063>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0064>);
+    RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0065>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0080>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0082>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0083>);

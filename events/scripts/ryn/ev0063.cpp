@@ -57,6 +57,8 @@ constexpr uint8_t kOnce = 0, kLoop = kControlMotionLoop;
 constexpr int32_t kSoundSet = 95, kSlots = 2, kRideSlot = 1, kRideSound = 1333, kRideFrames = 1800;
 constexpr int32_t kRobotMusic = 35, kOfferMusic = 89;
 constexpr int32_t kWideAngle = 0x3111;
+// His 15-frame turn at 0.6 is waited for at most this long.
+constexpr int32_t kTurnWait = 60;
 
 TexPackTableEntry Packs[3];
 TexList* BirdTexlist = nullptr;
@@ -294,7 +296,7 @@ void SheRunsOff() {
     Say(Zibex(), "GCCC", 9, 877);
     EV_ClearMotionQueue(Zibex());
     Zib(kZH, 0.6f, kOnce, 8);
-    MotionsEnd(Zibex);
+    MotionsEnd(Zibex, kTurnWait);
     ZibAction(kZibexTurns, 1.2f, kLoop, 0);
     EV_Wait(45);
     Zib(kZI, 0.5f, kOnce, 0);
