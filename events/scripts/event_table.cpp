@@ -27,6 +27,8 @@
 #include "events/scripts/ryn/ev0063.h"
 #include "events/scripts/ryn/ev0064.h"
 #include "events/scripts/ryn/ev0065.h"
+#include "events/scripts/ryn/ev0066.h"
+#include "events/scripts/ryn/ev0067.h"
 #include "events/scripts/brakklod/ev0080.h"
 #include "events/scripts/brakklod/ev0082.h"
 #include "events/scripts/brakklod/ev0083.h"
@@ -127,8 +129,8 @@ constexpr EventTableRow kGubStoryEvents[] = {
 };
 
 // Ryn's story: her daydream in Vellgrove, the bird falling to her, her
-// finding Zibex, riding up to the park, the robot carrying her off and
-// Q-702 letting the bird go play their own.
+// finding Zibex, riding up to the park, the robot carrying her off, Q-702
+// letting the bird go, the balloon and her waking in the past play their own.
 constexpr EventTableRow kRynStoryEvents[] = {
     {EventId::RynOpening, &Ev0060Header},
     {EventId::RynProtectsTheBird, &Ev0061Header},
@@ -136,6 +138,8 @@ constexpr EventTableRow kRynStoryEvents[] = {
     {EventId::RynRidesUpToLumifair, &Ev0063Header},
     {EventId::RobotSeizesRyn, &Ev0064Header},
     {EventId::RynPrisonerOnSkarnhold, &Ev0065Header},
+    {EventId::RynFloatsAwayOnTheBalloon, &Ev0066Header},
+    {EventId::RynComesToInThePast, &Ev0067Header},
 };
 
 // Brakklod's story: the great gem breaking at its shrine, his resolve in
@@ -228,6 +232,8 @@ void RegisterSceneModuleBinding() {
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0063>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0064>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0065>);
+    RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0066>);
+    RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0067>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0080>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0082>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0083>);
