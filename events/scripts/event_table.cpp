@@ -24,6 +24,11 @@
 #include "events/scripts/ryn/ev0060.h"
 #include "events/scripts/ryn/ev0061.h"
 #include "events/scripts/ryn/ev0062.h"
+#include "events/scripts/ryn/ev0063.h"
+#include "events/scripts/ryn/ev0064.h"
+#include "events/scripts/ryn/ev0065.h"
+#include "events/scripts/ryn/ev0066.h"
+#include "events/scripts/ryn/ev0067.h"
 #include "events/scripts/brakklod/ev0080.h"
 #include "events/scripts/brakklod/ev0082.h"
 #include "events/scripts/brakklod/ev0083.h"
@@ -131,12 +136,18 @@ constexpr EventTableRow kGubStoryEvents[] = {
     {EventId::FrogHopsAway, &Ev00E3Header},
 };
 
-// Ryn's story: her daydream in Vellgrove, the bird falling to her and her
-// finding Zibex play their own.
+// Ryn's story: her daydream in Vellgrove, the bird falling to her, her
+// finding Zibex, riding up to the park, the robot carrying her off, Q-702
+// letting the bird go, the balloon and her waking in the past play their own.
 constexpr EventTableRow kRynStoryEvents[] = {
     {EventId::RynOpening, &Ev0060Header},
     {EventId::RynProtectsTheBird, &Ev0061Header},
     {EventId::RynFindsZibex, &Ev0062Header},
+    {EventId::RynRidesUpToLumifair, &Ev0063Header},
+    {EventId::RobotSeizesRyn, &Ev0064Header},
+    {EventId::RynPrisonerOnSkarnhold, &Ev0065Header},
+    {EventId::RynFloatsAwayOnTheBalloon, &Ev0066Header},
+    {EventId::RynComesToInThePast, &Ev0067Header},
 };
 
 // Brakklod's story: the great gem breaking at its shrine, his resolve in
@@ -241,6 +252,11 @@ void RegisterSceneModuleBinding() {
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0060>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0061>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0062>);
+    RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0063>);
+    RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0064>);
+    RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0065>);
+    RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0066>);
+    RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0067>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0080>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0082>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0083>);

@@ -38,6 +38,11 @@ SCENES = {
     0x060: [310, 560, 1150, 1500, 1800],
     0x061: [60, 600, 1500],  # the bird falls to Ryn: looking up, the robot landing behind them, walking off with the bird
     0x062: [100, 700, 1400],  # Ryn finds Zibex: walking with the bird, showing him the bird, Zibex backing off
+    0x063: [200, 1250, 1700],  # Ryn pulls Zibex along: running after him, Zibex calling after her, at the top
+    0x064: [400, 700, 1250],  # the robot catches Ryn: down the elevator, the robot landing, carried off
+    0x065: [300, 1500, 3700],  # Ryn and Q-702: the bird in her arms, face to face, the bird flying to him
+    0x066: [40, 150, 280],  # the balloon: Ryn rising with it, the light drifting down, the white
+    0x067: [100, 300, 550],  # Ryn in the past: out of the white, looking about, asking where she is
     0x0D0: [1000, 2300, 2700],  # Gub's opening: the grown creature, the tailed frog by Gub with the gem, Gub after it
     0x0D1: [100, 300, 500],  # Gub calls for his frog: the street from above, Gub walking, calling again
     0x0D2: [30, 120, 400],  # Gub finds the frog: the frog on the street, hopping off, Gub by the car
@@ -63,15 +68,15 @@ SCENES = {
 # put him, and the story step after it changes the level. The light after
 # Jackorra is the stage's exit scene: the level change goes on after it. Their played and
 # skipped runs must still leave every other part of the state alike.
-PLAYER_LEFT_WHERE_IT_ENDS = {0x001, 0x002, 0x009, 0x00D, 0x013, 0x033, 0x060, 0x083, 0x0D0, 0x0DA, 0x0DC, 0x0E0, 0x0E2}
+PLAYER_LEFT_WHERE_IT_ENDS = {0x001, 0x002, 0x009, 0x00D, 0x013, 0x033, 0x060, 0x064, 0x066, 0x083, 0x0D0, 0x0DA, 0x0DC, 0x0E0, 0x0E2}
 
 # What a scene makes that never draws, by design: 0x007's look target, an
-# actor the heads and the camera follow.
-UNDRAWN = {0x007: {"actor1"}, 0x033: {"actor1"}}
+# actor the heads and the camera follow, and 0x067's, which Ryn's eyes follow.
+UNDRAWN = {0x007: {"actor1"}, 0x033: {"actor1"}, 0x067: {"actor1"}}
 
 # Frames the played run allows after the stage select for a scene longer
 # than the harness's default.
-SETTLE = {0x008: 3200, 0x00D: 2600, 0x013: 2400, 0x02B: 2600, 0x033: 2600, 0x061: 4000, 0x062: 4000, 0x080: 3600, 0x0D0: 3600, 0x0DC: 2800, 0x0E2: 3000}
+SETTLE = {0x008: 3200, 0x00D: 2600, 0x013: 2400, 0x02B: 2600, 0x033: 2600, 0x061: 4000, 0x062: 4000, 0x063: 3000, 0x065: 6000, 0x080: 3600, 0x0D0: 3600, 0x0DC: 2800, 0x0E2: 3000}
 
 # Frames before the end the late skip is pressed, for a scene whose last 30
 # frames are its window's fade and close (which read no button): 0x0D1 fades

@@ -172,8 +172,9 @@ TEST(EventIndex, CleanUpsThatPlaceThePlayerAndLeaveControl) {
         // 0x04B, 0x04C, 0x052 (no facing), 0x054, 0x056 and 0x058; the
         // flight among the clouds ends his story with the controls off.
         {EventStory::Torvy, 14, {EventId::TorvyEnding}},
-        // 0x061 to 0x063, 0x065, 0x06D (no facing), 0x06E, 0x06F and 0x070.
-        {EventStory::Ryn, 8, {EventId::RynEnding}},
+        // 0x061 to 0x063, 0x065, 0x067 (where play goes on in the past),
+        // 0x06D (no facing), 0x06E, 0x06F and 0x070.
+        {EventStory::Ryn, 9, {EventId::RynEnding}},
         // The fight's opening hands the controls to the fight; the ending
         // to the story's end.
         {EventStory::Brakklod, 12, {EventId::GraxolCallsMurkoOnBrakklod, EventId::BrakklodEnding}},

@@ -303,6 +303,7 @@ void BindBirds() {
         d.fallenBird[i] = stand_in::Held(d.bird[i < kFallenBirdActions - 1 ? 1 : 2], kFallenBirdFrames[i]);
     d.birdFollows = stand_in::Held(d.bird[1], 30);
     d.birdShown = stand_in::Held(d.bird[0], 31);
+    for (int i = 0; i < kSkarnholdBirdActions; ++i) d.skarnholdBird[i] = stand_in::Held(d.bird[0], kSkarnholdBirdFrames[i]);
 }
 
 void BindEventActorStandIns() {
@@ -363,7 +364,8 @@ void RegisterEventActorBinding() {
          {ZX_MODEL_SLOT(RynSceneFigureSlots.bird[0]), ZX_MODEL_SLOT(RynSceneFigureSlots.bird[1]),
           ZX_MODEL_SLOT(RynSceneFigureSlots.bird[2]), ZX_MODEL_SLOT(RynSceneFigureSlots.fallenBird[0]),
           ZX_MODEL_SLOT(RynSceneFigureSlots.fallenBird[8]), ZX_MODEL_SLOT(RynSceneFigureSlots.birdFollows),
-          ZX_MODEL_SLOT(RynSceneFigureSlots.birdShown)}},
+          ZX_MODEL_SLOT(RynSceneFigureSlots.birdShown), ZX_MODEL_SLOT(RynSceneFigureSlots.skarnholdBird[0]),
+          ZX_MODEL_SLOT(RynSceneFigureSlots.skarnholdBird[6])}},
     };
 #undef EV_SLOT
     RegisterSceneKindModelSlots(rows);

@@ -23,6 +23,10 @@ constexpr int kBirdNodes = 57;
 constexpr int kFallenBirdActions = 9;
 constexpr uint32_t kFallenBirdFrames[kFallenBirdActions] = {30, 5, 60, 70, 32, 5, 45, 5, 32};
 
+// The bird's actions in Ryn's arms on Skarnhold, A to G of its first model.
+constexpr int kSkarnholdBirdActions = 7;
+constexpr uint32_t kSkarnholdBirdFrames[kSkarnholdBirdActions] = {40, 30, 21, 5, 31, 5, 32};
+
 struct RynSceneFigures {
     Action* bag[kDaydreamBagActions];
     Action* robotFigure;
@@ -30,5 +34,6 @@ struct RynSceneFigures {
     Action* fallenBird[kFallenBirdActions];
     Action* birdFollows; // its second model, 30 frames: flying at Ryn's shoulder
     Action* birdShown;   // its first model, 31 frames: held out on her hand
+    Action* skarnholdBird[kSkarnholdBirdActions];
 };
 extern RynSceneFigures RynSceneFigureSlots;

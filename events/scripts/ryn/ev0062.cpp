@@ -31,10 +31,10 @@ constexpr EventMessageTable<12> Ev0062Lines = EnglishInEverySlot<12>({
     "\x07" "It's been so long!",                        // 3 Ryn, voice 860
     "\x07" "R-Ryn?!",                                   // 4 Zibex, voice 861
     "\x07" "What's the matter with you?",               // 5 Ryn, voice 862
-    "\x07" "This little bird is in trouble.",           // 6 Ryn, voice 863
-    "\x07" "So you'll guard it for a while, OK?",       // 7 Ryn, voice 863 still
+    "\x07" "This little bird\nis in trouble.",           // 6 Ryn, voice 863
+    "\x07" "So you'll guard it\nfor a while, OK?",       // 7 Ryn, voice 863 still
     "\x07" "Huh? Why me?",                              // 8 Zibex, voice 864
-    "\x07" "Never mind. We'll just come along!",        // 9 Ryn, voice 865
+    "\x07" "Never mind.\nWe'll just come along!",        // 9 Ryn, voice 865
     "\x07" "No way!",                                   // 10 Zibex, voice 866
     "\x07" "Hey! Don't run away!",                      // 11 Ryn, voice 867
 });
@@ -92,18 +92,6 @@ void BirdAtHerShoulder() {
 void BirdFollows(int32_t frames) {
     EV_SetMoveObjFollow(Bird(), kBirdOffset.x, kBirdOffset.y, kBirdOffset.z, frames, Ryn());
 }
-// Waits for her walk under the scene to end, but no longer than 300
-// frames: a walker kept from its point (a wall, a slope she slides down)
-// never ends its walk, and the scene would wait for ever.
-void RynMovesEnd() {
-    for (int32_t i = 0; i < 300; ++i) {
-        Task* r = Ryn();
-        const PlayerControlWork* c = r && r->work ? r->work->control : nullptr;
-        if (c == nullptr || c->autoMoveMode == 0) return;
-        EV_Wait(1);
-    }
-}
-
 // Steps 1 to 3: she walks along with the bird and spots him far ahead.
 void SheSpotsHim() {
     EV_StopPlayer(0);
@@ -130,7 +118,7 @@ void SheSpotsHim() {
     BirdFollows(100);
     EV_CameraFollowTask(Ryn());
     Cut({-537.23f, 7.84f, 1349.59f}, 0xF800, 0xDA00, 0);
-    RynMovesEnd();
+    MoveEnds(Ryn);
     FreshRyn(RynLibraryAction(kRynStands), 1.0f, 16);
     Zib(ZibexLibraryAction(kZibexWalks), 1.0f, kLoop, 0);
     EV_MoveToPointEx(Zibex(), kZibexBacksFrom.x, kZibexBacksFrom.y, kZibexBacksFrom.z, 0.2f, 0.06f);
@@ -289,7 +277,7 @@ void HeRunsOff() {
     EV_MoveToPointEx(Ryn(), -534.0f, 0.0f, 1209.0f, 0.5f, 1.0f);
     Zib(ZibexEvMotion(kZ4), 0.8f, kLoop, 8);
     EV_CameraFollowOff();
-    RynMovesEnd();
+    MoveEnds(Ryn);
     EV_MsgClose();
     FreshRyn(RynLibraryAction(kRynStands), 1.0f, 16);
     EV_Wait(60);
@@ -322,7 +310,7 @@ void HeRunsOff() {
 
 void CleanUp() {
     EV_ClearMoveObjAll();
-    Place(Ryn(), {kEv0062EndX, kEv0062EndY, kEv0062EndZ}, kEv0062EndHeading);
+    PlaceRynToStay({kEv0062EndX, kEv0062EndY, kEv0062EndZ}, kEv0062EndHeading);
     Cut({-546.83f, 19.75f, 1079.1f}, 0xFB00, 0x87C3, 0);
     EV_RemovePlayer(kEv0062ZibexSlot);
     FreeTaskRef(Ev0062.bird);

@@ -5,13 +5,23 @@
 #include "core/bind/bound_exports.h"
 #include "core/bind/data_modules.h"
 #include "core/ids.h"
+#include "core/math/angles.h"
+#include "core/task.h"
+#include "core/work.h"
 #include "events/event_api.h"
+#include "player/player_requests.h"
 
 namespace ryn_scene {
 
 void Place(Task* t, Vec3 at, int32_t heading) {
     EV_SetPosition(t, at.x, at.y, at.z);
     EV_SetAngle(t, 0, heading, 0);
+}
+
+void PlaceRynToStay(Vec3 at, int32_t heading) {
+    Task* ryn = EV_GetPlayer(0);
+    Place(ryn, at, heading);
+    if (ryn) SetPlayerYaw(0, PlayerYaw::FromHeading(Heading(heading)));
 }
 
 void Cut(Vec3 a, int32_t bx, int32_t by, int32_t bz, uint8_t curve) { Glide(0, a, bx, by, bz, curve); }
@@ -24,6 +34,36 @@ void Glide(int32_t frames, Vec3 a, int32_t bx, int32_t by, int32_t bz, uint8_t c
 void Face(Task* t, const char* letters) {
     EV_ClearFaceAnim(t);
     if (letters) EV_SetFaceAnim(t, letters);
+}
+
+namespace {
+const PlayerControlWork* ControlOf(Task* (*who)()) {
+    Task* t = who();
+    return t && t->work ? t->work->control : nullptr;
+}
+} // namespace
+
+void TurnAsRyn(Task* t, int32_t term) {
+    Task* r = EV_GetPlayer(0);
+    if (!r || !r->work) return;
+    const auto& rot = r->work->rotation;
+    EV_SetAngle(t, rot.x, Heading::FromPlayerYaw(PlayerYaw(rot.y)).Turned(term).Units() & 0xFFFF, rot.z);
+}
+
+void MoveEnds(Task* (*who)(), int32_t most) {
+    for (int32_t i = 0; i < most; ++i) {
+        const PlayerControlWork* c = ControlOf(who);
+        if (c == nullptr || c->autoMoveMode == 0) return;
+        EV_Wait(1);
+    }
+}
+
+void MotionsEnd(Task* (*who)(), int32_t most) {
+    for (int32_t i = 0; i < most; ++i) {
+        const PlayerControlWork* c = ControlOf(who);
+        if (c == nullptr || c->motionQueue == nullptr) return;
+        EV_Wait(1);
+    }
 }
 
 const Action* RynLibraryAction(int32_t entry) {

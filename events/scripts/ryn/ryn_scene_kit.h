@@ -15,12 +15,25 @@ namespace ryn_scene {
 
 // The task at `at`, turned to the heading.
 void Place(Task* t, Vec3 at, int32_t heading);
+// Ryn (player 0) put down where play goes on: at `at`, turned to the
+// heading and wanting it, so that her next pass keeps it rather than
+// turning her back the way she last walked or ran.
+void PlaceRynToStay(Vec3 at, int32_t heading);
 // The event camera cut to position `a` and angles (bx, by, bz).
 void Cut(Vec3 a, int32_t bx, int32_t by, int32_t bz, uint8_t curve = EventCurve::Linear);
 // The event camera moving there over `frames` along `curve`, both channels.
 void Glide(int32_t frames, Vec3 a, int32_t bx, int32_t by, int32_t bz, uint8_t curve = EventCurve::Linear);
 // The speaker's last mouth ended and `letters` started (none: the mouth stops).
 void Face(Task* t, const char* letters);
+// The task turned as Ryn stands (her x and z angles), its heading `term`
+// past hers.
+void TurnAsRyn(Task* t, int32_t term);
+// Waits for the walker's automatic move to end, or for its queued motions
+// to play out, but no longer than `most` frames: a walker kept from its
+// point (a wall, a slope it slides down) never ends its move, and a motion
+// its body cannot play never leaves the queue. `who` is asked each frame.
+void MoveEnds(Task* (*who)(), int32_t most = 300);
+void MotionsEnd(Task* (*who)(), int32_t most = 300);
 // Entry `entry` of Ryn's action table in the character library (null
 // without the library).
 const Action* RynLibraryAction(int32_t entry);
