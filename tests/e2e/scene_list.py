@@ -24,6 +24,9 @@ SCENES = {
     0x031: [100, 250, 420],  # Zibex finds Torvy on the beach: the puffs over him, Zibex beside him, from afar
     0x032: [150, 700, 1000],  # Torvy and Zibex in Vellgrove: coming up, the gem shown, Torvy walking off
     0x033: [150, 600, 1680],  # Graxol in Orlumbra with Torvy: the pod over the two, Graxol close, the jet pod diving
+    # Graxol's claw takes Torvy's gem: the claw with the gem, the second form
+    # swelling in its glow, Torvy and Zibex walking up after it has gone
+    0x034: [500, 1440, 2100],
     # Ryn's daydream: the street's people, Ryn and her bag stopping, the run
     # over the rooftops with the robot after them, the bag again, the darkening
     0x060: [310, 560, 1150, 1500, 1800],
@@ -57,7 +60,7 @@ UNDRAWN = {0x007: {"actor1"}, 0x033: {"actor1"}}
 
 # Frames the played run allows after the stage select for a scene longer
 # than the harness's default.
-SETTLE = {0x008: 3200, 0x02B: 2600, 0x033: 2600, 0x061: 4000, 0x062: 4000, 0x080: 3600, 0x0D0: 3600, 0x0DC: 2800, 0x0E2: 3000}
+SETTLE = {0x008: 3200, 0x02B: 2600, 0x033: 2600, 0x034: 2900, 0x061: 4000, 0x062: 4000, 0x080: 3600, 0x0D0: 3600, 0x0DC: 2800, 0x0E2: 3000}
 
 # Frames before the end the late skip is pressed, for a scene whose last 30
 # frames are its window's fade and close (which read no button): 0x0D1 fades

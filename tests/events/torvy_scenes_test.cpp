@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "event_fixture.h"
 #include "core/math/angles.h"
@@ -17,6 +18,8 @@
 #include "events/scripts/torvy/ev0031.h"
 #include "events/scripts/torvy/ev0032.h"
 #include "events/scripts/torvy/ev0033.h"
+#include "events/scripts/torvy/ev0034.h"
+#include "events/objects/actors/murko_forms.h"
 #include "platform/sound/music.h"
 #include "objects/effects/sprite_spawners.h"
 #include "objects/object_system.h"
@@ -237,6 +240,115 @@ TEST(TorvyScenes, TheTalksLinesLeaveTheSplitLinesNullInSlotZero) {
     TextLanguage = saved;
 }
 
+// The claw takes the gem: Torvy, as every character, has his record of
+// queued motions and mouth strings.
+class GemTakenSceneTest : public TorvySceneTest {
+protected:
+    void SetUp() override {
+        TorvySceneTest::SetUp();
+        AllocPlayerControlWork(torvy->work);
+    }
+
+    // Plays it through, noting Torvy's mouth strings as they start (a string
+    // that is the rest of the last one noted is that one) and what it made.
+    int PlayNoting() {
+        faces.clear();
+        podMade = formOneMade = flashMade = musicOn = false;
+        StartScript(EventNumber(EventId::TorvyVillainFeedsTheGem), &Ev0034Header);
+        int waited = 0;
+        while (EV_IsThreadActive() && waited < 6000) {
+            ++waited;
+            Pass();
+            podMade = podMade || HoverPodTask != nullptr;
+            formOneMade = formOneMade || Murko1Task != nullptr;
+            flashMade = flashMade || Ev0034.flash.get() != nullptr;
+            musicOn = musicOn || CurrentTrack == 33;
+            const PlayerControlWork* c = torvy->work->control;
+            if (c == nullptr || c->faceLetters == nullptr || *c->faceLetters == 0) continue;
+            const std::string now = c->faceLetters;
+            if (faces.empty() || faces.back().size() < now.size() ||
+                faces.back().compare(faces.back().size() - now.size(), now.size(), now) != 0)
+                faces.push_back(now);
+        }
+        Passes(12);
+        return waited;
+    }
+    // A noted string is the one started, or its rest once its first letter
+    // showed within the pass that started it.
+    bool Noted(const std::string& face) const {
+        return std::any_of(faces.begin(), faces.end(),
+                           [&](const std::string& f) { return f == face || f == face.substr(1); });
+    }
+
+    std::vector<std::string> faces;
+    bool podMade = false, formOneMade = false, flashMade = false, musicOn = false;
+};
+
+// Played or skipped, before the claw, as it snatches the gem, half-way and
+// near the end: Torvy stands where Orlumbra goes on, facing as he does for
+// the last lines, and the pod, the gem, the hands, the puffs, the bands, the
+// flash, the creature's forms and its glowing pieces are all gone.
+TEST_F(GemTakenSceneTest, TorvyEndsWhereOrlumbraGoesOnAndAllTheSceneMadeIsGonePlayedOrSkipped) {
+    const int length = PlayNoting();
+    ASSERT_LT(length, 6000);
+    EXPECT_GT(length, 2000);
+    EXPECT_TRUE(podMade);
+    EXPECT_TRUE(formOneMade);
+    EXPECT_TRUE(flashMade);
+    EXPECT_TRUE(musicOn);
+    for (int from : {0, 61, 560, length / 2, length - 60}) {
+        SCOPED_TRACE(from);
+        if (from) ASSERT_GT(PlaySkipped(EventId::TorvyVillainFeedsTheGem, &Ev0034Header, from, length), 0);
+        EXPECT_FLOAT_EQ(torvy->work->position.x, kEv0034EndX);
+        EXPECT_FLOAT_EQ(torvy->work->position.y, kEv0034EndY);
+        EXPECT_FLOAT_EQ(torvy->work->position.z, kEv0034EndZ);
+        EXPECT_EQ(torvy->work->rotation.y & 0xFFFF,
+                  PlayerYaw::FromHeading(Heading(kEv0034EndFacing)).Units() & 0xFFFF);
+        EXPECT_EQ(EV_GetPlayer(kEv0034ZibexSlot), nullptr);
+        for (const EventTaskRef* ref : {&Ev0034.gem, &Ev0034.flash, &Ev0034.bigPuffs, &Ev0034.greyPuffs, &Ev0034.hand1,
+                                        &Ev0034.hand2, &Ev0034.hand3, &Ev0034.topBand, &Ev0034.bottomBand})
+            EXPECT_EQ(ref->get(), nullptr);
+        for (Task* global : {HoverPodTask, Murko0Task, Murko1Task, MurkoBitEmitterTask}) EXPECT_EQ(global, nullptr);
+        for (Task* mover : MoverSlots) EXPECT_EQ(mover, nullptr);
+        EXPECT_EQ(LiveTaskCount(), baseline);
+        EXPECT_TRUE(IsControlEnabled());
+    }
+}
+
+// Torvy wonders at the monster (line 6) and asks Zibex along (line 20) with
+// the mouth of the voices playing: the Japanese string, the English one,
+// none for any other voices.
+TEST_F(GemTakenSceneTest, TorvysWonderAndLastLineTakeTheMouthOfTheVoicesPlaying) {
+    const struct {
+        uint32_t voices;
+        bool japanese, english;
+    } cases[] = {{0, true, false}, {1, false, true}, {2, false, false}};
+    const uint32_t saved = SpeechLanguage;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.voices);
+        SpeechLanguage = c.voices;
+        PlayNoting();
+        EXPECT_TRUE(Noted("PCPDDP")) << "his first line, the same with any voices";
+        EXPECT_EQ(Noted(kEv0034WonderFaceJapanese), c.japanese);
+        EXPECT_EQ(Noted(kEv0034LastFaceJapanese), c.japanese);
+        EXPECT_EQ(Noted(kEv0034WonderFaceEnglish), c.english);
+        EXPECT_EQ(Noted(kEv0034LastFaceEnglish), c.english);
+    }
+    SpeechLanguage = saved;
+}
+
+TEST(TorvyScenes, TheGemScenesSplitLinesAreNullOnlyInSlotZero) {
+    // Slot 0 holds lines 7-8, 14-15 and 20-21 in the first of each.
+    for (std::size_t k = 0; k < Ev0034Lines.kLines; ++k) {
+        const bool split = k == 8 || k == 15 || k == 21;
+        EXPECT_EQ(Ev0034Lines.slots[0][k] == nullptr, split) << k;
+        for (uint32_t slot = 1; slot < kTextLanguageCount; ++slot) {
+            ASSERT_NE(Ev0034Lines.slots[slot][k], nullptr) << slot << " " << k;
+            EXPECT_EQ(Ev0034Lines.slots[slot][k][0], kCentredBlock);
+        }
+    }
+}
+
 TEST(TorvyScenes, TheOpeningRowsSayWhatTheirScenesUse) {
     struct Case {
         EventId event;
@@ -247,6 +359,7 @@ TEST(TorvyScenes, TheOpeningRowsSayWhatTheirScenesUse) {
         {EventId::TorvysPlaneComesDown, EventStart::StoryStep, 26, 3, 9, 25, EventPlacing::None},
         {EventId::ZibexFindsTorvyOnTheBeach, EventStart::LevelExit, 1, 1, 0, 94, EventPlacing::None},
         {EventId::TorvyAndZibexSetOff, EventStart::StoryStep, 26, 4, 13, 94, EventPlacing::PositionAndFacing},
+        {EventId::TorvyVillainFeedsTheGem, EventStart::StoryStep, 33, 0, 19, 33, EventPlacing::PositionAndFacing},
     };
     for (const Case& c : cases) {
         const auto row = FindEventRow(c.event);

@@ -785,6 +785,10 @@ FIELD_POINTS = {
            # the square where Graxol's pod comes down on Zibex and Torvy,
            # and the one where he takes the gem
            (952.7, 123.5, 726.7), (913.0, 126.2, 951.2),
+           # where Graxol's claw takes Torvy's gem: the two heroes' spots
+           # and their walk up after he has gone (x 950-1050, z 800-900,
+           # short of the square above)
+           (1000.0, 126.4, 850.0),
            # where Brakklod waits for Zibex and Torvy: their walk up, his
            # two spots and where Zibex is thrown back to
            (6.9, 80.0, 358.3), (28.0, 80.0, 220.0), (63.4, 80.0, 184.6), (12.6, 80.0, 283.8),

@@ -21,3 +21,13 @@ void EventShot(uint8_t curve, int32_t frames, float x, float y, float z, int32_t
     EV_CameraMoveA(curve, frames, x, y, z);
     EV_CameraMoveB(curve, frames, ax, ay, az);
 }
+
+void CopyBoundEventPacks(std::span<TexPackTableEntry> packs, uint16_t event) {
+    if (packs.empty()) return;
+    std::size_t n = 0;
+    if (const TexPackTableEntry* bound = FindBoundEventTexPacks(event)) {
+        for (; n + 1 < packs.size() && (bound[n].packName != nullptr || bound[n].list != nullptr); ++n)
+            packs[n] = bound[n];
+    }
+    packs[n] = {nullptr, nullptr};
+}

@@ -2,12 +2,14 @@
 // What Torvy's scenes share: the two bodies' event motions, the library
 // actions they play and a camera shot set by position and angles.
 #include <cstdint>
+#include <span>
 
 #include "events/event_tables.h" // the bodies' event motion records by their names
 
 struct Task;
 struct Action;
 struct TexList;
+struct TexPackTableEntry;
 
 // Entries of the character libraries' action tables.
 const Action* TorvyLibraryAction(int32_t entry);
@@ -20,3 +22,8 @@ TexList* ZibexTexlist();
 // A camera placed at (x, y, z) with angles (ax, ay, az) over `frames`
 // (0: a cut) along `curve`, both channels at once.
 void EventShot(uint8_t curve, int32_t frames, float x, float y, float z, int32_t ax, int32_t ay, int32_t az);
+
+// Fills a scene's pack list from the list bound for its event at start-up
+// (its packs and those of the water creature's forms), as many as fit
+// before the ending entry; the ending entry alone when none is bound.
+void CopyBoundEventPacks(std::span<TexPackTableEntry> packs, uint16_t event);
