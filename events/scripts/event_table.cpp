@@ -33,6 +33,7 @@
 #include "events/scripts/torvy/ev0032.h"
 #include "events/scripts/torvy/ev0033.h"
 #include "events/scripts/torvy/ev0034.h"
+#include "events/scripts/torvy/ev0035.h"
 #include "events/scripts/zibex/ev0001.h"
 #include "events/scripts/zibex/ev0002.h"
 #include "events/scripts/zibex/ev0003.h"
@@ -89,13 +90,15 @@ constexpr EventTableRow kZibexStoryEvents[] = {
 
 // Torvy's story: his plane coming down, Zibex finding him on the beach,
 // their talk in Vellgrove, Graxol's demand in Orlumbra and his claw taking
-// the gem there for the water creature.
+// the gem there for the water creature, and his beam taking the white gem
+// in Vellgrove.
 constexpr EventTableRow kTorvyStoryEvents[] = {
     {EventId::TorvysPlaneComesDown, &Ev0030Header},
     {EventId::ZibexFindsTorvyOnTheBeach, &Ev0031Header},
     {EventId::TorvyAndZibexSetOff, &Ev0032Header},
     {EventId::TorvyVillainDemandsTheGem, &Ev0033Header},
     {EventId::TorvyVillainFeedsTheGem, &Ev0034Header},
+    {EventId::TorvyWhiteGemTaken, &Ev0035Header},
 };
 
 // Gub's story: the frog takes his lucky charm; he calls for it in Vellgrove
@@ -206,6 +209,7 @@ void RegisterSceneModuleBinding() {
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0032>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0033>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0034>);
+    RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0035>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv00D0>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv00D2>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv00D3>);

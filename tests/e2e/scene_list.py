@@ -27,6 +27,7 @@ SCENES = {
     # Graxol's claw takes Torvy's gem: the claw with the gem, the second form
     # swelling in its glow, Torvy and Zibex walking up after it has gone
     0x034: [500, 1440, 2100],
+    0x035: [100, 250, 530],  # the white gem: the two running up, the gem down by them, the beam over it and the pod
     # Ryn's daydream: the street's people, Ryn and her bag stopping, the run
     # over the rooftops with the robot after them, the bag again, the darkening
     0x060: [310, 560, 1150, 1500, 1800],
@@ -52,7 +53,7 @@ SCENES = {
 # where the scene's last recorded input took him, skipped where the scene last
 # put him, and the story step after it changes the level. Their played and
 # skipped runs must still leave every other part of the state alike.
-PLAYER_LEFT_WHERE_IT_ENDS = {0x001, 0x002, 0x009, 0x033, 0x060, 0x0D0, 0x0DA, 0x0DC, 0x0E0, 0x0E2}
+PLAYER_LEFT_WHERE_IT_ENDS = {0x001, 0x002, 0x009, 0x033, 0x035, 0x060, 0x0D0, 0x0DA, 0x0DC, 0x0E0, 0x0E2}
 
 # What a scene makes that never draws, by design: 0x007's look target, an
 # actor the heads and the camera follow.

@@ -19,6 +19,7 @@
 #include "events/scripts/torvy/ev0032.h"
 #include "events/scripts/torvy/ev0033.h"
 #include "events/scripts/torvy/ev0034.h"
+#include "events/scripts/torvy/ev0035.h"
 #include "events/objects/actors/murko_forms.h"
 #include "platform/sound/music.h"
 #include "objects/effects/sprite_spawners.h"
@@ -349,6 +350,53 @@ TEST(TorvyScenes, TheGemScenesSplitLinesAreNullOnlyInSlotZero) {
     }
 }
 
+// The white gem: played, or skipped before the pod comes, as the flash
+// strikes, after the beam has freed the gem and near the end, the pod, the
+// beam, the white and Zibex are gone and the controls back; Torvy is left
+// where he lies, as the field starts anew after it.
+TEST_F(TorvySceneTest, TheWhiteGemSceneFreesWhatItMadePlayedOrSkipped) {
+    bool podMade = false, beamMade = false, gemFreedInPlay = false, musicOn = false;
+    StartScript(EventNumber(EventId::TorvyWhiteGemTaken), &Ev0035Header);
+    int length = 0;
+    while (EV_IsThreadActive() && length < 3000) {
+        ++length;
+        const bool hadGem = Ev0035.gem.get() != nullptr;
+        Pass();
+        podMade = podMade || HoverPodTask != nullptr;
+        beamMade = beamMade || Ev0035.beam.get() != nullptr;
+        gemFreedInPlay = gemFreedInPlay || (hadGem && Ev0035.gem.get() == nullptr && Ev0035.beam.get() != nullptr);
+        musicOn = musicOn || CurrentTrack == 33;
+    }
+    Passes(12);
+    ASSERT_LT(length, 3000);
+    EXPECT_GT(length, 480); // the beats' own waits
+    EXPECT_TRUE(podMade);
+    EXPECT_TRUE(beamMade);
+    EXPECT_TRUE(gemFreedInPlay) << "the pod takes the gem while its beam is still there";
+    EXPECT_TRUE(musicOn);
+    for (int from : {0, 61, 340, 440, length - 60}) {
+        SCOPED_TRACE(from);
+        if (from) ASSERT_GT(PlaySkipped(EventId::TorvyWhiteGemTaken, &Ev0035Header, from, length), 0);
+        EXPECT_EQ(EV_GetPlayer(kEv0035ZibexSlot), nullptr);
+        for (const EventTaskRef* ref : {&Ev0035.gem, &Ev0035.beam, &Ev0035.white}) EXPECT_EQ(ref->get(), nullptr);
+        EXPECT_EQ(HoverPodTask, nullptr);
+        for (Task* mover : MoverSlots) EXPECT_EQ(mover, nullptr);
+        EXPECT_EQ(LiveTaskCount(), baseline);
+        EXPECT_TRUE(IsControlEnabled());
+    }
+}
+
+// Torvy's leap as the gem falls goes through his own controls: four steps
+// with nothing held, the button held 22 with the stick at rest, 46 more.
+TEST(TorvyScenes, TorvysLeapIsTwentyTwoStepsOfTheButtonAfterFourOfNothing) {
+    ASSERT_EQ(Ev0035TorvyJumps.count, 72u);
+    for (uint32_t k = 0; k < Ev0035TorvyJumps.count; ++k) {
+        const PadInputRecord& r = Ev0035TorvyJumps.records[k];
+        EXPECT_EQ(r.buttons, (k >= 4 && k < 26) ? 0x04 : 0x00) << k;
+        EXPECT_EQ(r.strength, 0) << k;
+    }
+}
+
 TEST(TorvyScenes, TheOpeningRowsSayWhatTheirScenesUse) {
     struct Case {
         EventId event;
@@ -360,6 +408,7 @@ TEST(TorvyScenes, TheOpeningRowsSayWhatTheirScenesUse) {
         {EventId::ZibexFindsTorvyOnTheBeach, EventStart::LevelExit, 1, 1, 0, 94, EventPlacing::None},
         {EventId::TorvyAndZibexSetOff, EventStart::StoryStep, 26, 4, 13, 94, EventPlacing::PositionAndFacing},
         {EventId::TorvyVillainFeedsTheGem, EventStart::StoryStep, 33, 0, 19, 33, EventPlacing::PositionAndFacing},
+        {EventId::TorvyWhiteGemTaken, EventStart::StoryStep, 26, 1, 6, 33, EventPlacing::None},
     };
     for (const Case& c : cases) {
         const auto row = FindEventRow(c.event);

@@ -127,12 +127,8 @@ void Pod(PodMotion m, float speed, uint8_t mode, uint8_t blend) {
 void GemPlays(GemMotion m, float speed, uint8_t mode, uint8_t blend) {
     EV_QueueAction(Gem(), GemAction(m), GemTexlist, speed, mode, blend);
 }
-void Tor(const Action* a, float speed, uint8_t mode, uint8_t blend) {
-    EV_QueueAction(Torvy(), a, TorvyTexlist(), speed, mode, blend);
-}
-void Zib(const Action* a, float speed, uint8_t mode, uint8_t blend) {
-    EV_QueueAction(Zibex(), a, ZibexTexlist(), speed, mode, blend);
-}
+constexpr auto Tor = TorvyPlays;
+void Zib(const Action* a, float speed, uint8_t mode, uint8_t blend) { ZibexPlays(Zibex(), a, speed, mode, blend); }
 void Place(Task* t, Vec3 at, int32_t ax, int32_t facing, int32_t az) {
     EV_SetPosition(t, at.x, at.y, at.z);
     EV_SetAngle(t, ax, facing, az);
@@ -156,10 +152,7 @@ void SayInTwo(int line, int32_t first, int32_t second) {
     EV_MsgShow(Text(line + 1));
     EV_Wait(second);
 }
-void Face(Task* t, const char* letters) {
-    EV_ClearFaceAnim(t);
-    EV_SetFaceAnim(t, letters);
-}
+constexpr auto Face = NewFace;
 void Slot(int32_t slot, int32_t volume, int32_t pan, int32_t pitch) {
     SetEventSoundParamA(slot, volume, 0);
     SetEventSoundParamB(slot, pan, 0);

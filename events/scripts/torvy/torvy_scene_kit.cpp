@@ -3,6 +3,7 @@
 
 #include "core/bind/bound_exports.h"
 #include "core/bind/program_data.h"
+#include "events/event_api.h"
 #include "events/event_camera.h"
 #include "events/event_tables.h"
 
@@ -30,4 +31,15 @@ void CopyBoundEventPacks(std::span<TexPackTableEntry> packs, uint16_t event) {
             packs[n] = bound[n];
     }
     packs[n] = {nullptr, nullptr};
+}
+
+void TorvyPlays(const Action* action, float speed, uint8_t mode, uint8_t blend) {
+    EV_QueueAction(EV_GetPlayer(0), action, TorvyTexlist(), speed, mode, blend);
+}
+void ZibexPlays(Task* zibex, const Action* action, float speed, uint8_t mode, uint8_t blend) {
+    EV_QueueAction(zibex, action, ZibexTexlist(), speed, mode, blend);
+}
+void NewFace(Task* speaker, const char* letters) {
+    EV_ClearFaceAnim(speaker);
+    EV_SetFaceAnim(speaker, letters);
 }

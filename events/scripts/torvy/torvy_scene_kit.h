@@ -27,3 +27,10 @@ void EventShot(uint8_t curve, int32_t frames, float x, float y, float z, int32_t
 // (its packs and those of the water creature's forms), as many as fit
 // before the ending entry; the ending entry alone when none is bound.
 void CopyBoundEventPacks(std::span<TexPackTableEntry> packs, uint16_t event);
+
+// Queues an action on Torvy (player 0) or on a Zibex the scene made, with
+// their packs' lists.
+void TorvyPlays(const Action* action, float speed, uint8_t mode, uint8_t blend);
+void ZibexPlays(Task* zibex, const Action* action, float speed, uint8_t mode, uint8_t blend);
+// A new mouth string for the speaker, the one before cleared.
+void NewFace(Task* speaker, const char* letters);
