@@ -34,6 +34,7 @@
 #include "events/scripts/torvy/ev0033.h"
 #include "events/scripts/torvy/ev0034.h"
 #include "events/scripts/torvy/ev0035.h"
+#include "events/scripts/torvy/ev0038.h"
 #include "events/scripts/zibex/ev0001.h"
 #include "events/scripts/zibex/ev0002.h"
 #include "events/scripts/zibex/ev0003.h"
@@ -90,8 +91,8 @@ constexpr EventTableRow kZibexStoryEvents[] = {
 
 // Torvy's story: his plane coming down, Zibex finding him on the beach,
 // their talk in Vellgrove, Graxol's demand in Orlumbra and his claw taking
-// the gem there for the water creature, and his beam taking the white gem
-// in Vellgrove.
+// the gem there for the water creature, his beam taking the white gem in
+// Vellgrove and Brakklod's demand in Orlumbra.
 constexpr EventTableRow kTorvyStoryEvents[] = {
     {EventId::TorvysPlaneComesDown, &Ev0030Header},
     {EventId::ZibexFindsTorvyOnTheBeach, &Ev0031Header},
@@ -99,6 +100,7 @@ constexpr EventTableRow kTorvyStoryEvents[] = {
     {EventId::TorvyVillainDemandsTheGem, &Ev0033Header},
     {EventId::TorvyVillainFeedsTheGem, &Ev0034Header},
     {EventId::TorvyWhiteGemTaken, &Ev0035Header},
+    {EventId::BrakklodKnocksTorvyBack, &Ev0038Header},
 };
 
 // Gub's story: the frog takes his lucky charm; he calls for it in Vellgrove
@@ -210,6 +212,7 @@ void RegisterSceneModuleBinding() {
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0033>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0034>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0035>);
+    RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0038>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv00D0>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv00D2>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv00D3>);

@@ -27,7 +27,8 @@ SCENES = {
     # Graxol's claw takes Torvy's gem: the claw with the gem, the second form
     # swelling in its glow, Torvy and Zibex walking up after it has gone
     0x034: [500, 1440, 2100],
-    0x035: [100, 250, 530],  # the white gem: the two running up, the gem down by them, the beam over it and the pod
+    0x035: [100, 250, 530],  # the white gem: the two running up, the gem down by them, the gem rising to the pod
+    0x038: [60, 260, 450],  # Brakklod's demand: the two running up the slope, the punch, Brakklod warning them
     # Ryn's daydream: the street's people, Ryn and her bag stopping, the run
     # over the rooftops with the robot after them, the bag again, the darkening
     0x060: [310, 560, 1150, 1500, 1800],

@@ -12,6 +12,8 @@
 #include "events/objects/effects/light_effects.h"
 #include "events/objects/effects/movers.h"
 #include "events/player_control.h"
+#include "events/scripts/torvy/ev0038.h"
+#include "player/collision/collision_info.h"
 #include "events/scripts/torvy/ev0030.h"
 #include "events/objects/actors/graxol_pod.h"
 #include "events/objects/actors/hover_pod.h"
@@ -241,47 +243,69 @@ TEST(TorvyScenes, TheTalksLinesLeaveTheSplitLinesNullInSlotZero) {
     TextLanguage = saved;
 }
 
-// The claw takes the gem: Torvy, as every character, has his record of
-// queued motions and mouth strings.
-class GemTakenSceneTest : public TorvySceneTest {
+// Torvy, as every character, has his record of queued motions and mouth
+// strings, and his collision entries.
+class TorvyWithControlsTest : public TorvySceneTest {
 protected:
     void SetUp() override {
         TorvySceneTest::SetUp();
         AllocPlayerControlWork(torvy->work);
+        static const CollisionEntry shapes[2] = {};
+        ASSERT_NE(InitCollision(torvy, shapes, 2, 0), 0u);
+        torvy->work->collision->entries[1].push = kOwnBit;
+    }
+    void TearDown() override {
+        FreeTaskCollision(torvy);
+        TorvySceneTest::TearDown();
     }
 
-    // Plays it through, noting Torvy's mouth strings as they start (a string
-    // that is the rest of the last one noted is that one) and what it made.
-    int PlayNoting() {
+    // Plays the scene through, calling `each` after every pass and noting
+    // Torvy's mouth strings as they start (a string that is the rest of the
+    // one before it, with no clearing between, is that one).
+    template <class Each>
+    int PlayNoting(EventId event, const EventHeader* header, Each each) {
         faces.clear();
-        podMade = formOneMade = flashMade = musicOn = false;
-        StartScript(EventNumber(EventId::TorvyVillainFeedsTheGem), &Ev0034Header);
+        std::string last;
+        StartScript(EventNumber(event), header);
         int waited = 0;
         while (EV_IsThreadActive() && waited < 6000) {
             ++waited;
             Pass();
-            podMade = podMade || HoverPodTask != nullptr;
-            formOneMade = formOneMade || Murko1Task != nullptr;
-            flashMade = flashMade || Ev0034.flash.get() != nullptr;
-            musicOn = musicOn || CurrentTrack == 33;
+            each();
             const PlayerControlWork* c = torvy->work->control;
-            if (c == nullptr || c->faceLetters == nullptr || *c->faceLetters == 0) continue;
-            const std::string now = c->faceLetters;
-            if (faces.empty() || faces.back().size() < now.size() ||
-                faces.back().compare(faces.back().size() - now.size(), now.size(), now) != 0)
+            const std::string now = c && c->faceLetters ? c->faceLetters : "";
+            if (!now.empty() && (last.size() < now.size() || last.compare(last.size() - now.size(), now.size(), now) != 0))
                 faces.push_back(now);
+            last = now;
         }
         Passes(12);
         return waited;
     }
-    // A noted string is the one started, or its rest once its first letter
-    // showed within the pass that started it.
-    bool Noted(const std::string& face) const {
-        return std::any_of(faces.begin(), faces.end(),
-                           [&](const std::string& f) { return f == face || f == face.substr(1); });
+    // How many times the mouth string started: noted whole, or its rest once
+    // its first letter showed within the pass that started it.
+    long Started(const std::string& face) const {
+        return std::count_if(faces.begin(), faces.end(),
+                             [&](const std::string& f) { return f == face || f == face.substr(1); });
     }
+    uint8_t EntryBits(int k) const { return torvy->work->collision->entries[k].push; }
 
+    static constexpr uint8_t kOwnBit = 0x01; // a bit of Torvy's own, not the scenes'
     std::vector<std::string> faces;
+};
+
+class GemTakenSceneTest : public TorvyWithControlsTest {
+protected:
+    int PlayNoting() {
+        podMade = formOneMade = flashMade = musicOn = false;
+        return TorvyWithControlsTest::PlayNoting(EventId::TorvyVillainFeedsTheGem, &Ev0034Header, [&] {
+            podMade = podMade || HoverPodTask != nullptr;
+            formOneMade = formOneMade || Murko1Task != nullptr;
+            flashMade = flashMade || Ev0034.flash.get() != nullptr;
+            musicOn = musicOn || CurrentTrack == 33;
+        });
+    }
+    bool Noted(const std::string& face) const { return Started(face) > 0; }
+
     bool podMade = false, formOneMade = false, flashMade = false, musicOn = false;
 };
 
@@ -397,6 +421,68 @@ TEST(TorvyScenes, TorvysLeapIsTwentyTwoStepsOfTheButtonAfterFourOfNothing) {
     }
 }
 
+// Brakklod's demand: played or skipped as soon as it can be, between the
+// punches, half-way and near the end, Torvy is put where the scripted fight
+// goes on, facing 0x6400, Brakklod and Zibex are gone, and Torvy's entries
+// have back the bytes they had: the scene gives them both its bits and
+// takes back only one, which left them centred on the world.
+TEST_F(TorvyWithControlsTest, BrakklodsDemandGivesTorvysCollisionBackAsItFoundItPlayedOrSkipped) {
+    uint8_t bitsSeen = 0;
+    bool musicOn = false;
+    const int length = PlayNoting(EventId::BrakklodKnocksTorvyBack, &Ev0038Header, [&] {
+        bitsSeen |= EntryBits(0) | EntryBits(1);
+        musicOn = musicOn || CurrentTrack == 92;
+    });
+    ASSERT_LT(length, 6000);
+    EXPECT_GT(length, 630); // the beats' own waits
+    EXPECT_EQ(bitsSeen & kSceneCollisionBits, kSceneCollisionBits) << "the scene gave them";
+    EXPECT_TRUE(musicOn);
+    for (int from : {0, 61, 300, length / 2, length - 60}) {
+        SCOPED_TRACE(from);
+        if (from) ASSERT_GT(PlaySkipped(EventId::BrakklodKnocksTorvyBack, &Ev0038Header, from, length), 0);
+        EXPECT_FLOAT_EQ(torvy->work->position.x, kEv0038EndX);
+        EXPECT_FLOAT_EQ(torvy->work->position.y, kEv0038EndY);
+        EXPECT_FLOAT_EQ(torvy->work->position.z, kEv0038EndZ);
+        EXPECT_EQ(torvy->work->rotation.y & 0xFFFF,
+                  PlayerYaw::FromHeading(Heading(kEv0038EndFacing)).Units() & 0xFFFF);
+        EXPECT_EQ(EntryBits(0), 0);
+        EXPECT_EQ(EntryBits(1), kOwnBit);
+        EXPECT_EQ(EV_GetPlayer(kEv0038BrakklodSlot), nullptr);
+        EXPECT_EQ(EV_GetPlayer(kEv0038ZibexSlot), nullptr);
+        for (Task* mover : MoverSlots) EXPECT_EQ(mover, nullptr);
+        EXPECT_EQ(LiveTaskCount(), baseline);
+        EXPECT_TRUE(IsControlEnabled());
+    }
+}
+
+// Torvy asks what Brakklod is doing with the mouth of the voices playing
+// ("FFF" with the Japanese, "DE" with the English, none with others) and
+// refuses him with "FFF" whatever they are.
+TEST_F(TorvyWithControlsTest, TorvysQuestionToBrakklodTakesTheMouthOfTheVoicesPlaying) {
+    const struct {
+        uint32_t voices;
+        long fff, de;
+    } cases[] = {{0, 2, 0}, {1, 1, 1}, {2, 1, 0}};
+    const uint32_t saved = SpeechLanguage;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.voices);
+        SpeechLanguage = c.voices;
+        PlayNoting(EventId::BrakklodKnocksTorvyBack, &Ev0038Header, [] {});
+        EXPECT_EQ(Started(kEv0038AskFaceJapanese), c.fff);
+        EXPECT_EQ(Started(kEv0038AskFaceEnglish), c.de);
+    }
+    SpeechLanguage = saved;
+}
+
+// Brakklod's punches: button 2 in steps 1-7, 16-22 and 34-49, nothing else.
+TEST(TorvyScenes, BrakklodsPunchesHoldTheButtonInThreeRuns) {
+    ASSERT_EQ(Ev0038BrakklodPunches.count, 49u);
+    for (uint32_t k = 0; k < Ev0038BrakklodPunches.count; ++k) {
+        const bool held = k < 7 || (k >= 15 && k < 22) || k >= 33;
+        EXPECT_EQ(Ev0038BrakklodPunches.records[k].buttons, held ? 0x02 : 0x00) << k;
+    }
+}
+
 TEST(TorvyScenes, TheOpeningRowsSayWhatTheirScenesUse) {
     struct Case {
         EventId event;
@@ -409,6 +495,7 @@ TEST(TorvyScenes, TheOpeningRowsSayWhatTheirScenesUse) {
         {EventId::TorvyAndZibexSetOff, EventStart::StoryStep, 26, 4, 13, 94, EventPlacing::PositionAndFacing},
         {EventId::TorvyVillainFeedsTheGem, EventStart::StoryStep, 33, 0, 19, 33, EventPlacing::PositionAndFacing},
         {EventId::TorvyWhiteGemTaken, EventStart::StoryStep, 26, 1, 6, 33, EventPlacing::None},
+        {EventId::BrakklodKnocksTorvyBack, EventStart::StoryStep, 33, 0, 5, 92, EventPlacing::PositionAndFacing},
     };
     for (const Case& c : cases) {
         const auto row = FindEventRow(c.event);

@@ -1,11 +1,16 @@
 // What Torvy's scenes share.
 #include "events/scripts/torvy/torvy_scene_kit.h"
 
+#include <algorithm>
+
 #include "core/bind/bound_exports.h"
 #include "core/bind/program_data.h"
+#include "core/task.h"
+#include "core/work.h"
 #include "events/event_api.h"
 #include "events/event_camera.h"
 #include "events/event_tables.h"
+#include "player/collision/collision_info.h"
 
 // Without the libraries loaded there is no table: the actor keeps its pose.
 const Action* TorvyLibraryAction(int32_t entry) {
@@ -42,4 +47,28 @@ void ZibexPlays(Task* zibex, const Action* action, float speed, uint8_t mode, ui
 void NewFace(Task* speaker, const char* letters) {
     EV_ClearFaceAnim(speaker);
     EV_SetFaceAnim(speaker, letters);
+}
+
+namespace {
+CollisionInfo* EntriesOf(Task* task) {
+    if (task == nullptr || task->work == nullptr) return nullptr;
+    CollisionInfo* info = task->work->collision;
+    return info != nullptr && info->entries != nullptr ? info : nullptr;
+}
+} // namespace
+
+void SaveCollisionBytes(Task* task, SavedCollisionBytes& saved) {
+    saved = {};
+    CollisionInfo* info = EntriesOf(task);
+    if (info == nullptr) return;
+    saved.count = std::min<uint16_t>(info->entryCount, SavedCollisionBytes::kMost);
+    for (uint16_t i = 0; i < saved.count; ++i) saved.push[i] = info->entries[i].push;
+    saved.held = true;
+}
+
+void RestoreCollisionBytes(Task* task, SavedCollisionBytes& saved) {
+    CollisionInfo* info = EntriesOf(task);
+    if (!saved.held || info == nullptr) return;
+    for (uint16_t i = 0; i < saved.count && i < info->entryCount; ++i) info->entries[i].push = saved.push[i];
+    saved.held = false;
 }

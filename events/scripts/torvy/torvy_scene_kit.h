@@ -34,3 +34,15 @@ void TorvyPlays(const Action* action, float speed, uint8_t mode, uint8_t blend);
 void ZibexPlays(Task* zibex, const Action* action, float speed, uint8_t mode, uint8_t blend);
 // A new mouth string for the speaker, the one before cleared.
 void NewFace(Task* speaker, const char* letters);
+
+// The push bytes of a character's collision entries as a scene found them,
+// so its clean-up can give them back whatever bits the scene set or took.
+struct SavedCollisionBytes {
+    static constexpr uint16_t kMost = 16;
+    uint8_t push[kMost] = {};
+    uint16_t count = 0;
+    bool held = false;
+};
+void SaveCollisionBytes(Task* task, SavedCollisionBytes& saved);
+// Puts back what was saved, once; nothing when nothing was.
+void RestoreCollisionBytes(Task* task, SavedCollisionBytes& saved);
