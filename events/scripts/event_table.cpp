@@ -35,6 +35,7 @@
 #include "events/scripts/torvy/ev0034.h"
 #include "events/scripts/torvy/ev0035.h"
 #include "events/scripts/torvy/ev0038.h"
+#include "events/scripts/torvy/ev0039.h"
 #include "events/scripts/zibex/ev0001.h"
 #include "events/scripts/zibex/ev0002.h"
 #include "events/scripts/zibex/ev0003.h"
@@ -92,7 +93,8 @@ constexpr EventTableRow kZibexStoryEvents[] = {
 // Torvy's story: his plane coming down, Zibex finding him on the beach,
 // their talk in Vellgrove, Graxol's demand in Orlumbra and his claw taking
 // the gem there for the water creature, his beam taking the white gem in
-// Vellgrove and Brakklod's demand in Orlumbra.
+// Vellgrove, Brakklod's demand in Orlumbra and the two gems Graxol takes
+// there for the creature's fourth form.
 constexpr EventTableRow kTorvyStoryEvents[] = {
     {EventId::TorvysPlaneComesDown, &Ev0030Header},
     {EventId::ZibexFindsTorvyOnTheBeach, &Ev0031Header},
@@ -101,6 +103,7 @@ constexpr EventTableRow kTorvyStoryEvents[] = {
     {EventId::TorvyVillainFeedsTheGem, &Ev0034Header},
     {EventId::TorvyWhiteGemTaken, &Ev0035Header},
     {EventId::BrakklodKnocksTorvyBack, &Ev0038Header},
+    {EventId::TorvyMurkoTakesItsFourthForm, &Ev0039Header},
 };
 
 // Gub's story: the frog takes his lucky charm; he calls for it in Vellgrove
@@ -213,6 +216,7 @@ void RegisterSceneModuleBinding() {
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0034>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0035>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0038>);
+    RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0039>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv00D0>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv00D2>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv00D3>);

@@ -29,6 +29,7 @@ SCENES = {
     0x034: [500, 1440, 2100],
     0x035: [100, 250, 530],  # the white gem: the two running up, the gem down by them, the gem rising to the pod
     0x038: [60, 260, 450],  # Brakklod's demand: the two running up the slope, the punch, Brakklod warning them
+    0x039: [500, 1950, 2350],  # the gems lost: the beam over the gems, form 2 and the pod with both gems, form 4
     # Ryn's daydream: the street's people, Ryn and her bag stopping, the run
     # over the rooftops with the robot after them, the bag again, the darkening
     0x060: [310, 560, 1150, 1500, 1800],
@@ -54,7 +55,7 @@ SCENES = {
 # where the scene's last recorded input took him, skipped where the scene last
 # put him, and the story step after it changes the level. Their played and
 # skipped runs must still leave every other part of the state alike.
-PLAYER_LEFT_WHERE_IT_ENDS = {0x001, 0x002, 0x009, 0x033, 0x035, 0x060, 0x0D0, 0x0DA, 0x0DC, 0x0E0, 0x0E2}
+PLAYER_LEFT_WHERE_IT_ENDS = {0x001, 0x002, 0x009, 0x033, 0x035, 0x039, 0x060, 0x0D0, 0x0DA, 0x0DC, 0x0E0, 0x0E2}
 
 # What a scene makes that never draws, by design: 0x007's look target, an
 # actor the heads and the camera follow.
@@ -62,7 +63,7 @@ UNDRAWN = {0x007: {"actor1"}, 0x033: {"actor1"}}
 
 # Frames the played run allows after the stage select for a scene longer
 # than the harness's default.
-SETTLE = {0x008: 3200, 0x02B: 2600, 0x033: 2600, 0x034: 2900, 0x061: 4000, 0x062: 4000, 0x080: 3600, 0x0D0: 3600, 0x0DC: 2800, 0x0E2: 3000}
+SETTLE = {0x008: 3200, 0x02B: 2600, 0x033: 2600, 0x034: 2900, 0x039: 2800, 0x061: 4000, 0x062: 4000, 0x080: 3600, 0x0D0: 3600, 0x0DC: 2800, 0x0E2: 3000}
 
 # Frames before the end the late skip is pressed, for a scene whose last 30
 # frames are its window's fade and close (which read no button): 0x0D1 fades

@@ -13,6 +13,7 @@
 #include "events/objects/effects/movers.h"
 #include "events/player_control.h"
 #include "events/scripts/torvy/ev0038.h"
+#include "events/scripts/torvy/ev0039.h"
 #include "player/collision/collision_info.h"
 #include "events/scripts/torvy/ev0030.h"
 #include "events/objects/actors/graxol_pod.h"
@@ -480,6 +481,80 @@ TEST(TorvyScenes, BrakklodsPunchesHoldTheButtonInThreeRuns) {
     for (uint32_t k = 0; k < Ev0038BrakklodPunches.count; ++k) {
         const bool held = k < 7 || (k >= 15 && k < 22) || k >= 33;
         EXPECT_EQ(Ev0038BrakklodPunches.records[k].buttons, held ? 0x02 : 0x00) << k;
+    }
+}
+
+// The gems lost: played, or skipped as soon as it can be, as the beam lifts
+// the gems, half-way, after the fourth form is made and near the end, the
+// pod, the beam, both gems, the sparkles, the glow, the black, the
+// creature's forms and its glow are gone, Brakklod and Zibex too, and
+// Torvy's entries have back the bytes they had.
+TEST_F(TorvyWithControlsTest, TheGemsLostFreesAllItMadeAndGivesTorvysCollisionBackPlayedOrSkipped) {
+    uint8_t bitsSeen = 0;
+    bool formTwo = false, formFour = false, music37 = false;
+    const int length = PlayNoting(EventId::TorvyMurkoTakesItsFourthForm, &Ev0039Header, [&] {
+        bitsSeen |= EntryBits(0) | EntryBits(1);
+        formTwo = formTwo || Murko2Task != nullptr;
+        formFour = formFour || Murko4Task != nullptr;
+        music37 = music37 || CurrentTrack == 37;
+    });
+    ASSERT_LT(length, 6000);
+    EXPECT_GT(length, 2100); // its 2188 frames, voices aside
+    EXPECT_EQ(bitsSeen & kSceneCollisionBits, kSceneCollisionBits);
+    EXPECT_TRUE(formTwo);
+    EXPECT_TRUE(formFour);
+    EXPECT_TRUE(music37);
+    for (int from : {0, 61, 420, length / 2, length - 250, length - 60}) {
+        SCOPED_TRACE(from);
+        if (from) ASSERT_GT(PlaySkipped(EventId::TorvyMurkoTakesItsFourthForm, &Ev0039Header, from, length), 0);
+        for (const EventTaskRef* ref : {&Ev0039.blueGem, &Ev0039.greenGem, &Ev0039.sparkles1, &Ev0039.sparkles2,
+                                        &Ev0039.beam, &Ev0039.glow, &Ev0039.endFade})
+            EXPECT_EQ(ref->get(), nullptr);
+        for (Task* global : {HoverPodTask, Murko2Task, Murko4Task, MurkoBitEmitterTask}) EXPECT_EQ(global, nullptr);
+        EXPECT_EQ(EntryBits(0), 0);
+        EXPECT_EQ(EntryBits(1), kOwnBit);
+        EXPECT_EQ(EV_GetPlayer(kEv0039BrakklodSlot), nullptr);
+        EXPECT_EQ(EV_GetPlayer(kEv0039ZibexSlot), nullptr);
+        for (Task* mover : MoverSlots) EXPECT_EQ(mover, nullptr);
+        EXPECT_EQ(LiveTaskCount(), baseline);
+        EXPECT_TRUE(IsControlEnabled());
+    }
+}
+
+// As Graxol calls them fools, Torvy turns half round to face the pod behind
+// him: his forward after is his forward before reversed, and points along
+// -z, where the pod hangs.
+TEST_F(TorvyWithControlsTest, TorvyTurnsHalfRoundToThePodWhenGraxolMocksThem) {
+    int32_t before = 0, after = 0;
+    bool seen = false;
+    int32_t last = torvy->work->rotation.y;
+    PlayNoting(EventId::TorvyMurkoTakesItsFourthForm, &Ev0039Header, [&] {
+        Task* zibex = EV_GetPlayer(kEv0039ZibexSlot);
+        const bool placed = zibex && std::fabs(zibex->work->position.x - 37.3f) < 0.01f &&
+                            std::fabs(zibex->work->position.z - 213.3f) < 0.01f;
+        if (placed && !seen) {
+            seen = true;
+            before = last;
+            after = torvy->work->rotation.y;
+        }
+        last = torvy->work->rotation.y;
+    });
+    ASSERT_TRUE(seen);
+    const auto forward = [](int32_t yaw) {
+        const float a = static_cast<float>(yaw & 0xFFFF) * 6.2831853f / 65536.0f;
+        return std::pair{std::cos(a), std::sin(a)}; // a player's forward, (cos, sin) of his yaw
+    };
+    const auto [bx, bz] = forward(before);
+    const auto [ax, az] = forward(after);
+    EXPECT_NEAR(ax, -bx, 0.01f);
+    EXPECT_NEAR(az, -bz, 0.01f);
+    EXPECT_LT(az, -0.9f) << "he faces -z, the pod";
+}
+
+TEST(TorvyScenes, GraxolsLaughHasNoTextInSlotZero) {
+    for (std::size_t k = 0; k < Ev0039Lines.kLines; ++k) {
+        EXPECT_EQ(Ev0039Lines.slots[0][k] == nullptr, k == 1) << k;
+        for (uint32_t slot = 1; slot < kTextLanguageCount; ++slot) EXPECT_NE(Ev0039Lines.slots[slot][k], nullptr);
     }
 }
 

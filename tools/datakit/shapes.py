@@ -793,6 +793,9 @@ FIELD_POINTS = {
            # below the pads of Zibex's meeting with him; the slope they
            # start on is laid below
            (60.0, 72.1, 290.0), (60.0, 72.1, 347.0),
+           # the track where Torvy and Brakklod charge at each other, short
+           # of that ground, and where Zibex waits out of the scene
+           (60.0, 72.0, 189.9), (-104.1, 75.5, 349.4),
            # where Brakklod waits for Zibex and Torvy: their walk up, his
            # two spots and where Zibex is thrown back to
            (6.9, 80.0, 358.3), (28.0, 80.0, 220.0), (63.4, 80.0, 184.6), (12.6, 80.0, 283.8),
