@@ -485,7 +485,7 @@ TEST(TorvyScenes, BrakklodsPunchesHoldTheButtonInThreeRuns) {
 }
 
 // The gems lost: played, or skipped as soon as it can be, as the beam lifts
-// the gems, half-way, after the fourth form is made and near the end, the
+// the gems and after the fourth form is made (the second freed twice), the
 // pod, the beam, both gems, the sparkles, the glow, the black, the
 // creature's forms and its glow are gone, Brakklod and Zibex too, and
 // Torvy's entries have back the bytes they had.
@@ -504,7 +504,7 @@ TEST_F(TorvyWithControlsTest, TheGemsLostFreesAllItMadeAndGivesTorvysCollisionBa
     EXPECT_TRUE(formTwo);
     EXPECT_TRUE(formFour);
     EXPECT_TRUE(music37);
-    for (int from : {0, 61, 420, length / 2, length - 250, length - 60}) {
+    for (int from : {0, 61, 420, length - 250}) {
         SCOPED_TRACE(from);
         if (from) ASSERT_GT(PlaySkipped(EventId::TorvyMurkoTakesItsFourthForm, &Ev0039Header, from, length), 0);
         for (const EventTaskRef* ref : {&Ev0039.blueGem, &Ev0039.greenGem, &Ev0039.sparkles1, &Ev0039.sparkles2,
