@@ -30,6 +30,7 @@ SCENES = {
     0x035: [100, 250, 530],  # the white gem: the two running up, the gem down by them, the gem rising to the pod
     0x038: [60, 260, 450],  # Brakklod's demand: the two running up the slope, the punch, Brakklod warning them
     0x039: [500, 1950, 2350],  # the gems lost: the beam over the gems, form 2 and the pod with both gems, form 4
+    0x03A: [150, 500, 900],  # Graxol leaves: the fortress far up, the pod rising along its beam, the three heroes
     # Ryn's daydream: the street's people, Ryn and her bag stopping, the run
     # over the rooftops with the robot after them, the bag again, the darkening
     0x060: [310, 560, 1150, 1500, 1800],

@@ -14,6 +14,11 @@
 #include "events/player_control.h"
 #include "events/scripts/torvy/ev0038.h"
 #include "events/scripts/torvy/ev0039.h"
+#include "events/scripts/torvy/ev003A.h"
+#include "core/draw/stage_fog.h"
+#include "events/objects/effects/slots.h"
+#include "core/settings.h"
+#include "fields/field_control.h"
 #include "player/collision/collision_info.h"
 #include "events/scripts/torvy/ev0030.h"
 #include "events/objects/actors/graxol_pod.h"
@@ -558,6 +563,64 @@ TEST(TorvyScenes, GraxolsLaughHasNoTextInSlotZero) {
     }
 }
 
+// Orlumbra's fog, view ranges and sky scale as one row sets them.
+struct OrlumbraLook {
+    float fogNear, fogFar, rangeA0, rangeA1, rangeB0, rangeB1, sky[3];
+    static OrlumbraLook Now() {
+        return {CurrentStageFog.nearZ, CurrentStageFog.farZ, FogEmulationRangeA[0], FogEmulationRangeA[1],
+                FogEmulationRangeB[0], FogEmulationRangeB[1],
+                {StageColourScale[0], StageColourScale[1], StageColourScale[2]}};
+    }
+    static OrlumbraLook OfRow(int32_t row) {
+        SetOrlumbraFogForArea(row);
+        return Now();
+    }
+    bool operator==(const OrlumbraLook& o) const {
+        return fogNear == o.fogNear && fogFar == o.fogFar && rangeA0 == o.rangeA0 && rangeA1 == o.rangeA1 &&
+               rangeB0 == o.rangeB0 && rangeB1 == o.rangeB1 && sky[0] == o.sky[0] && sky[1] == o.sky[1] &&
+               sky[2] == o.sky[2];
+    }
+};
+
+// Graxol leaving: while it plays Orlumbra looks as its first area does;
+// played or skipped it looks as the clip level's area again after, Torvy is
+// put on his spot and the pod, the beam, the fortress, Brakklod and Zibex
+// are gone.
+TEST_F(TorvySceneTest, GraxolLeavingShowsTheFirstAreasLookThenTheCurrentOnePlayedOrSkipped) {
+    const int32_t savedClip = Settings.clipLevel;
+    Settings.clipLevel = 2; // the least detail, as the options set it
+    const OrlumbraLook first = OrlumbraLook::OfRow(0), current = OrlumbraLook::OfRow(2);
+    ASSERT_FALSE(first == current) << "the two rows must differ for the test to tell them apart";
+    bool firstDuring = true;
+    StartScript(EventNumber(EventId::TorvyVillainLeavesForTheFortress), &Ev003AHeader);
+    int length = 0;
+    while (EV_IsThreadActive() && length < 6000) {
+        ++length;
+        Pass();
+        if (EV_IsThreadActive() && length > 2 && length < 500) firstDuring = firstDuring && OrlumbraLook::Now() == first;
+    }
+    Passes(12);
+    ASSERT_LT(length, 6000);
+    EXPECT_TRUE(firstDuring);
+    for (int from : {0, 61, length / 2}) {
+        SCOPED_TRACE(from);
+        if (from) ASSERT_GT(PlaySkipped(EventId::TorvyVillainLeavesForTheFortress, &Ev003AHeader, from, length), 0);
+        EXPECT_TRUE(OrlumbraLook::Now() == current);
+        EXPECT_FLOAT_EQ(torvy->work->position.x, kEv003AEndX);
+        EXPECT_FLOAT_EQ(torvy->work->position.z, kEv003AEndZ);
+        EXPECT_EQ(torvy->work->rotation.y & 0xFFFF,
+                  PlayerYaw::FromHeading(Heading(kEv003AEndFacing)).Units() & 0xFFFF);
+        EXPECT_EQ(Ev003A.beam.get(), nullptr);
+        EXPECT_EQ(HoverPodTask, nullptr);
+        EXPECT_EQ(EV_GetModelSlot(kEv003AFortressSlot), nullptr);
+        EXPECT_EQ(EV_GetPlayer(kEv003ABrakklodSlot), nullptr);
+        EXPECT_EQ(EV_GetPlayer(kEv003AZibexSlot), nullptr);
+        EXPECT_EQ(LiveTaskCount(), baseline);
+        EXPECT_TRUE(IsControlEnabled());
+    }
+    Settings.clipLevel = savedClip;
+}
+
 TEST(TorvyScenes, TheOpeningRowsSayWhatTheirScenesUse) {
     struct Case {
         EventId event;
@@ -571,6 +634,7 @@ TEST(TorvyScenes, TheOpeningRowsSayWhatTheirScenesUse) {
         {EventId::TorvyVillainFeedsTheGem, EventStart::StoryStep, 33, 0, 19, 33, EventPlacing::PositionAndFacing},
         {EventId::TorvyWhiteGemTaken, EventStart::StoryStep, 26, 1, 6, 33, EventPlacing::None},
         {EventId::BrakklodKnocksTorvyBack, EventStart::StoryStep, 33, 0, 5, 92, EventPlacing::PositionAndFacing},
+        {EventId::TorvyVillainLeavesForTheFortress, EventStart::StoryStep, 33, 0, 11, 31, EventPlacing::PositionAndFacing},
     };
     for (const Case& c : cases) {
         const auto row = FindEventRow(c.event);

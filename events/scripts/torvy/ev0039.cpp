@@ -163,11 +163,7 @@ void Setting() {
     EV_Wait(1);
     EV_SetHoverPodBob(0.5f, 0x100);
     EV_SetHoverPodMode(HoverPodMode::Still);
-    EV_SetCaptureBeamParams(Ev0039.beam, 0.1f, 0.0f, 0.1f, 0.0f, 0.0f, 0);
-    EV_SetCaptureBeamParams(Ev0039.beam, 0.0f, 5.0f, 0.0f, 0.0f, 0.0f, 0);
-    EV_SetCaptureBeamParams(Ev0039.beam, 0.0f, 0.0f, 0.0f, 0.001f, 0.0f, 0);
-    EV_SetCaptureBeamParams(Ev0039.beam, 0.0f, 0.0f, 0.0f, 0.0f, 0.001f, 0);
-    EV_SetCaptureBeamParams(Ev0039.beam, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0);
+    SetUpCaptureBeam(Ev0039.beam, 0.1f, 5.0f, 0.001f, 0.001f);
     EV_Wait(1);
     const Vec3 t = At(Torvy(), {73.0f, 72.0f, 170.0f});
     EV_CreateEffect(Ev0039.blueGem.Into(), t.x, t.y, t.z, 0, 0, 0);

@@ -72,3 +72,11 @@ void RestoreCollisionBytes(Task* task, SavedCollisionBytes& saved) {
     for (uint16_t i = 0; i < saved.count && i < info->entryCount; ++i) info->entries[i].push = saved.push[i];
     saved.held = false;
 }
+
+void SetUpCaptureBeam(Task* beam, float width, float length, float widenStep, float narrowStep) {
+    EV_SetCaptureBeamParams(beam, width, 0.0f, width, 0.0f, 0.0f, 0);
+    EV_SetCaptureBeamParams(beam, 0.0f, length, 0.0f, 0.0f, 0.0f, 0);
+    EV_SetCaptureBeamParams(beam, 0.0f, 0.0f, 0.0f, widenStep, 0.0f, 0);
+    EV_SetCaptureBeamParams(beam, 0.0f, 0.0f, 0.0f, 0.0f, narrowStep, 0);
+    EV_SetCaptureBeamParams(beam, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0);
+}

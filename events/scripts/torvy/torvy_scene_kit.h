@@ -46,3 +46,7 @@ struct SavedCollisionBytes {
 void SaveCollisionBytes(Task* task, SavedCollisionBytes& saved);
 // Puts back what was saved, once; nothing when nothing was.
 void RestoreCollisionBytes(Task* task, SavedCollisionBytes& saved);
+
+// A capture beam's widths (x and z), length and widening and narrowing
+// steps, set in five calls as the scenes set them up, the last naming none.
+void SetUpCaptureBeam(Task* beam, float width, float length, float widenStep, float narrowStep);
