@@ -41,6 +41,11 @@
 #include "events/scripts/torvy/ev0031.h"
 #include "events/scripts/torvy/ev0032.h"
 #include "events/scripts/torvy/ev0033.h"
+#include "events/scripts/torvy/ev0034.h"
+#include "events/scripts/torvy/ev0035.h"
+#include "events/scripts/torvy/ev0038.h"
+#include "events/scripts/torvy/ev0039.h"
+#include "events/scripts/torvy/ev003A.h"
 #include "events/scripts/zibex/ev0001.h"
 #include "events/scripts/zibex/ev0002.h"
 #include "events/scripts/zibex/ev0003.h"
@@ -100,12 +105,20 @@ constexpr EventTableRow kZibexStoryEvents[] = {
 };
 
 // Torvy's story: his plane coming down, Zibex finding him on the beach,
-// their talk in Vellgrove and Graxol's demand in Orlumbra.
+// their talk in Vellgrove, Graxol's demand in Orlumbra and his claw taking
+// the gem there for the water creature, his beam taking the white gem in
+// Vellgrove, Brakklod's demand in Orlumbra and the two gems Graxol takes
+// there for the creature's fourth form, and Graxol leaving for his fortress.
 constexpr EventTableRow kTorvyStoryEvents[] = {
     {EventId::TorvysPlaneComesDown, &Ev0030Header},
     {EventId::ZibexFindsTorvyOnTheBeach, &Ev0031Header},
     {EventId::TorvyAndZibexSetOff, &Ev0032Header},
     {EventId::TorvyVillainDemandsTheGem, &Ev0033Header},
+    {EventId::TorvyVillainFeedsTheGem, &Ev0034Header},
+    {EventId::TorvyWhiteGemTaken, &Ev0035Header},
+    {EventId::BrakklodKnocksTorvyBack, &Ev0038Header},
+    {EventId::TorvyMurkoTakesItsFourthForm, &Ev0039Header},
+    {EventId::TorvyVillainLeavesForTheFortress, &Ev003AHeader},
 };
 
 // Gub's story: the frog takes his lucky charm; he calls for it in Vellgrove
@@ -236,6 +249,11 @@ void RegisterSceneModuleBinding() {
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0031>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0032>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0033>);
+    RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0034>);
+    RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0035>);
+    RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0038>);
+    RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0039>);
+    RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv003A>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv00D0>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv00D2>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv00D3>);

@@ -33,6 +33,13 @@ SCENES = {
     0x031: [100, 250, 420],  # Zibex finds Torvy on the beach: the puffs over him, Zibex beside him, from afar
     0x032: [150, 700, 1000],  # Torvy and Zibex in Vellgrove: coming up, the gem shown, Torvy walking off
     0x033: [150, 600, 1680],  # Graxol in Orlumbra with Torvy: the pod over the two, Graxol close, the jet pod diving
+    # Graxol's claw takes Torvy's gem: the claw with the gem, the second form
+    # swelling in its glow, Torvy and Zibex walking up after it has gone
+    0x034: [500, 1440, 2100],
+    0x035: [100, 250, 530],  # the white gem: the two running up, the gem down by them, the gem rising to the pod
+    0x038: [60, 260, 450],  # Brakklod's demand: the two running up the slope, the punch, Brakklod warning them
+    0x039: [500, 1950, 2350],  # the gems lost: the beam over the gems, form 2 and the pod with both gems, form 4
+    0x03A: [150, 500, 900],  # Graxol leaves: the fortress far up, the pod rising along its beam, the three heroes
     # Ryn's daydream: the street's people, Ryn and her bag stopping, the run
     # over the rooftops with the robot after them, the bag again, the darkening
     0x060: [310, 560, 1150, 1500, 1800],
@@ -68,7 +75,8 @@ SCENES = {
 # put him, and the story step after it changes the level. The light after
 # Jackorra is the stage's exit scene: the level change goes on after it. Their played and
 # skipped runs must still leave every other part of the state alike.
-PLAYER_LEFT_WHERE_IT_ENDS = {0x001, 0x002, 0x009, 0x00D, 0x013, 0x033, 0x060, 0x064, 0x066, 0x083, 0x0D0, 0x0DA, 0x0DC, 0x0E0, 0x0E2}
+PLAYER_LEFT_WHERE_IT_ENDS = {0x001, 0x002, 0x009, 0x00D, 0x013, 0x033, 0x035, 0x039, 0x060, 0x064, 0x066, 0x083, 0x0D0, 0x0DA,
+                             0x0DC, 0x0E0, 0x0E2}
 
 # What a scene makes that never draws, by design: 0x007's look target, an
 # actor the heads and the camera follow, and 0x067's, which Ryn's eyes follow.
@@ -76,7 +84,8 @@ UNDRAWN = {0x007: {"actor1"}, 0x033: {"actor1"}, 0x067: {"actor1"}}
 
 # Frames the played run allows after the stage select for a scene longer
 # than the harness's default.
-SETTLE = {0x008: 3200, 0x00D: 2600, 0x013: 2400, 0x02B: 2600, 0x033: 2600, 0x061: 4000, 0x062: 4000, 0x063: 3000, 0x065: 6000, 0x080: 3600, 0x0D0: 3600, 0x0DC: 2800, 0x0E2: 3000}
+SETTLE = {0x008: 3200, 0x00D: 2600, 0x013: 2400, 0x02B: 2600, 0x033: 2600, 0x034: 2900, 0x039: 2800, 0x061: 4000, 0x062: 4000,
+          0x063: 3000, 0x065: 6000, 0x080: 3600, 0x0D0: 3600, 0x0DC: 2800, 0x0E2: 3000}
 
 # Frames before the end the late skip is pressed, for a scene whose last 30
 # frames are its window's fade and close (which read no button): 0x0D1 fades

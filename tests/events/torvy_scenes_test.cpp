@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "event_fixture.h"
 #include "core/math/angles.h"
@@ -11,12 +12,23 @@
 #include "events/objects/effects/light_effects.h"
 #include "events/objects/effects/movers.h"
 #include "events/player_control.h"
+#include "events/scripts/torvy/ev0038.h"
+#include "events/scripts/torvy/ev0039.h"
+#include "events/scripts/torvy/ev003A.h"
+#include "core/draw/stage_fog.h"
+#include "events/objects/effects/slots.h"
+#include "core/settings.h"
+#include "fields/field_control.h"
+#include "player/collision/collision_info.h"
 #include "events/scripts/torvy/ev0030.h"
 #include "events/objects/actors/graxol_pod.h"
 #include "events/objects/actors/hover_pod.h"
 #include "events/scripts/torvy/ev0031.h"
 #include "events/scripts/torvy/ev0032.h"
 #include "events/scripts/torvy/ev0033.h"
+#include "events/scripts/torvy/ev0034.h"
+#include "events/scripts/torvy/ev0035.h"
+#include "events/objects/actors/murko_forms.h"
 #include "platform/sound/music.h"
 #include "objects/effects/sprite_spawners.h"
 #include "objects/object_system.h"
@@ -237,6 +249,378 @@ TEST(TorvyScenes, TheTalksLinesLeaveTheSplitLinesNullInSlotZero) {
     TextLanguage = saved;
 }
 
+// Torvy, as every character, has his record of queued motions and mouth
+// strings, and his collision entries.
+class TorvyWithControlsTest : public TorvySceneTest {
+protected:
+    void SetUp() override {
+        TorvySceneTest::SetUp();
+        AllocPlayerControlWork(torvy->work);
+        static const CollisionEntry shapes[2] = {};
+        ASSERT_NE(InitCollision(torvy, shapes, 2, 0), 0u);
+        torvy->work->collision->entries[1].push = kOwnBit;
+    }
+    void TearDown() override {
+        FreeTaskCollision(torvy);
+        TorvySceneTest::TearDown();
+    }
+
+    // Plays the scene through, calling `each` after every pass and noting
+    // Torvy's mouth strings as they start (a string that is the rest of the
+    // one before it, with no clearing between, is that one).
+    template <class Each>
+    int PlayNoting(EventId event, const EventHeader* header, Each each) {
+        faces.clear();
+        std::string last;
+        StartScript(EventNumber(event), header);
+        int waited = 0;
+        while (EV_IsThreadActive() && waited < 6000) {
+            ++waited;
+            Pass();
+            each();
+            const PlayerControlWork* c = torvy->work->control;
+            const std::string now = c && c->faceLetters ? c->faceLetters : "";
+            if (!now.empty() && (last.size() < now.size() || last.compare(last.size() - now.size(), now.size(), now) != 0))
+                faces.push_back(now);
+            last = now;
+        }
+        Passes(12);
+        return waited;
+    }
+    // How many times the mouth string started: noted whole, or its rest once
+    // its first letter showed within the pass that started it.
+    long Started(const std::string& face) const {
+        return std::count_if(faces.begin(), faces.end(),
+                             [&](const std::string& f) { return f == face || f == face.substr(1); });
+    }
+    uint8_t EntryBits(int k) const { return torvy->work->collision->entries[k].push; }
+
+    static constexpr uint8_t kOwnBit = 0x01; // a bit of Torvy's own, not the scenes'
+    std::vector<std::string> faces;
+};
+
+class GemTakenSceneTest : public TorvyWithControlsTest {
+protected:
+    int PlayNoting() {
+        podMade = formOneMade = flashMade = musicOn = false;
+        return TorvyWithControlsTest::PlayNoting(EventId::TorvyVillainFeedsTheGem, &Ev0034Header, [&] {
+            podMade = podMade || HoverPodTask != nullptr;
+            formOneMade = formOneMade || Murko1Task != nullptr;
+            flashMade = flashMade || Ev0034.flash.get() != nullptr;
+            musicOn = musicOn || CurrentTrack == 33;
+        });
+    }
+    bool Noted(const std::string& face) const { return Started(face) > 0; }
+
+    bool podMade = false, formOneMade = false, flashMade = false, musicOn = false;
+};
+
+// Played or skipped, before the claw, as it snatches the gem, half-way and
+// near the end: Torvy stands where Orlumbra goes on, facing as he does for
+// the last lines, and the pod, the gem, the hands, the puffs, the bands, the
+// flash, the creature's forms and its glowing pieces are all gone.
+TEST_F(GemTakenSceneTest, TorvyEndsWhereOrlumbraGoesOnAndAllTheSceneMadeIsGonePlayedOrSkipped) {
+    const int length = PlayNoting();
+    ASSERT_LT(length, 6000);
+    EXPECT_GT(length, 2000);
+    EXPECT_TRUE(podMade);
+    EXPECT_TRUE(formOneMade);
+    EXPECT_TRUE(flashMade);
+    EXPECT_TRUE(musicOn);
+    for (int from : {0, 61, 560, length / 2, length - 60}) {
+        SCOPED_TRACE(from);
+        if (from) ASSERT_GT(PlaySkipped(EventId::TorvyVillainFeedsTheGem, &Ev0034Header, from, length), 0);
+        EXPECT_FLOAT_EQ(torvy->work->position.x, kEv0034EndX);
+        EXPECT_FLOAT_EQ(torvy->work->position.y, kEv0034EndY);
+        EXPECT_FLOAT_EQ(torvy->work->position.z, kEv0034EndZ);
+        EXPECT_EQ(torvy->work->rotation.y & 0xFFFF,
+                  PlayerYaw::FromHeading(Heading(kEv0034EndFacing)).Units() & 0xFFFF);
+        EXPECT_EQ(EV_GetPlayer(kEv0034ZibexSlot), nullptr);
+        for (const EventTaskRef* ref : {&Ev0034.gem, &Ev0034.flash, &Ev0034.bigPuffs, &Ev0034.greyPuffs, &Ev0034.hand1,
+                                        &Ev0034.hand2, &Ev0034.hand3, &Ev0034.topBand, &Ev0034.bottomBand})
+            EXPECT_EQ(ref->get(), nullptr);
+        for (Task* global : {HoverPodTask, Murko0Task, Murko1Task, MurkoBitEmitterTask}) EXPECT_EQ(global, nullptr);
+        for (Task* mover : MoverSlots) EXPECT_EQ(mover, nullptr);
+        EXPECT_EQ(LiveTaskCount(), baseline);
+        EXPECT_TRUE(IsControlEnabled());
+    }
+}
+
+// Torvy wonders at the monster (line 6) and asks Zibex along (line 20) with
+// the mouth of the voices playing: the Japanese string, the English one,
+// none for any other voices.
+TEST_F(GemTakenSceneTest, TorvysWonderAndLastLineTakeTheMouthOfTheVoicesPlaying) {
+    const struct {
+        uint32_t voices;
+        bool japanese, english;
+    } cases[] = {{0, true, false}, {1, false, true}, {2, false, false}};
+    const uint32_t saved = SpeechLanguage;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.voices);
+        SpeechLanguage = c.voices;
+        PlayNoting();
+        EXPECT_TRUE(Noted("PCPDDP")) << "his first line, the same with any voices";
+        EXPECT_EQ(Noted(kEv0034WonderFaceJapanese), c.japanese);
+        EXPECT_EQ(Noted(kEv0034LastFaceJapanese), c.japanese);
+        EXPECT_EQ(Noted(kEv0034WonderFaceEnglish), c.english);
+        EXPECT_EQ(Noted(kEv0034LastFaceEnglish), c.english);
+    }
+    SpeechLanguage = saved;
+}
+
+TEST(TorvyScenes, TheGemScenesSplitLinesAreNullOnlyInSlotZero) {
+    // Slot 0 holds lines 7-8, 14-15 and 20-21 in the first of each.
+    for (std::size_t k = 0; k < Ev0034Lines.kLines; ++k) {
+        const bool split = k == 8 || k == 15 || k == 21;
+        EXPECT_EQ(Ev0034Lines.slots[0][k] == nullptr, split) << k;
+        for (uint32_t slot = 1; slot < kTextLanguageCount; ++slot) {
+            ASSERT_NE(Ev0034Lines.slots[slot][k], nullptr) << slot << " " << k;
+            EXPECT_EQ(Ev0034Lines.slots[slot][k][0], kCentredBlock);
+        }
+    }
+}
+
+// The white gem: played, or skipped before the pod comes, as the flash
+// strikes, after the beam has freed the gem and near the end, the pod, the
+// beam, the white and Zibex are gone and the controls back; Torvy is left
+// where he lies, as the field starts anew after it.
+TEST_F(TorvySceneTest, TheWhiteGemSceneFreesWhatItMadePlayedOrSkipped) {
+    bool podMade = false, beamMade = false, gemFreedInPlay = false, musicOn = false;
+    StartScript(EventNumber(EventId::TorvyWhiteGemTaken), &Ev0035Header);
+    int length = 0;
+    while (EV_IsThreadActive() && length < 3000) {
+        ++length;
+        const bool hadGem = Ev0035.gem.get() != nullptr;
+        Pass();
+        podMade = podMade || HoverPodTask != nullptr;
+        beamMade = beamMade || Ev0035.beam.get() != nullptr;
+        gemFreedInPlay = gemFreedInPlay || (hadGem && Ev0035.gem.get() == nullptr && Ev0035.beam.get() != nullptr);
+        musicOn = musicOn || CurrentTrack == 33;
+    }
+    Passes(12);
+    ASSERT_LT(length, 3000);
+    EXPECT_GT(length, 480); // the beats' own waits
+    EXPECT_TRUE(podMade);
+    EXPECT_TRUE(beamMade);
+    EXPECT_TRUE(gemFreedInPlay) << "the pod takes the gem while its beam is still there";
+    EXPECT_TRUE(musicOn);
+    for (int from : {0, 61, 340, 440, length - 60}) {
+        SCOPED_TRACE(from);
+        if (from) ASSERT_GT(PlaySkipped(EventId::TorvyWhiteGemTaken, &Ev0035Header, from, length), 0);
+        EXPECT_EQ(EV_GetPlayer(kEv0035ZibexSlot), nullptr);
+        for (const EventTaskRef* ref : {&Ev0035.gem, &Ev0035.beam, &Ev0035.white}) EXPECT_EQ(ref->get(), nullptr);
+        EXPECT_EQ(HoverPodTask, nullptr);
+        for (Task* mover : MoverSlots) EXPECT_EQ(mover, nullptr);
+        EXPECT_EQ(LiveTaskCount(), baseline);
+        EXPECT_TRUE(IsControlEnabled());
+    }
+}
+
+// Torvy's leap as the gem falls goes through his own controls: four steps
+// with nothing held, the button held 22 with the stick at rest, 46 more.
+TEST(TorvyScenes, TorvysLeapIsTwentyTwoStepsOfTheButtonAfterFourOfNothing) {
+    ASSERT_EQ(Ev0035TorvyJumps.count, 72u);
+    for (uint32_t k = 0; k < Ev0035TorvyJumps.count; ++k) {
+        const PadInputRecord& r = Ev0035TorvyJumps.records[k];
+        EXPECT_EQ(r.buttons, (k >= 4 && k < 26) ? 0x04 : 0x00) << k;
+        EXPECT_EQ(r.strength, 0) << k;
+    }
+}
+
+// Brakklod's demand: played or skipped as soon as it can be, between the
+// punches, half-way and near the end, Torvy is put where the scripted fight
+// goes on, facing 0x6400, Brakklod and Zibex are gone, and Torvy's entries
+// have back the bytes they had: the scene gives them both its bits and
+// takes back only one, which left them centred on the world.
+TEST_F(TorvyWithControlsTest, BrakklodsDemandGivesTorvysCollisionBackAsItFoundItPlayedOrSkipped) {
+    uint8_t bitsSeen = 0;
+    bool musicOn = false;
+    const int length = PlayNoting(EventId::BrakklodKnocksTorvyBack, &Ev0038Header, [&] {
+        bitsSeen |= EntryBits(0) | EntryBits(1);
+        musicOn = musicOn || CurrentTrack == 92;
+    });
+    ASSERT_LT(length, 6000);
+    EXPECT_GT(length, 630); // the beats' own waits
+    EXPECT_EQ(bitsSeen & kSceneCollisionBits, kSceneCollisionBits) << "the scene gave them";
+    EXPECT_TRUE(musicOn);
+    for (int from : {0, 61, 300, length / 2, length - 60}) {
+        SCOPED_TRACE(from);
+        if (from) ASSERT_GT(PlaySkipped(EventId::BrakklodKnocksTorvyBack, &Ev0038Header, from, length), 0);
+        EXPECT_FLOAT_EQ(torvy->work->position.x, kEv0038EndX);
+        EXPECT_FLOAT_EQ(torvy->work->position.y, kEv0038EndY);
+        EXPECT_FLOAT_EQ(torvy->work->position.z, kEv0038EndZ);
+        EXPECT_EQ(torvy->work->rotation.y & 0xFFFF,
+                  PlayerYaw::FromHeading(Heading(kEv0038EndFacing)).Units() & 0xFFFF);
+        EXPECT_EQ(EntryBits(0), 0);
+        EXPECT_EQ(EntryBits(1), kOwnBit);
+        EXPECT_EQ(EV_GetPlayer(kEv0038BrakklodSlot), nullptr);
+        EXPECT_EQ(EV_GetPlayer(kEv0038ZibexSlot), nullptr);
+        for (Task* mover : MoverSlots) EXPECT_EQ(mover, nullptr);
+        EXPECT_EQ(LiveTaskCount(), baseline);
+        EXPECT_TRUE(IsControlEnabled());
+    }
+}
+
+// Torvy asks what Brakklod is doing with the mouth of the voices playing
+// ("FFF" with the Japanese, "DE" with the English, none with others) and
+// refuses him with "FFF" whatever they are.
+TEST_F(TorvyWithControlsTest, TorvysQuestionToBrakklodTakesTheMouthOfTheVoicesPlaying) {
+    const struct {
+        uint32_t voices;
+        long fff, de;
+    } cases[] = {{0, 2, 0}, {1, 1, 1}, {2, 1, 0}};
+    const uint32_t saved = SpeechLanguage;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.voices);
+        SpeechLanguage = c.voices;
+        PlayNoting(EventId::BrakklodKnocksTorvyBack, &Ev0038Header, [] {});
+        EXPECT_EQ(Started(kEv0038AskFaceJapanese), c.fff);
+        EXPECT_EQ(Started(kEv0038AskFaceEnglish), c.de);
+    }
+    SpeechLanguage = saved;
+}
+
+// Brakklod's punches: button 2 in steps 1-7, 16-22 and 34-49, nothing else.
+TEST(TorvyScenes, BrakklodsPunchesHoldTheButtonInThreeRuns) {
+    ASSERT_EQ(Ev0038BrakklodPunches.count, 49u);
+    for (uint32_t k = 0; k < Ev0038BrakklodPunches.count; ++k) {
+        const bool held = k < 7 || (k >= 15 && k < 22) || k >= 33;
+        EXPECT_EQ(Ev0038BrakklodPunches.records[k].buttons, held ? 0x02 : 0x00) << k;
+    }
+}
+
+// The gems lost: played, or skipped as soon as it can be, as the beam lifts
+// the gems and after the fourth form is made (the second freed twice), the
+// pod, the beam, both gems, the sparkles, the glow, the black, the
+// creature's forms and its glow are gone, Brakklod and Zibex too, and
+// Torvy's entries have back the bytes they had.
+TEST_F(TorvyWithControlsTest, TheGemsLostFreesAllItMadeAndGivesTorvysCollisionBackPlayedOrSkipped) {
+    uint8_t bitsSeen = 0;
+    bool formTwo = false, formFour = false, music37 = false;
+    const int length = PlayNoting(EventId::TorvyMurkoTakesItsFourthForm, &Ev0039Header, [&] {
+        bitsSeen |= EntryBits(0) | EntryBits(1);
+        formTwo = formTwo || Murko2Task != nullptr;
+        formFour = formFour || Murko4Task != nullptr;
+        music37 = music37 || CurrentTrack == 37;
+    });
+    ASSERT_LT(length, 6000);
+    EXPECT_GT(length, 2100); // its 2188 frames, voices aside
+    EXPECT_EQ(bitsSeen & kSceneCollisionBits, kSceneCollisionBits);
+    EXPECT_TRUE(formTwo);
+    EXPECT_TRUE(formFour);
+    EXPECT_TRUE(music37);
+    for (int from : {0, 61, 420, length - 250}) {
+        SCOPED_TRACE(from);
+        if (from) ASSERT_GT(PlaySkipped(EventId::TorvyMurkoTakesItsFourthForm, &Ev0039Header, from, length), 0);
+        for (const EventTaskRef* ref : {&Ev0039.blueGem, &Ev0039.greenGem, &Ev0039.sparkles1, &Ev0039.sparkles2,
+                                        &Ev0039.beam, &Ev0039.glow, &Ev0039.endFade})
+            EXPECT_EQ(ref->get(), nullptr);
+        for (Task* global : {HoverPodTask, Murko2Task, Murko4Task, MurkoBitEmitterTask}) EXPECT_EQ(global, nullptr);
+        EXPECT_EQ(EntryBits(0), 0);
+        EXPECT_EQ(EntryBits(1), kOwnBit);
+        EXPECT_EQ(EV_GetPlayer(kEv0039BrakklodSlot), nullptr);
+        EXPECT_EQ(EV_GetPlayer(kEv0039ZibexSlot), nullptr);
+        for (Task* mover : MoverSlots) EXPECT_EQ(mover, nullptr);
+        EXPECT_EQ(LiveTaskCount(), baseline);
+        EXPECT_TRUE(IsControlEnabled());
+    }
+}
+
+// As Graxol calls them fools, Torvy turns half round to face the pod behind
+// him: his forward after is his forward before reversed, and points along
+// -z, where the pod hangs.
+TEST_F(TorvyWithControlsTest, TorvyTurnsHalfRoundToThePodWhenGraxolMocksThem) {
+    int32_t before = 0, after = 0;
+    bool seen = false;
+    int32_t last = torvy->work->rotation.y;
+    PlayNoting(EventId::TorvyMurkoTakesItsFourthForm, &Ev0039Header, [&] {
+        Task* zibex = EV_GetPlayer(kEv0039ZibexSlot);
+        const bool placed = zibex && std::fabs(zibex->work->position.x - 37.3f) < 0.01f &&
+                            std::fabs(zibex->work->position.z - 213.3f) < 0.01f;
+        if (placed && !seen) {
+            seen = true;
+            before = last;
+            after = torvy->work->rotation.y;
+        }
+        last = torvy->work->rotation.y;
+    });
+    ASSERT_TRUE(seen);
+    const auto forward = [](int32_t yaw) {
+        const float a = static_cast<float>(yaw & 0xFFFF) * 6.2831853f / 65536.0f;
+        return std::pair{std::cos(a), std::sin(a)}; // a player's forward, (cos, sin) of his yaw
+    };
+    const auto [bx, bz] = forward(before);
+    const auto [ax, az] = forward(after);
+    EXPECT_NEAR(ax, -bx, 0.01f);
+    EXPECT_NEAR(az, -bz, 0.01f);
+    EXPECT_LT(az, -0.9f) << "he faces -z, the pod";
+}
+
+TEST(TorvyScenes, GraxolsLaughHasNoTextInSlotZero) {
+    for (std::size_t k = 0; k < Ev0039Lines.kLines; ++k) {
+        EXPECT_EQ(Ev0039Lines.slots[0][k] == nullptr, k == 1) << k;
+        for (uint32_t slot = 1; slot < kTextLanguageCount; ++slot) EXPECT_NE(Ev0039Lines.slots[slot][k], nullptr);
+    }
+}
+
+// Orlumbra's fog, view ranges and sky scale as one row sets them.
+struct OrlumbraLook {
+    float fogNear, fogFar, rangeA0, rangeA1, rangeB0, rangeB1, sky[3];
+    static OrlumbraLook Now() {
+        return {CurrentStageFog.nearZ, CurrentStageFog.farZ, FogEmulationRangeA[0], FogEmulationRangeA[1],
+                FogEmulationRangeB[0], FogEmulationRangeB[1],
+                {StageColourScale[0], StageColourScale[1], StageColourScale[2]}};
+    }
+    static OrlumbraLook OfRow(int32_t row) {
+        SetOrlumbraFogForArea(row);
+        return Now();
+    }
+    bool operator==(const OrlumbraLook& o) const {
+        return fogNear == o.fogNear && fogFar == o.fogFar && rangeA0 == o.rangeA0 && rangeA1 == o.rangeA1 &&
+               rangeB0 == o.rangeB0 && rangeB1 == o.rangeB1 && sky[0] == o.sky[0] && sky[1] == o.sky[1] &&
+               sky[2] == o.sky[2];
+    }
+};
+
+// Graxol leaving: while it plays Orlumbra looks as its first area does;
+// played or skipped it looks as the clip level's area again after, Torvy is
+// put on his spot and the pod, the beam, the fortress, Brakklod and Zibex
+// are gone.
+TEST_F(TorvySceneTest, GraxolLeavingShowsTheFirstAreasLookThenTheCurrentOnePlayedOrSkipped) {
+    const int32_t savedClip = Settings.clipLevel;
+    Settings.clipLevel = 2; // the least detail, as the options set it
+    const OrlumbraLook first = OrlumbraLook::OfRow(0), current = OrlumbraLook::OfRow(2);
+    ASSERT_FALSE(first == current) << "the two rows must differ for the test to tell them apart";
+    bool firstDuring = true;
+    StartScript(EventNumber(EventId::TorvyVillainLeavesForTheFortress), &Ev003AHeader);
+    int length = 0;
+    while (EV_IsThreadActive() && length < 6000) {
+        ++length;
+        Pass();
+        if (EV_IsThreadActive() && length > 2 && length < 500) firstDuring = firstDuring && OrlumbraLook::Now() == first;
+    }
+    Passes(12);
+    ASSERT_LT(length, 6000);
+    EXPECT_TRUE(firstDuring);
+    for (int from : {0, 61, length / 2}) {
+        SCOPED_TRACE(from);
+        if (from) ASSERT_GT(PlaySkipped(EventId::TorvyVillainLeavesForTheFortress, &Ev003AHeader, from, length), 0);
+        EXPECT_TRUE(OrlumbraLook::Now() == current);
+        EXPECT_FLOAT_EQ(torvy->work->position.x, kEv003AEndX);
+        EXPECT_FLOAT_EQ(torvy->work->position.z, kEv003AEndZ);
+        EXPECT_EQ(torvy->work->rotation.y & 0xFFFF,
+                  PlayerYaw::FromHeading(Heading(kEv003AEndFacing)).Units() & 0xFFFF);
+        EXPECT_EQ(Ev003A.beam.get(), nullptr);
+        EXPECT_EQ(HoverPodTask, nullptr);
+        EXPECT_EQ(EV_GetModelSlot(kEv003AFortressSlot), nullptr);
+        EXPECT_EQ(EV_GetPlayer(kEv003ABrakklodSlot), nullptr);
+        EXPECT_EQ(EV_GetPlayer(kEv003AZibexSlot), nullptr);
+        EXPECT_EQ(LiveTaskCount(), baseline);
+        EXPECT_TRUE(IsControlEnabled());
+    }
+    Settings.clipLevel = savedClip;
+}
+
 TEST(TorvyScenes, TheOpeningRowsSayWhatTheirScenesUse) {
     struct Case {
         EventId event;
@@ -247,6 +631,10 @@ TEST(TorvyScenes, TheOpeningRowsSayWhatTheirScenesUse) {
         {EventId::TorvysPlaneComesDown, EventStart::StoryStep, 26, 3, 9, 25, EventPlacing::None},
         {EventId::ZibexFindsTorvyOnTheBeach, EventStart::LevelExit, 1, 1, 0, 94, EventPlacing::None},
         {EventId::TorvyAndZibexSetOff, EventStart::StoryStep, 26, 4, 13, 94, EventPlacing::PositionAndFacing},
+        {EventId::TorvyVillainFeedsTheGem, EventStart::StoryStep, 33, 0, 19, 33, EventPlacing::PositionAndFacing},
+        {EventId::TorvyWhiteGemTaken, EventStart::StoryStep, 26, 1, 6, 33, EventPlacing::None},
+        {EventId::BrakklodKnocksTorvyBack, EventStart::StoryStep, 33, 0, 5, 92, EventPlacing::PositionAndFacing},
+        {EventId::TorvyVillainLeavesForTheFortress, EventStart::StoryStep, 33, 0, 11, 31, EventPlacing::PositionAndFacing},
     };
     for (const Case& c : cases) {
         const auto row = FindEventRow(c.event);

@@ -805,6 +805,17 @@ FIELD_POINTS = {
            # the square where Graxol's pod comes down on Zibex and Torvy,
            # and the one where he takes the gem
            (952.7, 123.5, 726.7), (913.0, 126.2, 951.2),
+           # where Graxol's claw takes Torvy's gem: the two heroes' spots
+           # and their walk up after he has gone (x 950-1050, z 800-900,
+           # short of the square above)
+           (1000.0, 126.4, 850.0),
+           # the ground before Brakklod where Torvy and Zibex run up to him,
+           # below the pads of Zibex's meeting with him; the slope they
+           # start on is laid below
+           (60.0, 72.1, 290.0), (60.0, 72.1, 347.0),
+           # the track where Torvy and Brakklod charge at each other, short
+           # of that ground, and where Zibex waits out of the scene
+           (60.0, 72.0, 189.9), (-104.1, 75.5, 349.4),
            # where Brakklod waits for Zibex and Torvy: their walk up, his
            # two spots and where Zibex is thrown back to
            (6.9, 80.0, 358.3), (28.0, 80.0, 220.0), (63.4, 80.0, 184.6), (12.6, 80.0, 283.8),
@@ -836,10 +847,18 @@ FIELD_POINTS = {
 # through the foot where Brakklod lands, (-1.78, -238.49, 2398), and on a
 # little, so that he walks back up it.
 SHRINE_DROP_PER_Z = (238.49 - 157.08) / (2398.0 - 2300.0)
+# Orlumbra's slope up to where Brakklod waits for Torvy and Zibex: from the
+# two's start, Zibex's foot (39.4, 51.4, 450.7) and Torvy's (34.9, 60.9,
+# 427.1) just above it, up to the ground before him at 72.1.
+BRAKKLOD_SLOPE_TOP_Z, BRAKKLOD_SLOPE_FOOT_Z = 397.0, 460.0
+BRAKKLOD_SLOPE_FOOT_Y = 72.1 - (BRAKKLOD_SLOPE_FOOT_Z - BRAKKLOD_SLOPE_TOP_Z) * (72.1 - 51.2) / (450.7 - BRAKKLOD_SLOPE_TOP_Z)
 FIELD_SLOPES = {
     "OL": [((-50.0, -157.08, 2300.0), (50.0, -157.08, 2300.0),
             (-50.0, -157.08 - SHRINE_DROP_PER_Z * 130.0, 2430.0), (50.0, -157.08 - SHRINE_DROP_PER_Z * 130.0, 2430.0),
-            10, 13)],
+            10, 13),
+           ((10.0, 72.1, BRAKKLOD_SLOPE_TOP_Z), (110.0, 72.1, BRAKKLOD_SLOPE_TOP_Z),
+            (10.0, BRAKKLOD_SLOPE_FOOT_Y, BRAKKLOD_SLOPE_FOOT_Z), (110.0, BRAKKLOD_SLOPE_FOOT_Y, BRAKKLOD_SLOPE_FOOT_Z),
+            10, 7)],
 }
 PAD_HALF = 50.0
 PAD_BLOCK = 10  # grid squares a side of a pad piece

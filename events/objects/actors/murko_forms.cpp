@@ -646,6 +646,15 @@ void EV_Murko1State2() { SetFormMode(Murko1Task, MurkoFormMode::Sink); }
 void EV_Murko2State2() { SetFormMode(Murko2Task, MurkoFormMode::Sink); }
 void EV_SetMurko1Param(float step) { SetFormStep(Murko1Task, step); }
 void EV_SetMurko2Param(float step) { SetFormStep(Murko2Task, step); }
+// Form 2 shows its small pulsing body alone, sunk 25 and faded to 0.6.
+void EV_PulseMurko2() {
+    MurkoFormBlock* b = RecordOf<MurkoFormBlock>(Murko2Task);
+    if (b == nullptr) return;
+    SetFormMode(Murko2Task, MurkoFormMode::Puddle);
+    b->heightOffset = -25.0f;
+    b->waterScale = {1.0f, 1.0f, 1.0f};
+    b->alpha = 0.6f;
+}
 void EV_SetMurko1Pos(float x, float y, float z) {
     if (Murko1Task != nullptr) Murko1Task->work->position = {x, y, z};
 }

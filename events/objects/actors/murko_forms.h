@@ -104,6 +104,8 @@ void EV_FreeMurko2();
 void EV_Murko1State1();
 void EV_Murko1State2();
 void EV_Murko2State2();
+// Form 2's small pulsing body alone (its state 3), sunk 25, faded to 0.6.
+void EV_PulseMurko2();
 void EV_SetMurko1Param(float step);
 void EV_SetMurko2Param(float step);
 void EV_SetMurko1Pos(float x, float y, float z);

@@ -2,12 +2,14 @@
 // What Torvy's scenes share: the two bodies' event motions, the library
 // actions they play and a camera shot set by position and angles.
 #include <cstdint>
+#include <span>
 
 #include "events/event_tables.h" // the bodies' event motion records by their names
 
 struct Task;
 struct Action;
 struct TexList;
+struct TexPackTableEntry;
 
 // Entries of the character libraries' action tables.
 const Action* TorvyLibraryAction(int32_t entry);
@@ -20,3 +22,31 @@ TexList* ZibexTexlist();
 // A camera placed at (x, y, z) with angles (ax, ay, az) over `frames`
 // (0: a cut) along `curve`, both channels at once.
 void EventShot(uint8_t curve, int32_t frames, float x, float y, float z, int32_t ax, int32_t ay, int32_t az);
+
+// Fills a scene's pack list from the list bound for its event at start-up
+// (its packs and those of the water creature's forms), as many as fit
+// before the ending entry; the ending entry alone when none is bound.
+void CopyBoundEventPacks(std::span<TexPackTableEntry> packs, uint16_t event);
+
+// Queues an action on Torvy (player 0) or on a Zibex the scene made, with
+// their packs' lists.
+void TorvyPlays(const Action* action, float speed, uint8_t mode, uint8_t blend);
+void ZibexPlays(Task* zibex, const Action* action, float speed, uint8_t mode, uint8_t blend);
+// A new mouth string for the speaker, the one before cleared.
+void NewFace(Task* speaker, const char* letters);
+
+// The push bytes of a character's collision entries as a scene found them,
+// so its clean-up can give them back whatever bits the scene set or took.
+struct SavedCollisionBytes {
+    static constexpr uint16_t kMost = 16;
+    uint8_t push[kMost] = {};
+    uint16_t count = 0;
+    bool held = false;
+};
+void SaveCollisionBytes(Task* task, SavedCollisionBytes& saved);
+// Puts back what was saved, once; nothing when nothing was.
+void RestoreCollisionBytes(Task* task, SavedCollisionBytes& saved);
+
+// A capture beam's widths (x and z), length and widening and narrowing
+// steps, set in five calls as the scenes set them up, the last naming none.
+void SetUpCaptureBeam(Task* beam, float width, float length, float widenStep, float narrowStep);
