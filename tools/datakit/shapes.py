@@ -774,10 +774,6 @@ FIELD_POINTS = {
            (350.0, 0.0, 1470.0), (350.0, 0.0, 1570.0), (350.0, 0.0, 1670.0), (450.0, 0.0, 1570.0),
            # and the park's ground beyond the gate Zibex runs in over
            (450.0, 0.0, 1690.0), (550.0, 0.0, 1690.0), (650.0, 0.0, 1690.0), (750.0, 0.0, 1690.0),
-           # act 1's street where Ryn finds Zibex and he runs off
-           # (x -625 to -505, z 1080-1350)
-           (-575.0, 0.0, 1130.0), (-555.0, 0.0, 1130.0), (-575.0, 0.0, 1230.0), (-555.0, 0.0, 1230.0),
-           (-575.0, 0.0, 1300.0), (-555.0, 0.0, 1300.0),
            # act 3 by the elevator, where Ryn pulls Zibex along (x 320-410,
            # z 1540-1660) and the robot walks up to them, and at the top
            # where she runs off toward the park
