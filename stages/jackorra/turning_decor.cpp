@@ -164,14 +164,7 @@ template void TurningDecorMain<5>(Task*);
 void TurningDecorExec(Task* task) {
     if (KillIfOutOfRangeSq(task, kDecorTurnRangeSq)) return;
     TaskWork* tw = task->work;
-    Model* wheel = JackorraTurningDecor.wheels[Kind(tw)];
-    if (LogicPassesLeft == 0 && wheel != nullptr) {
-        GetJackorraTexlist(kHallTexlistId);
-        kvPushMatrix(nullptr);
-        PlaceTurned(tw);
-        DrawModel(wheel);
-        kvPopMatrix1();
-    }
+    TurningDecorDisplay(task);
     RegisterCollision(tw);
     Turn(tw) = DecorTurn(tw->scale.x, tw->scale.y, Passes(tw));
     if (Kind(tw) == kArmsKind) FollowArms(tw);
