@@ -383,6 +383,13 @@ constexpr NextFieldRecord kFirstFlightToPier = {0, Level::NimbrelA, Level::Skarn
 constexpr NextFieldRecord kSecondFlightToPier = {0, Level::NimbrelB, Level::SkarnholdOut, 0, 0, 0, 0, 0};
 constexpr NextFieldRecord kForgemawToOrlumbra = {0, Level::Forgemaw, Level::Orlumbra, 0, 0, 0, 0, 0};
 constexpr NextFieldRecord kForgemawToOrlumbraAct3 = {0, Level::Forgemaw, Level::Orlumbra, 3, 0, 0, 0, 0};
+// The storage plant's first clear leads to where each story goes on: Ryn's
+// and Gub's balloons carry them into the past (its acts 0 and 1), Q-702
+// back to the pier. Its return point lies on Skarnhold's deck (field 29,
+// whose act is not known), so later clears lead to the pier too.
+constexpr NextFieldRecord kSteamvaultToPast = {0, Level::Steamvault, Level::Past, 0, 0, Level::SkarnholdOut, 0, 0};
+constexpr NextFieldRecord kSteamvaultToPastAct1 = {0, Level::Steamvault, Level::Past, 1, 0, Level::SkarnholdOut, 0, 0};
+constexpr NextFieldRecord kSteamvaultToPier = {0, Level::Steamvault, Level::SkarnholdOut, 0, 0, 0, 0, 0};
 constexpr NextFieldRecord kNextFieldEnd = {0, kNextFieldListEnd, 0, 0, 0, 0, 0, 0};
 // The first water fight has no return point: its clear leads Zibex to the
 // field and entrance of his next scene (act 4, entrance 1).
@@ -402,10 +409,12 @@ constexpr NextFieldRecord kNextFields2[] = {kRushvaneToVellgrove, kGusterynToOrl
 // Brakklod's Rushvane sends him back to the first act, by its first entrance.
 constexpr NextFieldRecord kNextFields3[] = {{0, Level::Rushvane, Level::VellgroveFirst, 0, 0, 0, 0, 0},
                                             kCindrelToOrlumbra, kAeroluneToPier, kNextFieldEnd};
-constexpr NextFieldRecord kNextFields5[] = {kLumifairToVellgrove, kForgemawToOrlumbraAct3, kNextFieldEnd};
+constexpr NextFieldRecord kNextFields5[] = {kLumifairToVellgrove, kForgemawToOrlumbraAct3, kSteamvaultToPast,
+                                            kNextFieldEnd};
 constexpr NextFieldRecord kNextFields6[] = {kBeachToVellgrove, kGusterynToOrlumbra, kCindrelToOrlumbra,
-                                            kForgemawToOrlumbraAct3, kNextFieldEnd};
-constexpr NextFieldRecord kNextFields7[] = {kBeachToVellgrove, kLumifairToVellgrove, kNextFieldEnd};
+                                            kForgemawToOrlumbraAct3, kSteamvaultToPier, kNextFieldEnd};
+constexpr NextFieldRecord kNextFields7[] = {kBeachToVellgrove, kLumifairToVellgrove, kSteamvaultToPastAct1,
+                                            kNextFieldEnd};
 const NextFieldRecord* NextFieldTables[kCharacterCount] = {kNextFields0, nullptr,      kNextFields2, kNextFields3,
                                                            nullptr,      kNextFields5, kNextFields6, kNextFields7};
 // The fights of a character's boss row in trial play, in the order of the

@@ -14,6 +14,7 @@
 #include "core/flow/story/story.h"
 #include "core/flow/story/story_state.h"
 #include "core/task.h"
+#include "events/scripts/event_index.h"
 #include "frontend/hud/hud.h"
 #include "frontend/screens/screens.h"
 #include "objects/common/save_point.h"
@@ -457,6 +458,37 @@ TEST_F(StageTest, AClearedStageLeadsToItsField) {
         EXPECT_EQ(NextAct, c.nextAct) << "level " << c.level;
         EXPECT_EQ(GetEntrance(), c.entrance) << "level " << c.level;
         EXPECT_EQ(PendingMovie, c.movie) << "level " << c.level;
+    }
+}
+
+// The storage plant's first clear takes each story on to where its next
+// scene plays (Ryn's and Gub's in the past, after their balloons); a second
+// clear, as Q-702's first, leads back to Skarnhold's pier.
+TEST_F(StageTest, TheStoragePlantLeadsEachStoryToItsNextScene) {
+    struct Case {
+        uint16_t character;
+        int32_t nextScene; // the story's scene after the plant; 0: none there
+    };
+    for (const Case& c : {Case{Character::Ryn, 0x067}, Case{Character::Gub, 0x0DB}, Case{Character::Q702, 0}}) {
+        SCOPED_TRACE(::testing::Message() << "character " << c.character);
+        CurrentCharacter = c.character;
+        StageClearCounts[c.character][Level::Steamvault] = 1;
+        SetNextFieldAfterStage(Level::Steamvault, 1);
+        if (c.nextScene != 0) {
+            const std::optional<EventIndexRow> scene = FindEventRow(c.nextScene);
+            ASSERT_TRUE(scene.has_value());
+            EXPECT_EQ(NextLevel, scene->level);
+            EXPECT_EQ(NextAct, scene->act);
+        } else {
+            EXPECT_EQ(NextLevel, Level::SkarnholdOut);
+            EXPECT_EQ(NextAct, 0);
+        }
+        EXPECT_EQ(GetEntrance(), 0);
+        StageClearCounts[c.character][Level::Steamvault] = 2;
+        SetNextFieldAfterStage(Level::Steamvault, 1);
+        EXPECT_EQ(NextLevel, Level::SkarnholdOut);
+        EXPECT_EQ(NextAct, 0);
+        EXPECT_EQ(GetEntrance(), 0);
     }
 }
 

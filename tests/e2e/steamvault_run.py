@@ -21,7 +21,9 @@ not across it to its edge. One part a run (the part is the third argument):
   entrance 0; she runs its road into its exit, the change 512, which takes
   her to 12-0; the cabin brings her down, she runs on into act 1 (music 80),
   up its two slopes and, with two short turns left, into the balloon by the
-  second hole, which lifts her.
+  second hole, which lifts her; her scene of the white light (0x066) plays
+  on the way up, and the plant's first clear leads her story on to the
+  past, 34-0 entrance 0, where her opening scene there (0x067) plays.
 - act2 (entry 35): the cabin comes down with him held; down the road he
   runs over switch 6 and stops short of the gap ahead, where the bridge
   lies across the road; it draws back, turns a quarter onto the road's line
@@ -245,7 +247,7 @@ def glass(run, rows, part):
 # onto the balloon's line.
 RYN_TURNS = (1000, 1030, 1060)
 RYN_KEYS = [("Up", 1500, 2500), ("Right", 2072, 10), ("Right", 2847, 9), ("Left", 3080, 2), ("Left", 3300, 2)]
-RYN_FRAMES = 3600
+RYN_FRAMES = 4900
 
 
 def ryn_story(program, work):
@@ -270,6 +272,17 @@ def ryn_story(program, work):
               if abs(p[0] - balloon[1]) < 1.0 and abs(p[2] - balloon[3]) < 1.0 and p[1] > balloon[2]]
     check(lifted, "the balloon at %s never lifted her: %s" % (balloon[1:4], walks(rows, act1 + 5, RYN_FRAMES)[-3:]))
     check_on_road(rows, 1, act1 + 5, lifted[0][0])
+    # Up in the balloon, her scene of the white light plays, and her story
+    # goes on where the plant's first clear leads: the past, whose opening
+    # scene plays as she arrives.
+    white = first_frame(rows, "event", "start %d" % 0x066, lifted[0][0])
+    check(white is not None, "the balloon's scene (0x066) never started")
+    past = first_frame(rows, "stage", "34-0 entrance 0", white)
+    check(past is not None, "after the balloon she did not come to the past, 34-0 entrance 0")
+    opening = first_frame(rows, "event", "start %d" % 0x067, past)
+    check(opening is not None and opening - past < 60, "her opening scene in the past (0x067) did not start there")
+    check(first_frame(rows, "event", "left %d tasks 0 packs 0 slots 0 sprites 0" % 0x067, opening) is not None,
+          "her opening scene in the past did not end clean")
 
 
 def act2(run, rows, part):

@@ -396,20 +396,22 @@ SET_FILES = {"1200Z": act0_records, "1200G": act0_gub_records, "1201Z": act1_rec
 # at entrance 0, from which a held stick walks the castle's road to its
 # exit; the character's own set file of the act (setSK31R/G/Q.bin) is the
 # castle's with that exit the change 512, which takes Ryn and Gub to 12-0
-# and Q-702 to 12-2. Ryn's (character 5) resumes her scene 2.
-STORY_SAVES = {"R": ("SAVEDATA-steamvault-ryn", 5, 2)}
+# and Q-702 to 12-2. Ryn's (character 5) resumes her scene 2 at its last
+# step, her castle scenes behind her: the one that waits for the plant (its
+# exit finishes the scene, so her story goes on in the past after it).
+STORY_SAVES = {"R": ("SAVEDATA-steamvault-ryn", 5, 2, 6)}
 TO_STEAMVAULT = 512
 CASTLE_INSIDE, CASTLE_ACT = 32, 1
 
 
-def story_save_record(character, scene):
+def story_save_record(character, scene, step):
     import struct
     import fields_skarnhold as sk
     import menus
     r = bytearray(menus.stories_open_record())
     r[sk.LAST_CHARACTER] = character
     # time of day, unused, scene step, scene index, entrance, resume point, awaited level-act (none)
-    struct.pack_into("<bBhhHHH", r, sk.STORY_STATES + sk.STORY_STATE_SIZE * character, 0, 0, 0, scene, 0,
+    struct.pack_into("<bBhhHHH", r, sk.STORY_STATES + sk.STORY_STATE_SIZE * character, 0, 0, step, scene, 0,
                      CASTLE_INSIDE << 8 | CASTLE_ACT, 0xFFFF)
     r[0:4] = struct.pack("<I", gamefiles.crc16_x25(r[4:]))
     return bytes(r)
@@ -425,11 +427,11 @@ def castle_records():
 
 
 def write_story_saves(system):
-    for letter, (folder, character, scene) in STORY_SAVES.items():
+    for letter, (folder, character, scene, step) in STORY_SAVES.items():
         (system / ("setSK31%s.bin" % letter)).write_bytes(gamefiles.set_file(castle_records()))
         saves = system.resolve().parent / folder
         saves.mkdir(parents=True, exist_ok=True)
-        (saves / gamefiles.SAVE_NAME).write_bytes(story_save_record(character, scene))
+        (saves / gamefiles.SAVE_NAME).write_bytes(story_save_record(character, scene, step))
 
 
 def in_kit(name):
@@ -477,7 +479,7 @@ def check(system, problems):
                 problems.append("%s%s.bin: missing" % (prefix, stem))
     if not (system / ("cam%s.bin" % Q702_ARENA_STEM)).exists():
         problems.append("cam%s.bin: missing" % Q702_ARENA_STEM)
-    for letter, (folder, _, _) in STORY_SAVES.items():
+    for letter, (folder, *_) in STORY_SAVES.items():
         save = system.resolve().parent / folder / gamefiles.SAVE_NAME
         if not save.is_file() or len(save.read_bytes()) != gamefiles.SAVE_SIZE:
             problems.append("%s: missing or not %d bytes" % (save, gamefiles.SAVE_SIZE))
