@@ -836,7 +836,19 @@ FIELD_POINTS = {
            # the great gem's shrine: the floor before the gem, where Brakklod
            # stands and is left (its blocks end at z 2300, where the slope
            # below it starts)
-           (-3.0, -157.08, 2240.0)],
+           (-3.0, -157.08, 2240.0),
+           # before the workshop's door, where Torvy asks Zibex to wait
+           # (the two pads meet at z 850: Torvy's ground above, Zibex's
+           # below)
+           (1420.0, 202.0, 800.0), (1415.0, 190.8, 910.0),
+           # where Torvy lies asleep under the sky and gets up, clear of
+           # Brakklod's ground at 80
+           (150.0, 72.1, 280.0),
+           # Torvy's dream in act 2: where he wanders, where Zibex first
+           # stands, the slope's foot where they meet (below the camera
+           # low over it) and the hollow the chase ends in
+           (-940.0, 11.0, -165.0), (-779.4, 1.2, -106.8), (-800.0, 11.0, 80.0),
+           (-1050.0, 0.0, -1450.0), (-1010.0, 0.0, -1500.0), (-970.0, 0.0, -1560.0)],
 }
 # Slopes of a field's land table: the four corners (near edge first) and
 # the cells along and across. Orlumbra's falls from the shrine's floor
