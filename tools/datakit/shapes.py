@@ -813,8 +813,10 @@ FIELD_POINTS = {
            # of that ground, and where Zibex waits out of the scene
            (60.0, 72.0, 189.9), (-104.1, 75.5, 349.4),
            # where Brakklod waits for Zibex and Torvy: their walk up, his
-           # two spots and where Zibex is thrown back to
-           (6.9, 80.0, 358.3), (28.0, 80.0, 220.0), (63.4, 80.0, 184.6), (12.6, 80.0, 283.8),
+           # two spots and where Zibex is thrown back to; the scene puts
+           # them 8 above the ground Torvy's scenes there stand on, and they
+           # drop onto it
+           (6.9, 72.1, 358.3), (28.0, 72.1, 220.0), (63.4, 72.1, 184.6), (12.6, 72.1, 283.8),
            # the slope where Gub dozes as his frog is changed: his spot, the
            # way down he goes after it and the hollow the creature rises in
            (1320.0, 130.0, -725.2), (1220.0, 118.0, -708.0), (1120.0, 97.5, -710.0),
@@ -868,6 +870,11 @@ FIELD_SLOPES = {
             (10.0, BRAKKLOD_SLOPE_FOOT_Y, BRAKKLOD_SLOPE_FOOT_Z), (110.0, BRAKKLOD_SLOPE_FOOT_Y, BRAKKLOD_SLOPE_FOOT_Z),
             10, 7)],
 }
+# Entrances that stand above ground laid for the field's scenes: a player
+# entering there drops onto it, and a pad of their own would be a ceiling
+# over the scenes (a pad floors the whole 100-unit blocks it touches).
+# Orlumbra's by Brakklod stands 8 above the ground his scenes stand on.
+ENTRANCES_OVER_GROUND = {"OL": [(28, 80, 220)]}
 PAD_HALF = 50.0
 PAD_BLOCK = 10  # grid squares a side of a pad piece
 
@@ -895,7 +902,8 @@ def field_pads(suffix):
                     squares.add((i, j))
 
     w = PAD_HALF
-    for x, y, z in FIELD_POINTS.get(suffix, []) + fields.ENTRANCE_POINTS.get(suffix, []):
+    entrances = [p for p in fields.ENTRANCE_POINTS.get(suffix, []) if p not in ENTRANCES_OVER_GROUND.get(suffix, [])]
+    for x, y, z in FIELD_POINTS.get(suffix, []) + entrances:
         lay(y, (x - w, z - w), (x + w, z + w), lambda px, pz, x=x, z=z: abs(px - x) <= w and abs(pz - z) <= w)
     for start, heading, length, half in fields.walks(suffix):
         end = fields.ahead(start, heading, length)
