@@ -20,6 +20,8 @@
 #include "events/scripts/torvy/ev003B.h"
 #include "events/scripts/torvy/ev003E.h"
 #include "events/scripts/torvy/ev0040.h"
+#include "events/scripts/torvy/ev0047.h"
+#include "events/scripts/zibex/ev0017.h"
 #include "characters/torvy/torvy.h"
 #include "player/player_slots.h"
 #include "events/objects/actors/actor_models.h"
@@ -781,6 +783,56 @@ TEST_F(TorvySceneTest, WakingLeavesTorvyStandingWithHisDisplayBitsClearPlayedOrS
     }
 }
 
+// The new plane's take-off: the doors by the runway open on beat 18, shut
+// and open again on beat 20; played, or skipped early or late, they are
+// left open as the take-off leaves them. The rider is hidden while the plane
+// climbs its ramp and the shared model's links are as they were after,
+// played or skipped, a second time too.
+TEST_F(TorvySceneTest, TheNewPlanesTakeOffLeavesTheDoorsOpenAndThePlaneWhole) {
+    ASSERT_NE(Ev0047Rider.rider, nullptr);
+    const ObjectNode* root = Ev0017PlaneModel();
+    const std::set<const ObjectNode*> whole = DrawnNodes(root);
+    const auto links = Links(whole);
+    ASSERT_TRUE(whole.count(Ev0047Rider.rider));
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        EventFlags[kEv0047DoorsFlag] = 0;
+        StartScript(EventNumber(EventId::TorvysNewPlaneTakesOff), &Ev0047Header);
+        std::vector<uint8_t> doors;
+        int length = 0;
+        bool riderHidden = false;
+        while (EV_IsThreadActive() && length < 6000) {
+            ++length;
+            Pass();
+            const uint8_t now = EventFlags[kEv0047DoorsFlag];
+            if (doors.empty() || doors.back() != now) doors.push_back(now);
+            riderHidden = riderHidden || !DrawnNodes(root).count(Ev0047Rider.rider);
+        }
+        Passes(12);
+        ASSERT_LT(length, 6000);
+        EXPECT_EQ(doors, (std::vector<uint8_t>{0, kEv0047DoorsOpen, 0, kEv0047DoorsOpen}));
+        EXPECT_TRUE(riderHidden);
+        for (int from : {0, 61, 400, length - 40}) {
+            SCOPED_TRACE(from);
+            if (from) {
+                EventFlags[kEv0047DoorsFlag] = 0;
+                ASSERT_GT(PlaySkipped(EventId::TorvysNewPlaneTakesOff, &Ev0047Header, from, length), 0);
+            }
+            EXPECT_EQ(EventFlags[kEv0047DoorsFlag], kEv0047DoorsOpen);
+            EXPECT_EQ(Links(whole), links);
+            EXPECT_EQ(DrawnNodes(root), whole);
+            EXPECT_EQ(Ev0047.plane.get(), nullptr);
+            EXPECT_EQ(Ev0047.gem.get(), nullptr);
+            EXPECT_EQ(Ev0047.fade.get(), nullptr);
+            EXPECT_EQ(Ev0047.fadeOut.get(), nullptr);
+            for (Task* mover : MoverSlots) EXPECT_EQ(mover, nullptr);
+            EXPECT_EQ(LiveTaskCount(), baseline);
+            EXPECT_TRUE(IsControlEnabled());
+        }
+    }
+    EventFlags[kEv0047DoorsFlag] = 0;
+}
+
 TEST(TorvyScenes, TheOpeningRowsSayWhatTheirScenesUse) {
     struct Case {
         EventId event;
@@ -797,6 +849,7 @@ TEST(TorvyScenes, TheOpeningRowsSayWhatTheirScenesUse) {
         {EventId::TorvyVillainLeavesForTheFortress, EventStart::StoryStep, 33, 0, 11, 31, EventPlacing::PositionAndFacing},
         {EventId::TorvyTakesOffWithZibexOnTheWing, EventStart::StoryStep, 33, 0, 3, 93, EventPlacing::None},
         {EventId::TorvysDream, EventStart::StoryStep, 33, 2, 0, 36, EventPlacing::None},
+        {EventId::TorvysNewPlaneTakesOff, EventStart::StoryStep, 33, 0, 6, 93, EventPlacing::None},
     };
     for (const Case& c : cases) {
         const auto row = FindEventRow(c.event);

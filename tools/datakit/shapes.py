@@ -843,6 +843,9 @@ FIELD_POINTS = {
            # (the two pads meet at z 850: Torvy's ground above, Zibex's
            # below)
            (1420.0, 202.0, 800.0), (1415.0, 190.8, 910.0),
+           # below it, where Torvy waits out of the way while his new plane
+           # climbs its ramp
+           (1527.3, 192.8, 694.5),
            # where Torvy lies asleep under the sky and gets up, clear of
            # Brakklod's ground at 80
            (150.0, 72.1, 280.0),

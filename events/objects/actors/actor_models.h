@@ -129,6 +129,10 @@ struct EventActorModels {
     // "EV_VT1_WITH_ZIBEX".
     Action* vortalkRiders;
     TexList* vortalkRidersTexlist;
+    // The red gem in Torvy's hands: its motions 1-5 (32 frames, the fourth
+    // 20), textured from "M_EM_RED".
+    Action* redGem[5];
+    TexList* redGemTexlist;
 };
 // The Vortalk's children in their sibling order.
 constexpr int kVortalkPropellerChild = 1, kVortalkPilotChild = 2, kVortalkRiderChild = 3;

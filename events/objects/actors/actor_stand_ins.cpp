@@ -235,6 +235,10 @@ void BindGraxolPods(EventActorModels& m) {
 // A gem turns in place: a small textured stone held for a second a turn.
 void BindGems(EventActorModels& m) {
     constexpr uint32_t kTurnFrames = 60;
+    constexpr uint32_t kRedGemFrames[5] = {32, 32, 32, 20, 32};
+    ObjectNode* red = stand_in::TexturedBoxNode(stand_in::Sphere({0.0f, 9.0f, 2.0f}, 1.2f), 0);
+    for (int i = 0; i < 5; ++i) m.redGem[i] = stand_in::Held(red, kRedGemFrames[i]);
+    m.redGemTexlist = ProgramTexlist("M_EM_RED");
     m.purpleGem = stand_in::Held(stand_in::TexturedBoxNode(stand_in::Sphere({0.0f, 9.0f, 0.0f}, 1.5f), 0), kTurnFrames);
     ObjectNode* white = stand_in::TexturedBoxNode(stand_in::Sphere({0.0f, 1.5f, 0.0f}, 1.5f), 0);
     m.whiteGemLanding = stand_in::Held(white, 65);
@@ -398,6 +402,7 @@ void RegisterEventActorBinding() {
           EV_SLOT(podFlameFrames)}},
         {"EV WHITE GEM", {EV_SLOT(whiteGemLanding), EV_SLOT(whiteGemResting)}},
         {"EV VORTALK RIDERS", {EV_SLOT(vortalkRiders), EV_SLOT(vortalkRidersTexlist)}},
+        {"EV RED GEM", {EV_SLOT(redGem[0]), EV_SLOT(redGem[3]), EV_SLOT(redGemTexlist)}},
         {"EV GUB PROPS", {ZX_MODEL_SLOT(GubSceneModels.yellowGem), ZX_MODEL_SLOT(GubSceneModels.heldFrog),
                           ZX_MODEL_SLOT(GubSceneModels.crashedPlane)}},
         {"EV RYN FIGURES",

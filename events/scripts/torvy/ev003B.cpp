@@ -24,7 +24,7 @@ Ev003BPlaneLinks Ev003BPlane;
 constexpr EventMessageTable<3> Ev003BLines = EnglishInEverySlot<3>({
     "\x07" "Hold on a second, Zibex!", // 0 Torvy, voice 713
     "\x07" "Zibex! Hop on!",           // 1 Torvy, voice 714
-    "\x07" "Here we go!",              // 2 Torvy, voice 715
+    "\x07" "Let's go!",                // 2 Torvy, voice 715
 });
 static_assert(Ev003BLines.AllCentred());
 
