@@ -338,6 +338,9 @@ void Ev0047Main(int32_t mode) {
 const EventHeader Ev0047Header = {Ev0047Main, Packs};
 
 void BindEv0047() {
+    // The plane is the one Zibex boards at Cindrel: its own binding saves
+    // its rider link first, whichever binder runs first.
+    BindEv0017();
     PlaneTexlist = ProgramTexlist("EV_VT2BEFORE_WITH_ZIBEX");
     Packs[0] = {"M_EM_RED", EventActorModelSlots.redGemTexlist};
     Packs[1] = {"EV_VT2BEFORE_WITH_ZIBEX", PlaneTexlist};
