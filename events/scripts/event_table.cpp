@@ -46,6 +46,10 @@
 #include "events/scripts/torvy/ev0038.h"
 #include "events/scripts/torvy/ev0039.h"
 #include "events/scripts/torvy/ev003A.h"
+#include "events/scripts/torvy/ev003B.h"
+#include "events/scripts/torvy/ev003E.h"
+#include "events/scripts/torvy/ev0040.h"
+#include "events/scripts/torvy/ev0047.h"
 #include "events/scripts/zibex/ev0001.h"
 #include "events/scripts/zibex/ev0002.h"
 #include "events/scripts/zibex/ev0003.h"
@@ -108,7 +112,9 @@ constexpr EventTableRow kZibexStoryEvents[] = {
 // their talk in Vellgrove, Graxol's demand in Orlumbra and his claw taking
 // the gem there for the water creature, his beam taking the white gem in
 // Vellgrove, Brakklod's demand in Orlumbra and the two gems Graxol takes
-// there for the creature's fourth form, and Graxol leaving for his fortress.
+// there for the creature's fourth form, Graxol leaving for his fortress, the
+// Vortalk taking off after him, Torvy's dream and his waking after it, and
+// his new plane taking off.
 constexpr EventTableRow kTorvyStoryEvents[] = {
     {EventId::TorvysPlaneComesDown, &Ev0030Header},
     {EventId::ZibexFindsTorvyOnTheBeach, &Ev0031Header},
@@ -119,6 +125,10 @@ constexpr EventTableRow kTorvyStoryEvents[] = {
     {EventId::BrakklodKnocksTorvyBack, &Ev0038Header},
     {EventId::TorvyMurkoTakesItsFourthForm, &Ev0039Header},
     {EventId::TorvyVillainLeavesForTheFortress, &Ev003AHeader},
+    {EventId::TorvyTakesOffWithZibexOnTheWing, &Ev003BHeader},
+    {EventId::TorvysDream, &Ev003EHeader},
+    {EventId::TorvyWakes, &Ev0040Header},
+    {EventId::TorvysNewPlaneTakesOff, &Ev0047Header},
 };
 
 // Gub's story: the frog takes his lucky charm; he calls for it in Vellgrove
@@ -254,6 +264,11 @@ void RegisterSceneModuleBinding() {
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0038>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0039>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv003A>);
+    // The Vortalks' links are bound over their stand-ins, with or without the libraries.
+    RegisterSlotBinder(SlotSource::StandIn, BindEv003B);
+    RegisterSlotBinder(SlotSource::StandIn, BindEv0047);
+    RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv003E>);
+    RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0040>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv00D0>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv00D2>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv00D3>);

@@ -40,6 +40,10 @@ SCENES = {
     0x038: [60, 260, 450],  # Brakklod's demand: the two running up the slope, the punch, Brakklod warning them
     0x039: [500, 1950, 2350],  # the gems lost: the beam over the gems, form 2 and the pod with both gems, form 4
     0x03A: [150, 500, 900],  # Graxol leaves: the fortress far up, the pod rising along its beam, the three heroes
+    0x03B: [150, 750, 1100],  # the take-off: Torvy by Zibex at the workshop, the Vortalk taxiing, Zibex on its wing
+    0x03E: [200, 1000, 1200],  # the sepia dream: Torvy wandering, Zibex running along the track, near its end
+    0x040: [100, 900, 1500],  # Torvy wakes: asleep under the sky, getting up, resolving to finish his plane
+    0x047: [300, 800, 1350],  # the new plane: Torvy with the red gem, the Vortalk 2 on its ramp, climbing away
     # Ryn's daydream: the street's people, Ryn and her bag stopping, the run
     # over the rooftops with the robot after them, the bag again, the darkening
     0x060: [310, 560, 1150, 1500, 1800],
@@ -75,7 +79,7 @@ SCENES = {
 # put him, and the story step after it changes the level. The light after
 # Jackorra is the stage's exit scene: the level change goes on after it. Their played and
 # skipped runs must still leave every other part of the state alike.
-PLAYER_LEFT_WHERE_IT_ENDS = {0x001, 0x002, 0x009, 0x00D, 0x013, 0x033, 0x035, 0x039, 0x060, 0x064, 0x066, 0x083, 0x0D0, 0x0DA,
+PLAYER_LEFT_WHERE_IT_ENDS = {0x001, 0x002, 0x009, 0x00D, 0x013, 0x033, 0x035, 0x039, 0x03B, 0x03E, 0x047, 0x060, 0x064, 0x066, 0x083, 0x0D0, 0x0DA,
                              0x0DC, 0x0E0, 0x0E2}
 
 # What a scene makes that never draws, by design: 0x007's look target, an

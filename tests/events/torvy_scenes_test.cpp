@@ -2,6 +2,8 @@
 // they free and what their lines show in each language.
 #include <algorithm>
 #include <cmath>
+#include <set>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -15,6 +17,16 @@
 #include "events/scripts/torvy/ev0038.h"
 #include "events/scripts/torvy/ev0039.h"
 #include "events/scripts/torvy/ev003A.h"
+#include "events/scripts/torvy/ev003B.h"
+#include "events/scripts/torvy/ev003E.h"
+#include "events/scripts/torvy/ev0040.h"
+#include "events/scripts/torvy/ev0047.h"
+#include "events/scripts/zibex/ev0017.h"
+#include "characters/torvy/torvy.h"
+#include "player/player_slots.h"
+#include "events/objects/actors/actor_models.h"
+#include "core/flow/game_state.h"
+#include "fields/orlumbra/fixed_objects.h"
 #include "core/draw/stage_fog.h"
 #include "events/objects/effects/slots.h"
 #include "core/settings.h"
@@ -621,6 +633,206 @@ TEST_F(TorvySceneTest, GraxolLeavingShowsTheFirstAreasLookThenTheCurrentOnePlaye
     Settings.clipLevel = savedClip;
 }
 
+// The nodes drawn under a model's root: every node its child and sibling
+// links reach.
+std::set<const ObjectNode*> DrawnNodes(const ObjectNode* root) {
+    std::set<const ObjectNode*> seen;
+    std::vector<const ObjectNode*> open = {root};
+    while (!open.empty()) {
+        const ObjectNode* n = open.back();
+        open.pop_back();
+        if (n == nullptr || !seen.insert(n).second) continue;
+        open.push_back(n->child);
+        open.push_back(n->sibling);
+    }
+    return seen;
+}
+
+// Every node's two links, by node.
+std::vector<std::pair<const ObjectNode*, const ObjectNode*>> Links(const std::set<const ObjectNode*>& nodes) {
+    std::vector<std::pair<const ObjectNode*, const ObjectNode*>> links;
+    for (const ObjectNode* n : nodes) links.emplace_back(n->child, n->sibling);
+    return links;
+}
+
+// The take-off: the Vortalk's model is shared, so played or skipped early,
+// mid-way or late it is left with every link as it was, the workshop's two
+// flags are clear again, and what the scene made is gone. While it plays
+// both figures are hidden from its first frame, flag 33 goes up before 34,
+// and the pilot shows before the rider; a second play hides them again.
+TEST_F(TorvySceneTest, TheTakeOffLeavesThePlaneModelAndTheWorkshopFlagsAsItFoundThem) {
+    const Action* plane = EventActorModelSlots.vortalkRiders;
+    ASSERT_NE(plane, nullptr);
+    const ObjectNode* root = plane->object;
+    const std::set<const ObjectNode*> whole = DrawnNodes(root);
+    const auto links = Links(whole);
+    const ObjectNode* pilot = Ev003BPlane.pilot;
+    const ObjectNode* rider = Ev003BPlane.rider;
+    ASSERT_TRUE(pilot && rider && whole.count(pilot) && whole.count(rider));
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        StartScript(EventNumber(EventId::TorvyTakesOffWithZibexOnTheWing), &Ev003BHeader);
+        int length = 0, flag33At = 0, flag34At = 0, pilotAt = 0, riderAt = 0;
+        bool hiddenAtFirst = false;
+        while (EV_IsThreadActive() && length < 6000) {
+            ++length;
+            Pass();
+            if (!EV_IsThreadActive()) break;
+            const auto drawn = DrawnNodes(root);
+            if (length == 2) hiddenAtFirst = !drawn.count(pilot) && !drawn.count(rider);
+            if (!flag33At && EventFlags[kGateSetFlag]) flag33At = length;
+            if (!flag34At && EventFlags[kSideGateFlag]) flag34At = length;
+            if (!pilotAt && drawn.count(pilot)) pilotAt = length;
+            if (!riderAt && drawn.count(rider)) riderAt = length;
+        }
+        Passes(12);
+        ASSERT_LT(length, 6000);
+        EXPECT_TRUE(hiddenAtFirst);
+        EXPECT_GT(flag33At, 0);
+        EXPECT_GT(flag34At, flag33At);
+        EXPECT_GE(pilotAt, flag34At - 2);
+        EXPECT_GT(riderAt, pilotAt);
+        for (int from : {0, 61, 400, 900}) {
+            SCOPED_TRACE(from);
+            if (from) ASSERT_GT(PlaySkipped(EventId::TorvyTakesOffWithZibexOnTheWing, &Ev003BHeader, from, length), 0);
+            EXPECT_EQ(DrawnNodes(root), whole);
+            EXPECT_EQ(Links(whole), links);
+            EXPECT_EQ(EventFlags[kGateSetFlag], 0);
+            EXPECT_EQ(EventFlags[kSideGateFlag], 0);
+            EXPECT_EQ(Ev003B.plane.get(), nullptr);
+            EXPECT_EQ(Ev003B.fade.get(), nullptr);
+            EXPECT_EQ(EV_GetPlayer(kEv003BZibexSlot), nullptr);
+            for (Task* mover : MoverSlots) EXPECT_EQ(mover, nullptr);
+            EXPECT_EQ(LiveTaskCount(), baseline);
+            EXPECT_TRUE(IsControlEnabled());
+        }
+    }
+}
+
+// The dream takes from Torvy the upgrade flag 219 grants while it plays
+// and gives his upgrade word back as it was, played or skipped early or
+// late; the tint, the black and Zibex are gone.
+TEST_F(TorvySceneTest, TheDreamGivesBackTorvysUpgradesPlayedOrSkipped) {
+    PlayerWork work{};
+    constexpr uint16_t kHeld = 0x0231; // the dream's upgrade among others
+    work.upgradeBits = kHeld;
+    PlayerWorks[0] = &work;
+    StartScript(EventNumber(EventId::TorvysDream), &Ev003EHeader);
+    int length = 0, firstTaken = 0, lastTaken = 0, takenFrames = 0;
+    while (EV_IsThreadActive() && length < 6000) {
+        ++length;
+        Pass();
+        if (work.upgradeBits != kHeld) {
+            EXPECT_EQ(work.upgradeBits, kHeld & ~kEv003EDreamlessUpgrade);
+            firstTaken = firstTaken ? firstTaken : length;
+            lastTaken = length;
+            ++takenFrames;
+        }
+    }
+    Passes(12);
+    ASSERT_LT(length, 6000);
+    // Taken from the first pass to the clean-up, a few passes before the end.
+    EXPECT_EQ(firstTaken, 1);
+    EXPECT_GE(lastTaken, length - 5);
+    EXPECT_EQ(takenFrames, lastTaken);
+    for (int from : {0, 61, 900, length - 40}) {
+        SCOPED_TRACE(from);
+        if (from) ASSERT_GT(PlaySkipped(EventId::TorvysDream, &Ev003EHeader, from, length), 0);
+        EXPECT_EQ(work.upgradeBits, kHeld);
+        EXPECT_EQ(Ev003E.upgradesSaved, 0u);
+        EXPECT_EQ(Ev003E.tint.get(), nullptr);
+        EXPECT_EQ(Ev003E.black.get(), nullptr);
+        EXPECT_EQ(EV_GetPlayer(kEv003EZibexSlot), nullptr);
+        EXPECT_EQ(LiveTaskCount(), baseline);
+        EXPECT_TRUE(IsControlEnabled());
+    }
+    PlayerWorks[0] = nullptr;
+}
+
+// Torvy's waking: his tail lies still while he sleeps; played or skipped
+// asleep, awake or at the end he stands where he got up, facing as he did,
+// with both of the scene's display bits clear and the others as they were.
+TEST_F(TorvySceneTest, WakingLeavesTorvyStandingWithHisDisplayBitsClearPlayedOrSkipped) {
+    constexpr uint8_t kOther = 0x01;
+    TorvyControlBits(torvy->work) = kOther;
+    StartScript(EventNumber(EventId::TorvyWakes), &Ev0040Header);
+    int length = 0;
+    bool stillAsleep = true;
+    while (EV_IsThreadActive() && length < 6000) {
+        ++length;
+        Pass();
+        if (EV_IsThreadActive() && length > 1 && length < 400)
+            stillAsleep = stillAsleep && (TorvyControlBits(torvy->work) & kTorvyEventNoMorph);
+    }
+    Passes(12);
+    ASSERT_LT(length, 6000);
+    EXPECT_TRUE(stillAsleep);
+    for (int from : {0, 61, 400, length - 40}) {
+        SCOPED_TRACE(from);
+        if (from) {
+            TorvyControlBits(torvy->work) = kOther;
+            ASSERT_GT(PlaySkipped(EventId::TorvyWakes, &Ev0040Header, from, length), 0);
+        }
+        EXPECT_FLOAT_EQ(torvy->work->position.x, kEv0040EndX);
+        EXPECT_FLOAT_EQ(torvy->work->position.y, kEv0040EndY);
+        EXPECT_FLOAT_EQ(torvy->work->position.z, kEv0040EndZ);
+        EXPECT_EQ(torvy->work->rotation.y & 0xFFFF, 0x4000);
+        EXPECT_EQ(TorvyControlBits(torvy->work), kOther);
+        EXPECT_EQ(LiveTaskCount(), baseline);
+        EXPECT_TRUE(IsControlEnabled());
+    }
+}
+
+// The new plane's take-off: the doors by the runway open on beat 18, shut
+// and open again on beat 20; played, or skipped early or late, they are
+// left open as the take-off leaves them. The rider is hidden while the plane
+// climbs its ramp and the shared model's links are as they were after,
+// played or skipped, a second time too.
+TEST_F(TorvySceneTest, TheNewPlanesTakeOffLeavesTheDoorsOpenAndThePlaneWhole) {
+    ASSERT_NE(Ev0047Rider.rider, nullptr);
+    const ObjectNode* root = Ev0017PlaneModel();
+    const std::set<const ObjectNode*> whole = DrawnNodes(root);
+    const auto links = Links(whole);
+    ASSERT_TRUE(whole.count(Ev0047Rider.rider));
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        EventFlags[kEv0047DoorsFlag] = 0;
+        StartScript(EventNumber(EventId::TorvysNewPlaneTakesOff), &Ev0047Header);
+        std::vector<uint8_t> doors;
+        int length = 0;
+        bool riderHidden = false;
+        while (EV_IsThreadActive() && length < 6000) {
+            ++length;
+            Pass();
+            const uint8_t now = EventFlags[kEv0047DoorsFlag];
+            if (doors.empty() || doors.back() != now) doors.push_back(now);
+            riderHidden = riderHidden || !DrawnNodes(root).count(Ev0047Rider.rider);
+        }
+        Passes(12);
+        ASSERT_LT(length, 6000);
+        EXPECT_EQ(doors, (std::vector<uint8_t>{0, kEv0047DoorsOpen, 0, kEv0047DoorsOpen}));
+        EXPECT_TRUE(riderHidden);
+        for (int from : {0, 61, 400, length - 40}) {
+            SCOPED_TRACE(from);
+            if (from) {
+                EventFlags[kEv0047DoorsFlag] = 0;
+                ASSERT_GT(PlaySkipped(EventId::TorvysNewPlaneTakesOff, &Ev0047Header, from, length), 0);
+            }
+            EXPECT_EQ(EventFlags[kEv0047DoorsFlag], kEv0047DoorsOpen);
+            EXPECT_EQ(Links(whole), links);
+            EXPECT_EQ(DrawnNodes(root), whole);
+            EXPECT_EQ(Ev0047.plane.get(), nullptr);
+            EXPECT_EQ(Ev0047.gem.get(), nullptr);
+            EXPECT_EQ(Ev0047.fade.get(), nullptr);
+            EXPECT_EQ(Ev0047.fadeOut.get(), nullptr);
+            for (Task* mover : MoverSlots) EXPECT_EQ(mover, nullptr);
+            EXPECT_EQ(LiveTaskCount(), baseline);
+            EXPECT_TRUE(IsControlEnabled());
+        }
+    }
+    EventFlags[kEv0047DoorsFlag] = 0;
+}
+
 TEST(TorvyScenes, TheOpeningRowsSayWhatTheirScenesUse) {
     struct Case {
         EventId event;
@@ -635,6 +847,9 @@ TEST(TorvyScenes, TheOpeningRowsSayWhatTheirScenesUse) {
         {EventId::TorvyWhiteGemTaken, EventStart::StoryStep, 26, 1, 6, 33, EventPlacing::None},
         {EventId::BrakklodKnocksTorvyBack, EventStart::StoryStep, 33, 0, 5, 92, EventPlacing::PositionAndFacing},
         {EventId::TorvyVillainLeavesForTheFortress, EventStart::StoryStep, 33, 0, 11, 31, EventPlacing::PositionAndFacing},
+        {EventId::TorvyTakesOffWithZibexOnTheWing, EventStart::StoryStep, 33, 0, 3, 93, EventPlacing::None},
+        {EventId::TorvysDream, EventStart::StoryStep, 33, 2, 0, 36, EventPlacing::None},
+        {EventId::TorvysNewPlaneTakesOff, EventStart::StoryStep, 33, 0, 6, 93, EventPlacing::None},
     };
     for (const Case& c : cases) {
         const auto row = FindEventRow(c.event);

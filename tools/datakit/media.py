@@ -15,8 +15,8 @@ VOICES = [12, 390]
 # of its own, so that a scene that waits for the wrong voice waits a wrong
 # time.
 SCENE_VOICES = list(range(400, 467))
-# Torvy's first scenes, a hundredth of a second apart from 0.6 seconds.
-TORVY_SCENE_VOICES = list(range(616, 726))
+# Torvy's scenes, a hundredth of a second apart from 0.6 seconds.
+TORVY_SCENE_VOICES = list(range(616, 833))
 # Zibex's later scenes (taking stock in Vellgrove, Brakklod, the fourth form,
 # the fall into Vellgrove, Ryn and the bird, Ryn lost, carried off and lifted
 # away, the plane's landing on Skarnhold, the meeting with Gub before the

@@ -27,6 +27,7 @@ TRACKS += [79, 80]  # Steamvault: act 0, acts 1-3
 TRACKS += [93, 94, 25]  # Zibex's scenes in Vellgrove
 TRACKS += [33, 37]  # Graxol's scenes, the police at the first water fight
 TRACKS += [92, 6]  # Brakklod blocking the way, Ryn catching up with Zibex
+TRACKS += [36]  # Torvy's dream
 TRACKS += [89]  # Ryn's daydream
 TRACKS += [78]  # the plane's landing on Skarnhold
 TRACKS += [27]  # Ryn and Q-702 on Skarnhold

@@ -813,8 +813,10 @@ FIELD_POINTS = {
            # of that ground, and where Zibex waits out of the scene
            (60.0, 72.0, 189.9), (-104.1, 75.5, 349.4),
            # where Brakklod waits for Zibex and Torvy: their walk up, his
-           # two spots and where Zibex is thrown back to
-           (6.9, 80.0, 358.3), (28.0, 80.0, 220.0), (63.4, 80.0, 184.6), (12.6, 80.0, 283.8),
+           # two spots and where Zibex is thrown back to; the scene puts
+           # them 8 above the ground Torvy's scenes there stand on, and they
+           # drop onto it
+           (6.9, 72.1, 358.3), (28.0, 72.1, 220.0), (63.4, 72.1, 184.6), (12.6, 72.1, 283.8),
            # the slope where Gub dozes as his frog is changed: his spot, the
            # way down he goes after it and the hollow the creature rises in
            (1320.0, 130.0, -725.2), (1220.0, 118.0, -708.0), (1120.0, 97.5, -710.0),
@@ -836,7 +838,22 @@ FIELD_POINTS = {
            # the great gem's shrine: the floor before the gem, where Brakklod
            # stands and is left (its blocks end at z 2300, where the slope
            # below it starts)
-           (-3.0, -157.08, 2240.0)],
+           (-3.0, -157.08, 2240.0),
+           # before the workshop's door, where Torvy asks Zibex to wait
+           # (the two pads meet at z 850: Torvy's ground above, Zibex's
+           # below)
+           (1420.0, 202.0, 800.0), (1415.0, 190.8, 910.0),
+           # below it, where Torvy waits out of the way while his new plane
+           # climbs its ramp
+           (1527.3, 192.8, 694.5),
+           # where Torvy lies asleep under the sky and gets up, clear of
+           # Brakklod's ground at 80
+           (150.0, 72.1, 280.0),
+           # Torvy's dream in act 2: where he wanders, where Zibex first
+           # stands, the slope's foot where they meet (below the camera
+           # low over it) and the hollow the chase ends in
+           (-940.0, 11.0, -165.0), (-779.4, 1.2, -106.8), (-800.0, 11.0, 80.0),
+           (-1050.0, 0.0, -1450.0), (-1010.0, 0.0, -1500.0), (-970.0, 0.0, -1560.0)],
 }
 # Slopes of a field's land table: the four corners (near edge first) and
 # the cells along and across. Orlumbra's falls from the shrine's floor
@@ -856,6 +873,11 @@ FIELD_SLOPES = {
             (10.0, BRAKKLOD_SLOPE_FOOT_Y, BRAKKLOD_SLOPE_FOOT_Z), (110.0, BRAKKLOD_SLOPE_FOOT_Y, BRAKKLOD_SLOPE_FOOT_Z),
             10, 7)],
 }
+# Entrances that stand above ground laid for the field's scenes: a player
+# entering there drops onto it, and a pad of their own would be a ceiling
+# over the scenes (a pad floors the whole 100-unit blocks it touches).
+# Orlumbra's by Brakklod stands 8 above the ground his scenes stand on.
+ENTRANCES_OVER_GROUND = {"OL": [(28, 80, 220)]}
 PAD_HALF = 50.0
 PAD_BLOCK = 10  # grid squares a side of a pad piece
 
@@ -883,7 +905,8 @@ def field_pads(suffix):
                     squares.add((i, j))
 
     w = PAD_HALF
-    for x, y, z in FIELD_POINTS.get(suffix, []) + fields.ENTRANCE_POINTS.get(suffix, []):
+    entrances = [p for p in fields.ENTRANCE_POINTS.get(suffix, []) if p not in ENTRANCES_OVER_GROUND.get(suffix, [])]
+    for x, y, z in FIELD_POINTS.get(suffix, []) + entrances:
         lay(y, (x - w, z - w), (x + w, z + w), lambda px, pz, x=x, z=z: abs(px - x) <= w and abs(pz - z) <= w)
     for start, heading, length, half in fields.walks(suffix):
         end = fields.ahead(start, heading, length)

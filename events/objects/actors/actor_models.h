@@ -123,6 +123,20 @@ struct EventActorModels {
     // and its 2-frame rest, textured from "M_EM_WHITE".
     Action* whiteGemLanding;
     Action* whiteGemResting;
+    // The Vortalk with its pilot and a rider on the wing: a fuselage over
+    // eight children (landing gear, propeller, pilot, rider, two small
+    // parts, two empty points), held 6 frames, drawn from
+    // "EV_VT1_WITH_ZIBEX".
+    Action* vortalkRiders;
+    TexList* vortalkRidersTexlist;
+    // The red gem in Torvy's hands: its motions 1-5 (32 frames, the fourth
+    // 20), textured from "M_EM_RED".
+    Action* redGem[5];
+    TexList* redGemTexlist;
 };
+// The Vortalk's children in their sibling order.
+constexpr int kVortalkPropellerChild = 1, kVortalkPilotChild = 2, kVortalkRiderChild = 3;
+// Builds the Vortalk's stand-in once (the scenes' binders may run first).
+void BindVortalkStandIn();
 
 extern EventActorModels EventActorModelSlots;

@@ -44,6 +44,8 @@ constexpr uint32_t kFrogColour = 0xFF40A040;
 constexpr uint32_t kVillainColour = 0xFFE0C020;
 constexpr uint32_t kGraxolPodColour = 0xFF9090B0;
 constexpr uint32_t kJetColour = 0xFFFF8020;
+constexpr uint32_t kPilotColour = 0xFFE09030; // Torvy at the Vortalk's controls
+constexpr uint32_t kRiderColour = 0xFF3058E0; // Zibex on its wing
 
 constexpr int kForm0Nodes = 72;
 constexpr int kFormNodes = 92;
@@ -233,11 +235,54 @@ void BindGraxolPods(EventActorModels& m) {
 // A gem turns in place: a small textured stone held for a second a turn.
 void BindGems(EventActorModels& m) {
     constexpr uint32_t kTurnFrames = 60;
+    constexpr uint32_t kRedGemFrames[5] = {32, 32, 32, 20, 32};
+    ObjectNode* red = stand_in::TexturedBoxNode(stand_in::Sphere({0.0f, 9.0f, 2.0f}, 1.2f), 0);
+    for (int i = 0; i < 5; ++i) m.redGem[i] = stand_in::Held(red, kRedGemFrames[i]);
+    m.redGemTexlist = ProgramTexlist("M_EM_RED");
     m.purpleGem = stand_in::Held(stand_in::TexturedBoxNode(stand_in::Sphere({0.0f, 9.0f, 0.0f}, 1.5f), 0), kTurnFrames);
     ObjectNode* white = stand_in::TexturedBoxNode(stand_in::Sphere({0.0f, 1.5f, 0.0f}, 1.5f), 0);
     m.whiteGemLanding = stand_in::Held(white, 65);
     m.whiteGemResting = stand_in::Held(white, 2);
 }
+
+// A figure of the Vortalk's crew: a body with its head as its child, so a
+// blank node holding its links draws both at zero size.
+ObjectNode* CrewFigure(uint32_t colour) {
+    ObjectNode* body = Body({{0.0f, 1.4f, 0.0f}, {0.9f, 1.4f, 0.6f}}, colour);
+    body->child = Body({{0.0f, 3.6f, 0.0f}, {0.8f, 0.8f, 0.8f}}, colour);
+    return body;
+}
+
+} // namespace
+
+// The Vortalk: a fuselage over its eight children, each part a picture of
+// its pack; Torvy at the controls and Zibex on the right wing in colours of
+// their own, so a frame shows which of them the scene has shown.
+void BindVortalkStandIn() {
+    EventActorModels& m = EventActorModelSlots;
+    if (m.vortalkRiders != nullptr) return;
+    ObjectNode* fuselage = stand_in::TexturedBoxNode({{0.0f, 3.0f, 0.0f}, {3.0f, 2.5f, 12.0f}}, 0);
+    ObjectNode* pilot = CrewFigure(kPilotColour);
+    pilot->position = {0.0f, 5.5f, -1.0f};
+    pilot->rotation[1] = 0x4000;
+    ObjectNode* rider = CrewFigure(kRiderColour);
+    rider->position = {8.0f, 3.5f, 1.0f};
+    rider->scale = {0.91f, 0.91f, 0.91f};
+    ObjectNode* parts[] = {stand_in::TexturedBoxNode({{0.0f, 0.4f, 3.0f}, {3.5f, 0.8f, 0.8f}}, 1), // landing gear
+                           stand_in::TexturedBoxNode({{0.0f, 3.0f, 12.6f}, {4.5f, 0.4f, 0.3f}}, 2), // propeller
+                           pilot,
+                           rider,
+                           stand_in::TexturedBoxNode({{0.0f, 3.0f, 1.0f}, {14.0f, 0.5f, 3.0f}}, 3),  // wings
+                           stand_in::TexturedBoxNode({{0.0f, 6.0f, -10.5f}, {0.5f, 3.0f, 2.0f}}, 4), // tail
+                           stand_in::Node(nullptr),
+                           stand_in::Node(nullptr)};
+    fuselage->child = parts[0];
+    for (std::size_t i = 0; i + 1 < std::size(parts); ++i) parts[i]->sibling = parts[i + 1];
+    m.vortalkRiders = stand_in::Held(fuselage, 6);
+    m.vortalkRidersTexlist = ProgramTexlist("EV_VT1_WITH_ZIBEX");
+}
+
+namespace {
 
 // Gub's scenes' props: the gem the tailed frog swallows, a yellow stone as
 // big as the purple one, lying on the ground.
@@ -316,6 +361,7 @@ void BindEventActorStandIns() {
     BindFrog(m);
     BindGraxolPods(m);
     BindGems(m);
+    BindVortalkStandIn();
     BindDaydreamFigures();
     BindBirds();
 }
@@ -355,6 +401,8 @@ void RegisterEventActorBinding() {
           EV_SLOT(graxolPodBTexlist), EV_SLOT(podJetTexlist), EV_SLOT(podFlameTexlist),
           EV_SLOT(podFlameFrames)}},
         {"EV WHITE GEM", {EV_SLOT(whiteGemLanding), EV_SLOT(whiteGemResting)}},
+        {"EV VORTALK RIDERS", {EV_SLOT(vortalkRiders), EV_SLOT(vortalkRidersTexlist)}},
+        {"EV RED GEM", {EV_SLOT(redGem[0]), EV_SLOT(redGem[3]), EV_SLOT(redGemTexlist)}},
         {"EV GUB PROPS", {ZX_MODEL_SLOT(GubSceneModels.yellowGem), ZX_MODEL_SLOT(GubSceneModels.heldFrog),
                           ZX_MODEL_SLOT(GubSceneModels.crashedPlane)}},
         {"EV RYN FIGURES",
