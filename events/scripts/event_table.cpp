@@ -36,6 +36,9 @@
 #include "events/scripts/brakklod/ev0085.h"
 #include "events/scripts/brakklod/ev0086.h"
 #include "events/scripts/brakklod/ev0087.h"
+#include "events/scripts/short/ev0165.h"
+#include "events/scripts/short/ev0166.h"
+#include "events/scripts/short/ev0168.h"
 #include "events/scripts/stand_in_scenes.h"
 #include "events/scripts/torvy/ev0030.h"
 #include "events/scripts/torvy/ev0031.h"
@@ -175,6 +178,13 @@ constexpr EventTableRow kBrakklodStoryEvents[] = {
     {EventId::BrakklodBackInVellgrove, &Ev0086Header},
 };
 
+// The short scenes: an upgrade item taken plays its own.
+constexpr EventTableRow kShortSceneEvents[] = {
+    {EventId::ItemCrystalRing, &Ev0165Header},
+    {EventId::ItemLightSpeedShoes, &Ev0166Header},
+    {EventId::ItemJetAnklet, &Ev0168Header},
+};
+
 // The program's own scenes, which the data kit's story steps start.
 constexpr EventTableRow kProgramEvents[] = {
     {EventId::KitEffects, &KitEffectsEventHeader},
@@ -183,7 +193,8 @@ constexpr EventTableRow kProgramEvents[] = {
 };
 
 constexpr std::span<const EventTableRow> kStoryEventTables[] = {kZibexStoryEvents, kTorvyStoryEvents, kBrakklodStoryEvents,
-                                                                  kRynStoryEvents, kGubStoryEvents, kProgramEvents};
+                                                                  kRynStoryEvents, kGubStoryEvents, kShortSceneEvents,
+                                                                  kProgramEvents};
 
 static_assert(!FirstRepeatedEvent(kStoryEventTables), "an event has two rows in the stories' event tables");
 
@@ -282,4 +293,7 @@ void RegisterSceneModuleBinding() {
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0085>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0086>);
     RegisterSlotBinder(SlotSource::StandIn, BindEv0087);
+    RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0165>);
+    RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0166>);
+    RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0168>);
 }

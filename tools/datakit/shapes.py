@@ -778,7 +778,10 @@ FIELD_POINTS = {
            # z 1540-1660) and the robot walks up to them, and at the top
            # where she runs off toward the park
            (360.0, 0.0, 1590.0), (360.0, 0.0, 1650.0), (330.0, 0.0, 1470.0),
-           (400.0, 50.0, 1700.0), (400.0, 50.0, 1750.0), (547.5, 50.5, 1771.6)] + [
+           (400.0, 50.0, 1700.0), (400.0, 50.0, 1750.0), (547.5, 50.5, 1771.6),
+           # the upgrade items' spots, where their scenes stand the
+           # characters: the Crystal Ring, the Light Speed Shoes, the Jet Anklet
+           (-305.0, 45.0, 1541.0), (505.0, -91.9, 858.0), (697.92, 47.99, 1255.25)] + [
         # the street Gub walks calling for his frog, whichever way his
         # steps take him
         (72.0 + 100.0 * i, 0.0, 1460.0 + 100.0 * j) for i in (-1, 0, 1) for j in (-1, 0, 1)],
