@@ -38,7 +38,14 @@
 #include "events/scripts/brakklod/ev0087.h"
 #include "events/scripts/short/ev0165.h"
 #include "events/scripts/short/ev0166.h"
+#include "events/scripts/short/ev0167.h"
 #include "events/scripts/short/ev0168.h"
+#include "events/scripts/short/ev0169.h"
+#include "events/scripts/short/ev016A.h"
+#include "events/scripts/short/ev016B.h"
+#include "events/scripts/short/ev016D.h"
+#include "events/scripts/short/ev0170.h"
+#include "events/scripts/short/ev0171.h"
 #include "events/scripts/stand_in_scenes.h"
 #include "events/scripts/torvy/ev0030.h"
 #include "events/scripts/torvy/ev0031.h"
@@ -182,7 +189,14 @@ constexpr EventTableRow kBrakklodStoryEvents[] = {
 constexpr EventTableRow kShortSceneEvents[] = {
     {EventId::ItemCrystalRing, &Ev0165Header},
     {EventId::ItemLightSpeedShoes, &Ev0166Header},
+    {EventId::ItemAncientLight, &Ev0167Header},
     {EventId::ItemJetAnklet, &Ev0168Header},
+    {EventId::ItemRhythmBadge, &Ev0169Header},
+    {EventId::ItemFightingGloves, &Ev016AHeader},
+    {EventId::ItemShovelClaw, &Ev016BHeader},
+    {EventId::ItemWarriorFeather, &Ev016DHeader},
+    {EventId::ItemPowerRod, &Ev0170Header},
+    {EventId::ItemLifeBelt, &Ev0171Header},
 };
 
 // The program's own scenes, which the data kit's story steps start.
@@ -295,5 +309,12 @@ void RegisterSceneModuleBinding() {
     RegisterSlotBinder(SlotSource::StandIn, BindEv0087);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0165>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0166>);
+    RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0167>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0168>);
+    RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0169>);
+    RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv016A>);
+    RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv016B>);
+    RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv016D>);
+    RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0170>);
+    RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0171>);
 }

@@ -15,7 +15,14 @@
 #include "events/scripts/event_index.h"
 #include "events/scripts/short/ev0165.h"
 #include "events/scripts/short/ev0166.h"
+#include "events/scripts/short/ev0167.h"
 #include "events/scripts/short/ev0168.h"
+#include "events/scripts/short/ev0169.h"
+#include "events/scripts/short/ev016A.h"
+#include "events/scripts/short/ev016B.h"
+#include "events/scripts/short/ev016D.h"
+#include "events/scripts/short/ev0170.h"
+#include "events/scripts/short/ev0171.h"
 #include "events/scripts/short/upgrade_steps.h"
 
 namespace {
@@ -86,7 +93,14 @@ std::vector<Member> Members() {
     return {
         {&Ev0165Header, &Ev0165Row, {&Ev0165.light}},
         {&Ev0166Header, &Ev0166Row, {&Ev0166.firstLight, &Ev0166.secondLight}},
+        {&Ev0167Header, &Ev0167Row, {&Ev0167.light}},
         {&Ev0168Header, &Ev0168Row, {&Ev0168.light}},
+        {&Ev0169Header, &Ev0169Row, {&Ev0169.light}},
+        {&Ev016AHeader, &Ev016ARow, {&Ev016A.light}},
+        {&Ev016BHeader, &Ev016BRow, {&Ev016B.light}},
+        {&Ev016DHeader, &Ev016DRow, {&Ev016D.light}},
+        {&Ev0170Header, &Ev0170Row, {&Ev0170.light}},
+        {&Ev0171Header, &Ev0171Row, {&Ev0171.light}},
     };
 }
 
@@ -147,6 +161,25 @@ TEST_F(UpgradeSceneTest, EachSceneStandsItsCharacterOnItsSpotAndLeavesNothingPla
             EXPECT_EQ(player->work->position.z, spot.z);
             EXPECT_EQ(EventCamera.owner, nullptr);
         }
+    }
+}
+
+// Brakklod's two items make their light at the same offset in world axes
+// though he faces 144 degrees apart in them: the light does not turn with
+// him. The Ancient Light's scene leaves none of its sparkles behind.
+TEST_F(UpgradeSceneTest, BrakklodsLightsKeepTheirOffsetWhicheverWayHeFaces) {
+    const auto members = Members();
+    const Member& gloves = members[5];
+    const Member& claw = members[6];
+    ASSERT_EQ(gloves.row->event, EventId::ItemFightingGloves);
+    ASSERT_EQ(claw.row->event, EventId::ItemShovelClaw);
+    EXPECT_NEAR((gloves.row->heading - claw.row->heading) * 360.0f / 65536.0f, 144.0f, 0.5f);
+    for (const Member* m : {&gloves, &claw}) {
+        Play(*m, 0);
+        ASSERT_TRUE(lightStart);
+        EXPECT_NEAR(lightStart->x - m->row->spot.x, 7.535f, 0.01f);
+        EXPECT_NEAR(lightStart->y - m->row->spot.y, 27.0f, 0.01f);
+        EXPECT_NEAR(lightStart->z - m->row->spot.z, 13.89f, 0.01f);
     }
 }
 

@@ -827,7 +827,11 @@ FIELD_POINTS = {
            (-1108.0, 354.1, 365.7), (-1034.4, 107.1, 318.4), (230.7, 0.0, -1224.9), (613.7, 28.4, -1074.9),
            (-519.0, 155.0, -1110.0),
            # the ledge Zibex calls down from to the robot carrying Ryn off
-           (-350.0, 95.0, 850.0)] + [
+           (-350.0, 95.0, 850.0),
+           # the upgrade items' spots, where their scenes stand the characters
+           # (the Power Rod's lies on the pad of Gub's dozing slope)
+           (-1662.0, -366.0, 2200.0), (-789.0, 100.25, 904.0), (1367.87, 417.0, -40.0), (1300.0, -1.56, -290.0),
+           (0.55, 12.79, 0.15), (-951.0, 28.0, 255.0)] + [
         # and the ground below it he leaps down to and runs after them on
         (-400.0 + 100.0 * i, 65.2, 780.0 + 100.0 * j) for i in (0, 1, 2) for j in (0, 1, 2)] + [
            # Torvy's hangar by the runway in act 0: where Zibex waits by the

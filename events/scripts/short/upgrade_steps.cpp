@@ -1,9 +1,8 @@
 // The upgrade-item scenes' shared steps and the light's four ways.
 #include "events/scripts/short/upgrade_steps.h"
 
-#include "characters/frame/character_frame.h"
 #include "core/bind/bound_exports.h"
-#include "core/ids.h"
+#include "core/bind/program_data.h"
 #include "core/task.h"
 #include "core/work.h"
 #include "events/event_api.h"
@@ -149,8 +148,8 @@ const char* const kBodyObjects[] = {"___ZIBEX_OBJECTS", "___FENNO_OBJECTS", "___
                                     "___RYN_OBJECTS",   "___Q702_OBJECTS",  "___GUB_OBJECTS"};
 const char* const kBodyActions[] = {nullptr, nullptr,           "___BRAKKLOD_ACTIONS",
                                     nullptr, "___Q702_ACTIONS", nullptr};
-constexpr int kBodyCharacter[] = {Character::Zibex, Character::Torvy, Character::Brakklod,
-                                  Character::Ryn,   Character::Q702,  Character::Gub};
+// The character's own list, loaded with it.
+const char* const kBodyPacks[] = {"ZIBEX", "FENNO", "BRAKKLOD", "RYN", "Q702", "GUB"};
 
 } // namespace
 
@@ -161,7 +160,7 @@ const ActorPath UpgradeLightPathD = {kUpgradeLightPathDPoints, kLightWayD.data()
 
 void BindUpgradeScene(const UpgradeSceneRow& row, UpgradeSceneCast& cast) {
     const auto body = static_cast<int>(row.body);
-    cast.texlist = CharacterMainTable[kBodyCharacter[body]].texlist;
+    cast.texlist = ProgramTexlist(kBodyPacks[body]);
     ObjectNode* tree = kBodyActions[body] == nullptr ? CharacterBody(kBodyObjects[body]) : nullptr;
     for (int32_t i = 0; i < row.poseCount; ++i) {
         const UpgradePose& pose = row.poses[i];
