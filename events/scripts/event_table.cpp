@@ -36,6 +36,16 @@
 #include "events/scripts/brakklod/ev0085.h"
 #include "events/scripts/brakklod/ev0086.h"
 #include "events/scripts/brakklod/ev0087.h"
+#include "events/scripts/short/ev0165.h"
+#include "events/scripts/short/ev0166.h"
+#include "events/scripts/short/ev0167.h"
+#include "events/scripts/short/ev0168.h"
+#include "events/scripts/short/ev0169.h"
+#include "events/scripts/short/ev016A.h"
+#include "events/scripts/short/ev016B.h"
+#include "events/scripts/short/ev016D.h"
+#include "events/scripts/short/ev0170.h"
+#include "events/scripts/short/ev0171.h"
 #include "events/scripts/stand_in_scenes.h"
 #include "events/scripts/torvy/ev0030.h"
 #include "events/scripts/torvy/ev0031.h"
@@ -185,6 +195,20 @@ constexpr EventTableRow kBrakklodStoryEvents[] = {
     {EventId::BrakklodBackInVellgrove, &Ev0086Header},
 };
 
+// The short scenes: an upgrade item taken plays its own.
+constexpr EventTableRow kShortSceneEvents[] = {
+    {EventId::ItemCrystalRing, &Ev0165Header},
+    {EventId::ItemLightSpeedShoes, &Ev0166Header},
+    {EventId::ItemAncientLight, &Ev0167Header},
+    {EventId::ItemJetAnklet, &Ev0168Header},
+    {EventId::ItemRhythmBadge, &Ev0169Header},
+    {EventId::ItemFightingGloves, &Ev016AHeader},
+    {EventId::ItemShovelClaw, &Ev016BHeader},
+    {EventId::ItemWarriorFeather, &Ev016DHeader},
+    {EventId::ItemPowerRod, &Ev0170Header},
+    {EventId::ItemLifeBelt, &Ev0171Header},
+};
+
 // The program's own scenes, which the data kit's story steps start.
 constexpr EventTableRow kProgramEvents[] = {
     {EventId::KitEffects, &KitEffectsEventHeader},
@@ -193,7 +217,8 @@ constexpr EventTableRow kProgramEvents[] = {
 };
 
 constexpr std::span<const EventTableRow> kStoryEventTables[] = {kZibexStoryEvents, kTorvyStoryEvents, kBrakklodStoryEvents,
-                                                                  kRynStoryEvents, kGubStoryEvents, kProgramEvents};
+                                                                  kRynStoryEvents, kGubStoryEvents, kShortSceneEvents,
+                                                                  kProgramEvents};
 
 static_assert(!FirstRepeatedEvent(kStoryEventTables), "an event has two rows in the stories' event tables");
 
@@ -297,4 +322,14 @@ void RegisterSceneModuleBinding() {
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0085>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0086>);
     RegisterSlotBinder(SlotSource::StandIn, BindEv0087);
+    RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0165>);
+    RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0166>);
+    RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0167>);
+    RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0168>);
+    RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0169>);
+    RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv016A>);
+    RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv016B>);
+    RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv016D>);
+    RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0170>);
+    RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0171>);
 }

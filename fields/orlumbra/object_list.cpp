@@ -4,6 +4,7 @@
 #include "fields/orlumbra/orlumbra.h"
 #include "fields/people/pedestrians.h"
 #include "frontend/progress/emblem_displays.h"
+#include "objects/common/level_items.h"
 #include "objects/common/rings.h"
 #include "objects/common/springs.h"
 #include "objects/object_lists.h"
@@ -63,6 +64,8 @@ constexpr auto kOrlumbraKinds = KindsAt<kEmblemIndex + 1>({
     {kHandyKeyIndex, {kWorkMotion, 3, 0, kDefault, 0, HandyKeyMain, "O HANDY KEY"}},
     {kKillSwitchIndex, {kWorkMotion, 3, 0, kDefault, 0, KillSwitchMain, "O KILL SWITCH"}},
     {64, {kWorkMotion, 3, 0, kDefault, 0, ParkedPlaneMain, "O VORTALK2"}},
+    // our place for the upgrade items found in the field and in the past
+    {126, {kTaskWork | kTaskMotionWork | kTaskExtWork | kTaskSmallWork, 3, 0, kDefault, 0, InitLevelItem, "O LevelItem"}},
     {127, {kWork, 3, 0, kDefault, 0, InitPlacedPeople, "O PEOPLE"}}, // our place for the field's standing people
     {kEmblemIndex, {kTaskWork, 3, kSpawnOwnRange, kCommonObjectRange, 0, InitEmblemObject, "O EMBLEM"}},
 });

@@ -22,6 +22,7 @@
 #include "objects/common/grass.h"
 #include "objects/common/iron_balls.h"
 #include "objects/common/item_boxes.h"
+#include "objects/common/level_items.h"
 #include "objects/common/rings.h"
 #include "objects/common/spikes.h"
 #include "objects/common/springs.h"
@@ -144,7 +145,8 @@ constinit const ObjectListEntry kVellgroveKinds[] = {
     {kTaskWork, 3, 0, 0.0f, 0, InitHiddenDoor, "O HIDDENDOOR"}, // 102
     {kTaskWork, 3, kSpawnOwnRange, kCommonObjectRange, 0, InitLightChanger, "O LIGHTCHANGER"}, // 103
     {kTaskWork, 3, kSpawnOwnRange, kCommonObjectRange, 0, InitKartChanger, "O KARTCHANGER"}, // 104
-    kUnplacedKind, // 105
+    // 105, our place for the upgrade items found in the city
+    {kTaskWork | kTaskMotionWork | kTaskExtWork | kTaskSmallWork, 3, 0, 0.0f, 0, InitLevelItem, "O LevelItem"},
     {kTaskWork, 3, 0, 0.0f, 0, InitPlacedPeople, "O PEOPLE"}, // 106, our place for the field's standing people
     {kTaskWork | kTaskMotionWork, 3, 0, 0.0f, 0, ObjMannequinExec, "O MANNEQUIN"}, // 107
     {kTaskWork, 3, kSpawnOwnRange, kCommonObjectRange, 0, InitEmblemObject, "O EMBLEM"}, // 108

@@ -186,10 +186,7 @@ void Wait(Task* task, LevelItemWork* w) {
 void Grant(LevelItemWork* w) {
     const int32_t n = w->item;
     if (!IsLure(n)) {
-        if (PlayerWork* pw = PlayerWorks[0]) pw->upgradeBits |= static_cast<uint16_t>(1u << n);
-        ClearPlayerAutoMove(0);
-        EV_LoadEvent(EventNumber(LevelItemEventTable[n]));
-        EV_StartEvent();
+        StartUpgradeItemEvent(n);
     } else if (LureCount < kMaxLures) {
         ++LureCount;
     }
@@ -262,6 +259,14 @@ const SpriteFrame* LevelItemSpriteFrames;
 
 int32_t LureCount;
 LevelItemWork* CurrentLevelItem;
+
+void StartUpgradeItemEvent(int32_t item) {
+    if (item < 0 || item >= kLevelUpgradeCount) return;
+    if (PlayerWork* pw = PlayerWorks[0]) pw->upgradeBits |= static_cast<uint16_t>(1u << item);
+    ClearPlayerAutoMove(0);
+    EV_LoadEvent(EventNumber(LevelItemEventTable[item]));
+    EV_StartEvent();
+}
 
 int32_t LevelItemArea(int32_t level) {
     if (level >= Level::VellgroveFirst && level <= Level::VellgroveLast) return 0;

@@ -78,6 +78,9 @@ int32_t LureFlagOfLevel(int32_t level); // -1 in a level without a lure
 // The item a placement stands for here, or -1 when it is not to be shown.
 int32_t ChooseLevelItem(int32_t item);
 void SetLevelItemFlag(int32_t item);
+// An upgrade taken (items 0-12): its bit in player 0's upgrade word, the
+// walk onto it ended, and its scene started.
+void StartUpgradeItemEvent(int32_t item);
 
 void InitLevelItem(Task* task);
 void DrawLevelItem(Task* task);

@@ -72,6 +72,16 @@ SCENES = {
     0x085: [100, 400, 900],  # Ossra and her father: the zoom out on her, the father, her last plea
     0x086: [100, 250, 450],  # Brakklod back in Vellgrove: out of the white, looking about, wondering
     0x087: [200, 700, 1500],  # before the second water fight: Graxol and the white gem, the first form, the change
+    0x165: [40, 120, 200],  # the Crystal Ring: Zibex posing as the camera circles, the light winding round him, the last shot
+    0x166: [60, 250, 500],  # the Light Speed Shoes: the first light round Zibex, the closer circle, the camera drawn back
+    0x167: [30, 120, 250],  # the Ancient Light: Zibex in his sparkles, the light round him, the burst
+    0x168: [30, 100, 180],  # the Jet Anklet: Torvy posing as the camera circles, the light round him, the last shot
+    0x169: [30, 90, 150],  # the Rhythm Badge: Torvy posing, the light round him, the last shot
+    0x16A: [40, 150, 260],  # the Fighting Gloves: Brakklod posing, his lines with the light round him, the last shot
+    0x16B: [40, 150, 260],  # the Shovel Claw: Brakklod posing, the light round him, the last shot
+    0x16D: [40, 200, 380],  # the Warrior Feather: Ryn posing, the light round her, the last shot
+    0x170: [30, 90, 160],  # the Power Rod: Gub posing, the light round him, the last shot
+    0x171: [30, 130, 260],  # the Life Belt: Gub posing, the light round him, the last shot
 }
 
 # Scenes whose clean-up does not place the player: played to the end he stands
@@ -101,5 +111,6 @@ LATE_SKIP = {0x0D1: 50}
 # round Orlumbra act 1's entrance 0, where the stage select starts the field:
 # Brakklod, standing in it through the harness's settle, is lifted to act 0
 # while the great gem's scene plays (his story starts it on the act's first
-# pass); Zibex is not lifted.
-CHARACTER = {0x080: 0}
+# pass); Zibex is not lifted. An upgrade item's scene is played by the
+# character the item is for.
+CHARACTER = {0x080: 0, 0x168: 1, 0x169: 1, 0x16A: 2, 0x16B: 2, 0x16D: 4, 0x170: 3, 0x171: 3}

@@ -5,7 +5,8 @@
 // it starts the scene the way the row's starter does: a story step's
 // StartStoryEvent, the stage-start search (as the level fades in), a level change of kind 1 as a
 // goal asks for one (the level-exit table then plays it; an act the
-// character only passes through asks for it itself as it starts), or a level task's
+// character only passes through asks for it itself as it starts), an upgrade
+// item's grant, or a level task's
 // direct start (a story step that fades to black first has its fade counted
 // down here, as the story's frame does in story mode); a scene module the story still plays a stand-in for is
 // put at its number first. Given a frame, it presses the skip button (Return, the
@@ -40,6 +41,7 @@
 #include "host/input/input.h"
 #include "host/input/input_script.h"
 #include "host/trace.h"
+#include "objects/common/level_items.h"
 #include "platform/kv/device.h"
 #include "platform/kv/entry.h"
 
@@ -251,6 +253,13 @@ private:
             EV_LoadEvent(n);
             EV_StartEvent();
             break;
+        case EventStart::Item: {
+            // The item's grant, as the player walking onto it gets it.
+            const int32_t item = n - EventNumber(EventId::ItemCrystalRing);
+            StartUpgradeItemEvent(item);
+            SetLevelItemFlag(item);
+            break;
+        }
         default:
             // A story step plays its scene on the story's first way
             // through: the stage select's file has seen them all.

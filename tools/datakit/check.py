@@ -391,7 +391,7 @@ def check(system):
         else:
             problems.append("%s: missing" % path.name)
     for language in ("VOICE_JP", "VOICE_US"):
-        for n in media.BRAKKLOD_SCENE_VOICES:
+        for n in media.BRAKKLOD_SCENE_VOICES + media.SHORT_SCENE_VOICES:
             path = system / "SoundData" / language / "WMA" / ("%04d.wma" % n)
             if not path.exists() or path.stat().st_size == 0:
                 problems.append("%s/%s: missing or empty" % (language, path.name))

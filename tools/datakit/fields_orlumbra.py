@@ -303,8 +303,24 @@ def set_records(act):
     return cart
 
 
+# The upgrade items found in the field, (item, place): each where its scene
+# stands the character who takes it, on a pad of its own (shapes.FIELD_POINTS),
+# in act 0 and well over 400 from its entrance 0, so that each spawns only
+# as the player comes near: the stage select's start never walks onto one.
+UPGRADES = [(2, (-1662.0, -366.0, 2200.0)), (4, (-789.0, 100.25, 904.0)), (5, (1367.87, 417.0, -40.0)),
+            (6, (1300.0, -1.56, -290.0)), (8, (0.55, 12.79, 0.15)), (11, (1305.05, 120.42, -705.03)),
+            (12, (-951.0, 28.0, 255.0))]
+
+
+def upgrade_records(act):
+    """The upgrade items of an act: the item's number in the first parameter."""
+    if act != 0:
+        return []
+    return [record("O LevelItem", at, params=(float(item), 0.0, 0.0)) for item, at in UPGRADES]
+
+
 def all_records(act):
-    return set_records(act) + walk_records(act)
+    return set_records(act) + walk_records(act) + upgrade_records(act)
 
 
 # ---- the library's elements ----

@@ -254,13 +254,31 @@ def item_records():
     return out
 
 
+# The upgrade items found in the city, (set-file stem, item, place): each
+# where its scene stands the character who takes it, on a pad of its own
+# (shapes.FIELD_POINTS), well over 400 from the act's entrance 0, so that
+# it spawns only as the player comes near: the stage select's start never
+# walks onto it.
+UPGRADES = [("VG05", 0, (-305.0, 45.0, 1541.0)), ("VG05", 1, (505.0, -91.9, 858.0)),
+            ("VG03", 3, (697.92, 47.99, 1255.25))]
+
+
+def upgrade_records():
+    """{stem: records} of the upgrade items: the item's number in the first
+    parameter."""
+    out = {}
+    for stem, item, at in UPGRADES:
+        out.setdefault(stem, []).append(record("O LevelItem", at, params=(float(item), 0.0, 0.0)))
+    return out
+
+
 def all_placements():
-    """{stem: records}: the kinds above, the story gates, then the carried
-    things, fittings and fences."""
+    """{stem: records}: the kinds above, the story gates, the carried
+    things, fittings and fences, then the upgrade items."""
     out = placements()
     for stem in GATES:
         out[stem] = out.get(stem, []) + gate_records(stem)
-    for stem, records in item_records().items():
+    for stem, records in list(item_records().items()) + list(upgrade_records().items()):
         out[stem] = out.get(stem, []) + records
     return out
 
@@ -401,6 +419,6 @@ def check(system, problems):
     pack = system / (SIGN_PACK + ".PVM")
     if not pack.is_file() or struct.unpack_from("<H", pack.read_bytes(), 10)[0] < SIGN_PICTURES:
         problems.append("%s: missing or short of the animated signs' %d pictures" % (pack.name, SIGN_PICTURES))
-    for name in KIND_NAMES:
+    for name in KIND_NAMES + ["O LevelItem"]:
         if name not in object_lists.built("vellgrove", "kVellgroveKinds", folder="fields"):
             problems.append("%s: not built in Vellgrove's object list" % name)

@@ -34,8 +34,18 @@ GUB_SCENE_VOICES = list(range(1315, 1392))
 # Brakklod's scenes, a hundredth of a second apart from 0.8 seconds.
 BRAKKLOD_SCENE_VOICES = list(range(1000, 1099))
 
+# The short scenes': Skarnhold's (Zibex's and Torvy's, Brakklod's, Ryn's,
+# Q-702's, Gub's), the upgrade items' and the altar of the past's, a
+# hundredth of a second apart from 0.7 seconds in the order listed.
+SHORT_SCENE_VOICES = (list(range(1128, 1132)) + list(range(1270, 1273)) + list(range(1307, 1315))
+                      + list(range(1430, 1445)) + list(range(1513, 1550)) + list(range(1554, 1557))
+                      + list(range(1623, 1630)) + [1703] + list(range(1708, 1711)) + [1718]
+                      + list(range(1865, 1868)) + list(range(1929, 1933)))
+
 
 def scene_voice_seconds(n):
+    if n in SHORT_SCENE_VOICES:
+        return 0.7 + 0.01 * SHORT_SCENE_VOICES.index(n)
     if n in GUB_SCENE_VOICES:
         return 0.8 + 0.01 * (n - 1315)
     if n in BRAKKLOD_SCENE_VOICES:
@@ -141,7 +151,7 @@ def write(system):
         for n in VOICES:
             tone(folder / ("%04d.wma" % n), 880 if language == "VOICE_US" else 990, 1.5)
         for n in (SCENE_VOICES + TORVY_SCENE_VOICES + LATER_SCENE_VOICES + RYN_SCENE_VOICES + GUB_SCENE_VOICES
-                  + BRAKKLOD_SCENE_VOICES):
+                  + BRAKKLOD_SCENE_VOICES + SHORT_SCENE_VOICES):
             tone(folder / ("%04d.wma" % n), 880 if language == "VOICE_US" else 990, scene_voice_seconds(n))
     for name in MOVIES:
         movie(system / name, MOVIE_SECONDS)

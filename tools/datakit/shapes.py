@@ -778,7 +778,10 @@ FIELD_POINTS = {
            # z 1540-1660) and the robot walks up to them, and at the top
            # where she runs off toward the park
            (360.0, 0.0, 1590.0), (360.0, 0.0, 1650.0), (330.0, 0.0, 1470.0),
-           (400.0, 50.0, 1700.0), (400.0, 50.0, 1750.0), (547.5, 50.5, 1771.6)] + [
+           (400.0, 50.0, 1700.0), (400.0, 50.0, 1750.0), (547.5, 50.5, 1771.6),
+           # the upgrade items' spots, where their scenes stand the
+           # characters: the Crystal Ring, the Light Speed Shoes, the Jet Anklet
+           (-305.0, 45.0, 1541.0), (505.0, -91.9, 858.0), (697.92, 47.99, 1255.25)] + [
         # the street Gub walks calling for his frog, whichever way his
         # steps take him
         (72.0 + 100.0 * i, 0.0, 1460.0 + 100.0 * j) for i in (-1, 0, 1) for j in (-1, 0, 1)],
@@ -826,7 +829,11 @@ FIELD_POINTS = {
            (-1108.0, 354.1, 365.7), (-1034.4, 107.1, 318.4), (230.7, 0.0, -1224.9), (613.7, 28.4, -1074.9),
            (-519.0, 155.0, -1110.0),
            # the ledge Zibex calls down from to the robot carrying Ryn off
-           (-350.0, 95.0, 850.0)] + [
+           (-350.0, 95.0, 850.0),
+           # the upgrade items' spots, where their scenes stand the characters
+           # (the Power Rod's lies on the pad of Gub's dozing slope)
+           (-1662.0, -366.0, 2200.0), (-789.0, 100.25, 904.0), (1367.87, 417.0, -40.0), (1300.0, -1.56, -290.0),
+           (0.55, 12.79, 0.15), (-951.0, 28.0, 255.0)] + [
         # and the ground below it he leaps down to and runs after them on
         (-400.0 + 100.0 * i, 65.2, 780.0 + 100.0 * j) for i in (0, 1, 2) for j in (0, 1, 2)] + [
            # Torvy's hangar by the runway in act 0: where Zibex waits by the
