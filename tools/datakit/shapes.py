@@ -788,7 +788,10 @@ FIELD_POINTS = {
         (150.0, 570.0, -860.0), (250.0, 570.0, -780.0), (326.0, 570.0, -723.0), (550.0, 418.0, -710.0),
         # the hall inside where Gub smells his frog, and the deck outside
         # where he finds a way off
-        (0.0, 48.5, -371.0), (-18.0, 700.0, -1076.0)],
+        (0.0, 48.5, -371.0), (-18.0, 700.0, -1076.0),
+        # the interior's briefing hall: Q-702's place in the robots' row
+        # and where their march ends
+        (10.5, 8.16, -210.0), (10.0, -5.0, -34.0)],
     # act 1 of the past, where Gub comes out of the white light
     "PAST": [(0.2, -47.1, 1393.1),
              # where Gub finds Ossra by the water, and the way up to the gems
@@ -824,7 +827,13 @@ FIELD_POINTS = {
            (-1108.0, 354.1, 365.7), (-1034.4, 107.1, 318.4), (230.7, 0.0, -1224.9), (613.7, 28.4, -1074.9),
            (-519.0, 155.0, -1110.0),
            # the ledge Zibex calls down from to the robot carrying Ryn off
-           (-350.0, 95.0, 850.0)] + [
+           (-350.0, 95.0, 850.0),
+           # act 3's stand Q-702 wakes on (Graxol walks round it on the
+           # floor of the base's walk below)
+           (-167.36, 114.88, 0.26),
+           # the shooting range's door, where Graxol stands and walks off along
+           # it (the robot's walks to and from it lie on the pads about it)
+           (34.34, 108.8, -140.86)] + [
         # and the ground below it he leaps down to and runs after them on
         (-400.0 + 100.0 * i, 65.2, 780.0 + 100.0 * j) for i in (0, 1, 2) for j in (0, 1, 2)] + [
            # Torvy's hangar by the runway in act 0: where Zibex waits by the
