@@ -45,6 +45,7 @@
 #include "events/scripts/q702/ev00B7.h"
 #include "events/scripts/q702/ev00B8.h"
 #include "events/scripts/q702/ev00B9.h"
+#include "events/scripts/q702/ev00BA.h"
 #include "events/scripts/q702/q702_scene_kit.h"
 #include "events/scripts/stand_in_scenes.h"
 #include "events/scripts/torvy/ev0030.h"
@@ -190,7 +191,7 @@ constexpr EventTableRow kBrakklodStoryEvents[] = {
 // the match with Q-701 announced and judged, and Graxol's briefing of the
 // crew on the Skarnhold (the idle title's fifth demo plays it too); the
 // frog on Tidemarl's beach, which the level-exit table plays; its arrival
-// in the past.
+// in the past and Ossra with the little ones there.
 constexpr EventTableRow kQ702StoryEvents[] = {
     {EventId::Q702Activation, &Ev00B0Header},
     {EventId::Q702ShootingRangeDoor, &Ev00B1Header},
@@ -201,6 +202,7 @@ constexpr EventTableRow kQ702StoryEvents[] = {
     {EventId::Q702CrewBriefing, &Ev00B7Header},
     {EventId::Q702FrogAtTheBeach, &Ev00B8Header},
     {EventId::Q702ArrivesInThePast, &Ev00B9Header},
+    {EventId::OssraAndTheLittleOnes, &Ev00BAHeader},
 };
 
 // The program's own scenes, which the data kit's story steps start.
@@ -319,4 +321,5 @@ void RegisterSceneModuleBinding() {
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv00B5>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv00B7>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv00B8>);
+    RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv00BA>);
 }

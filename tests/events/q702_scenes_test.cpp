@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 
@@ -19,6 +20,7 @@
 #include "events/scripts/q702/ev00B5.h"
 #include "events/scripts/q702/ev00B7.h"
 #include "events/scripts/q702/ev00B9.h"
+#include "events/scripts/q702/ev00BA.h"
 #include "core/flow/game_state.h"
 #include "events/objects/effects/event_props.h"
 #include "frontend/screens/demo.h"
@@ -48,6 +50,7 @@ TEST(Q702Scenes, EachSceneHasALineForEveryVoiceOfItsRow) {
     ExpectTheSameInEverySlot(Ev00B5Lines);
     ExpectTheSameInEverySlot(Ev00B7Lines);
     ExpectTheSameInEverySlot(Ev00B9Lines);
+    ExpectTheSameInEverySlot(Ev00BALines);
     for (const Case& c : {Case{EventId::Q702Activation, Ev00B0Lines.kLines},
                           Case{EventId::Q702ShootingRangeDoor, Ev00B1Lines.kLines},
                           Case{EventId::Q702ShootingRangePraise, Ev00B2Lines.kLines},
@@ -57,14 +60,14 @@ TEST(Q702Scenes, EachSceneHasALineForEveryVoiceOfItsRow) {
                           Case{EventId::Q702MatchVerdict, Ev00B5Lines.kLines},
                           // the call to attention has no voice
                           Case{EventId::Q702CrewBriefing, Ev00B7Lines.kLines - 1},
-                          Case{EventId::Q702ArrivesInThePast, Ev00B9Lines.kLines}}) {
+                          Case{EventId::Q702ArrivesInThePast, Ev00B9Lines.kLines},
+                          Case{EventId::OssraAndTheLittleOnes, Ev00BALines.kLines}}) {
         SCOPED_TRACE(EventNumber(c.event));
         const auto row = FindEventRow(c.event);
         ASSERT_TRUE(row);
         EXPECT_EQ(static_cast<std::size_t>(row->VoiceCount()), c.lines);
-        if (c.event != EventId::Q702ArrivesInThePast) {
-            EXPECT_TRUE(row->StartsMusic(c.event == EventId::Q702CrewBriefing ? 41 : 91));
-        }
+        const int32_t music = c.event == EventId::Q702CrewBriefing ? 41 : c.event == EventId::OssraAndTheLittleOnes ? 95 : 91;
+        if (c.event != EventId::Q702ArrivesInThePast) EXPECT_TRUE(row->StartsMusic(music));
     }
 }
 
@@ -88,6 +91,7 @@ protected:
         BindEv00B4();
         BindEv00B5();
         BindEv00B7();
+        BindEv00BA();
         baseline = LiveTaskCount();
     }
     // Plays the scene, skipped from `skipAt` when above 0; notes the pass
@@ -334,6 +338,61 @@ TEST_F(Q702SceneTest, ThePastsScanTintsGreenAndASkipInItLeavesNoTint) {
     EXPECT_EQ(Ev00B9.fade.get(), nullptr);
     ExpectNothingLeft();
     ExpectQ702At(kEv00B9At, kEv00B9Heading);
+}
+
+} // namespace
+
+namespace {
+
+// The little ones' hum: 67 one-shots of the first song and 73 of the
+// second, in the songs' volume and pan ranges, opening and closing as the
+// scene's first and last do.
+TEST(Q702Scenes, TheLittleOnesHumBothSongsWithinTheirRanges) {
+    int first = 0, second = 0;
+    for (const Ev00BAHum& h : Ev00BAHumTable) {
+        first += h.sound == 1336, second += h.sound == 1337;
+        EXPECT_GE(h.volume, -60);
+        EXPECT_LE(h.volume, 80);
+        EXPECT_GE(h.pan, -110);
+        EXPECT_LE(h.pan, 120);
+    }
+    EXPECT_EQ(first, 67);
+    EXPECT_EQ(second, 73);
+    const Ev00BAHum& last = Ev00BAHumTable.back();
+    EXPECT_EQ(last.sound, 1337);
+    EXPECT_EQ(last.volume, -30);
+    EXPECT_EQ(last.pan, -20);
+    EXPECT_EQ(Ev00BAHumTable[0].sound, 1336);
+    EXPECT_EQ(Ev00BAHumTable[1].sound, 1337);
+}
+
+// Played or skipped, the sixteen figures, Ossra and the white go with the
+// scene and the robot stands where its walk up to them ends; until the
+// robot walks up, Ossra waits out of the shots.
+TEST_F(Q702SceneTest, OssraAndTheLittleOnesLeaveTheRobotAtItsWalksEnd) {
+    int figuresSeen = 0;
+    Vec3 ossraEarly{};
+    watch = [&](int pass) {
+        int alive = 0;
+        for (const EventTaskRef& f : Ev00BA.figures) alive += f.get() != nullptr;
+        figuresSeen = std::max(figuresSeen, alive);
+        Task* ossra = EV_GetPlayer(kEv00BAOssraSlot);
+        if (pass == 300 && ossra) ossraEarly = ossra->work->position;
+    };
+    const int length = Play(EventId::OssraAndTheLittleOnes, &Ev00BAHeader, 0);
+    ASSERT_LT(length, 6000);
+    EXPECT_GE(length, 2846);
+    EXPECT_EQ(figuresSeen, kEv00BAFigures);
+    EXPECT_FLOAT_EQ(ossraEarly.x, -80.0f);
+    EXPECT_FLOAT_EQ(ossraEarly.z, 369.5f);
+    for (int skipAt : {0, 60, length / 2, length - 30}) {
+        SCOPED_TRACE(skipAt);
+        if (skipAt) EXPECT_LT(Play(EventId::OssraAndTheLittleOnes, &Ev00BAHeader, skipAt), skipAt + 80);
+        ExpectNothingLeft();
+        EXPECT_EQ(EV_GetPlayer(kEv00BAOssraSlot), nullptr);
+        EXPECT_EQ(Ev00BA.fade.get(), nullptr);
+        ExpectQ702At(kEv00BAWalkEnd, kEv00BAHeading);
+    }
 }
 
 } // namespace

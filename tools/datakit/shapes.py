@@ -798,7 +798,10 @@ FIELD_POINTS = {
              (0.0, 0.0, 300.0), (0.0, 7.5, 230.0), (0.0, 90.0, 70.0),
              # act 0's spot where Brakklod comes to out of the white light,
              # where he stands back from Ossra and her father, and hers
-             (2.46, 100.5, -723.85), (0.0, 0.0, 973.08), (5.14, 0.0, 1212.25)],
+             (2.46, 100.5, -723.85), (0.0, 0.0, 973.08), (5.14, 0.0, 1212.25),
+             # act 1's little ones by the water: where Q-702 comes down among
+             # them and the end of its walk up to them
+             (0.0, -10.9, 475.9), (0.0, 0.0, 396.32)],
     "OL": [(644.9, 59.1, -155.0), (-1290.0, 27.5, 315.0), (-1945.7, -351.5, 1646.6), (-515.0, 89.0, -1054.0),
            (133.4, 108.4, -7.2), (-1492.0, 40.8, -66.6), (-515.9, 16.6, -1446.0), (-0.5, 108.8, -138.1),
            # the square where Graxol's pod comes down on Zibex and Torvy,

@@ -13,6 +13,8 @@
 #include "events/event_api.h"
 #include "events/objects/actors/actor_models.h"
 #include "events/objects/actors/event_actors.h"
+#include "events/objects/effects/effect_models.h"
+#include "events/objects/effects/past_person.h"
 #include "events/scripts/event_frame.h"
 #include "events/scripts/gub/gub_scene_kit.h"
 #include "player/player_motion.h"
@@ -32,9 +34,9 @@ void BindRecords(int first, int last, ObjectNode* body) {
     for (int k = first; k <= last; ++k) Records[k].Bind(body, kSceneActionFrames[k]);
 }
 
-// His body: the tree his motion table's first row plays on.
-ObjectNode* GraxolBody() {
-    const PlayerWork* pw = PlayerWorks[GraxolSlot];
+// A scene character's body: the tree its motion table's first row plays on.
+ObjectNode* BodyOf(int32_t slot) {
+    const PlayerWork* pw = PlayerWorks[slot];
     const Action* first = pw && pw->motion.table ? pw->motion.table[0].action : nullptr;
     return first ? first->object : nullptr;
 }
@@ -61,7 +63,7 @@ void MakeGraxol(Vec3 at, int32_t heading, int32_t slot) {
     GraxolSlot = slot;
     EV_CreatePlayer(static_cast<uint8_t>(slot), GraxolMain, at.x, at.y, at.z, 0, heading, 0);
     EV_Wait(1);
-    BindRecords(GraxolEventAction1, GraxolEventAction16, GraxolBody());
+    BindRecords(GraxolEventAction1, GraxolEventAction16, BodyOf(slot));
 }
 
 void MakeQ701(EventTaskRef& into, Vec3 at, int32_t heading) {
@@ -80,6 +82,23 @@ void MakeFrog(EventTaskRef& into, Vec3 at, int32_t heading) {
 }
 
 TexList* FrogTexlist() { return ProgramTexlist("GUB_KAERU"); }
+
+void MakeOssra(int32_t slot, Vec3 at, int32_t ax, int32_t heading) {
+    EV_CreatePlayer(static_cast<uint8_t>(slot), OssraMain, at.x, at.y, at.z, ax, heading, 0);
+    EV_Wait(1);
+    BindRecords(OssraPastAction1, OssraPastAction5, BodyOf(slot));
+}
+
+TexList* OssraTexlist() { return ProgramTexlist("OSSRA"); }
+
+void MakePastFigure(EventTaskRef& into, Vec3 at) {
+    EV_CreateObjectFunc(into.Into(), EV_CreatePastPerson, at.x, at.y, at.z, 0, 0, 0);
+    BindRecords(PastPersonEventAction, PastPersonEventAction, EffectModelSlots.pastPerson);
+}
+
+TexList* PastFigureTexlist() {
+    return AreDataModulesLoaded() ? BoundExport<TexList>(DataModule::Div03, "___DIV03_TEXLISTS", 0) : nullptr;
+}
 
 namespace {
 struct CrewRow {

@@ -47,6 +47,8 @@ enum SceneAction : uint8_t {
     Q705EventActionA, Q705EventActionB, Q705EventActionC, Q705EventActionD, Q705EventActionE, Q705EventActionF,
     Q705EventActionG,
     FrogEventAction,
+    OssraPastAction1, OssraPastAction2, OssraPastAction3, OssraPastAction4, OssraPastAction5,
+    PastPersonEventAction,
     kSceneActionCount
 };
 // Each record's length in frames.
@@ -58,6 +60,8 @@ constexpr uint16_t kSceneActionFrames[kSceneActionCount] = {
     16, 30, 16, 60, 32, 16, 15,                                     // Q-704's
     16, 30, 16, 60, 32, 16, 15,                                     // Q-705's
     16,                                                             // the frog's
+    12, 32, 64, 64, 80,                                             // Ossra's
+    61,                                                             // a past figure's
 };
 // Q-703's, Q-704's and Q-705's records, A-G, follow one another: a robot's
 // letter is its A and the letter's number past it.
@@ -84,6 +88,15 @@ TexList* Q701Texlist();
 // frog of Gub's arms; its record is bound to that body. Its list.
 void MakeFrog(EventTaskRef& into, Vec3 at, int32_t heading);
 TexList* FrogTexlist();
+
+// Ossra made in `slot` with `OssraMain` at `at` with angles (ax, heading,
+// 0); a frame on her records are bound to her body. Her list.
+void MakeOssra(int32_t slot, Vec3 at, int32_t ax, int32_t heading);
+TexList* OssraTexlist();
+// A figure of the past made into `into` at `at`; its record is bound to
+// the figures' body. Their list.
+void MakePastFigure(EventTaskRef& into, Vec3 at);
+TexList* PastFigureTexlist();
 
 // The three robots of the crew, in their order.
 enum class CrewRobot : uint8_t { Q703, Q704, Q705 };
