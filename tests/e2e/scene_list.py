@@ -50,7 +50,7 @@ SCENES = {
     0x065: [300, 1500, 3700],  # Ryn and Q-702: the bird in her arms, face to face, the bird flying to him
     0x066: [40, 150, 280],  # the balloon: Ryn rising with it, the light drifting down, the white
     0x067: [100, 300, 550],  # Ryn in the past: out of the white, looking about, asking where she is
-    0x0B0: [130, 560, 1260],  # Q-702 waking: in the static, Graxol below the stand, his order from low down
+    0x0B0: [115, 560, 1260],  # Q-702 waking: in the static, Graxol below the stand, his order from low down
     0x0B1: [60, 300, 560],  # the range's door: Graxol by it, the range from above, the robot walking in as it darkens
     0x0B2: [20, 100, 200],  # the praise: Graxol and the robot, Graxol walking off, the robot turned
     0x0B3: [30, 150, 330],  # the reproach: the robot back at the door, Graxol scolding, walking off as it darkens
