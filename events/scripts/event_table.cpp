@@ -46,6 +46,17 @@
 #include "events/scripts/short/ev016D.h"
 #include "events/scripts/short/ev0170.h"
 #include "events/scripts/short/ev0171.h"
+#include "events/scripts/q702/ev00B0.h"
+#include "events/scripts/q702/ev00B1.h"
+#include "events/scripts/q702/ev00B2.h"
+#include "events/scripts/q702/ev00B3.h"
+#include "events/scripts/q702/ev00B4.h"
+#include "events/scripts/q702/ev00B5.h"
+#include "events/scripts/q702/ev00B7.h"
+#include "events/scripts/q702/ev00B8.h"
+#include "events/scripts/q702/ev00B9.h"
+#include "events/scripts/q702/ev00BA.h"
+#include "events/scripts/q702/q702_scene_kit.h"
 #include "events/scripts/stand_in_scenes.h"
 #include "events/scripts/torvy/ev0030.h"
 #include "events/scripts/torvy/ev0031.h"
@@ -209,6 +220,25 @@ constexpr EventTableRow kShortSceneEvents[] = {
     {EventId::ItemLifeBelt, &Ev0171Header},
 };
 
+// Q-702's story: its waking in Orlumbra, sent to the shooting range,
+// praised after it, or scolded (no step of the story plays that one), and
+// the match with Q-701 announced and judged, and Graxol's briefing of the
+// crew on the Skarnhold (the idle title's fifth demo plays it too); the
+// frog on Tidemarl's beach, which the level-exit table plays; its arrival
+// in the past and Ossra with the little ones there.
+constexpr EventTableRow kQ702StoryEvents[] = {
+    {EventId::Q702Activation, &Ev00B0Header},
+    {EventId::Q702ShootingRangeDoor, &Ev00B1Header},
+    {EventId::Q702ShootingRangePraise, &Ev00B2Header},
+    {EventId::Q702ShootingRangeReproach, &Ev00B3Header},
+    {EventId::Q702MatchAnnounced, &Ev00B4Header},
+    {EventId::Q702MatchVerdict, &Ev00B5Header},
+    {EventId::Q702CrewBriefing, &Ev00B7Header},
+    {EventId::Q702FrogAtTheBeach, &Ev00B8Header},
+    {EventId::Q702ArrivesInThePast, &Ev00B9Header},
+    {EventId::OssraAndTheLittleOnes, &Ev00BAHeader},
+};
+
 // The program's own scenes, which the data kit's story steps start.
 constexpr EventTableRow kProgramEvents[] = {
     {EventId::KitEffects, &KitEffectsEventHeader},
@@ -217,7 +247,8 @@ constexpr EventTableRow kProgramEvents[] = {
 };
 
 constexpr std::span<const EventTableRow> kStoryEventTables[] = {kZibexStoryEvents, kTorvyStoryEvents, kBrakklodStoryEvents,
-                                                                  kRynStoryEvents, kGubStoryEvents, kShortSceneEvents,
+                                                                  kRynStoryEvents, kGubStoryEvents, kQ702StoryEvents,
+                                                                  kShortSceneEvents,
                                                                   kProgramEvents};
 
 static_assert(!FirstRepeatedEvent(kStoryEventTables), "an event has two rows in the stories' event tables");
@@ -332,4 +363,13 @@ void RegisterSceneModuleBinding() {
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv016D>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0170>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0171>);
+    RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<q702_scene::BindQ702SceneKit>);
+    RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv00B0>);
+    RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv00B2>);
+    RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv00B3>);
+    RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv00B4>);
+    RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv00B5>);
+    RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv00B7>);
+    RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv00B8>);
+    RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv00BA>);
 }

@@ -194,6 +194,10 @@ void BuildTranslucentRocks();
 // point lie on it.
 constexpr Vec3 kCrashSiteCorner{6360.0f, 1.03f, -2480.0f};
 constexpr float kCrashSiteSide = 600.0f;
+// Act 0's dune up the open beach where Q-702 finds the frog as it leaves
+// the act: the robot's spot (867.91, 80.2, 698.35) and the frog's beside it.
+constexpr Vec3 kFrogDuneCorner{827.91f, 80.2f, 658.35f};
+constexpr float kFrogDuneSide = 80.0f;
 
 void BuildLand(int act) {
     const TidemarlCourse& c = TidemarlCourses[act];
@@ -219,6 +223,10 @@ void BuildLand(int act) {
         const float cell = kCrashSiteSide / kBeachCells;
         AddLandPiece(act, QuadGrid(kCrashSiteCorner, {cell, 0, 0}, {0, 0, cell}, kBeachCells, kBeachCells, 0),
                      GroundFlags(act));
+    }
+    if (act == 0) {
+        const float cell = kFrogDuneSide / 2;
+        AddLandPiece(act, QuadGrid(kFrogDuneCorner, {cell, 0, 0}, {0, 0, cell}, 2, 2, 0), kSandFlags);
     }
     BuildAnimatedWater(act);
     if (act == 0) BuildTranslucentRocks();

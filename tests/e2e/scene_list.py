@@ -54,6 +54,16 @@ SCENES = {
     0x065: [300, 1500, 3700],  # Ryn and Q-702: the bird in her arms, face to face, the bird flying to him
     0x066: [40, 150, 280],  # the balloon: Ryn rising with it, the light drifting down, the white
     0x067: [100, 300, 550],  # Ryn in the past: out of the white, looking about, asking where she is
+    0x0B0: [115, 560, 1260],  # Q-702 waking: in the static, Graxol below the stand, his order from low down
+    0x0B1: [60, 300, 560],  # the range's door: Graxol by it, the range from above, the robot walking in as it darkens
+    0x0B2: [20, 100, 200],  # the praise: Graxol and the robot, Graxol walking off, the robot turned
+    0x0B3: [30, 150, 330],  # the reproach: the robot back at the door, Graxol scolding, walking off as it darkens
+    0x0B4: [300, 735, 900],  # the match announced: Graxol and the robot, Q-701 landing in its puffs, the two brothers
+    0x0B5: [150, 450, 800],  # the verdict: Q-701 hovering in, Graxol laughing, the brothers in step
+    0x0B7: [200, 530, 1150],  # the briefing: the row from afar, the four under the spotlights and Graxol above, the frog
+    0x0B8: [30, 120, 190],  # the frog at the beach: the robot and the frog, the point's loop, closing in on the white
+    0x0B9: [100, 800, 1100],  # Q-702 in the past: out of the white, the green scan, no data
+    0x0BA: [380, 1700, 2600],  # Ossra and the little ones: the sixteen figures, Ossra among them, her hope
     0x0D0: [1000, 2300, 2700],  # Gub's opening: the grown creature, the tailed frog by Gub with the gem, Gub after it
     0x0D1: [100, 300, 500],  # Gub calls for his frog: the street from above, Gub walking, calling again
     0x0D2: [30, 120, 400],  # Gub finds the frog: the frog on the street, hopping off, Gub by the car
@@ -99,7 +109,7 @@ UNDRAWN = {0x007: {"actor1"}, 0x033: {"actor1"}, 0x067: {"actor1"}}
 # Frames the played run allows after the stage select for a scene longer
 # than the harness's default.
 SETTLE = {0x008: 3200, 0x00D: 2600, 0x013: 2400, 0x02B: 2600, 0x033: 2600, 0x034: 2900, 0x039: 2800, 0x061: 4000, 0x062: 4000,
-          0x063: 3000, 0x065: 6000, 0x080: 3600, 0x0D0: 3600, 0x0DC: 2800, 0x0E2: 3000}
+          0x063: 3000, 0x065: 6000, 0x080: 3600, 0x0B0: 2600, 0x0B7: 2600, 0x0BA: 4000, 0x0D0: 3600, 0x0DC: 2800, 0x0E2: 3000}
 
 # Frames before the end the late skip is pressed, for a scene whose last 30
 # frames are its window's fade and close (which read no button): 0x0D1 fades

@@ -41,6 +41,8 @@ SHORT_SCENE_VOICES = (list(range(1128, 1132)) + list(range(1270, 1273)) + list(r
                       + list(range(1430, 1445)) + list(range(1513, 1550)) + list(range(1554, 1557))
                       + list(range(1623, 1630)) + [1703] + list(range(1708, 1711)) + [1718]
                       + list(range(1865, 1868)) + list(range(1929, 1933)))
+# Q-702's scenes, a hundredth of a second apart from 0.9 seconds.
+Q702_SCENE_VOICES = list(range(1171, 1239))
 
 
 def scene_voice_seconds(n):
@@ -50,6 +52,8 @@ def scene_voice_seconds(n):
         return 0.8 + 0.01 * (n - 1315)
     if n in BRAKKLOD_SCENE_VOICES:
         return 0.8 + 0.01 * (n - 1000)
+    if n in Q702_SCENE_VOICES:
+        return 0.9 + 0.01 * (n - 1171)
     if n in LATER_SCENE_VOICES:
         return 0.7 + 0.01 * LATER_SCENE_VOICES.index(n)
     if n in RYN_SCENE_VOICES:
@@ -151,7 +155,7 @@ def write(system):
         for n in VOICES:
             tone(folder / ("%04d.wma" % n), 880 if language == "VOICE_US" else 990, 1.5)
         for n in (SCENE_VOICES + TORVY_SCENE_VOICES + LATER_SCENE_VOICES + RYN_SCENE_VOICES + GUB_SCENE_VOICES
-                  + BRAKKLOD_SCENE_VOICES + SHORT_SCENE_VOICES):
+                  + BRAKKLOD_SCENE_VOICES + Q702_SCENE_VOICES + SHORT_SCENE_VOICES):
             tone(folder / ("%04d.wma" % n), 880 if language == "VOICE_US" else 990, scene_voice_seconds(n))
     for name in MOVIES:
         movie(system / name, MOVIE_SECONDS)

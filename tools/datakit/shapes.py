@@ -791,14 +791,20 @@ FIELD_POINTS = {
         (150.0, 570.0, -860.0), (250.0, 570.0, -780.0), (326.0, 570.0, -723.0), (550.0, 418.0, -710.0),
         # the hall inside where Gub smells his frog, and the deck outside
         # where he finds a way off
-        (0.0, 48.5, -371.0), (-18.0, 700.0, -1076.0)],
+        (0.0, 48.5, -371.0), (-18.0, 700.0, -1076.0),
+        # the interior's briefing hall: Q-702's place in the robots' row
+        # and where their march ends
+        (10.5, 8.16, -210.0), (10.0, -5.0, -34.0)],
     # act 1 of the past, where Gub comes out of the white light
     "PAST": [(0.2, -47.1, 1393.1),
              # where Gub finds Ossra by the water, and the way up to the gems
              (0.0, 0.0, 300.0), (0.0, 7.5, 230.0), (0.0, 90.0, 70.0),
              # act 0's spot where Brakklod comes to out of the white light,
              # where he stands back from Ossra and her father, and hers
-             (2.46, 100.5, -723.85), (0.0, 0.0, 973.08), (5.14, 0.0, 1212.25)],
+             (2.46, 100.5, -723.85), (0.0, 0.0, 973.08), (5.14, 0.0, 1212.25),
+             # act 1's little ones by the water: where Q-702 comes down among
+             # them and the end of its walk up to them
+             (0.0, -10.9, 475.9), (0.0, 0.0, 396.32)],
     "OL": [(644.9, 59.1, -155.0), (-1290.0, 27.5, 315.0), (-1945.7, -351.5, 1646.6), (-515.0, 89.0, -1054.0),
            (133.4, 108.4, -7.2), (-1492.0, 40.8, -66.6), (-515.9, 16.6, -1446.0), (-0.5, 108.8, -138.1),
            # the square where Graxol's pod comes down on Zibex and Torvy,
@@ -833,7 +839,13 @@ FIELD_POINTS = {
            # the upgrade items' spots, where their scenes stand the characters
            # (the Power Rod's lies on the pad of Gub's dozing slope)
            (-1662.0, -366.0, 2200.0), (-789.0, 100.25, 904.0), (1367.87, 417.0, -40.0), (1300.0, -1.56, -290.0),
-           (0.55, 12.79, 0.15), (-951.0, 28.0, 255.0)] + [
+           (0.55, 12.79, 0.15), (-951.0, 28.0, 255.0),
+           # act 3's stand Q-702 wakes on (Graxol walks round it on the
+           # floor of the base's walk below)
+           (-167.36, 114.88, 0.26),
+           # the shooting range's door, where Graxol stands and walks off along
+           # it (the robot's walks to and from it lie on the pads about it)
+           (34.34, 108.8, -140.86)] + [
         # and the ground below it he leaps down to and runs after them on
         (-400.0 + 100.0 * i, 65.2, 780.0 + 100.0 * j) for i in (0, 1, 2) for j in (0, 1, 2)] + [
            # Torvy's hangar by the runway in act 0: where Zibex waits by the

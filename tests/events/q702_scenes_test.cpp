@@ -1,0 +1,398 @@
+// Q-702's scenes: their lines, and each played and skipped leaving the
+// robot where its scene puts it with nothing of the scene left running.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <algorithm>
+#include <cstdlib>
+#include <functional>
+
+#include "event_fixture.h"
+#include "events/event_camera.h"
+#include "events/objects/effects/screen_effects.h"
+#include "events/scripts/event_index.h"
+#include "core/math/angles.h"
+#include "events/scripts/q702/ev00B0.h"
+#include "events/scripts/q702/ev00B1.h"
+#include "events/scripts/q702/ev00B2.h"
+#include "events/scripts/q702/ev00B3.h"
+#include "events/scripts/q702/ev00B4.h"
+#include "events/scripts/q702/ev00B5.h"
+#include "events/scripts/q702/ev00B7.h"
+#include "events/scripts/q702/ev00B9.h"
+#include "events/scripts/q702/ev00BA.h"
+#include "core/flow/game_state.h"
+#include "events/objects/effects/event_props.h"
+#include "frontend/screens/demo.h"
+#include "events/scripts/q702/q702_scene_kit.h"
+
+namespace {
+
+using evtest::PlayerSceneTest;
+
+template <std::size_t N> void ExpectTheSameInEverySlot(const EventMessageTable<N>& lines) {
+    EXPECT_TRUE(lines.AllCentred());
+    for (uint32_t slot = 1; slot < kTextLanguageCount; ++slot) {
+        for (std::size_t k = 0; k < N; ++k) EXPECT_STREQ(lines.slots[slot][k], lines.slots[0][k]) << slot << " " << k;
+    }
+}
+
+TEST(Q702Scenes, EachSceneHasALineForEveryVoiceOfItsRow) {
+    struct Case {
+        EventId event;
+        std::size_t lines;
+    };
+    ExpectTheSameInEverySlot(Ev00B0Lines);
+    ExpectTheSameInEverySlot(Ev00B1Lines);
+    ExpectTheSameInEverySlot(Ev00B2Lines);
+    ExpectTheSameInEverySlot(Ev00B3Lines);
+    ExpectTheSameInEverySlot(Ev00B4Lines);
+    ExpectTheSameInEverySlot(Ev00B5Lines);
+    ExpectTheSameInEverySlot(Ev00B7Lines);
+    ExpectTheSameInEverySlot(Ev00B9Lines);
+    ExpectTheSameInEverySlot(Ev00BALines);
+    for (const Case& c : {Case{EventId::Q702Activation, Ev00B0Lines.kLines},
+                          Case{EventId::Q702ShootingRangeDoor, Ev00B1Lines.kLines},
+                          Case{EventId::Q702ShootingRangePraise, Ev00B2Lines.kLines},
+                          Case{EventId::Q702ShootingRangeReproach, Ev00B3Lines.kLines},
+                          // two of the announcement's voices carry two lines each
+                          Case{EventId::Q702MatchAnnounced, Ev00B4Lines.kLines - 2},
+                          Case{EventId::Q702MatchVerdict, Ev00B5Lines.kLines},
+                          // the call to attention has no voice
+                          Case{EventId::Q702CrewBriefing, Ev00B7Lines.kLines - 1},
+                          Case{EventId::Q702ArrivesInThePast, Ev00B9Lines.kLines},
+                          Case{EventId::OssraAndTheLittleOnes, Ev00BALines.kLines}}) {
+        SCOPED_TRACE(EventNumber(c.event));
+        const auto row = FindEventRow(c.event);
+        ASSERT_TRUE(row);
+        EXPECT_EQ(static_cast<std::size_t>(row->VoiceCount()), c.lines);
+        const int32_t music = c.event == EventId::Q702CrewBriefing ? 41 : c.event == EventId::OssraAndTheLittleOnes ? 95 : 91;
+        if (c.event != EventId::Q702ArrivesInThePast) EXPECT_TRUE(row->StartsMusic(music));
+    }
+}
+
+TEST(Q702Scenes, TheRecordsHaveTheirLengths) {
+    using namespace q702_scene;
+    EXPECT_EQ(kSceneActionFrames[GraxolEventAction1], 60);
+    EXPECT_EQ(kSceneActionFrames[GraxolEventAction14], 31);
+    EXPECT_EQ(kSceneActionFrames[GraxolEventAction16], 45);
+    EXPECT_EQ(kSceneActionFrames[Q702EventAction1], 60);
+    EXPECT_EQ(kSceneActionFrames[Q702EventAction4], 15);
+    EXPECT_EQ(kSceneActionFrames[Q702EventAction6], 60);
+}
+
+class Q702SceneTest : public PlayerSceneTest {
+protected:
+    void SetUp() override {
+        PlayerSceneTest::SetUp();
+        BindEv00B0();
+        BindEv00B2();
+        BindEv00B3();
+        BindEv00B4();
+        BindEv00B5();
+        BindEv00B7();
+        BindEv00BA();
+        baseline = LiveTaskCount();
+    }
+    // Plays the scene, skipped from `skipAt` when above 0; notes the pass
+    // the projection was put back and the pass the camera was handed back.
+    int Play(EventId event, const EventHeader* header, int skipAt) {
+        StartScript(EventNumber(event), header);
+        int waited = 0;
+        projectionBackAt = cameraBackAt = -1;
+        noiseAtTheSkip = scanlinesAtTheSkip = sawGraxol = false;
+        while (EV_IsThreadActive() && waited < 6000) {
+            ++waited;
+            if (skipAt > 0 && waited == skipAt) {
+                noiseAtTheSkip = ScreenNoiseTask != nullptr;
+                scanlinesAtTheSkip = ScanlineTask != nullptr;
+            }
+            if (skipAt > 0 && waited >= skipAt) Press(kSkipButton);
+            Pass();
+            sawGraxol = sawGraxol || EV_GetPlayer(q702_scene::kGraxolSlot) != nullptr;
+            if (projectionBackAt < 0 && EventCamera.projectionEnd == kEv00B0ProjectionAfter) projectionBackAt = waited;
+            if (cameraBackAt < 0 && EventCamera.owner == nullptr) cameraBackAt = waited;
+            if (watch) watch(waited);
+        }
+        Passes(12);
+        return waited;
+    }
+    void ExpectNothingLeft() {
+        EXPECT_FALSE(EV_IsThreadActive());
+        EXPECT_EQ(ScreenNoiseTask, nullptr);
+        EXPECT_EQ(ScanlineTask, nullptr);
+        EXPECT_EQ(EV_GetPlayer(q702_scene::kGraxolSlot), nullptr);
+        EXPECT_EQ(LiveTaskCount(), baseline);
+        EXPECT_NE(IsControlEnabled(), 0);
+    }
+    void ExpectQ702At(Vec3 at, int32_t heading) {
+        EXPECT_NEAR(player->work->position.x, at.x, 0.001f);
+        EXPECT_NEAR(player->work->position.z, at.z, 0.001f);
+        EXPECT_EQ(player->work->rotation.y & 0xFFFF, PlayerYaw::FromHeading(Heading(heading)).Units() & 0xFFFF);
+    }
+    std::function<void(int)> watch;
+    int baseline = 0, projectionBackAt = -1, cameraBackAt = -1;
+    bool noiseAtTheSkip = false, scanlinesAtTheSkip = false, sawGraxol = false;
+};
+
+// Skipped as soon as it can be, in the long wait of the waking, the static
+// and the scan lines still running go with the scene, and the projection is
+// back a pass before the camera is.
+TEST_F(Q702SceneTest, TheWakingPlayedOrSkippedLeavesNoStaticAndTheRobotOnItsStand) {
+    const int length = Play(EventId::Q702Activation, &Ev00B0Header, 0);
+    ASSERT_LT(length, 6000);
+    EXPECT_GE(length, 1365); // the fixed waits alone
+    EXPECT_TRUE(sawGraxol);
+    for (int skipAt : {0, 60, length / 2, length - 30}) {
+        SCOPED_TRACE(skipAt);
+        if (skipAt) EXPECT_LT(Play(EventId::Q702Activation, &Ev00B0Header, skipAt), skipAt + 80);
+        if (skipAt == 60) {
+            EXPECT_TRUE(noiseAtTheSkip);
+            EXPECT_TRUE(scanlinesAtTheSkip);
+        }
+        ExpectNothingLeft();
+        ASSERT_GT(projectionBackAt, 0);
+        EXPECT_EQ(EventCamera.projectionEnd, kEv00B0ProjectionAfter);
+        EXPECT_EQ(cameraBackAt, projectionBackAt + 1);
+        ExpectQ702At({kEv00B0AtX, kEv00B0AtY, kEv00B0AtZ}, kEv00B0Heading);
+    }
+}
+
+// The range's three scenes leave the robot where a played run does, skipped
+// early (before the door scenes' closing fade is made), midway or late:
+// at the door scenes' walk ends facing along them, in the lower room where
+// the praise turns it.
+TEST_F(Q702SceneTest, TheRangeScenesLeaveTheRobotWhereTheirPlayedEndsDo) {
+    struct Case {
+        EventId event;
+        const EventHeader* header;
+        Vec3 at;
+        int32_t heading;
+        EventTaskRef* fade;
+        int fixedWaits;
+    };
+    const Heading toTheDoor = Heading::FromDirection(kEv00B1WalkTo.x - kEv00B1WalkFrom.x, kEv00B1WalkTo.z - kEv00B1WalkFrom.z);
+    const Heading away = Heading::FromDirection(kEv00B3WalkTo.x - kEv00B3WalkFrom.x, kEv00B3WalkTo.z - kEv00B3WalkFrom.z);
+    // Facing the door is facing -z, a touch toward -x.
+    EXPECT_GT(toTheDoor.Units(), 0x8000);
+    EXPECT_LT(toTheDoor.Units(), 0x8400);
+    const Case cases[] = {
+        {EventId::Q702ShootingRangeDoor, &Ev00B1Header, kEv00B1WalkTo, toTheDoor.Units(), &Ev00B1.fade, 468},
+        {EventId::Q702ShootingRangePraise, &Ev00B2Header, kEv00B2At, kEv00B2Heading, nullptr, 133},
+        {EventId::Q702ShootingRangeReproach, &Ev00B3Header, kEv00B3WalkTo, away.Units(), &Ev00B3.fade, 312},
+        {EventId::Q702MatchAnnounced, &Ev00B4Header, kEv00B4At, kEv00B4Heading, &Ev00B4.puffs, 556},
+        {EventId::Q702MatchVerdict, &Ev00B5Header, kEv00B5WalkTo,
+         Heading::FromDirection(kEv00B5WalkTo.x - kEv00B5WalkFrom.x, kEv00B5WalkTo.z - kEv00B5WalkFrom.z).Units(),
+         &Ev00B5.fade, 647},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(EventNumber(c.event));
+        const int length = Play(c.event, c.header, 0);
+        ASSERT_LT(length, 6000);
+        EXPECT_GE(length, c.fixedWaits);
+        EXPECT_TRUE(sawGraxol);
+        for (int skipAt : {0, 60, length / 2, length - 30}) {
+            SCOPED_TRACE(skipAt);
+            if (skipAt) EXPECT_LT(Play(c.event, c.header, skipAt), skipAt + 80);
+            ExpectNothingLeft();
+            if (c.fade) EXPECT_EQ(c.fade->get(), nullptr);
+            ExpectQ702At(c.at, c.heading);
+        }
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Q-701 lands in puffs every frame; they stop as the camera's jolt ends, 9
+// frames on, and the stopped emitter waits for the take-off, where it puffs
+// every other frame.
+TEST_F(Q702SceneTest, TheLandingPuffsStopNineFramesOnAndTheEmitterLivesToTheTakeOff) {
+    int landedAt = -1, stoppedAt = -1, takeOffAt = -1, gapsWhileStopped = 0;
+    Task* emitter = nullptr;
+    watch = [&](int pass) {
+        Task* puffs = Ev00B4.puffs.get();
+        if (landedAt < 0) {
+            if (puffs && puffs->work->rotation.y == 1) landedAt = pass, emitter = puffs;
+            return;
+        }
+        if (takeOffAt >= 0) return;
+        if (puffs != emitter) ++gapsWhileStopped;
+        if (!puffs) return;
+        if (stoppedAt < 0 && puffs->work->rotation.y == 0) stoppedAt = pass;
+        if (stoppedAt >= 0 && puffs->work->rotation.y == 2) takeOffAt = pass;
+    };
+    const int length = Play(EventId::Q702MatchAnnounced, &Ev00B4Header, 0);
+    ASSERT_LT(length, 6000);
+    ASSERT_GT(landedAt, 0);
+    EXPECT_EQ(stoppedAt - landedAt, 9);
+    EXPECT_GT(takeOffAt, stoppedAt);
+    EXPECT_EQ(gapsWhileStopped, 0);
+    ExpectNothingLeft();
+}
+
+// As the announcement opens, the robot faces Graxol where he stands: the
+// way its rotation points lies within 5 degrees of the way to him.
+TEST_F(Q702SceneTest, AsTheAnnouncementOpensTheRobotFacesGraxol) {
+    int measured = 0;
+    float worst = 0.0f;
+    watch = [&](int pass) {
+        Task* graxol = EV_GetPlayer(q702_scene::kGraxolSlot);
+        if (pass > 20 || !graxol || !graxol->work) return;
+        const Vec3 at = player->work->position, him = graxol->work->position;
+        if (std::abs(him.x - kEv00B4GraxolAt.x) > 0.01f) return;
+        const Vec3 facing = PlayerYaw(player->work->rotation.y).Direction();
+        const float dx = him.x - at.x, dz = him.z - at.z, d = std::sqrt(dx * dx + dz * dz);
+        worst = std::fmax(worst, std::acos((facing.x * dx + facing.z * dz) / d) * 180.0f / 3.14159265f);
+        ++measured;
+    };
+    Play(EventId::Q702MatchAnnounced, &Ev00B4Header, 60);
+    EXPECT_GT(measured, 0);
+    EXPECT_LE(worst, 5.0f);
+}
+
+} // namespace
+
+namespace {
+
+// The briefing: played, or skipped at any point, the lift's flag is down
+// again, the interior's left at 2, and the robot stands at the march's end
+// facing +z (the way the march went); the four marched along +z.
+TEST_F(Q702SceneTest, TheBriefingLeavesTheRobotAtTheMarchsEndAndTheLiftsFlagDown) {
+    bool liftFlagWhilePlaying = false;
+    Vec3 marchStart[3] = {}, marchEnd[3] = {};
+    watch = [&](int) {
+        liftFlagWhilePlaying = liftFlagWhilePlaying || GetEventFlag(kEv00B7LiftFlag) != 0;
+        for (int k = 0; k < 3; ++k) {
+            Task* robot = Ev00B7.robots[k].get();
+            if (!robot || robot->work->rotation.y != 0x4000) continue; // set to (0, 0, 0): facing +z
+            if (marchStart[k].z == 0.0f) marchStart[k] = robot->work->position;
+            marchEnd[k] = robot->work->position;
+        }
+    };
+    const int length = Play(EventId::Q702CrewBriefing, &Ev00B7Header, 0);
+    ASSERT_LT(length, 6000);
+    EXPECT_GE(length, 1230);
+    EXPECT_TRUE(liftFlagWhilePlaying);
+    for (int k = 0; k < 3; ++k) {
+        SCOPED_TRACE(k);
+        // Each robot's rotation as set faces the way its march takes it.
+        const Vec3 facing = Heading::FromPlayerYaw(PlayerYaw(0x4000)).Direction();
+        const float dx = marchEnd[k].x - marchStart[k].x, dz = marchEnd[k].z - marchStart[k].z;
+        EXPECT_GT(dz, 100.0f);
+        EXPECT_GT((facing.x * dx + facing.z * dz) / std::sqrt(dx * dx + dz * dz), std::cos(5.0f * 3.14159265f / 180.0f));
+    }
+    for (int skipAt : {0, 60, 500, length - 30}) {
+        SCOPED_TRACE(skipAt);
+        if (skipAt) EXPECT_LT(Play(EventId::Q702CrewBriefing, &Ev00B7Header, skipAt), skipAt + 80);
+        ExpectNothingLeft();
+        EXPECT_EQ(GetEventFlag(kEv00B7LiftFlag), 0);
+        EXPECT_EQ(GetEventFlagByte(kEv00B7InteriorFlag), 2);
+        EXPECT_EQ(EventLightTask, nullptr);
+        ExpectQ702At(kEv00B7MarchEnd, 0);
+    }
+}
+
+// As the idle title's demo the briefing reads no skip: pressed all through,
+// it plays as long as it does untouched.
+TEST_F(Q702SceneTest, AsTheDemoTheBriefingPlaysToItsEndWhateverIsPressed) {
+    const int untouched = Play(EventId::Q702CrewBriefing, &Ev00B7Header, 0);
+    DemoStateWord = 2;
+    const int pressed = Play(EventId::Q702CrewBriefing, &Ev00B7Header, 60);
+    DemoStateWord = 0;
+    EXPECT_EQ(pressed, untouched);
+    ExpectNothingLeft();
+}
+
+} // namespace
+
+namespace {
+
+// Through the scan the fade that brought the robot out of the white stands
+// still as a green tint at 0.3; skipped amid the scan, the tint goes with
+// the scene, and so do the scan lines.
+TEST_F(Q702SceneTest, ThePastsScanTintsGreenAndASkipInItLeavesNoTint) {
+    int scanFrames = 0, scanStart = -1, greenFrames = 0;
+    watch = [&](int pass) {
+        if (!ScanlineTask) return;
+        if (scanStart < 0) scanStart = pass;
+        ++scanFrames;
+        const Task* fade = Ev00B9.fade.get();
+        if (!fade) return;
+        const Vec3 c = fade->work->position;
+        if (c.x == kEv00B9TintR && c.y == kEv00B9TintG && c.z == kEv00B9TintB &&
+            std::abs(fade->work->scale.x - kEv00B9TintAlpha) < 1.0e-6f)
+            ++greenFrames;
+    };
+    const int length = Play(EventId::Q702ArrivesInThePast, &Ev00B9Header, 0);
+    ASSERT_LT(length, 6000);
+    EXPECT_GE(length, 1133);
+    // The scan lines stay through the scan's waits.
+    ASSERT_EQ(scanFrames, 30 + 34 + 7 + 7 + 15 + 60 + 40);
+    EXPECT_EQ(greenFrames, scanFrames);
+    ExpectNothingLeft();
+    ExpectQ702At(kEv00B9At, kEv00B9Heading);
+    const int skipAt = scanStart + 100;
+    EXPECT_LT(Play(EventId::Q702ArrivesInThePast, &Ev00B9Header, skipAt), skipAt + 80);
+    EXPECT_EQ(Ev00B9.fade.get(), nullptr);
+    ExpectNothingLeft();
+    ExpectQ702At(kEv00B9At, kEv00B9Heading);
+}
+
+} // namespace
+
+namespace {
+
+// The little ones' hum: 67 one-shots of the first song and 73 of the
+// second, in the songs' volume and pan ranges, opening and closing as the
+// scene's first and last do.
+TEST(Q702Scenes, TheLittleOnesHumBothSongsWithinTheirRanges) {
+    int first = 0, second = 0;
+    for (const Ev00BAHum& h : Ev00BAHumTable) {
+        first += h.sound == 1336, second += h.sound == 1337;
+        EXPECT_GE(h.volume, -60);
+        EXPECT_LE(h.volume, 80);
+        EXPECT_GE(h.pan, -110);
+        EXPECT_LE(h.pan, 120);
+    }
+    EXPECT_EQ(first, 67);
+    EXPECT_EQ(second, 73);
+    const Ev00BAHum& last = Ev00BAHumTable.back();
+    EXPECT_EQ(last.sound, 1337);
+    EXPECT_EQ(last.volume, -30);
+    EXPECT_EQ(last.pan, -20);
+    EXPECT_EQ(Ev00BAHumTable[0].sound, 1336);
+    EXPECT_EQ(Ev00BAHumTable[1].sound, 1337);
+}
+
+// Played or skipped, the sixteen figures, Ossra and the white go with the
+// scene and the robot stands where its walk up to them ends; until the
+// robot walks up, Ossra waits out of the shots.
+TEST_F(Q702SceneTest, OssraAndTheLittleOnesLeaveTheRobotAtItsWalksEnd) {
+    int figuresSeen = 0;
+    Vec3 ossraEarly{};
+    watch = [&](int pass) {
+        int alive = 0;
+        for (const EventTaskRef& f : Ev00BA.figures) alive += f.get() != nullptr;
+        figuresSeen = std::max(figuresSeen, alive);
+        Task* ossra = EV_GetPlayer(kEv00BAOssraSlot);
+        if (pass == 300 && ossra) ossraEarly = ossra->work->position;
+    };
+    const int length = Play(EventId::OssraAndTheLittleOnes, &Ev00BAHeader, 0);
+    ASSERT_LT(length, 6000);
+    EXPECT_GE(length, 2846);
+    EXPECT_EQ(figuresSeen, kEv00BAFigures);
+    EXPECT_FLOAT_EQ(ossraEarly.x, -80.0f);
+    EXPECT_FLOAT_EQ(ossraEarly.z, 369.5f);
+    for (int skipAt : {0, 60, length / 2, length - 30}) {
+        SCOPED_TRACE(skipAt);
+        if (skipAt) EXPECT_LT(Play(EventId::OssraAndTheLittleOnes, &Ev00BAHeader, skipAt), skipAt + 80);
+        ExpectNothingLeft();
+        EXPECT_EQ(EV_GetPlayer(kEv00BAOssraSlot), nullptr);
+        EXPECT_EQ(Ev00BA.fade.get(), nullptr);
+        ExpectQ702At(kEv00BAWalkEnd, kEv00BAHeading);
+    }
+}
+
+} // namespace
