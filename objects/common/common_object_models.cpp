@@ -1,4 +1,5 @@
 #include "objects/common/common_object_models.h"
+#include "objects/common/level_items.h"
 
 #include <vector>
 
@@ -286,6 +287,7 @@ void RegisterCommonObjectBinding() {
     RegisterSlotBinder(SlotSource::Library, BindCommonObjects);
     RegisterSlotBinder(SlotSource::StandIn, BindBubbleStandIns);
     RegisterSlotBinder(SlotSource::StandIn, BindCommonObjectStandIns);
+    RegisterLevelItemBinding();
     const std::vector<ModelSlot> dashPanel = {ZX_MODEL_SLOT(DashPanelAction)};
     const std::vector<ModelSlot> spikes = {ZX_MODEL_SLOT(SpikeBaseModel), ZX_MODEL_SLOT(SpikeModel)};
     const std::vector<ModelSlot> capsule = {ZX_MODEL_SLOT(GoalCapsuleGlassModel), ZX_MODEL_SLOT(GoalCapsuleBaseModel),

@@ -1,9 +1,13 @@
 #include "objects/common/level_items.h"
 
+#include <vector>
+
 #include "objects/small_work_block.h"
 #include "core/draw/drawing.h"
 #include "core/draw/late_draw.h"
+#include "core/bind/slot_binding.h"
 #include "core/draw/model_drawers.h"
+#include "core/draw/stand_in_models.h"
 #include "core/game_random.h"
 #include "core/flow/game_state.h"
 #include "core/heap.h"
@@ -256,6 +260,27 @@ ModelMaterial* LevelItemCollectMaterial;
 TexList* LevelItemSpriteTexlist;
 const SpriteFrame* LevelItemSpriteFrames;
 } // namespace
+
+namespace {
+
+constexpr uint32_t kCaseColour = 0xFFE8C040u; // a gold case
+
+// The glowing case where the data gives none: a box the size of the item's
+// touch sphere. Its ring action and cycling materials have no stand-in: the
+// drawing passes them by while they are null.
+void BindLevelItemStandIns() {
+    if (LevelItemCaseModel == nullptr) {
+        LevelItemCaseModel = stand_in::PrelitBoxNode(stand_in::Sphere({0, 0, 0}, kItemShape.a), kCaseColour);
+    }
+}
+
+} // namespace
+
+void RegisterLevelItemBinding() {
+    RegisterSlotBinder(SlotSource::StandIn, BindLevelItemStandIns);
+    static const std::vector<KindModelSlots> rows = {{"O LevelItem", {ZX_MODEL_SLOT(LevelItemCaseModel)}}};
+    RegisterKindModelSlots(rows);
+}
 
 int32_t LureCount;
 LevelItemWork* CurrentLevelItem;

@@ -32,6 +32,9 @@ struct LevelItemModel {
     TexList* textures;
 };
 
+// The item's slot row and its stand-in case, registered at start-up.
+void RegisterLevelItemBinding();
+
 // Lures owned; the fishing code recounts it from the lure flags.
 // Exported for tests.
 extern int32_t LureCount;
