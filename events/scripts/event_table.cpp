@@ -29,6 +29,8 @@
 #include "events/scripts/ryn/ev0065.h"
 #include "events/scripts/ryn/ev0066.h"
 #include "events/scripts/ryn/ev0067.h"
+#include "events/scripts/ryn/ev0068.h"
+#include "events/scripts/ryn/ev0069.h"
 #include "events/scripts/brakklod/ev0080.h"
 #include "events/scripts/brakklod/ev0082.h"
 #include "events/scripts/brakklod/ev0083.h"
@@ -151,7 +153,8 @@ constexpr EventTableRow kGubStoryEvents[] = {
 
 // Ryn's story: her daydream in Vellgrove, the bird falling to her, her
 // finding Zibex, riding up to the park, the robot carrying her off, Q-702
-// letting the bird go, the balloon and her waking in the past play their own.
+// letting the bird go, the balloon, her waking in the past, the shrine pool
+// and Graxol on the deck play their own.
 constexpr EventTableRow kRynStoryEvents[] = {
     {EventId::RynOpening, &Ev0060Header},
     {EventId::RynProtectsTheBird, &Ev0061Header},
@@ -161,6 +164,8 @@ constexpr EventTableRow kRynStoryEvents[] = {
     {EventId::RynPrisonerOnSkarnhold, &Ev0065Header},
     {EventId::RynFloatsAwayOnTheBalloon, &Ev0066Header},
     {EventId::RynComesToInThePast, &Ev0067Header},
+    {EventId::RynSeesOssraCalmTheMopi, &Ev0068Header},
+    {EventId::GraxolCatchesUpWithRyn, &Ev0069Header},
 };
 
 // Brakklod's story: the great gem breaking at its shrine, his resolve in
@@ -275,6 +280,8 @@ void RegisterSceneModuleBinding() {
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0065>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0066>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0067>);
+    RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0068>);
+    RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0069>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0080>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0082>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0083>);

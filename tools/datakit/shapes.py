@@ -788,14 +788,20 @@ FIELD_POINTS = {
         (150.0, 570.0, -860.0), (250.0, 570.0, -780.0), (326.0, 570.0, -723.0), (550.0, 418.0, -710.0),
         # the hall inside where Gub smells his frog, and the deck outside
         # where he finds a way off
-        (0.0, 48.5, -371.0), (-18.0, 700.0, -1076.0)],
+        (0.0, 48.5, -371.0), (-18.0, 700.0, -1076.0)] + [
+        # act 2's deck where Graxol's pod catches up with Ryn and she shields
+        # Q-702: from where Zibex and Torvy are made to where Q-702 lands
+        (-50.0 + 50.0 * i, 1525.69, 3180.0 + 100.0 * j) for i in (0, 1, 2) for j in (0, 1, 2)],
     # act 1 of the past, where Gub comes out of the white light
     "PAST": [(0.2, -47.1, 1393.1),
              # where Gub finds Ossra by the water, and the way up to the gems
              (0.0, 0.0, 300.0), (0.0, 7.5, 230.0), (0.0, 90.0, 70.0),
              # act 0's spot where Brakklod comes to out of the white light,
              # where he stands back from Ossra and her father, and hers
-             (2.46, 100.5, -723.85), (0.0, 0.0, 973.08), (5.14, 0.0, 1212.25)],
+             (2.46, 100.5, -723.85), (0.0, 0.0, 973.08), (5.14, 0.0, 1212.25),
+             # act 1's shrine edge where Ryn watches Ossra with the Mopi, and
+             # Ossra's walk toward the pool
+             (-70.0, 0.0, 410.0), (-120.0, 0.0, 360.0), (-70.0, 0.0, 310.0)],
     "OL": [(644.9, 59.1, -155.0), (-1290.0, 27.5, 315.0), (-1945.7, -351.5, 1646.6), (-515.0, 89.0, -1054.0),
            (133.4, 108.4, -7.2), (-1492.0, 40.8, -66.6), (-515.9, 16.6, -1446.0), (-0.5, 108.8, -138.1),
            # the square where Graxol's pod comes down on Zibex and Torvy,

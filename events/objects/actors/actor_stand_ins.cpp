@@ -304,6 +304,10 @@ void BindBirds() {
     d.birdFollows = stand_in::Held(d.bird[1], 30);
     d.birdShown = stand_in::Held(d.bird[0], 31);
     for (int i = 0; i < kSkarnholdBirdActions; ++i) d.skarnholdBird[i] = stand_in::Held(d.bird[0], kSkarnholdBirdFrames[i]);
+    for (int i = 0; i < kDeckBirdActions; ++i)
+        d.deckBird[i] = stand_in::Held(d.bird[i == 0 || i == 3 ? 1 : 0], kDeckBirdFrames[i]);
+    // The sky gem: a stone as big as the purple one, its one picture.
+    d.skyGem = stand_in::Held(stand_in::TexturedBoxNode(stand_in::Sphere({0.0f, 1.5f, 0.0f}, 1.5f), 0), 32);
 }
 
 void BindEventActorStandIns() {
@@ -365,7 +369,9 @@ void RegisterEventActorBinding() {
           ZX_MODEL_SLOT(RynSceneFigureSlots.bird[2]), ZX_MODEL_SLOT(RynSceneFigureSlots.fallenBird[0]),
           ZX_MODEL_SLOT(RynSceneFigureSlots.fallenBird[8]), ZX_MODEL_SLOT(RynSceneFigureSlots.birdFollows),
           ZX_MODEL_SLOT(RynSceneFigureSlots.birdShown), ZX_MODEL_SLOT(RynSceneFigureSlots.skarnholdBird[0]),
-          ZX_MODEL_SLOT(RynSceneFigureSlots.skarnholdBird[6])}},
+          ZX_MODEL_SLOT(RynSceneFigureSlots.skarnholdBird[6]), ZX_MODEL_SLOT(RynSceneFigureSlots.deckBird[0]),
+          ZX_MODEL_SLOT(RynSceneFigureSlots.deckBird[3])}},
+        {"EV SKY GEM", {ZX_MODEL_SLOT(RynSceneFigureSlots.skyGem)}},
     };
 #undef EV_SLOT
     RegisterSceneKindModelSlots(rows);

@@ -37,6 +37,8 @@ void MotionsEnd(Task* (*who)(), int32_t most = 300);
 // Entry `entry` of Ryn's action table in the character library (null
 // without the library).
 const Action* RynLibraryAction(int32_t entry);
+// Entry `entry` of Q-702's action table (null without the library).
+const Action* Q702LibraryAction(int32_t entry);
 // Ryn's own texture list, loaded with her.
 TexList* RynTexlist();
 
