@@ -31,6 +31,7 @@
 #include "events/scripts/ryn/ev0067.h"
 #include "events/scripts/ryn/ev0068.h"
 #include "events/scripts/ryn/ev0069.h"
+#include "events/scripts/ryn/ev006A.h"
 #include "events/scripts/brakklod/ev0080.h"
 #include "events/scripts/brakklod/ev0082.h"
 #include "events/scripts/brakklod/ev0083.h"
@@ -153,8 +154,8 @@ constexpr EventTableRow kGubStoryEvents[] = {
 
 // Ryn's story: her daydream in Vellgrove, the bird falling to her, her
 // finding Zibex, riding up to the park, the robot carrying her off, Q-702
-// letting the bird go, the balloon, her waking in the past, the shrine pool
-// and Graxol on the deck play their own.
+// letting the bird go, the balloon, her waking in the past, the shrine pool,
+// Graxol on the deck and her flight off it with Torvy play their own.
 constexpr EventTableRow kRynStoryEvents[] = {
     {EventId::RynOpening, &Ev0060Header},
     {EventId::RynProtectsTheBird, &Ev0061Header},
@@ -166,6 +167,7 @@ constexpr EventTableRow kRynStoryEvents[] = {
     {EventId::RynComesToInThePast, &Ev0067Header},
     {EventId::RynSeesOssraCalmTheMopi, &Ev0068Header},
     {EventId::GraxolCatchesUpWithRyn, &Ev0069Header},
+    {EventId::RynStandsBetweenZibexAndQ702, &Ev006AHeader},
 };
 
 // Brakklod's story: the great gem breaking at its shrine, his resolve in
@@ -282,6 +284,7 @@ void RegisterSceneModuleBinding() {
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0067>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0068>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0069>);
+    RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv006A>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0080>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0082>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0083>);

@@ -30,6 +30,7 @@ TRACKS += [92, 6]  # Brakklod blocking the way, Ryn catching up with Zibex
 TRACKS += [89]  # Ryn's daydream
 TRACKS += [78]  # the plane's landing on Skarnhold
 TRACKS += [27]  # Ryn and Q-702 on Skarnhold
+TRACKS += [36]  # Ryn shielding Q-702 on the deck
 TRACKS += [40, 90, 7]  # Gub's scenes: the frog's loss, the chase, the walk with the aeroplane
 NAMED = {110: "MSTART_44", 111: "MCLEAR_44"}
 SECONDS = 4

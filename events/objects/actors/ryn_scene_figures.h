@@ -42,5 +42,6 @@ struct RynSceneFigures {
     Action* skarnholdBird[kSkarnholdBirdActions];
     Action* deckBird[kDeckBirdActions]; // B30 to B33
     Action* skyGem;                     // the sky gem Graxol keeps, 32 frames, from "GEM_SKY"
+    ObjectNode* zibexPart;              // the part Zibex's model takes as he challenges Q-702
 };
 extern RynSceneFigures RynSceneFigureSlots;
