@@ -32,6 +32,8 @@
 #include "events/scripts/ryn/ev0068.h"
 #include "events/scripts/ryn/ev0069.h"
 #include "events/scripts/ryn/ev006A.h"
+#include "events/scripts/ryn/ev006B.h"
+#include "events/scripts/ryn/ev006C.h"
 #include "events/scripts/brakklod/ev0080.h"
 #include "events/scripts/brakklod/ev0082.h"
 #include "events/scripts/brakklod/ev0083.h"
@@ -155,7 +157,8 @@ constexpr EventTableRow kGubStoryEvents[] = {
 // Ryn's story: her daydream in Vellgrove, the bird falling to her, her
 // finding Zibex, riding up to the park, the robot carrying her off, Q-702
 // letting the bird go, the balloon, her waking in the past, the shrine pool,
-// Graxol on the deck and her flight off it with Torvy play their own.
+// Graxol on the deck, her flight off it with Torvy and her waking there play
+// their own; the crash movie that was never made shows its note.
 constexpr EventTableRow kRynStoryEvents[] = {
     {EventId::RynOpening, &Ev0060Header},
     {EventId::RynProtectsTheBird, &Ev0061Header},
@@ -168,6 +171,8 @@ constexpr EventTableRow kRynStoryEvents[] = {
     {EventId::RynSeesOssraCalmTheMopi, &Ev0068Header},
     {EventId::GraxolCatchesUpWithRyn, &Ev0069Header},
     {EventId::RynStandsBetweenZibexAndQ702, &Ev006AHeader},
+    {EventId::RynPlaceholder, &Ev006BHeader},
+    {EventId::RynWakesOnSkarnhold, &Ev006CHeader},
 };
 
 // Brakklod's story: the great gem breaking at its shrine, his resolve in

@@ -53,6 +53,7 @@ SCENES = {
     0x068: [300, 550, 1250],  # the shrine pool: the Mopi at play, Ossra's line, the creature rising
     0x069: [150, 1150, 1400],  # the deck: Ryn, the bird and the pod, the gem come to light, Graxol keeping it
     0x06A: [150, 1500, 3060],  # shielding Q-702: the robot, Ryn between him and Zibex, Torvy flying off with her
+    0x06C: [30, 150, 350],  # Ryn on Skarnhold: out of the white, wondering, resolving to get away
     0x0D0: [1000, 2300, 2700],  # Gub's opening: the grown creature, the tailed frog by Gub with the gem, Gub after it
     0x0D1: [100, 300, 500],  # Gub calls for his frog: the street from above, Gub walking, calling again
     0x0D2: [30, 120, 400],  # Gub finds the frog: the frog on the street, hopping off, Gub by the car

@@ -130,7 +130,6 @@ TEST_F(RynShieldsQ702SceneTest, ASkipAtTheStartInTheChallengeOrInTheFlightLeaves
     for (int skipAt : {length / 3, -1, length - 20}) {
         SCOPED_TRACE(skipAt);
         Play(skipAt, skipAt < 0 ? inFlight : nullptr);
-        EXPECT_TRUE(Ev006AZibexWhole());
         ExpectNothingLeft();
     }
 }

@@ -782,7 +782,9 @@ FIELD_POINTS = {
         # the street Gub walks calling for his frog, whichever way his
         # steps take him
         (72.0 + 100.0 * i, 0.0, 1460.0 + 100.0 * j) for i in (-1, 0, 1) for j in (-1, 0, 1)],
-    "SK": [(0.0, 655.0, 146.0), (0.0, 14.0, 160.0), (290.0, 17.0, 0.0)] + [
+    "SK": [(0.0, 655.0, 146.0), (0.0, 14.0, 160.0), (290.0, 17.0, 0.0),
+           # act 5, where Ryn comes to herself after the past
+           (295.24, 10.0, 0.0)] + [
         # the pier's two deck levels: its upper cylinder and the way to it
         # from act 0's entrance 0, its lower cylinder and the boat
         (150.0, 570.0, -860.0), (250.0, 570.0, -780.0), (326.0, 570.0, -723.0), (550.0, 418.0, -710.0),

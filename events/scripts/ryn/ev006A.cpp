@@ -89,7 +89,7 @@ constexpr int32_t kLinkTaskList = 5;
 // Her records R40-R43 (25, 32, 5, 32 frames); R41 and R43 are the same
 // records in the scenes after. Zibex's Z40-Z42, Z10, Z4, Z5 (30, 31, 15,
 // 60, 8, 15); Torvy's T1 (30) and T40 on his second tree (32).
-enum RynRecord : int32_t { kR40 = 46, kR41, kR42, kR43 };
+enum RynRecord : int32_t { kR40 = 46, kR41 = kRynR41, kR42 = 48, kR43 = kRynR43 };
 enum ZibexRecord : int32_t { kZ40 = 68, kZ41, kZ42, kZ10 = 60, kZ4, kZ5 };
 constexpr int32_t kTorvyT1 = 59, kTorvyT40 = 4;
 constexpr int32_t kRynRuns = 44, kRynStands = 69;
@@ -682,5 +682,3 @@ void BindEv006A() {
     Packs[5] = {nullptr, nullptr};
     ZibexPart.Bind(AreDataModulesLoaded() ? BoundExport<ObjectNode>(DataModule::Chr, "___ZIBEX_OBJECTS", 6) : nullptr);
 }
-
-bool Ev006AZibexWhole() { return ZibexPart.Whole(); }

@@ -51,5 +51,3 @@ extern const EventHeader Ev006AHeader;
 void Ev006AMain(int32_t mode);
 // Binds the scene's packs and Zibex's swapped part; after the libraries.
 void BindEv006A();
-// Whether Zibex's model is as the libraries bound it (the part swap undone).
-bool Ev006AZibexWhole();

@@ -13,6 +13,11 @@ struct TexList;
 
 namespace ryn_scene {
 
+// Her event records that several scenes play: R41, shaken on Skarnhold's
+// deck and coming to herself there (32 frames), and R43, bracing herself
+// (32 frames).
+constexpr int32_t kRynR41 = 47, kRynR43 = 49;
+
 // The task at `at`, turned to the heading.
 void Place(Task* t, Vec3 at, int32_t heading);
 // Ryn (player 0) put down where play goes on: at `at`, turned to the
