@@ -125,7 +125,7 @@ constexpr EventIndexRow kRows[] = {
     Row(Ryn, 0x065, EventStart::StoryStep, Level::SkarnholdIn, 3, 1, {35, -1, -1}, {96, -1, -1}, 0, {27, -1}, {{885, 913}}, EventPlacing::PositionAndFacing),
     Row(Ryn, 0x066, EventStart::LevelExit, Level::Steamvault, 1, 1, {-1, -1, -1}, {-1, -1, -1}, 1, {95, -1}, {{916, 916}}, EventPlacing::None),
     Row(Ryn, 0x067, EventStart::StoryStep, Level::Past, 0, 2, {-1, -1, -1}, {97, -1, -1}, 3, {-1, -1}, {{917, 918}}, EventPlacing::PositionAndFacing),
-    Row(Ryn, 0x068, EventStart::StoryStep, Level::Past, 1, 5, {-1, -1, -1}, {97, -1, -1}, 5, {95, -1}, {{919, 920}}, EventPlacing::None),
+    Row(Ryn, 0x068, EventStart::StoryStep, Level::Past, 1, 5, {-1, -1, -1}, {97, -1, -1}, 5, {95, -1}, {{919, 921}}, EventPlacing::None),
     Row(Ryn, 0x069, EventStart::StoryStep, Level::SkarnholdOut, 2, 4, {-1, -1, -1}, {80, -1, -1}, 5, {31, -1}, {{922, 937}}, EventPlacing::None),
     Row(Ryn, 0x06A, EventStart::StoryStep, Level::SkarnholdOut, 2, 3, {-1, -1, -1}, {81, -1, -1}, 5, {36, 31}, {{938, 960}}, EventPlacing::None),
     Row(Ryn, 0x06B, EventStart::None, kNoLevel, kAnyAct, 0, {-1, -1, -1}, {-1, -1, -1}, 0, {-1, -1}, {}, EventPlacing::None),

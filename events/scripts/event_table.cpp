@@ -29,6 +29,11 @@
 #include "events/scripts/ryn/ev0065.h"
 #include "events/scripts/ryn/ev0066.h"
 #include "events/scripts/ryn/ev0067.h"
+#include "events/scripts/ryn/ev0068.h"
+#include "events/scripts/ryn/ev0069.h"
+#include "events/scripts/ryn/ev006A.h"
+#include "events/scripts/ryn/ev006B.h"
+#include "events/scripts/ryn/ev006C.h"
 #include "events/scripts/brakklod/ev0080.h"
 #include "events/scripts/brakklod/ev0082.h"
 #include "events/scripts/brakklod/ev0083.h"
@@ -182,7 +187,9 @@ constexpr EventTableRow kGubStoryEvents[] = {
 
 // Ryn's story: her daydream in Vellgrove, the bird falling to her, her
 // finding Zibex, riding up to the park, the robot carrying her off, Q-702
-// letting the bird go, the balloon and her waking in the past play their own.
+// letting the bird go, the balloon, her waking in the past, the shrine pool,
+// Graxol on the deck, her flight off it with Torvy and her waking there play
+// their own; the crash movie that was never made shows its note.
 constexpr EventTableRow kRynStoryEvents[] = {
     {EventId::RynOpening, &Ev0060Header},
     {EventId::RynProtectsTheBird, &Ev0061Header},
@@ -192,6 +199,11 @@ constexpr EventTableRow kRynStoryEvents[] = {
     {EventId::RynPrisonerOnSkarnhold, &Ev0065Header},
     {EventId::RynFloatsAwayOnTheBalloon, &Ev0066Header},
     {EventId::RynComesToInThePast, &Ev0067Header},
+    {EventId::RynSeesOssraCalmTheMopi, &Ev0068Header},
+    {EventId::GraxolCatchesUpWithRyn, &Ev0069Header},
+    {EventId::RynStandsBetweenZibexAndQ702, &Ev006AHeader},
+    {EventId::RynPlaceholder, &Ev006BHeader},
+    {EventId::RynWakesOnSkarnhold, &Ev006CHeader},
 };
 
 // Brakklod's story: the great gem breaking at its shrine, his resolve in
@@ -346,6 +358,9 @@ void RegisterSceneModuleBinding() {
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0065>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0066>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0067>);
+    RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0068>);
+    RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0069>);
+    RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv006A>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0080>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0082>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0083>);

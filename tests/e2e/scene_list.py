@@ -64,6 +64,10 @@ SCENES = {
     0x0B8: [30, 120, 190],  # the frog at the beach: the robot and the frog, the point's loop, closing in on the white
     0x0B9: [100, 800, 1100],  # Q-702 in the past: out of the white, the green scan, no data
     0x0BA: [380, 1700, 2600],  # Ossra and the little ones: the sixteen figures, Ossra among them, her hope
+    0x068: [300, 550, 1250],  # the shrine pool: the Mopi at play, Ossra's line, the creature rising
+    0x069: [150, 1150, 1400],  # the deck: Ryn, the bird and the pod, the gem come to light, Graxol keeping it
+    0x06A: [150, 1500, 3060],  # shielding Q-702: the robot, Ryn between him and Zibex, Torvy flying off with her
+    0x06C: [30, 150, 350],  # Ryn on Skarnhold: out of the white, wondering, resolving to get away
     0x0D0: [1000, 2300, 2700],  # Gub's opening: the grown creature, the tailed frog by Gub with the gem, Gub after it
     0x0D1: [100, 300, 500],  # Gub calls for his frog: the street from above, Gub walking, calling again
     0x0D2: [30, 120, 400],  # Gub finds the frog: the frog on the street, hopping off, Gub by the car
@@ -99,7 +103,7 @@ SCENES = {
 # put him, and the story step after it changes the level. The light after
 # Jackorra is the stage's exit scene: the level change goes on after it. Their played and
 # skipped runs must still leave every other part of the state alike.
-PLAYER_LEFT_WHERE_IT_ENDS = {0x001, 0x002, 0x009, 0x00D, 0x013, 0x033, 0x035, 0x039, 0x03B, 0x03E, 0x047, 0x060, 0x064, 0x066, 0x083, 0x0D0, 0x0DA,
+PLAYER_LEFT_WHERE_IT_ENDS = {0x001, 0x002, 0x009, 0x00D, 0x013, 0x033, 0x035, 0x039, 0x03B, 0x03E, 0x047, 0x060, 0x064, 0x066, 0x068, 0x06A, 0x083, 0x0D0, 0x0DA,
                              0x0DC, 0x0E0, 0x0E2}
 
 # What a scene makes that never draws, by design: 0x007's look target, an
@@ -109,7 +113,7 @@ UNDRAWN = {0x007: {"actor1"}, 0x033: {"actor1"}, 0x067: {"actor1"}}
 # Frames the played run allows after the stage select for a scene longer
 # than the harness's default.
 SETTLE = {0x008: 3200, 0x00D: 2600, 0x013: 2400, 0x02B: 2600, 0x033: 2600, 0x034: 2900, 0x039: 2800, 0x061: 4000, 0x062: 4000,
-          0x063: 3000, 0x065: 6000, 0x080: 3600, 0x0B0: 2600, 0x0B7: 2600, 0x0BA: 4000, 0x0D0: 3600, 0x0DC: 2800, 0x0E2: 3000}
+          0x063: 3000, 0x065: 6000, 0x068: 2800, 0x069: 4000, 0x06A: 6000, 0x080: 3600, 0x0B0: 2600, 0x0B7: 2600, 0x0BA: 4000, 0x0D0: 3600, 0x0DC: 2800, 0x0E2: 3000}
 
 # Frames before the end the late skip is pressed, for a scene whose last 30
 # frames are its window's fade and close (which read no button): 0x0D1 fades

@@ -26,7 +26,7 @@ LATER_SCENE_VOICES = (list(range(467, 490)) + list(range(493, 504)) + list(range
                       + [870] + list(range(513, 525)) + list(range(609, 616)) + list(range(561, 577))
                       + list(range(525, 529)))
 # Ryn's first scenes, a hundredth of a second apart from 0.8 seconds.
-RYN_SCENE_VOICES = [n for n in range(833, 938) if n not in LATER_SCENE_VOICES]
+RYN_SCENE_VOICES = [n for n in range(833, 1000) if n not in LATER_SCENE_VOICES]
 
 # Gub's scenes, a hundredth of a second apart from 0.8 seconds.
 GUB_SCENE_VOICES = list(range(1315, 1392))

@@ -785,7 +785,9 @@ FIELD_POINTS = {
         # the street Gub walks calling for his frog, whichever way his
         # steps take him
         (72.0 + 100.0 * i, 0.0, 1460.0 + 100.0 * j) for i in (-1, 0, 1) for j in (-1, 0, 1)],
-    "SK": [(0.0, 655.0, 146.0), (0.0, 14.0, 160.0), (290.0, 17.0, 0.0)] + [
+    "SK": [(0.0, 655.0, 146.0), (0.0, 14.0, 160.0), (290.0, 17.0, 0.0),
+           # act 5, where Ryn comes to herself after the past
+           (295.24, 10.0, 0.0)] + [
         # the pier's two deck levels: its upper cylinder and the way to it
         # from act 0's entrance 0, its lower cylinder and the boat
         (150.0, 570.0, -860.0), (250.0, 570.0, -780.0), (326.0, 570.0, -723.0), (550.0, 418.0, -710.0),
@@ -794,7 +796,10 @@ FIELD_POINTS = {
         (0.0, 48.5, -371.0), (-18.0, 700.0, -1076.0),
         # the interior's briefing hall: Q-702's place in the robots' row
         # and where their march ends
-        (10.5, 8.16, -210.0), (10.0, -5.0, -34.0)],
+        (10.5, 8.16, -210.0), (10.0, -5.0, -34.0)] + [
+        # act 2's deck where Graxol's pod catches up with Ryn and she shields
+        # Q-702: from where Zibex and Torvy are made to where Q-702 lands
+        (-50.0 + 50.0 * i, 1525.69, 3180.0 + 100.0 * j) for i in (0, 1, 2) for j in (0, 1, 2)],
     # act 1 of the past, where Gub comes out of the white light
     "PAST": [(0.2, -47.1, 1393.1),
              # where Gub finds Ossra by the water, and the way up to the gems
@@ -804,7 +809,10 @@ FIELD_POINTS = {
              (2.46, 100.5, -723.85), (0.0, 0.0, 973.08), (5.14, 0.0, 1212.25),
              # act 1's little ones by the water: where Q-702 comes down among
              # them and the end of its walk up to them
-             (0.0, -10.9, 475.9), (0.0, 0.0, 396.32)],
+             (0.0, -10.9, 475.9), (0.0, 0.0, 396.32),
+             # act 1's shrine edge where Ryn watches Ossra with the Mopi, and
+             # Ossra's walk toward the pool
+             (-70.0, 0.0, 410.0), (-120.0, 0.0, 360.0), (-70.0, 0.0, 310.0)],
     "OL": [(644.9, 59.1, -155.0), (-1290.0, 27.5, 315.0), (-1945.7, -351.5, 1646.6), (-515.0, 89.0, -1054.0),
            (133.4, 108.4, -7.2), (-1492.0, 40.8, -66.6), (-515.9, 16.6, -1446.0), (-0.5, 108.8, -138.1),
            # the square where Graxol's pod comes down on Zibex and Torvy,

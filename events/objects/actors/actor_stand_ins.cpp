@@ -349,6 +349,13 @@ void BindBirds() {
     d.birdFollows = stand_in::Held(d.bird[1], 30);
     d.birdShown = stand_in::Held(d.bird[0], 31);
     for (int i = 0; i < kSkarnholdBirdActions; ++i) d.skarnholdBird[i] = stand_in::Held(d.bird[0], kSkarnholdBirdFrames[i]);
+    for (int i = 0; i < kDeckBirdActions; ++i)
+        d.deckBird[i] = stand_in::Held(d.bird[i == 0 || i == 3 ? 1 : 0], kDeckBirdFrames[i]);
+    // The sky gem: a stone as big as the purple one, its one picture.
+    d.skyGem = stand_in::Held(stand_in::TexturedBoxNode(stand_in::Sphere({0.0f, 1.5f, 0.0f}, 1.5f), 0), 32);
+    // The part Zibex's model swaps in as he squares up to the robot: a box
+    // drawn with his own list.
+    d.zibexPart = stand_in::TexturedBoxNode({{0.0f, 1.0f, 0.0f}, {1.2f, 1.2f, 1.2f}}, 0);
 }
 
 void BindEventActorStandIns() {
@@ -413,7 +420,10 @@ void RegisterEventActorBinding() {
           ZX_MODEL_SLOT(RynSceneFigureSlots.bird[2]), ZX_MODEL_SLOT(RynSceneFigureSlots.fallenBird[0]),
           ZX_MODEL_SLOT(RynSceneFigureSlots.fallenBird[8]), ZX_MODEL_SLOT(RynSceneFigureSlots.birdFollows),
           ZX_MODEL_SLOT(RynSceneFigureSlots.birdShown), ZX_MODEL_SLOT(RynSceneFigureSlots.skarnholdBird[0]),
-          ZX_MODEL_SLOT(RynSceneFigureSlots.skarnholdBird[6])}},
+          ZX_MODEL_SLOT(RynSceneFigureSlots.skarnholdBird[6]), ZX_MODEL_SLOT(RynSceneFigureSlots.deckBird[0]),
+          ZX_MODEL_SLOT(RynSceneFigureSlots.deckBird[3])}},
+        {"EV SKY GEM", {ZX_MODEL_SLOT(RynSceneFigureSlots.skyGem)}},
+        {"EV ZIBEX PART", {ZX_MODEL_SLOT(RynSceneFigureSlots.zibexPart)}},
     };
 #undef EV_SLOT
     RegisterSceneKindModelSlots(rows);

@@ -27,6 +27,11 @@ constexpr uint32_t kFallenBirdFrames[kFallenBirdActions] = {30, 5, 60, 70, 32, 5
 constexpr int kSkarnholdBirdActions = 7;
 constexpr uint32_t kSkarnholdBirdFrames[kSkarnholdBirdActions] = {40, 30, 21, 5, 31, 5, 32};
 
+// The bird on Skarnhold's deck: B30 and B33 of its second model, B31 and
+// B32 of its first.
+constexpr int kDeckBirdActions = 4;
+constexpr uint32_t kDeckBirdFrames[kDeckBirdActions] = {32, 30, 31, 32};
+
 struct RynSceneFigures {
     Action* bag[kDaydreamBagActions];
     Action* robotFigure;
@@ -35,5 +40,8 @@ struct RynSceneFigures {
     Action* birdFollows; // its second model, 30 frames: flying at Ryn's shoulder
     Action* birdShown;   // its first model, 31 frames: held out on her hand
     Action* skarnholdBird[kSkarnholdBirdActions];
+    Action* deckBird[kDeckBirdActions]; // B30 to B33
+    Action* skyGem;                     // the sky gem Graxol keeps, 32 frames, from "GEM_SKY"
+    ObjectNode* zibexPart;              // the part Zibex's model takes as he challenges Q-702
 };
 extern RynSceneFigures RynSceneFigureSlots;

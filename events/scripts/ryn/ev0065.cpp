@@ -84,9 +84,6 @@ Task* Ryn() { return EV_GetPlayer(0); }
 Task* Q702() { return EV_GetPlayer(kEv0065Q702Slot); }
 Task* Bird() { return Ev0065.bird; }
 TexList* Q702Texlist() { return CharacterMainTable[Character::Q702].texlist; }
-const Action* Q702Action(int32_t entry) {
-    return AreDataModulesLoaded() ? BoundExport<Action>(DataModule::Chr, "___Q702_ACTIONS", entry) : nullptr;
-}
 const void* Owner(uint32_t n) {
     return reinterpret_cast<const void*>(static_cast<uintptr_t>(kEv0065FirstSoundOwner + n - 1));
 }
@@ -103,7 +100,7 @@ void Both(Letter l, float speed, uint8_t mode) {
     BirdHeld(l, speed, mode);
 }
 void Q702Plays(int32_t entry, float speed, uint8_t mode, uint8_t blend) {
-    EV_QueueAction(Q702(), Q702Action(entry), Q702Texlist(), speed, mode, blend);
+    EV_QueueAction(Q702(), Q702LibraryAction(entry), Q702Texlist(), speed, mode, blend);
 }
 void Q702Motion(int32_t n, float speed, uint8_t mode, uint8_t blend) {
     EV_QueueAction(Q702(), Q702EvMotion(kFirstQ702Record + n), Q702Texlist(), speed, mode, blend);

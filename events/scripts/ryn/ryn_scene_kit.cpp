@@ -70,6 +70,10 @@ const Action* RynLibraryAction(int32_t entry) {
     return AreDataModulesLoaded() ? BoundExport<Action>(DataModule::Chr, "___RYN_ACTIONS", entry) : nullptr;
 }
 
+const Action* Q702LibraryAction(int32_t entry) {
+    return AreDataModulesLoaded() ? BoundExport<Action>(DataModule::Chr, "___Q702_ACTIONS", entry) : nullptr;
+}
+
 TexList* RynTexlist() { return CharacterMainTable[Character::Ryn].texlist; }
 
 } // namespace ryn_scene

@@ -13,6 +13,11 @@ struct TexList;
 
 namespace ryn_scene {
 
+// Her event records that several scenes play: R41, shaken on Skarnhold's
+// deck and coming to herself there (32 frames), and R43, bracing herself
+// (32 frames).
+constexpr int32_t kRynR41 = 47, kRynR43 = 49;
+
 // The task at `at`, turned to the heading.
 void Place(Task* t, Vec3 at, int32_t heading);
 // Ryn (player 0) put down where play goes on: at `at`, turned to the
@@ -37,6 +42,8 @@ void MotionsEnd(Task* (*who)(), int32_t most = 300);
 // Entry `entry` of Ryn's action table in the character library (null
 // without the library).
 const Action* RynLibraryAction(int32_t entry);
+// Entry `entry` of Q-702's action table (null without the library).
+const Action* Q702LibraryAction(int32_t entry);
 // Ryn's own texture list, loaded with her.
 TexList* RynTexlist();
 
