@@ -32,14 +32,14 @@ RYN_SCENE_VOICES = [n for n in range(833, 938) if n not in LATER_SCENE_VOICES]
 GUB_SCENE_VOICES = list(range(1315, 1392))
 
 # Brakklod's scenes, a hundredth of a second apart from 0.8 seconds.
-BRAKKLOD_SCENE_VOICES = list(range(1000, 1099))
+BRAKKLOD_SCENE_VOICES = list(range(1000, 1171)) + [1797]
 
 
 def scene_voice_seconds(n):
     if n in GUB_SCENE_VOICES:
         return 0.8 + 0.01 * (n - 1315)
     if n in BRAKKLOD_SCENE_VOICES:
-        return 0.8 + 0.01 * (n - 1000)
+        return 0.8 + 0.01 * ((n - 1000) % 200)
     if n in LATER_SCENE_VOICES:
         return 0.7 + 0.01 * LATER_SCENE_VOICES.index(n)
     if n in RYN_SCENE_VOICES:

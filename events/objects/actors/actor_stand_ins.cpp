@@ -237,6 +237,10 @@ void BindGems(EventActorModels& m) {
     ObjectNode* white = stand_in::TexturedBoxNode(stand_in::Sphere({0.0f, 1.5f, 0.0f}, 1.5f), 0);
     m.whiteGemLanding = stand_in::Held(white, 65);
     m.whiteGemResting = stand_in::Held(white, 2);
+    m.greenGemHeld = stand_in::Held(stand_in::TexturedBoxNode(stand_in::Sphere({0.0f, 1.5f, 0.0f}, 1.5f), 0), 5);
+    ObjectNode* stone = stand_in::TexturedBoxNode(stand_in::Sphere({0.0f, 1.5f, 0.0f}, 1.5f), 0);
+    constexpr uint32_t kBeamGemFrames[4] = {65, 2, 32, 49};
+    for (int k = 0; k < 4; ++k) m.beamGem[k] = stand_in::Held(stone, kBeamGemFrames[k]);
 }
 
 // Gub's scenes' props: the gem the tailed frog swallows, a yellow stone as
@@ -355,6 +359,7 @@ void RegisterEventActorBinding() {
           EV_SLOT(graxolPodBTexlist), EV_SLOT(podJetTexlist), EV_SLOT(podFlameTexlist),
           EV_SLOT(podFlameFrames)}},
         {"EV WHITE GEM", {EV_SLOT(whiteGemLanding), EV_SLOT(whiteGemResting)}},
+        {"EV GREEN GEM", {EV_SLOT(greenGemHeld), EV_SLOT(beamGem[0]), EV_SLOT(beamGem[3])}},
         {"EV GUB PROPS", {ZX_MODEL_SLOT(GubSceneModels.yellowGem), ZX_MODEL_SLOT(GubSceneModels.heldFrog),
                           ZX_MODEL_SLOT(GubSceneModels.crashedPlane)}},
         {"EV RYN FIGURES",
