@@ -62,6 +62,13 @@
 #include "events/scripts/q702/ev00B9.h"
 #include "events/scripts/q702/ev00BA.h"
 #include "events/scripts/q702/q702_scene_kit.h"
+#include "events/scripts/brakklod/ev0088.h"
+#include "events/scripts/brakklod/ev0089.h"
+#include "events/scripts/brakklod/ev008A.h"
+#include "events/scripts/brakklod/ev008B.h"
+#include "events/scripts/brakklod/ev008C.h"
+#include "events/scripts/brakklod/ev008D.h"
+#include "events/scripts/brakklod/ev008E.h"
 #include "events/scripts/stand_in_scenes.h"
 #include "events/scripts/torvy/ev0030.h"
 #include "events/scripts/torvy/ev0031.h"
@@ -208,7 +215,9 @@ constexpr EventTableRow kRynStoryEvents[] = {
 
 // Brakklod's story: the great gem breaking at its shrine, his resolve in
 // Vellgrove, the light after Jackorra, coming to in the past, Ossra
-// pleading with her father there and back in Vellgrove.
+// pleading with her father there and back in Vellgrove; back in Orlumbra,
+// Graxol's beam taking the gems and his fortress departing; in the past
+// again.
 constexpr EventTableRow kBrakklodStoryEvents[] = {
     {EventId::BrakklodOpening, &Ev0080Header},
     {EventId::BrakklodResolves, &Ev0082Header},
@@ -216,6 +225,10 @@ constexpr EventTableRow kBrakklodStoryEvents[] = {
     {EventId::BrakklodInThePast, &Ev0084Header},
     {EventId::OssraPleadsWithHerFather, &Ev0085Header},
     {EventId::BrakklodBackInVellgrove, &Ev0086Header},
+    {EventId::BrakklodWondersAboutZibex, &Ev0089Header},
+    {EventId::BrakklodCaptureBeam, &Ev008BHeader},
+    {EventId::BrakklodFortressRises, &Ev008CHeader},
+    {EventId::BrakklodInThePastAgain, &Ev008EHeader},
 };
 
 // The short scenes: an upgrade item taken plays its own.
@@ -293,6 +306,15 @@ constexpr EventTableRow kSceneModules[] = {
     // Graxol calling up the water creature before Brakklod's second fight
     // with it: the fight's recorded answers are found without it.
     {EventId::GraxolCallsMurkoOnBrakklod, &Ev0087Header},
+    // Graxol's taunt after that fight: the fight's run is not yet seen
+    // through to it.
+    {EventId::GraxolTauntsBrakklod, &Ev0088Header},
+    // The light at Vinecrypt's end: the stage has no ground yet where it
+    // stands Brakklod.
+    {EventId::BrakklodLightAtVinecrypt, &Ev008DHeader},
+    // Brakklod going for Zibex: its harness run ends before the scene does
+    // once his recorded punches have played.
+    {EventId::BrakklodGoesForZibex, &Ev008AHeader},
 };
 
 const EventHeader* SceneModuleHeader(EventId event) {
@@ -387,4 +409,11 @@ void RegisterSceneModuleBinding() {
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv00B7>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv00B8>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv00BA>);
+    RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0088>);
+    RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0089>);
+    RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv008A>);
+    RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv008B>);
+    RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv008C>);
+    RegisterSlotBinder(SlotSource::StandIn, BindEv008D);
+    RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv008E>);
 }

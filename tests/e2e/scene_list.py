@@ -86,6 +86,13 @@ SCENES = {
     0x085: [100, 400, 900],  # Ossra and her father: the zoom out on her, the father, her last plea
     0x086: [100, 250, 450],  # Brakklod back in Vellgrove: out of the white, looking about, wondering
     0x087: [200, 700, 1500],  # before the second water fight: Graxol and the white gem, the first form, the change
+    0x088: [100, 260, 1100],  # Graxol's taunt: the body by Graxol, the body sliding to him, Brakklod alone
+    0x089: [30, 150, 300],  # back in Orlumbra: Brakklod walking, wondering, resolving
+    0x08A: [100, 500, 900],  # Brakklod goes for Zibex: coming up, the gem in Zibex's hand, the punches
+    0x08B: [150, 500, 2100],  # the beam: the charge, the beam lifting two gems, the fourth form
+    0x08C: [100, 500, 1100],  # the fortress afar, the pod rising away, the three parting
+    0x08D: [60, 150, 260],  # the light at Vinecrypt: beside Brakklod, winding away, the white
+    0x08E: [20, 150, 300],  # in the past again: out of the white, looking about, wondering
     0x165: [40, 120, 200],  # the Crystal Ring: Zibex posing as the camera circles, the light winding round him, the last shot
     0x166: [60, 250, 500],  # the Light Speed Shoes: the first light round Zibex, the closer circle, the camera drawn back
     0x167: [30, 120, 250],  # the Ancient Light: Zibex in his sparkles, the light round him, the burst
@@ -105,6 +112,10 @@ SCENES = {
 # skipped runs must still leave every other part of the state alike.
 PLAYER_LEFT_WHERE_IT_ENDS = {0x001, 0x002, 0x009, 0x00D, 0x013, 0x033, 0x035, 0x039, 0x03B, 0x03E, 0x047, 0x060, 0x064, 0x066, 0x068, 0x06A, 0x083, 0x0D0, 0x0DA,
                              0x0DC, 0x0E0, 0x0E2}
+# Graxol's taunt is the second water fight's exit scene, as the light after
+# Jackorra; the beam scene leaves Brakklod where it last put him, and the
+# fight with the fourth form places him.
+PLAYER_LEFT_WHERE_IT_ENDS |= {0x088, 0x08B}
 
 # What a scene makes that never draws, by design: 0x007's look target, an
 # actor the heads and the camera follow, and 0x067's, which Ryn's eyes follow.
@@ -114,6 +125,8 @@ UNDRAWN = {0x007: {"actor1"}, 0x033: {"actor1"}, 0x067: {"actor1"}}
 # than the harness's default.
 SETTLE = {0x008: 3200, 0x00D: 2600, 0x013: 2400, 0x02B: 2600, 0x033: 2600, 0x034: 2900, 0x039: 2800, 0x061: 4000, 0x062: 4000,
           0x063: 3000, 0x065: 6000, 0x068: 2800, 0x069: 4000, 0x06A: 6000, 0x080: 3600, 0x0B0: 2600, 0x0B7: 2600, 0x0BA: 4000, 0x0D0: 3600, 0x0DC: 2800, 0x0E2: 3000}
+# Brakklod going for Zibex and Graxol's beam taking their gems.
+SETTLE.update({0x08A: 3200, 0x08B: 4800})
 
 # Frames before the end the late skip is pressed, for a scene whose last 30
 # frames are its window's fade and close (which read no button): 0x0D1 fades

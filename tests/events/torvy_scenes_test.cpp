@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "event_fixture.h"
+#include "orlumbra_look.h"
 #include "core/math/angles.h"
 #include "events/scripts/event_index.h"
 #include "core/draw/sprites.h"
@@ -48,6 +49,7 @@
 namespace {
 
 using evtest::BoundEventTest;
+using evtest::OrlumbraLook;
 
 class TorvySceneTest : public BoundEventTest {
 protected:
@@ -574,25 +576,6 @@ TEST(TorvyScenes, GraxolsLaughHasNoTextInSlotZero) {
         for (uint32_t slot = 1; slot < kTextLanguageCount; ++slot) EXPECT_NE(Ev0039Lines.slots[slot][k], nullptr);
     }
 }
-
-// Orlumbra's fog, view ranges and sky scale as one row sets them.
-struct OrlumbraLook {
-    float fogNear, fogFar, rangeA0, rangeA1, rangeB0, rangeB1, sky[3];
-    static OrlumbraLook Now() {
-        return {CurrentStageFog.nearZ, CurrentStageFog.farZ, FogEmulationRangeA[0], FogEmulationRangeA[1],
-                FogEmulationRangeB[0], FogEmulationRangeB[1],
-                {StageColourScale[0], StageColourScale[1], StageColourScale[2]}};
-    }
-    static OrlumbraLook OfRow(int32_t row) {
-        SetOrlumbraFogForArea(row);
-        return Now();
-    }
-    bool operator==(const OrlumbraLook& o) const {
-        return fogNear == o.fogNear && fogFar == o.fogFar && rangeA0 == o.rangeA0 && rangeA1 == o.rangeA1 &&
-               rangeB0 == o.rangeB0 && rangeB1 == o.rangeB1 && sky[0] == o.sky[0] && sky[1] == o.sky[1] &&
-               sky[2] == o.sky[2];
-    }
-};
 
 // Graxol leaving: while it plays Orlumbra looks as its first area does;
 // played or skipped it looks as the clip level's area again after, Torvy is

@@ -32,7 +32,7 @@ RYN_SCENE_VOICES = [n for n in range(833, 1000) if n not in LATER_SCENE_VOICES]
 GUB_SCENE_VOICES = list(range(1315, 1392))
 
 # Brakklod's scenes, a hundredth of a second apart from 0.8 seconds.
-BRAKKLOD_SCENE_VOICES = list(range(1000, 1099))
+BRAKKLOD_SCENE_VOICES = list(range(1000, 1171)) + [1797]
 
 # The short scenes': Skarnhold's (Zibex's and Torvy's, Brakklod's, Ryn's,
 # Q-702's, Gub's), the upgrade items' and the altar of the past's, a
@@ -51,7 +51,7 @@ def scene_voice_seconds(n):
     if n in GUB_SCENE_VOICES:
         return 0.8 + 0.01 * (n - 1315)
     if n in BRAKKLOD_SCENE_VOICES:
-        return 0.8 + 0.01 * (n - 1000)
+        return 0.8 + 0.01 * ((n - 1000) % 200)
     if n in Q702_SCENE_VOICES:
         return 0.9 + 0.01 * (n - 1171)
     if n in LATER_SCENE_VOICES:

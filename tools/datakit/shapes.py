@@ -834,6 +834,12 @@ FIELD_POINTS = {
            # them 8 above the ground Torvy's scenes there stand on, and they
            # drop onto it
            (6.9, 72.1, 358.3), (28.0, 72.1, 220.0), (63.4, 72.1, 184.6), (12.6, 72.1, 283.8),
+           # the ground Brakklod comes up over to Zibex and Torvy, and the way
+           # he walks off once Graxol's fortress has gone (clear of each other
+           # and of the ground before him)
+           (206.0, 70.9, 340.0), (105.0, 72.1, 300.0),
+           # his walk back in Orlumbra as he wonders about Zibex
+           (97.0, 3.14, 743.0),
            # the slope where Gub dozes as his frog is changed: his spot, the
            # way down he goes after it and the hollow the creature rises in
            (1320.0, 130.0, -725.2), (1220.0, 118.0, -708.0), (1120.0, 97.5, -710.0),

@@ -133,6 +133,14 @@ struct EventActorModels {
     // 20), textured from "M_EM_RED".
     Action* redGem[5];
     TexList* redGemTexlist;
+    // The green gem Zibex holds when Brakklod goes for him: its 5-frame
+    // turn in his hand, textured from "GEM_GREEN".
+    Action* greenGemHeld;
+    // The blue and the green gem Graxol's beam takes from Brakklod and
+    // Zibex, one stone for both (their packs "GEM_BLUE", "GEM_GREEN" tell
+    // them apart): its 65-frame tumble, 2-frame rest, 32-frame hang under
+    // the pod and 49-frame drop.
+    Action* beamGem[4];
 };
 // The Vortalk's children in their sibling order.
 constexpr int kVortalkPropellerChild = 1, kVortalkPilotChild = 2, kVortalkRiderChild = 3;

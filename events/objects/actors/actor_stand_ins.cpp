@@ -243,6 +243,10 @@ void BindGems(EventActorModels& m) {
     ObjectNode* white = stand_in::TexturedBoxNode(stand_in::Sphere({0.0f, 1.5f, 0.0f}, 1.5f), 0);
     m.whiteGemLanding = stand_in::Held(white, 65);
     m.whiteGemResting = stand_in::Held(white, 2);
+    m.greenGemHeld = stand_in::Held(stand_in::TexturedBoxNode(stand_in::Sphere({0.0f, 1.5f, 0.0f}, 1.5f), 0), 5);
+    ObjectNode* stone = stand_in::TexturedBoxNode(stand_in::Sphere({0.0f, 1.5f, 0.0f}, 1.5f), 0);
+    constexpr uint32_t kBeamGemFrames[4] = {65, 2, 32, 49};
+    for (int k = 0; k < 4; ++k) m.beamGem[k] = stand_in::Held(stone, kBeamGemFrames[k]);
 }
 
 // A figure of the Vortalk's crew: a body with its head as its child, so a
@@ -410,6 +414,7 @@ void RegisterEventActorBinding() {
         {"EV WHITE GEM", {EV_SLOT(whiteGemLanding), EV_SLOT(whiteGemResting)}},
         {"EV VORTALK RIDERS", {EV_SLOT(vortalkRiders), EV_SLOT(vortalkRidersTexlist)}},
         {"EV RED GEM", {EV_SLOT(redGem[0]), EV_SLOT(redGem[3]), EV_SLOT(redGemTexlist)}},
+        {"EV GREEN GEM", {EV_SLOT(greenGemHeld), EV_SLOT(beamGem[0]), EV_SLOT(beamGem[3])}},
         {"EV GUB PROPS", {ZX_MODEL_SLOT(GubSceneModels.yellowGem), ZX_MODEL_SLOT(GubSceneModels.heldFrog),
                           ZX_MODEL_SLOT(GubSceneModels.crashedPlane)}},
         {"EV RYN FIGURES",

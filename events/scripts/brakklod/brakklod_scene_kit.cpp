@@ -5,7 +5,10 @@
 #include "core/bind/program_data.h"
 #include "events/event_api.h"
 #include "events/event_sound.h"
+#include "events/scripts/gub/gub_scene_kit.h"
 #include "platform/kv/texture_manager.h"
+#include "player/player_motion.h"
+#include "player/player_slots.h"
 
 namespace {
 constexpr int32_t kStanding = 82;
@@ -22,9 +25,30 @@ void BindBrakklodSceneKit() {
     Standing = AreDataModulesLoaded() ? BoundExport<Action>(DataModule::Chr, "___BRAKKLOD_ACTIONS", kStanding) : nullptr;
 }
 
+const Action* BrakklodLibraryAction(int32_t entry) {
+    return AreDataModulesLoaded() ? BoundExport<Action>(DataModule::Chr, "___BRAKKLOD_ACTIONS", entry) : nullptr;
+}
+
+void BindGraxolSceneRecords(std::span<SceneMotionRecord> records, int32_t slot) {
+    const PlayerWork* pw = PlayerWorks[slot];
+    ObjectNode* body =
+        pw && pw->motion.table && pw->motion.table[0].action ? pw->motion.table[0].action->object : nullptr;
+    for (SceneMotionRecord& g : records) g.Bind(body, 30);
+}
+
 void PlaceBrakklod(Vec3 at, int32_t heading) {
     EV_SetPosition(BrakklodPlayer(), at.x, at.y, at.z);
     EV_SetAngle(BrakklodPlayer(), 0, heading, 0);
+}
+
+void PlaceTask(Task* task, Vec3 at, int32_t ax, int32_t ay, int32_t az) {
+    EV_SetPosition(task, at.x, at.y, at.z);
+    EV_SetAngle(task, ax, ay, az);
+}
+
+void CameraShot(uint8_t curve, int32_t frames, Vec3 at, int32_t ax, int32_t ay, int32_t az) {
+    EV_CameraMoveA(curve, frames, at.x, at.y, at.z);
+    EV_CameraMoveB(curve, frames, ax, ay, az);
 }
 
 void OpenSlotsFirst(int32_t slots) {

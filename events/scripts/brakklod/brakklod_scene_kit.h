@@ -4,9 +4,11 @@
 // scene's sound slots and stops him before the camera is taken, and the
 // clean-up's hand back.
 #include <cstdint>
+#include <span>
 
 #include "platform/kv/model.h"
 
+class SceneMotionRecord;
 struct Task;
 struct TexList;
 
@@ -18,9 +20,20 @@ TexList* BrakklodSceneTexlist();
 // libraries (he keeps his pose).
 const Action* BrakklodStandingAction();
 void BindBrakklodSceneKit();
+// An entry of his library's action table, read at the call; null without
+// the libraries.
+const Action* BrakklodLibraryAction(int32_t entry);
+// Graxol's scene motions (30 frames each) on his body, once the scene has
+// made him in `slot`; on no body without his table.
+void BindGraxolSceneRecords(std::span<SceneMotionRecord> records, int32_t slot);
 
 // Places him at `at`, turned to `heading`.
 void PlaceBrakklod(Vec3 at, int32_t heading);
+// Places a task at `at` with the angles (ax, ay, az) the event calls take.
+void PlaceTask(Task* task, Vec3 at, int32_t ax, int32_t ay, int32_t az);
+// Both channels of the event camera to `at` and (ax, ay, az) over `frames`
+// along `curve` (0 frames: a cut).
+void CameraShot(uint8_t curve, int32_t frames, Vec3 at, int32_t ax, int32_t ay, int32_t az);
 
 // The opening of the scenes that reserve their sound slots (none for 0)
 // and stop him first: then the event camera on, the controls off and the

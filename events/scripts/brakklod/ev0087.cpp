@@ -22,8 +22,6 @@
 #include "platform/kv/texture_manager.h"
 #include "platform/sound/music.h"
 #include "platform/sound/sound_effects.h"
-#include "player/player_motion.h"
-#include "player/player_slots.h"
 
 Ev0087Work Ev0087;
 
@@ -123,13 +121,6 @@ void Opening() {
     SetMusic(kFirstMusic);
 }
 
-void BindGraxolRecords() {
-    const PlayerWork* pw = PlayerWorks[kEv0087GraxolSlot];
-    ObjectNode* body =
-        pw && pw->motion.table && pw->motion.table[0].action ? pw->motion.table[0].action->object : nullptr;
-    for (SceneMotionRecord& g : GraxolRecords) g.Bind(body, 30);
-}
-
 void SetUp() {
     PlaceBrakklod({kEv0087AtX, kEv0087AtY, kEv0087AtZ}, kEv0087Heading);
     EV_ClearMotionQueue(Brakklod());
@@ -138,7 +129,7 @@ void SetUp() {
     EV_CreatePlayer(kEv0087GraxolSlot, GraxolMain, 6.16f, 0.0f, -49.70f, 0, 0x8100, 0);
     EV_Wait(1);
     PlaceGraxol(6.16f, -49.70f, 0x8100);
-    BindGraxolRecords();
+    BindGraxolSceneRecords(GraxolRecords, kEv0087GraxolSlot);
     GraxolOnly(2, 1.0f, kLoop);
     EV_LookAtTaskPoint(Brakklod(), Graxol(), 0.0f, 9.0f, 0.0f);
     EV_CreateActor(Ev0087.gem.Into(), 28.00f, -15.00f, -50.00f, 0, 0xFB00, 0);
