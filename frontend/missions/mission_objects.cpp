@@ -18,6 +18,7 @@
 #include "frontend/missions/missions.h"
 #include "objects/common/balloon.h"
 #include "objects/common/switches.h"
+#include "objects/common/thrown_objects.h"
 #include "objects/effects/effect_tasks.h"
 #include "objects/effects/sprite_spawners.h"
 #include "objects/ground_query.h"
@@ -490,9 +491,14 @@ void MissionCarryObjectExec(Task* task) {
     TaskWork* tw = task->work;
     if (!StillPlaced(task, true)) return;
     if (tw->mode == 1) {
+        // Thrown, it flies in the table the fortress's large guns watch.
+        if (tw->spareByteB & kThrownFlying) ThrownFlightEnds(task);
         const Vec3 before = tw->position;
         MoveObjectWithGravity(task);
-        if (tw->flags & kWorkOnGround) tw->position = before;
+        if (tw->flags & kWorkOnGround) {
+            tw->position = before;
+            EndThrownFlight(tw);
+        }
         if (tw->flags & kObjectHeld) {
             tw->workWordA = 0;
             tw->mode = 2;
@@ -502,7 +508,10 @@ void MissionCarryObjectExec(Task* task) {
     } else if (tw->mode == 2) {
         if (const TaskWork* p0 = PlayerTaskWorks[0]) tw->rotation.y = -p0->rotation.y;
         MoveObjectWithGravity(task);
-        if (!(tw->flags & kObjectHeld)) tw->mode = 1;
+        if (!(tw->flags & kObjectHeld)) {
+            tw->mode = 1;
+            ThrownFlightStarts(task, true);
+        }
     }
     tw->rotation.x = 0;
     tw->rotation.z = 0;
@@ -644,6 +653,7 @@ void InitMissionTestObject(Task* task) {
 // A person dropped while player 0 still holds it: the player lets go.
 void MissionCarryObjectEnd(Task* task) {
     TaskWork* tw = task->work;
+    if (tw != nullptr) LeaveThrownObject(tw);
     TaskWork* p0 = PlayerTaskWorks[0];
     if (tw == nullptr || tw->collision == nullptr || p0 == nullptr) return;
     for (const CollisionHitSlot& h : tw->collision->hits) {

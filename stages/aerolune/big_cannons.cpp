@@ -20,8 +20,6 @@
 #include "stages/aerolune/cannon_targets.h"
 #include "stages/aerolune/cannons.h"
 
-TaskWork* ThrownObjects[kThrownObjectSlots] = {};
-
 namespace {
 
 constexpr int32_t kSoundOpen = 167, kSoundFire = 168, kSoundBreak = 169;

@@ -6,6 +6,7 @@
 // volley scripts open and fire at the footholds ahead of the player.
 #include <cstdint>
 
+#include "objects/common/thrown_objects.h"
 #include "platform/kv/math.h"
 #include "stages/aerolune/shells.h"
 
@@ -53,12 +54,6 @@ void FireBallTurretMain(Task* task);
 
 // ---- the large guns ----
 constexpr float kBigCannonRangeSq = 3240000.0f;
-constexpr int kThrownObjectSlots = 10;
-// The shared table of flying thrown objects (the common throwable object
-// keeps its flying ones here: byte B holds 0x20 while one flies; 0x08
-// spends it).
-extern TaskWork* ThrownObjects[kThrownObjectSlots];
-constexpr uint8_t kThrownFlying = 0x20, kThrownSpent = 0x08;
 enum BigCannonMode : int8_t { kBigDestroyed = 6, kBig2Destroyed = 8 };
 
 // -1: the object bounced off (it came from inside 300 or grazed the

@@ -8,21 +8,11 @@
 
 struct ObjectNode;
 struct Task;
-struct TaskWork;
 
 enum CrateMode : int8_t { kCrateSetUp, kCrateResting, kCrateFlying };
 constexpr float kCrateRangeSq = 1440000.0f;
-// Slower than this across the deck, a released crate was put down or let
-// fall (a dropped load gets a small toss of 1), not thrown.
-constexpr float kCrateThrowSpeed = 1.5f;
 
 // Filled by the stage data; a null model is not drawn.
 extern ObjectNode* CrateObject;
-
-// The shared table of flying thrown objects: the first free slot takes the
-// object (false when all are taken); a slot is given back when the object
-// stops flying or is freed.
-bool EnterThrownObject(TaskWork* thrown);
-void LeaveThrownObject(const TaskWork* thrown);
 
 void CrateMain(Task* task);

@@ -29,7 +29,8 @@ constexpr int32_t kSteep = -0x2000;
 constexpr uint8_t kRequestSteep = 31, kRequestRide = 29;
 
 // The arm's path in work word A; its swing velocity in word B.
-PathData*& PathIn(TaskWork* tw) { return reinterpret_cast<PathData*&>(tw->workPtrA); }
+PathData* PathIn(const TaskWork* tw) { return static_cast<PathData*>(tw->workPtrA); }
+void SetPathIn(TaskWork* tw, PathData* path) { tw->workPtrA = path; }
 int32_t& VelocityOf(TaskWork* tw) { return tw->workIntB; }
 
 bool Riding(const PathData* path) {
@@ -69,7 +70,7 @@ bool NewPath(Task* task, int32_t points) {
         return false;
     }
     *path = {kPathOpen, 0, 0, 0.0f, buffer, nullptr};
-    PathIn(task->work) = path;
+    SetPathIn(task->work, path);
     return true;
 }
 
@@ -78,7 +79,7 @@ void FreeArm(Task* task) {
     if (PathData* path = PathIn(task->work)) {
         FreeMemory(path->points);
         FreeMemory(path);
-        PathIn(task->work) = nullptr;
+        SetPathIn(task->work, nullptr);
     }
 }
 
@@ -174,7 +175,7 @@ void HangArmAMain(Task* task) {
     tw->rotation.x = 0;
     tw->rotation.z = 0;
     tw->mode = 0;
-    PathIn(tw) = nullptr;
+    SetPathIn(tw, nullptr);
     task->destructor = FreeArm;
     task->display = DrawArm;
     if (!NewPath(task, kHangArmPoints)) return;
@@ -186,7 +187,7 @@ void HangArmCMain(Task* task) {
     if (PartOutOfRangeDefault(task)) return;
     TaskWork* tw = task->work;
     HangArmLowered = 0;
-    PathIn(tw) = nullptr;
+    SetPathIn(tw, nullptr);
     task->destructor = FreeArm;
     task->display = DrawFollowOn;
     if (ReturnZero() == 0 && NewPath(task, kHangCPoints)) LayPath(task, kHangCPoints, 0, PathRideStarter);

@@ -9,6 +9,7 @@
 
 #include "characters/frame/character_frame.h"
 #include "core/task.h"
+#include "frontend/missions/mission_objects.h"
 #include "objects/object_movement.h"
 #include "platform/kv/model.h"
 #include "player/collision/check_pass.h"
@@ -538,6 +539,45 @@ TEST_F(AeroluneCrateTest, ACrateKeepsItsSlotOnlyWhileItFlies) {
     LandManager.current = nullptr;
     LandManager.collisionSwitch = 0;
     ResetGroundCollisionCache();
+    ResetLandState(); // the deck's pieces leave the ground list with it
+}
+
+// The traveller a carry mission has the player bring home to the fortress is
+// thrown like any liftable thing: thrown from afar down the standing gun's
+// barrel he breaks it and the act moves on; put down he never flies, and
+// freed in flight he leaves no pointer behind for the guns.
+TEST_F(AeroluneCrateTest, TheMissionsTravellerThrownDownABigGunsBarrelBreaksIt) {
+    Task* gun = Placed(BigCannonMain, {0.0f, 0.0f, 0.0f});
+    player_->work->position = {-180.0f, 520.0f, 40.0f};
+    Pass();
+    ASSERT_EQ(CannonStateOf(gun)->pitch, 0) << "the barrel stands upright";
+
+    Task* put = Placed(InitMissionCarryObject, {-150.0f, 500.0f, -300.0f}, 0, {}, kTaskMotionWork | kTaskWork);
+    Pass();
+    Throw(put, {-150.0f, 500.0f, -300.0f}, {0.5f, 0.0f, 0.0f});
+    Pass();
+    EXPECT_EQ(Slots(put->work), 0) << "let go slowly: put down, not thrown";
+
+    Task* traveller = Placed(InitMissionCarryObject, {-150.0f, 500.0f, 0.0f}, 0, {}, kTaskMotionWork | kTaskWork);
+    Pass();
+    ASSERT_EQ(traveller->destructor, MissionCarryObjectEnd) << "set up as the carried traveller";
+    Throw(traveller, {-150.0f, 500.0f, 0.0f}, {2.0f, 0.8f, 0.0f});
+    Pass();
+    EXPECT_EQ(Slots(traveller->work), 1);
+    EXPECT_TRUE(traveller->work->spareByteB & kThrownFlying);
+    int passes = 0;
+    while (gun->work->mode != kBigDestroyed && passes++ < 200) Pass();
+    EXPECT_EQ(gun->work->mode, kBigDestroyed);
+    EXPECT_EQ(TasksRunning(ActAdvanceTaskUnlessMiss).size(), 1u);
+    for (int i = 0; i < 3 && Slots(traveller->work) != 0; ++i) Pass();
+    EXPECT_EQ(Slots(traveller->work), 0) << "the broken gun spends him";
+
+    Throw(traveller, traveller->work->position, {2.0f, 0.8f, 0.0f});
+    Pass();
+    ASSERT_EQ(Slots(traveller->work), 1);
+    const TaskWork* flying = traveller->work;
+    DestroyTask(traveller);
+    EXPECT_EQ(Slots(flying), 0) << "freed in flight";
 }
 
 TEST_F(AeroluneCannonTest, TheActStepAfterABigGunGivesUpWhenThePlayerMisses) {
