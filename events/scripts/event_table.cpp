@@ -36,6 +36,16 @@
 #include "events/scripts/brakklod/ev0085.h"
 #include "events/scripts/brakklod/ev0086.h"
 #include "events/scripts/brakklod/ev0087.h"
+#include "events/scripts/final/ev00F0.h"
+#include "events/scripts/final/ev00F2.h"
+#include "events/scripts/final/ev00F3.h"
+#include "events/scripts/final/ev00F4.h"
+#include "events/scripts/final/ev00F6.h"
+#include "events/scripts/final/ev00F8.h"
+#include "events/scripts/final/ev00F9.h"
+#include "events/scripts/final/ev00FA.h"
+#include "events/scripts/final/ev00FB.h"
+#include "events/scripts/final/final_scene_kit.h"
 #include "events/scripts/stand_in_scenes.h"
 #include "events/scripts/torvy/ev0030.h"
 #include "events/scripts/torvy/ev0031.h"
@@ -175,6 +185,21 @@ constexpr EventTableRow kBrakklodStoryEvents[] = {
     {EventId::BrakklodBackInVellgrove, &Ev0086Header},
 };
 
+// The final story: the wreck by the shore, Graxol before the creature,
+// Brakklod with the gems at the shrine, the past and the last fight's
+// scenes, a row each in event order.
+constexpr EventTableRow kFinalStoryEvents[] = {
+    {EventId::FinalWreckOfTheVortalk, &Ev00F0Header},
+    {EventId::FinalGraxolBeforeMurko, &Ev00F2Header},
+    {EventId::FinalBrakklodTakesTheGems, &Ev00F3Header},
+    {EventId::FinalSerapholmIsFalling, &Ev00F4Header},
+    {EventId::FinalNoDream, &Ev00F6Header},
+    {EventId::FinalOssraAtTheAltar, &Ev00F8Header},
+    {EventId::FinalZibexWakes, &Ev00F9Header},
+    {EventId::FinalWreckedAeroplane, &Ev00FAHeader},
+    {EventId::FinalOssraFound, &Ev00FBHeader},
+};
+
 // The program's own scenes, which the data kit's story steps start.
 constexpr EventTableRow kProgramEvents[] = {
     {EventId::KitEffects, &KitEffectsEventHeader},
@@ -183,7 +208,8 @@ constexpr EventTableRow kProgramEvents[] = {
 };
 
 constexpr std::span<const EventTableRow> kStoryEventTables[] = {kZibexStoryEvents, kTorvyStoryEvents, kBrakklodStoryEvents,
-                                                                  kRynStoryEvents, kGubStoryEvents, kProgramEvents};
+                                                                  kRynStoryEvents, kGubStoryEvents, kFinalStoryEvents,
+                                                                  kProgramEvents};
 
 static_assert(!FirstRepeatedEvent(kStoryEventTables), "an event has two rows in the stories' event tables");
 
@@ -282,4 +308,15 @@ void RegisterSceneModuleBinding() {
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0085>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0086>);
     RegisterSlotBinder(SlotSource::StandIn, BindEv0087);
+    // The final story's scenes.
+    RegisterSlotBinder(SlotSource::StandIn, BindZibexEventMotions);
+    RegisterSlotBinder(SlotSource::StandIn, BindEv00F0);
+    RegisterSlotBinder(SlotSource::StandIn, BindEv00F2);
+    RegisterSlotBinder(SlotSource::StandIn, BindEv00F3);
+    RegisterSlotBinder(SlotSource::StandIn, BindEv00F4);
+    RegisterSlotBinder(SlotSource::StandIn, BindEv00F6);
+    RegisterSlotBinder(SlotSource::StandIn, BindEv00F8);
+    RegisterSlotBinder(SlotSource::StandIn, BindEv00F9);
+    RegisterSlotBinder(SlotSource::StandIn, BindEv00FA);
+    RegisterSlotBinder(SlotSource::StandIn, BindEv00FB);
 }

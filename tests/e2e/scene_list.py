@@ -61,6 +61,13 @@ SCENES = {
     0x0DD: [100, 400, 750],  # Gub and the frog on the fortress: out of the white, the floor shaking, time to go
     0x0E0: [40, 250, 450],  # Gub finds a way off: the camera round Gub and the frog, close on him, from high up
     0x0E2: [300, 700, 1200],  # Gub's walk home: the crashed aeroplane, Gub and the frog, by the water
+    0x0F0: [60, 200, 300],  # the wreck: afar at night, closing in, the black coming down
+    0x0F2: [150, 450, 650],  # Graxol before the creature: the pod over the shore, passing the creature, close on it
+    0x0F4: [100, 500, 900],  # Serapholm is falling: Zibex lounging, Torvy coming down, the two on their feet
+    0x0F6: [40, 150, 260],  # no dream: Zibex out of the white, looking about, the last line
+    0x0F8: [60, 250, 480],  # Ossra on the altar: the pan across it, close on her, the glows by her
+    0x0FA: [100, 400, 600],  # the last gem gone: the two by the wreck, the splash by it, the wreck without its hold
+    0x0FB: [100, 350, 540],  # Zibex finds Ossra: lying by the water, the altar up the slope, her running off
     0x080: [200, 900, 1900],  # the great gem's shrine: the island afar, the creature rising, Brakklod thrown down
     0x082: [60, 250, 450],  # Brakklod in Vellgrove: arriving, resolving, looking the row over
     0x083: [40, 140, 250],  # the light after Jackorra: rising before him, close on it, the white

@@ -34,12 +34,17 @@ GUB_SCENE_VOICES = list(range(1315, 1392))
 # Brakklod's scenes, a hundredth of a second apart from 0.8 seconds.
 BRAKKLOD_SCENE_VOICES = list(range(1000, 1099))
 
+# The final story's scenes, a hundredth of a second apart from 0.8 seconds.
+FINAL_SCENE_VOICES = list(range(1392, 1513))
+
 
 def scene_voice_seconds(n):
     if n in GUB_SCENE_VOICES:
         return 0.8 + 0.01 * (n - 1315)
     if n in BRAKKLOD_SCENE_VOICES:
         return 0.8 + 0.01 * (n - 1000)
+    if n in FINAL_SCENE_VOICES:
+        return 0.8 + 0.01 * (n - 1392)
     if n in LATER_SCENE_VOICES:
         return 0.7 + 0.01 * LATER_SCENE_VOICES.index(n)
     if n in RYN_SCENE_VOICES:
@@ -141,7 +146,7 @@ def write(system):
         for n in VOICES:
             tone(folder / ("%04d.wma" % n), 880 if language == "VOICE_US" else 990, 1.5)
         for n in (SCENE_VOICES + TORVY_SCENE_VOICES + LATER_SCENE_VOICES + RYN_SCENE_VOICES + GUB_SCENE_VOICES
-                  + BRAKKLOD_SCENE_VOICES):
+                  + BRAKKLOD_SCENE_VOICES + FINAL_SCENE_VOICES):
             tone(folder / ("%04d.wma" % n), 880 if language == "VOICE_US" else 990, scene_voice_seconds(n))
     for name in MOVIES:
         movie(system / name, MOVIE_SECONDS)

@@ -836,7 +836,13 @@ FIELD_POINTS = {
            # the great gem's shrine: the floor before the gem, where Brakklod
            # stands and is left (its blocks end at z 2300, where the slope
            # below it starts)
-           (-3.0, -157.08, 2240.0)],
+           (-3.0, -157.08, 2240.0),
+           # the final story: the ground below the shrine where Graxol's pod
+           # waits and Torvy wakes Zibex, the ledge Zibex is put aside on
+           # while Brakklod takes the gems, and the shore the two walk down
+           # to the wreck
+           (-35.0, -264.0, 2634.0), (151.09, -179.73, 2154.86), (1114.53, 100.87, -1037.79),
+           (1178.0, 97.6, -968.27)],
 }
 # Slopes of a field's land table: the four corners (near edge first) and
 # the cells along and across. Orlumbra's falls from the shrine's floor
