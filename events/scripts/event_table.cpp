@@ -69,6 +69,16 @@
 #include "events/scripts/brakklod/ev008C.h"
 #include "events/scripts/brakklod/ev008D.h"
 #include "events/scripts/brakklod/ev008E.h"
+#include "events/scripts/final/ev00F0.h"
+#include "events/scripts/final/ev00F2.h"
+#include "events/scripts/final/ev00F3.h"
+#include "events/scripts/final/ev00F4.h"
+#include "events/scripts/final/ev00F6.h"
+#include "events/scripts/final/ev00F8.h"
+#include "events/scripts/final/ev00F9.h"
+#include "events/scripts/final/ev00FA.h"
+#include "events/scripts/final/ev00FB.h"
+#include "events/scripts/final/final_scene_kit.h"
 #include "events/scripts/stand_in_scenes.h"
 #include "events/scripts/torvy/ev0030.h"
 #include "events/scripts/torvy/ev0031.h"
@@ -264,6 +274,21 @@ constexpr EventTableRow kQ702StoryEvents[] = {
     {EventId::OssraAndTheLittleOnes, &Ev00BAHeader},
 };
 
+// The final story: the wreck by the shore, Graxol before the creature,
+// Brakklod with the gems at the shrine, the past and the last fight's
+// scenes, a row each in event order.
+constexpr EventTableRow kFinalStoryEvents[] = {
+    {EventId::FinalWreckOfTheVortalk, &Ev00F0Header},
+    {EventId::FinalGraxolBeforeMurko, &Ev00F2Header},
+    {EventId::FinalBrakklodTakesTheGems, &Ev00F3Header},
+    {EventId::FinalSerapholmIsFalling, &Ev00F4Header},
+    {EventId::FinalNoDream, &Ev00F6Header},
+    {EventId::FinalOssraAtTheAltar, &Ev00F8Header},
+    {EventId::FinalZibexWakes, &Ev00F9Header},
+    {EventId::FinalWreckedAeroplane, &Ev00FAHeader},
+    {EventId::FinalOssraFound, &Ev00FBHeader},
+};
+
 // The program's own scenes, which the data kit's story steps start.
 constexpr EventTableRow kProgramEvents[] = {
     {EventId::KitEffects, &KitEffectsEventHeader},
@@ -273,7 +298,7 @@ constexpr EventTableRow kProgramEvents[] = {
 
 constexpr std::span<const EventTableRow> kStoryEventTables[] = {kZibexStoryEvents, kTorvyStoryEvents, kBrakklodStoryEvents,
                                                                   kRynStoryEvents, kGubStoryEvents, kQ702StoryEvents,
-                                                                  kShortSceneEvents,
+                                                                  kShortSceneEvents, kFinalStoryEvents,
                                                                   kProgramEvents};
 
 static_assert(!FirstRepeatedEvent(kStoryEventTables), "an event has two rows in the stories' event tables");
@@ -416,4 +441,15 @@ void RegisterSceneModuleBinding() {
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv008C>);
     RegisterSlotBinder(SlotSource::StandIn, BindEv008D);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv008E>);
+    // The final story's scenes.
+    RegisterSlotBinder(SlotSource::StandIn, BindZibexEventMotions);
+    RegisterSlotBinder(SlotSource::StandIn, BindEv00F0);
+    RegisterSlotBinder(SlotSource::StandIn, BindEv00F2);
+    RegisterSlotBinder(SlotSource::StandIn, BindEv00F3);
+    RegisterSlotBinder(SlotSource::StandIn, BindEv00F4);
+    RegisterSlotBinder(SlotSource::StandIn, BindEv00F6);
+    RegisterSlotBinder(SlotSource::StandIn, BindEv00F8);
+    RegisterSlotBinder(SlotSource::StandIn, BindEv00F9);
+    RegisterSlotBinder(SlotSource::StandIn, BindEv00FA);
+    RegisterSlotBinder(SlotSource::StandIn, BindEv00FB);
 }

@@ -41,7 +41,8 @@ from pathlib import Path
 
 from e2e_support import (STAGE_SELECT_READY, build_kit, check, choose_stage_select_entry, line_of, main,
                          prepare_run_folder, press, read_trace)
-from scene_list import CHARACTER, LATE_SKIP, PLAYER_LEFT_WHERE_IT_ENDS, SCENES, SETTLE as SCENE_SETTLE, UNDRAWN
+from scene_list import CHARACTER, LATE_SKIP, PLAYER_LEFT_WHERE_IT_ENDS, SCENES, SETTLE as SCENE_SETTLE, SETTLE_POLLS, \
+    UNDRAWN
 
 SKIP_BEFORE_END = 30
 SETTLE = 2000     # frames the played run allows for the scene after the stage select
@@ -82,6 +83,8 @@ def play(program, work, name, row, event, frames, skip=None, shots=()):
     env.update({"ASAN_OPTIONS": (asan + ":" if asan else "") + "detect_leaks=0", "SDL_AUDIODRIVER": "dummy",
                 "ZX_AUDIO": "memory", "ZX_HEADLESS": "1", "ZX_FRAMES": str(frames), "ZX_CLOCK": "fixed",
                 "ZX_TRACE": "trace.txt", "ZX_INPUT": str(script), "XDG_RUNTIME_DIR": str(run.resolve())})
+    if row["event"] in SETTLE_POLLS:
+        env["ZX_SCENE_SETTLE"] = str(SETTLE_POLLS[row["event"]])
     if shots:
         env.update({"ZX_SHOT": ",".join(str(s) for s in shots), "ZX_SHOT_DIR": "."})
     else:

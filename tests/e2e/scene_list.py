@@ -79,6 +79,15 @@ SCENES = {
     0x0DD: [100, 400, 750],  # Gub and the frog on the fortress: out of the white, the floor shaking, time to go
     0x0E0: [40, 250, 450],  # Gub finds a way off: the camera round Gub and the frog, close on him, from high up
     0x0E2: [300, 700, 1200],  # Gub's walk home: the crashed aeroplane, Gub and the frog, by the water
+    0x0F0: [60, 200, 300],  # the wreck: afar at night, closing in, the black coming down
+    0x0F2: [150, 450, 650],  # Graxol before the creature: the pod over the shore, passing the creature, close on it
+    0x0F3: [100, 900, 1600],  # Brakklod takes the gems: the gems on the shrine, him there afar, the creature by the pod
+    0x0F4: [100, 500, 900],  # Serapholm is falling: Zibex lounging, Torvy coming down, the two on their feet
+    0x0F6: [40, 150, 260],  # no dream: Zibex out of the white, looking about, the last line
+    0x0F8: [60, 250, 480],  # Ossra on the altar: the pan across it, close on her, the glows by her
+    0x0F9: [60, 300, 600],  # Torvy wakes Zibex: Torvy through the white, Zibex coming to, the two by the water
+    0x0FA: [100, 400, 600],  # the last gem gone: the two by the wreck, the splash by it, the wreck without its hold
+    0x0FB: [100, 350, 540],  # Zibex finds Ossra: lying by the water, the altar up the slope, her running off
     0x080: [200, 900, 1900],  # the great gem's shrine: the island afar, the creature rising, Brakklod thrown down
     0x082: [60, 250, 450],  # Brakklod in Vellgrove: arriving, resolving, looking the row over
     0x083: [40, 140, 250],  # the light after Jackorra: rising before him, close on it, the white
@@ -124,7 +133,8 @@ UNDRAWN = {0x007: {"actor1"}, 0x033: {"actor1"}, 0x067: {"actor1"}}
 # Frames the played run allows after the stage select for a scene longer
 # than the harness's default.
 SETTLE = {0x008: 3200, 0x00D: 2600, 0x013: 2400, 0x02B: 2600, 0x033: 2600, 0x034: 2900, 0x039: 2800, 0x061: 4000, 0x062: 4000,
-          0x063: 3000, 0x065: 6000, 0x068: 2800, 0x069: 4000, 0x06A: 6000, 0x080: 3600, 0x0B0: 2600, 0x0B7: 2600, 0x0BA: 4000, 0x0D0: 3600, 0x0DC: 2800, 0x0E2: 3000}
+          0x063: 3000, 0x065: 6000, 0x068: 2800, 0x069: 4000, 0x06A: 6000, 0x080: 3600, 0x0B0: 2600, 0x0B7: 2600, 0x0BA: 4000, 0x0D0: 3600, 0x0DC: 2800, 0x0E2: 3000,
+          0x0F3: 3000}
 # Brakklod going for Zibex and Graxol's beam taking their gems.
 SETTLE.update({0x08A: 3200, 0x08B: 4800})
 
@@ -141,3 +151,12 @@ LATE_SKIP = {0x0D1: 50}
 # pass); Zibex is not lifted. An upgrade item's scene is played by the
 # character the item is for.
 CHARACTER = {0x080: 0, 0x168: 1, 0x169: 1, 0x16A: 2, 0x16B: 2, 0x16D: 4, 0x170: 3, 0x171: 3}
+
+# Polls at the place before the start, for a scene the story starts on the
+# act's first frames, where the harness's settle would be too long: Orlumbra
+# act 1's scenes of the final story. The stage select starts the act at its
+# entrance 0, inside the kit's updraft back to act 0, which lifts a player
+# who stays in it 20 frames: started after the usual settle, the scene has
+# its place taken from under it (act 0 loads and its camera never shows the
+# scene). 16 polls start it four frames into the act, before the lift.
+SETTLE_POLLS = {0x0F3: 16, 0x0F9: 16}

@@ -17,7 +17,9 @@
 //     scene_run EVENT [SKIP_FRAME]
 //
 // EVENT is the scene's number (0x006 or 6). The run prints "scene run:
-// starting N at frame F" when it starts the scene.
+// starting N at frame F" when it starts the scene. ZX_SCENE_SETTLE, when
+// set, gives the polls at the place before the start, for a scene its story
+// starts on the act's first frames.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -50,6 +52,12 @@ namespace {
 namespace in = host::input;
 
 constexpr int kSettlePolls = 60; // polls at the row's place before the start
+
+int SettlePolls() {
+    const char* text = std::getenv("ZX_SCENE_SETTLE");
+    const long polls = text != nullptr ? std::strtol(text, nullptr, 10) : 0;
+    return polls > 0 ? static_cast<int>(polls) : kSettlePolls;
+}
 constexpr int kReturnUsage = 40; // the skip button's key
 constexpr int kSkipHeldPolls = 2;
 constexpr int kPressAgainPolls = 6; // a skip not taken is pressed again this many polls on
@@ -239,7 +247,7 @@ private:
         if (module != nullptr && row_.start != EventStart::StageStart) EventTable[n] = module;
         if (row_.start == EventStart::LevelExit && ExitSceneStartedByTheAct(n)) return;
         if (row_.start == EventStart::StageStart && StageSceneStartedByTheLevel(n, module)) return;
-        if (!AtThePlace() || IsEventRunning() || ++placePolls_ < kSettlePolls) return;
+        if (!AtThePlace() || IsEventRunning() || ++placePolls_ < settlePolls_) return;
         started_ = true;
         Starting(n);
         switch (row_.start) {
@@ -272,6 +280,7 @@ private:
     in::ScriptedBackend* script_;
     EventIndexRow row_;
     long skipFrame_;
+    int settlePolls_ = SettlePolls();
     int placePolls_ = 0, skipPolls_ = 0, sinceSkip_ = 0;
     bool started_ = false, skipped_ = false, drawingForgotten_ = false, sceneRan_ = false, endAsked_ = false;
 };

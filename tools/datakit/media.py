@@ -44,6 +44,9 @@ SHORT_SCENE_VOICES = (list(range(1128, 1132)) + list(range(1270, 1273)) + list(r
 # Q-702's scenes, a hundredth of a second apart from 0.9 seconds.
 Q702_SCENE_VOICES = list(range(1171, 1239))
 
+# The final story's scenes, a hundredth of a second apart from 0.8 seconds.
+FINAL_SCENE_VOICES = list(range(1392, 1513))
+
 
 def scene_voice_seconds(n):
     if n in SHORT_SCENE_VOICES:
@@ -54,6 +57,8 @@ def scene_voice_seconds(n):
         return 0.8 + 0.01 * ((n - 1000) % 200)
     if n in Q702_SCENE_VOICES:
         return 0.9 + 0.01 * (n - 1171)
+    if n in FINAL_SCENE_VOICES:
+        return 0.8 + 0.01 * (n - 1392)
     if n in LATER_SCENE_VOICES:
         return 0.7 + 0.01 * LATER_SCENE_VOICES.index(n)
     if n in RYN_SCENE_VOICES:
@@ -155,7 +160,8 @@ def write(system):
         for n in VOICES:
             tone(folder / ("%04d.wma" % n), 880 if language == "VOICE_US" else 990, 1.5)
         for n in (SCENE_VOICES + TORVY_SCENE_VOICES + LATER_SCENE_VOICES + RYN_SCENE_VOICES + GUB_SCENE_VOICES
-                  + BRAKKLOD_SCENE_VOICES + Q702_SCENE_VOICES + SHORT_SCENE_VOICES):
+                  + BRAKKLOD_SCENE_VOICES + Q702_SCENE_VOICES + SHORT_SCENE_VOICES
+                  + FINAL_SCENE_VOICES):
             tone(folder / ("%04d.wma" % n), 880 if language == "VOICE_US" else 990, scene_voice_seconds(n))
     for name in MOVIES:
         movie(system / name, MOVIE_SECONDS)

@@ -886,7 +886,13 @@ FIELD_POINTS = {
            # stands, the slope's foot where they meet (below the camera
            # low over it) and the hollow the chase ends in
            (-940.0, 11.0, -165.0), (-779.4, 1.2, -106.8), (-800.0, 11.0, 80.0),
-           (-1050.0, 0.0, -1450.0), (-1010.0, 0.0, -1500.0), (-970.0, 0.0, -1560.0)],
+           (-1050.0, 0.0, -1450.0), (-1010.0, 0.0, -1500.0), (-970.0, 0.0, -1560.0),
+           # the final story: the ground below the shrine where Graxol's pod
+           # waits and Torvy wakes Zibex, the ledge Zibex is put aside on
+           # while Brakklod takes the gems, and the shore the two walk down
+           # to the wreck
+           (-35.0, -264.0, 2634.0), (151.09, -179.73, 2154.86), (1114.53, 100.87, -1037.79),
+           (1178.0, 97.6, -968.27)],
 }
 # Slopes of a field's land table: the four corners (near edge first) and
 # the cells along and across. Orlumbra's falls from the shrine's floor

@@ -295,10 +295,13 @@ void BindGubSceneProps() {
     GubSceneModels.yellowGem = stand_in::TexturedBoxNode(stand_in::Sphere({0.0f, 1.5f, 0.0f}, 1.5f), 0);
     // The frog Gub holds: a textured lump a little smaller than the big frog.
     GubSceneModels.heldFrog = stand_in::TexturedBoxNode({{0.0f, 1.2f, 0.0f}, {1.6f, 1.2f, 2.0f}}, 0);
-    // The crashed aeroplane: a long body with its wings, textured from its pack.
+    // The crashed aeroplane: a long body with its wings and, last, the hold
+    // on its back where the final story's last gem lies (a scene cuts it
+    // off), textured from its pack.
     GubSceneModels.crashedPlane =
         stand_in::Group({stand_in::TexturedBoxNode({{0.0f, 4.0f, 0.0f}, {4.0f, 4.0f, 20.0f}}, 0),
-                         stand_in::TexturedBoxNode({{0.0f, 5.0f, 2.0f}, {24.0f, 0.8f, 5.0f}}, 1)});
+                         stand_in::TexturedBoxNode({{0.0f, 5.0f, 2.0f}, {24.0f, 0.8f, 5.0f}}, 1),
+                         stand_in::TexturedBoxNode({{0.0f, 9.0f, -6.0f}, {2.5f, 1.2f, 4.0f}}, 2)});
 }
 
 // Ryn's bag: a sack with a loaf and a fruit standing out of it, each box a

@@ -62,14 +62,15 @@ void FreeWorkBuffer16(Task* t) {
     w->block = nullptr;
 }
 
-void Ev002BlobCreate(float x, float y, float z, int32_t rotationY) {
-    Task* t = CreateTask(kTaskWork | kTaskMotionWork, kBlobTaskList, Ev002BlobInit);
-    if (t == nullptr) return;
+Ev002BlobWork* MakeBlobTask(EventTaskRef& holder, float x, float y, float z, int32_t rotationY,
+                            void (*init)(Task*)) {
+    Task* t = CreateTask(kTaskWork | kTaskMotionWork, kBlobTaskList, init);
+    if (t == nullptr) return nullptr;
     auto* block = static_cast<Ev002BlobBlock*>(AllocMemory(sizeof(Ev002BlobBlock)));
     if (block == nullptr) {
         // No block, no blob: the beats that write it find the holder empty.
         FreeTask(t);
-        return;
+        return nullptr;
     }
     *block = {};
     block->alpha = kBlobStartAlpha;
@@ -83,8 +84,13 @@ void Ev002BlobCreate(float x, float y, float z, int32_t rotationY) {
     w->phase = 0.0f;
     // Freed with its block however the task ends.
     t->destructor = FreeWorkBuffer16;
-    Ev0002.blob = t;
-    TraceSceneMade(t, SceneMade::Named, nullptr, "blob");
+    holder = t;
+    return w;
+}
+
+void Ev002BlobCreate(float x, float y, float z, int32_t rotationY) {
+    if (MakeBlobTask(Ev0002.blob, x, y, z, rotationY, Ev002BlobInit) != nullptr)
+        TraceSceneMade(Ev0002.blob, SceneMade::Named, nullptr, "blob");
 }
 
 void Ev002BlobInit(Task* t) {
@@ -93,36 +99,40 @@ void Ev002BlobInit(Task* t) {
     t->destructor = FreeWorkBuffer16;
 }
 
-void Ev002BlobExec(Task* t) {
-    Ev002BlobWork* w = Ev002BlobOf(t);
-    if (w == nullptr || w->block == nullptr) return;
-    Ev002BlobBlock* b = w->block;
-    switch (w->state) {
+bool StepBlob(Ev002BlobWork& w) {
+    Ev002BlobBlock* b = w.block;
+    switch (w.state) {
     case Ev002BlobState::Wobble:
-        w->phase += 6.0f;
-        w->scale = Wobble(w->phase);
+        w.phase += 6.0f;
+        w.scale = Wobble(w.phase);
         break;
     case Ev002BlobState::Glide: {
-        w->position.x += b->velocity.x;
-        w->position.y += b->velocity.y;
-        w->position.z += b->velocity.z;
-        if (++w->counter > b->limit) w->state = Ev002BlobState::Wobble;
-        w->phase += 6.0f;
-        w->scale.y = 0.5f * kvCos(WobbleAngle(w->phase)) + 1.5f;
+        w.position.x += b->velocity.x;
+        w.position.y += b->velocity.y;
+        w.position.z += b->velocity.z;
+        if (++w.counter > b->limit) w.state = Ev002BlobState::Wobble;
+        w.phase += 6.0f;
+        w.scale.y = 0.5f * kvCos(WobbleAngle(w.phase)) + 1.5f;
         break;
     }
     case Ev002BlobState::Fade: {
-        w->phase += 18.0f;
+        w.phase += 18.0f;
         b->factor -= b->factorStep;
-        if (++w->counter > b->limit) w->state = Ev002BlobState::Gone;
-        const Vec3 s = Wobble(w->phase);
-        w->scale = {b->factor * s.x, b->factor * s.y, b->factor * s.z};
+        if (++w.counter > b->limit) w.state = Ev002BlobState::Gone;
+        const Vec3 s = Wobble(w.phase);
+        w.scale = {b->factor * s.x, b->factor * s.y, b->factor * s.z};
         b->alpha = static_cast<uint8_t>(b->alpha - b->alphaStep);
         break;
     }
-    case Ev002BlobState::Gone: return;
+    case Ev002BlobState::Gone: return false;
     }
-    Ev002BlobDisplay(t);
+    return true;
+}
+
+void Ev002BlobExec(Task* t) {
+    Ev002BlobWork* w = Ev002BlobOf(t);
+    if (w == nullptr || w->block == nullptr) return;
+    if (StepBlob(*w)) Ev002BlobDisplay(t);
 }
 
 void Ev002BlobDisplay(Task* t) {

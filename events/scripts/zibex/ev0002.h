@@ -14,8 +14,11 @@ struct Task;
 
 // The blob's heap block: what the script sets before it switches the
 // blob's state. The creator sets only the alpha; the rest starts at 0.
+// The final story's creature driver runs the same states over the event
+// body of the water creature, which it keeps in the block; Graxol's blob
+// draws itself and has none.
 struct Ev002BlobBlock {
-    uint32_t unused;
+    Task* body;    // the creature's event body, or null
     Vec3 velocity; // per pass
     int32_t limit; // passes of the state, less one
     float factor;  // the shrinking size
@@ -23,7 +26,6 @@ struct Ev002BlobBlock {
     uint8_t alpha; // 0-255
     uint8_t alphaStep;
 };
-static_assert(sizeof(Ev002BlobBlock) == 32, "the blob block keeps its size");
 
 enum class Ev002BlobState : int8_t { Wobble = 0, Glide = 1, Fade = 2, Gone = 3 };
 
@@ -41,6 +43,14 @@ struct Ev002BlobWork {
 // Makes the blob at (x, y, z) into the scene's blob holder. When its task
 // or its block cannot be had, the holder stays empty.
 void Ev002BlobCreate(float x, float y, float z, int32_t rotationY);
+// The blob's task, state 0 at (x, y, z), scale 0.8, alpha 153, on task list
+// 5 with `init` as its first exec, held by `holder`; null (the holder
+// empty) when its task or its block cannot be had. Graxol's blob and the
+// final story's creature driver are both made by it.
+Ev002BlobWork* MakeBlobTask(EventTaskRef& holder, float x, float y, float z, int32_t rotationY, void (*init)(Task*));
+// One pass of the blob's state: the wobble, glide or fade. False in state 3
+// (gone), where nothing is drawn; any other state draws as it stands.
+bool StepBlob(Ev002BlobWork& w);
 void Ev002BlobInit(Task* t);
 void Ev002BlobExec(Task* t);
 void Ev002BlobDisplay(Task* t);

@@ -1,0 +1,87 @@
+// What the final story's scenes share.
+#include "events/scripts/final/final_scene_kit.h"
+
+#include "core/bind/bound_exports.h"
+#include "core/bind/data_modules.h"
+#include "core/bind/program_data.h"
+#include "core/flow/sound_sets.h"
+#include "core/work.h"
+#include "events/event_api.h"
+#include "events/event_sound.h"
+#include "events/objects/effects/screen_effects.h"
+#include "events/scripts/gub/gub_scene_kit.h"
+#include "events/scripts/zibex/zibex_scene_kit.h"
+#include "player/player_slots.h"
+
+ObjectNode* CrashedPlaneModel() { return GubSceneModels.crashedPlane; }
+
+void OpenWithSoundSet(int32_t set, int32_t slots) {
+    EV_StopPlayer(0);
+    LoadSoundBank(set);
+    InitEventSoundSlots(slots);
+    EV_CameraOn();
+    EV_DisableControl();
+    EV_SetRunning();
+}
+
+void FadeStep(EventTaskRef& fade, float step) {
+    if (Task* t = fade) EV_SetScreenFadeStep(t, step);
+}
+
+void CreatureBlackout(EventTaskRef& fade) {
+    fade = EV_CreateScreenFade(1.0f / 60.0f, 0.0f, 0.0f, 0.0f, 0.0f);
+    EV_Wait(90);
+    PlayEventSoundOneShot(kBlackoutSoundB, 0, 0, 0);
+    FadeStep(fade, -1.0f);
+    EV_Wait(1);
+    FadeStep(fade, 1.0f);
+    EV_Wait(60);
+    PlayEventSoundOneShot(kBlackoutSoundA, 0, 0, 0);
+    EV_Wait(10);
+    FreeTaskRef(fade);
+}
+
+
+SceneMotionRecord ZibexEventMotionA, ZibexEventMotionB, ZibexEventMotionC, ZibexEventMotionD, ZibexEventMotionE,
+    ZibexEventMotionF, ZibexEventMotionG, ZibexEventMotionH, ZibexEventMotionI, ZibexEventMotionJ, ZibexEventMotionK,
+    ZibexEventMotionL;
+SceneMotionRecord OssraEventAction, OssraEventActionB, OssraEventActionC, OssraEventActionD, OssraEventActionE,
+    OssraEventActionF, OssraEventActionG, OssraEventActionH, OssraEventActionI, OssraEventActionJ, OssraEventActionK,
+    OssraEventActionL, OssraEventActionM, OssraEventActionN;
+
+SceneMotionRecord TorvyEventMotionA, TorvyEventMotionB, TorvyEventMotionC, TorvyEventMotionD, TorvyEventMotionE,
+    TorvyEventMotionF, TorvyEventMotionG;
+
+void BindZibexEventMotions() {
+    ObjectNode* torvy = AreDataModulesLoaded() ? CharacterBody("___FENNO_OBJECTS") : nullptr;
+    for (SceneMotionRecord* m : {&TorvyEventMotionA, &TorvyEventMotionB, &TorvyEventMotionC, &TorvyEventMotionD,
+                                 &TorvyEventMotionE, &TorvyEventMotionF, &TorvyEventMotionG})
+        m->Bind(torvy, 30);
+    ObjectNode* body = AreDataModulesLoaded() ? CharacterBody("___ZIBEX_OBJECTS") : nullptr;
+    for (SceneMotionRecord* m : {&ZibexEventMotionC, &ZibexEventMotionD, &ZibexEventMotionE, &ZibexEventMotionF,
+                                 &ZibexEventMotionG, &ZibexEventMotionH, &ZibexEventMotionI, &ZibexEventMotionJ,
+                                 &ZibexEventMotionK})
+        m->Bind(body, 30);
+    ZibexEventMotionA.Bind(body, 15);
+    ZibexEventMotionB.Bind(body, 15);
+    ZibexEventMotionL.Bind(body, 60);
+}
+
+void BindOssraEventActions(int32_t slot) {
+    const PlayerWork* pw = slot >= 0 && slot < kPlayerSlotCount ? PlayerWorks[slot] : nullptr;
+    ObjectNode* body =
+        pw && pw->motion.table && pw->motion.table[0].action ? pw->motion.table[0].action->object : nullptr;
+    for (SceneMotionRecord* m : {&OssraEventAction, &OssraEventActionB, &OssraEventActionC, &OssraEventActionD,
+                                 &OssraEventActionE, &OssraEventActionF, &OssraEventActionG, &OssraEventActionH,
+                                 &OssraEventActionI, &OssraEventActionJ, &OssraEventActionK, &OssraEventActionL,
+                                 &OssraEventActionM, &OssraEventActionN})
+        m->Bind(body, 30);
+}
+
+void ZibexPlaysMotion(const SceneMotionRecord& motion, float speed, uint8_t mode, uint8_t blend) {
+    EV_QueueAction(ZibexInScene(), motion.get(), ZibexSceneTexlist(), speed, mode, blend);
+}
+
+void OssraPlays(Task* ossra, const SceneMotionRecord& action, float speed, uint8_t mode, uint8_t blend) {
+    EV_QueueAction(ossra, action.get(), ProgramTexlist("OSSRA"), speed, mode, blend);
+}

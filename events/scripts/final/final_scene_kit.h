@@ -1,0 +1,48 @@
+#pragma once
+// What the final story's scenes share: the wreck of the aeroplane by the
+// shore and the blackout with its two sounds that closes the opening
+// scenes. Their shots by position and angles are Gub's (GubShot).
+#include <cstdint>
+
+#include "events/scripts/event_frame.h"
+#include "events/scripts/gub/gub_scene_kit.h"
+
+struct ObjectNode;
+
+// The crashed aeroplane's tree, the one Gub's last scene draws.
+ObjectNode* CrashedPlaneModel();
+
+// The two sounds of the blackouts.
+constexpr int32_t kBlackoutSoundA = 1333, kBlackoutSoundB = 1334;
+
+// The opening of the creature's scenes: player 0 stopped, the sound set and
+// its slots, then the event camera on, the controls off and the scene
+// running.
+void OpenWithSoundSet(int32_t set, int32_t slots);
+
+// The step of a fade held in `fade`, when it holds one.
+void FadeStep(EventTaskRef& fade, float step);
+// The closing blackout of Graxol's pod and Brakklod at the shrine: black
+// from 60 frames on, the scene seen for one frame between the two sounds,
+// then black again until the fade is freed.
+void CreatureBlackout(EventTaskRef& fade);
+
+
+// Zibex's motions of the final story on his body, and Ossra's actions on
+// hers: 30 frames each but for Zibex's first two (15) and his last (60).
+extern SceneMotionRecord ZibexEventMotionA, ZibexEventMotionB, ZibexEventMotionC, ZibexEventMotionD,
+    ZibexEventMotionE, ZibexEventMotionF, ZibexEventMotionG, ZibexEventMotionH, ZibexEventMotionI,
+    ZibexEventMotionJ, ZibexEventMotionK, ZibexEventMotionL;
+extern SceneMotionRecord OssraEventAction, OssraEventActionB, OssraEventActionC, OssraEventActionD,
+    OssraEventActionE, OssraEventActionF, OssraEventActionG, OssraEventActionH, OssraEventActionI,
+    OssraEventActionJ, OssraEventActionK, OssraEventActionL, OssraEventActionM, OssraEventActionN;
+extern SceneMotionRecord TorvyEventMotionA, TorvyEventMotionB, TorvyEventMotionC, TorvyEventMotionD,
+    TorvyEventMotionE, TorvyEventMotionF, TorvyEventMotionG;
+// Zibex's and Torvy's, after the libraries are bound.
+void BindZibexEventMotions();
+// Ossra's, on the body of the Ossra just made in player slot `slot`.
+void BindOssraEventActions(int32_t slot);
+// Queues a motion of the story on Zibex with his list.
+void ZibexPlaysMotion(const SceneMotionRecord& motion, float speed, uint8_t mode, uint8_t blend);
+// Queues an action of hers on Ossra with her list.
+void OssraPlays(Task* ossra, const SceneMotionRecord& action, float speed, uint8_t mode, uint8_t blend);

@@ -1,0 +1,380 @@
+// The final story's opening scenes: the wreck drawn and taken away, the
+// creature's driver pulsing the event body in place, and what each scene's
+// clean-up leaves, played or skipped before and after what it makes.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <vector>
+
+#include "bosses/murko/murko.h"
+#include "core/flow/game_state.h"
+#include "core/math/angles.h"
+#include "event_fixture.h"
+#include "events/objects/effects/slots.h"
+#include "events/objects/actors/hover_pod.h"
+#include "events/player_control.h"
+#include "events/scripts/event_index.h"
+#include "events/scripts/final/ev00F0.h"
+#include "events/scripts/final/ev00F2.h"
+#include "events/scripts/final/ev00F3.h"
+#include "events/scripts/final/ev00F4.h"
+#include "events/scripts/final/ev00F6.h"
+#include "events/scripts/final/ev00F8.h"
+#include "events/scripts/final/ev00F9.h"
+#include "events/scripts/final/ev00FA.h"
+#include "events/scripts/final/ev00FB.h"
+#include "events/scripts/final/final_scene_kit.h"
+#include "events/scripts/final/murko_driver.h"
+
+namespace {
+
+using evtest::PlayerSceneTest;
+
+template <std::size_t N>
+void ExpectEnglishInEverySlot(const EventMessageTable<N>& lines, EventId event, int sharedVoices = 0) {
+    for (uint32_t slot = 1; slot < kTextLanguageCount; ++slot) {
+        for (std::size_t k = 0; k < N; ++k) EXPECT_STREQ(lines.slots[slot][k], lines.slots[0][k]);
+    }
+    const auto row = FindEventRow(event);
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->VoiceCount(), static_cast<int>(N) - sharedVoices);
+}
+
+TEST(FinalScenes, EachSceneHasALineForEachVoiceOfItsRow) {
+    static_assert(Ev00F2Lines.kLines == 4);
+    ExpectEnglishInEverySlot(Ev00F2Lines, EventId::FinalGraxolBeforeMurko);
+    static_assert(Ev00F3Lines.kLines == 10);
+    ExpectEnglishInEverySlot(Ev00F3Lines, EventId::FinalBrakklodTakesTheGems);
+    // Zibex's two musings share one voice.
+    static_assert(Ev00F4Lines.kLines == 10);
+    ExpectEnglishInEverySlot(Ev00F4Lines, EventId::FinalSerapholmIsFalling, 1);
+    static_assert(Ev00F6Lines.kLines == 2);
+    ExpectEnglishInEverySlot(Ev00F6Lines, EventId::FinalNoDream);
+    static_assert(Ev00F8Lines.kLines == 6);
+    ExpectEnglishInEverySlot(Ev00F8Lines, EventId::FinalOssraAtTheAltar);
+    static_assert(Ev00F9Lines.kLines == 8);
+    ExpectEnglishInEverySlot(Ev00F9Lines, EventId::FinalZibexWakes);
+    static_assert(Ev00FALines.kLines == 5);
+    ExpectEnglishInEverySlot(Ev00FALines, EventId::FinalWreckedAeroplane);
+    static_assert(Ev00FBLines.kLines == 6);
+    ExpectEnglishInEverySlot(Ev00FBLines, EventId::FinalOssraFound);
+    // The past's scene loads no pack: its table ends at once.
+    EXPECT_EQ(Ev00F6Header.texPacks[0].list, nullptr);
+    const auto wreck = FindEventRow(EventId::FinalWreckOfTheVortalk);
+    ASSERT_TRUE(wreck);
+    EXPECT_EQ(wreck->VoiceCount(), 0);
+}
+
+class FinalSceneTest : public PlayerSceneTest {
+protected:
+    void SetUp() override {
+        PlayerSceneTest::SetUp();
+        BindEv00F0();
+        BindEv00F2();
+        BindEv00F3();
+        BindEv00F4();
+        BindEv00F6();
+        BindEv00F8();
+        BindEv00F9();
+        BindEv00FA();
+        BindEv00FB();
+        baseline = LiveTaskCount();
+    }
+
+    // Plays the scene; the skip is pressed on every frame from `skipAt` on
+    // (when not 0). `eachPass` runs after every pass with its number.
+    int Play(EventId event, const EventHeader* header, int skipAt,
+             const std::function<void(int)>& eachPass = nullptr) {
+        StartScript(EventNumber(event), header);
+        int pass = 0;
+        while (EV_IsThreadActive() && pass < 4000) {
+            ++pass;
+            if (skipAt > 0 && pass >= skipAt) Press(kSkipButton);
+            Pass();
+            if (eachPass) eachPass(pass);
+        }
+        Passes(12);
+        return pass;
+    }
+
+    int baseline = 0;
+};
+
+TEST_F(FinalSceneTest, TheWreckIsDrawnInItsSlotUntilTheBlackoutAndGonePlayedOrSkipped) {
+    for (int skipAt : {0, 60, 300}) {
+        SCOPED_TRACE(skipAt);
+        Task* wreck = nullptr;
+        bool drawnWithItsList = false;
+        const int length = Play(EventId::FinalWreckOfTheVortalk, &Ev00F0Header, skipAt, [&](int) {
+            if (Task* t = EV_GetModelSlot(kEv00F0WreckSlot)) {
+                wreck = t;
+                drawnWithItsList = t->work != nullptr && t->work->position.x == 1226.0f;
+            }
+        });
+        if (skipAt == 0) {
+            // 1 + 120 + 60 + 80 + 20 + 1 + 60 frames waited.
+            EXPECT_GT(length, 340);
+            EXPECT_LT(length, 400);
+        }
+        EXPECT_NE(wreck, nullptr);
+        EXPECT_TRUE(drawnWithItsList);
+        EXPECT_EQ(EV_GetModelSlot(kEv00F0WreckSlot), nullptr);
+        EXPECT_EQ(Ev00F0.fade.get(), nullptr);
+        EXPECT_NE(IsControlEnabled(), 0);
+        EXPECT_EQ(LiveTaskCount(), baseline);
+    }
+}
+
+// The driver's record and its body's place, yaw and scale after a pass.
+struct DriverSeen {
+    MurkoDriver driver{};
+    uint8_t alpha = 0;
+    Vec3 bodyAt{};
+    int32_t bodyYaw = -1;
+    Vec3 bodyScale{};
+};
+
+TEST_F(FinalSceneTest, TheCreaturePulsesInPlaceWithItsBodyFollowingTheDriver) {
+    std::vector<DriverSeen> seen;
+    Play(EventId::FinalGraxolBeforeMurko, &Ev00F2Header, 0, [&](int) {
+        Task* t = Ev00F2.driver;
+        const MurkoDriver* w = Ev002BlobOf(t);
+        if (w == nullptr) return;
+        DriverSeen s{*w, w->block->alpha};
+        if (Task* body = w->block->body; body != nullptr && body->work != nullptr) {
+            s.bodyAt = body->work->position;
+            s.bodyYaw = body->work->rotation.y;
+            if (const MurkoBodyWork* bw = MurkoBodyWorkOf(body)) s.bodyScale = bw->bodyScale;
+        }
+        seen.push_back(s);
+    });
+    ASSERT_GT(seen.size(), 600u);
+    // The first pass installs the exec; the tenth pass of the exec after it
+    // is at phase 60: (1 + cos 60 / 8, 1 + cos 60 / 8, 1 + sin 60 / 8).
+    EXPECT_EQ(seen[0].driver.phase, 0.0f);
+    EXPECT_FLOAT_EQ(seen[0].driver.scale.x, 0.8f);
+    const DriverSeen& tenth = seen[10];
+    EXPECT_EQ(tenth.driver.phase, 60.0f);
+    EXPECT_NEAR(tenth.driver.scale.x, 1.0625f, 1e-4f);
+    EXPECT_NEAR(tenth.driver.scale.y, 1.0625f, 1e-4f);
+    EXPECT_NEAR(tenth.driver.scale.z, 1.10825f, 1e-4f);
+    for (const DriverSeen& s : seen) {
+        // In place, pulsing, whole, and the body where the driver is.
+        EXPECT_EQ(s.driver.state, Ev002BlobState::Wobble);
+        EXPECT_EQ(s.driver.position.x, kEv00F2CreatureX);
+        EXPECT_EQ(s.driver.position.z, kEv00F2CreatureZ);
+        EXPECT_EQ(s.alpha, 153);
+    }
+    // The body is made at the origin: its first move to the driver turns it
+    // one step toward that way; standing there after, it turns back to 0.
+    EXPECT_EQ(seen[1].bodyYaw, 0x10000 - 910);
+    for (std::size_t k = 1; k < seen.size(); ++k) {
+        const DriverSeen& s = seen[k];
+        EXPECT_EQ(s.bodyAt.x, kEv00F2CreatureX);
+        EXPECT_EQ(s.bodyAt.y, kEv00F2CreatureY);
+        EXPECT_EQ(s.bodyAt.z, kEv00F2CreatureZ);
+        if (k >= 2) EXPECT_EQ(s.bodyYaw, 0) << k;
+        EXPECT_EQ(s.bodyScale.x, s.driver.scale.x) << k;
+        EXPECT_EQ(s.bodyScale.z, s.driver.scale.z) << k;
+    }
+    EXPECT_EQ(Ev00F2.driver.get(), nullptr);
+    EXPECT_EQ(LiveTaskCount(), baseline);
+}
+
+TEST_F(FinalSceneTest, GraxolsScenePlayedOrSkippedBeforeOrAfterTheCreatureLeavesNothing) {
+    for (int skipAt : {1, 2, 200, 700}) {
+        SCOPED_TRACE(skipAt);
+        bool madeBeforeTheSkip = false;
+        Play(EventId::FinalGraxolBeforeMurko, &Ev00F2Header, skipAt, [&](int pass) {
+            if (pass < skipAt && Ev00F2.driver.get() != nullptr) madeBeforeTheSkip = true;
+        });
+        EXPECT_EQ(madeBeforeTheSkip, skipAt > 10);
+        EXPECT_EQ(Ev00F2.driver.get(), nullptr);
+        EXPECT_EQ(Ev00F2.fade.get(), nullptr);
+        EXPECT_EQ(EV_GetHoverPod(), nullptr);
+        EXPECT_NE(IsControlEnabled(), 0);
+        EXPECT_EQ(LiveTaskCount(), baseline);
+    }
+}
+
+TEST_F(FinalSceneTest, BrakklodsSceneWritesItsFlagPlayedOrSkippedAndFreesWhatItMade) {
+    // Skipped before the flag is written, just after it, before the
+    // creature is made and after it, and played.
+    for (int skipAt : {1, 4, 60, 0}) {
+        SCOPED_TRACE(skipAt);
+        EventFlags[kEv00F3Flag] = 0;
+        int gemsSeen = 0;
+        bool creature = false;
+        Play(EventId::FinalBrakklodTakesTheGems, &Ev00F3Header, skipAt, [&](int) {
+            int gems = 0;
+            for (int k = 0; k < kEv00F3GemSlots; ++k) gems += EV_GetModelSlot(k) != nullptr;
+            gemsSeen = std::max(gemsSeen, gems);
+            creature = creature || Ev00F3.driver.get() != nullptr;
+        });
+        EXPECT_EQ(EventFlags[kEv00F3Flag], kEv00F3FlagValue);
+        if (skipAt == 0) {
+            EXPECT_EQ(gemsSeen, kEv00F3GemSlots);
+            EXPECT_TRUE(creature);
+        }
+        for (int k = 0; k < kEv00F3GemSlots; ++k) EXPECT_EQ(EV_GetModelSlot(k), nullptr);
+        EXPECT_EQ(Ev00F3.driver.get(), nullptr);
+        EXPECT_EQ(Ev00F3.fade.get(), nullptr);
+        EXPECT_EQ(EV_GetPlayer(kEv00F3BrakklodSlot), nullptr);
+        EXPECT_EQ(EV_GetPlayer(kEv00F3GraxolSlot), nullptr);
+        EXPECT_EQ(EV_GetHoverPod(), nullptr);
+        EXPECT_NE(IsControlEnabled(), 0);
+        EXPECT_EQ(LiveTaskCount(), baseline);
+    }
+}
+
+TEST_F(FinalSceneTest, TorvysNewsLeavesZibexOnHisSpotWithoutTorvyOrTheFloorPlayedOrSkipped) {
+    for (int skipAt : {10, 400, 0}) {
+        SCOPED_TRACE(skipAt);
+        bool torvy = false, floor = false;
+        const int length = Play(EventId::FinalSerapholmIsFalling, &Ev00F4Header, skipAt, [&](int) {
+            torvy = torvy || EV_GetPlayer(kEv00F4TorvySlot) != nullptr;
+            floor = floor || Ev00F4.floor.get() != nullptr;
+        });
+        if (skipAt == 0) EXPECT_GT(length, 900);
+        EXPECT_TRUE(torvy);
+        EXPECT_TRUE(floor);
+        EXPECT_EQ(player->work->position.x, kEv00F4AtX);
+        EXPECT_EQ(player->work->position.z, kEv00F4AtZ);
+        EXPECT_EQ(EV_GetPlayer(kEv00F4TorvySlot), nullptr);
+        EXPECT_EQ(Ev00F4.floor.get(), nullptr);
+        EXPECT_NE(IsControlEnabled(), 0);
+        EXPECT_EQ(LiveTaskCount(), baseline);
+    }
+}
+
+TEST_F(FinalSceneTest, PlayedOrSkippedZibexEndsInThePastWhereHeWokeAndTheWhiteIsGone) {
+    for (int skipAt : {1, 20, 150, 0}) {
+        SCOPED_TRACE(skipAt);
+        player->work->position = {0.0f, 0.0f, 0.0f};
+        player->work->rotation = {0, 0, 0};
+        bool white = false;
+        Play(EventId::FinalNoDream, &Ev00F6Header, skipAt,
+             [&](int) { white = white || Ev00F6.white.get() != nullptr; });
+        EXPECT_TRUE(white);
+        EXPECT_EQ(Ev00F6.white.get(), nullptr);
+        EXPECT_EQ(player->work->position.x, kEv00F6AtX);
+        EXPECT_EQ(player->work->position.y, kEv00F6AtY);
+        EXPECT_EQ(player->work->position.z, kEv00F6AtZ);
+        EXPECT_EQ(player->work->rotation.x, kEv00F6Angles[0]);
+        EXPECT_EQ(player->work->rotation.z, kEv00F6Angles[2]);
+        EXPECT_NE(IsControlEnabled(), 0);
+        EXPECT_EQ(LiveTaskCount(), baseline);
+    }
+}
+
+TEST_F(FinalSceneTest, OssraRunsOffAndZibexEndsWhereTheSceneLeftHimPlayedOrSkipped) {
+    for (int skipAt : {1, 200, 0}) {
+        SCOPED_TRACE(skipAt);
+        player->work->position = {0.0f, 0.0f, 0.0f};
+        bool ossra = false;
+        Play(EventId::FinalOssraFound, &Ev00FBHeader, skipAt,
+             [&](int) { ossra = ossra || EV_GetPlayer(kEv00FBOssraSlot) != nullptr; });
+        EXPECT_EQ(ossra, skipAt != 1);
+        EXPECT_EQ(player->work->position.x, kEv00FBEndX);
+        EXPECT_EQ(player->work->position.y, kEv00FBEndY);
+        EXPECT_EQ(player->work->position.z, kEv00FBEndZ);
+        EXPECT_EQ(EV_GetPlayer(kEv00FBOssraSlot), nullptr);
+        EXPECT_NE(IsControlEnabled(), 0);
+        EXPECT_EQ(LiveTaskCount(), baseline);
+    }
+}
+
+TEST_F(FinalSceneTest, TheAltarsGlowsPiecesAndVeilAreGonePlayedOrSkippedWhileTheyShow) {
+    // Played, and skipped while the pieces rise and the glows grow.
+    for (int skipAt : {0, -1}) {
+        SCOPED_TRACE(skipAt);
+        int skipFrom = 0;
+        bool glows = false, veil = false;
+        Play(EventId::FinalOssraAtTheAltar, &Ev00F8Header, 0, [&](int pass) {
+            const bool glowing = SpriteSlotsB[kEv00F8GlowA] != nullptr && SpriteSlotsB[kEv00F8GlowB] != nullptr;
+            glows = glows || glowing;
+            veil = veil || Ev00F8.fade.get() != nullptr;
+            if (skipAt < 0 && glowing && MurkoBitEmitterTask != nullptr && skipFrom == 0) skipFrom = pass;
+            if (skipFrom > 0) Press(kSkipButton);
+        });
+        EXPECT_TRUE(glows);
+        EXPECT_EQ(veil, skipAt == 0);
+        if (skipAt < 0) EXPECT_GT(skipFrom, 0);
+        EXPECT_EQ(SpriteSlotsB[kEv00F8GlowA], nullptr);
+        EXPECT_EQ(SpriteSlotsB[kEv00F8GlowB], nullptr);
+        EXPECT_EQ(MurkoBitEmitterTask, nullptr);
+        EXPECT_EQ(Ev00F8.fade.get(), nullptr);
+        EXPECT_EQ(EV_GetPlayer(kEv00F8OssraSlot), nullptr);
+        EXPECT_NE(IsControlEnabled(), 0);
+        EXPECT_EQ(LiveTaskCount(), baseline);
+    }
+}
+
+// How far a player's facing is from the way to `to`, in degrees.
+double DegreesOffTheWayTo(const TaskWork* from, const Vec3& to) {
+    const Heading facing = Heading::FromPlayerYaw(PlayerYaw(from->rotation.y));
+    const Heading way = Heading::FromDirection(to.x - from->position.x, to.z - from->position.z);
+    return std::abs(TurnBetween(facing, way)) * 360.0 / 65536.0;
+}
+
+TEST_F(FinalSceneTest, TorvyAndZibexFaceEachOtherAsHeWakes) {
+    bool looked = false;
+    Play(EventId::FinalZibexWakes, &Ev00F9Header, 0, [&](int pass) {
+        Task* torvy = EV_GetPlayer(kEv00F9TorvySlot);
+        if (looked || pass < 3 || torvy == nullptr) return;
+        looked = true;
+        EXPECT_LE(DegreesOffTheWayTo(player->work, torvy->work->position), 12.0);
+        EXPECT_LE(DegreesOffTheWayTo(torvy->work, player->work->position), 12.0);
+        // And neither faces away: the check is not met by any facing.
+        EXPECT_GT(DegreesOffTheWayTo(player->work, {2.0f * player->work->position.x - torvy->work->position.x, 0.0f,
+                                                    2.0f * player->work->position.z - torvy->work->position.z}),
+                  150.0);
+    });
+    EXPECT_TRUE(looked);
+    EXPECT_EQ(player->work->position.x, kEv00F9ZibexX);
+    EXPECT_EQ(player->work->position.z, kEv00F9ZibexZ);
+    EXPECT_EQ(Ev00F9.white.get(), nullptr);
+    EXPECT_EQ(Ev00F9.flash.get(), nullptr);
+    EXPECT_EQ(EV_GetPlayer(kEv00F9TorvySlot), nullptr);
+    EXPECT_EQ(LiveTaskCount(), baseline);
+}
+
+// The wreck's top-level parts as it would draw them now.
+int WreckParts() {
+    const ObjectNode* root = CrashedPlaneModel();
+    int n = 0;
+    for (const ObjectNode* part = root ? root->child : nullptr; part != nullptr; part = part->sibling) ++n;
+    return n;
+}
+
+TEST_F(FinalSceneTest, TheWreckLosesItsHoldWhenTheGemIsFoundGoneAndIsWholeAfterward) {
+    ASSERT_EQ(WreckParts(), 3);
+    // Played; skipped before the gem is found gone; skipped after.
+    for (int skip : {0, -1, 1}) {
+        SCOPED_TRACE(skip);
+        int most = 3, least = 3, cutAt = 0;
+        bool pressing = false;
+        Play(EventId::FinalWreckedAeroplane, &Ev00FAHeader, 0, [&](int pass) {
+            const int parts = EV_IsThreadActive() && ScenePlays() ? WreckParts() : 3;
+            most = std::max(most, parts);
+            least = std::min(least, parts);
+            if (parts == 2 && cutAt == 0) cutAt = pass;
+            if ((skip < 0 && pass == 400) || (skip > 0 && cutAt > 0 && pass == cutAt + 5)) pressing = true;
+            if (pressing) Press(kSkipButton);
+        });
+        EXPECT_EQ(most, 3);
+        EXPECT_EQ(least, skip < 0 ? 3 : 2);
+        EXPECT_EQ(WreckParts(), 3);
+        EXPECT_EQ(Ev00FA.planeCut, false);
+        EXPECT_EQ(EV_GetModelSlot(kEv00FAWreckSlot), nullptr);
+        EXPECT_EQ(player->work->position.x, kEv00FAEndX);
+        EXPECT_EQ(player->work->position.z, kEv00FAEndZ);
+        EXPECT_EQ(EV_GetPlayer(kEv00FATorvySlot), nullptr);
+        EXPECT_EQ(Ev00FA.fade.get(), nullptr);
+        EXPECT_EQ(LiveTaskCount(), baseline);
+    }
+}
+
+} // namespace
