@@ -13,6 +13,7 @@ SCENES = {
     # counts as left only sprites of kinds the field had none of at its start.
     0x008: [300, 1400, 2600],
     0x009: [150, 450, 800],
+    0x00B: [500, 1950, 2300],  # the gems taken: the gems under the pod, the fourth form, the heroes before it
     0x00C: [200, 450, 1300],  # the villain flies off: Brakklod and the pod, the fortress over it, Torvy and Zibex
     0x00D: [150, 1000, 1900],  # Torvy's aircraft: Torvy by Zibex, the aircraft bare, then ridden down the runway
     0x011: [150, 500, 900],  # Zibex falls into Vellgrove: the fall, beside the townsperson, running off
@@ -22,6 +23,8 @@ SCENES = {
     0x014: [60, 200, 330],  # Zibex has lost Ryn: alone on the street, looking about, calling for her
     0x015: [60, 250, 450],  # Ryn is carried off: Zibex calling, looking up, the robot across the sky
     0x016: [100, 700, 1150],  # Ryn is lifted away: the robot with her by the ledge, the fortress, the beam lifting it
+    0x01A: [300, 1000, 1700],  # the bird's gem: Zibex alone, the hand over Ryn and the bird, Q-702 on the lift
+    0x01B: [200, 1100, 1800],  # Ryn shields Q-702: Zibex's charge, Ryn between him and Q-702, the blasts
     0x01C: [100, 700, 1300],  # before the sixth water fight: Zibex and Gub, the frog held high, Graxol's pod
     0x029: [50, 250, 450],  # the plane lands on Skarnhold: behind the changed plane, on its way down, over the deck
     0x02A: [40, 200, 330],  # Torvy and Zibex take stock: out of the white, face to face, Torvy urging him on  # Graxol's beam on the square: the heroes and the pod, the white gem, the beam over it
@@ -75,7 +78,7 @@ SCENES = {
 # put him, and the story step after it changes the level. The light after
 # Jackorra is the stage's exit scene: the level change goes on after it. Their played and
 # skipped runs must still leave every other part of the state alike.
-PLAYER_LEFT_WHERE_IT_ENDS = {0x001, 0x002, 0x009, 0x00D, 0x013, 0x033, 0x035, 0x039, 0x060, 0x064, 0x066, 0x083, 0x0D0, 0x0DA,
+PLAYER_LEFT_WHERE_IT_ENDS = {0x001, 0x002, 0x009, 0x00B, 0x00D, 0x013, 0x033, 0x035, 0x039, 0x060, 0x064, 0x066, 0x083, 0x0D0, 0x0DA,
                              0x0DC, 0x0E0, 0x0E2}
 
 # What a scene makes that never draws, by design: 0x007's look target, an
@@ -84,13 +87,14 @@ UNDRAWN = {0x007: {"actor1"}, 0x033: {"actor1"}, 0x067: {"actor1"}}
 
 # Frames the played run allows after the stage select for a scene longer
 # than the harness's default.
-SETTLE = {0x008: 3200, 0x00D: 2600, 0x013: 2400, 0x02B: 2600, 0x033: 2600, 0x034: 2900, 0x039: 2800, 0x061: 4000, 0x062: 4000,
+SETTLE = {0x008: 3200, 0x00B: 2800, 0x00D: 2600, 0x01A: 3000, 0x01B: 3000, 0x013: 2400, 0x02B: 2600, 0x033: 2600, 0x034: 2900, 0x039: 2800, 0x061: 4000, 0x062: 4000,
           0x063: 3000, 0x065: 6000, 0x080: 3600, 0x0D0: 3600, 0x0DC: 2800, 0x0E2: 3000}
 
 # Frames before the end the late skip is pressed, for a scene whose last 30
 # frames are its window's fade and close (which read no button): 0x0D1 fades
-# its last line out and closes the window, 33 frames.
-LATE_SKIP = {0x0D1: 50}
+# its last line out and closes the window, 33 frames; Ryn shielding Q-702
+# holds its clean-up 29 frames, silent, before it lets go.
+LATE_SKIP = {0x0D1: 50, 0x01B: 60}
 
 # The character a scene is played with where it is not its story's own
 # (scene_run's row names the story's). The kit's updraft back to act 0 stands

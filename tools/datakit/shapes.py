@@ -788,7 +788,10 @@ FIELD_POINTS = {
         (150.0, 570.0, -860.0), (250.0, 570.0, -780.0), (326.0, 570.0, -723.0), (550.0, 418.0, -710.0),
         # the hall inside where Gub smells his frog, and the deck outside
         # where he finds a way off
-        (0.0, 48.5, -371.0), (-18.0, 700.0, -1076.0)],
+        (0.0, 48.5, -371.0), (-18.0, 700.0, -1076.0)] + [
+        # act 2's deck high over the course, where Graxol takes the bird's
+        # gem and Q-702 comes up its lift, and where Ryn shields it
+        (x, 1525.0, 3250.0 + 100.0 * j) for x in (-50.0, 50.0) for j in range(4)],
     # act 1 of the past, where Gub comes out of the white light
     "PAST": [(0.2, -47.1, 1393.1),
              # where Gub finds Ossra by the water, and the way up to the gems
