@@ -21,6 +21,7 @@
 
 namespace {
 
+using evtest::NoteFaceStarted;
 using evtest::PlayerSceneTest;
 using Rotation = decltype(TaskWork::rotation);
 
@@ -53,30 +54,6 @@ protected:
 
     uint8_t EntryBits(int k) const { return player->work->collision->entries[k].push; }
 
-    // One pass as the fixture's, with `between` called after the scene's
-    // thread has run and before the tasks do: a mouth string the scene
-    // has just started is still whole there.
-    template <class Between>
-    void PassLooking(Between between) {
-        LogicPassesLeft = 0;
-        LogicPassCount = 1;
-        GamePorts[0].pressed = pendingPress;
-        GamePorts[0].held = pendingPress | pendingHold;
-        pendingPress = 0;
-        UpdatePlayerInput();
-        ThreadYield();
-        between();
-        RunAllTasks();
-        GamePorts[0].pressed = 0;
-        GamePorts[0].previous = GamePorts[0].held;
-        GamePorts[0].held = 0;
-        QueueMessageWindow(nullptr);
-        EV_FlushPvmRelease();
-        ReleaseClosedMessageWindows();
-        ++FrameCount;
-        ++passes;
-    }
-
     // Plays the scene, the skip pressed on every waited frame from `skipAt` on (0: none),
     // calling `each` after every pass; notes Brakklod's mouth strings as
     // the scene starts them. The frames waited.
@@ -85,17 +62,12 @@ protected:
         player->work->position = {73.0f, 72.0f, 170.0f};
         player->work->rotation = {};
         brakklodFaces.clear();
+        afterThreads = [this] { NoteFaceStarted(EV_GetPlayer(kEv000BBrakklodSlot), brakklodFaces, faceSeen); };
         StartScript(EventNumber(EventId::MurkoTakesItsFourthForm), &Ev000BHeader);
         int waited = 0;
         while (EV_IsThreadActive() && waited < 6000) {
             if (++waited >= skipAt && skipAt > 0) Press(kSkipButton);
-            PassLooking([&] {
-                Task* brakklod = EV_GetPlayer(kEv000BBrakklodSlot);
-                const PlayerControlWork* c = brakklod ? brakklod->work->control : nullptr;
-                // Just started: the first letter not yet read.
-                if (c && c->faceLetters && c->faceDuration == 1 && c->faceCounter == 0 && !c->facePairs)
-                    brakklodFaces.emplace_back(c->faceLetters);
-            });
+            Pass();
             each();
         }
         Passes(12);
@@ -108,6 +80,7 @@ protected:
     static constexpr uint8_t kOwnBit = 0x01;
     int baseline = 0;
     std::vector<std::string> brakklodFaces;
+    const char* faceSeen = nullptr;
 };
 
 // Played, or skipped as soon as it can be, while the beam lifts the gems,

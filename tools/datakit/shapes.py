@@ -791,7 +791,10 @@ FIELD_POINTS = {
         (0.0, 48.5, -371.0), (-18.0, 700.0, -1076.0)] + [
         # act 2's deck high over the course, where Graxol takes the bird's
         # gem and Q-702 comes up its lift, and where Ryn shields it
-        (x, 1525.0, 3250.0 + 100.0 * j) for x in (-50.0, 50.0) for j in range(4)],
+        (x, 1525.0, 3250.0 + 100.0 * j) for x in (-50.0, 50.0) for j in range(4)] + [
+        # act 0's deck where Brakklod runs up to Zibex, and its way to the
+        # edge Zibex leaps from after Graxol's pod
+        (-44.9, 743.18, -231.87), (-131.0, 743.18, -291.0), (-217.33, 743.18, -350.01)],
     # act 1 of the past, where Gub comes out of the white light
     "PAST": [(0.2, -47.1, 1393.1),
              # where Gub finds Ossra by the water, and the way up to the gems
