@@ -67,6 +67,7 @@
 #include "events/scripts/zibex/ev001B.h"
 #include "events/scripts/zibex/ev001C.h"
 #include "events/scripts/zibex/ev001D.h"
+#include "events/scripts/zibex/ev001E.h"
 #include "events/scripts/zibex/ev0028.h"
 #include "events/scripts/zibex/ev0029.h"
 #include "events/scripts/zibex/ev002A.h"
@@ -91,8 +92,8 @@ namespace {
 // the talk in Vellgrove after the fourth form play their own: no recorded
 // walk of the story starts after any of them.
 // Graxol taking the bird's gem on the fortress and Ryn shielding Q-702 play
-// their own too, and so does Graxol fleeing from the deck after the sixth
-// water fight.
+// their own too, and so do Graxol fleeing from the deck after the sixth
+// water fight and Zibex's landing in the jungle.
 constexpr EventTableRow kZibexStoryEvents[] = {
     {EventId::ZibexOpening, &KitActorsEventHeader},
     {EventId::TorvysPlaneOverTheBeach, &StoryWalkEventHeader},
@@ -112,6 +113,7 @@ constexpr EventTableRow kZibexStoryEvents[] = {
     {EventId::GraxolTakesTheBirdsGem, &Ev001AHeader},
     {EventId::RynShieldsQ702FromZibex, &Ev001BHeader},
     {EventId::BrakklodArrivesAndTheVillainFlees, &Ev001DHeader},
+    {EventId::ZibexLandsInTheJungle, &Ev001EHeader},
     {EventId::BrakklodBlocksTheWay, &Ev0028Header},
     {EventId::PlaneLandsOnSkarnhold, &Ev0029Header},
     {EventId::TorvyAndZibexTakeStock, &Ev002AHeader},
@@ -258,6 +260,7 @@ void RegisterSceneModuleBinding() {
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv001B>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv001C>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv001D>);
+    RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv001E>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0028>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0029>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv002A>);

@@ -842,7 +842,10 @@ FIELD_POINTS = {
            # the great gem's shrine: the floor before the gem, where Brakklod
            # stands and is left (its blocks end at z 2300, where the slope
            # below it starts)
-           (-3.0, -157.08, 2240.0)],
+           (-3.0, -157.08, 2240.0),
+           # act 2's jungle where Zibex comes down and sees the light, and
+           # where he waits out of sight before it
+           (-569.19, -0.364, -592.036), (-441.337, -0.4, -328.0)],
 }
 # Slopes of a field's land table: the four corners (near edge first) and
 # the cells along and across. Orlumbra's falls from the shrine's floor

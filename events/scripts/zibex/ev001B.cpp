@@ -121,13 +121,6 @@ void RynFacesAgainstZibex() {
 // His run to Ryn and his skid end when he stops; a run kept from its point
 // or a motion that never ends gives up after this many frames.
 constexpr int32_t kWaitAtMost = 300;
-void WaitQueueEndWithin(Task* t, int32_t frames) {
-    for (int32_t i = 0; i < frames; ++i) {
-        const PlayerControlWork* c = t && t->work ? t->work->control : nullptr;
-        if (c == nullptr || c->motionQueue == nullptr) return;
-        EV_Wait(1);
-    }
-}
 // Zibex's charge at `speed`, `ahead` along +z from where he stands.
 void Charge(float speed, uint8_t blend, float ahead) {
     Fresh(Zibex());
