@@ -68,6 +68,7 @@
 #include "events/scripts/zibex/ev001C.h"
 #include "events/scripts/zibex/ev001D.h"
 #include "events/scripts/zibex/ev001E.h"
+#include "events/scripts/zibex/ev0021.h"
 #include "events/scripts/zibex/ev0028.h"
 #include "events/scripts/zibex/ev0029.h"
 #include "events/scripts/zibex/ev002A.h"
@@ -93,7 +94,7 @@ namespace {
 // walk of the story starts after any of them.
 // Graxol taking the bird's gem on the fortress and Ryn shielding Q-702 play
 // their own too, and so do Graxol fleeing from the deck after the sixth
-// water fight and Zibex's landing in the jungle.
+// water fight, Zibex's landing in the jungle and his coming to in the past.
 constexpr EventTableRow kZibexStoryEvents[] = {
     {EventId::ZibexOpening, &KitActorsEventHeader},
     {EventId::TorvysPlaneOverTheBeach, &StoryWalkEventHeader},
@@ -114,6 +115,7 @@ constexpr EventTableRow kZibexStoryEvents[] = {
     {EventId::RynShieldsQ702FromZibex, &Ev001BHeader},
     {EventId::BrakklodArrivesAndTheVillainFlees, &Ev001DHeader},
     {EventId::ZibexLandsInTheJungle, &Ev001EHeader},
+    {EventId::ZibexArrivesInThePast, &Ev0021Header},
     {EventId::BrakklodBlocksTheWay, &Ev0028Header},
     {EventId::PlaneLandsOnSkarnhold, &Ev0029Header},
     {EventId::TorvyAndZibexTakeStock, &Ev002AHeader},

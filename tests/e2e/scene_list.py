@@ -28,6 +28,7 @@ SCENES = {
     0x01C: [100, 700, 1300],  # before the sixth water fight: Zibex and Gub, the frog held high, Graxol's pod
     0x01D: [150, 420, 800],  # Graxol flees the deck: Zibex under the pod, Brakklod by him, the run to the edge
     0x01E: [200, 1000, 1500],  # the jungle: Zibex landing, the jungle round him, the light drifting off
+    0x021: [60, 250, 420],  # Zibex in the past: out of the white, asking what this place is, the look round
     0x029: [50, 250, 450],  # the plane lands on Skarnhold: behind the changed plane, on its way down, over the deck
     0x02A: [40, 200, 330],  # Torvy and Zibex take stock: out of the white, face to face, Torvy urging him on  # Graxol's beam on the square: the heroes and the pod, the white gem, the beam over it
     # The police round the water creature, from the level's start: the perch

@@ -797,6 +797,8 @@ FIELD_POINTS = {
         (-44.9, 743.18, -231.87), (-131.0, 743.18, -291.0), (-217.33, 743.18, -350.01)],
     # act 1 of the past, where Gub comes out of the white light
     "PAST": [(0.2, -47.1, 1393.1),
+             # act 2's place where Zibex comes out of the white
+             (-0.885, -71.0, 1279.62),
              # where Gub finds Ossra by the water, and the way up to the gems
              (0.0, 0.0, 300.0), (0.0, 7.5, 230.0), (0.0, 90.0, 70.0),
              # act 0's spot where Brakklod comes to out of the white light,
