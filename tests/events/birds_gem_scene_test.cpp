@@ -57,16 +57,10 @@ protected:
         for (int32_t flag : {kEv001ALiftFlag, kEv001ADeckStateFlag, kEv001ADeckFlag}) EventFlags[flag] = 0;
         player->work->position = {0.0f, 1525.0f, 3300.0f};
         deckStates.clear();
-        StartScript(EventNumber(EventId::GraxolTakesTheBirdsGem), &Ev001AHeader);
-        int waited = 0;
-        while (EV_IsThreadActive() && waited < 6000) {
-            if (++waited >= skipAt && skipAt > 0) Press(kSkipButton);
-            Pass();
+        return PlaySkippingFrom(EventNumber(EventId::GraxolTakesTheBirdsGem), &Ev001AHeader, skipAt, [&] {
             const int state = EventFlags[kEv001ADeckStateFlag];
             if (ScenePlays() && (deckStates.empty() || deckStates.back() != state)) deckStates.push_back(state);
-        }
-        Passes(12);
-        return waited;
+        });
     }
 
     int baseline = 0;

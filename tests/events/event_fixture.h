@@ -154,6 +154,20 @@ protected:
         EV_LoadEvent(n);
         EV_StartEvent();
     }
+    // Plays the script at event number n with the skip pressed on every
+    // waited frame from `skipAt` on (0: none), calling `each` after every
+    // pass, then lets the after-event tasks run out; the frames waited.
+    int PlaySkippingFrom(int32_t n, const EventHeader* header, int skipAt, const std::function<void()>& each = {}) {
+        StartScript(n, header);
+        int waited = 0;
+        while (EV_IsThreadActive() && waited < 6000) {
+            if (++waited >= skipAt && skipAt > 0) Press(kSkipButton);
+            Pass();
+            if (each) each();
+        }
+        Passes(12);
+        return waited;
+    }
     // Passes until the scene's thread has ended and the after-event tasks
     // (the end hold, the field music) have run out.
     bool FinishScene(int limit = 2000) {

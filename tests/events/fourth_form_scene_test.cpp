@@ -63,15 +63,7 @@ protected:
         player->work->rotation = {};
         brakklodFaces.clear();
         afterThreads = [this] { NoteFaceStarted(EV_GetPlayer(kEv000BBrakklodSlot), brakklodFaces, faceSeen); };
-        StartScript(EventNumber(EventId::MurkoTakesItsFourthForm), &Ev000BHeader);
-        int waited = 0;
-        while (EV_IsThreadActive() && waited < 6000) {
-            if (++waited >= skipAt && skipAt > 0) Press(kSkipButton);
-            Pass();
-            each();
-        }
-        Passes(12);
-        return waited;
+        return PlaySkippingFrom(EventNumber(EventId::MurkoTakesItsFourthForm), &Ev000BHeader, skipAt, each);
     }
     int Play(int skipAt) {
         return Play(skipAt, [] {});

@@ -43,15 +43,7 @@ protected:
     template <class Each>
     int Play(int skipAt, Each each) {
         EventFlags[kEv001EFlag] = 0;
-        StartScript(EventNumber(EventId::ZibexLandsInTheJungle), &Ev001EHeader);
-        int waited = 0;
-        while (EV_IsThreadActive() && waited < 6000) {
-            if (++waited >= skipAt && skipAt > 0) Press(kSkipButton);
-            Pass();
-            each();
-        }
-        Passes(12);
-        return waited;
+        return PlaySkippingFrom(EventNumber(EventId::ZibexLandsInTheJungle), &Ev001EHeader, skipAt, each);
     }
 
     int baseline = 0;

@@ -41,15 +41,7 @@ protected:
     int Play(int skipAt, Each each) {
         player->work->position = {0.0f, 1525.0f, 3300.0f};
         player->work->rotation = {};
-        StartScript(EventNumber(EventId::RynShieldsQ702FromZibex), &Ev001BHeader);
-        int waited = 0;
-        while (EV_IsThreadActive() && waited < 6000) {
-            if (++waited >= skipAt && skipAt > 0) Press(kSkipButton);
-            Pass();
-            if (ScenePlays()) each();
-        }
-        Passes(12);
-        return waited;
+        return PlaySkippingFrom(EventNumber(EventId::RynShieldsQ702FromZibex), &Ev001BHeader, skipAt, [&] { if (ScenePlays()) each(); });
     }
     int Play(int skipAt) {
         return Play(skipAt, [] {});

@@ -55,14 +55,7 @@ protected:
     int Play(int skipAt) {
         faces.clear();
         player->work->position = {0.0f, 700.0f, -1000.0f};
-        StartScript(EventNumber(EventId::BrakklodArrivesAndTheVillainFlees), &Ev001DHeader);
-        int waited = 0;
-        while (EV_IsThreadActive() && waited < 6000) {
-            if (++waited >= skipAt && skipAt > 0) Press(kSkipButton);
-            Pass();
-        }
-        Passes(12);
-        return waited;
+        return PlaySkippingFrom(EventNumber(EventId::BrakklodArrivesAndTheVillainFlees), &Ev001DHeader, skipAt);
     }
 
     int baseline = 0;

@@ -27,15 +27,7 @@ protected:
 
     template <class Each>
     int Play(int skipAt, Each each) {
-        StartScript(EventNumber(EventId::ZibexArrivesInThePast), &Ev0021Header);
-        int waited = 0;
-        while (EV_IsThreadActive() && waited < 6000) {
-            if (++waited >= skipAt && skipAt > 0) Press(kSkipButton);
-            Pass();
-            each();
-        }
-        Passes(12);
-        return waited;
+        return PlaySkippingFrom(EventNumber(EventId::ZibexArrivesInThePast), &Ev0021Header, skipAt, each);
     }
 
     int baseline = 0;
