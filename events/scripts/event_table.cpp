@@ -100,6 +100,7 @@
 #include "events/scripts/zibex/ev0007.h"
 #include "events/scripts/zibex/ev0008.h"
 #include "events/scripts/zibex/ev0009.h"
+#include "events/scripts/zibex/ev000B.h"
 #include "events/scripts/zibex/ev000C.h"
 #include "events/scripts/zibex/ev000D.h"
 #include "events/scripts/zibex/ev0011.h"
@@ -109,7 +110,12 @@
 #include "events/scripts/zibex/ev0015.h"
 #include "events/scripts/zibex/ev0016.h"
 #include "events/scripts/zibex/ev0017.h"
+#include "events/scripts/zibex/ev001A.h"
+#include "events/scripts/zibex/ev001B.h"
 #include "events/scripts/zibex/ev001C.h"
+#include "events/scripts/zibex/ev001D.h"
+#include "events/scripts/zibex/ev001E.h"
+#include "events/scripts/zibex/ev0021.h"
 #include "events/scripts/zibex/ev0028.h"
 #include "events/scripts/zibex/ev0029.h"
 #include "events/scripts/zibex/ev002A.h"
@@ -124,6 +130,8 @@ namespace {
 // leave him are laid; Graxol's scenes in Orlumbra play their own.
 // Graxol's beam on the square plays its own: it ends the scene that sends
 // him on to the city's act 1, so no later walk starts where it leaves him.
+// The gems taken for the fourth form play their own: the story goes
+// straight on to the fight with it.
 // The villain flying off after the fourth form plays its own: the story's
 // next steps wait for Zibex where it leaves him; so does the aircraft's
 // take-off, after which the story goes straight on to the sky stage.
@@ -131,6 +139,9 @@ namespace {
 // park, lost, carried off and lifted away, Brakklod's blow in Orlumbra and
 // the talk in Vellgrove after the fourth form play their own: no recorded
 // walk of the story starts after any of them.
+// Graxol taking the bird's gem on the fortress and Ryn shielding Q-702 play
+// their own too, and so do Graxol fleeing from the deck after the sixth
+// water fight, Zibex's landing in the jungle and his coming to in the past.
 constexpr EventTableRow kZibexStoryEvents[] = {
     {EventId::ZibexOpening, &KitActorsEventHeader},
     {EventId::TorvysPlaneOverTheBeach, &StoryWalkEventHeader},
@@ -138,6 +149,7 @@ constexpr EventTableRow kZibexStoryEvents[] = {
     {EventId::GraxolArrivesInOrlumbra, &Ev0007Header},
     {EventId::GraxolSnatchesTheGem, &Ev0008Header},
     {EventId::GraxolsBeamInVellgrove, &Ev0009Header},
+    {EventId::MurkoTakesItsFourthForm, &Ev000BHeader},
     {EventId::VillainFliesOffAfterMurko4, &Ev000CHeader},
     {EventId::TorvysAircraftTakesOffWithZibex, &Ev000DHeader},
     {EventId::ZibexFallsIntoVellgrove, &Ev0011Header},
@@ -146,6 +158,11 @@ constexpr EventTableRow kZibexStoryEvents[] = {
     {EventId::ZibexHasLostRyn, &Ev0014Header},
     {EventId::RynIsCarriedOff, &Ev0015Header},
     {EventId::RynIsLiftedToSkarnhold, &Ev0016Header},
+    {EventId::GraxolTakesTheBirdsGem, &Ev001AHeader},
+    {EventId::RynShieldsQ702FromZibex, &Ev001BHeader},
+    {EventId::BrakklodArrivesAndTheVillainFlees, &Ev001DHeader},
+    {EventId::ZibexLandsInTheJungle, &Ev001EHeader},
+    {EventId::ZibexArrivesInThePast, &Ev0021Header},
     {EventId::BrakklodBlocksTheWay, &Ev0028Header},
     {EventId::PlaneLandsOnSkarnhold, &Ev0029Header},
     {EventId::TorvyAndZibexTakeStock, &Ev002AHeader},
@@ -357,6 +374,7 @@ void RegisterSceneModuleBinding() {
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0007>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0008>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0009>);
+    RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv000B>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv000C>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv000D>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0011>);
@@ -365,7 +383,11 @@ void RegisterSceneModuleBinding() {
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0015>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0016>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0017>);
+    RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv001A>);
+    RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv001B>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv001C>);
+    RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv001D>);
+    RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv001E>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0028>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0029>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv002A>);

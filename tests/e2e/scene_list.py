@@ -13,6 +13,7 @@ SCENES = {
     # counts as left only sprites of kinds the field had none of at its start.
     0x008: [300, 1400, 2600],
     0x009: [150, 450, 800],
+    0x00B: [500, 1950, 2300],  # the gems taken: the gems under the pod, the fourth form, the heroes before it
     0x00C: [200, 450, 1300],  # the villain flies off: Brakklod and the pod, the fortress over it, Torvy and Zibex
     0x00D: [150, 1000, 1900],  # Torvy's aircraft: Torvy by Zibex, the aircraft bare, then ridden down the runway
     0x011: [150, 500, 900],  # Zibex falls into Vellgrove: the fall, beside the townsperson, running off
@@ -22,7 +23,12 @@ SCENES = {
     0x014: [60, 200, 330],  # Zibex has lost Ryn: alone on the street, looking about, calling for her
     0x015: [60, 250, 450],  # Ryn is carried off: Zibex calling, looking up, the robot across the sky
     0x016: [100, 700, 1150],  # Ryn is lifted away: the robot with her by the ledge, the fortress, the beam lifting it
+    0x01A: [300, 1000, 1700],  # the bird's gem: Zibex alone, the hand over Ryn and the bird, Q-702 on the lift
+    0x01B: [200, 1100, 1800],  # Ryn shields Q-702: Zibex's charge, Ryn between him and Q-702, the blasts
     0x01C: [100, 700, 1300],  # before the sixth water fight: Zibex and Gub, the frog held high, Graxol's pod
+    0x01D: [150, 420, 800],  # Graxol flees the deck: Zibex under the pod, Brakklod by him, the run to the edge
+    0x01E: [200, 1000, 1500],  # the jungle: Zibex landing, the jungle round him, the light drifting off
+    0x021: [60, 250, 420],  # Zibex in the past: out of the white, asking what this place is, the look round
     0x029: [50, 250, 450],  # the plane lands on Skarnhold: behind the changed plane, on its way down, over the deck
     0x02A: [40, 200, 330],  # Torvy and Zibex take stock: out of the white, face to face, Torvy urging him on  # Graxol's beam on the square: the heroes and the pod, the white gem, the beam over it
     # The police round the water creature, from the level's start: the perch
@@ -119,7 +125,7 @@ SCENES = {
 # put him, and the story step after it changes the level. The light after
 # Jackorra is the stage's exit scene: the level change goes on after it. Their played and
 # skipped runs must still leave every other part of the state alike.
-PLAYER_LEFT_WHERE_IT_ENDS = {0x001, 0x002, 0x009, 0x00D, 0x013, 0x033, 0x035, 0x039, 0x03B, 0x03E, 0x047, 0x060, 0x064, 0x066, 0x068, 0x06A, 0x083, 0x0D0, 0x0DA,
+PLAYER_LEFT_WHERE_IT_ENDS = {0x001, 0x002, 0x009, 0x00B, 0x00D, 0x013, 0x033, 0x035, 0x039, 0x03B, 0x03E, 0x047, 0x060, 0x064, 0x066, 0x068, 0x06A, 0x083, 0x0D0, 0x0DA,
                              0x0DC, 0x0E0, 0x0E2}
 # Graxol's taunt is the second water fight's exit scene, as the light after
 # Jackorra; the beam scene leaves Brakklod where it last put him, and the
@@ -137,11 +143,14 @@ SETTLE = {0x008: 3200, 0x00D: 2600, 0x013: 2400, 0x02B: 2600, 0x033: 2600, 0x034
           0x0F3: 3000}
 # Brakklod going for Zibex and Graxol's beam taking their gems.
 SETTLE.update({0x08A: 3200, 0x08B: 4800})
+# Zibex's scenes of the fourth form and on the fortress's deck.
+SETTLE.update({0x00B: 2800, 0x01A: 3000, 0x01B: 3000})
 
 # Frames before the end the late skip is pressed, for a scene whose last 30
 # frames are its window's fade and close (which read no button): 0x0D1 fades
-# its last line out and closes the window, 33 frames.
-LATE_SKIP = {0x0D1: 50}
+# its last line out and closes the window, 33 frames; Ryn shielding Q-702
+# holds its clean-up 29 frames, silent, before it lets go.
+LATE_SKIP = {0x0D1: 50, 0x01B: 60}
 
 # The character a scene is played with where it is not its story's own
 # (scene_run's row names the story's). The kit's updraft back to act 0 stands

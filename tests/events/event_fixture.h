@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <functional>
 #include <iterator>
+#include <string>
+#include <vector>
 
 #include "core/bind/slot_binding.h"
 #include "core/draw/drawing.h"
@@ -50,6 +52,17 @@ private:
     LandWorld world_;
     LandBuilder land_;
 };
+
+// Notes the mouth string a scene has just started on `speaker` (its first
+// letter not yet read), from a fixture's afterThreads. A speaker whose own
+// pass never reads his mouth keeps a string just started: `seen` holds the
+// one noted the pass before, so it is noted once.
+inline void NoteFaceStarted(Task* speaker, std::vector<std::string>& faces, const char*& seen) {
+    const PlayerControlWork* c = speaker && speaker->work ? speaker->work->control : nullptr;
+    const bool started = c && c->faceLetters && c->faceDuration == 1 && c->faceCounter == 0 && !c->facePairs;
+    if (started && c->faceLetters != seen) faces.emplace_back(c->faceLetters);
+    seen = started ? c->faceLetters : nullptr;
+}
 
 inline Matrix TestMatrices[32];
 
@@ -108,6 +121,7 @@ protected:
         pendingPress = 0;
         UpdatePlayerInput();
         ThreadYield();
+        if (afterThreads) afterThreads();
         RunAllTasks();
         GamePorts[0].pressed = 0;
         GamePorts[0].previous = GamePorts[0].held;
@@ -139,6 +153,20 @@ protected:
         EventTable[n] = header;
         EV_LoadEvent(n);
         EV_StartEvent();
+    }
+    // Plays the script at event number n with the skip pressed on every
+    // waited frame from `skipAt` on (0: none), calling `each` after every
+    // pass, then lets the after-event tasks run out; the frames waited.
+    int PlaySkippingFrom(int32_t n, const EventHeader* header, int skipAt, const std::function<void()>& each = {}) {
+        StartScript(n, header);
+        int waited = 0;
+        while (EV_IsThreadActive() && waited < 6000) {
+            if (++waited >= skipAt && skipAt > 0) Press(kSkipButton);
+            Pass();
+            if (each) each();
+        }
+        Passes(12);
+        return waited;
     }
     // Passes until the scene's thread has ended and the after-event tasks
     // (the end hold, the field music) have run out.
@@ -181,6 +209,9 @@ protected:
         return lo;
     }
 
+    // Called in each pass after the scene's thread has run and before the
+    // tasks do (a mouth string the scene has just started is whole there).
+    std::function<void()> afterThreads;
     TaskWork cameraView{};
     uint32_t pendingPress = 0;
     uint32_t pendingHold = 0;

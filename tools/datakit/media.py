@@ -20,11 +20,13 @@ TORVY_SCENE_VOICES = list(range(616, 833))
 # Zibex's later scenes (taking stock in Vellgrove, Brakklod, the fourth form,
 # the fall into Vellgrove, Ryn and the bird, Ryn lost, carried off and lifted
 # away, the plane's landing on Skarnhold, the meeting with Gub before the
-# sixth water fight, Zibex boarding the plane at Cindrel), a hundredth of a
+# sixth water fight, Zibex boarding the plane at Cindrel, Graxol taking the
+# bird's gem on the fortress, Ryn shielding Q-702 and the scenes from the
+# deck after the sixth water fight to the clouds), a hundredth of a
 # second apart from 0.7 seconds in the order listed.
 LATER_SCENE_VOICES = (list(range(467, 490)) + list(range(493, 504)) + list(range(505, 513)) + list(range(604, 609))
                       + [870] + list(range(513, 525)) + list(range(609, 616)) + list(range(561, 577))
-                      + list(range(525, 529)))
+                      + list(range(525, 529)) + list(range(536, 559)) + list(range(577, 604)))
 # Ryn's first scenes, a hundredth of a second apart from 0.8 seconds.
 RYN_SCENE_VOICES = [n for n in range(833, 1000) if n not in LATER_SCENE_VOICES]
 

@@ -799,9 +799,17 @@ FIELD_POINTS = {
         (10.5, 8.16, -210.0), (10.0, -5.0, -34.0)] + [
         # act 2's deck where Graxol's pod catches up with Ryn and she shields
         # Q-702: from where Zibex and Torvy are made to where Q-702 lands
-        (-50.0 + 50.0 * i, 1525.69, 3180.0 + 100.0 * j) for i in (0, 1, 2) for j in (0, 1, 2)],
+        (-50.0 + 50.0 * i, 1525.69, 3180.0 + 100.0 * j) for i in (0, 1, 2) for j in (0, 1, 2)] + [
+        # act 2's deck high over the course, where Graxol takes the bird's
+        # gem and Q-702 comes up its lift, and where Ryn shields it
+        (x, 1525.0, 3250.0 + 100.0 * j) for x in (-50.0, 50.0) for j in range(4)] + [
+        # act 0's deck where Brakklod runs up to Zibex, and its way to the
+        # edge Zibex leaps from after Graxol's pod
+        (-44.9, 743.18, -231.87), (-131.0, 743.18, -291.0), (-217.33, 743.18, -350.01)],
     # act 1 of the past, where Gub comes out of the white light
     "PAST": [(0.2, -47.1, 1393.1),
+             # act 2's place where Zibex comes out of the white
+             (-0.885, -71.0, 1279.62),
              # where Gub finds Ossra by the water, and the way up to the gems
              (0.0, 0.0, 300.0), (0.0, 7.5, 230.0), (0.0, 90.0, 70.0),
              # act 0's spot where Brakklod comes to out of the white light,
@@ -892,7 +900,10 @@ FIELD_POINTS = {
            # while Brakklod takes the gems, and the shore the two walk down
            # to the wreck
            (-35.0, -264.0, 2634.0), (151.09, -179.73, 2154.86), (1114.53, 100.87, -1037.79),
-           (1178.0, 97.6, -968.27)],
+           (1178.0, 97.6, -968.27),
+           # act 2's jungle where Zibex comes down and sees the light, and
+           # where he waits out of sight before it
+           (-569.19, -0.364, -592.036), (-441.337, -0.4, -328.0)],
 }
 # Slopes of a field's land table: the four corners (near edge first) and
 # the cells along and across. Orlumbra's falls from the shrine's floor

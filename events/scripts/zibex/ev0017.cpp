@@ -91,7 +91,6 @@ ActorPath Path = {kEv0017PathPoints, PathPoints.data()};
 
 Task* Zibex() { return ZibexInScene(); }
 Task* Plane() { return Ev0017.plane; }
-TexList* ZibexList() { return ZibexSceneTexlist(); }
 constexpr auto Zib = ZibexPlaysRecord;
 void Speak(int32_t line, int32_t voice) {
     EV_PlayVoiceAfter(voice);
