@@ -692,6 +692,28 @@ TEST_F(TorvySceneTest, TheTakeOffLeavesThePlaneModelAndTheWorkshopFlagsAsItFound
     }
 }
 
+// The dream's track turns Zibex along it wherever it bends: each point's
+// path angle, an object's yaw, sends his local +z toward the next point.
+// The track runs west-south-west, swings round through south and on to
+// south-east: headings in two quarters either side of south.
+TEST(TorvyScenes, TheDreamTrackTurnsZibexAlongItAtEveryHeadingItTakes) {
+    BindEv003E(); // as start-up binds it
+    ASSERT_EQ(Ev003EDreamTrack.count, 213);
+    std::set<int> quarters;
+    for (int i = 0; i + 1 < Ev003EDreamTrack.count; ++i) {
+        SCOPED_TRACE(i);
+        const ActorPathPoint& a = Ev003EDreamTrack.points[i];
+        const ActorPathPoint& b = Ev003EDreamTrack.points[i + 1];
+        const Vec3 facing = ObjectYaw(static_cast<uint8_t>(a.angleY) << 8).ZDirection();
+        const float dx = b.x - a.x, dz = b.z - a.z, len = std::sqrt(dx * dx + dz * dz);
+        ASSERT_GT(len, 0.0f);
+        // Within 3 degrees: the angle keeps a 256th of a turn.
+        EXPECT_GT((facing.x * dx + facing.z * dz) / len, std::cos(3.0f * 3.14159265f / 180.0f));
+        quarters.insert((Heading::FromDirection(dx, dz).Units() & 0xFFFF) >> 14);
+    }
+    EXPECT_EQ(quarters, (std::set<int>{1, 2}));
+}
+
 // The dream takes from Torvy the upgrade flag 219 grants while it plays
 // and gives his upgrade word back as it was, played or skipped early or
 // late; the tint, the black and Zibex are gone.

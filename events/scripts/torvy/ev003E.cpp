@@ -2,10 +2,10 @@
 #include "events/scripts/torvy/ev003E.h"
 
 #include <array>
-#include <cmath>
 #include <cstddef>
 
 #include "characters/zibex/zibex.h"
+#include "core/math/angles.h"
 #include "core/task.h"
 #include "core/work.h"
 #include "events/event_api.h"
@@ -33,14 +33,14 @@ Vec3 TrackAt(float t) {
 }
 
 void LayTheTrack() {
-    constexpr float kUnitsPerTurn = 65536.0f / 6.28318531f;
     for (int i = 0; i < kTrackPoints; ++i) {
         const float t = static_cast<float>(i) / static_cast<float>(kTrackPoints - 1);
         const Vec3 p = TrackAt(t);
         const Vec3 ahead = TrackAt(t + 0.01f);
-        // An actor turned by y goes along (sin y, cos y).
-        const auto yaw = static_cast<int32_t>(std::atan2(ahead.x - p.x, ahead.z - p.z) * kUnitsPerTurn);
-        TrackPoints[static_cast<std::size_t>(i)] = {0, static_cast<int8_t>((yaw >> 8) & 0xFF), 0, 0, p.x, p.y, p.z};
+        // An actor's path angle is an object's yaw: its local +z goes along
+        // the track.
+        const ObjectYaw yaw = ObjectYaw::ZAlong(Heading::FromDirection(ahead.x - p.x, ahead.z - p.z));
+        TrackPoints[static_cast<std::size_t>(i)] = {0, static_cast<int8_t>((yaw.Units() >> 8) & 0xFF), 0, 0, p.x, p.y, p.z};
     }
 }
 
