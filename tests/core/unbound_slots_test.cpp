@@ -289,8 +289,14 @@ TEST(SlotBinding, AListRowWithoutASlotRowIsFound) {
 }
 
 // Every kind a built list places, in every level, has a row: the "unbound"
-// line of each stage start speaks for all of its kinds.
+// line of each stage start speaks for all of its kinds. The rows are the
+// ones the program's start-up registers, with the stages' own data.
 TEST(SlotBinding, EveryKindABuiltListPlacesHasASlotRow) {
+    TempFolder folder;
+    folder.enter();
+    InitStartupMatrixStack();
+    RunStartupInitialisers();
+    BindStageDataAtClipLevel(0);
     std::map<int, std::vector<std::string>> missing;
     int lists = 0;
     for (int level = 0; level < kLevelCount; ++level) {

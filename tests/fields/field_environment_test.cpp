@@ -6,6 +6,7 @@
 #include "core/flow/game_state.h"
 #include "core/flow/stage.h"
 #include "core/flow/story/story_state.h"
+#include "core/heap.h"
 #include "core/ids.h"
 #include "core/settings.h"
 #include "core/task.h"
@@ -19,6 +20,8 @@ namespace {
 class FieldEnvironmentTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        InitGameHeap(); // the tasks' works, as start-up makes them
+        InitTaskSystem();
         saved_ = Settings;
         StoryStates[0] = {};
         CurrentStoryState = &StoryStates[0];

@@ -823,6 +823,7 @@ TEST_F(ForgemawTargetTest, StageTargetRunsOutAlongItsYawAndBackSwayingWithinAQua
 // the pieces it has; each piece lies where its parents put it and falls
 // out from the face's centre.
 TEST(ForgemawTargetPieces, PiecesFollowTheTreeAndNeverPassIt) {
+    InitGameHeap(); // the pieces' block comes from the game's heap
     ObjectNode child{};
     child.position = {2.0f, 0.0f, 0.0f};
     ObjectNode root{};

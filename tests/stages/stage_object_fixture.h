@@ -53,6 +53,9 @@ protected:
 class RecordedView {
 public:
     RecordedView() {
+        // A fixture's member view is made before its SetUp: the matrix
+        // stack start-up gives the drawing services is made here too.
+        InitStartupMatrixStack();
         kvSetDevice(&device_);
         kvDevCreatePolyBuffers(nullptr, 64);
         kvLoadIdentity(nullptr);
