@@ -29,6 +29,7 @@
 #include "player/player_fixture.h"
 #include "player/player_requests.h"
 #include "stages/forgemaw/belts.h"
+#include "stages/forgemaw/elevators.h"
 #include "stages/forgemaw/stage_data.h"
 #include "tests/objects/object_fixture.h"
 #include "tests/stages/forgemaw_kind_index.h"
@@ -124,6 +125,15 @@ class FactoryCourse {
     decltype(CurrentAct) act_;
 };
 
+// The floor at height 0 with a pit of half sizes (hx, hz) round (cx, cz).
+void LayFloorRound(LandBuilder& land, float cx, float cz, float hx, float hz) {
+    constexpr float kEdge = 1000.0f;
+    land.Piece(land.Node(land.FloorQuad(-kEdge, -kEdge, cx - hx, kEdge, 0.0f)), 0x1);
+    land.Piece(land.Node(land.FloorQuad(cx + hx, -kEdge, kEdge, kEdge, 0.0f)), 0x1);
+    land.Piece(land.Node(land.FloorQuad(cx - hx, -kEdge, cx + hx, cz - hz, 0.0f)), 0x1);
+    land.Piece(land.Node(land.FloorQuad(cx - hx, cz + hz, cx + hx, kEdge, 0.0f)), 0x1);
+}
+
 // The floor at height 0, round the belt's place along `way` when it is a
 // pit (the four strips about the belt's footprint, 2 wider each side).
 void LayBeltFloor(LandBuilder& land, Heading way, Under under) {
@@ -133,13 +143,9 @@ void LayBeltFloor(LandBuilder& land, Heading way, Under under) {
         return;
     }
     const Vec3 d = way.Direction();
-    const float cx = d.x * kBeltAhead, cz = d.z * kBeltAhead;
-    const float hx = std::fabs(d.x) * kHalfLength + std::fabs(d.z) * kHalfWidth + 2.0f;
-    const float hz = std::fabs(d.z) * kHalfLength + std::fabs(d.x) * kHalfWidth + 2.0f;
-    land.Piece(land.Node(land.FloorQuad(-kEdge, -kEdge, cx - hx, kEdge, 0.0f)), 0x1);
-    land.Piece(land.Node(land.FloorQuad(cx + hx, -kEdge, kEdge, kEdge, 0.0f)), 0x1);
-    land.Piece(land.Node(land.FloorQuad(cx - hx, -kEdge, cx + hx, cz - hz, 0.0f)), 0x1);
-    land.Piece(land.Node(land.FloorQuad(cx - hx, cz + hz, cx + hx, kEdge, 0.0f)), 0x1);
+    LayFloorRound(land, d.x * kBeltAhead, d.z * kBeltAhead,
+                  std::fabs(d.x) * kHalfLength + std::fabs(d.z) * kHalfWidth + 2.0f,
+                  std::fabs(d.z) * kHalfLength + std::fabs(d.x) * kHalfWidth + 2.0f);
 }
 
 // A belt whose own z runs along `way`, its top flush with the floor,
@@ -199,6 +205,42 @@ TEST(ForgemawBeltRide, ZibexWalksOntoAFlushBeltAndRidesItAtFourHeadings) {
         EXPECT_LT(Along(to, way), kBeltAhead + kHalfLength) << "still on the band";
         EXPECT_NEAR(Along(to, way) - Along(from, way), kCarry * kRide, 0.15f * kCarry * kRide) << "carried along";
         EXPECT_LT(std::fabs(Across(to, way) - Across(from, way)), 1.0f) << "not carried across";
+    }
+}
+
+// The sinking lift waits with its top flush with the floor it stands in (a
+// pit of its size under it): he walks onto it from the floor, stands on its
+// top rather than sinking into it, it takes him, and he rides down on its
+// top, at four headings.
+TEST(ForgemawLiftRide, ZibexWalksOntoTheSinkingLiftAndRidesItDownAtFourHeadings) {
+    constexpr float kLiftAhead = 150.0f, kPitHalf = 30.0f;
+    constexpr int kRide = 90;
+    for (int32_t units : {0, 16384, 32768, 49152}) {
+        const Heading way(units);
+        SCOPED_TRACE("heading " + std::to_string(units));
+        const Vec3 d = way.Direction();
+        FactoryCourse c({0.0f, 0.0f, 0.0f}, [&](LandBuilder& land) {
+            LayFloorRound(land, d.x * kLiftAhead, d.z * kLiftAhead, kPitHalf, kPitHalf);
+        });
+        Task* lift = c.Place({ForgemawKindIndex("O Elevator2"), d.x * kLiftAhead, 0.0f, d.z * kLiftAhead});
+        ASSERT_NE(lift, nullptr);
+        ASSERT_EQ(lift->exec, Elevator2Main);
+        const int32_t stick = PlayerYaw::FromHeading(way).Units();
+        float lowest = c.tw()->position.y;
+        for (int i = 0; i < 200 && lift->work->mode == kLiftWaiting && Along(c.tw()->position, way) < kLiftAhead;
+             ++i) {
+            c.Pass(stick, 0.6f);
+            lowest = std::min(lowest, c.tw()->position.y);
+        }
+        for (int i = 0; i < 20 && lift->work->mode == kLiftWaiting; ++i) c.Pass();
+        ASSERT_EQ(lift->work->mode, kLiftSinking) << "the lift never took him";
+        EXPECT_GT(lowest, -1.0f) << "he sank into the lift before it moved";
+        for (int i = 0; i < kRide; ++i) c.Pass();
+        const float liftY = lift->work->position.y;
+        EXPECT_LT(liftY, -float(kRide) * kLiftSpeed + 25.0f) << "the lift went down";
+        EXPECT_NEAR(c.tw()->position.y, liftY, 1.0f) << "he rides on its top";
+        EXPECT_LT(std::hypot(c.tw()->position.x - d.x * kLiftAhead, c.tw()->position.z - d.z * kLiftAhead), 28.0f)
+            << "on the lift";
     }
 }
 
