@@ -105,6 +105,20 @@ Model* Box(Extent extent, uint32_t colour, int materials) {
     return oneMesh(pts.data(), 8, kMeshQuads, quads.data(), 6, nullptr, colour, materials, extent);
 }
 
+Model* GroundBox(Extent extent, uint32_t colour) {
+    std::array<Vec3, 8> corners;
+    for (int i = 0; i < 8; ++i) {
+        corners[i] = {extent.centre.x + (i & 1 ? extent.half.x : -extent.half.x),
+                      extent.centre.y + (i & 2 ? extent.half.y : -extent.half.y),
+                      extent.centre.z + (i & 4 ? extent.half.z : -extent.half.z)};
+    }
+    // Top, bottom, -x, +x, -z, +z, each turned about its outward normal.
+    static constexpr int16_t kFaces[24] = {3, 2, 7, 6, 4, 0, 5, 1, 2, 0, 6, 4, 5, 1, 7, 3, 1, 0, 3, 2, 6, 4, 7, 5};
+    return Quads(corners, kFaces, colour);
+}
+
+ObjectNode* GroundBoxNode(Extent extent, uint32_t colour) { return Node(GroundBox(extent, colour)); }
+
 Model* PrelitBox(Extent extent, uint32_t colour) {
     Model* m = Box(extent, colour);
     auto& colours = store().cornerColours.emplace_back();

@@ -36,6 +36,13 @@ inline Extent Cylinder(Vec3 base, float radius, float height) {
 // uses material 0; `materials` (at least 1) materials of the same colour
 // follow, for kinds that recolour a numbered material of their model.
 Model* Box(Extent extent, uint32_t colour, int materials = 1);
+// The same box with each face wound as the land winds its floors (the first
+// three points of a face turn about the way it looks out), for a stand-in a
+// walker stands on as ground: its top is a floor seen from above. A `Box`
+// used as ground has every face looking in, so a runner stepping onto it
+// from level ground finds only its underside and sinks to it.
+Model* GroundBox(Extent extent, uint32_t colour);
+ObjectNode* GroundBoxNode(Extent extent, uint32_t colour);
 // The same box with its colour also on every polygon vertex, as a prelit
 // model carries it: for kinds whose drawing replaces or adds to the material
 // colour (the draw-control word), which would paint over a material alone.

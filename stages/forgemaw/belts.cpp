@@ -20,7 +20,6 @@
 #include "player/player_slots.h"
 #include "stages/common/dynamic_objects.h"
 #include "stages/common/platform_carry.h"
-#include "stages/forgemaw/floor_slab.h"
 #include "stages/forgemaw/gates.h"
 
 BeltModelSet BeltModels{};
@@ -321,7 +320,8 @@ void BuildBeltModels() {
         const int n = m->polygonCount * 3 * 2;
         baseUvs.assign(m->uvs, m->uvs + n);
     }
-    BeltModels.deck = stand_in::Node(FloorSlab(30.0f, kBeltDeckDepth, 64.0f, 0xFF383838));
+    BeltModels.deck =
+        stand_in::GroundBoxNode(Extent{{0.0f, -kBeltDeckDepth / 2, 0.0f}, {30.0f, kBeltDeckDepth / 2, 64.0f}}, 0xFF383838);
     ObjectNode* left = stand_in::BoxNode(Extent{{-32.0f, 2.0f, 0.0f}, {2.0f, 3.0f, 64.0f}}, 0xFFB0A020);
     ObjectNode* right = stand_in::BoxNode(Extent{{32.0f, 2.0f, 0.0f}, {2.0f, 3.0f, 64.0f}}, 0xFFB0A020);
     left->sibling = right;

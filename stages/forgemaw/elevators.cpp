@@ -24,7 +24,6 @@
 #include "player/player_slots.h"
 #include "stages/common/dynamic_objects.h"
 #include "stages/common/platform_carry.h"
-#include "stages/forgemaw/floor_slab.h"
 #include "stages/forgemaw/gates.h"
 
 ElevatorModelSet ElevatorModels{};
@@ -341,9 +340,10 @@ void BuildElevatorModels() {
     floor->sibling = frame;
     ElevatorModels.cage = floor;
     ElevatorModels.bar = stand_in::BoxNode(Extent{{-12.5f, 0.0f, 0.0f}, {12.5f, 17.5f, 0.5f}}, 0xFFB09020);
-    ElevatorModels.lift = stand_in::BoxNode(Extent{{0.0f, -2.0f, 0.0f}, {28.0f, 2.0f, 28.0f}}, 0xFF607080);
+    // The lift is ground itself, its top flush with the floor it waits at.
+    ElevatorModels.lift = stand_in::GroundBoxNode(Extent{{0.0f, -2.0f, 0.0f}, {28.0f, 2.0f, 28.0f}}, 0xFF607080);
     // The drawn floor's box would let a rider stepping on from level ground
-    // sink to its underside: he stands on a slab of the same size.
-    ElevatorModels.cageGround = stand_in::Node(FloorSlab(16.0f, 2.0f, 18.0f, 0xFF5A5A48));
+    // sink to its underside: he stands on a ground box of the same size.
+    ElevatorModels.cageGround = stand_in::GroundBoxNode(Extent{{0.0f, -1.0f, 0.0f}, {16.0f, 1.0f, 18.0f}}, 0xFF5A5A48);
     ElevatorModels.cageGround->sibling = frame;
 }

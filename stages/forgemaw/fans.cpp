@@ -210,7 +210,7 @@ void BuildFactoryFanModels() {
     ObjectNode* b = stand_in::BoxNode(Extent{{0.0f, 0.5f, 0.0f}, {2.0f, 0.3f, 15.0f}}, 0xFF303438);
     a->sibling = b;
     FanModels.blades = a;
-    FanModels.platform = stand_in::BoxNode(Extent{{0.0f, -2.0f, 0.0f}, {30.0f, 2.0f, 30.0f}}, 0xFFD8D8C8);
+    FanModels.platform = stand_in::GroundBoxNode(Extent{{0.0f, -2.0f, 0.0f}, {30.0f, 2.0f, 30.0f}}, 0xFFD8D8C8);
     FanModels.intake = stand_in::BoxNode(Extent{{0.0f, 6.0f, 0.0f}, {6.0f, 6.0f, 8.0f}}, 0xFF3050A0);
     ObjectNode* blade = stand_in::BoxNode(Extent{{0.0f, 0.0f, 0.0f}, {20.0f, 0.5f, 3.0f}}, 0xFF9098A0);
     ObjectNode* across = stand_in::BoxNode(Extent{{0.0f, 0.0f, 0.0f}, {3.0f, 0.5f, 20.0f}}, 0xFF9098A0);

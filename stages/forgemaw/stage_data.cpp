@@ -45,9 +45,12 @@
 // hiding spot (412, -232, -1563), down a ramp and east through gate A
 // (1072.7, -411.9, -1532.2), up a ramp northward and back south to the foot
 // of the cage (1271, -239, -1457); the cage carries the player up to the
-// upper floor at 154, which leads past the pickup (1485, 167, -1570) to the
-// sinking lift; the lift goes down to -804.1, where the way out lies. The
-// high floor round (2033, 5239, -2330) holds the other pickup. Act 1 runs
+// upper floor at 154, which leads from the pickup (1485, 167, -1570) north
+// and east to a ramp down south and a way on through gates B and C (each
+// across it, at the heights they stand at), then east through gates D, E
+// and F to the sinking lift at the way's end, its top flush with it; no
+// floor lies over that way. The lift goes down its open shaft to -804.1,
+// where the way out lies. The high floor round (2033, 5239, -2330) holds the other pickup. Act 1 runs
 // south through gate G (79.3, -3237.86, -347), then climbs in three ramps
 // with a landing at each turn to the cage at (1061.34, -1624.85, -850),
 // with no floor under the cage's shaft; act 2 is the floor the cage comes
@@ -60,8 +63,16 @@ const ForgemawRoad ForgemawRoads[] = {
     {0, {1120.0f, -411.918f, -1420.0f}, {1120.0f, -239.0f, -950.0f}, 200.0f},
     {0, {1271.0f, -239.0f, -900.0f}, {1271.0f, -239.0f, -1437.0f}, 200.0f},
     {0, {1286.0f, 154.0f, -1457.0f}, {1485.0f, 154.0f, -1570.0f}, 160.0f},
-    {0, {1485.0f, 154.0f, -1570.0f}, {1930.0f, 154.0f, -1570.0f}, 200.0f},
-    {0, {1960.0f, -804.1f, -1570.0f}, {2450.0f, -804.1f, -1570.0f}, 200.0f},
+    {0, {1485.0f, 154.0f, -1570.0f}, {1485.0f, 154.0f, -220.0f}, 200.0f},
+    {0, {1485.0f, 154.0f, -300.0f}, {1767.0f, 154.0f, -300.0f}, 160.0f},
+    {0, {1717.44f, 154.0f, -380.0f}, {1717.44f, -201.426f, -1280.0f}, 100.0f},
+    {0, {1717.44f, -201.426f, -1280.0f}, {1717.44f, -201.426f, -1480.0f}, 100.0f},
+    {0, {1717.44f, -201.426f, -1480.0f}, {1717.44f, -290.571f, -1630.0f}, 100.0f},
+    {0, {1717.44f, -290.571f, -1630.0f}, {1717.44f, -290.571f, -1800.0f}, 100.0f},
+    {0, {1667.0f, -290.571f, -1754.7f}, {1840.0f, -288.191f, -1754.7f}, 90.0f},
+    {0, {1840.0f, -288.191f, -1754.7f}, {1990.0f, -375.0f, -1754.7f}, 90.0f},
+    {0, {1990.0f, -375.0f, -1754.7f}, {2314.0f, -375.0f, -1754.7f}, 90.0f},
+    {0, {2310.0f, -804.1f, -1754.7f}, {2800.0f, -804.1f, -1754.7f}, 200.0f},
     {0, {2033.0f, 5239.0f, -2330.0f}, {2278.0f, 5238.0f, -2276.0f}, 240.0f},
     {1, {79.3f, -3237.86f, -100.0f}, {79.3f, -3237.86f, -450.0f}, 200.0f},
     {1, {150.0f, -3237.86f, -347.0f}, {1600.0f, -2773.3f, -347.0f}, 200.0f},
@@ -207,7 +218,7 @@ void BuildLand() {
 // The rail cameras' rails, 60 above their roads, each laid against the way
 // a player takes along its road, so the camera, placed toward a rail's end
 // from him, follows behind him and looks on past him: act 0's along the
-// upper floor from the cage's top toward the sinking lift; act 1's along
+// upper floor from the pickup north toward the way down; act 1's along
 // the first stretch of the climb.
 struct ForgemawRailRow {
     int act;
@@ -216,7 +227,7 @@ struct ForgemawRailRow {
     void (*starter)(Task*);
 };
 const ForgemawRailRow kRailRows[] = {
-    {0, {1930.0f, 214.0f, -1570.0f}, {1485.0f, 214.0f, -1570.0f}, 40, ForgemawRailStarterA},
+    {0, {1485.0f, 214.0f, -300.0f}, {1485.0f, 214.0f, -1570.0f}, 40, ForgemawRailStarterA},
     {1, {1600.0f, -2713.3f, -347.0f}, {150.0f, -3177.86f, -347.0f}, 50, ForgemawRailStarterB},
 };
 constexpr int kRailCount = static_cast<int>(std::size(kRailRows));

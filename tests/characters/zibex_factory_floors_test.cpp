@@ -13,6 +13,7 @@
 
 #include "characters/game_pass.h"
 #include "characters/zibex/zibex.h"
+#include "core/bind/land_records.h"
 #include "core/draw/drawing.h"
 #include "core/ids.h"
 #include "core/input/game_input.h"
@@ -29,6 +30,8 @@
 #include "player/player_fixture.h"
 #include "player/player_requests.h"
 #include "stages/forgemaw/belts.h"
+#include "stages/forgemaw/elevators.h"
+#include "stages/forgemaw/gates.h"
 #include "stages/forgemaw/stage_data.h"
 #include "tests/objects/object_fixture.h"
 #include "tests/stages/forgemaw_kind_index.h"
@@ -48,19 +51,24 @@ constexpr float kHalfLength = 64.0f, kHalfWidth = 30.0f;
 enum class Under { Floor, Pit };
 
 // Zibex settled on a floor laid by `lay`, at `start`, in the factory's act
-// 1; its objects placed one at a time by a set file.
+// 1 (or on act `act`'s own land, without `lay`); its objects placed by a
+// set file.
 class FactoryCourse {
   public:
-    FactoryCourse(Vec3 start, const std::function<void(LandBuilder&)>& lay)
+    FactoryCourse(Vec3 start, const std::function<void(LandBuilder&)>& lay, int act = 1)
         : rings_(RingCount), character_(CurrentCharacter), level_(CurrentLevel), act_(CurrentAct) {
         ClearNearbyTargetLists();
         ResetCollisionLists();
         for (SoundEffectSlot& s : SoundEffectSlots) s.sound = -1;
-        lay(land_);
-        world_.Use(land_.Table());
         BindForgemawStageData();
+        if (lay) {
+            lay(land_);
+            world_.Use(land_.Table());
+        } else {
+            world_.Use(LandTableSlots[Level::Forgemaw * kLandActCount + act]);
+        }
         CurrentLevel = Level::Forgemaw;
-        CurrentAct = 1;
+        CurrentAct = static_cast<decltype(CurrentAct)>(act);
         task = CreateTask(kTaskMotionWork | kTaskWork | kTaskExtWork, 1, ZibexMain);
         task->work->objectWord = 0; // slot 0; his main writes the character
         task->work->position = {start.x, start.y + 2.0f, start.z};
@@ -85,13 +93,13 @@ class FactoryCourse {
         CurrentAct = act_;
     }
 
-    // The act's set file of this one record; its task once spawned.
-    Task* Place(const objtest::Placement& p) {
-        setFile_.image = objtest::SetImage({p});
-        setFile_.records.resize(1);
+    // The act's set file of these records; the first one's task once spawned.
+    Task* Place(const std::vector<objtest::Placement>& records) {
+        setFile_.image = objtest::SetImage(records);
+        setFile_.records.resize(records.size());
         EXPECT_TRUE(ReadSetFile(reinterpret_cast<const uint8_t*>(setFile_.image.data()),
                                 static_cast<uint32_t>(setFile_.image.size()), &setFile_.file,
-                                setFile_.records.data(), 1));
+                                setFile_.records.data(), static_cast<uint32_t>(records.size())));
         ActSetFiles[CurrentAct] = &setFile_.file;
         CreateTask(kTaskWork, kTaskLevelTop, SetManagerTask);
         // The manager reads its list on its first pass and spawns on the next.
@@ -124,6 +132,15 @@ class FactoryCourse {
     decltype(CurrentAct) act_;
 };
 
+// The floor at height 0 with a pit of half sizes (hx, hz) round (cx, cz).
+void LayFloorRound(LandBuilder& land, float cx, float cz, float hx, float hz) {
+    constexpr float kEdge = 1000.0f;
+    land.Piece(land.Node(land.FloorQuad(-kEdge, -kEdge, cx - hx, kEdge, 0.0f)), 0x1);
+    land.Piece(land.Node(land.FloorQuad(cx + hx, -kEdge, kEdge, kEdge, 0.0f)), 0x1);
+    land.Piece(land.Node(land.FloorQuad(cx - hx, -kEdge, cx + hx, cz - hz, 0.0f)), 0x1);
+    land.Piece(land.Node(land.FloorQuad(cx - hx, cz + hz, cx + hx, kEdge, 0.0f)), 0x1);
+}
+
 // The floor at height 0, round the belt's place along `way` when it is a
 // pit (the four strips about the belt's footprint, 2 wider each side).
 void LayBeltFloor(LandBuilder& land, Heading way, Under under) {
@@ -133,13 +150,9 @@ void LayBeltFloor(LandBuilder& land, Heading way, Under under) {
         return;
     }
     const Vec3 d = way.Direction();
-    const float cx = d.x * kBeltAhead, cz = d.z * kBeltAhead;
-    const float hx = std::fabs(d.x) * kHalfLength + std::fabs(d.z) * kHalfWidth + 2.0f;
-    const float hz = std::fabs(d.z) * kHalfLength + std::fabs(d.x) * kHalfWidth + 2.0f;
-    land.Piece(land.Node(land.FloorQuad(-kEdge, -kEdge, cx - hx, kEdge, 0.0f)), 0x1);
-    land.Piece(land.Node(land.FloorQuad(cx + hx, -kEdge, kEdge, kEdge, 0.0f)), 0x1);
-    land.Piece(land.Node(land.FloorQuad(cx - hx, -kEdge, cx + hx, cz - hz, 0.0f)), 0x1);
-    land.Piece(land.Node(land.FloorQuad(cx - hx, cz + hz, cx + hx, kEdge, 0.0f)), 0x1);
+    LayFloorRound(land, d.x * kBeltAhead, d.z * kBeltAhead,
+                  std::fabs(d.x) * kHalfLength + std::fabs(d.z) * kHalfWidth + 2.0f,
+                  std::fabs(d.z) * kHalfLength + std::fabs(d.x) * kHalfWidth + 2.0f);
 }
 
 // A belt whose own z runs along `way`, its top flush with the floor,
@@ -173,7 +186,7 @@ TEST(ForgemawBeltRide, ZibexWalksOntoAFlushBeltAndRidesItAtFourHeadings) {
         const Heading way(units);
         SCOPED_TRACE("belt heading " + std::to_string(units) + (under == Under::Pit ? " over a pit" : " on the floor"));
         FactoryCourse c({0.0f, 0.0f, 0.0f}, [&](LandBuilder& land) { LayBeltFloor(land, way, under); });
-        Task* belt = c.Place(BeltAlong(way));
+        Task* belt = c.Place({BeltAlong(way)});
         ASSERT_NE(belt, nullptr);
         ASSERT_EQ(belt->exec, ConveyorBeltMain);
         const int32_t stick = PlayerYaw::FromHeading(way).Units();
@@ -200,6 +213,96 @@ TEST(ForgemawBeltRide, ZibexWalksOntoAFlushBeltAndRidesItAtFourHeadings) {
         EXPECT_NEAR(Along(to, way) - Along(from, way), kCarry * kRide, 0.15f * kCarry * kRide) << "carried along";
         EXPECT_LT(std::fabs(Across(to, way) - Across(from, way)), 1.0f) << "not carried across";
     }
+}
+
+// The sinking lift waits with its top flush with the floor it stands in (a
+// pit of its size under it): he walks onto it from the floor, stands on its
+// top rather than sinking into it, it takes him, and he rides down on its
+// top, at four headings.
+TEST(ForgemawLiftRide, ZibexWalksOntoTheSinkingLiftAndRidesItDownAtFourHeadings) {
+    constexpr float kLiftAhead = 150.0f, kPitHalf = 30.0f;
+    constexpr int kRide = 90;
+    for (int32_t units : {0, 16384, 32768, 49152}) {
+        const Heading way(units);
+        SCOPED_TRACE("heading " + std::to_string(units));
+        const Vec3 d = way.Direction();
+        FactoryCourse c({0.0f, 0.0f, 0.0f}, [&](LandBuilder& land) {
+            LayFloorRound(land, d.x * kLiftAhead, d.z * kLiftAhead, kPitHalf, kPitHalf);
+        });
+        Task* lift = c.Place({{ForgemawKindIndex("O Elevator2"), d.x * kLiftAhead, 0.0f, d.z * kLiftAhead}});
+        ASSERT_NE(lift, nullptr);
+        ASSERT_EQ(lift->exec, Elevator2Main);
+        const int32_t stick = PlayerYaw::FromHeading(way).Units();
+        float lowest = c.tw()->position.y;
+        for (int i = 0; i < 200 && lift->work->mode == kLiftWaiting && Along(c.tw()->position, way) < kLiftAhead;
+             ++i) {
+            c.Pass(stick, 0.6f);
+            lowest = std::min(lowest, c.tw()->position.y);
+        }
+        for (int i = 0; i < 20 && lift->work->mode == kLiftWaiting; ++i) c.Pass();
+        ASSERT_EQ(lift->work->mode, kLiftSinking) << "the lift never took him";
+        EXPECT_GT(lowest, -1.0f) << "he sank into the lift before it moved";
+        for (int i = 0; i < kRide; ++i) c.Pass();
+        const float liftY = lift->work->position.y;
+        EXPECT_LT(liftY, -float(kRide) * kLiftSpeed + 25.0f) << "the lift went down";
+        EXPECT_NEAR(c.tw()->position.y, liftY, 1.0f) << "he rides on its top";
+        EXPECT_LT(std::hypot(c.tw()->position.x - d.x * kLiftAhead, c.tw()->position.z - d.z * kLiftAhead), 28.0f)
+            << "on the lift";
+    }
+}
+
+
+// Act 0's way down from the upper floor on the act's own land, by the stick
+// alone, in two stretches: from the foot of the ramp south through gates B
+// and C (each opens as he comes); and from past gate D (which opens on
+// switch 0) east through gates E and F onto the sinking lift at the way's
+// end, which takes him down its shaft to the low floor, where he walks off.
+class GateWay {
+  public:
+    GateWay(float startX, float startZ)
+        : c({startX, ForgemawGroundHeight(0, startX, startZ, 0.0f), startZ}, nullptr, 0) {
+        std::vector<objtest::Placement> records;
+        for (const SlidingGateRow& row : SlidingGateTable)
+            if (row.fixed && std::string(row.name) != "O GATE_A" && std::string(row.name) != "O GATE_G")
+                records.push_back({ForgemawKindIndex(row.name), row.position.x, row.position.y, row.position.z});
+        records.push_back({ForgemawKindIndex("O Elevator2"), kLift.x, kLift.y, kLift.z});
+        c.Place(records);
+    }
+    // Runs toward (x, z) until within 12 of it; false when he never gets there.
+    bool RunTo(float x, float z) {
+        for (int i = 0; i < 1500; ++i) {
+            const Vec3& at = c.tw()->position;
+            const float dx = x - at.x, dz = z - at.z;
+            if (std::hypot(dx, dz) < 12.0f) return true;
+            c.Pass(PlayerYaw::FromHeading(Heading::FromDirection(dx, dz)).Units(), 0.6f);
+        }
+        return false;
+    }
+    static constexpr Vec3 kLift{2340.0f, -375.0f, -1754.7f};
+    FactoryCourse c;
+};
+
+TEST(ForgemawGateWay, ZibexWalksThroughGatesBAndCOnTheActsLand) {
+    GateWay w(1717.44f, -1300.0f);
+    ASSERT_TRUE(w.RunTo(1717.44f, -1720.0f)) << "stopped at " << w.c.tw()->position.z;
+    EXPECT_NEAR(w.c.tw()->position.y, kGateCPlace.y, 3.0f) << "on the floor past gate C";
+}
+
+TEST(ForgemawGateWay, ZibexWalksThroughGatesEAndFOntoTheLiftAndDownToTheLowFloor) {
+    GateWay w(1850.0f, -1754.7f);
+    ASSERT_TRUE(w.RunTo(GateWay::kLift.x, GateWay::kLift.z)) << "stopped at " << w.c.tw()->position.x;
+    Task* lift = nullptr;
+    for (int i = 0; i < 20; ++i) w.c.Pass();
+    for (int i = 0; i < SetStatusCount; ++i)
+        if (SetStatusTable[i].task != nullptr && SetStatusTable[i].task->exec == Elevator2Main)
+            lift = SetStatusTable[i].task;
+    ASSERT_NE(lift, nullptr);
+    EXPECT_EQ(lift->work->mode, kLiftSinking) << "the lift took him";
+    for (int i = 0; i < 600 && lift->work->mode == kLiftSinking; ++i) w.c.Pass();
+    EXPECT_EQ(lift->work->mode, kLiftDown);
+    EXPECT_NEAR(w.c.tw()->position.y, kLiftBottom, 2.0f) << "down with it";
+    EXPECT_TRUE(w.RunTo(GateWay::kLift.x + 150.0f, GateWay::kLift.z)) << "off the lift onto the low floor";
+    EXPECT_NEAR(w.c.tw()->position.y, kLiftBottom, 2.0f);
 }
 
 } // namespace

@@ -584,7 +584,7 @@ TEST_F(ForgemawLiftTest, Act0CageComesDownOnSwitchTwoAndCarriesItsRiderUp) {
 // The sinking lift goes down 1.0 a pass to -804.1 with its rider's control
 // off, and never rises again; one that goes mid-ride gives control back.
 TEST_F(ForgemawLiftTest, SinkingLiftGoesDownOnceAndGivesControlBackIfItEnds) {
-    const Vec3 at{1945.0f, 154.0f, -1570.0f};
+    const Vec3 at{2340.0f, -375.0f, -1754.7f};
     Task* lift = SpawnLift(0, "O Elevator2", at, at);
     ASSERT_NE(lift, nullptr);
     Run(5);

@@ -4,11 +4,13 @@
 // acts' fixed points.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "core/bind/land_records.h"
 #include "core/draw/stage_fog.h"
 #include "core/flow/game_state.h"
+#include "core/math/angles.h"
 #include "core/settings.h"
 #include "events/event_runtime.h"
 #include "objects/level_rows.h"
@@ -16,7 +18,9 @@
 #include "platform/sound/music.h"
 #include "platform/sound/sound_effects.h"
 #include "player/camera/camera.h"
+#include "stages/forgemaw/elevators.h"
 #include "stages/forgemaw/forgemaw.h"
+#include "stages/forgemaw/gates.h"
 #include "stages/forgemaw/stage_data.h"
 #include "tests/stages/stage_object_fixture.h"
 
@@ -279,7 +283,7 @@ TEST_F(ForgemawTest, LandStandsUnderEachFixedPointAndLeavesTheCageShaftsOpen) {
         {0, {1485.0f, 154.0f, -1570.0f}},
         {0, {2033.0f, 5239.0f, -2330.0f}},
         {0, {2278.0f, 5238.0f, -2276.0f}},
-        {0, {2200.0f, -804.1f, -1570.0f}},
+        {0, {2600.0f, -804.1f, -1754.7f}},
         {1, kForgemawAct1Gate},
         {2, kForgemawAct2Floor},
     };
@@ -295,6 +299,41 @@ TEST_F(ForgemawTest, LandStandsUnderEachFixedPointAndLeavesTheCageShaftsOpen) {
     ASSERT_NE(row, nullptr);
     EXPECT_EQ(row->levelTask, ForgemawLevelTask);
     EXPECT_EQ(row->bgTask, ForgemawBgTask);
+}
+
+// Each fixed gate of act 0's way from the upper floor to the sinking lift
+// stands on that way at its own height and closes it: the floor runs on
+// either side of it along the axis a player is tested on (its own z), at
+// about its height, and there is no floor past the ends of its leaves (its
+// own x), so the way leads through it and not round it. Past the last gate
+// the way ends at the lift's shaft, whose floor is the one it goes down to.
+TEST_F(ForgemawTest, ActZerosWayLeadsThroughGatesBToFToTheSinkingLift) {
+    constexpr float kAlong = 60.0f, kPastLeaves = 70.0f, kSlope = 30.0f;
+    const char* const gates[] = {"O GATE_B", "O GATE_C", "O GATE_D", "O GATE_E", "O GATE_F"};
+    for (const char* name : gates) {
+        SCOPED_TRACE(name);
+        const SlidingGateRow* row = nullptr;
+        for (const SlidingGateRow& r : SlidingGateTable)
+            if (std::string(r.name) == name) row = &r;
+        ASSERT_NE(row, nullptr);
+        const Vec3 at = row->position;
+        const ObjectYaw yaw(row->yaw);
+        const Vec3 z = Heading::OfObjectZ(yaw).Direction(), x = yaw.XDirection();
+        EXPECT_NEAR(ForgemawGroundHeight(0, at.x, at.z, -99999.0f), at.y, 1.0f) << "it stands on the way";
+        for (float s : {-1.0f, 1.0f}) {
+            EXPECT_NEAR(ForgemawGroundHeight(0, at.x + z.x * kAlong * s, at.z + z.z * kAlong * s, -99999.0f), at.y,
+                        kSlope)
+                << "the way goes on through it";
+            EXPECT_LT(ForgemawGroundHeight(0, at.x + x.x * kPastLeaves * s, at.z + x.z * kPastLeaves * s, -99999.0f),
+                      at.y - 100.0f)
+                << "no way round it";
+        }
+    }
+    // The way past gate F ends at the shaft, which has no floor above the
+    // low floor the lift stops at.
+    const Vec3 shaft{2340.0f, 0.0f, -1754.7f};
+    EXPECT_NEAR(ForgemawGroundHeight(0, 2300.0f, shaft.z, -99999.0f), -375.0f, 1.0f);
+    EXPECT_NEAR(ForgemawGroundHeight(0, shaft.x, shaft.z, -99999.0f), kLiftBottom, 1.0f);
 }
 
 } // namespace

@@ -19,10 +19,11 @@ before it the hall gate at the hall's left side, turned to face across the
 hall, its switch plate off his line, a solid drum by the hall's side, the
 revolving door at the hall's edge and the shutter beside it, gate A on the
 low road where the game stands it (the record near its place: the gate
-stands at its own), switch 2 at the foot of the cage and switch 0 by gate D,
-gates B-F at their places on the way to the sinking lift, the cage (its
-record where it stands) and the sinking lift at the upper floor's end, and
-the scene changer to act 1 (code 0x0A01) on the floor the lift goes down to.
+stands at its own), switch 2 at the foot of the cage and switch 0 by the way
+to gate D, gates B-F at their places on the way from the upper floor to the
+sinking lift, the cage (its record where it stands) and the sinking lift at
+that way's end, and the scene changer to act 1 (code 0x0A01) on the floor
+the lift goes down to.
 Ryn's act 0 ("set1000R") is the same hall with, on the upper floor past her
 pickup, the robot's call boxes for units 0 and 1, the sign door in the
 chosen unit's colour and the five colour doors with their unit boxes behind
@@ -87,6 +88,11 @@ ROADS = [(act, tuple(a), tuple(b), width) for act, a, b, width in game_tables.ro
 GATE_PLACES = {g: game_tables.vector("kGate%sPlace" % g, *GATE_FILES) for g in "ABCDEFG"}
 # The scene changer's code: level 10, act 1, entrance 0.
 TO_ACT1 = 0x0A01
+# Act 0's roads by their place in the game's rows: the upper floor from
+# the pickup, the way from gate C to the corner before gate D, the way past
+# gate F to the sinking lift, the low floor the lift goes down to, and the
+# high floor.
+UPPER_FLOOR, WAY_C_TO_D, WAY_PAST_F, LOW_FLOOR, HIGH_FLOOR = 7, 12, 15, 16, 17
 
 
 def road(act, index=0):
@@ -145,17 +151,18 @@ def hall_records():
         gate("A"),
         # Switch 2 calls the cage down; switch 0 opens gate D.
         record("O SWITCH", *along(0, 300.0, 60.0, 0.0, index=5), parameters=(0.0, 2.0, 0.0)),
-        record("O SWITCH", GATE_PLACES["D"][0] - 60.0, GATE_PLACES["D"][1], GATE_PLACES["D"][2] + 60.0,
-               parameters=(0.0, 0.0, 0.0)),
+        # Switch 0 beside the way from gate C to the corner before gate D.
+        record("O SWITCH", *along(0, 65.0, 30.0, 0.0, index=WAY_C_TO_D), parameters=(0.0, 0.0, 0.0)),
     ]
     out += [gate(letter) for letter in "BCDEF"]
     # The cage stands where the act puts it, up at the floor it carries him
     # to, its record there too; switch 2 at its foot calls it down. The
-    # sinking lift joins the upper floor's end to the low floor below.
+    # sinking lift at the end of the way past gate F, its top flush with it,
+    # goes down to the low floor.
     out.append(record("O Elevator1", 1271.0, 154.0, -1457.0))
-    out.append(record("O Elevator2", 1945.0, 154.0, -1570.0))
+    out.append(record("O Elevator2", *along(0, 350.0, 0.0, 0.0, index=WAY_PAST_F)))
     # A box 105 across each way: the lift's floor leads straight into it.
-    out.append(record("C SCENECHANGER", *along(0, 340.0, 0.0, 0.0, index=8), rotation=(0, 0, TO_ACT1),
+    out.append(record("C SCENECHANGER", *along(0, 340.0, 0.0, 0.0, index=LOW_FLOOR), rotation=(0, 0, TO_ACT1),
                       parameters=(20.0, 10.0, 20.0)))
     return out
 
@@ -214,23 +221,29 @@ def colour_doors():
     """Past her pickup on the upper floor: the sign door, then five colour
     doors across the floor (scale x 1-5, each turned to face down the floor),
     the unit box of the same colour behind each (units 0-4)."""
-    out = [record("O COLOR DOOR2", *along(0, 150.0, 80.0, 0.0, index=7), rotation=(0, QUARTER, 0))]
+    facing = (0, yaw_z_along(0, UPPER_FLOOR), 0)
+    out = [record("O COLOR DOOR2", *along(0, 150.0, 80.0, 0.0, index=UPPER_FLOOR), rotation=facing)]
     for unit in range(5):
         side = (unit - 2) * 45.0
-        out.append(record("O COLOR DOOR", *along(0, 250.0, side, 0.0, index=7), rotation=(0, QUARTER, 0),
+        out.append(record("O COLOR DOOR", *along(0, 250.0, side, 0.0, index=UPPER_FLOOR), rotation=facing,
                           parameters=(float(unit + 1), 0.0, 0.0)))
-        out.append(record("C FAKE RYN", *along(0, 290.0, side, 0.0, index=7), rotation=(unit, 0, 0)))
+        out.append(record("C FAKE RYN", *along(0, 290.0, side, 0.0, index=UPPER_FLOOR), rotation=(unit, 0, 0)))
     return out
 
 
-def yaw_x_from_left(act, index):
-    """The yaw that turns a kind's own x from the left of the act's
-    index-th road across to its middle (a record's angles are signed
-    16-bit)."""
+def yaw_z_along(act, index):
+    """The yaw that turns a kind's own z along the act's index-th road (a
+    record's angles are signed 16-bit)."""
     _, a, b, _ = road(act, index)
     dx, dz = b[0] - a[0], b[2] - a[2]
     yaw = int(round(math.atan2(dx, dz) * 65536.0 / (2.0 * math.pi)))
     return (yaw + 0x8000) % 0x10000 - 0x8000
+
+
+def yaw_x_from_left(act, index):
+    """The yaw that turns a kind's own x from the left of the act's
+    index-th road across to its middle: its z along the road."""
+    return yaw_z_along(act, index)
 
 
 def robot_chase():
@@ -258,14 +271,15 @@ def robot_chase():
 
 def act0_ryn():
     return hall_records() + robot_chase() + colour_doors() + [
-        record("O BALOON", *along(0, 120.0, 0.0, 20.0, index=9))]
+        record("O BALOON", *along(0, 120.0, 0.0, 20.0, index=HIGH_FLOOR))]
 
 
 def air_machines():
     """Act 1's fans, belts and platform: at the first landing a fan on the
     way up onto it and a belt, the intake and outlet against the landing's
     sides; at the third landing a floating platform that bobs 10
-    and sways 30 along the landing (phase step 512, its z rotation)."""
+    and sways 30 along the landing (phase step 512, its z rotation), at
+    the side away from a runner's turn there: it is ground he would stand on."""
     return [
         # On the landing at the top of the first climb: the fan where a
         # runner comes up onto it, lifting him, and a belt at yaw 16384
@@ -275,7 +289,7 @@ def air_machines():
                parameters=(0.0, 0.0, 1.0)),
         record("O Suikomi", *along(1, 60.0, -70.0, 0.0, index=2), rotation=(0, QUARTER, 0)),
         record("O Hakidashi", *along(1, 220.0, -70.0, 0.0, index=2), rotation=(0, QUARTER, 0)),
-        record("O Ukishima", *along(1, 200.0, 60.0, 20.0, index=4), rotation=(0, 0, 512),
+        record("O Ukishima", *along(1, 200.0, -60.0, 20.0, index=4), rotation=(0, 0, 512),
                parameters=(0.0, 10.0, 30.0)),
         # A ladder at the third landing's edge, up to the catwalk over it
         # (its bottom 10 rungs left out).
