@@ -115,6 +115,7 @@
 #include "events/scripts/zibex/ev001C.h"
 #include "events/scripts/zibex/ev001D.h"
 #include "events/scripts/zibex/ev001E.h"
+#include "events/scripts/zibex/ev0020.h"
 #include "events/scripts/zibex/ev0021.h"
 #include "events/scripts/zibex/ev0028.h"
 #include "events/scripts/zibex/ev0029.h"
@@ -141,7 +142,8 @@ namespace {
 // walk of the story starts after any of them.
 // Graxol taking the bird's gem on the fortress and Ryn shielding Q-702 play
 // their own too, and so do Graxol fleeing from the deck after the sixth
-// water fight, Zibex's landing in the jungle and his coming to in the past.
+// water fight, Zibex's landing in the jungle, his run after the light to
+// the mural and his coming to in the past.
 constexpr EventTableRow kZibexStoryEvents[] = {
     {EventId::ZibexOpening, &KitActorsEventHeader},
     {EventId::TorvysPlaneOverTheBeach, &StoryWalkEventHeader},
@@ -162,6 +164,7 @@ constexpr EventTableRow kZibexStoryEvents[] = {
     {EventId::RynShieldsQ702FromZibex, &Ev001BHeader},
     {EventId::BrakklodArrivesAndTheVillainFlees, &Ev001DHeader},
     {EventId::ZibexLandsInTheJungle, &Ev001EHeader},
+    {EventId::ZibexFollowsTheLight, &Ev0020Header},
     {EventId::ZibexArrivesInThePast, &Ev0021Header},
     {EventId::BrakklodBlocksTheWay, &Ev0028Header},
     {EventId::PlaneLandsOnSkarnhold, &Ev0029Header},
@@ -388,6 +391,7 @@ void RegisterSceneModuleBinding() {
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv001C>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv001D>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv001E>);
+    RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0020>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0028>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0029>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv002A>);

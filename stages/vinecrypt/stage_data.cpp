@@ -74,6 +74,12 @@ const VinecryptRoad VinecryptRoads[] = {
     {1, {2450.0f, -900.0f, 1492.5f}, {3300.0f, -900.0f, 1492.5f}, 500.0f},
     {1, {3450.0f, -720.0f, 1492.5f}, {9700.0f, -720.0f, 1492.5f}, 300.0f},
     {2, {6482.7f, -2421.0f, 1134.4f}, {7834.5f, -2421.0f, 188.3f}, 1200.0f},
+    // The way through the ruin to the great mural, where the small light
+    // leads Zibex once act 2 is cleared: from where he sees it, up the wet
+    // stretch to the foot of the wall.
+    {2, {30.0f, 10.0f, 3.0f}, {-40.0f, 10.0f, 3.0f}, 120.0f},
+    {2, {-40.0f, 10.0f, 3.0f}, {-300.0f, 30.02f, 5.0f}, 120.0f},
+    {2, {-300.0f, 30.02f, 5.0f}, {-480.0f, 30.02f, 5.0f}, 120.0f},
 };
 const int VinecryptRoadCount = static_cast<int>(std::size(VinecryptRoads));
 

@@ -28,6 +28,7 @@ SCENES = {
     0x01C: [100, 700, 1300],  # before the sixth water fight: Zibex and Gub, the frog held high, Graxol's pod
     0x01D: [150, 420, 800],  # Graxol flees the deck: Zibex under the pod, Brakklod by him, the run to the edge
     0x01E: [200, 1000, 1500],  # the jungle: Zibex landing, the jungle round him, the light drifting off
+    0x020: [100, 420, 1010],  # the light at the ruin: Zibex and the light, the splash through the water, the mural going white
     0x021: [60, 250, 420],  # Zibex in the past: out of the white, asking what this place is, the look round
     0x029: [50, 250, 450],  # the plane lands on Skarnhold: behind the changed plane, on its way down, over the deck
     0x02A: [40, 200, 330],  # Torvy and Zibex take stock: out of the white, face to face, Torvy urging him on  # Graxol's beam on the square: the heroes and the pod, the white gem, the beam over it
@@ -131,6 +132,9 @@ PLAYER_LEFT_WHERE_IT_ENDS = {0x001, 0x002, 0x009, 0x00B, 0x00D, 0x013, 0x033, 0x
 # Jackorra; the beam scene leaves Brakklod where it last put him, and the
 # fight with the fourth form places him.
 PLAYER_LEFT_WHERE_IT_ENDS |= {0x088, 0x08B}
+# The light to the mural is the ruin's exit scene: its skip leaves Zibex
+# where his run had brought him, and the level change goes on after it.
+PLAYER_LEFT_WHERE_IT_ENDS |= {0x020}
 
 # What a scene makes that never draws, by design: 0x007's look target, an
 # actor the heads and the camera follow, and 0x067's, which Ryn's eyes follow.
