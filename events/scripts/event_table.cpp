@@ -93,6 +93,7 @@
 #include "events/scripts/torvy/ev003E.h"
 #include "events/scripts/torvy/ev0040.h"
 #include "events/scripts/torvy/ev0047.h"
+#include "events/scripts/torvy/ev0048.h"
 #include "events/scripts/zibex/ev0001.h"
 #include "events/scripts/zibex/ev0002.h"
 #include "events/scripts/zibex/ev0003.h"
@@ -177,7 +178,7 @@ constexpr EventTableRow kZibexStoryEvents[] = {
 // Vellgrove, Brakklod's demand in Orlumbra and the two gems Graxol takes
 // there for the creature's fourth form, Graxol leaving for his fortress, the
 // Vortalk taking off after him, Torvy's dream and his waking after it, and
-// his new plane taking off.
+// his new plane taking off and picking up Zibex at Cindrel.
 constexpr EventTableRow kTorvyStoryEvents[] = {
     {EventId::TorvysPlaneComesDown, &Ev0030Header},
     {EventId::ZibexFindsTorvyOnTheBeach, &Ev0031Header},
@@ -192,6 +193,7 @@ constexpr EventTableRow kTorvyStoryEvents[] = {
     {EventId::TorvysDream, &Ev003EHeader},
     {EventId::TorvyWakes, &Ev0040Header},
     {EventId::TorvysNewPlaneTakesOff, &Ev0047Header},
+    {EventId::TorvyPicksUpZibexAtCindrel, &Ev0048Header},
 };
 
 // Gub's story: the frog takes his lucky charm; he calls for it in Vellgrove
@@ -408,6 +410,7 @@ void RegisterSceneModuleBinding() {
     // The Vortalks' links are bound over their stand-ins, with or without the libraries.
     RegisterSlotBinder(SlotSource::StandIn, BindEv003B);
     RegisterSlotBinder(SlotSource::StandIn, BindEv0047);
+    RegisterSlotBinder(SlotSource::StandIn, BindEv0048);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv003E>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0040>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv00D0>);

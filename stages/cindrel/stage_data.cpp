@@ -65,6 +65,10 @@ const CindrelPad CindrelPads[] = {
     {1, {-2150.0f, 53.0f, 2650.0f}, 60.0f},
     {1, {-2300.0f, 53.0f, 2600.0f}, 60.0f},
     {1, {-2400.0f, 53.0f, 2500.0f}, 60.0f},
+    // The ledge where Zibex waits for Torvy's plane and runs to leap aboard
+    // as it passes, dipping, north of it; and where the plane leaves Torvy.
+    {1, {-420.0f, 1039.6f, 3130.0f}, 120.0f},
+    {1, {-545.6f, 1039.6f, 3060.9f}, 100.0f},
 };
 const int CindrelPadCount = static_cast<int>(std::size(CindrelPads));
 

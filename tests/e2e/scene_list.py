@@ -51,6 +51,7 @@ SCENES = {
     0x03E: [200, 1000, 1200],  # the sepia dream: Torvy wandering, Zibex running along the track, near its end
     0x040: [100, 900, 1500],  # Torvy wakes: asleep under the sky, getting up, resolving to finish his plane
     0x047: [300, 800, 1350],  # the new plane: Torvy with the red gem, the Vortalk 2 on its ramp, climbing away
+    0x048: [150, 450, 1150],  # Zibex picked up: the plane in under the fortress, Zibex on his ledge, the two aboard
     # Ryn's daydream: the street's people, Ryn and her bag stopping, the run
     # over the rooftops with the robot after them, the bag again, the darkening
     0x060: [310, 560, 1150, 1500, 1800],

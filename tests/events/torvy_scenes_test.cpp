@@ -22,6 +22,8 @@
 #include "events/scripts/torvy/ev003E.h"
 #include "events/scripts/torvy/ev0040.h"
 #include "events/scripts/torvy/ev0047.h"
+#include "events/scripts/torvy/ev0048.h"
+#include "stages/cindrel/cindrel.h"
 #include "events/scripts/zibex/ev0017.h"
 #include "characters/torvy/torvy.h"
 #include "player/player_slots.h"
@@ -838,6 +840,104 @@ TEST_F(TorvySceneTest, TheNewPlanesTakeOffLeavesTheDoorsOpenAndThePlaneWhole) {
     EventFlags[kEv0047DoorsFlag] = 0;
 }
 
+// Picking up Zibex at Cindrel: the volcano's nearest view distance while it
+// plays, the one of the player's clip level after it, played or skipped
+// early or late, at clip levels 0 and 2; the rider hidden until Zibex leaps
+// aboard and the shared model whole after, a second time too; Torvy left on
+// the ledge and what the scene made gone.
+TEST_F(TorvySceneTest, PickingUpZibexKeepsTheNearViewOnlyWhileItPlaysAndLeavesThePlaneWhole) {
+    ASSERT_NE(Ev0048Rider.rider, nullptr);
+    const ObjectNode* root = Ev0017PlaneModel();
+    const std::set<const ObjectNode*> whole = DrawnNodes(root);
+    const auto links = Links(whole);
+    const int32_t savedClip = Settings.clipLevel;
+    const int32_t savedAct = CurrentAct;
+    CurrentAct = 1; // the act it plays in
+    const CindrelActDraw& act = CindrelDrawTable[1];
+    for (int32_t clip : {0, 2}) {
+        SCOPED_TRACE(clip);
+        Settings.clipLevel = clip;
+        SetCindrelActFog(); // as the act starts
+        StartScript(EventNumber(EventId::TorvyPicksUpZibexAtCindrel), &Ev0048Header);
+        int length = 0, hiddenFor = 0;
+        int farFrom = 0;
+        bool shownAtTheEnd = false;
+        while (EV_IsThreadActive() && length < 6000) {
+            ++length;
+            Pass();
+            if (!EV_IsThreadActive()) break;
+            if (FogEmulationRangeA[1] != act.rows[0].viewFar && !farFrom) farFrom = length;
+            const bool shown = DrawnNodes(root).count(Ev0048Rider.rider) != 0;
+            if (!shown) ++hiddenFor;
+            shownAtTheEnd = shown;
+        }
+        Passes(12);
+        ASSERT_LT(length, 6000);
+        // Only the clean-up, in the scene's last passes, gives the far view back.
+        if (clip != 0) EXPECT_GE(farFrom, length - 5);
+        // Hidden from the plane's first frames to the leap, some 800 frames
+        // with no voice taking any time, and aboard for the flight after it.
+        EXPECT_GT(hiddenFor, 800);
+        EXPECT_LT(hiddenFor, length - 300);
+        EXPECT_TRUE(shownAtTheEnd);
+        for (int from : {0, 61, 700, length - 40}) {
+            SCOPED_TRACE(from);
+            if (from) ASSERT_GT(PlaySkipped(EventId::TorvyPicksUpZibexAtCindrel, &Ev0048Header, from, length), 0);
+            EXPECT_FLOAT_EQ(FogEmulationRangeA[1], act.rows[clip].viewFar);
+            EXPECT_EQ(Links(whole), links);
+            EXPECT_EQ(DrawnNodes(root), whole);
+            EXPECT_FLOAT_EQ(torvy->work->position.x, kEv0048TorvyEnd.x);
+            EXPECT_FLOAT_EQ(torvy->work->position.y, kEv0048TorvyEnd.y);
+            EXPECT_FLOAT_EQ(torvy->work->position.z, kEv0048TorvyEnd.z);
+            EXPECT_EQ(Ev0048.plane.get(), nullptr);
+            EXPECT_EQ(Ev0048.fade.get(), nullptr);
+            EXPECT_EQ(EV_GetPlayer(kEv0048ZibexSlot), nullptr);
+            EXPECT_EQ(EV_GetModelSlot(kEv0048ShipSlot), nullptr);
+            for (Task* mover : MoverSlots) EXPECT_EQ(mover, nullptr);
+            EXPECT_EQ(LiveTaskCount(), baseline);
+            EXPECT_TRUE(IsControlEnabled());
+        }
+    }
+    Settings.clipLevel = savedClip;
+    CurrentAct = savedAct;
+}
+
+// Zibex's leap: the stick swings from 0x0800 up to 0x1100, back down to
+// 0xFC00 and off to 0xE000 at the last; the jump held in steps 54-59 and
+// nothing else pressed; tilted 226-243 throughout. The plane's nose, its
+// local +z, points along the approach at each of its points.
+TEST(TorvyScenes, ZibexsLeapAndThePlanesApproachRunAsTheyShould) {
+    BindEv0048(); // as start-up binds it
+    ASSERT_EQ(Ev0048ZibexLeapsAboard.count, 108u);
+    int highest = -128, lowestBeforeTheLast = 127;
+    for (uint32_t i = 0; i < Ev0048ZibexLeapsAboard.count; ++i) {
+        const PadInputRecord& r = Ev0048ZibexLeapsAboard.records[i];
+        EXPECT_EQ(r.buttons, i >= 54 && i <= 59 ? 4 : 0) << i;
+        EXPECT_GE(r.strength, 226) << i;
+        EXPECT_LE(r.strength, 243) << i;
+        highest = std::max<int>(highest, r.direction);
+        if (i < 105) lowestBeforeTheLast = std::min<int>(lowestBeforeTheLast, r.direction);
+    }
+    EXPECT_EQ(Ev0048ZibexLeapsAboard.records[0].direction, 8);
+    EXPECT_EQ(highest, 17);
+    EXPECT_EQ(lowestBeforeTheLast, -4);
+    EXPECT_EQ(Ev0048ZibexLeapsAboard.records[107].direction, -32);
+    ASSERT_EQ(Ev0048Approach.count, 36);
+    const ActorPathPoint* p = Ev0048Approach.points;
+    EXPECT_FLOAT_EQ(p[0].x, -814.7f);
+    EXPECT_FLOAT_EQ(p[35].z, 3162.2f);
+    float low = p[0].y, high = p[0].y;
+    for (int i = 0; i + 1 < Ev0048Approach.count; ++i) {
+        low = std::min(low, p[i].y);
+        high = std::max(high, p[i].y);
+        const Heading along = Heading::FromDirection(p[i + 1].x - p[i].x, p[i + 1].z - p[i].z);
+        const Heading nose = Heading::OfObjectZ(ObjectYaw(p[i].angleY * 0x100));
+        EXPECT_LE(std::abs(TurnBetween(along, nose)), 0x100) << i;
+    }
+    EXPECT_NEAR(low, 1016.8f, 0.5f);
+    EXPECT_NEAR(high, 1075.0f, 0.5f);
+}
+
 TEST(TorvyScenes, TheOpeningRowsSayWhatTheirScenesUse) {
     struct Case {
         EventId event;
@@ -855,6 +955,7 @@ TEST(TorvyScenes, TheOpeningRowsSayWhatTheirScenesUse) {
         {EventId::TorvyTakesOffWithZibexOnTheWing, EventStart::StoryStep, 33, 0, 3, 93, EventPlacing::None},
         {EventId::TorvysDream, EventStart::StoryStep, 33, 2, 0, 36, EventPlacing::None},
         {EventId::TorvysNewPlaneTakesOff, EventStart::StoryStep, 33, 0, 6, 93, EventPlacing::None},
+        {EventId::TorvyPicksUpZibexAtCindrel, EventStart::LevelExit, 5, 1, 6, 93, EventPlacing::Position},
     };
     for (const Case& c : cases) {
         const auto row = FindEventRow(c.event);

@@ -19,7 +19,7 @@
 #include "platform/sound/music.h"
 
 Ev0047Work Ev0047;
-Ev0047RiderLink Ev0047Rider;
+VortalkTwoRider Ev0047Rider;
 
 constexpr EventMessageTable<8> Ev0047Lines = EnglishInEverySlot<8>({
     "\x07" "The moment has come at last!",                // 0 Torvy, voice 753
@@ -91,8 +91,7 @@ constexpr float kFadeIn = 1.0f / 60.0f;
 
 TexPackTableEntry Packs[4];
 const Action* TorvyHoldsGem[5] = {};
-Action* PlaneAction = nullptr;
-TexList* PlaneTexlist = nullptr;
+const Action* TorvyHoldsGemBound = nullptr;
 
 Task* Torvy() { return EV_GetPlayer(0); }
 Task* Plane() { return Ev0047.plane; }
@@ -109,15 +108,15 @@ void HoldTheGem(int n, float speed, uint8_t mode, uint8_t blend, bool fresh) {
 }
 void PlaneRuns(float speed) {
     EV_ClearMotionQueue(Plane());
-    EV_QueueAction(Plane(), PlaneAction, PlaneTexlist, speed, kLoop, 0);
+    EV_QueueAction(Plane(), VortalkTwoAction(), VortalkTwoTexlist(), speed, kLoop, 0);
 }
 void Say(int line) { EV_MsgShow(Ev0047Lines.Line(static_cast<std::size_t>(line))); }
 void SayWithVoice(int line, int32_t voice) {
     EV_PlayVoiceAfter(voice);
     Say(line);
 }
-void HideTheRider() { Ev0047Rider.link.Point(&Ev0047Rider.blank); }
-void ShowTheRider() { Ev0047Rider.link.Restore(); }
+void HideTheRider() { Ev0047Rider.Hide(); }
+void ShowTheRider() { Ev0047Rider.Show(); }
 void Lens(int32_t frames, int32_t angle) { EV_CameraPerspective(EventCurve::Linear, frames, angle); }
 void Doors(uint8_t command) { EventFlags[kEv0047DoorsFlag] = command; }
 void Place(Task* t, Vec3 at) {
@@ -338,26 +337,16 @@ void Ev0047Main(int32_t mode) {
 const EventHeader Ev0047Header = {Ev0047Main, Packs};
 
 void BindEv0047() {
-    // The plane is the one Zibex boards at Cindrel: its own binding saves
-    // its rider link first, whichever binder runs first.
-    BindEv0017();
-    PlaneTexlist = ProgramTexlist("EV_VT2BEFORE_WITH_ZIBEX");
+    BindEv0017(); // its packs and path, as when this scene's binding ran first
+    if (Ev0047Rider.rider == nullptr) Ev0047Rider.Bind();
     Packs[0] = {"M_EM_RED", EventActorModelSlots.redGemTexlist};
-    Packs[1] = {"EV_VT2BEFORE_WITH_ZIBEX", PlaneTexlist};
+    Packs[1] = {"EV_VT2BEFORE_WITH_ZIBEX", VortalkTwoTexlist()};
     Packs[2] = {nullptr, EightPictureEffectList()};
     Packs[3] = {nullptr, nullptr};
-    if (PlaneAction != nullptr) return;
+    if (TorvyHoldsGemBound != nullptr) return;
     // Torvy's body holding the gem: motions of 32 frames, the fourth 20.
     constexpr uint32_t kHeld[5] = {32, 32, 32, 20, 32};
     const Action* body = TorvyEvMotion(1);
+    TorvyHoldsGemBound = body;
     for (int i = 0; i < 5 && body != nullptr; ++i) TorvyHoldsGem[i] = stand_in::Held(body->object, kHeld[i]);
-    ObjectNode* plane = Ev0017PlaneModel();
-    PlaneAction = stand_in::Held(plane, 45);
-    // The rider is the root's third child: the second child's link leads to him.
-    ObjectNode* second = plane->child != nullptr ? plane->child->sibling : nullptr;
-    Ev0047Rider.rider = Ev0017Rider();
-    Ev0047Rider.link.Bind(second);
-    Ev0047Rider.blank = ObjectNode{};
-    Ev0047Rider.blank.child = Ev0047Rider.rider->child;
-    Ev0047Rider.blank.sibling = Ev0047Rider.rider->sibling;
 }

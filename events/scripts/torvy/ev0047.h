@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "events/scripts/event_frame.h"
-#include "events/scripts/model_link.h"
+#include "events/scripts/torvy/vortalk_two.h"
 
 struct EventHeader;
 struct ActorPath;
@@ -22,16 +22,8 @@ struct Ev0047Work {
 };
 extern Ev0047Work Ev0047;
 
-// The Vortalk 2's rider, Zibex: the link from its second child to its
-// third, which the scene points at a blank node of its own while he is not
-// aboard. Bound at start-up over the plane; the model is shared, so it is
-// always put back.
-struct Ev0047RiderLink {
-    ModelLinkPatch link;
-    ObjectNode* rider = nullptr;
-    ObjectNode blank{};
-};
-extern Ev0047RiderLink Ev0047Rider;
+// The Vortalk 2's rider as this scene records him, bound at start-up.
+extern VortalkTwoRider Ev0047Rider;
 
 // The ramp (50 points) and the runway and climb (178 points).
 extern const ActorPath Ev0047Ramp;

@@ -17,6 +17,7 @@
 #include "events/event_sound.h"
 #include "events/objects/effects/screen_effects.h"
 #include "events/scripts/torvy/torvy_scene_kit.h"
+#include "events/scripts/torvy/vortalk_two.h"
 #include "events/scripts/zibex/zibex_scene_kit.h"
 #include "events/scripts/zibex/ev000C.h"
 #include "platform/kv/texture_manager.h"
@@ -75,7 +76,7 @@ constexpr Vec3 kSkyPoint = {kWatch.x - 100.0f, kWatch.y + 80.0f, kWatch.z - 120.
 // Zibex's records A (8 frames), B (15) and C (32).
 constexpr int32_t kZA = 57, kZB = 58, kZC = 59;
 constexpr uint8_t kOnce = 0, kLoop = kControlMotionLoop;
-constexpr int32_t kSoundSet = 78, kSoundSlots = 4, kSoundFrames = 1800, kMusic = 93;
+constexpr int32_t kSoundFrames = 1800, kMusic = 93;
 constexpr int kPilotAt = 2; // the second node of the root's first chain
 
 TexPackTableEntry Packs[3];
@@ -114,13 +115,7 @@ void LayThePath() {
 
 // Beats 1 to 9: the fortress drifts off; Torvy comes in on the plane.
 void TheFortressDriftsOff() {
-    SetCindrelFog(0);
-    EV_CameraOn();
-    EV_DisableControl();
-    EV_SetRunning();
-    InitEventSoundSlots(kSoundSlots);
-    LoadSoundBank(kSoundSet);
-    Ev0017.fade = EV_CreateScreenFade(1e-32f, 0.0f, 0.0f, 0.0f, 0.0f);
+    Ev0017.fade = OpenThePickUpAtCindrel();
     EV_CameraLookOff();
     EV_SetPosition(Zibex(), kWatch.x, kWatch.y, kWatch.z);
     EV_SetAngle(Zibex(), 0, 0x3000, 0);
@@ -226,13 +221,7 @@ void TheyFlyOff() {
     const Vec3 under = {last.x, last.y - 40.0f, last.z};
     EV_CameraMoveA(EventCurve::Linear, 0, under.x + 60.0f, under.y, under.z + 60.0f);
     EV_CameraMoveA(EventCurve::Linear, 40, under.x + 40.0f, under.y + 10.0f, under.z + 40.0f);
-    SetEventSoundParamA(3, 100, 1);
-    EV_Wait(1);
-    SetEventSoundParamA(3, 125, 39);
-    EV_WaitPathEnd(Plane());
-    SetEventSoundParamA(3, 110, 1);
-    SetEventSoundParamC(3, -2440, 1);
-    EV_Wait(1);
+    EngineNoteAsThePathRunsOut(Plane(), 3);
     EV_CameraMoveA(EventCurve::Linear, 60, under.x + 20.0f, under.y + 30.0f, under.z + 20.0f);
     EV_ClearPathQueue(Plane());
     EV_Wait(60);
