@@ -27,6 +27,11 @@ extern int8_t BossActionRepeat;
 // Set by the boss-intro orbit camera once it has turned a quarter turn.
 extern uint8_t BossIntroCameraDone;
 
+// The step a scene asks the next action to start at (0: its first). A
+// scene holds the body in a pose of an action this way; a plain request
+// clears it.
+extern uint8_t BossNextSubState;
+
 // Asks for an action other than the current one; a request for the current
 // action changes nothing. Without a boss body it does nothing.
 void RequestBossAction(int32_t action);

@@ -18,6 +18,8 @@ constexpr const char* kProgramPacks[] = {
     "EV_GRAXMOBLE1", "EV_GRAXMOBLE2", "EV_GRAXOL_BODY", "gxm1jet", "gxm1jetb", "MURKO2", "EV_Q701_BODY",
     "EV_Q701_FUN", "EV_Q703_BODY", "EV_Q704_BODY", "EV_Q705_BODY", "RYN_GRAXROBO", "M_TR_P", "M_HEAD_1",
     "M_VT_P", "EV_VT1_WITH_ZIBEX", "EV_VT2BEFORE_WITH_ZIBEX", "M_EM_RED",
+    // Gub's yellow gem and Graxol's sky-blue one as the sixth fight's opening shows them.
+    "M_EM_YELLOW", "M_EM_SKY",
     // The scenes' effects and props (events/objects/effects/effect_models.h).
     "CAPTUREBEAM", "EV_SPOTLIGHT", "PVMQ701FACTORY", "FROG", "GRAX_MISSILE", "F_GRAX_ZANGAI",
 };

@@ -16,6 +16,7 @@
 #include "events/scripts/gub/ev00DB.h"
 #include "events/scripts/gub/ev00DC.h"
 #include "events/scripts/gub/ev00DD.h"
+#include "events/scripts/gub/ev00DE.h"
 #include "events/scripts/gub/ev00E0.h"
 #include "events/scripts/gub/ev00E1.h"
 #include "events/scripts/gub/ev00E2.h"
@@ -218,6 +219,7 @@ constexpr EventTableRow kGubStoryEvents[] = {
     {EventId::GubInThePast, &Ev00DBHeader},
     {EventId::GubAndOssraAtTheGems, &Ev00DCHeader},
     {EventId::GubFeelsTheFortressShake, &Ev00DDHeader},
+    {EventId::GubBeforeMurko6, &Ev00DEHeader},
     {EventId::GubFindsSomethingToUse, &Ev00E0Header},
     {EventId::GubCrashPlaceholder, &Ev00E1Header},
     {EventId::GubEnding, &Ev00E2Header},
@@ -421,6 +423,7 @@ void RegisterSceneModuleBinding() {
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv00DA>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv00DC>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv00DD>);
+    RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv00DE>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv00E0>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv00E2>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv00E3>);

@@ -33,8 +33,7 @@
 #include "platform/sound/music_player.h"
 #include "platform/video/movie.h"
 
-// Every demo is a scene of the event system; until a scene is compiled in,
-// its demo ends as soon as it starts.
+// Every demo is a scene of the event system, played where its story plays it.
 static const DemoTableEntry DemoTable[kDemoCount] = {
     {Level::SkarnholdOut, 2, Character::Zibex, EventId::RynShieldsQ702FromZibex},
     {Level::Orlumbra, 0, Character::Zibex, EventId::TorvysAircraftTakesOffWithZibex},

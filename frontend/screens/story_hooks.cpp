@@ -29,6 +29,7 @@ namespace {
 void RequestActionWithSubState(int32_t action, uint8_t subState) {
     RequestBossAction(action);
     if (CurrentBossWork) CurrentBossWork->subMode = subState;
+    BossNextSubState = subState;
 }
 
 } // namespace

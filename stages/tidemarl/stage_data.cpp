@@ -198,6 +198,11 @@ constexpr float kCrashSiteSide = 600.0f;
 // the act: the robot's spot (867.91, 80.2, 698.35) and the frog's beside it.
 constexpr Vec3 kFrogDuneCorner{827.91f, 80.2f, 658.35f};
 constexpr float kFrogDuneSide = 80.0f;
+// Act 2's dune where Gub stands with his frog in his arms as he leaves the
+// act and Q-702 comes up and carries it off: Gub's spot (998.3, 78.0,
+// 777.3), the robot's (1027.0, 76.0, 857.3) and their walks off.
+constexpr Vec3 kHeldFrogDuneCorner{810.0f, 76.0f, 620.0f};
+constexpr float kHeldFrogDuneSide = 400.0f;
 
 void BuildLand(int act) {
     const TidemarlCourse& c = TidemarlCourses[act];
@@ -227,6 +232,10 @@ void BuildLand(int act) {
     if (act == 0) {
         const float cell = kFrogDuneSide / 2;
         AddLandPiece(act, QuadGrid(kFrogDuneCorner, {cell, 0, 0}, {0, 0, cell}, 2, 2, 0), kSandFlags);
+    }
+    if (act == 2) {
+        const float cell = kHeldFrogDuneSide / 4;
+        AddLandPiece(act, QuadGrid(kHeldFrogDuneCorner, {cell, 0, 0}, {0, 0, cell}, 4, 4, 0), kSandFlags);
     }
     BuildAnimatedWater(act);
     if (act == 0) BuildTranslucentRocks();

@@ -80,11 +80,13 @@ SCENES = {
     0x0D1: [100, 300, 500],  # Gub calls for his frog: the street from above, Gub walking, calling again
     0x0D2: [30, 120, 400],  # Gub finds the frog: the frog on the street, hopping off, Gub by the car
     0x0D3: [200, 450, 700],  # the frog leaps free: Gub running up, Torvy holding the frog, the frog over Gub
+    0x0D4: [40, 350, 520],  # the frog carried off: Gub holding it, Gub crying out, the robot walking off with it
     0x0D8: [60, 350, 650],  # Gub in the fortress: the hall, Gub calling, the door
     0x0DA: [60, 200, 400],  # Gub has his frog again: rising up to them, the camera round about them, the glow
     0x0DB: [20, 150, 250],  # Gub in the past: out of the white light, asking where he is, calling the frog
     0x0DC: [150, 700, 1300],  # Gub and Ossra: by the water, the way up, before the gems
     0x0DD: [100, 400, 750],  # Gub and the frog on the fortress: out of the white, the floor shaking, time to go
+    0x0DE: [200, 1480, 3300],  # the sixth fight's opening: the pod and both gems flying to the fourth form, Zibex and Gub
     0x0E0: [40, 250, 450],  # Gub finds a way off: the camera round Gub and the frog, close on him, from high up
     0x0E2: [300, 700, 1200],  # Gub's walk home: the crashed aeroplane, Gub and the frog, by the water
     0x0F0: [60, 200, 300],  # the wreck: afar at night, closing in, the black coming down
@@ -127,7 +129,7 @@ SCENES = {
 # put him, and the story step after it changes the level. The light after
 # Jackorra is the stage's exit scene: the level change goes on after it. Their played and
 # skipped runs must still leave every other part of the state alike.
-PLAYER_LEFT_WHERE_IT_ENDS = {0x001, 0x002, 0x009, 0x00B, 0x00D, 0x013, 0x033, 0x035, 0x039, 0x03B, 0x03E, 0x047, 0x060, 0x064, 0x066, 0x068, 0x06A, 0x083, 0x0D0, 0x0DA,
+PLAYER_LEFT_WHERE_IT_ENDS = {0x001, 0x002, 0x009, 0x00B, 0x00D, 0x013, 0x033, 0x035, 0x039, 0x03B, 0x03E, 0x047, 0x060, 0x064, 0x066, 0x068, 0x06A, 0x083, 0x0D0, 0x0D4, 0x0DA,
                              0x0DC, 0x0E0, 0x0E2}
 # Graxol's taunt is the second water fight's exit scene, as the light after
 # Jackorra; the beam scene leaves Brakklod where it last put him, and the
@@ -144,7 +146,7 @@ UNDRAWN = {0x007: {"actor1"}, 0x033: {"actor1"}, 0x067: {"actor1"}}
 # Frames the played run allows after the stage select for a scene longer
 # than the harness's default.
 SETTLE = {0x008: 3200, 0x00D: 2600, 0x013: 2400, 0x02B: 2600, 0x033: 2600, 0x034: 2900, 0x039: 2800, 0x061: 4000, 0x062: 4000,
-          0x063: 3000, 0x065: 6000, 0x068: 2800, 0x069: 4000, 0x06A: 6000, 0x080: 3600, 0x0B0: 2600, 0x0B7: 2600, 0x0BA: 4000, 0x0D0: 3600, 0x0DC: 2800, 0x0E2: 3000,
+          0x063: 3000, 0x065: 6000, 0x068: 2800, 0x069: 4000, 0x06A: 6000, 0x080: 3600, 0x0B0: 2600, 0x0B7: 2600, 0x0BA: 4000, 0x0D0: 3600, 0x0DC: 2800, 0x0DE: 4600, 0x0E2: 3000,
           0x0F3: 3000}
 # Brakklod going for Zibex and Graxol's beam taking their gems.
 SETTLE.update({0x08A: 3200, 0x08B: 4800})
@@ -154,8 +156,10 @@ SETTLE.update({0x00B: 2800, 0x01A: 3000, 0x01B: 3000})
 # Frames before the end the late skip is pressed, for a scene whose last 30
 # frames are its window's fade and close (which read no button): 0x0D1 fades
 # its last line out and closes the window, 33 frames; Ryn shielding Q-702
-# holds its clean-up 29 frames, silent, before it lets go.
-LATE_SKIP = {0x0D1: 50, 0x01B: 60}
+# holds its clean-up 29 frames, silent, before it lets go. Graxol's taking
+# of Gub's frog fades its last line out and closes the window after its
+# last wait.
+LATE_SKIP = {0x0D1: 50, 0x01B: 60, 0x0DE: 60}
 
 # The character a scene is played with where it is not its story's own
 # (scene_run's row names the story's). The kit's updraft back to act 0 stands

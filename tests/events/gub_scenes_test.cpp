@@ -11,12 +11,14 @@
 #include <utility>
 #include <vector>
 
+#include "bosses/common/boss_actions.h"
 #include "core/flow/game_state.h"
 #include "core/math/angles.h"
 #include "event_fixture.h"
 #include "events/event_camera.h"
 #include "events/event_tables.h"
 #include "events/objects/actors/actor_models.h"
+#include "events/objects/actors/hover_pod.h"
 #include "events/objects/actors/murko_forms.h"
 #include "events/objects/actors/shape_frog.h"
 #include "events/objects/effects/screen_effects.h"
@@ -34,6 +36,7 @@
 #include "events/scripts/gub/ev00DB.h"
 #include "events/scripts/gub/ev00DC.h"
 #include "events/scripts/gub/ev00DD.h"
+#include "events/scripts/gub/ev00DE.h"
 #include "events/scripts/gub/ev00E0.h"
 #include "events/scripts/gub/ev00E1.h"
 #include "events/scripts/gub/ev00E2.h"
@@ -78,6 +81,9 @@ TEST(GubScenes, EachSceneHasOneLineAVoiceInEverySlot) {
     ExpectEnglishInEverySlot(Ev00DBLines, EventId::GubInThePast);
     ExpectEnglishInEverySlot(Ev00DCLines, EventId::GubAndOssraAtTheGems);
     ExpectEnglishInEverySlot(Ev00DDLines, EventId::GubFeelsTheFortressShake);
+    ExpectEnglishInEverySlot(Ev00DELines, EventId::GubBeforeMurko6);
+    EXPECT_EQ(Ev00DEYellowGemPath.count, 8);
+    EXPECT_EQ(Ev00DESkyGemPath.count, 13);
     // Gub stammers first to a voice of its own, without a line.
     ExpectEnglishInEverySlot(Ev00E0Lines, EventId::GubFindsSomethingToUse, 1);
     EXPECT_EQ(Ev00D1Walk.count, 336u);
@@ -486,6 +492,129 @@ TEST_F(GubEndPlaceTest, TheCutToTheFrogShowsItAtTheMiddleOfTheScreen) {
     EXPECT_FLOAT_EQ(frog.x, 431.6f);
     EXPECT_FLOAT_EQ(frog.z, 926.7f);
     EXPECT_TRUE(FinishScene(3000));
+}
+
+// Graxol takes the frog before the sixth fight. The level's boss stands
+// where its fight set it up; the scene takes it over and asks it for its
+// poses, and whenever a skip comes everything of the scene goes, the boss
+// has its place back and Gub stands where the fight goes on from.
+class GubBeforeTheSixthFightTest : public PlayerSceneTest {
+  protected:
+    void SetUp() override {
+        PlayerSceneTest::SetUp();
+        BindEv00D0();
+        BindEv00DE();
+        boss = CreateTask(kTaskWork, 1, NullFunction);
+        boss->work->position = kBossAt;
+        boss->work->rotation = {0, 0x2345, 0};
+        CurrentBossWork = boss->work;
+        baseline = LiveTaskCount();
+    }
+    void TearDown() override {
+        CurrentBossWork = nullptr;
+        PlayerSceneTest::TearDown();
+    }
+
+    int Play(const std::function<bool(int)>& skipNow) {
+        player->work->position = {0.0f, 747.0f, -235.0f};
+        player->work->rotation = {0, 0x1111, 0};
+        BossNextAction = 0;
+        BossNextSubState = 0;
+        StartScript(EventNumber(EventId::GubBeforeMurko6), &Ev00DEHeader);
+        int waited = 0;
+        bool skipping = false;
+        madeGems = false;
+        while (EV_IsThreadActive() && waited < 9000) {
+            ++waited;
+            if (Ev00DE.yellowGem.get() != nullptr && Ev00DE.skyGem.get() != nullptr) madeGems = true;
+            skipping = skipping || (skipNow && skipNow(waited));
+            if (skipping) Press(kSkipButton);
+            Pass();
+        }
+        Passes(12);
+        return waited;
+    }
+
+    void ExpectAllGoneAndGubOnHisSpot() {
+        EXPECT_FALSE(EV_IsThreadActive());
+        EXPECT_EQ(Ev00DE.frog.get(), nullptr);
+        EXPECT_EQ(Ev00DE.yellowGem.get(), nullptr);
+        EXPECT_EQ(Ev00DE.skyGem.get(), nullptr);
+        EXPECT_EQ(Ev00DE.fade.get(), nullptr);
+        EXPECT_EQ(ShapeFrogTask, nullptr);
+        EXPECT_EQ(EV_GetHoverPod(), nullptr);
+        EXPECT_EQ(Murko4Task, nullptr);
+        EXPECT_EQ(EV_GetPlayer(kEv00DEZibexSlot), nullptr);
+        EXPECT_EQ(LiveTaskCount(), baseline);
+        // The fight that follows hands the controls back.
+        EXPECT_EQ(IsControlEnabled(), 0);
+        EXPECT_FLOAT_EQ(boss->work->position.x, kBossAt.x);
+        EXPECT_FLOAT_EQ(boss->work->position.z, kBossAt.z);
+        EXPECT_EQ(boss->work->rotation.y, 0x2345);
+        for (const FrogMeshPart& part : EventActorModelSlots.frogParts) {
+            if (part.model == nullptr || part.base == nullptr) continue;
+            EXPECT_EQ(std::memcmp(part.model->points, part.base, part.model->vertexCount * sizeof(Vec3)), 0);
+        }
+        const TaskWork* gub = player->work;
+        EXPECT_NEAR(gub->position.x, kEv00DEGubX, 0.01f);
+        EXPECT_NEAR(gub->position.z, kEv00DEGubZ, 0.01f);
+        EXPECT_EQ(gub->rotation.y & 0xFFFF, PlayerYaw::FromHeading(Heading(kEv00DEGubHeading)).Units() & 0xFFFF);
+    }
+
+    static constexpr Vec3 kBossAt = {10.0f, 744.0f, -400.0f};
+    Task* boss = nullptr;
+    int baseline = 0;
+    bool madeGems = false;
+};
+
+TEST_F(GubBeforeTheSixthFightTest, PlayedOrSkippedEverythingOfTheSceneGoesAndTheBossHasItsPlaceBack) {
+    const int played = Play(nullptr);
+    ASSERT_LT(played, 9000);
+    // The beats' own waits come to more than 3000 frames, the voices aside.
+    EXPECT_GT(played, 3000);
+    EXPECT_TRUE(madeGems);
+    ExpectAllGoneAndGubOnHisSpot();
+    // After the change the boss was asked for its second pose.
+    EXPECT_EQ(BossNextAction, 9);
+    EXPECT_EQ(BossNextSubState, 17);
+    const struct {
+        const char* when;
+        std::function<bool(int)> skipNow;
+        bool beforeTheChange;
+    } cases[] = {
+        {"waited frame 60", [](int waited) { return waited >= 60; }, true},
+        {"waited frame 900", [](int waited) { return waited >= 900; }, true},
+        // Beat 19 frees both gems as the creature changes.
+        {"after the gems are freed",
+         [this](int) { return madeGems && Ev00DE.yellowGem.get() == nullptr; }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.when);
+        const int length = Play(c.skipNow);
+        EXPECT_LT(length, played - 100);
+        ExpectAllGoneAndGubOnHisSpot();
+        EXPECT_EQ(BossNextAction, c.beforeTheChange ? 8 : 9);
+        EXPECT_EQ(BossNextSubState, c.beforeTheChange ? 18 : 17);
+    }
+}
+
+TEST(GubScenes, ZibexAsksAfterTheFrogWithTheMouthOfTheVoices) {
+    const struct {
+        uint32_t voices;
+        const char* mouth;
+    } cases[] = {{0, "CDAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA"}, {1, "D"}, {2, nullptr}};
+    const uint32_t saved = SpeechLanguage;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.voices);
+        SpeechLanguage = c.voices;
+        const char* mouth = FaceFor(kEv00DEZibexAsksJapanese, kEv00DEZibexAsksEnglish);
+        if (c.mouth) {
+            EXPECT_STREQ(mouth, c.mouth);
+        } else {
+            EXPECT_EQ(mouth, nullptr);
+        }
+    }
+    SpeechLanguage = saved;
 }
 
 } // namespace

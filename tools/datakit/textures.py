@@ -52,7 +52,7 @@ PACKS = [
     # event packs
     "BRAKKLOD_DEBU", "BRAKKLOD_LONG", "BRAKKLOD_NORMAL", "EV_GRAXMOBLE0", "EV_MURKO0_MANJU", "EV_MURKO1",
     "EV_SKCLOUD", "GEM_BLUE", "GEM_GREEN", "GEM_WHITE", "GEM_PURPLE", "GEM_RED", "GEM_SKY", "GEM_YELLOW", "LAST1A_RUSHVANE_A",
-    "MGHAND", "M_EM_RED", "M_EM_WHITE", "M_EM_YELLOW", "SHAPE_FROG", "VT2CRASH", "WAVE7_WA", "WING_P",
+    "MGHAND", "M_EM_RED", "M_EM_SKY", "M_EM_WHITE", "M_EM_YELLOW", "SHAPE_FROG", "VT2CRASH", "WAVE7_WA", "WING_P",
     # the final story's: the wreck by the shore (named VK2CRASH there too),
     # the blue gem on the shrine, the splash by the wreck
     "VK2CRASH", "M_EM_BLUE", "L_SIBUKI",

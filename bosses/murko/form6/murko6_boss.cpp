@@ -173,6 +173,10 @@ void SetUpBoss(Task* task) {
 
 void SwitchAction(Task* task, Murko6BodyWork* w) {
     if (!SwitchMurkoAction(task, CloseRunningAction, kTraceName, w->body.hitPoints)) return;
+    // A scene's pose: the rise or the melt held at the step it names, where
+    // none of their steps runs, until the fight's opening asks for another.
+    task->work->subMode = BossNextSubState;
+    BossNextSubState = 0;
     w->step = 0;
     w->passes = 0;
 }

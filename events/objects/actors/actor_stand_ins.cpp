@@ -302,6 +302,8 @@ void BindGubSceneProps() {
         stand_in::Group({stand_in::TexturedBoxNode({{0.0f, 4.0f, 0.0f}, {4.0f, 4.0f, 20.0f}}, 0),
                          stand_in::TexturedBoxNode({{0.0f, 5.0f, 2.0f}, {24.0f, 0.8f, 5.0f}}, 1),
                          stand_in::TexturedBoxNode({{0.0f, 9.0f, -6.0f}, {2.5f, 1.2f, 4.0f}}, 2)});
+    // The libraries' binders ran first: the props' motions take their models now.
+    BindGubPropRecords();
 }
 
 // Ryn's bag: a sack with a loaf and a fruit standing out of it, each box a

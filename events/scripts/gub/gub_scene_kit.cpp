@@ -58,10 +58,18 @@ void BindGubFrogSceneRecords() {
     constexpr uint32_t kTailedFrames[6] = {31, 30, 48, 30, 30, 70};
     for (int k = 0; k < 6; ++k)
         r.tailedFrog[k].Bind(EventActorModelSlots.frogTree, kTailedFrames[k]);
-    r.gem.Bind(GubSceneModels.yellowGem, 5, true);
     constexpr uint32_t kReturnFrames[3] = {30, 30, 31};
     for (int k = 0; k < 3; ++k)
         GubFrogReturnRecords[k].Bind(frog, kReturnFrames[k]);
+    constexpr uint32_t kHomeFrames[5] = {48, 30, 30, 30, 70};
+    for (int k = 0; k < 5; ++k)
+        GubFrogHomeRecords[k].Bind(frog, kHomeFrames[k]);
+    BindGubPropRecords();
+}
+
+void BindGubPropRecords() {
+    GubFrogSceneRecords.gem.Bind(GubSceneModels.yellowGem, 5, true);
+    GubHeldFrogRecord.Bind(GubSceneModels.heldFrog, 16);
 }
 
 void MakeFrogTurnedAsGub(Task** into) {

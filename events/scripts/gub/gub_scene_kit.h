@@ -59,6 +59,10 @@ extern SceneMotionRecord GubFrogHomeRecords[5];
 // The frog in Gub's arms, its one motion.
 extern SceneMotionRecord GubHeldFrogRecord;
 void BindGubFrogSceneRecords();
+// The records of the props the stand-ins make (the gem's turn, the held
+// frog's motion) on the models they hold now: bound again once the
+// stand-ins are made, after the libraries' binders.
+void BindGubPropRecords();
 // Record `letter` ('A' ...) of a set, or null for a letter past it.
 template <std::size_t N> const Action* RecordOf(const SceneMotionRecord (&set)[N], char letter) {
     const auto k = static_cast<std::size_t>(letter - 'A');
