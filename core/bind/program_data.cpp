@@ -20,6 +20,8 @@ constexpr const char* kProgramPacks[] = {
     "M_VT_P", "EV_VT1_WITH_ZIBEX", "EV_VT2BEFORE_WITH_ZIBEX", "M_EM_RED",
     // The scenes' effects and props (events/objects/effects/effect_models.h).
     "CAPTUREBEAM", "EV_SPOTLIGHT", "PVMQ701FACTORY", "FROG", "GRAX_MISSILE", "F_GRAX_ZANGAI",
+    // The three other frogs of the robots' line-up.
+    "FROG1", "FROG2", "FROG3",
 };
 TexList programLists[std::size(kProgramPacks)];
 
