@@ -586,4 +586,32 @@ TEST_F(Q702SceneTest, TheLineUpsRobotsFaceGraxolBeforeTheRow) {
     }
 }
 
+// A stretch destroyed before its first run (a skip landing on the pass it
+// is started) still puts the shared model back and frees its robot and its
+// slot; a robot with no motion queued is not stretched and is left to the
+// clean-up.
+TEST_F(Q702SceneTest, AStretchDestroyedBeforeItsFirstRunStillPutsTheModelBack) {
+    using namespace q702_scene;
+    ObjectNode* node = EventActorModelSlots.q704.body;
+    ASSERT_NE(node, nullptr);
+    EventTaskRef robot;
+    MakeCrewRobot(CrewRobot::Q704, robot, kEv00BBInTheRow, 0x8000);
+    ASSERT_NE(robot.get(), nullptr);
+    StartRobotStretch(0, robot, kEv00BBStretchTo, kEv00BBStretchFrames);
+    EXPECT_EQ(Ev00BB.stretch[0].get(), nullptr); // nothing queued: no stretch
+    EXPECT_NE(robot.get(), nullptr);
+    EV_QueueAction(robot, CrewRecord(CrewRobot::Q704, 'F'), CrewTexlist(CrewRobot::Q704), 1.0f, kLoop, 0);
+    StartRobotStretch(0, robot, kEv00BBStretchTo, kEv00BBStretchFrames);
+    Task* stretch = Ev00BB.stretch[0].get();
+    ASSERT_NE(stretch, nullptr);
+    EXPECT_EQ(node->flags & kNodeNoScale, 0u);
+    DestroyTask(stretch);
+    EXPECT_NE(node->flags & kNodeNoScale, 0u);
+    EXPECT_EQ(node->scale.y, 1.0f);
+    EXPECT_EQ(Ev00BB.stretch[0].get(), nullptr);
+    EXPECT_EQ(robot.get(), nullptr);
+    Passes(3);
+    EXPECT_EQ(LiveTaskCount(), baseline);
+}
+
 } // namespace
