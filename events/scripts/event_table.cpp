@@ -62,6 +62,7 @@
 #include "events/scripts/q702/ev00B9.h"
 #include "events/scripts/q702/ev00BA.h"
 #include "events/scripts/q702/ev00BB.h"
+#include "events/scripts/q702/ev00BC.h"
 #include "events/scripts/q702/q702_scene_kit.h"
 #include "events/scripts/brakklod/ev0088.h"
 #include "events/scripts/brakklod/ev0089.h"
@@ -291,6 +292,7 @@ constexpr EventTableRow kQ702StoryEvents[] = {
     {EventId::Q702ArrivesInThePast, &Ev00B9Header},
     {EventId::OssraAndTheLittleOnes, &Ev00BAHeader},
     {EventId::Q702RobotLineUp, &Ev00BBHeader},
+    {EventId::Q702RotaryRoom, &Ev00BCHeader},
 };
 
 // The final story: the wreck by the shore, Graxol before the creature,

@@ -22,6 +22,9 @@
 #include "events/scripts/q702/ev00B9.h"
 #include "events/scripts/q702/ev00BA.h"
 #include "events/scripts/q702/ev00BB.h"
+#include "events/scripts/q702/ev00BC.h"
+#include "core/input/game_input.h"
+#include "fields/skarnhold/interior_mechanisms.h"
 #include "events/objects/actors/actor_models.h"
 #include "events/objects/effects/light_effects.h"
 #include "platform/kv/model.h"
@@ -612,6 +615,100 @@ TEST_F(Q702SceneTest, AStretchDestroyedBeforeItsFirstRunStillPutsTheModelBack) {
     EXPECT_EQ(robot.get(), nullptr);
     Passes(3);
     EXPECT_EQ(LiveTaskCount(), baseline);
+}
+
+} // namespace
+
+namespace {
+
+// The rotary room: the walk reaches port 0 one record a pass, the skip
+// button's bit added to its buttons, from the pass after the neutral record
+// the start writes; its last nine records leave the stick at rest.
+TEST_F(Q702SceneTest, TheRotaryRoomsWalkReachesPortZeroARecordAPass) {
+    std::vector<PadInputRecord> fed;
+    std::vector<uint32_t> held;
+    watch = [&](int) {
+        const AnalogEntry& a = GatedAnalogTable[0];
+        fed.push_back({0, static_cast<int8_t>(static_cast<int32_t>(a.angle) / 256),
+                       static_cast<uint8_t>(std::lround(a.magnitude * 255.0f))});
+        held.push_back(PlayerPads[0].held);
+    };
+    const int length = Play(EventId::Q702RotaryRoom, &Ev00BCHeader, 0);
+    ASSERT_LT(length, 6000);
+    EXPECT_GE(length, 780 + 2); // the plain waits and the start's two
+    // The first record of the walk, the pass it is fed.
+    const PadInputRecord first = Ev00BCWalkRecords[0];
+    std::size_t at = 0;
+    while (at < fed.size() && !(fed[at].direction == first.direction && fed[at].strength == first.strength)) ++at;
+    ASSERT_LT(at + kEv00BCWalkFrames, fed.size());
+    EXPECT_EQ(fed[at - 1].strength, 0); // the neutral record before it
+    for (int k = 0; k < kEv00BCWalkFrames; ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(fed[at + k].direction, Ev00BCWalkRecords[k].direction);
+        EXPECT_EQ(fed[at + k].strength, Ev00BCWalkRecords[k].strength);
+        EXPECT_EQ(held[at + k], Ev00BCWalkRecords[k].buttons | kSkipButton);
+    }
+    for (int k = kEv00BCWalkFrames - 9; k < kEv00BCWalkFrames; ++k) EXPECT_EQ(Ev00BCWalkRecords[k].strength, 0);
+    ExpectNothingLeft();
+    ExpectQ702At(kEv00BCLeftAt, kEv00BCLeftHeading);
+}
+
+// The room's rotary turns a third, 0x5555, in 86 passes for each request
+// that finds it at rest; the scene's requests made while it turns are
+// dropped as the turn ends.
+TEST_F(Q702SceneTest, TheRotaryRoomsTurnsTakeTheRequestsThatFindTheRotaryAtRest) {
+    Task* rotary = CreateTask(kTaskWork | kTaskExtWork, 3, ObjRotaryMain);
+    ASSERT_NE(rotary, nullptr);
+    baseline = LiveTaskCount();
+    int turnStart = -1, requestsWhileTurning = 0, turnsRightAfterATurn = 0, lastEnd = -10;
+    int32_t angleAtStart = 0;
+    std::vector<int> turnFrames;
+    std::vector<int32_t> turnAngles;
+    uint8_t before = 0;
+    watch = [&](int pass) {
+        const uint8_t flag = GetEventFlagByte(kEv00BCRotaryFlag);
+        const bool turning = rotary->work->mode == 2;
+        if (turning && turnStart < 0) {
+            turnStart = pass, angleAtStart = rotary->work->workIntA;
+            turnsRightAfterATurn += pass == lastEnd + 1;
+        }
+        if (turning && (flag & kEv00BCTurnRequest) && !(before & kEv00BCTurnRequest)) ++requestsWhileTurning;
+        if (!turning && turnStart >= 0) {
+            turnFrames.push_back(pass - turnStart);
+            turnAngles.push_back(rotary->work->workIntA - angleAtStart);
+            turnStart = -1, lastEnd = pass;
+        }
+        before = flag;
+    };
+    Play(EventId::Q702RotaryRoom, &Ev00BCHeader, 0);
+    ASSERT_GE(turnFrames.size(), 3u);
+    for (std::size_t k = 0; k < turnFrames.size(); ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(turnFrames[k], 86);
+        EXPECT_EQ(turnAngles[k], 0x5555);
+    }
+    EXPECT_GT(requestsWhileTurning, 0);
+    EXPECT_EQ(turnsRightAfterATurn, 0);
+    FreeTask(rotary);
+    Passes(2);
+}
+
+// Skipped early, amid the walk or late, the robot is left where the played
+// scene puts it, the walk no longer fed, and the rotary's flag as the
+// played scene leaves it: no turn asked, the last one done.
+TEST_F(Q702SceneTest, TheRotaryRoomSkippedAnywhereLeavesTheRobotWherePlayed) {
+    const int length = Play(EventId::Q702RotaryRoom, &Ev00BCHeader, 0);
+    EXPECT_EQ(GetEventFlagByte(kEv00BCRotaryFlag), kEv00BCTurnDone);
+    for (int skipAt : {60, 460, length - 30}) {
+        SCOPED_TRACE(skipAt);
+        EXPECT_LT(Play(EventId::Q702RotaryRoom, &Ev00BCHeader, skipAt), skipAt + 80);
+        ExpectNothingLeft();
+        EXPECT_EQ(GetEventFlagByte(kEv00BCRotaryFlag), kEv00BCTurnDone);
+        ExpectQ702At(kEv00BCLeftAt, kEv00BCLeftHeading);
+        const float fedAfter = GatedAnalogTable[0].magnitude;
+        Passes(5);
+        EXPECT_EQ(GatedAnalogTable[0].magnitude, fedAfter);
+    }
 }
 
 } // namespace
