@@ -22,6 +22,8 @@ constexpr const char* kProgramPacks[] = {
     "M_EM_YELLOW", "M_EM_SKY",
     // The scenes' effects and props (events/objects/effects/effect_models.h).
     "CAPTUREBEAM", "EV_SPOTLIGHT", "PVMQ701FACTORY", "FROG", "GRAX_MISSILE", "F_GRAX_ZANGAI",
+    // The three other frogs of the robots' line-up.
+    "FROG1", "FROG2", "FROG3",
 };
 TexList programLists[std::size(kProgramPacks)];
 

@@ -62,6 +62,8 @@
 #include "events/scripts/q702/ev00B8.h"
 #include "events/scripts/q702/ev00B9.h"
 #include "events/scripts/q702/ev00BA.h"
+#include "events/scripts/q702/ev00BB.h"
+#include "events/scripts/q702/ev00BC.h"
 #include "events/scripts/q702/q702_scene_kit.h"
 #include "events/scripts/brakklod/ev0088.h"
 #include "events/scripts/brakklod/ev0089.h"
@@ -296,6 +298,8 @@ constexpr EventTableRow kQ702StoryEvents[] = {
     {EventId::Q702FrogAtTheBeach, &Ev00B8Header},
     {EventId::Q702ArrivesInThePast, &Ev00B9Header},
     {EventId::OssraAndTheLittleOnes, &Ev00BAHeader},
+    {EventId::Q702RobotLineUp, &Ev00BBHeader},
+    {EventId::Q702RotaryRoom, &Ev00BCHeader},
 };
 
 // The final story: the wreck by the shore, Graxol before the creature,
@@ -466,6 +470,7 @@ void RegisterSceneModuleBinding() {
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv00B7>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv00B8>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv00BA>);
+    RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv00BB>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0088>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0089>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv008A>);

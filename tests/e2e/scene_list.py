@@ -72,6 +72,8 @@ SCENES = {
     0x0B8: [30, 120, 190],  # the frog at the beach: the robot and the frog, the point's loop, closing in on the white
     0x0B9: [100, 800, 1100],  # Q-702 in the past: out of the white, the green scan, no data
     0x0BA: [380, 1700, 2600],  # Ossra and the little ones: the sixteen figures, Ossra among them, her hope
+    0x0BB: [250, 1780, 1960],  # the line-up: the four robots and their frogs, the robots risen into the beams, Q-703 stretched
+    0x0BC: [60, 250, 430],  # the rotary room: the camera circling down, the robot in the room, walking through
     0x068: [300, 550, 1250],  # the shrine pool: the Mopi at play, Ossra's line, the creature rising
     0x069: [150, 1150, 1400],  # the deck: Ryn, the bird and the pod, the gem come to light, Graxol keeping it
     0x06A: [150, 1500, 3060],  # shielding Q-702: the robot, Ryn between him and Zibex, Torvy flying off with her
@@ -146,7 +148,7 @@ UNDRAWN = {0x007: {"actor1"}, 0x033: {"actor1"}, 0x067: {"actor1"}}
 # Frames the played run allows after the stage select for a scene longer
 # than the harness's default.
 SETTLE = {0x008: 3200, 0x00D: 2600, 0x013: 2400, 0x02B: 2600, 0x033: 2600, 0x034: 2900, 0x039: 2800, 0x061: 4000, 0x062: 4000,
-          0x063: 3000, 0x065: 6000, 0x068: 2800, 0x069: 4000, 0x06A: 6000, 0x080: 3600, 0x0B0: 2600, 0x0B7: 2600, 0x0BA: 4000, 0x0D0: 3600, 0x0DC: 2800, 0x0DE: 4600, 0x0E2: 3000,
+          0x063: 3000, 0x065: 6000, 0x068: 2800, 0x069: 4000, 0x06A: 6000, 0x080: 3600, 0x0B0: 2600, 0x0B7: 2600, 0x0BA: 4000, 0x0BB: 4000, 0x0D0: 3600, 0x0DC: 2800, 0x0DE: 4600, 0x0E2: 3000,
           0x0F3: 3000}
 # Brakklod going for Zibex and Graxol's beam taking their gems.
 SETTLE.update({0x08A: 3200, 0x08B: 4800})

@@ -21,6 +21,13 @@
 #include "events/scripts/q702/ev00B7.h"
 #include "events/scripts/q702/ev00B9.h"
 #include "events/scripts/q702/ev00BA.h"
+#include "events/scripts/q702/ev00BB.h"
+#include "events/scripts/q702/ev00BC.h"
+#include "core/input/game_input.h"
+#include "fields/skarnhold/interior_mechanisms.h"
+#include "events/objects/actors/actor_models.h"
+#include "events/objects/effects/light_effects.h"
+#include "platform/kv/model.h"
 #include "core/flow/game_state.h"
 #include "events/objects/effects/event_props.h"
 #include "frontend/screens/demo.h"
@@ -51,6 +58,7 @@ TEST(Q702Scenes, EachSceneHasALineForEveryVoiceOfItsRow) {
     ExpectTheSameInEverySlot(Ev00B7Lines);
     ExpectTheSameInEverySlot(Ev00B9Lines);
     ExpectTheSameInEverySlot(Ev00BALines);
+    ExpectTheSameInEverySlot(Ev00BBLines);
     for (const Case& c : {Case{EventId::Q702Activation, Ev00B0Lines.kLines},
                           Case{EventId::Q702ShootingRangeDoor, Ev00B1Lines.kLines},
                           Case{EventId::Q702ShootingRangePraise, Ev00B2Lines.kLines},
@@ -61,7 +69,9 @@ TEST(Q702Scenes, EachSceneHasALineForEveryVoiceOfItsRow) {
                           // the call to attention has no voice
                           Case{EventId::Q702CrewBriefing, Ev00B7Lines.kLines - 1},
                           Case{EventId::Q702ArrivesInThePast, Ev00B9Lines.kLines},
-                          Case{EventId::OssraAndTheLittleOnes, Ev00BALines.kLines}}) {
+                          Case{EventId::OssraAndTheLittleOnes, Ev00BALines.kLines},
+                          // the line-up opens on three voices without a line
+                          Case{EventId::Q702RobotLineUp, Ev00BBLines.kLines + 3}}) {
         SCOPED_TRACE(EventNumber(c.event));
         const auto row = FindEventRow(c.event);
         ASSERT_TRUE(row);
@@ -92,6 +102,7 @@ protected:
         BindEv00B5();
         BindEv00B7();
         BindEv00BA();
+        BindEv00BB();
         baseline = LiveTaskCount();
     }
     // Plays the scene, skipped from `skipAt` when above 0; notes the pass
@@ -392,6 +403,311 @@ TEST_F(Q702SceneTest, OssraAndTheLittleOnesLeaveTheRobotAtItsWalksEnd) {
         EXPECT_EQ(EV_GetPlayer(kEv00BAOssraSlot), nullptr);
         EXPECT_EQ(Ev00BA.fade.get(), nullptr);
         ExpectQ702At(kEv00BAWalkEnd, kEv00BAHeading);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The briefing hall's floor, under the row and Graxol's way in from the
+// back, gathered about `player` standing as player 0 in the row.
+class HallFloor {
+public:
+    explicit HallFloor(Task* player) {
+        land_.Piece(land_.Node(land_.FloorQuad(-300, -300, 300, 300, kEv00BBInTheRow.y)), kLandSolid);
+        world_.Use(land_.Table());
+        PlayerTasks[0] = player;
+        PlayerTaskWorks[0] = player->work;
+        player->work->position = kEv00BBInTheRow;
+        world_.Update();
+    }
+
+private:
+    LandWorld world_;
+    LandBuilder land_;
+};
+
+// The line-up's stretches: Q-704's model root goes from scale 1 to the
+// target in exactly 30 steps, the first two passes after the call; its
+// robot is freed once the stretch, done and marked two passes after the
+// last step, is deleted. Played, the scene leaves
+// the model's root flagged unscaled at 1 and every robot, frog, beam and
+// stretch gone, Q-702 in the row.
+TEST_F(Q702SceneTest, TheLineUpsStretchTakesThirtyStepsThenFreesTheRobot) {
+    const HallFloor floor(player);
+    ObjectNode* node = EventActorModelSlots.q704.body ? EventActorModelSlots.q704.body : nullptr;
+    ASSERT_NE(node, nullptr);
+    int calledAt = -1, firstStepAt = -1, lastStepAt = -1, steps = 0, doneAt = -1, markedAt = -1, freedAt = -1;
+    float lastY = 1.0f;
+    Vec3 reached{};
+    watch = [&](int pass) {
+        if (calledAt < 0 && Ev00BB.stretch[0].get()) calledAt = pass, lastY = node->scale.y;
+        if (calledAt < 0 || freedAt >= 0) return;
+        if (Task* t = Ev00BB.stretch[0].get()) {
+            if (doneAt < 0 && RobotStretchWork(t->work).Mode() == RobotStretchMode::Done) doneAt = pass;
+        } else if (markedAt < 0) {
+            markedAt = pass; // the slot holds no task marked for deletion
+        }
+        if (Ev00BB.robots[1].get() == nullptr) {
+            freedAt = pass;
+            return;
+        }
+        if (node->scale.y != lastY) {
+            if (firstStepAt < 0) firstStepAt = pass;
+            lastStepAt = pass;
+            ++steps;
+            lastY = node->scale.y;
+            reached = node->scale;
+        }
+    };
+    const int length = Play(EventId::Q702RobotLineUp, &Ev00BBHeader, 0);
+    ASSERT_LT(length, 6000);
+    EXPECT_GE(length, 1191); // the plain waits alone
+    ASSERT_GT(calledAt, 0);
+    EXPECT_EQ(firstStepAt - calledAt, 2);
+    EXPECT_EQ(steps, kEv00BBStretchFrames);
+    EXPECT_EQ(lastStepAt - firstStepAt, kEv00BBStretchFrames - 1);
+    EXPECT_NEAR(reached.x, kEv00BBStretchTo.x, 1.0e-4f);
+    EXPECT_NEAR(reached.y, kEv00BBStretchTo.y, 1.0e-4f);
+    EXPECT_NEAR(reached.z, kEv00BBStretchTo.z, 1.0e-4f);
+    // A run to finish, one to mark itself for deletion; deleted on the next,
+    // it frees the robot and its slot.
+    EXPECT_EQ(doneAt - lastStepAt, 1);
+    EXPECT_EQ(markedAt - lastStepAt, 2);
+    EXPECT_EQ(freedAt - markedAt, 1);
+    EXPECT_EQ(Ev00BB.stretch[0].get(), nullptr);
+    ExpectNothingLeft();
+    EXPECT_NE(node->flags & kNodeNoScale, 0u);
+    EXPECT_EQ(node->scale.y, 1.0f);
+    for (const EventTaskRef& r : Ev00BB.robots) EXPECT_EQ(r.get(), nullptr);
+    for (const EventTaskRef& s : Ev00BB.stretch) EXPECT_EQ(s.get(), nullptr);
+    ExpectQ702At(kEv00BBInTheRow, kEv00BBEndHeading);
+}
+
+// Skipped before the stretches, amid each of them and after them, the scene
+// leaves the robots' shared models flagged unscaled at (1, 1, 1), no
+// stretch, robot, frog or beam, and Q-702 in the row turned as when played.
+TEST_F(Q702SceneTest, TheLineUpSkippedAnywhereLeavesTheModelsAsTheyWere) {
+    const HallFloor floor(player);
+    int stretchAt[3] = {-1, -1, -1};
+    watch = [&](int pass) {
+        for (int k = 0; k < 3; ++k)
+            if (stretchAt[k] < 0 && Ev00BB.stretch[k].get()) stretchAt[k] = pass;
+    };
+    const int length = Play(EventId::Q702RobotLineUp, &Ev00BBHeader, 0);
+    ASSERT_GT(stretchAt[2], 0);
+    watch = nullptr;
+    ObjectNode* const nodes[3] = {EventActorModelSlots.q703.body, EventActorModelSlots.q704.body,
+                                  EventActorModelSlots.q705.body};
+    for (int skipAt : {60, stretchAt[0] + 10, stretchAt[1], stretchAt[2] + 20, length - 30}) {
+        SCOPED_TRACE(skipAt);
+        bool stretchingAtTheSkip = false;
+        watch = [&](int pass) {
+            if (pass == skipAt - 1)
+                for (const EventTaskRef& s : Ev00BB.stretch) stretchingAtTheSkip |= s.get() != nullptr;
+        };
+        EXPECT_LT(Play(EventId::Q702RobotLineUp, &Ev00BBHeader, skipAt), skipAt + 80);
+        if (skipAt == stretchAt[0] + 10 || skipAt == stretchAt[2] + 20) EXPECT_TRUE(stretchingAtTheSkip);
+        ExpectNothingLeft();
+        for (ObjectNode* node : nodes) {
+            ASSERT_NE(node, nullptr);
+            EXPECT_NE(node->flags & kNodeNoScale, 0u);
+            EXPECT_EQ(node->scale.x, 1.0f);
+            EXPECT_EQ(node->scale.y, 1.0f);
+            EXPECT_EQ(node->scale.z, 1.0f);
+        }
+        for (const EventTaskRef& s : Ev00BB.stretch) EXPECT_EQ(s.get(), nullptr);
+        for (const EventTaskRef& r : Ev00BB.robots) EXPECT_EQ(r.get(), nullptr);
+        for (const EventTaskRef& f : Ev00BB.frogs) EXPECT_EQ(f.get(), nullptr);
+        for (const EventTaskRef& b : Ev00BB.beams) EXPECT_EQ(b.get(), nullptr);
+        EXPECT_EQ(Ev00BB.frog.get(), nullptr);
+        ExpectQ702At(kEv00BBInTheRow, kEv00BBEndHeading);
+    }
+}
+
+// Each beam widens to its full width in 5 passes once switched on and
+// closes in 2 once switched off.
+TEST_F(Q702SceneTest, TheLineUpsBeamsWidenInFiveFramesAndCloseInTwo) {
+    const HallFloor floor(player);
+    int onAt[3] = {-1, -1, -1}, fullAt[3] = {-1, -1, -1}, offAt[3] = {-1, -1, -1}, shutAt[3] = {-1, -1, -1};
+    watch = [&](int pass) {
+        for (int k = 0; k < 3; ++k) {
+            Task* beam = Ev00BB.beams[k].get();
+            if (!beam) continue;
+            const int8_t mode = beam->work->mode;
+            const float width = beam->work->scale.x;
+            if (onAt[k] < 0 && mode == CaptureBeamMode::Widen) onAt[k] = pass;
+            if (onAt[k] >= 0 && fullAt[k] < 0 && width >= 0.15f - 1.0e-5f) fullAt[k] = pass;
+            if (offAt[k] < 0 && mode == CaptureBeamMode::Narrow) offAt[k] = pass;
+            if (offAt[k] >= 0 && shutAt[k] < 0 && width <= 0.0f) shutAt[k] = pass;
+        }
+    };
+    Play(EventId::Q702RobotLineUp, &Ev00BBHeader, 0);
+    for (int k = 0; k < 3; ++k) {
+        SCOPED_TRACE(k);
+        ASSERT_GT(onAt[k], 0);
+        ASSERT_GT(offAt[k], 0);
+        // The pass a beam is switched in takes its first step.
+        EXPECT_EQ(fullAt[k] - onAt[k] + 1, 5);
+        EXPECT_EQ(shutAt[k] - offAt[k] + 1, 2);
+    }
+    // Switched on one pass apart, off in the order of the stretches.
+    EXPECT_EQ(onAt[1] - onAt[0], 1);
+    EXPECT_EQ(onAt[2] - onAt[1], 1);
+    EXPECT_LT(offAt[1], offAt[2]);
+    EXPECT_LT(offAt[2], offAt[0]);
+}
+
+// Made raw at (0, 0x8000, 0) and placed by the angle call at (0, 0x8000,
+// 0), each of the three robots faces -z, toward where Graxol stops before
+// the row.
+TEST_F(Q702SceneTest, TheLineUpsRobotsFaceGraxolBeforeTheRow) {
+    const HallFloor floor(player);
+    Vec3 facing[3] = {}, at[3] = {};
+    int seen = 0;
+    watch = [&](int pass) {
+        if (pass != 5) return;
+        for (int k = 0; k < 3; ++k) {
+            Task* robot = Ev00BB.robots[k].get();
+            if (!robot) continue;
+            facing[k] = Heading::FromPlayerYaw(PlayerYaw(robot->work->rotation.y)).Direction();
+            at[k] = robot->work->position;
+            ++seen;
+        }
+    };
+    Play(EventId::Q702RobotLineUp, &Ev00BBHeader, 0);
+    ASSERT_EQ(seen, 3);
+    for (int k = 0; k < 3; ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_NEAR(facing[k].z, -1.0f, 1.0e-3f);
+        EXPECT_NEAR(facing[k].x, 0.0f, 1.0e-3f);
+        const Vec3 him = kEv00BBGraxolBeforeTheRow;
+        const float dx = him.x - at[k].x, dz = him.z - at[k].z;
+        // Graxol stands in front of each of them, within the row's width.
+        EXPECT_GT((facing[k].x * dx + facing[k].z * dz) / std::sqrt(dx * dx + dz * dz), std::cos(65.0f * 3.14159265f / 180.0f));
+    }
+}
+
+// A stretch destroyed before its first run (a skip landing on the pass it
+// is started) still puts the shared model back and frees its robot and its
+// slot; a robot with no motion queued is not stretched and is left to the
+// clean-up.
+TEST_F(Q702SceneTest, AStretchDestroyedBeforeItsFirstRunStillPutsTheModelBack) {
+    using namespace q702_scene;
+    ObjectNode* node = EventActorModelSlots.q704.body;
+    ASSERT_NE(node, nullptr);
+    EventTaskRef robot;
+    MakeCrewRobot(CrewRobot::Q704, robot, kEv00BBInTheRow, 0x8000);
+    ASSERT_NE(robot.get(), nullptr);
+    StartRobotStretch(0, robot, kEv00BBStretchTo, kEv00BBStretchFrames);
+    EXPECT_EQ(Ev00BB.stretch[0].get(), nullptr); // nothing queued: no stretch
+    EXPECT_NE(robot.get(), nullptr);
+    EV_QueueAction(robot, CrewRecord(CrewRobot::Q704, 'F'), CrewTexlist(CrewRobot::Q704), 1.0f, kLoop, 0);
+    StartRobotStretch(0, robot, kEv00BBStretchTo, kEv00BBStretchFrames);
+    Task* stretch = Ev00BB.stretch[0].get();
+    ASSERT_NE(stretch, nullptr);
+    EXPECT_EQ(node->flags & kNodeNoScale, 0u);
+    DestroyTask(stretch);
+    EXPECT_NE(node->flags & kNodeNoScale, 0u);
+    EXPECT_EQ(node->scale.y, 1.0f);
+    EXPECT_EQ(Ev00BB.stretch[0].get(), nullptr);
+    EXPECT_EQ(robot.get(), nullptr);
+    Passes(3);
+    EXPECT_EQ(LiveTaskCount(), baseline);
+}
+
+} // namespace
+
+namespace {
+
+// The rotary room: the walk reaches port 0 one record a pass, the skip
+// button's bit added to its buttons, from the pass after the neutral record
+// the start writes; its last nine records leave the stick at rest.
+TEST_F(Q702SceneTest, TheRotaryRoomsWalkReachesPortZeroARecordAPass) {
+    std::vector<PadInputRecord> fed;
+    std::vector<uint32_t> held;
+    watch = [&](int) {
+        const AnalogEntry& a = GatedAnalogTable[0];
+        fed.push_back({0, static_cast<int8_t>(static_cast<int32_t>(a.angle) / 256),
+                       static_cast<uint8_t>(std::lround(a.magnitude * 255.0f))});
+        held.push_back(PlayerPads[0].held);
+    };
+    const int length = Play(EventId::Q702RotaryRoom, &Ev00BCHeader, 0);
+    ASSERT_LT(length, 6000);
+    EXPECT_GE(length, 780 + 2); // the plain waits and the start's two
+    // The first record of the walk, the pass it is fed.
+    const PadInputRecord first = Ev00BCWalkRecords[0];
+    std::size_t at = 0;
+    while (at < fed.size() && !(fed[at].direction == first.direction && fed[at].strength == first.strength)) ++at;
+    ASSERT_LT(at + kEv00BCWalkFrames, fed.size());
+    EXPECT_EQ(fed[at - 1].strength, 0); // the neutral record before it
+    for (int k = 0; k < kEv00BCWalkFrames; ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(fed[at + k].direction, Ev00BCWalkRecords[k].direction);
+        EXPECT_EQ(fed[at + k].strength, Ev00BCWalkRecords[k].strength);
+        EXPECT_EQ(held[at + k], Ev00BCWalkRecords[k].buttons | kSkipButton);
+    }
+    for (int k = kEv00BCWalkFrames - 9; k < kEv00BCWalkFrames; ++k) EXPECT_EQ(Ev00BCWalkRecords[k].strength, 0);
+    ExpectNothingLeft();
+    ExpectQ702At(kEv00BCLeftAt, kEv00BCLeftHeading);
+}
+
+// The room's rotary turns a third, 0x5555, in 86 passes for each request
+// that finds it at rest; the scene's requests made while it turns are
+// dropped as the turn ends.
+TEST_F(Q702SceneTest, TheRotaryRoomsTurnsTakeTheRequestsThatFindTheRotaryAtRest) {
+    Task* rotary = CreateTask(kTaskWork | kTaskExtWork, 3, ObjRotaryMain);
+    ASSERT_NE(rotary, nullptr);
+    baseline = LiveTaskCount();
+    int turnStart = -1, requestsWhileTurning = 0, turnsRightAfterATurn = 0, lastEnd = -10;
+    int32_t angleAtStart = 0;
+    std::vector<int> turnFrames;
+    std::vector<int32_t> turnAngles;
+    uint8_t before = 0;
+    watch = [&](int pass) {
+        const uint8_t flag = GetEventFlagByte(kEv00BCRotaryFlag);
+        const bool turning = rotary->work->mode == 2;
+        if (turning && turnStart < 0) {
+            turnStart = pass, angleAtStart = rotary->work->workIntA;
+            turnsRightAfterATurn += pass == lastEnd + 1;
+        }
+        if (turning && (flag & kEv00BCTurnRequest) && !(before & kEv00BCTurnRequest)) ++requestsWhileTurning;
+        if (!turning && turnStart >= 0) {
+            turnFrames.push_back(pass - turnStart);
+            turnAngles.push_back(rotary->work->workIntA - angleAtStart);
+            turnStart = -1, lastEnd = pass;
+        }
+        before = flag;
+    };
+    Play(EventId::Q702RotaryRoom, &Ev00BCHeader, 0);
+    ASSERT_GE(turnFrames.size(), 3u);
+    for (std::size_t k = 0; k < turnFrames.size(); ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(turnFrames[k], 86);
+        EXPECT_EQ(turnAngles[k], 0x5555);
+    }
+    EXPECT_GT(requestsWhileTurning, 0);
+    EXPECT_EQ(turnsRightAfterATurn, 0);
+    FreeTask(rotary);
+    Passes(2);
+}
+
+// Skipped early, amid the walk or late, the robot is left where the played
+// scene puts it, the walk no longer fed, and the rotary's flag as the
+// played scene leaves it: no turn asked, the last one done.
+TEST_F(Q702SceneTest, TheRotaryRoomSkippedAnywhereLeavesTheRobotWherePlayed) {
+    const int length = Play(EventId::Q702RotaryRoom, &Ev00BCHeader, 0);
+    EXPECT_EQ(GetEventFlagByte(kEv00BCRotaryFlag), kEv00BCTurnDone);
+    for (int skipAt : {60, 460, length - 30}) {
+        SCOPED_TRACE(skipAt);
+        EXPECT_LT(Play(EventId::Q702RotaryRoom, &Ev00BCHeader, skipAt), skipAt + 80);
+        ExpectNothingLeft();
+        EXPECT_EQ(GetEventFlagByte(kEv00BCRotaryFlag), kEv00BCTurnDone);
+        ExpectQ702At(kEv00BCLeftAt, kEv00BCLeftHeading);
+        const float fedAfter = GatedAnalogTable[0].magnitude;
+        Passes(5);
+        EXPECT_EQ(GatedAnalogTable[0].magnitude, fedAfter);
     }
 }
 

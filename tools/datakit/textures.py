@@ -313,6 +313,8 @@ EVENT_EFFECT_PACKS = {
     "FROG": TEXTURES_PER_PACK, "GRAX_MISSILE": TEXTURES_PER_PACK, "F_GRAX_ZANGAI": TEXTURES_PER_PACK,
     "LAST1A_RUSHVANE_A": 12, "EV_SKCLOUD": 3,
 }
+# The three frogs before the other robots of the line-up, each its own pack.
+EVENT_EFFECT_PACKS.update({"FROG1": TEXTURES_PER_PACK, "FROG2": TEXTURES_PER_PACK, "FROG3": TEXTURES_PER_PACK})
 # Single textures the scenes' lists load by name: the splash's three and the
 # wave's one, each numbered by its place in its list.
 EVENT_EFFECT_TEXTURES = {"620000": 0, "620001": 1, "620002": 2, "w_wave": 0}

@@ -83,6 +83,23 @@ void MakeFrog(EventTaskRef& into, Vec3 at, int32_t heading) {
 
 TexList* FrogTexlist() { return ProgramTexlist("GUB_KAERU"); }
 
+void MakeLineupFrog(EventTaskRef& into, Vec3 at, int32_t heading) {
+    EV_CreateActorRef(into.Into(), at.x, at.y, at.z, 0, heading, 0);
+    const Action* frog = EffectModelSlots.frog;
+    BindRecords(FrogLineupActionA, Frog3LineupMotion, frog ? frog->object : nullptr);
+}
+
+void LineupFrogPlays(Task* frog, int k, float speed, uint8_t mode, uint8_t blend) {
+    if (k < 1 || k > 3) return;
+    const Action* a = Record(static_cast<SceneAction>(Frog1LineupMotion + k - 1));
+    if (a) EV_QueueMotion(frog, a->object, a->motion, LineupFrogTexlist(k), speed, mode, blend);
+}
+
+TexList* LineupFrogTexlist(int k) {
+    static const char* const kPacks[] = {"FROG", "FROG1", "FROG2", "FROG3"};
+    return k >= 0 && k <= 3 ? ProgramTexlist(kPacks[k]) : nullptr;
+}
+
 void MakeOssra(int32_t slot, Vec3 at, int32_t ax, int32_t heading) {
     EV_CreatePlayer(static_cast<uint8_t>(slot), OssraMain, at.x, at.y, at.z, ax, heading, 0);
     EV_Wait(1);

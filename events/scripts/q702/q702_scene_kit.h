@@ -47,6 +47,7 @@ enum SceneAction : uint8_t {
     Q705EventActionA, Q705EventActionB, Q705EventActionC, Q705EventActionD, Q705EventActionE, Q705EventActionF,
     Q705EventActionG,
     FrogEventAction,
+    FrogLineupActionA, FrogLineupActionB, Frog1LineupMotion, Frog2LineupMotion, Frog3LineupMotion,
     OssraPastAction1, OssraPastAction2, OssraPastAction3, OssraPastAction4, OssraPastAction5,
     PastPersonEventAction,
     kSceneActionCount
@@ -60,6 +61,7 @@ constexpr uint16_t kSceneActionFrames[kSceneActionCount] = {
     16, 30, 16, 60, 32, 16, 15,                                     // Q-704's
     16, 30, 16, 60, 32, 16, 15,                                     // Q-705's
     16,                                                             // the frog's
+    16, 48, 30, 40, 30,                                             // the line-up's frogs'
     12, 32, 64, 64, 80,                                             // Ossra's
     61,                                                             // a past figure's
 };
@@ -88,6 +90,13 @@ TexList* Q701Texlist();
 // frog of Gub's arms; its record is bound to that body. Its list.
 void MakeFrog(EventTaskRef& into, Vec3 at, int32_t heading);
 TexList* FrogTexlist();
+// A frog of the robots' line-up made into `into` at `at`, turned to
+// `heading`, on the big frog's tree; its records are bound to that tree.
+// The line-up's frog `k` (1-3) plays its motion on the tree with its own
+// list.
+void MakeLineupFrog(EventTaskRef& into, Vec3 at, int32_t heading);
+void LineupFrogPlays(Task* frog, int k, float speed, uint8_t mode, uint8_t blend);
+TexList* LineupFrogTexlist(int k);
 
 // Ossra made in `slot` with `OssraMain` at `at` with angles (ax, heading,
 // 0); a frame on her records are bound to her body. Her list.
