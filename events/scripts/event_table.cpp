@@ -34,6 +34,7 @@
 #include "events/scripts/ryn/ev006A.h"
 #include "events/scripts/ryn/ev006B.h"
 #include "events/scripts/ryn/ev006C.h"
+#include "events/scripts/ryn/ev006D.h"
 #include "events/scripts/brakklod/ev0080.h"
 #include "events/scripts/brakklod/ev0082.h"
 #include "events/scripts/brakklod/ev0083.h"
@@ -222,8 +223,9 @@ constexpr EventTableRow kGubStoryEvents[] = {
 // Ryn's story: her daydream in Vellgrove, the bird falling to her, her
 // finding Zibex, riding up to the park, the robot carrying her off, Q-702
 // letting the bird go, the balloon, her waking in the past, the shrine pool,
-// Graxol on the deck, her flight off it with Torvy and her waking there play
-// their own; the crash movie that was never made shows its note.
+// Graxol on the deck, her flight off it with Torvy and her waking there, and
+// her return to Vellgrove with the bird's pendant play their own; the crash
+// movie that was never made shows its note.
 constexpr EventTableRow kRynStoryEvents[] = {
     {EventId::RynOpening, &Ev0060Header},
     {EventId::RynProtectsTheBird, &Ev0061Header},
@@ -238,6 +240,7 @@ constexpr EventTableRow kRynStoryEvents[] = {
     {EventId::RynStandsBetweenZibexAndQ702, &Ev006AHeader},
     {EventId::RynPlaceholder, &Ev006BHeader},
     {EventId::RynWakesOnSkarnhold, &Ev006CHeader},
+    {EventId::RynBackWithThePendant, &Ev006DHeader},
 };
 
 // Brakklod's story: the great gem breaking at its shrine, his resolve in
@@ -430,6 +433,7 @@ void RegisterSceneModuleBinding() {
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0068>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0069>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv006A>);
+    RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv006D>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0080>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0082>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0083>);
