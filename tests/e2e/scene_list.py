@@ -75,6 +75,9 @@ SCENES = {
     0x06A: [150, 1500, 3060],  # shielding Q-702: the robot, Ryn between him and Zibex, Torvy flying off with her
     0x06C: [30, 150, 350],  # Ryn on Skarnhold: out of the white, wondering, resolving to get away
     0x06D: [300, 700, 1800, 2300],  # back in Vellgrove: flying in with Torvy, landed, the pendant, off with the bird
+    0x06E: [60, 200, 400],  # the bridge: Ryn and the bird walking up, the bridge afar, her question
+    0x06F: [30, 80, 200],  # the base: Ryn and the bird, the robot high over them, her moving off
+    0x070: [60, 300, 600],  # out of the base: the bird fluttering down, Ryn thinking, her proposal
     0x0D0: [1000, 2300, 2700],  # Gub's opening: the grown creature, the tailed frog by Gub with the gem, Gub after it
     0x0D1: [100, 300, 500],  # Gub calls for his frog: the street from above, Gub walking, calling again
     0x0D2: [30, 120, 400],  # Gub finds the frog: the frog on the street, hopping off, Gub by the car
