@@ -38,6 +38,7 @@
 #include "events/scripts/ryn/ev006E.h"
 #include "events/scripts/ryn/ev006F.h"
 #include "events/scripts/ryn/ev0070.h"
+#include "events/scripts/ryn/ev0075.h"
 #include "events/scripts/brakklod/ev0080.h"
 #include "events/scripts/brakklod/ev0082.h"
 #include "events/scripts/brakklod/ev0083.h"
@@ -228,8 +229,9 @@ constexpr EventTableRow kGubStoryEvents[] = {
 // letting the bird go, the balloon, her waking in the past, the shrine pool,
 // Graxol on the deck, her flight off it with Torvy and her waking there, and
 // her return to Vellgrove with the bird's pendant, the bridge in Orlumbra
-// the robot dropping in on her in the base and her search going on after it
-// play their own; the crash movie that was never made shows its note.
+// the robot dropping in on her in the base and her search going on after
+// it, and the robot carrying her off over the city play their own; the
+// crash movie that was never made shows its note.
 constexpr EventTableRow kRynStoryEvents[] = {
     {EventId::RynOpening, &Ev0060Header},
     {EventId::RynProtectsTheBird, &Ev0061Header},
@@ -248,6 +250,7 @@ constexpr EventTableRow kRynStoryEvents[] = {
     {EventId::RynFindsTheBridge, &Ev006EHeader},
     {EventId::RobotConfrontsRynInForgemaw, &Ev006FHeader},
     {EventId::RynSearchesOn, &Ev0070Header},
+    {EventId::RobotCarriesRynOff, &Ev0075Header},
 };
 
 // Brakklod's story: the great gem breaking at its shrine, his resolve in
@@ -444,6 +447,7 @@ void RegisterSceneModuleBinding() {
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv006E>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv006F>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0070>);
+    RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0075>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0080>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0082>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0083>);

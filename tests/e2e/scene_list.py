@@ -78,6 +78,7 @@ SCENES = {
     0x06E: [60, 200, 400],  # the bridge: Ryn and the bird walking up, the bridge afar, her question
     0x06F: [30, 80, 200],  # the base: Ryn and the bird, the robot high over them, her moving off
     0x070: [60, 300, 600],  # out of the base: the bird fluttering down, Ryn thinking, her proposal
+    0x075: [40, 150, 260],  # carried off: the robot flying at us, over the street, Zibex running after it
     0x0D0: [1000, 2300, 2700],  # Gub's opening: the grown creature, the tailed frog by Gub with the gem, Gub after it
     0x0D1: [100, 300, 500],  # Gub calls for his frog: the street from above, Gub walking, calling again
     0x0D2: [30, 120, 400],  # Gub finds the frog: the frog on the street, hopping off, Gub by the car
@@ -135,6 +136,10 @@ PLAYER_LEFT_WHERE_IT_ENDS = {0x001, 0x002, 0x009, 0x00B, 0x00D, 0x013, 0x033, 0x
 # Jackorra; the beam scene leaves Brakklod where it last put him, and the
 # fight with the fourth form places him.
 PLAYER_LEFT_WHERE_IT_ENDS |= {0x088, 0x08B}
+# The robot carrying Ryn off leaves her figure put aside off the street,
+# where the kit lays no floor (a pad there turns act 4's start camera
+# down): the story leaves the field for Skarnhold at once.
+PLAYER_LEFT_WHERE_IT_ENDS |= {0x075}
 
 # What a scene makes that never draws, by design: 0x007's look target, an
 # actor the heads and the camera follow, and 0x067's, which Ryn's eyes follow.

@@ -65,18 +65,9 @@ protected:
              const std::function<void()>& watch = nullptr) {
         player->work->position = {340.0f, 0.0f, 1600.0f};
         player->work->rotation = {0, 0x1234, 0};
-        StartScript(EventNumber(EventId::RynBackWithThePendant), &Ev006DHeader);
-        int waited = 0;
-        bool skipping = false;
-        while (EV_IsThreadActive() && waited < 12000) {
-            ++waited;
-            skipping = skipping || (skipAt > 0 && waited >= skipAt) || (skipWhen && skipWhen());
-            if (skipping) Press(kSkipButton);
-            Pass();
-            if (watch) watch();
-        }
-        Passes(12);
-        return waited;
+        const int32_t n = EventNumber(EventId::RynBackWithThePendant);
+        return skipWhen ? PlaySkippingWhen(n, &Ev006DHeader, skipWhen, watch)
+                        : PlaySkippingFrom(n, &Ev006DHeader, skipAt, watch);
     }
 
     void ExpectNothingLeftAndRynAtTheEnd() {
@@ -127,7 +118,7 @@ TEST_F(RynBackInVellgroveTest, TheLinkHoldsRynFiveOverTorvyAtHisPlaceAndHeadingF
         EXPECT_FLOAT_EQ(d.position.z, c.position.z);
         EXPECT_EQ(d.rotation.y & 0xFFFF, c.rotation.y & 0xFFFF);
     });
-    ASSERT_LT(length, 12000);
+    ASSERT_LT(length, 6000);
     // The link lives the 510 frames of the flight.
     EXPECT_GE(linked, 505);
     EXPECT_LE(linked, 512);
@@ -190,7 +181,7 @@ TEST_F(RynBackInVellgroveTest, EffectsDrawFlatInTheSceneAndAsBeforeAfterIt) {
         ++playing;
         flatThroughout = flatThroughout && EffectDrawMode == 0;
     });
-    ASSERT_LT(length, 12000);
+    ASSERT_LT(length, 6000);
     EXPECT_GT(playing, 2000);
     EXPECT_TRUE(flatThroughout);
     ExpectNothingLeftAndRynAtTheEnd();
@@ -203,7 +194,7 @@ TEST_F(RynBackInVellgroveTest, EffectsDrawFlatInTheSceneAndAsBeforeAfterIt) {
 // on screen; skipped late, the bird Ryn walks off with goes too.
 TEST_F(RynBackInVellgroveTest, ASkipInTheCloseUpOrLateLeavesNoPendantPictureOrBird) {
     const int length = Play(0);
-    ASSERT_LT(length, 12000);
+    ASSERT_LT(length, 6000);
     bool shown = false;
     Play(0, [] { return EV_GetModelSlot(kEv006DPendantSlot) != nullptr; },
          [&] { shown = shown || EV_GetModelSlot(kEv006DPendantSlot) != nullptr; });

@@ -59,19 +59,10 @@ protected:
 
     // The scene with the skip held from waited frame `skipAt` (0: played);
     // `watch` runs every frame.
-    int Play(const Scene& s, int skipAt, const std::function<void()>& watch = nullptr) {
+    int Play(const Scene& s, int skipAt, const std::function<void()>& watch = {}) {
         player->work->position = {0.0f, 0.0f, 0.0f};
         player->work->rotation.y = 0x1234;
-        StartScript(EventNumber(s.event), s.header);
-        int waited = 0;
-        while (EV_IsThreadActive() && waited < 6000) {
-            ++waited;
-            if (skipAt > 0 && waited >= skipAt) Press(kSkipButton);
-            Pass();
-            if (watch) watch();
-        }
-        Passes(12);
-        return waited;
+        return PlaySkippingFrom(EventNumber(s.event), s.header, skipAt, watch);
     }
 
     void ExpectNothingLeftAndRynAtTheEnd(const Scene& s) {
