@@ -35,6 +35,11 @@
 #include "events/scripts/ryn/ev006A.h"
 #include "events/scripts/ryn/ev006B.h"
 #include "events/scripts/ryn/ev006C.h"
+#include "events/scripts/ryn/ev006D.h"
+#include "events/scripts/ryn/ev006E.h"
+#include "events/scripts/ryn/ev006F.h"
+#include "events/scripts/ryn/ev0070.h"
+#include "events/scripts/ryn/ev0075.h"
 #include "events/scripts/brakklod/ev0080.h"
 #include "events/scripts/brakklod/ev0082.h"
 #include "events/scripts/brakklod/ev0083.h"
@@ -231,8 +236,11 @@ constexpr EventTableRow kGubStoryEvents[] = {
 // Ryn's story: her daydream in Vellgrove, the bird falling to her, her
 // finding Zibex, riding up to the park, the robot carrying her off, Q-702
 // letting the bird go, the balloon, her waking in the past, the shrine pool,
-// Graxol on the deck, her flight off it with Torvy and her waking there play
-// their own; the crash movie that was never made shows its note.
+// Graxol on the deck, her flight off it with Torvy and her waking there, and
+// her return to Vellgrove with the bird's pendant, the bridge in Orlumbra
+// the robot dropping in on her in the base and her search going on after
+// it, and the robot carrying her off over the city play their own; the
+// crash movie that was never made shows its note.
 constexpr EventTableRow kRynStoryEvents[] = {
     {EventId::RynOpening, &Ev0060Header},
     {EventId::RynProtectsTheBird, &Ev0061Header},
@@ -247,6 +255,11 @@ constexpr EventTableRow kRynStoryEvents[] = {
     {EventId::RynStandsBetweenZibexAndQ702, &Ev006AHeader},
     {EventId::RynPlaceholder, &Ev006BHeader},
     {EventId::RynWakesOnSkarnhold, &Ev006CHeader},
+    {EventId::RynBackWithThePendant, &Ev006DHeader},
+    {EventId::RynFindsTheBridge, &Ev006EHeader},
+    {EventId::RobotConfrontsRynInForgemaw, &Ev006FHeader},
+    {EventId::RynSearchesOn, &Ev0070Header},
+    {EventId::RobotCarriesRynOff, &Ev0075Header},
 };
 
 // Brakklod's story: the great gem breaking at its shrine, his resolve in
@@ -444,6 +457,11 @@ void RegisterSceneModuleBinding() {
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0068>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0069>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv006A>);
+    RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv006D>);
+    RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv006E>);
+    RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv006F>);
+    RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0070>);
+    RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0075>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0080>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0082>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0083>);

@@ -78,6 +78,11 @@ SCENES = {
     0x069: [150, 1150, 1400],  # the deck: Ryn, the bird and the pod, the gem come to light, Graxol keeping it
     0x06A: [150, 1500, 3060],  # shielding Q-702: the robot, Ryn between him and Zibex, Torvy flying off with her
     0x06C: [30, 150, 350],  # Ryn on Skarnhold: out of the white, wondering, resolving to get away
+    0x06D: [300, 700, 1800, 2300],  # back in Vellgrove: flying in with Torvy, landed, the pendant, off with the bird
+    0x06E: [60, 200, 400],  # the bridge: Ryn and the bird walking up, the bridge afar, her question
+    0x06F: [30, 80, 200],  # the base: Ryn and the bird, the robot high over them, her moving off
+    0x070: [60, 300, 600],  # out of the base: the bird fluttering down, Ryn thinking, her proposal
+    0x075: [40, 150, 260],  # carried off: the robot flying at us, over the street, Zibex running after it
     0x0D0: [1000, 2300, 2700],  # Gub's opening: the grown creature, the tailed frog by Gub with the gem, Gub after it
     0x0D1: [100, 300, 500],  # Gub calls for his frog: the street from above, Gub walking, calling again
     0x0D2: [30, 120, 400],  # Gub finds the frog: the frog on the street, hopping off, Gub by the car
@@ -140,6 +145,10 @@ PLAYER_LEFT_WHERE_IT_ENDS |= {0x088, 0x08B}
 # The light to the mural is the ruin's exit scene: its skip leaves Zibex
 # where his run had brought him, and the level change goes on after it.
 PLAYER_LEFT_WHERE_IT_ENDS |= {0x020}
+# The robot carrying Ryn off leaves her figure put aside off the street,
+# where the kit lays no floor (a pad there turns act 4's start camera
+# down): the story leaves the field for Skarnhold at once.
+PLAYER_LEFT_WHERE_IT_ENDS |= {0x075}
 
 # What a scene makes that never draws, by design: 0x007's look target, an
 # actor the heads and the camera follow, and 0x067's, which Ryn's eyes follow.
@@ -150,6 +159,8 @@ UNDRAWN = {0x007: {"actor1"}, 0x033: {"actor1"}, 0x067: {"actor1"}}
 SETTLE = {0x008: 3200, 0x00D: 2600, 0x013: 2400, 0x02B: 2600, 0x033: 2600, 0x034: 2900, 0x039: 2800, 0x061: 4000, 0x062: 4000,
           0x063: 3000, 0x065: 6000, 0x068: 2800, 0x069: 4000, 0x06A: 6000, 0x080: 3600, 0x0B0: 2600, 0x0B7: 2600, 0x0BA: 4000, 0x0BB: 4000, 0x0D0: 3600, 0x0DC: 2800, 0x0DE: 4600, 0x0E2: 3000,
           0x0F3: 3000}
+# Ryn back in Vellgrove with the bird's pendant.
+SETTLE[0x06D] = 4000
 # Brakklod going for Zibex and Graxol's beam taking their gems.
 SETTLE.update({0x08A: 3200, 0x08B: 4800})
 # Zibex's scenes of the fourth form and on the fortress's deck.

@@ -168,6 +168,22 @@ protected:
         Passes(12);
         return waited;
     }
+    // The same with the skip held from the first frame `skipWhen` holds.
+    int PlaySkippingWhen(int32_t n, const EventHeader* header, const std::function<bool()>& skipWhen,
+                         const std::function<void()>& each = {}) {
+        StartScript(n, header);
+        int waited = 0;
+        bool skipping = false;
+        while (EV_IsThreadActive() && waited < 6000) {
+            ++waited;
+            skipping = skipping || skipWhen();
+            if (skipping) Press(kSkipButton);
+            Pass();
+            if (each) each();
+        }
+        Passes(12);
+        return waited;
+    }
     // Passes until the scene's thread has ended and the after-event tasks
     // (the end hold, the field music) have run out.
     bool FinishScene(int limit = 2000) {

@@ -457,6 +457,8 @@ TEST_F(GubEndPlaceTest, TheCrashNoticeNamesItsEventAndPassesInNinetyFrames) {
     EXPECT_GE(length, kEv00E1NoticeFrames);
     EXPECT_LT(length, kEv00E1NoticeFrames + 60);
     EXPECT_EQ(LiveTaskCount(), baseline);
+    // Loading it took the controls; its clean-up gives them back.
+    EXPECT_NE(IsControlEnabled(), 0);
 }
 
 // After the cut of 0x0D2's second beat the frog stands where the camera

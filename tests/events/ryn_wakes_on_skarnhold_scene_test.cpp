@@ -36,18 +36,16 @@ TEST(RynCrashNote, TheNoteNamesTheEventInShiftJisAndNothingStartsIt) {
 
 class RynCrashNoteTest : public EventTest {};
 
+// Loading the note takes the controls away; the player has them again
+// after it.
 TEST_F(RynCrashNoteTest, ItShowsForNinetyFramesAndLeavesNothing) {
     const int baseline = LiveTaskCount();
-    StartScript(EventNumber(EventId::RynPlaceholder), &Ev006BHeader);
-    int frames = 0;
-    while (EV_IsThreadActive() && frames < 600) {
-        Pass();
-        ++frames;
-    }
+    ASSERT_NE(IsControlEnabled(), 0);
+    const int frames = PlaySkippingFrom(EventNumber(EventId::RynPlaceholder), &Ev006BHeader, 0);
     EXPECT_GE(frames, kEv006BNoteFrames);
     EXPECT_LT(frames, kEv006BNoteFrames + 60);
-    Passes(12);
     EXPECT_EQ(LiveTaskCount(), baseline);
+    EXPECT_NE(IsControlEnabled(), 0);
 }
 
 TEST(RynWakesOnSkarnholdScene, ThreeLinesTheSameInEverySlotAndThreeVoices) {

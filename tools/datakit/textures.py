@@ -293,6 +293,8 @@ EVENT_ACTOR_PACKS = {
     "VER1_WING": 12, "VER2_WING": 12, "VER3_WING": 12,
     # Ryn's daydream: her shopping bag, the robot figure and the three pictures
     "FPACK": 8, "EV_Z_MZBODY": 11, "ICM0060": 3,
+    # the bird's pendant back in Vellgrove and its two pictures
+    "LOCKET": 6, "ICM006D": 2,
     # the officers round the first water fight's plaza and their bullets
     "MP_10000_POLICE": TEXTURES_PER_PACK, "BULLET": TEXTURES_PER_PACK,
     # the villain's flying fortress, far up over Orlumbra

@@ -365,6 +365,13 @@ void BindBirds() {
     // The part Zibex's model swaps in as he squares up to the robot: a box
     // drawn with his own list.
     d.zibexPart = stand_in::TexturedBoxNode({{0.0f, 1.0f, 0.0f}, {1.2f, 1.2f, 1.2f}}, 0);
+    for (int i = 0; i < kPendantBirdActions; ++i) d.pendantBird[i] = stand_in::Held(d.bird[0], kPendantBirdFrames[i]);
+    // The pendant: a locket flat to x, where the close-up looks at it from,
+    // under its chain's loop, each a picture of its pack, small enough for
+    // the close-up a few units off.
+    d.pendant = stand_in::Held(stand_in::Group({stand_in::TexturedBoxNode({{0.0f, 0.0f, 0.0f}, {0.12f, 0.7f, 0.6f}}, 0),
+                                                stand_in::TexturedBoxNode({{0.0f, 0.9f, 0.0f}, {0.05f, 0.25f, 0.15f}}, 1)}),
+                               kPendantFrames);
 }
 
 void BindEventActorStandIns() {
@@ -434,6 +441,9 @@ void RegisterEventActorBinding() {
           ZX_MODEL_SLOT(RynSceneFigureSlots.deckBird[3])}},
         {"EV SKY GEM", {ZX_MODEL_SLOT(RynSceneFigureSlots.skyGem)}},
         {"EV ZIBEX PART", {ZX_MODEL_SLOT(RynSceneFigureSlots.zibexPart)}},
+        {"EV PENDANT",
+         {ZX_MODEL_SLOT(RynSceneFigureSlots.pendant), ZX_MODEL_SLOT(RynSceneFigureSlots.pendantBird[0]),
+          ZX_MODEL_SLOT(RynSceneFigureSlots.pendantBird[2])}},
     };
 #undef EV_SLOT
     RegisterSceneKindModelSlots(rows);

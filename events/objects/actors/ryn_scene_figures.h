@@ -6,7 +6,8 @@
 // "VER3_WING"): a body under two raised wings of 28 thin boxes each, 57
 // nodes, so the joined actor's seams (nodes 47/48 and 55/56, both in the
 // second wing) close between real boxes; and the actions the bird plays
-// while Ryn holds it, each as long as the action of hers it goes with.
+// while Ryn holds it, each as long as the action of hers it goes with. The
+// bird's pendant, a locket on a chain (from "LOCKET").
 #include <cstdint>
 
 struct Action;
@@ -32,6 +33,13 @@ constexpr uint32_t kSkarnholdBirdFrames[kSkarnholdBirdActions] = {40, 30, 21, 5,
 constexpr int kDeckBirdActions = 4;
 constexpr uint32_t kDeckBirdFrames[kDeckBirdActions] = {32, 30, 31, 32};
 
+// The bird as Ryn finds its pendant back in Vellgrove: W41 to W43 of its
+// first model.
+constexpr int kPendantBirdActions = 3;
+constexpr uint32_t kPendantBirdFrames[kPendantBirdActions] = {32, 30, 30};
+// The pendant's motion, whose first pose the close-up holds.
+constexpr uint32_t kPendantFrames = 11;
+
 struct RynSceneFigures {
     Action* bag[kDaydreamBagActions];
     Action* robotFigure;
@@ -43,5 +51,7 @@ struct RynSceneFigures {
     Action* deckBird[kDeckBirdActions]; // B30 to B33
     Action* skyGem;                     // the sky gem Graxol keeps, 32 frames, from "GEM_SKY"
     ObjectNode* zibexPart;              // the part Zibex's model takes as he challenges Q-702
+    Action* pendantBird[kPendantBirdActions];
+    Action* pendant; // on its chain, from "LOCKET"
 };
 extern RynSceneFigures RynSceneFigureSlots;

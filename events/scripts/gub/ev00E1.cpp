@@ -2,6 +2,7 @@
 #include "events/scripts/gub/ev00E1.h"
 
 #include "events/event_api.h"
+#include "events/scripts/movie_note.h"
 
 constexpr EventMessageTable<1> Ev00E1Notice = EnglishInEverySlot<1>({
     "\x07"
@@ -13,8 +14,6 @@ namespace {
 TexPackTableEntry Packs[1] = {{nullptr, nullptr}};
 } // namespace
 
-void Ev00E1Main(int32_t mode) {
-    if (mode == EventMode::Play) EV_MsgShowTimed(kEv00E1NoticeFrames, Ev00E1Notice.Line(0));
-}
+void Ev00E1Main(int32_t mode) { PlayMovieNote(mode, Ev00E1Notice.Line(0)); }
 
 const EventHeader Ev00E1Header = {Ev00E1Main, Packs};

@@ -9,7 +9,6 @@
 #include "core/bind/bound_exports.h"
 #include "core/bind/data_modules.h"
 #include "core/flow/sound_sets.h"
-#include "core/heap.h"
 #include "core/math/angles.h"
 #include "core/task.h"
 #include "core/work.h"
@@ -84,7 +83,6 @@ constexpr uint8_t kOnce = 0, kLoop = kControlMotionLoop;
 constexpr uint8_t kPathFromHere = 2;
 constexpr auto Lin = EventCurve::Linear;
 constexpr auto Ease = EventCurve::Cosine;
-constexpr int32_t kLinkTaskList = 5;
 
 // Her records R40-R43 (25, 32, 5, 32 frames); R41 and R43 are the same
 // records in the scenes after. Zibex's Z40-Z42, Z10, Z4, Z5 (30, 31, 15,
@@ -595,10 +593,6 @@ void CleanUp() {
     FreeEventSoundSlots();
 }
 
-CarryLinkWork* LinkOf(Task* task) {
-    return task && task->work ? static_cast<CarryLinkWork*>(task->work->workPtrB) : nullptr;
-}
-
 // The paths, ours between the ends given: each point (heading byte, x, y,
 // z) from the start.
 template <std::size_t N, class F>
@@ -627,37 +621,9 @@ const ActorPath Ev006AFlightOut = {static_cast<int32_t>(kFlightOut.size()), kFli
 const ActorPath Ev006AFlightAway = {static_cast<int32_t>(kFlightAway.size()), kFlightAway.data()};
 const ActorPath Ev006AQ702Rises = {static_cast<int32_t>(kQ702Rise.size()), kQ702Rise.data()};
 
-const CarryLinkWork* CarryLinkOf(const Task* task) {
-    return task && task->work ? static_cast<const CarryLinkWork*>(task->work->workPtrB) : nullptr;
-}
+void ExecCarryLink6A(Task* task) { CarryOnTorvy(task, true); }
 
-void ExecCarryLink6A(Task* task) {
-    CarryLinkWork* w = LinkOf(task);
-    Task* carrier = EV_GetPlayer(kEv006ATorvySlot);
-    Task* carried = EV_GetPlayer(0);
-    // Either player gone (a clean-up under way): nothing to carry.
-    if (!w || !carrier || !carrier->work || !carried || !carried->work) return;
-    const TaskWork& c = *carrier->work;
-    TaskWork& d = *carried->work;
-    d.rotation.y = (w->headingOffset + c.rotation.y) & 0xFFFF;
-    d.position.x = w->offset.x + c.position.x;
-    d.position.z = w->offset.z + c.position.z;
-    if (w->frameCounter < kCarryLinkSettleFrames) {
-        d.position.y = c.position.y - kCarryLinkFirstDrop;
-        ++w->frameCounter;
-    } else {
-        d.position.y = w->offset.y + c.position.y;
-    }
-}
-
-void StartCarryLink6A() {
-    Task* t = CreateTask(kTaskWork, kLinkTaskList, ExecCarryLink6A);
-    Ev006A.link = t;
-    if (!t) return;
-    t->work->workPtrB = AllocMemoryZero(1, sizeof(CarryLinkWork));
-    t->destructor = EV_FreeTaskWorkBlock;
-    if (CarryLinkWork* w = LinkOf(t)) *w = {{0.0f, 3.0f, 0.0f}, 0, 0};
-}
+void StartCarryLink6A() { Ev006A.link = MakeCarryLink(ExecCarryLink6A, {{0.0f, 3.0f, 0.0f}, 0, 0}); }
 
 void Ev006AMain(int32_t mode) {
     if (mode == EventMode::Play) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "events/scripts/event_frame.h"
+#include "events/scripts/ryn/carry_link.h"
 #include "platform/kv/math.h"
 
 struct ActorPath;
@@ -14,18 +15,6 @@ struct EventHeader;
 struct Task;
 
 constexpr int32_t kEv006AZibexSlot = 2, kEv006ATorvySlot = 3, kEv006AQ702Slot = 4;
-
-// The block of a carry link: where the carried one sits from the carrier,
-// her heading past his, and the link's frames so far (it stops at 2).
-struct CarryLinkWork {
-    Vec3 offset;
-    int32_t headingOffset;
-    int32_t frameCounter;
-};
-static_assert(sizeof(CarryLinkWork) == 20);
-// The carried one's drop below the carrier on the link's first frames.
-constexpr float kCarryLinkFirstDrop = 5.0f;
-constexpr int32_t kCarryLinkSettleFrames = 2;
 
 struct Ev006AWork {
     EventTaskRef bird; // a joined actor
@@ -40,8 +29,6 @@ void StartCarryLink6A();
 // below him on the link's first two frames and at the offset after. Does
 // nothing while either player is missing.
 void ExecCarryLink6A(Task* task);
-// The link's block, or null.
-const CarryLinkWork* CarryLinkOf(const Task* task);
 
 // Torvy's two flights and Q-702's rise, followed from where each starts.
 extern const ActorPath Ev006AFlightOut, Ev006AFlightAway, Ev006AQ702Rises;

@@ -2,7 +2,7 @@
 #include "events/scripts/ryn/ev006B.h"
 
 #include "events/event_api.h"
-#include "events/scripts/event_frame.h"
+#include "events/scripts/movie_note.h"
 
 // "ev006B" and, in Shift-JIS, "crash movie" over "not made yet."
 const char* const kEv006BNote = "\x07"
@@ -15,8 +15,6 @@ namespace {
 TexPackTableEntry Packs[1] = {{nullptr, nullptr}};
 } // namespace
 
-void Ev006BMain(int32_t mode) {
-    if (mode == EventMode::Play) EV_MsgShowTimed(kEv006BNoteFrames, kEv006BNote);
-}
+void Ev006BMain(int32_t mode) { PlayMovieNote(mode, kEv006BNote); }
 
 const EventHeader Ev006BHeader = {Ev006BMain, Packs};

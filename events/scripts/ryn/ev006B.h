@@ -1,12 +1,15 @@
 #pragma once
 // The stand-in for Ryn's crash movie that was never made: a note naming the
 // event, in the developers' own Shift-JIS, shown for 90 frames. It has no
-// frame start and no clean-up; nothing in the story starts it.
+// frame start; its clean-up gives the controls back. Nothing in the story
+// starts it.
 #include <cstdint>
+
+#include "events/scripts/movie_note.h"
 
 struct EventHeader;
 
-constexpr int32_t kEv006BNoteFrames = 90;
+constexpr int32_t kEv006BNoteFrames = kMovieNoteFrames;
 
 // The note, the same in every language.
 extern const char* const kEv006BNote;

@@ -50,6 +50,12 @@ void TurnAsRyn(Task* t, int32_t term) {
     EV_SetAngle(t, rot.x, Heading::FromPlayerYaw(PlayerYaw(rot.y)).Turned(term).Units() & 0xFFFF, rot.z);
 }
 
+int32_t RynHeading() {
+    Task* r = EV_GetPlayer(0);
+    if (!r || !r->work) return 0;
+    return Heading::FromPlayerYaw(PlayerYaw(r->work->rotation.y)).Units() & 0xFFFF;
+}
+
 void MoveEnds(Task* (*who)(), int32_t most) {
     for (int32_t i = 0; i < most; ++i) {
         const PlayerControlWork* c = ControlOf(who);

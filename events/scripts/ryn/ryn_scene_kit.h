@@ -17,6 +17,9 @@ namespace ryn_scene {
 // deck and coming to herself there (32 frames), and R43, bracing herself
 // (32 frames).
 constexpr int32_t kRynR41 = 47, kRynR43 = 49;
+// R2, a glance back (30 frames), and R3, standing in thought after it (30
+// frames): back in Vellgrove and before the bridge in Orlumbra.
+constexpr int32_t kRynR2 = 57, kRynR3 = 58;
 
 // The task at `at`, turned to the heading.
 void Place(Task* t, Vec3 at, int32_t heading);
@@ -33,6 +36,8 @@ void Face(Task* t, const char* letters);
 // The task turned as Ryn stands (her x and z angles), its heading `term`
 // past hers.
 void TurnAsRyn(Task* t, int32_t term);
+// Ryn's heading, from her stored player yaw (0 without her).
+int32_t RynHeading();
 // Waits for the walker's automatic move to end, or for its queued motions
 // to play out, but no longer than `most` frames: a walker kept from its
 // point (a wall, a slope it slides down) never ends its move, and a motion
