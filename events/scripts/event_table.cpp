@@ -69,6 +69,7 @@
 #include "events/scripts/brakklod/ev008C.h"
 #include "events/scripts/brakklod/ev008D.h"
 #include "events/scripts/brakklod/ev008E.h"
+#include "events/scripts/brakklod/ev008F.h"
 #include "events/scripts/final/ev00F0.h"
 #include "events/scripts/final/ev00F2.h"
 #include "events/scripts/final/ev00F3.h"
@@ -256,6 +257,7 @@ constexpr EventTableRow kBrakklodStoryEvents[] = {
     {EventId::BrakklodCaptureBeam, &Ev008BHeader},
     {EventId::BrakklodFortressRises, &Ev008CHeader},
     {EventId::BrakklodInThePastAgain, &Ev008EHeader},
+    {EventId::OssraBegsAtTheAltar, &Ev008FHeader},
 };
 
 // The short scenes: an upgrade item taken plays its own.
@@ -463,6 +465,7 @@ void RegisterSceneModuleBinding() {
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv008C>);
     RegisterSlotBinder(SlotSource::StandIn, BindEv008D);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv008E>);
+    RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv008F>);
     // The final story's scenes.
     RegisterSlotBinder(SlotSource::StandIn, BindZibexEventMotions);
     RegisterSlotBinder(SlotSource::StandIn, BindEv00F0);

@@ -108,6 +108,7 @@ SCENES = {
     0x08C: [100, 500, 1100],  # the fortress afar, the pod rising away, the three parting
     0x08D: [60, 150, 260],  # the light at Vinecrypt: beside Brakklod, winding away, the white
     0x08E: [20, 150, 300],  # in the past again: out of the white, looking about, wondering
+    0x08F: [100, 420, 1300],  # Ossra at the altar: her plea, the rings on the water, her people come up
     0x165: [40, 120, 200],  # the Crystal Ring: Zibex posing as the camera circles, the light winding round him, the last shot
     0x166: [60, 250, 500],  # the Light Speed Shoes: the first light round Zibex, the closer circle, the camera drawn back
     0x167: [30, 120, 250],  # the Ancient Light: Zibex in his sparkles, the light round him, the burst
@@ -142,7 +143,7 @@ SETTLE = {0x008: 3200, 0x00D: 2600, 0x013: 2400, 0x02B: 2600, 0x033: 2600, 0x034
           0x063: 3000, 0x065: 6000, 0x068: 2800, 0x069: 4000, 0x06A: 6000, 0x080: 3600, 0x0B0: 2600, 0x0B7: 2600, 0x0BA: 4000, 0x0D0: 3600, 0x0DC: 2800, 0x0E2: 3000,
           0x0F3: 3000}
 # Brakklod going for Zibex and Graxol's beam taking their gems.
-SETTLE.update({0x08A: 3200, 0x08B: 4800})
+SETTLE.update({0x08A: 3200, 0x08B: 4800, 0x08F: 2800})
 # Zibex's scenes of the fourth form and on the fortress's deck.
 SETTLE.update({0x00B: 2800, 0x01A: 3000, 0x01B: 3000})
 

@@ -810,8 +810,10 @@ FIELD_POINTS = {
     "PAST": [(0.2, -47.1, 1393.1),
              # act 2's place where Zibex comes out of the white
              (-0.885, -71.0, 1279.62),
-             # where Gub finds Ossra by the water, and the way up to the gems
-             (0.0, 0.0, 300.0), (0.0, 7.5, 230.0), (0.0, 90.0, 70.0),
+             # where Gub finds Ossra by the water, and the way up to the gems;
+             # the altar's top (x 0-100, z 0-100) where Ossra begs Brakklod, and
+             # the water below it to the west, where her rings spread
+             (0.0, 0.0, 300.0), (0.0, 7.5, 230.0), (50.0, 90.0, 50.0), (-50.0, 80.0, 50.0),
              # act 0's spot where Brakklod comes to out of the white light,
              # where he stands back from Ossra and her father, and hers
              (2.46, 100.5, -723.85), (0.0, 0.0, 973.08), (5.14, 0.0, 1212.25),

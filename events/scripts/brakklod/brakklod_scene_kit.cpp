@@ -29,11 +29,21 @@ const Action* BrakklodLibraryAction(int32_t entry) {
     return AreDataModulesLoaded() ? BoundExport<Action>(DataModule::Chr, "___BRAKKLOD_ACTIONS", entry) : nullptr;
 }
 
-void BindGraxolSceneRecords(std::span<SceneMotionRecord> records, int32_t slot) {
+namespace {
+ObjectNode* BodyInSlot(int32_t slot) {
     const PlayerWork* pw = PlayerWorks[slot];
-    ObjectNode* body =
-        pw && pw->motion.table && pw->motion.table[0].action ? pw->motion.table[0].action->object : nullptr;
+    return pw && pw->motion.table && pw->motion.table[0].action ? pw->motion.table[0].action->object : nullptr;
+}
+} // namespace
+
+void BindGraxolSceneRecords(std::span<SceneMotionRecord> records, int32_t slot) {
+    ObjectNode* body = BodyInSlot(slot);
     for (SceneMotionRecord& g : records) g.Bind(body, 30);
+}
+
+void BindSlotSceneRecords(std::span<SceneMotionRecord> records, int32_t slot, std::span<const uint32_t> frames) {
+    ObjectNode* body = BodyInSlot(slot);
+    for (std::size_t k = 0; k < records.size() && k < frames.size(); ++k) records[k].Bind(body, frames[k]);
 }
 
 void PlaceBrakklod(Vec3 at, int32_t heading) {

@@ -26,6 +26,9 @@ const Action* BrakklodLibraryAction(int32_t entry);
 // Graxol's scene motions (30 frames each) on his body, once the scene has
 // made him in `slot`; on no body without his table.
 void BindGraxolSceneRecords(std::span<SceneMotionRecord> records, int32_t slot);
+// Scene motions of `frames` each on the body of the character made in
+// `slot` (Ossra's, say); on no body while the slot is empty.
+void BindSlotSceneRecords(std::span<SceneMotionRecord> records, int32_t slot, std::span<const uint32_t> frames);
 
 // Places him at `at`, turned to `heading`.
 void PlaceBrakklod(Vec3 at, int32_t heading);
