@@ -70,6 +70,8 @@
 #include "events/scripts/brakklod/ev008D.h"
 #include "events/scripts/brakklod/ev008E.h"
 #include "events/scripts/brakklod/ev008F.h"
+#include "events/scripts/brakklod/ev0091.h"
+#include "events/scripts/brakklod/ev0092.h"
 #include "events/scripts/final/ev00F0.h"
 #include "events/scripts/final/ev00F2.h"
 #include "events/scripts/final/ev00F3.h"
@@ -258,6 +260,8 @@ constexpr EventTableRow kBrakklodStoryEvents[] = {
     {EventId::BrakklodFortressRises, &Ev008CHeader},
     {EventId::BrakklodInThePastAgain, &Ev008EHeader},
     {EventId::OssraBegsAtTheAltar, &Ev008FHeader},
+    {EventId::BrakklodSetsThePieces, &Ev0091Header},
+    {EventId::BrakklodFollowsQ702, &Ev0092Header},
 };
 
 // The short scenes: an upgrade item taken plays its own.
@@ -466,6 +470,8 @@ void RegisterSceneModuleBinding() {
     RegisterSlotBinder(SlotSource::StandIn, BindEv008D);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv008E>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv008F>);
+    RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0091>);
+    RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0092>);
     // The final story's scenes.
     RegisterSlotBinder(SlotSource::StandIn, BindZibexEventMotions);
     RegisterSlotBinder(SlotSource::StandIn, BindEv00F0);

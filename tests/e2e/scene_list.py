@@ -109,6 +109,8 @@ SCENES = {
     0x08D: [60, 150, 260],  # the light at Vinecrypt: beside Brakklod, winding away, the white
     0x08E: [20, 150, 300],  # in the past again: out of the white, looking about, wondering
     0x08F: [100, 420, 1300],  # Ossra at the altar: her plea, the rings on the water, her people come up
+    0x091: [300, 1500, 2700],  # the shrine: before the altar, the pieces set and the small fortress, the robot going by
+    0x092: [50, 250, 500],  # the robot's trail: Brakklod watching, the robot at the base, his lines
     0x165: [40, 120, 200],  # the Crystal Ring: Zibex posing as the camera circles, the light winding round him, the last shot
     0x166: [60, 250, 500],  # the Light Speed Shoes: the first light round Zibex, the closer circle, the camera drawn back
     0x167: [30, 120, 250],  # the Ancient Light: Zibex in his sparkles, the light round him, the burst
@@ -132,6 +134,8 @@ PLAYER_LEFT_WHERE_IT_ENDS = {0x001, 0x002, 0x009, 0x00B, 0x00D, 0x013, 0x033, 0x
 # Jackorra; the beam scene leaves Brakklod where it last put him, and the
 # fight with the fourth form places him.
 PLAYER_LEFT_WHERE_IT_ENDS |= {0x088, 0x08B}
+# Brakklod on the robot's trail: the story goes on to the fortress after it.
+PLAYER_LEFT_WHERE_IT_ENDS |= {0x092}
 
 # What a scene makes that never draws, by design: 0x007's look target, an
 # actor the heads and the camera follow, and 0x067's, which Ryn's eyes follow.
@@ -143,7 +147,7 @@ SETTLE = {0x008: 3200, 0x00D: 2600, 0x013: 2400, 0x02B: 2600, 0x033: 2600, 0x034
           0x063: 3000, 0x065: 6000, 0x068: 2800, 0x069: 4000, 0x06A: 6000, 0x080: 3600, 0x0B0: 2600, 0x0B7: 2600, 0x0BA: 4000, 0x0D0: 3600, 0x0DC: 2800, 0x0E2: 3000,
           0x0F3: 3000}
 # Brakklod going for Zibex and Graxol's beam taking their gems.
-SETTLE.update({0x08A: 3200, 0x08B: 4800, 0x08F: 2800})
+SETTLE.update({0x08A: 3200, 0x08B: 4800, 0x08F: 2800, 0x091: 4800})
 # Zibex's scenes of the fourth form and on the fortress's deck.
 SETTLE.update({0x00B: 2800, 0x01A: 3000, 0x01B: 3000})
 
@@ -170,3 +174,6 @@ CHARACTER = {0x080: 0, 0x168: 1, 0x169: 1, 0x16A: 2, 0x16B: 2, 0x16D: 4, 0x170: 
 # its place taken from under it (act 0 loads and its camera never shows the
 # scene). 16 polls start it four frames into the act, before the lift.
 SETTLE_POLLS = {0x0F3: 16, 0x0F9: 16}
+# Brakklod setting the pieces at the shrine: his story starts it on the act's
+# first pass too.
+SETTLE_POLLS[0x091] = 16

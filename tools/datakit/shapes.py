@@ -905,7 +905,13 @@ FIELD_POINTS = {
            (1178.0, 97.6, -968.27),
            # act 2's jungle where Zibex comes down and sees the light, and
            # where he waits out of sight before it
-           (-569.19, -0.364, -592.036), (-441.337, -0.4, -328.0)],
+           (-569.19, -0.364, -592.036), (-441.337, -0.4, -328.0),
+           # the field's edge where Brakklod, back from the shrine, sees the
+           # robot go by (his walk there from x -1475 lies on it)
+           (-1500.0, -401.1, 2125.0),
+           # act 2's jungle before Graxol's base, where Brakklod watches the
+           # robot walk in and goes after it
+           (-330.0, -0.5, -1700.0), (-100.0, -0.5, -1700.0), (50.0, -0.5, -1680.0), (50.0, -0.5, -1580.0)],
 }
 # Slopes of a field's land table: the four corners (near edge first) and
 # the cells along and across. Orlumbra's falls from the shrine's floor
