@@ -72,6 +72,11 @@
 #include "events/scripts/brakklod/ev008F.h"
 #include "events/scripts/brakklod/ev0091.h"
 #include "events/scripts/brakklod/ev0092.h"
+#include "events/scripts/brakklod/ev0094.h"
+#include "events/scripts/brakklod/ev0095.h"
+#include "events/scripts/brakklod/ev0096.h"
+#include "events/scripts/brakklod/ev0097.h"
+#include "events/scripts/brakklod/ev0098.h"
 #include "events/scripts/final/ev00F0.h"
 #include "events/scripts/final/ev00F2.h"
 #include "events/scripts/final/ev00F3.h"
@@ -262,6 +267,11 @@ constexpr EventTableRow kBrakklodStoryEvents[] = {
     {EventId::OssraBegsAtTheAltar, &Ev008FHeader},
     {EventId::BrakklodSetsThePieces, &Ev0091Header},
     {EventId::BrakklodFollowsQ702, &Ev0092Header},
+    {EventId::BrakklodSensesTheGems, &Ev0094Header},
+    {EventId::BrakklodGlowAtAerolune, &Ev0095Header},
+    {EventId::BrakklodPastInRuin, &Ev0096Header},
+    {EventId::OssraTellsBrakklod, &Ev0097Header},
+    {EventId::BrakklodWakesOnSkarnhold, &Ev0098Header},
 };
 
 // The short scenes: an upgrade item taken plays its own.
@@ -472,6 +482,11 @@ void RegisterSceneModuleBinding() {
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv008F>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0091>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0092>);
+    RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0094>);
+    RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0095>);
+    RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0096>);
+    RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0097>);
+    RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0098>);
     // The final story's scenes.
     RegisterSlotBinder(SlotSource::StandIn, BindZibexEventMotions);
     RegisterSlotBinder(SlotSource::StandIn, BindEv00F0);

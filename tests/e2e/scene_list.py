@@ -111,6 +111,11 @@ SCENES = {
     0x08F: [100, 420, 1300],  # Ossra at the altar: her plea, the rings on the water, her people come up
     0x091: [300, 1500, 2700],  # the shrine: before the altar, the pieces set and the small fortress, the robot going by
     0x092: [50, 250, 500],  # the robot's trail: Brakklod watching, the robot at the base, his lines
+    0x094: [60, 200, 330],  # on the fortress's deck: his run in, stopping, sensing the gems
+    0x095: [40, 150, 330],  # after Aerolune: the glow above him, floating away, the white
+    0x096: [20, 150, 330],  # the past in ruin: out of the white, looking left and right, asking
+    0x097: [60, 400, 800],  # Ossra's account: he comes up to her, her lines, the sweep over the ruin
+    0x098: [60, 170, 300],  # back on the fortress: out of the white, wondering, a nightmare
     0x165: [40, 120, 200],  # the Crystal Ring: Zibex posing as the camera circles, the light winding round him, the last shot
     0x166: [60, 250, 500],  # the Light Speed Shoes: the first light round Zibex, the closer circle, the camera drawn back
     0x167: [30, 120, 250],  # the Ancient Light: Zibex in his sparkles, the light round him, the burst
@@ -136,6 +141,10 @@ PLAYER_LEFT_WHERE_IT_ENDS = {0x001, 0x002, 0x009, 0x00B, 0x00D, 0x013, 0x033, 0x
 PLAYER_LEFT_WHERE_IT_ENDS |= {0x088, 0x08B}
 # Brakklod on the robot's trail: the story goes on to the fortress after it.
 PLAYER_LEFT_WHERE_IT_ENDS |= {0x092}
+# The last piece's glow is Aerolune's exit scene: the level change goes on.
+PLAYER_LEFT_WHERE_IT_ENDS |= {0x095}
+# Ossra's account: the story goes on to the fortress after it.
+PLAYER_LEFT_WHERE_IT_ENDS |= {0x097}
 
 # What a scene makes that never draws, by design: 0x007's look target, an
 # actor the heads and the camera follow, and 0x067's, which Ryn's eyes follow.
