@@ -77,6 +77,14 @@
 #include "events/scripts/brakklod/ev008C.h"
 #include "events/scripts/brakklod/ev008D.h"
 #include "events/scripts/brakklod/ev008E.h"
+#include "events/scripts/brakklod/ev008F.h"
+#include "events/scripts/brakklod/ev0091.h"
+#include "events/scripts/brakklod/ev0092.h"
+#include "events/scripts/brakklod/ev0094.h"
+#include "events/scripts/brakklod/ev0095.h"
+#include "events/scripts/brakklod/ev0096.h"
+#include "events/scripts/brakklod/ev0097.h"
+#include "events/scripts/brakklod/ev0098.h"
 #include "events/scripts/final/ev00F0.h"
 #include "events/scripts/final/ev00F2.h"
 #include "events/scripts/final/ev00F3.h"
@@ -278,6 +286,14 @@ constexpr EventTableRow kBrakklodStoryEvents[] = {
     {EventId::BrakklodCaptureBeam, &Ev008BHeader},
     {EventId::BrakklodFortressRises, &Ev008CHeader},
     {EventId::BrakklodInThePastAgain, &Ev008EHeader},
+    {EventId::OssraBegsAtTheAltar, &Ev008FHeader},
+    {EventId::BrakklodSetsThePieces, &Ev0091Header},
+    {EventId::BrakklodFollowsQ702, &Ev0092Header},
+    {EventId::BrakklodSensesTheGems, &Ev0094Header},
+    {EventId::BrakklodGlowAtAerolune, &Ev0095Header},
+    {EventId::BrakklodPastInRuin, &Ev0096Header},
+    {EventId::OssraTellsBrakklod, &Ev0097Header},
+    {EventId::BrakklodWakesOnSkarnhold, &Ev0098Header},
 };
 
 // The short scenes: an upgrade item taken plays its own.
@@ -496,6 +512,14 @@ void RegisterSceneModuleBinding() {
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv008C>);
     RegisterSlotBinder(SlotSource::StandIn, BindEv008D);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv008E>);
+    RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv008F>);
+    RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0091>);
+    RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0092>);
+    RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0094>);
+    RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0095>);
+    RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0096>);
+    RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0097>);
+    RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0098>);
     // The final story's scenes.
     RegisterSlotBinder(SlotSource::StandIn, BindZibexEventMotions);
     RegisterSlotBinder(SlotSource::StandIn, BindEv00F0);

@@ -27,6 +27,7 @@
 #include "events/event_calls.h"
 #include "events/player_control.h"
 #include "events/scripts/brakklod/ev0089.h"
+#include "events/scripts/brakklod/ev0094.h"
 #include "host/gfx/recording_device.h"
 #include "platform/kv/device.h"
 #include "platform/kv/matrix_stack.h"
@@ -867,26 +868,31 @@ TEST_F(BrakklodTest, ActionClassByMode) {
     EXPECT_EQ(GetBrakklodActionClass(1), 0);
 }
 
-// His walk back in Orlumbra (a scene's EV_MoveToPointEx at its stride):
-// from wherever he faces at the start, once he has turned to within a
-// quarter turn of its point it closes on it every pass, and it ends with him
-// turned along its way, the heading the scene's clean-up gives him.
-TEST_F(BrakklodTest, HisWalkInOrlumbraClosesEveryPassAndEndsTurnedAlongIt) {
+// A scene's walk (EV_MoveToPointEx at its stride): from wherever he faces
+// at the start, once he has turned to within a quarter turn of its point it
+// closes on it every pass, and it ends with him turned along its way, the
+// heading the scene's clean-up gives him.
+struct SceneWalk {
+    Vec3 from, to;
+    float speed, acceleration;
+    int32_t endHeading;
+};
+void ExpectTheWalkClosesAndEndsTurnedAlongIt(const SceneWalk& walk) {
     for (int32_t start : {0x0000, 0x4000, 0x8000, 0xC000}) {
         SCOPED_TRACE(start);
         BrakklodCourse c;
-        c.tw()->position = {kEv0089WalkFrom.x, 2.0f, kEv0089WalkFrom.z};
+        c.tw()->position = {walk.from.x, 2.0f, walk.from.z};
         EV_SetAngle(c.task, 0, start, 0);
         c.Pass();
-        EV_MoveToPointEx(c.task, kEv0089WalkTo.x, 0.0f, kEv0089WalkTo.z, kEv0089WalkSpeed, kEv0089WalkAcceleration);
+        EV_MoveToPointEx(c.task, walk.to.x, 0.0f, walk.to.z, walk.speed, walk.acceleration);
         const PlayerControlWork* control = c.tw()->control;
         ASSERT_NE(control, nullptr);
-        float left = std::hypot(kEv0089WalkTo.x - c.tw()->position.x, kEv0089WalkTo.z - c.tw()->position.z);
+        float left = std::hypot(walk.to.x - c.tw()->position.x, walk.to.z - c.tw()->position.z);
         int passes = 0;
         while (passes < 900 && control->autoMoveMode != 0) {
             c.Pass();
             ++passes;
-            const float dx = kEv0089WalkTo.x - c.tw()->position.x, dz = kEv0089WalkTo.z - c.tw()->position.z;
+            const float dx = walk.to.x - c.tw()->position.x, dz = walk.to.z - c.tw()->position.z;
             const float now = std::hypot(dx, dz);
             const Vec3 forward = PlayerYaw(c.tw()->rotation.y).Direction();
             if (forward.x * dx + forward.z * dz > 0.0f) EXPECT_LE(now, left + 1e-3f) << passes;
@@ -895,8 +901,21 @@ TEST_F(BrakklodTest, HisWalkInOrlumbraClosesEveryPassAndEndsTurnedAlongIt) {
         ASSERT_EQ(control->autoMoveMode, 0) << "the walk never ended";
         EXPECT_LE(left, 1.5f);
         const int32_t facing = Heading::FromPlayerYaw(PlayerYaw(c.tw()->rotation.y)).Units();
-        EXPECT_LE(std::abs(TurnBetween(Heading(facing), Heading(kEv0089EndHeading))), 0x200);
+        EXPECT_LE(std::abs(TurnBetween(Heading(facing), Heading(walk.endHeading))), 0x200);
     }
+}
+
+// His walk back in Orlumbra.
+TEST_F(BrakklodTest, HisWalkInOrlumbraClosesEveryPassAndEndsTurnedAlongIt) {
+    ExpectTheWalkClosesAndEndsTurnedAlongIt(
+        {kEv0089WalkFrom, kEv0089WalkTo, kEv0089WalkSpeed, kEv0089WalkAcceleration, kEv0089EndHeading});
+}
+
+// His run in along the fortress's deck: it goes +x and -z, and the heading
+// he is left with is 0x65D0.
+TEST_F(BrakklodTest, HisRunOnTheFortressDeckClosesEveryPassAndEndsTurnedAlongIt) {
+    ExpectTheWalkClosesAndEndsTurnedAlongIt(
+        {kEv0094RunFrom, kEv0094RunTo, kEv0094RunSpeed, kEv0094RunAcceleration, kEv0094LeftHeading});
 }
 
 } // namespace

@@ -119,6 +119,14 @@ SCENES = {
     0x08C: [100, 500, 1100],  # the fortress afar, the pod rising away, the three parting
     0x08D: [60, 150, 260],  # the light at Vinecrypt: beside Brakklod, winding away, the white
     0x08E: [20, 150, 300],  # in the past again: out of the white, looking about, wondering
+    0x08F: [100, 420, 1300],  # Ossra at the altar: her plea, the rings on the water, her people come up
+    0x091: [300, 1500, 2700],  # the shrine: before the altar, the pieces set and the small fortress, the robot going by
+    0x092: [50, 250, 500],  # the robot's trail: Brakklod watching, the robot at the base, his lines
+    0x094: [60, 200, 330],  # on the fortress's deck: his run in, stopping, sensing the gems
+    0x095: [40, 150, 330],  # after Aerolune: the glow above him, floating away, the white
+    0x096: [20, 150, 330],  # the past in ruin: out of the white, looking left and right, asking
+    0x097: [60, 400, 800],  # Ossra's account: he comes up to her, her lines, the sweep over the ruin
+    0x098: [60, 170, 300],  # back on the fortress: out of the white, wondering, a nightmare
     0x165: [40, 120, 200],  # the Crystal Ring: Zibex posing as the camera circles, the light winding round him, the last shot
     0x166: [60, 250, 500],  # the Light Speed Shoes: the first light round Zibex, the closer circle, the camera drawn back
     0x167: [30, 120, 250],  # the Ancient Light: Zibex in his sparkles, the light round him, the burst
@@ -149,6 +157,12 @@ PLAYER_LEFT_WHERE_IT_ENDS |= {0x020}
 # where the kit lays no floor (a pad there turns act 4's start camera
 # down): the story leaves the field for Skarnhold at once.
 PLAYER_LEFT_WHERE_IT_ENDS |= {0x075}
+# Brakklod on the robot's trail: the story goes on to the fortress after it.
+PLAYER_LEFT_WHERE_IT_ENDS |= {0x092}
+# The last piece's glow is Aerolune's exit scene: the level change goes on.
+PLAYER_LEFT_WHERE_IT_ENDS |= {0x095}
+# Ossra's account: the story goes on to the fortress after it.
+PLAYER_LEFT_WHERE_IT_ENDS |= {0x097}
 
 # What a scene makes that never draws, by design: 0x007's look target, an
 # actor the heads and the camera follow, and 0x067's, which Ryn's eyes follow.
@@ -162,7 +176,7 @@ SETTLE = {0x008: 3200, 0x00D: 2600, 0x013: 2400, 0x02B: 2600, 0x033: 2600, 0x034
 # Ryn back in Vellgrove with the bird's pendant.
 SETTLE[0x06D] = 4000
 # Brakklod going for Zibex and Graxol's beam taking their gems.
-SETTLE.update({0x08A: 3200, 0x08B: 4800})
+SETTLE.update({0x08A: 3200, 0x08B: 4800, 0x08F: 2800, 0x091: 4800})
 # Zibex's scenes of the fourth form and on the fortress's deck.
 SETTLE.update({0x00B: 2800, 0x01A: 3000, 0x01B: 3000})
 
@@ -191,3 +205,6 @@ CHARACTER = {0x080: 0, 0x168: 1, 0x169: 1, 0x16A: 2, 0x16B: 2, 0x16D: 4, 0x170: 
 # its place taken from under it (act 0 loads and its camera never shows the
 # scene). 16 polls start it four frames into the act, before the lift.
 SETTLE_POLLS = {0x0F3: 16, 0x0F9: 16}
+# Brakklod setting the pieces at the shrine: his story starts it on the act's
+# first pass too.
+SETTLE_POLLS[0x091] = 16

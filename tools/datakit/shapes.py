@@ -805,13 +805,21 @@ FIELD_POINTS = {
         (x, 1525.0, 3250.0 + 100.0 * j) for x in (-50.0, 50.0) for j in range(4)] + [
         # act 0's deck where Brakklod runs up to Zibex, and its way to the
         # edge Zibex leaps from after Graxol's pod
-        (-44.9, 743.18, -231.87), (-131.0, 743.18, -291.0), (-217.33, 743.18, -350.01)],
+        (-44.9, 743.18, -231.87), (-131.0, 743.18, -291.0), (-217.33, 743.18, -350.01),
+        # act 0's deck Brakklod runs in along as he senses the gems (x -250 to
+        # -150, z 1010 to 1150)
+        (-200.0, 733.5, 1100.0),
+        # act 5's deck where Brakklod wakes from the past, below the
+        # briefing hall's floor
+        (-15.89, -67.0, 0.0)],
     # act 1 of the past, where Gub comes out of the white light
     "PAST": [(0.2, -47.1, 1393.1),
              # act 2's place where Zibex comes out of the white
              (-0.885, -71.0, 1279.62),
-             # where Gub finds Ossra by the water, and the way up to the gems
-             (0.0, 0.0, 300.0), (0.0, 7.5, 230.0), (0.0, 90.0, 70.0),
+             # where Gub finds Ossra by the water, and the way up to the gems;
+             # the altar's top (x 0-100, z 0-100) where Ossra begs Brakklod, and
+             # the water below it to the west, where her rings spread
+             (0.0, 0.0, 300.0), (0.0, 7.5, 230.0), (50.0, 90.0, 50.0), (-50.0, 80.0, 50.0),
              # act 0's spot where Brakklod comes to out of the white light,
              # where he stands back from Ossra and her father, and hers
              (2.46, 100.5, -723.85), (0.0, 0.0, 973.08), (5.14, 0.0, 1212.25),
@@ -903,7 +911,13 @@ FIELD_POINTS = {
            (1178.0, 97.6, -968.27),
            # act 2's jungle where Zibex comes down and sees the light, and
            # where he waits out of sight before it
-           (-569.19, -0.364, -592.036), (-441.337, -0.4, -328.0)],
+           (-569.19, -0.364, -592.036), (-441.337, -0.4, -328.0),
+           # the field's edge where Brakklod, back from the shrine, sees the
+           # robot go by (his walk there from x -1475 lies on it)
+           (-1500.0, -401.1, 2125.0),
+           # act 2's jungle before Graxol's base, where Brakklod watches the
+           # robot walk in and goes after it
+           (-330.0, -0.5, -1700.0), (-100.0, -0.5, -1700.0), (50.0, -0.5, -1680.0), (50.0, -0.5, -1580.0)],
 }
 # Slopes of a field's land table: the four corners (near edge first) and
 # the cells along and across. Orlumbra's falls from the shrine's floor

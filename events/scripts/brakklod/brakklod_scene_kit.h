@@ -9,6 +9,7 @@
 #include "platform/kv/model.h"
 
 class SceneMotionRecord;
+struct ActorPathPoint;
 struct Task;
 struct TexList;
 
@@ -26,6 +27,14 @@ const Action* BrakklodLibraryAction(int32_t entry);
 // Graxol's scene motions (30 frames each) on his body, once the scene has
 // made him in `slot`; on no body without his table.
 void BindGraxolSceneRecords(std::span<SceneMotionRecord> records, int32_t slot);
+// Scene motions of `frames` each on the body of the character made in
+// `slot` (Ossra's, say); on no body while the slot is empty.
+void BindSlotSceneRecords(std::span<SceneMotionRecord> records, int32_t slot, std::span<const uint32_t> frames);
+
+// Lays `points` at equal steps along the line through `fine` (finely
+// sampled), the first on its first sample, the last on its last; their
+// angle bytes are left 0.
+void LayPathEvenly(std::span<const Vec3> fine, std::span<ActorPathPoint> points);
 
 // Places him at `at`, turned to `heading`.
 void PlaceBrakklod(Vec3 at, int32_t heading);

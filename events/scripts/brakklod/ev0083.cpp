@@ -49,10 +49,10 @@ constexpr auto kLightPoints = LightPoints();
 
 const ActorPath Ev0083LightPath = {kEv0083PathPoints, kLightPoints.data()};
 
-Ev0083Angles Ev0083BesideAngles(const Task* brakklod, int32_t turn) {
+Ev0083Angles Ev0083BesideAngles(const Task* brakklod, int32_t turn, int32_t rise) {
     const TaskWork* w = brakklod && brakklod->work ? brakklod->work : nullptr;
     const int32_t x = w ? w->rotation.x : 0, y = w ? w->rotation.y : 0, z = w ? w->rotation.z : 0;
-    return {(x - 0x0800) & 0xFFFF, (turn - y) & 0xFFFF, z & 0xFFFF};
+    return {(x - rise) & 0xFFFF, (turn - y) & 0xFFFF, z & 0xFFFF};
 }
 
 namespace {

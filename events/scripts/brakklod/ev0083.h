@@ -25,12 +25,12 @@ constexpr float kEv0083LightDx = 8.26f, kEv0083LightDy = 16.99f, kEv0083LightDz 
 constexpr int kEv0083PathPoints = 178;
 extern const ActorPath Ev0083LightPath;
 
-// The camera's angles at a cut beside him: x and z his own, y turned from
-// his stored rotation y.
+// The camera's angles at a cut beside him: x his own less `rise`, z his
+// own, y turned from his stored rotation y; read at the call.
 struct Ev0083Angles {
     int32_t x, y, z;
 };
-Ev0083Angles Ev0083BesideAngles(const Task* brakklod, int32_t turn);
+Ev0083Angles Ev0083BesideAngles(const Task* brakklod, int32_t turn, int32_t rise = 0x0800);
 
 extern const EventHeader Ev0083Header;
 void Ev0083Main(int32_t mode);

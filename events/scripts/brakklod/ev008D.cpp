@@ -103,7 +103,6 @@ void BindEv008D() {
     // along it.
     constexpr int kFine = 4096;
     static std::array<Vec3, kFine + 1> fine;
-    static std::array<float, kFine + 1> along;
     for (int k = 0; k <= kFine; ++k) {
         const float t = static_cast<float>(k) / static_cast<float>(kFine);
         // Half a turn out and back, three swings across it.
@@ -111,20 +110,6 @@ void BindEv008D() {
         const Angle swings = static_cast<Angle>(static_cast<int32_t>(t * 3.0f * 32768.0f));
         fine[static_cast<size_t>(k)] = {kSwing * kvSin(swings) + kLast.x * t, kLast.y * t,
                                         kOut * kvSin(outAndBack) + kLast.z * t};
-        if (k == 0) continue;
-        const Vec3 a = fine[static_cast<size_t>(k - 1)], b = fine[static_cast<size_t>(k)];
-        along[static_cast<size_t>(k)] = along[static_cast<size_t>(k - 1)] + std::sqrt((b.x - a.x) * (b.x - a.x) +
-                                                                                   (b.y - a.y) * (b.y - a.y) +
-                                                                                   (b.z - a.z) * (b.z - a.z));
     }
-    int j = 0;
-    for (int k = 0; k < kEv008DPathPoints; ++k) {
-        const float want = along[kFine] * static_cast<float>(k) / static_cast<float>(kEv008DPathPoints - 1);
-        while (j < kFine - 1 && along[static_cast<size_t>(j + 1)] < want) ++j;
-        const float span = along[static_cast<size_t>(j + 1)] - along[static_cast<size_t>(j)];
-        const float f = span > 0.0f ? std::min(1.0f, (want - along[static_cast<size_t>(j)]) / span) : 0.0f;
-        const Vec3 a = fine[static_cast<size_t>(j)], b = fine[static_cast<size_t>(j + 1)];
-        LightPoints[static_cast<size_t>(k)] = {0, 0, 0, 0, a.x + (b.x - a.x) * f, a.y + (b.y - a.y) * f,
-                                               a.z + (b.z - a.z) * f};
-    }
+    LayPathEvenly(fine, LightPoints);
 }
