@@ -73,6 +73,7 @@
 #include "events/scripts/final/ev00F2.h"
 #include "events/scripts/final/ev00F3.h"
 #include "events/scripts/final/ev00F4.h"
+#include "events/scripts/final/ev00F5.h"
 #include "events/scripts/final/ev00F6.h"
 #include "events/scripts/final/ev00F8.h"
 #include "events/scripts/final/ev00F9.h"
@@ -299,6 +300,7 @@ constexpr EventTableRow kFinalStoryEvents[] = {
     {EventId::FinalGraxolBeforeMurko, &Ev00F2Header},
     {EventId::FinalBrakklodTakesTheGems, &Ev00F3Header},
     {EventId::FinalSerapholmIsFalling, &Ev00F4Header},
+    {EventId::FinalNewsAtTheShrine, &Ev00F5Header},
     {EventId::FinalNoDream, &Ev00F6Header},
     {EventId::FinalOssraAtTheAltar, &Ev00F8Header},
     {EventId::FinalZibexWakes, &Ev00F9Header},
@@ -469,6 +471,7 @@ void RegisterSceneModuleBinding() {
     RegisterSlotBinder(SlotSource::StandIn, BindEv00F2);
     RegisterSlotBinder(SlotSource::StandIn, BindEv00F3);
     RegisterSlotBinder(SlotSource::StandIn, BindEv00F4);
+    RegisterSlotBinder(SlotSource::StandIn, BindEv00F5);
     RegisterSlotBinder(SlotSource::StandIn, BindEv00F6);
     RegisterSlotBinder(SlotSource::StandIn, BindEv00F8);
     RegisterSlotBinder(SlotSource::StandIn, BindEv00F9);

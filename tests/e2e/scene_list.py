@@ -89,6 +89,7 @@ SCENES = {
     0x0F2: [150, 450, 650],  # Graxol before the creature: the pod over the shore, passing the creature, close on it
     0x0F3: [100, 900, 1600],  # Brakklod takes the gems: the gems on the shrine, him there afar, the creature by the pod
     0x0F4: [100, 500, 900],  # Serapholm is falling: Zibex lounging, Torvy coming down, the two on their feet
+    0x0F5: [250, 400, 1000],  # news at the shrine: Zibex asking, Brakklod telling, the light come down to him
     0x0F6: [40, 150, 260],  # no dream: Zibex out of the white, looking about, the last line
     0x0F8: [60, 250, 480],  # Ossra on the altar: the pan across it, close on her, the glows by her
     0x0F9: [60, 300, 600],  # Torvy wakes Zibex: Torvy through the white, Zibex coming to, the two by the water
@@ -152,6 +153,12 @@ SETTLE.update({0x00B: 2800, 0x01A: 3000, 0x01B: 3000})
 # holds its clean-up 29 frames, silent, before it lets go.
 LATE_SKIP = {0x0D1: 50, 0x01B: 60}
 
+# Frames a skipped run goes on after its press, for a scene whose half-way
+# press can fall where a line's window closes and the next one opens (about
+# 20 frames each, which read no button), and whose skip then closes the
+# window again: the shrine's news skipped half-way is seen 30 frames late.
+LONG_SKIP_TAIL = {0x0F5: 110}
+
 # The character a scene is played with where it is not its story's own
 # (scene_run's row names the story's). The kit's updraft back to act 0 stands
 # round Orlumbra act 1's entrance 0, where the stage select starts the field:
@@ -168,4 +175,4 @@ CHARACTER = {0x080: 0, 0x168: 1, 0x169: 1, 0x16A: 2, 0x16B: 2, 0x16D: 4, 0x170: 
 # who stays in it 20 frames: started after the usual settle, the scene has
 # its place taken from under it (act 0 loads and its camera never shows the
 # scene). 16 polls start it four frames into the act, before the lift.
-SETTLE_POLLS = {0x0F3: 16, 0x0F9: 16}
+SETTLE_POLLS = {0x0F3: 16, 0x0F5: 16, 0x0F9: 16}

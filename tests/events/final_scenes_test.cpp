@@ -20,6 +20,7 @@
 #include "events/scripts/final/ev00F2.h"
 #include "events/scripts/final/ev00F3.h"
 #include "events/scripts/final/ev00F4.h"
+#include "events/scripts/final/ev00F5.h"
 #include "events/scripts/final/ev00F6.h"
 #include "events/scripts/final/ev00F8.h"
 #include "events/scripts/final/ev00F9.h"
@@ -50,6 +51,8 @@ TEST(FinalScenes, EachSceneHasALineForEachVoiceOfItsRow) {
     // Zibex's two musings share one voice.
     static_assert(Ev00F4Lines.kLines == 10);
     ExpectEnglishInEverySlot(Ev00F4Lines, EventId::FinalSerapholmIsFalling, 1);
+    static_assert(Ev00F5Lines.kLines == 14);
+    ExpectEnglishInEverySlot(Ev00F5Lines, EventId::FinalNewsAtTheShrine);
     static_assert(Ev00F6Lines.kLines == 2);
     ExpectEnglishInEverySlot(Ev00F6Lines, EventId::FinalNoDream);
     static_assert(Ev00F8Lines.kLines == 6);
@@ -75,6 +78,7 @@ protected:
         BindEv00F2();
         BindEv00F3();
         BindEv00F4();
+        BindEv00F5();
         BindEv00F6();
         BindEv00F8();
         BindEv00F9();
@@ -124,6 +128,79 @@ TEST_F(FinalSceneTest, TheWreckIsDrawnInItsSlotUntilTheBlackoutAndGonePlayedOrSk
         EXPECT_EQ(Ev00F0.fade.get(), nullptr);
         EXPECT_NE(IsControlEnabled(), 0);
         EXPECT_EQ(LiveTaskCount(), baseline);
+    }
+}
+
+// Zibex's node 6 and node 5 as his objects hold them: 5 follows 6.
+struct ZibexNodesSixAndFive {
+    ObjectNode six{}, five{};
+    ZibexNodesSixAndFive() {
+        six.sibling = &five;
+        BindEv00F5Nodes(&six, &five);
+    }
+    ~ZibexNodesSixAndFive() { BindEv00F5(); }
+};
+
+TEST_F(FinalSceneTest, TheShrineSceneGivesZibexNodeFiveBackAndLeavesHimWhereHisRunEnds) {
+    // Played; skipped before the swap; skipped while it holds.
+    for (int skip : {0, -1, 1}) {
+        SCOPED_TRACE(skip);
+        ZibexNodesSixAndFive nodes;
+        player->work->position = {0.0f, 0.0f, 0.0f};
+        int swappedAt = 0;
+        bool pressing = false, pod = false, others = false, light = false;
+        Play(EventId::FinalNewsAtTheShrine, &Ev00F5Header, 0, [&](int pass) {
+            if (EV_IsThreadActive() && ScenePlays() && nodes.six.sibling != &nodes.five && swappedAt == 0)
+                swappedAt = pass;
+            pod = pod || EV_GetHoverPod() != nullptr;
+            light = light || Ev00F5.light.get() != nullptr;
+            others = others || (EV_GetPlayer(kEv00F5TorvySlot) != nullptr && EV_GetPlayer(kEv00F5GraxolSlot) != nullptr &&
+                                EV_GetPlayer(kEv00F5BrakklodSlot) != nullptr);
+            if ((skip < 0 && pass == 100) || (skip > 0 && swappedAt > 0 && pass == swappedAt + 3)) pressing = true;
+            if (pressing) Press(kSkipButton);
+        });
+        EXPECT_EQ(swappedAt > 0, skip >= 0);
+        EXPECT_TRUE(pod);
+        EXPECT_TRUE(light);
+        EXPECT_TRUE(others);
+        EXPECT_EQ(nodes.six.sibling, &nodes.five);
+        EXPECT_EQ(player->work->position.x, kEv00F5EndX);
+        EXPECT_EQ(player->work->position.y, kEv00F5EndY);
+        EXPECT_EQ(player->work->position.z, kEv00F5EndZ);
+        EXPECT_EQ(player->work->rotation.y, PlayerYaw::FromHeading(Heading(kEv00F5EndAngles[1])).Units());
+        for (int32_t slot : {kEv00F5TorvySlot, kEv00F5GraxolSlot, kEv00F5BrakklodSlot})
+            EXPECT_EQ(EV_GetPlayer(slot), nullptr) << slot;
+        EXPECT_EQ(EV_GetHoverPod(), nullptr);
+        EXPECT_EQ(Ev00F5.light.get(), nullptr);
+        EXPECT_EQ(Ev00F5.white.get(), nullptr);
+        EXPECT_EQ(Ev00F5.black.get(), nullptr);
+        EXPECT_NE(IsControlEnabled(), 0);
+        EXPECT_EQ(LiveTaskCount(), baseline);
+    }
+}
+
+TEST(FinalScenes, TheShrinesLightComesDownToItsLowestPointBeforeZibexAndRisesALittle) {
+    const ActorPath& path = Ev00F5LightPath;
+    ASSERT_EQ(path.count, 123);
+    const ActorPathPoint& first = path.points[0];
+    const ActorPathPoint& low = path.points[55];
+    const ActorPathPoint& last = path.points[122];
+    EXPECT_FLOAT_EQ(first.x, -41.694f);
+    EXPECT_FLOAT_EQ(first.y, -247.3f);
+    EXPECT_FLOAT_EQ(first.z, 2621.178f);
+    EXPECT_EQ(first.angleY, -34);
+    EXPECT_FLOAT_EQ(low.x, -45.686f);
+    EXPECT_FLOAT_EQ(low.y, -260.297f);
+    EXPECT_FLOAT_EQ(last.x, -46.843f);
+    EXPECT_FLOAT_EQ(last.y, -257.3f);
+    EXPECT_FLOAT_EQ(last.z, 2630.551f);
+    EXPECT_EQ(last.angleY, 54);
+    for (int k = 0; k < path.count; ++k) EXPECT_GE(path.points[k].y, low.y) << k;
+    // No jump between neighbours: a step of at most a unit.
+    for (int k = 1; k < path.count; ++k) {
+        const ActorPathPoint& a = path.points[k - 1];
+        const ActorPathPoint& b = path.points[k];
+        EXPECT_LT(std::hypot(b.x - a.x, b.y - a.y, b.z - a.z), 1.0f) << k;
     }
 }
 
