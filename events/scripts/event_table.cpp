@@ -79,6 +79,7 @@
 #include "events/scripts/final/ev00F9.h"
 #include "events/scripts/final/ev00FA.h"
 #include "events/scripts/final/ev00FB.h"
+#include "events/scripts/final/ev00FD.h"
 #include "events/scripts/final/final_scene_kit.h"
 #include "events/scripts/stand_in_scenes.h"
 #include "events/scripts/torvy/ev0030.h"
@@ -306,6 +307,7 @@ constexpr EventTableRow kFinalStoryEvents[] = {
     {EventId::FinalZibexWakes, &Ev00F9Header},
     {EventId::FinalWreckedAeroplane, &Ev00FAHeader},
     {EventId::FinalOssraFound, &Ev00FBHeader},
+    {EventId::FinalFortressFalls, &Ev00FDHeader},
 };
 
 // The program's own scenes, which the data kit's story steps start.
@@ -477,4 +479,5 @@ void RegisterSceneModuleBinding() {
     RegisterSlotBinder(SlotSource::StandIn, BindEv00F9);
     RegisterSlotBinder(SlotSource::StandIn, BindEv00FA);
     RegisterSlotBinder(SlotSource::StandIn, BindEv00FB);
+    RegisterSlotBinder(SlotSource::StandIn, BindEv00FD);
 }

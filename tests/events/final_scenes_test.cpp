@@ -8,12 +8,18 @@
 #include <functional>
 #include <vector>
 
+#include "bosses/murko/final/perfect_murko.h"
 #include "bosses/murko/murko.h"
+#include "core/draw/stage_fog.h"
+#include "core/level_state.h"
 #include "core/flow/game_state.h"
+#include "core/settings.h"
 #include "core/math/angles.h"
 #include "event_fixture.h"
 #include "events/objects/effects/slots.h"
 #include "events/objects/actors/hover_pod.h"
+#include "events/objects/effects/small_props.h"
+#include "events/objects/effects/water_effects.h"
 #include "events/player_control.h"
 #include "events/scripts/event_index.h"
 #include "events/scripts/final/ev00F0.h"
@@ -26,6 +32,7 @@
 #include "events/scripts/final/ev00F9.h"
 #include "events/scripts/final/ev00FA.h"
 #include "events/scripts/final/ev00FB.h"
+#include "events/scripts/final/ev00FD.h"
 #include "events/scripts/final/final_scene_kit.h"
 #include "events/scripts/final/murko_driver.h"
 
@@ -63,6 +70,8 @@ TEST(FinalScenes, EachSceneHasALineForEachVoiceOfItsRow) {
     ExpectEnglishInEverySlot(Ev00FALines, EventId::FinalWreckedAeroplane);
     static_assert(Ev00FBLines.kLines == 6);
     ExpectEnglishInEverySlot(Ev00FBLines, EventId::FinalOssraFound);
+    static_assert(Ev00FDLines.kLines == 21);
+    ExpectEnglishInEverySlot(Ev00FDLines, EventId::FinalFortressFalls);
     // The past's scene loads no pack: its table ends at once.
     EXPECT_EQ(Ev00F6Header.texPacks[0].list, nullptr);
     const auto wreck = FindEventRow(EventId::FinalWreckOfTheVortalk);
@@ -84,6 +93,7 @@ protected:
         BindEv00F9();
         BindEv00FA();
         BindEv00FB();
+        BindEv00FD();
         baseline = LiveTaskCount();
     }
 
@@ -93,7 +103,7 @@ protected:
              const std::function<void(int)>& eachPass = nullptr) {
         StartScript(EventNumber(event), header);
         int pass = 0;
-        while (EV_IsThreadActive() && pass < 4000) {
+        while (EV_IsThreadActive() && pass < 8000) {
             ++pass;
             if (skipAt > 0 && pass >= skipAt) Press(kSkipButton);
             Pass();
@@ -201,6 +211,94 @@ TEST(FinalScenes, TheShrinesLightComesDownToItsLowestPointBeforeZibexAndRisesALi
         const ActorPathPoint& a = path.points[k - 1];
         const ActorPathPoint& b = path.points[k];
         EXPECT_LT(std::hypot(b.x - a.x, b.y - a.y, b.z - a.z), 1.0f) << k;
+    }
+}
+
+bool SameFog(const StageFog& a, const PerfectMurkoActRow& row) {
+    return a.nearZ == row.fogNear && a.farZ == row.fogFar && a.color == row.fogColour;
+}
+
+// The stage's table holds one fog for all three clip rows of an act, so the
+// rows cannot be told apart here: what is seen is that the scene puts the
+// stage's fog in force from its first pass and the clean-up leaves it so.
+TEST_F(FinalSceneTest, TheFortressSceneHoldsTheStagesFogAtClipLevelTwo) {
+    const int32_t saved = Settings.clipLevel;
+    Settings.clipLevel = 2;
+    const int act = CurrentAct > 0 ? 1 : 0;
+    CurrentStageFog = StageFog{};
+    int rowZeroPasses = 0, otherPasses = 0;
+    Play(EventId::FinalFortressFalls, &Ev00FDHeader, 0, [&](int) {
+        if (!EV_IsThreadActive() || !ScenePlays()) return;
+        (SameFog(CurrentStageFog, PerfectMurkoActRows[act][0]) ? rowZeroPasses : otherPasses) += 1;
+    });
+    EXPECT_GT(rowZeroPasses, 4000);
+    EXPECT_EQ(otherPasses, 0);
+    EXPECT_TRUE(SameFog(CurrentStageFog, PerfectMurkoActRows[act][2]));
+    Settings.clipLevel = saved;
+}
+
+TEST_F(FinalSceneTest, TheBoltWaitsForTheFortressToBeHitThenRunsItsTwoHundredFrames) {
+    int hitAt = 0, runAt = 0, doneAt = 0;
+    Play(EventId::FinalFortressFalls, &Ev00FDHeader, 0, [&](int pass) {
+        if (hitAt == 0 && SpriteSlotsA[kEv00FDFirstHitSprite] != nullptr) hitAt = pass;
+        const Task* bolt = Ev00FD.bolt;
+        if (bolt == nullptr) return;
+        if (runAt == 0 && bolt->work->mode == BoltMode::Running) runAt = pass;
+        if (doneAt == 0 && bolt->work->mode == BoltMode::Done) doneAt = pass;
+    });
+    ASSERT_GT(hitAt, 0);
+    EXPECT_GT(runAt, hitAt);
+    // Started by the scene within a pass, it runs its frames by itself.
+    EXPECT_NEAR(doneAt - runAt, kEv00FDBoltFrames, 1);
+    EXPECT_EQ(Ev00FD.bolt.get(), nullptr);
+}
+
+TEST_F(FinalSceneTest, OssrasLightComesDownHerPathInTheWorldWhereverItIsMade) {
+    // Zibex stands where the scene puts him, and elsewhere: the path is the
+    // same in the world.
+    const Vec3 first = {OssraLightPath.points[0].x, OssraLightPath.points[0].y, OssraLightPath.points[0].z};
+    Vec3 seen{};
+    bool found = false;
+    Play(EventId::FinalFortressFalls, &Ev00FDHeader, 0, [&](int) {
+        const Task* light = Ev00FD.light;
+        if (found || light == nullptr) return;
+        found = true;
+        seen = light->work->position;
+    });
+    ASSERT_TRUE(found);
+    const Vec3 made = {kEv00FDAtX + 4.0f, kEv00FDAtY + 9.0f, kEv00FDAtZ - 200.0f};
+    EXPECT_LT(std::hypot(seen.x - first.x, seen.y - first.y, seen.z - first.z), 2.0f);
+    EXPECT_GT(std::hypot(seen.x - made.x, seen.y - made.y, seen.z - made.z), 100.0f);
+}
+
+TEST_F(FinalSceneTest, TheFortressSceneSkippedAnywhereFreesAllAndLeavesZibexOnHisSpot) {
+    // Skipped at once, as the fortress is hit, while the ring turns; played.
+    for (int skip : {1, -1, -2, 0}) {
+        SCOPED_TRACE(skip);
+        bool pressing = skip == 1;
+        bool ossra = false;
+        Play(EventId::FinalFortressFalls, &Ev00FDHeader, 0, [&](int) {
+            ossra = ossra || EV_GetPlayer(kEv00FDOssraSlot) != nullptr;
+            if (skip == -1 && SpriteSlotsA[kEv00FDLastHitSprite] != nullptr) pressing = true;
+            if (skip == -2 && GemRingTask != nullptr) pressing = true;
+            if (pressing) Press(kSkipButton);
+        });
+        EXPECT_EQ(ossra, skip == 0 || skip == -2);
+        for (const EventTaskRef& gem : Ev00FD.gems) EXPECT_EQ(gem.get(), nullptr);
+        for (int16_t slot = kEv00FDFirstHitSprite; slot <= kEv00FDFlareSprite; ++slot)
+            EXPECT_EQ(SpriteSlotsA[slot], nullptr) << slot;
+        EXPECT_EQ(GemRingTask, nullptr);
+        EXPECT_EQ(Ev00FD.bolt.get(), nullptr);
+        EXPECT_EQ(Ev00FD.light.get(), nullptr);
+        EXPECT_EQ(Ev00FD.fade.get(), nullptr);
+        EXPECT_EQ(EV_GetPlayer(kEv00FDOssraSlot), nullptr);
+        EXPECT_EQ(EV_GetHoverPod(), nullptr);
+        EXPECT_EQ(EV_GetModelSlot(kEv00FDFortressSlot), nullptr);
+        EXPECT_EQ(player->work->position.x, kEv00FDAtX);
+        EXPECT_EQ(player->work->position.z, kEv00FDAtZ);
+        EXPECT_EQ(player->work->rotation.y, PlayerYaw::FromHeading(Heading(kEv00FDHeading)).Units());
+        EXPECT_NE(IsControlEnabled(), 0);
+        EXPECT_EQ(LiveTaskCount(), baseline);
     }
 }
 
