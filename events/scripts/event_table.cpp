@@ -89,11 +89,13 @@
 #include "events/scripts/final/ev00F2.h"
 #include "events/scripts/final/ev00F3.h"
 #include "events/scripts/final/ev00F4.h"
+#include "events/scripts/final/ev00F5.h"
 #include "events/scripts/final/ev00F6.h"
 #include "events/scripts/final/ev00F8.h"
 #include "events/scripts/final/ev00F9.h"
 #include "events/scripts/final/ev00FA.h"
 #include "events/scripts/final/ev00FB.h"
+#include "events/scripts/final/ev00FD.h"
 #include "events/scripts/final/final_scene_kit.h"
 #include "events/scripts/stand_in_scenes.h"
 #include "events/scripts/torvy/ev0030.h"
@@ -339,11 +341,13 @@ constexpr EventTableRow kFinalStoryEvents[] = {
     {EventId::FinalGraxolBeforeMurko, &Ev00F2Header},
     {EventId::FinalBrakklodTakesTheGems, &Ev00F3Header},
     {EventId::FinalSerapholmIsFalling, &Ev00F4Header},
+    {EventId::FinalNewsAtTheShrine, &Ev00F5Header},
     {EventId::FinalNoDream, &Ev00F6Header},
     {EventId::FinalOssraAtTheAltar, &Ev00F8Header},
     {EventId::FinalZibexWakes, &Ev00F9Header},
     {EventId::FinalWreckedAeroplane, &Ev00FAHeader},
     {EventId::FinalOssraFound, &Ev00FBHeader},
+    {EventId::FinalFortressFalls, &Ev00FDHeader},
 };
 
 // The program's own scenes, which the data kit's story steps start.
@@ -526,9 +530,11 @@ void RegisterSceneModuleBinding() {
     RegisterSlotBinder(SlotSource::StandIn, BindEv00F2);
     RegisterSlotBinder(SlotSource::StandIn, BindEv00F3);
     RegisterSlotBinder(SlotSource::StandIn, BindEv00F4);
+    RegisterSlotBinder(SlotSource::StandIn, BindEv00F5);
     RegisterSlotBinder(SlotSource::StandIn, BindEv00F6);
     RegisterSlotBinder(SlotSource::StandIn, BindEv00F8);
     RegisterSlotBinder(SlotSource::StandIn, BindEv00F9);
     RegisterSlotBinder(SlotSource::StandIn, BindEv00FA);
     RegisterSlotBinder(SlotSource::StandIn, BindEv00FB);
+    RegisterSlotBinder(SlotSource::StandIn, BindEv00FD);
 }

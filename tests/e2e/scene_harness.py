@@ -41,7 +41,7 @@ from pathlib import Path
 
 from e2e_support import (STAGE_SELECT_READY, build_kit, check, choose_stage_select_entry, line_of, main,
                          prepare_run_folder, press, read_trace)
-from scene_list import CHARACTER, LATE_SKIP, PLAYER_LEFT_WHERE_IT_ENDS, SCENES, SETTLE as SCENE_SETTLE, SETTLE_POLLS, \
+from scene_list import CHARACTER, LATE_SKIP, LONG_SKIP_TAIL, PLAYER_LEFT_WHERE_IT_ENDS, SCENES, SETTLE as SCENE_SETTLE, SETTLE_POLLS, \
     UNDRAWN
 
 SKIP_BEFORE_END = 30
@@ -190,7 +190,8 @@ def test(args):
         # its last picture ended 37 traced frames short of it); frames
         # between the pictures are not rasterised, so the rest costs little.
         drawn_run = pool.submit(play, program, work, "frames", row, event, frames, shots=shots)
-        skipped_runs = [(name, skip, pool.submit(play, program, work, name, row, event, skip + SKIP_TAIL, skip=skip))
+        tail = LONG_SKIP_TAIL.get(row["event"], SKIP_TAIL)
+        skipped_runs = [(name, skip, pool.submit(play, program, work, name, row, event, skip + tail, skip=skip))
                         for name, skip in skips]
         drawn = drawn_run.result()
         skipped_rows = [(name, skip, run.result()) for name, skip, run in skipped_runs]

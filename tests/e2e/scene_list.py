@@ -100,11 +100,13 @@ SCENES = {
     0x0F2: [150, 450, 650],  # Graxol before the creature: the pod over the shore, passing the creature, close on it
     0x0F3: [100, 900, 1600],  # Brakklod takes the gems: the gems on the shrine, him there afar, the creature by the pod
     0x0F4: [100, 500, 900],  # Serapholm is falling: Zibex lounging, Torvy coming down, the two on their feet
+    0x0F5: [250, 400, 1000],  # news at the shrine: Zibex asking, Brakklod telling, the light come down to him
     0x0F6: [40, 150, 260],  # no dream: Zibex out of the white, looking about, the last line
     0x0F8: [60, 250, 480],  # Ossra on the altar: the pan across it, close on her, the glows by her
     0x0F9: [60, 300, 600],  # Torvy wakes Zibex: Torvy through the white, Zibex coming to, the two by the water
     0x0FA: [100, 400, 600],  # the last gem gone: the two by the wreck, the splash by it, the wreck without its hold
     0x0FB: [100, 350, 540],  # Zibex finds Ossra: lying by the water, the altar up the slope, her running off
+    0x0FD: [300, 1400, 3200],  # the fortress falls: Zibex among the gems, the fortress falling by the creature, the gems rising
     0x080: [200, 900, 1900],  # the great gem's shrine: the island afar, the creature rising, Brakklod thrown down
     0x082: [60, 250, 450],  # Brakklod in Vellgrove: arriving, resolving, looking the row over
     0x083: [40, 140, 250],  # the light after Jackorra: rising before him, close on it, the white
@@ -179,6 +181,8 @@ SETTLE[0x06D] = 4000
 SETTLE.update({0x08A: 3200, 0x08B: 4800, 0x08F: 2800, 0x091: 4800})
 # Zibex's scenes of the fourth form and on the fortress's deck.
 SETTLE.update({0x00B: 2800, 0x01A: 3000, 0x01B: 3000})
+# The fortress falling before the last fight, 4,300 frames.
+SETTLE.update({0x0FD: 6500})
 
 # Frames before the end the late skip is pressed, for a scene whose last 30
 # frames are its window's fade and close (which read no button): 0x0D1 fades
@@ -187,6 +191,12 @@ SETTLE.update({0x00B: 2800, 0x01A: 3000, 0x01B: 3000})
 # of Gub's frog fades its last line out and closes the window after its
 # last wait.
 LATE_SKIP = {0x0D1: 50, 0x01B: 60, 0x0DE: 60}
+
+# Frames a skipped run goes on after its press, for a scene whose half-way
+# press can fall where a line's window closes and the next one opens (about
+# 20 frames each, which read no button), and whose skip then closes the
+# window again: the shrine's news skipped half-way is seen 30 frames late.
+LONG_SKIP_TAIL = {0x0F5: 110}
 
 # The character a scene is played with where it is not its story's own
 # (scene_run's row names the story's). The kit's updraft back to act 0 stands
@@ -204,7 +214,7 @@ CHARACTER = {0x080: 0, 0x168: 1, 0x169: 1, 0x16A: 2, 0x16B: 2, 0x16D: 4, 0x170: 
 # who stays in it 20 frames: started after the usual settle, the scene has
 # its place taken from under it (act 0 loads and its camera never shows the
 # scene). 16 polls start it four frames into the act, before the lift.
-SETTLE_POLLS = {0x0F3: 16, 0x0F9: 16}
+SETTLE_POLLS = {0x0F3: 16, 0x0F5: 16, 0x0F9: 16}
 # Brakklod setting the pieces at the shrine: his story starts it on the act's
 # first pass too.
 SETTLE_POLLS[0x091] = 16

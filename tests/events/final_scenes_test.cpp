@@ -8,23 +8,31 @@
 #include <functional>
 #include <vector>
 
+#include "bosses/murko/final/perfect_murko.h"
 #include "bosses/murko/murko.h"
+#include "core/draw/stage_fog.h"
+#include "core/level_state.h"
 #include "core/flow/game_state.h"
+#include "core/settings.h"
 #include "core/math/angles.h"
 #include "event_fixture.h"
 #include "events/objects/effects/slots.h"
 #include "events/objects/actors/hover_pod.h"
+#include "events/objects/effects/small_props.h"
+#include "events/objects/effects/water_effects.h"
 #include "events/player_control.h"
 #include "events/scripts/event_index.h"
 #include "events/scripts/final/ev00F0.h"
 #include "events/scripts/final/ev00F2.h"
 #include "events/scripts/final/ev00F3.h"
 #include "events/scripts/final/ev00F4.h"
+#include "events/scripts/final/ev00F5.h"
 #include "events/scripts/final/ev00F6.h"
 #include "events/scripts/final/ev00F8.h"
 #include "events/scripts/final/ev00F9.h"
 #include "events/scripts/final/ev00FA.h"
 #include "events/scripts/final/ev00FB.h"
+#include "events/scripts/final/ev00FD.h"
 #include "events/scripts/final/final_scene_kit.h"
 #include "events/scripts/final/murko_driver.h"
 
@@ -50,6 +58,8 @@ TEST(FinalScenes, EachSceneHasALineForEachVoiceOfItsRow) {
     // Zibex's two musings share one voice.
     static_assert(Ev00F4Lines.kLines == 10);
     ExpectEnglishInEverySlot(Ev00F4Lines, EventId::FinalSerapholmIsFalling, 1);
+    static_assert(Ev00F5Lines.kLines == 14);
+    ExpectEnglishInEverySlot(Ev00F5Lines, EventId::FinalNewsAtTheShrine);
     static_assert(Ev00F6Lines.kLines == 2);
     ExpectEnglishInEverySlot(Ev00F6Lines, EventId::FinalNoDream);
     static_assert(Ev00F8Lines.kLines == 6);
@@ -60,6 +70,8 @@ TEST(FinalScenes, EachSceneHasALineForEachVoiceOfItsRow) {
     ExpectEnglishInEverySlot(Ev00FALines, EventId::FinalWreckedAeroplane);
     static_assert(Ev00FBLines.kLines == 6);
     ExpectEnglishInEverySlot(Ev00FBLines, EventId::FinalOssraFound);
+    static_assert(Ev00FDLines.kLines == 21);
+    ExpectEnglishInEverySlot(Ev00FDLines, EventId::FinalFortressFalls);
     // The past's scene loads no pack: its table ends at once.
     EXPECT_EQ(Ev00F6Header.texPacks[0].list, nullptr);
     const auto wreck = FindEventRow(EventId::FinalWreckOfTheVortalk);
@@ -75,11 +87,13 @@ protected:
         BindEv00F2();
         BindEv00F3();
         BindEv00F4();
+        BindEv00F5();
         BindEv00F6();
         BindEv00F8();
         BindEv00F9();
         BindEv00FA();
         BindEv00FB();
+        BindEv00FD();
         baseline = LiveTaskCount();
     }
 
@@ -89,7 +103,7 @@ protected:
              const std::function<void(int)>& eachPass = nullptr) {
         StartScript(EventNumber(event), header);
         int pass = 0;
-        while (EV_IsThreadActive() && pass < 4000) {
+        while (EV_IsThreadActive() && pass < 8000) {
             ++pass;
             if (skipAt > 0 && pass >= skipAt) Press(kSkipButton);
             Pass();
@@ -122,6 +136,167 @@ TEST_F(FinalSceneTest, TheWreckIsDrawnInItsSlotUntilTheBlackoutAndGonePlayedOrSk
         EXPECT_TRUE(drawnWithItsList);
         EXPECT_EQ(EV_GetModelSlot(kEv00F0WreckSlot), nullptr);
         EXPECT_EQ(Ev00F0.fade.get(), nullptr);
+        EXPECT_NE(IsControlEnabled(), 0);
+        EXPECT_EQ(LiveTaskCount(), baseline);
+    }
+}
+
+// Zibex's node 6 and node 5 as his objects hold them: 5 follows 6.
+struct ZibexNodesSixAndFive {
+    ObjectNode six{}, five{};
+    ZibexNodesSixAndFive() {
+        six.sibling = &five;
+        BindEv00F5Nodes(&six, &five);
+    }
+    ~ZibexNodesSixAndFive() { BindEv00F5(); }
+};
+
+TEST_F(FinalSceneTest, TheShrineSceneGivesZibexNodeFiveBackAndLeavesHimWhereHisRunEnds) {
+    // Played; skipped before the swap; skipped while it holds.
+    for (int skip : {0, -1, 1}) {
+        SCOPED_TRACE(skip);
+        ZibexNodesSixAndFive nodes;
+        player->work->position = {0.0f, 0.0f, 0.0f};
+        int swappedAt = 0;
+        bool pressing = false, pod = false, others = false, light = false;
+        Play(EventId::FinalNewsAtTheShrine, &Ev00F5Header, 0, [&](int pass) {
+            if (EV_IsThreadActive() && ScenePlays() && nodes.six.sibling != &nodes.five && swappedAt == 0)
+                swappedAt = pass;
+            pod = pod || EV_GetHoverPod() != nullptr;
+            light = light || Ev00F5.light.get() != nullptr;
+            others = others || (EV_GetPlayer(kEv00F5TorvySlot) != nullptr && EV_GetPlayer(kEv00F5GraxolSlot) != nullptr &&
+                                EV_GetPlayer(kEv00F5BrakklodSlot) != nullptr);
+            if ((skip < 0 && pass == 100) || (skip > 0 && swappedAt > 0 && pass == swappedAt + 3)) pressing = true;
+            if (pressing) Press(kSkipButton);
+        });
+        EXPECT_EQ(swappedAt > 0, skip >= 0);
+        EXPECT_TRUE(pod);
+        EXPECT_TRUE(light);
+        EXPECT_TRUE(others);
+        EXPECT_EQ(nodes.six.sibling, &nodes.five);
+        EXPECT_EQ(player->work->position.x, kEv00F5EndX);
+        EXPECT_EQ(player->work->position.y, kEv00F5EndY);
+        EXPECT_EQ(player->work->position.z, kEv00F5EndZ);
+        EXPECT_EQ(player->work->rotation.y, PlayerYaw::FromHeading(Heading(kEv00F5EndAngles[1])).Units());
+        for (int32_t slot : {kEv00F5TorvySlot, kEv00F5GraxolSlot, kEv00F5BrakklodSlot})
+            EXPECT_EQ(EV_GetPlayer(slot), nullptr) << slot;
+        EXPECT_EQ(EV_GetHoverPod(), nullptr);
+        EXPECT_EQ(Ev00F5.light.get(), nullptr);
+        EXPECT_EQ(Ev00F5.white.get(), nullptr);
+        EXPECT_EQ(Ev00F5.black.get(), nullptr);
+        EXPECT_NE(IsControlEnabled(), 0);
+        EXPECT_EQ(LiveTaskCount(), baseline);
+    }
+}
+
+TEST(FinalScenes, TheShrinesLightComesDownToItsLowestPointBeforeZibexAndRisesALittle) {
+    const ActorPath& path = Ev00F5LightPath;
+    ASSERT_EQ(path.count, 123);
+    const ActorPathPoint& first = path.points[0];
+    const ActorPathPoint& low = path.points[55];
+    const ActorPathPoint& last = path.points[122];
+    EXPECT_FLOAT_EQ(first.x, -41.694f);
+    EXPECT_FLOAT_EQ(first.y, -247.3f);
+    EXPECT_FLOAT_EQ(first.z, 2621.178f);
+    EXPECT_EQ(first.angleY, -34);
+    EXPECT_FLOAT_EQ(low.x, -45.686f);
+    EXPECT_FLOAT_EQ(low.y, -260.297f);
+    EXPECT_FLOAT_EQ(last.x, -46.843f);
+    EXPECT_FLOAT_EQ(last.y, -257.3f);
+    EXPECT_FLOAT_EQ(last.z, 2630.551f);
+    EXPECT_EQ(last.angleY, 54);
+    for (int k = 0; k < path.count; ++k) EXPECT_GE(path.points[k].y, low.y) << k;
+    // No jump between neighbours: a step of at most a unit.
+    for (int k = 1; k < path.count; ++k) {
+        const ActorPathPoint& a = path.points[k - 1];
+        const ActorPathPoint& b = path.points[k];
+        EXPECT_LT(std::hypot(b.x - a.x, b.y - a.y, b.z - a.z), 1.0f) << k;
+    }
+}
+
+bool SameFog(const StageFog& a, const PerfectMurkoActRow& row) {
+    return a.nearZ == row.fogNear && a.farZ == row.fogFar && a.color == row.fogColour;
+}
+
+// The stage's table holds one fog for all three clip rows of an act, so the
+// rows cannot be told apart here: what is seen is that the scene puts the
+// stage's fog in force from its first pass and the clean-up leaves it so.
+TEST_F(FinalSceneTest, TheFortressSceneHoldsTheStagesFogAtClipLevelTwo) {
+    const int32_t saved = Settings.clipLevel;
+    Settings.clipLevel = 2;
+    const int act = CurrentAct > 0 ? 1 : 0;
+    CurrentStageFog = StageFog{};
+    int rowZeroPasses = 0, otherPasses = 0;
+    Play(EventId::FinalFortressFalls, &Ev00FDHeader, 0, [&](int) {
+        if (!EV_IsThreadActive() || !ScenePlays()) return;
+        (SameFog(CurrentStageFog, PerfectMurkoActRows[act][0]) ? rowZeroPasses : otherPasses) += 1;
+    });
+    EXPECT_GT(rowZeroPasses, 4000);
+    EXPECT_EQ(otherPasses, 0);
+    EXPECT_TRUE(SameFog(CurrentStageFog, PerfectMurkoActRows[act][2]));
+    Settings.clipLevel = saved;
+}
+
+TEST_F(FinalSceneTest, TheBoltWaitsForTheFortressToBeHitThenRunsItsTwoHundredFrames) {
+    int hitAt = 0, runAt = 0, doneAt = 0;
+    Play(EventId::FinalFortressFalls, &Ev00FDHeader, 0, [&](int pass) {
+        if (hitAt == 0 && SpriteSlotsA[kEv00FDFirstHitSprite] != nullptr) hitAt = pass;
+        const Task* bolt = Ev00FD.bolt;
+        if (bolt == nullptr) return;
+        if (runAt == 0 && bolt->work->mode == BoltMode::Running) runAt = pass;
+        if (doneAt == 0 && bolt->work->mode == BoltMode::Done) doneAt = pass;
+    });
+    ASSERT_GT(hitAt, 0);
+    EXPECT_GT(runAt, hitAt);
+    // Started by the scene within a pass, it runs its frames by itself.
+    EXPECT_NEAR(doneAt - runAt, kEv00FDBoltFrames, 1);
+    EXPECT_EQ(Ev00FD.bolt.get(), nullptr);
+}
+
+TEST_F(FinalSceneTest, OssrasLightComesDownHerPathInTheWorldWhereverItIsMade) {
+    // Zibex stands where the scene puts him, and elsewhere: the path is the
+    // same in the world.
+    const Vec3 first = {OssraLightPath.points[0].x, OssraLightPath.points[0].y, OssraLightPath.points[0].z};
+    Vec3 seen{};
+    bool found = false;
+    Play(EventId::FinalFortressFalls, &Ev00FDHeader, 0, [&](int) {
+        const Task* light = Ev00FD.light;
+        if (found || light == nullptr) return;
+        found = true;
+        seen = light->work->position;
+    });
+    ASSERT_TRUE(found);
+    const Vec3 made = {kEv00FDAtX + 4.0f, kEv00FDAtY + 9.0f, kEv00FDAtZ - 200.0f};
+    EXPECT_LT(std::hypot(seen.x - first.x, seen.y - first.y, seen.z - first.z), 2.0f);
+    EXPECT_GT(std::hypot(seen.x - made.x, seen.y - made.y, seen.z - made.z), 100.0f);
+}
+
+TEST_F(FinalSceneTest, TheFortressSceneSkippedAnywhereFreesAllAndLeavesZibexOnHisSpot) {
+    // Skipped at once, as the fortress is hit, while the ring turns; played.
+    for (int skip : {1, -1, -2, 0}) {
+        SCOPED_TRACE(skip);
+        bool pressing = skip == 1;
+        bool ossra = false;
+        Play(EventId::FinalFortressFalls, &Ev00FDHeader, 0, [&](int) {
+            ossra = ossra || EV_GetPlayer(kEv00FDOssraSlot) != nullptr;
+            if (skip == -1 && SpriteSlotsA[kEv00FDLastHitSprite] != nullptr) pressing = true;
+            if (skip == -2 && GemRingTask != nullptr) pressing = true;
+            if (pressing) Press(kSkipButton);
+        });
+        EXPECT_EQ(ossra, skip == 0 || skip == -2);
+        for (const EventTaskRef& gem : Ev00FD.gems) EXPECT_EQ(gem.get(), nullptr);
+        for (int16_t slot = kEv00FDFirstHitSprite; slot <= kEv00FDFlareSprite; ++slot)
+            EXPECT_EQ(SpriteSlotsA[slot], nullptr) << slot;
+        EXPECT_EQ(GemRingTask, nullptr);
+        EXPECT_EQ(Ev00FD.bolt.get(), nullptr);
+        EXPECT_EQ(Ev00FD.light.get(), nullptr);
+        EXPECT_EQ(Ev00FD.fade.get(), nullptr);
+        EXPECT_EQ(EV_GetPlayer(kEv00FDOssraSlot), nullptr);
+        EXPECT_EQ(EV_GetHoverPod(), nullptr);
+        EXPECT_EQ(EV_GetModelSlot(kEv00FDFortressSlot), nullptr);
+        EXPECT_EQ(player->work->position.x, kEv00FDAtX);
+        EXPECT_EQ(player->work->position.z, kEv00FDAtZ);
+        EXPECT_EQ(player->work->rotation.y, PlayerYaw::FromHeading(Heading(kEv00FDHeading)).Units());
         EXPECT_NE(IsControlEnabled(), 0);
         EXPECT_EQ(LiveTaskCount(), baseline);
     }

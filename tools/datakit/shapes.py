@@ -909,6 +909,10 @@ FIELD_POINTS = {
            # to the wreck
            (-35.0, -264.0, 2634.0), (151.09, -179.73, 2154.86), (1114.53, 100.87, -1037.79),
            (1178.0, 97.6, -968.27),
+           # where Zibex and Torvy come in to the shrine's news: one block
+           # (x -300..-200, z 2500..2600) at their start's height; a slope
+           # (SHRINE_RUN_SLOPE) takes them down to the shrine's ground
+           (-250.0, -247.1, 2550.0),
            # act 2's jungle where Zibex comes down and sees the light, and
            # where he waits out of sight before it
            (-569.19, -0.364, -592.036), (-441.337, -0.4, -328.0),
@@ -929,13 +933,18 @@ SHRINE_DROP_PER_Z = (238.49 - 157.08) / (2398.0 - 2300.0)
 # 427.1) just above it, up to the ground before him at 72.1.
 BRAKKLOD_SLOPE_TOP_Z, BRAKKLOD_SLOPE_FOOT_Z = 397.0, 460.0
 BRAKKLOD_SLOPE_FOOT_Y = 72.1 - (BRAKKLOD_SLOPE_FOOT_Z - BRAKKLOD_SLOPE_TOP_Z) * (72.1 - 51.2) / (450.7 - BRAKKLOD_SLOPE_TOP_Z)
+SHRINE_RUN_SLOPE = ((-200.0, -247.1, 2700.0), (-200.0, -247.1, 2500.0), (-100.0, -264.0, 2700.0),
+                    (-100.0, -264.0, 2500.0), 20, 10)
 FIELD_SLOPES = {
     "OL": [((-50.0, -157.08, 2300.0), (50.0, -157.08, 2300.0),
             (-50.0, -157.08 - SHRINE_DROP_PER_Z * 130.0, 2430.0), (50.0, -157.08 - SHRINE_DROP_PER_Z * 130.0, 2430.0),
             10, 13),
            ((10.0, 72.1, BRAKKLOD_SLOPE_TOP_Z), (110.0, 72.1, BRAKKLOD_SLOPE_TOP_Z),
             (10.0, BRAKKLOD_SLOPE_FOOT_Y, BRAKKLOD_SLOPE_FOOT_Z), (110.0, BRAKKLOD_SLOPE_FOOT_Y, BRAKKLOD_SLOPE_FOOT_Z),
-            10, 7)],
+            10, 7),
+           # the run down to the shrine's ground, from the start's block
+           # (x -200) to the shrine's (x -100), falling along +x
+           SHRINE_RUN_SLOPE],
 }
 # Entrances that stand above ground laid for the field's scenes: a player
 # entering there drops onto it, and a pad of their own would be a ceiling

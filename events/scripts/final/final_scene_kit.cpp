@@ -8,9 +8,12 @@
 #include "core/work.h"
 #include "events/event_api.h"
 #include "events/event_sound.h"
+#include "events/objects/actors/actor_models.h"
+#include "events/objects/actors/seam_join.h"
 #include "events/objects/effects/screen_effects.h"
 #include "events/scripts/gub/gub_scene_kit.h"
 #include "events/scripts/zibex/zibex_scene_kit.h"
+#include "platform/kv/texture_manager.h"
 #include "player/player_slots.h"
 
 ObjectNode* CrashedPlaneModel() { return GubSceneModels.crashedPlane; }
@@ -84,4 +87,40 @@ void ZibexPlaysMotion(const SceneMotionRecord& motion, float speed, uint8_t mode
 
 void OssraPlays(Task* ossra, const SceneMotionRecord& action, float speed, uint8_t mode, uint8_t blend) {
     EV_QueueAction(ossra, action.get(), ProgramTexlist("OSSRA"), speed, mode, blend);
+}
+
+SceneMotionRecord HoverPodActionA, HoverPodActionB;
+SceneMotionRecord GemEventActionA, GemEventActionB, GemEventActionC;
+SceneMotionRecord BlackGemIdleAction;
+SceneMotionRecord BlackGemFlightActions[7];
+
+ObjectNode* FinalStoryGemModel() { return GubSceneModels.yellowGem; }
+
+void BindFinalStoryProps() {
+    const EventMotionEntry* pod = EventActorModelSlots.hoverPodMotions;
+    ObjectNode* podTree = pod && pod[0].action ? pod[0].action->object : nullptr;
+    HoverPodActionA.Bind(podTree, 32);
+    HoverPodActionB.Bind(podTree, 96);
+    ObjectNode* gem = FinalStoryGemModel();
+    GemEventActionA.Bind(gem, 5);
+    GemEventActionB.Bind(gem, 40);
+    GemEventActionC.Bind(gem, 30);
+    BlackGemIdleAction.Bind(gem, 33);
+    for (SceneMotionRecord& flight : BlackGemFlightActions) flight.Bind(gem, 30);
+}
+
+TexList* SixteenPictureEffectList() {
+    static TexListEntry pictures[16] = {
+        {"eveffect0", 0, nullptr}, {"eveffect0", 0, nullptr}, {"eveffect1", 0, nullptr}, {"eveffect1", 0, nullptr},
+        {"eveffect2", 0, nullptr}, {"eveffect2", 0, nullptr}, {"eveffect3", 0, nullptr}, {"eveffect3", 0, nullptr},
+        {"eveffect4", 0, nullptr}, {"eveffect4", 0, nullptr}, {"eveffect5", 0, nullptr}, {"eveffect5", 0, nullptr},
+        {"eveffect6", 0, nullptr}, {"eveffect6", 0, nullptr}, {"eveffect7", 0, nullptr}, {"eveffect7", 0, nullptr}};
+    static TexList list = {pictures, 16};
+    return &list;
+}
+
+TexList* GlowEffectList() {
+    static TexListEntry pictures[3] = {{"eveffect0", 0, nullptr}, {"eveffect1", 0, nullptr}, {"eveffect2", 0, nullptr}};
+    static TexList list = {pictures, 3};
+    return &list;
 }

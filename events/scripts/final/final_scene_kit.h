@@ -46,3 +46,21 @@ void BindOssraEventActions(int32_t slot);
 void ZibexPlaysMotion(const SceneMotionRecord& motion, float speed, uint8_t mode, uint8_t blend);
 // Queues an action of hers on Ossra with her list.
 void OssraPlays(Task* ossra, const SceneMotionRecord& action, float speed, uint8_t mode, uint8_t blend);
+
+// The props of the last fight's scenes, on the program's own trees: the
+// hover pod's idle (32 frames) and jolt (96), the blue gem's idle (5), its
+// flight to Zibex (40) and its black rest (30), and the black gems' idle
+// (33) and flights to him (30 each). Bound when a scene starts, after the
+// trees are.
+extern SceneMotionRecord HoverPodActionA, HoverPodActionB;
+extern SceneMotionRecord GemEventActionA, GemEventActionB, GemEventActionC;
+extern SceneMotionRecord BlackGemIdleAction;
+extern SceneMotionRecord BlackGemFlightActions[7];
+void BindFinalStoryProps();
+// The gems' tree.
+ObjectNode* FinalStoryGemModel();
+
+// The event effects' sixteen-picture burst (the eight pictures, two frames
+// each) and three-picture glow lists.
+TexList* SixteenPictureEffectList();
+TexList* GlowEffectList();
