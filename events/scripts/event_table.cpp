@@ -236,7 +236,6 @@ constexpr EventTableRow kGubStoryEvents[] = {
     {EventId::GubInThePast, &Ev00DBHeader},
     {EventId::GubAndOssraAtTheGems, &Ev00DCHeader},
     {EventId::GubFeelsTheFortressShake, &Ev00DDHeader},
-    {EventId::GubBeforeMurko6, &Ev00DEHeader},
     {EventId::GubFindsSomethingToUse, &Ev00E0Header},
     {EventId::GubCrashPlaceholder, &Ev00E1Header},
     {EventId::GubEnding, &Ev00E2Header},
@@ -389,6 +388,9 @@ constexpr EventTableRow kSceneModules[] = {
     {EventId::ZibexBoardsTheVortalk, &Ev0017Header},
     {EventId::ZibexBeforeMurko6, &Ev001CHeader},
     {EventId::PoliceSurroundTheCreature, &Ev002BHeader},
+    // Graxol taking Gub's frog as the sixth fight opens: the fight's
+    // recorded runs with Gub start as the level fades in.
+    {EventId::GubBeforeMurko6, &Ev00DEHeader},
     // Graxol calling up the water creature before Brakklod's second fight
     // with it: the fight's recorded answers are found without it.
     {EventId::GraxolCallsMurkoOnBrakklod, &Ev0087Header},

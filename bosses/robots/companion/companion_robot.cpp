@@ -435,7 +435,11 @@ void GraxrobExec(Task* task) {
         RequestMotion(kMotionLeaving);
         tw->mode = kRobotLeaving;
     }
-    if (IsEventRunning()) return;
+    if (IsEventRunning()) {
+        // Held still while a scene plays, and still seen.
+        GraxrobDisplay(task);
+        return;
+    }
     if (HitReactionApplies(tw)) KnockBack(task);
     const int8_t before = tw->mode;
     if (RunGraxrobState(task)) return;

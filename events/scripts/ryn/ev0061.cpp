@@ -53,7 +53,7 @@ constexpr uint8_t kOnce = 0, kLoop = kControlMotionLoop;
 constexpr int32_t kSoundSet = 94, kSlots = 5, kHum = 1333, kFall = 1334, kImpact = 1339, kStomp = 1337;
 constexpr int32_t kLoopParameter = 1800;
 constexpr int32_t kFirstMusic = 37, kChaseMusic = 35;
-constexpr int32_t kNormalAngle = 0x31C7, kNarrowAngle = 0x11C7, kWideAngle = 0x271C, kLateAngle = 0x3111;
+constexpr int32_t kNarrowAngle = 0x11C7, kWideAngle = 0x271C, kLateAngle = 0x3111;
 constexpr Vec3 kRynFirst = {134.0f, 0.0f, 675.0f};
 constexpr Vec3 kRynHit = {128.0f, 0.0f, 693.1f};
 constexpr Vec3 kRobotLands = {127.475f, 12.0f, 850.0f};
