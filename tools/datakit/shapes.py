@@ -810,6 +810,10 @@ FIELD_POINTS = {
     "PAST": [(0.2, -47.1, 1393.1),
              # act 2's place where Zibex comes out of the white
              (-0.885, -71.0, 1279.62),
+             # act 2's: where Zibex watches Ossra among her people and his place
+             # on her way (her place lies on the little ones' pad, her way's end
+             # on the gems')
+             (-2.772, -48.864, 674.891), (-5.26, 7.5, 253.037),
              # where Gub finds Ossra by the water, and the way up to the gems
              (0.0, 0.0, 300.0), (0.0, 7.5, 230.0), (0.0, 90.0, 70.0),
              # act 0's spot where Brakklod comes to out of the white light,
