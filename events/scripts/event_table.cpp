@@ -118,6 +118,7 @@
 #include "events/scripts/zibex/ev0020.h"
 #include "events/scripts/zibex/ev0021.h"
 #include "events/scripts/zibex/ev0022.h"
+#include "events/scripts/zibex/ev0023.h"
 #include "events/scripts/zibex/ev0028.h"
 #include "events/scripts/zibex/ev0029.h"
 #include "events/scripts/zibex/ev002A.h"
@@ -144,7 +145,8 @@ namespace {
 // Graxol taking the bird's gem on the fortress and Ryn shielding Q-702 play
 // their own too, and so do Graxol fleeing from the deck after the sixth
 // water fight, Zibex's landing in the jungle, his run after the light to
-// the mural, his coming to in the past and Ossra among her people.
+// the mural, his coming to in the past, Ossra among her people and his
+// coming to back home as Graxol's pod leaves.
 constexpr EventTableRow kZibexStoryEvents[] = {
     {EventId::ZibexOpening, &KitActorsEventHeader},
     {EventId::TorvysPlaneOverTheBeach, &StoryWalkEventHeader},
@@ -168,6 +170,7 @@ constexpr EventTableRow kZibexStoryEvents[] = {
     {EventId::ZibexFollowsTheLight, &Ev0020Header},
     {EventId::ZibexArrivesInThePast, &Ev0021Header},
     {EventId::OssraAndThePeopleOfThePast, &Ev0022Header},
+    {EventId::ZibexSeesThePodLeave, &Ev0023Header},
     {EventId::BrakklodBlocksTheWay, &Ev0028Header},
     {EventId::PlaneLandsOnSkarnhold, &Ev0029Header},
     {EventId::TorvyAndZibexTakeStock, &Ev002AHeader},
@@ -395,6 +398,7 @@ void RegisterSceneModuleBinding() {
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv001E>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0020>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0022>);
+    RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0023>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0028>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0029>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv002A>);

@@ -907,7 +907,11 @@ FIELD_POINTS = {
            (1178.0, 97.6, -968.27),
            # act 2's jungle where Zibex comes down and sees the light, and
            # where he waits out of sight before it
-           (-569.19, -0.364, -592.036), (-441.337, -0.4, -328.0)],
+           (-569.19, -0.364, -592.036), (-441.337, -0.4, -328.0),
+           # act 2's ground where Zibex comes to as Graxol's pod leaves: his
+           # first spot, his run and walk after it and his end spot
+           (-724.0, 14.44, -560.0), (-724.0, 14.44, -630.0), (-724.0, 14.44, -755.0), (-744.0, 14.44, -870.0),
+           (-724.0, 14.44, -885.54)],
 }
 # Slopes of a field's land table: the four corners (near edge first) and
 # the cells along and across. Orlumbra's falls from the shrine's floor
