@@ -78,7 +78,7 @@ constexpr EventIndexRow kRows[] = {
     Zibex(0x01E, EventStart::StoryStep, Level::Orlumbra, 2, 1, {156, -1, -1}, {82, -1, -1}, 5, {95, -1}, {{582, 586}}, EventPlacing::PositionAndFacing),
     Zibex(0x020, EventStart::LevelExit, Level::Vinecrypt, 2, 1, {-1, -1, -1}, {97, -1, -1}, 2, {40, -1}, {{587, 588}}, EventPlacing::None),
     Zibex(0x021, EventStart::StoryStep, Level::Past, 2, 0, {-1, -1, -1}, {-1, -1, -1}, 1, {-1, -1}, {{593, 594}}, EventPlacing::PositionAndFacing),
-    Zibex(0x022, EventStart::StoryStep, Level::Past, -1, 11, {-1, -1, -1}, {83, -1, -1}, 5, {40, -1}, {{589, 592}}, EventPlacing::None),
+    Zibex(0x022, EventStart::StoryStep, Level::Past, 2, 11, {-1, -1, -1}, {83, -1, -1}, 5, {40, -1}, {{589, 592}}, EventPlacing::None),
     Zibex(0x023, EventStart::StoryStep, Level::Orlumbra, 2, 1, {-1, -1, -1}, {75, -1, -1}, 3, {37, -1}, {{595, 600}}, EventPlacing::PositionAndFacing),
     Zibex(0x024, EventStart::LevelTask, Level::Coilrax, -1, 4, {-1, -1, -1}, {84, -1, -1}, 5, {43, -1}, {{601, 603}}, EventPlacing::Position),
     Zibex(0x026, EventStart::StoryStep, kNoLevel, -1, 3, {-1, -1, -1}, {-1, -1, -1}, 0, {83, -1}, {}, EventPlacing::Position, kControlOff),

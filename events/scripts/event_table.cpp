@@ -136,6 +136,8 @@
 #include "events/scripts/zibex/ev001E.h"
 #include "events/scripts/zibex/ev0020.h"
 #include "events/scripts/zibex/ev0021.h"
+#include "events/scripts/zibex/ev0022.h"
+#include "events/scripts/zibex/ev0023.h"
 #include "events/scripts/zibex/ev0028.h"
 #include "events/scripts/zibex/ev0029.h"
 #include "events/scripts/zibex/ev002A.h"
@@ -162,7 +164,8 @@ namespace {
 // Graxol taking the bird's gem on the fortress and Ryn shielding Q-702 play
 // their own too, and so do Graxol fleeing from the deck after the sixth
 // water fight, Zibex's landing in the jungle, his run after the light to
-// the mural and his coming to in the past.
+// the mural, his coming to in the past, Ossra among her people and his
+// coming to back home as Graxol's pod leaves.
 constexpr EventTableRow kZibexStoryEvents[] = {
     {EventId::ZibexOpening, &KitActorsEventHeader},
     {EventId::TorvysPlaneOverTheBeach, &StoryWalkEventHeader},
@@ -185,6 +188,8 @@ constexpr EventTableRow kZibexStoryEvents[] = {
     {EventId::ZibexLandsInTheJungle, &Ev001EHeader},
     {EventId::ZibexFollowsTheLight, &Ev0020Header},
     {EventId::ZibexArrivesInThePast, &Ev0021Header},
+    {EventId::OssraAndThePeopleOfThePast, &Ev0022Header},
+    {EventId::ZibexSeesThePodLeave, &Ev0023Header},
     {EventId::BrakklodBlocksTheWay, &Ev0028Header},
     {EventId::PlaneLandsOnSkarnhold, &Ev0029Header},
     {EventId::TorvyAndZibexTakeStock, &Ev002AHeader},
@@ -435,6 +440,8 @@ void RegisterSceneModuleBinding() {
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv001D>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv001E>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0020>);
+    RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0022>);
+    RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0023>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0028>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0029>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv002A>);

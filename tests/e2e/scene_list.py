@@ -30,6 +30,8 @@ SCENES = {
     0x01E: [200, 1000, 1500],  # the jungle: Zibex landing, the jungle round him, the light drifting off
     0x020: [100, 420, 1010],  # the light at the ruin: Zibex and the light, the splash through the water, the mural going white
     0x021: [60, 250, 420],  # Zibex in the past: out of the white, asking what this place is, the look round
+    0x022: [120, 700, 1250],  # Ossra among her people: the tilted people round her, close on her grief, her run up the way
+    0x023: [100, 345, 560],  # the pod leaving Zibex: close on him coming to, the pod flying off, his run after it
     0x029: [50, 250, 450],  # the plane lands on Skarnhold: behind the changed plane, on its way down, over the deck
     0x02A: [40, 200, 330],  # Torvy and Zibex take stock: out of the white, face to face, Torvy urging him on  # Graxol's beam on the square: the heroes and the pod, the white gem, the beam over it
     # The police round the water creature, from the level's start: the perch

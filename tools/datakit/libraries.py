@@ -159,6 +159,8 @@ COMMON_TEXLISTS = [("ring sparkle", 2), ("digits", 10), ("flare", 1), ("sparkle"
 # names four textures, one per face the scenes choose. The person draws with
 # its material colour replaced by white, so its boxes are prelit.
 PAST_PEOPLE = {6: 0xFF3C78B4, 3: 0xFFB43C3C, 5: 0xFF3CB478}
+# ___DIV03_ACTIONS elements 0-2 play on the bodies of kinds 0-2, in that order.
+PAST_PEOPLE_ACTIONS = (6, 3, 5)
 PAST_BODY = ((2.5, 4.0, 1.5), (0, 4.0, 0))
 PAST_HEAD = ((2.0, 2.0, 2.0), (0, 6.0, 0), 0xFFE0B090)
 PAST_FACES = [((0.7, 0.5, 0.1), (-0.9, 0.3, 2.1)), ((0.7, 0.5, 0.1), (0.9, 0.3, 2.1))]
@@ -452,6 +454,14 @@ class Source:
         return self.once(("common", i), make)
 
 
+def past_person_action(src, k):
+    """Action k of the past field's table: its motion on person kind k's body."""
+    def make():
+        src.add("Act past_act%d = {&%s, &%s};" % (k, past_person(src, PAST_PEOPLE_ACTIONS[k]), src.element_motion(k)))
+        return "past_act%d" % k
+    return src.once(("past person action", k), make)
+
+
 def past_person(src, k):
     """A past field person: body, head and two faces; the name of its root."""
     def make():
@@ -616,6 +626,8 @@ def element(src, export, k, names):
         return "&" + murko0_body_action(src, k)
     if export == "___DIV03_OBJECTS" and k in PAST_PEOPLE:
         return "&" + past_person(src, k)
+    if export == "___DIV03_ACTIONS" and k < len(PAST_PEOPLE_ACTIONS):
+        return "&" + past_person_action(src, k)
     if export == "___DIV03_TEXLISTS" and k == PAST_PEOPLE_TEXLIST:
         return "&" + src.texlist(0, PAST_PEOPLE_TEXTURES, names)
     if export.endswith("_TEXLISTS"):

@@ -816,6 +816,10 @@ FIELD_POINTS = {
     "PAST": [(0.2, -47.1, 1393.1),
              # act 2's place where Zibex comes out of the white
              (-0.885, -71.0, 1279.62),
+             # act 2's: where Zibex watches Ossra among her people and his place
+             # on her way (her place lies on the little ones' pad, her way's end
+             # on the gems')
+             (-2.772, -48.864, 674.891), (-5.26, 7.5, 253.037),
              # where Gub finds Ossra by the water, and the way up to the gems;
              # the altar's top (x 0-100, z 0-100) where Ossra begs Brakklod, and
              # the water below it to the west, where her rings spread
@@ -921,7 +925,11 @@ FIELD_POINTS = {
            (-1500.0, -401.1, 2125.0),
            # act 2's jungle before Graxol's base, where Brakklod watches the
            # robot walk in and goes after it
-           (-330.0, -0.5, -1700.0), (-100.0, -0.5, -1700.0), (50.0, -0.5, -1680.0), (50.0, -0.5, -1580.0)],
+           (-330.0, -0.5, -1700.0), (-100.0, -0.5, -1700.0), (50.0, -0.5, -1680.0), (50.0, -0.5, -1580.0),
+           # act 2's ground where Zibex comes to as Graxol's pod leaves: his
+           # first spot, his run and walk after it and his end spot
+           (-724.0, 14.44, -560.0), (-724.0, 14.44, -630.0), (-724.0, 14.44, -755.0), (-744.0, 14.44, -870.0),
+           (-724.0, 14.44, -885.54)],
 }
 # Slopes of a field's land table: the four corners (near edge first) and
 # the cells along and across. Orlumbra's falls from the shrine's floor
