@@ -110,6 +110,8 @@
 #include "events/scripts/torvy/ev003B.h"
 #include "events/scripts/torvy/ev003E.h"
 #include "events/scripts/torvy/ev0040.h"
+#include "events/scripts/torvy/ev0042.h"
+#include "events/scripts/torvy/ev0044.h"
 #include "events/scripts/torvy/ev0047.h"
 #include "events/scripts/torvy/ev0048.h"
 #include "events/scripts/zibex/ev0001.h"
@@ -200,8 +202,9 @@ constexpr EventTableRow kZibexStoryEvents[] = {
 // the gem there for the water creature, his beam taking the white gem in
 // Vellgrove, Brakklod's demand in Orlumbra and the two gems Graxol takes
 // there for the creature's fourth form, Graxol leaving for his fortress, the
-// Vortalk taking off after him, Torvy's dream and his waking after it, and
-// his new plane taking off and picking up Zibex at Cindrel.
+// Vortalk taking off after him, Torvy's dream and his waking after it, a
+// frog taking his red gem, his coming out of the white in the past, and his
+// new plane taking off and picking up Zibex at Cindrel.
 constexpr EventTableRow kTorvyStoryEvents[] = {
     {EventId::TorvysPlaneComesDown, &Ev0030Header},
     {EventId::ZibexFindsTorvyOnTheBeach, &Ev0031Header},
@@ -215,6 +218,8 @@ constexpr EventTableRow kTorvyStoryEvents[] = {
     {EventId::TorvyTakesOffWithZibexOnTheWing, &Ev003BHeader},
     {EventId::TorvysDream, &Ev003EHeader},
     {EventId::TorvyWakes, &Ev0040Header},
+    {EventId::FrogTakesTheRedGem, &Ev0042Header},
+    {EventId::TorvyArrivesInThePast, &Ev0044Header},
     {EventId::TorvysNewPlaneTakesOff, &Ev0047Header},
     {EventId::TorvyPicksUpZibexAtCindrel, &Ev0048Header},
 };
@@ -457,6 +462,7 @@ void RegisterSceneModuleBinding() {
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv003A>);
     // The Vortalks' links are bound over their stand-ins, with or without the libraries.
     RegisterSlotBinder(SlotSource::StandIn, BindEv003B);
+    RegisterSlotBinder(SlotSource::StandIn, BindEv0042);
     RegisterSlotBinder(SlotSource::StandIn, BindEv0047);
     RegisterSlotBinder(SlotSource::StandIn, BindEv0048);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv003E>);

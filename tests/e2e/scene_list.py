@@ -52,6 +52,8 @@ SCENES = {
     0x03B: [150, 750, 1100],  # the take-off: Torvy by Zibex at the workshop, the Vortalk taxiing, Zibex on its wing
     0x03E: [200, 1000, 1200],  # the sepia dream: Torvy wandering, Zibex running along the track, near its end
     0x040: [100, 900, 1500],  # Torvy wakes: asleep under the sky, getting up, resolving to finish his plane
+    0x042: [60, 230, 420],  # the frog and the red gem: the two in the grass, the frog over the gem, Torvy after it
+    0x044: [40, 200, 330],  # Torvy in the past: out of the white, wondering, from behind him
     0x047: [300, 800, 1350],  # the new plane: Torvy with the red gem, the Vortalk 2 on its ramp, climbing away
     0x048: [150, 450, 1150],  # Zibex picked up: the plane in under the fortress, Zibex on his ledge, the two aboard
     # Ryn's daydream: the street's people, Ryn and her bag stopping, the run

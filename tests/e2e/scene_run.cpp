@@ -75,11 +75,16 @@ const char* StartName(EventStart start) {
     return "none";
 }
 
-// The stage select's entry of the row's place; -1 when it offers none.
+// The stage select's entry of the row's place; where it offers none of
+// the act, its first of the level (the run then asks for the act, as a
+// story step going on to it does); -1 when it offers none of the level.
 int EntryOf(const EventIndexRow& row) {
     const int act = row.act == kAnyAct ? 0 : row.act;
     for (int i = 0; i < kStageSelectEntryCount; ++i) {
         if (StageSelectEntries[i].level == row.level && StageSelectEntries[i].act == act) return i;
+    }
+    for (int i = 0; i < kStageSelectEntryCount; ++i) {
+        if (StageSelectEntries[i].level == row.level) return i;
     }
     return -1;
 }
@@ -160,6 +165,16 @@ private:
         if (CurrentLevel != row_.level || (row_.act != kAnyAct && CurrentAct != row_.act)) return false;
         if (row_.start == EventStart::StoryStep) return GameMode == GameModeId::StoryField;
         return true;
+    }
+
+    // Started in another act of the level (the stage select offers none of
+    // the row's), the field asks for the row's act once, as the story's
+    // step before the scene would.
+    void GoOnToTheAct() {
+        if (actAsked_ || row_.act == kAnyAct || CurrentLevel != row_.level || CurrentAct == row_.act) return;
+        if (GameMode != GameModeId::StoryField) return;
+        actAsked_ = true;
+        RequestLevelAndAct(row_.level, row_.act);
     }
 
     void Starting(int32_t n) {
@@ -245,6 +260,7 @@ private:
         // start passed its empty row by, marking it seen.
         const EventHeader* module = SceneModuleHeader(row_.event);
         if (module != nullptr && row_.start != EventStart::StageStart) EventTable[n] = module;
+        GoOnToTheAct();
         if (row_.start == EventStart::LevelExit && ExitSceneStartedByTheAct(n)) return;
         if (row_.start == EventStart::StageStart && StageSceneStartedByTheLevel(n, module)) return;
         if (!AtThePlace() || IsEventRunning() || ++placePolls_ < settlePolls_) return;
@@ -283,6 +299,7 @@ private:
     int settlePolls_ = SettlePolls();
     int placePolls_ = 0, skipPolls_ = 0, sinceSkip_ = 0;
     bool started_ = false, skipped_ = false, drawingForgotten_ = false, sceneRan_ = false, endAsked_ = false;
+    bool actAsked_ = false;
 };
 
 } // namespace

@@ -21,6 +21,9 @@
 #include "events/scripts/torvy/ev003B.h"
 #include "events/scripts/torvy/ev003E.h"
 #include "events/scripts/torvy/ev0040.h"
+#include "events/scripts/torvy/ev0042.h"
+#include "events/scripts/torvy/ev0044.h"
+#include "events/objects/effects/screen_effects.h"
 #include "events/scripts/torvy/ev0047.h"
 #include "events/scripts/torvy/ev0048.h"
 #include "stages/cindrel/cindrel.h"
@@ -840,6 +843,77 @@ TEST_F(TorvySceneTest, TheNewPlanesTakeOffLeavesTheDoorsOpenAndThePlaneWhole) {
     EventFlags[kEv0047DoorsFlag] = 0;
 }
 
+// The frog takes the red gem: the gem goes while the frog is still there,
+// and Torvy calls after it with the mouth of the voices playing ("I" with
+// the Japanese, "II" with the English, none with others). Played, or
+// skipped early, half-way or late, he is left running after it where the
+// scene puts him, facing as it does, and the frog and gem are gone.
+TEST_F(TorvyWithControlsTest, TheFrogTakesTheGemAndTorvyIsLeftGivingChase) {
+    const struct {
+        uint32_t voices;
+        bool japanese, english;
+    } cases[] = {{0, true, false}, {1, false, true}, {2, false, false}};
+    const uint32_t saved = SpeechLanguage;
+    int length = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.voices);
+        SpeechLanguage = c.voices;
+        bool gemMade = false, takenFromUnderTheFrog = false;
+        length = PlayNoting(EventId::FrogTakesTheRedGem, &Ev0042Header, [&] {
+            gemMade = gemMade || Ev0042.gem.get() != nullptr;
+            takenFromUnderTheFrog = takenFromUnderTheFrog || (gemMade && !Ev0042.gem.get() && Ev0042.frog.get());
+        });
+        ASSERT_LT(length, 6000);
+        EXPECT_TRUE(takenFromUnderTheFrog);
+        EXPECT_GT(Started("GE"), 0) << "his first line, the same with any voices";
+        EXPECT_EQ(std::count(faces.begin(), faces.end(), "II") > 0, c.english);
+        EXPECT_EQ(std::count(faces.begin(), faces.end(), "I") > 0, c.japanese);
+    }
+    SpeechLanguage = saved;
+    for (int from : {0, 61, length / 2, length - 60}) {
+        SCOPED_TRACE(from);
+        if (from) ASSERT_GT(PlaySkipped(EventId::FrogTakesTheRedGem, &Ev0042Header, from, length), 0);
+        EXPECT_FLOAT_EQ(torvy->work->position.x, kEv0042TorvyEnd.x);
+        EXPECT_FLOAT_EQ(torvy->work->position.y, kEv0042TorvyEnd.y);
+        EXPECT_FLOAT_EQ(torvy->work->position.z, kEv0042TorvyEnd.z);
+        EXPECT_EQ(torvy->work->rotation.y & 0xFFFF,
+                  PlayerYaw::FromHeading(Heading(kEv0042TorvyFacing)).Units() & 0xFFFF);
+        EXPECT_EQ(Ev0042.frog.get(), nullptr);
+        EXPECT_EQ(Ev0042.gem.get(), nullptr);
+        for (Task* mover : MoverSlots) EXPECT_EQ(mover, nullptr);
+        EXPECT_EQ(LiveTaskCount(), baseline);
+        EXPECT_TRUE(IsControlEnabled());
+    }
+}
+
+// Torvy comes out of the white in the past: the white is up from the
+// scene's first frames and gone again, played or skipped early, half-way
+// or late, with Torvy where he came out, facing as he did.
+TEST_F(TorvySceneTest, TorvyComesOutOfTheWhiteInThePastAndTheWhiteIsGoneAfter) {
+    StartScript(EventNumber(EventId::TorvyArrivesInThePast), &Ev0044Header);
+    int length = 0;
+    bool white = false;
+    while (EV_IsThreadActive() && length < 6000) {
+        ++length;
+        Pass();
+        white = white || (length < 10 && WhiteFlashTask != nullptr);
+    }
+    Passes(12);
+    ASSERT_LT(length, 6000);
+    EXPECT_TRUE(white);
+    for (int from : {0, 61, length / 2, length - 60}) {
+        SCOPED_TRACE(from);
+        if (from) ASSERT_GT(PlaySkipped(EventId::TorvyArrivesInThePast, &Ev0044Header, from, length), 0);
+        EXPECT_EQ(WhiteFlashTask, nullptr);
+        EXPECT_FLOAT_EQ(torvy->work->position.x, kEv0044TorvyAt.x);
+        EXPECT_FLOAT_EQ(torvy->work->position.z, kEv0044TorvyAt.z);
+        EXPECT_EQ(torvy->work->rotation.y & 0xFFFF,
+                  PlayerYaw::FromHeading(Heading(kEv0044TorvyFacing)).Units() & 0xFFFF);
+        EXPECT_EQ(LiveTaskCount(), baseline);
+        EXPECT_TRUE(IsControlEnabled());
+    }
+}
+
 // Picking up Zibex at Cindrel: the volcano's nearest view distance while it
 // plays, the one of the player's clip level after it, played or skipped
 // early or late, at clip levels 0 and 2; the rider hidden until Zibex leaps
@@ -954,6 +1028,8 @@ TEST(TorvyScenes, TheOpeningRowsSayWhatTheirScenesUse) {
         {EventId::TorvyVillainLeavesForTheFortress, EventStart::StoryStep, 33, 0, 11, 31, EventPlacing::PositionAndFacing},
         {EventId::TorvyTakesOffWithZibexOnTheWing, EventStart::StoryStep, 33, 0, 3, 93, EventPlacing::None},
         {EventId::TorvysDream, EventStart::StoryStep, 33, 2, 0, 36, EventPlacing::None},
+        {EventId::FrogTakesTheRedGem, EventStart::StoryStep, 33, 2, 3, 67, EventPlacing::PositionAndFacing},
+        {EventId::TorvyArrivesInThePast, EventStart::StoryStep, 34, 0, 2, 95, EventPlacing::None},
         {EventId::TorvysNewPlaneTakesOff, EventStart::StoryStep, 33, 0, 6, 93, EventPlacing::None},
         {EventId::TorvyPicksUpZibexAtCindrel, EventStart::LevelExit, 5, 1, 6, 93, EventPlacing::Position},
     };

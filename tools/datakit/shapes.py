@@ -943,6 +943,13 @@ BRAKKLOD_SLOPE_TOP_Z, BRAKKLOD_SLOPE_FOOT_Z = 397.0, 460.0
 BRAKKLOD_SLOPE_FOOT_Y = 72.1 - (BRAKKLOD_SLOPE_FOOT_Z - BRAKKLOD_SLOPE_TOP_Z) * (72.1 - 51.2) / (450.7 - BRAKKLOD_SLOPE_TOP_Z)
 SHRINE_RUN_SLOPE = ((-200.0, -247.1, 2700.0), (-200.0, -247.1, 2500.0), (-100.0, -264.0, 2700.0),
                     (-100.0, -264.0, 2500.0), 20, 10)
+# The ground through three spots of the frog's scene in act 2 (y = a + b x +
+# c z): Torvy's start (-1128.4, 29.3, -255.3), the gem (-1193.5, 49.8,
+# -195.0) and the frog's last hop (-1288.7, 83.0, -124.3).
+def frog_slope_y(x, z):
+    return -565.7023 - 0.4856018 * x - 0.1842898 * z
+
+
 FIELD_SLOPES = {
     "OL": [((-50.0, -157.08, 2300.0), (50.0, -157.08, 2300.0),
             (-50.0, -157.08 - SHRINE_DROP_PER_Z * 130.0, 2430.0), (50.0, -157.08 - SHRINE_DROP_PER_Z * 130.0, 2430.0),
@@ -952,7 +959,13 @@ FIELD_SLOPES = {
             10, 7),
            # the run down to the shrine's ground, from the start's block
            # (x -200) to the shrine's (x -100), falling along +x
-           SHRINE_RUN_SLOPE],
+           SHRINE_RUN_SLOPE,
+           # act 2's slope where a frog takes Torvy's red gem: the plane through
+           # Torvy's start below, the gem and the frog's last hop above, from
+           # x -1300 to -1110 and z -270 to -110
+           tuple((x, round(frog_slope_y(x, z), 2), z) for x, z in ((-1300.0, -270.0), (-1110.0, -270.0),
+                                                                    (-1300.0, -110.0), (-1110.0, -110.0)))
+           + (19, 16)],
 }
 # Entrances that stand above ground laid for the field's scenes: a player
 # entering there drops onto it, and a pad of their own would be a ceiling

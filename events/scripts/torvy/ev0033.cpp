@@ -6,7 +6,6 @@
 #include "characters/zibex/zibex.h"
 #include "core/bind/program_data.h"
 #include "core/flow/game_state.h"
-#include "core/flow/sound_sets.h"
 #include "core/task.h"
 #include "core/work.h"
 #include "events/event_api.h"
@@ -92,12 +91,7 @@ void Face(Task* t, const char* letters) {
 }
 
 void TheHeroesWait() {
-    LoadSoundBank(kSoundSet);
-    InitEventSoundSlots(kSoundSlots);
-    EV_CameraOn();
-    EV_DisableControl();
-    EV_SetRunning();
-    EV_StopPlayer(0);
+    StartTorvyScene(kSoundSet, kSoundSlots);
     EV_CreateEffect(Ev0033.lookTarget.Into(), kTargetStart.x, kTargetStart.y, kTargetStart.z, 0, 0, 0);
     EV_Wait(1);
     EV_SetGroundFlags(Target(), 0);

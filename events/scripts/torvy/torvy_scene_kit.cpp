@@ -6,9 +6,11 @@
 #include "core/bind/bound_exports.h"
 #include "core/bind/program_data.h"
 #include "core/task.h"
+#include "core/flow/sound_sets.h"
 #include "core/work.h"
 #include "events/event_api.h"
 #include "events/event_camera.h"
+#include "events/event_sound.h"
 #include "events/event_tables.h"
 #include "player/collision/collision_info.h"
 
@@ -26,6 +28,15 @@ TexList* ZibexTexlist() { return ProgramTexlist("ZIBEX"); }
 void EventShot(uint8_t curve, int32_t frames, float x, float y, float z, int32_t ax, int32_t ay, int32_t az) {
     EV_CameraMoveA(curve, frames, x, y, z);
     EV_CameraMoveB(curve, frames, ax, ay, az);
+}
+
+void StartTorvyScene(int32_t soundSet, int32_t soundSlots) {
+    LoadSoundBank(soundSet);
+    InitEventSoundSlots(soundSlots);
+    EV_CameraOn();
+    EV_DisableControl();
+    EV_SetRunning();
+    EV_StopPlayer(0);
 }
 
 void CopyBoundEventPacks(std::span<TexPackTableEntry> packs, uint16_t event) {

@@ -23,6 +23,11 @@ TexList* ZibexTexlist();
 // (0: a cut) along `curve`, both channels at once.
 void EventShot(uint8_t curve, int32_t frames, float x, float y, float z, int32_t ax, int32_t ay, int32_t az);
 
+// A scene's frame start as most of Torvy's open: the scene's sound set and
+// its event sound slots, the event camera on, the controls off, the scene
+// running and Torvy stopped.
+void StartTorvyScene(int32_t soundSet, int32_t soundSlots);
+
 // Fills a scene's pack list from the list bound for its event at start-up
 // (its packs and those of the water creature's forms), as many as fit
 // before the ending entry; the ending entry alone when none is bound.
