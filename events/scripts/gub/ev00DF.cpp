@@ -37,7 +37,7 @@ float Ev00DFFrogHugSpeed() { return PalSetting == 1 ? 0.83f : 1.0f; }
 namespace {
 
 constexpr int32_t kMusic = 90, kFirstVoice = 1383;
-constexpr int32_t kGubHugs = 33, kGubCheers = 35, kGubJumps = 36, kGubTalks = 32; // GubEvMotion33, 35, 36, 32
+constexpr int32_t kGubHugs = 33, kGubCheers = 35, kGubTalks = 32; // GubEvMotion33, 35, 32
 constexpr int32_t kZibexStands = 16, kZibexWaves = 28;                          // ZibexEvMotion16, 28
 constexpr uint8_t kOnce = 0, kLoop = kControlMotionLoop;
 constexpr auto Lin = EventCurve::Linear;
@@ -113,7 +113,7 @@ void OffTheyGo() {
     GubShot(Lin, 0, -14.0f, 759.1f, -577.0f, 0xFD00, 0x8800, 0);
     EV_ClearMotionQueue(Gub());
     GubThen(kGubCheers, 1.0f, kOnce, 8);
-    GubThen(kGubJumps, 1.0f, kLoop, 4);
+    EV_QueueAction(Gub(), GubEvMotion36.get(), GubTexlist(), 1.0f, kLoop, 4);
     EV_ClearMotionQueue(Ev00DF.frog);
     TailedThen('A', 1.0f, kOnce, 8);
     TailedThen('A', 1.0f, kOnce, 8);
