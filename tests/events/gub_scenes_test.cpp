@@ -436,6 +436,11 @@ TEST_F(GubEndPlaceTest, TheTrafficFallsSilentWhileTheFrogHopsAwayAndGubEndsAtHis
 TEST_F(GubEndPlaceTest, TheLastSceneLeavesNothingOfItsOwnAndTheControlsOff) {
     BindEv00E2();
     EXPECT_EQ(Ev00E2Walk.count, 87u);
+    // It loads the tailed frog's pack and the aeroplane's, whose list the
+    // plane in slot 0 is drawn with.
+    std::vector<std::string> loads;
+    for (const TexPackTableEntry* p = Ev00E2Header.texPacks; p->list != nullptr; ++p) loads.emplace_back(p->packName);
+    EXPECT_EQ(loads, (std::vector<std::string>{"SHAPE_FROG", "VT2CRASH"}));
     const PlacingScene scene = {EventId::GubEnding, &Ev00E2Header, BindEv00E2, {}, 0};
     const int baseline = LiveTaskCount();
     const int length = Play(scene, 0);
