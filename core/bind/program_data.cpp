@@ -20,6 +20,8 @@ constexpr const char* kProgramPacks[] = {
     "M_VT_P", "EV_VT1_WITH_ZIBEX", "EV_VT2BEFORE_WITH_ZIBEX", "M_EM_RED",
     // Gub's yellow gem and Graxol's sky-blue one as the sixth fight's opening shows them.
     "M_EM_YELLOW", "M_EM_SKY",
+    // The crashed aeroplane Gub's last scene shows.
+    "VT2CRASH",
     // The scenes' effects and props (events/objects/effects/effect_models.h).
     "CAPTUREBEAM", "EV_SPOTLIGHT", "PVMQ701FACTORY", "FROG", "GRAX_MISSILE", "F_GRAX_ZANGAI",
     // The three other frogs of the robots' line-up.

@@ -1,4 +1,5 @@
 #include "core/flow/game_state.h"
+#include "core/flow/region.h"
 
 #include <cstring>
 
@@ -32,6 +33,7 @@ int16_t PreviousLevel, PreviousAct;
 int16_t NextLevel, NextAct;
 uint16_t LevelChangeKind;
 uint32_t SpeechLanguage;
+int32_t PalSetting = 0;
 int16_t Entrance;
 int16_t StageRetryCount;
 uint32_t PendingMovie;

@@ -17,6 +17,7 @@
 #include "events/scripts/gub/ev00DC.h"
 #include "events/scripts/gub/ev00DD.h"
 #include "events/scripts/gub/ev00DE.h"
+#include "events/scripts/gub/ev00DF.h"
 #include "events/scripts/gub/ev00E0.h"
 #include "events/scripts/gub/ev00E1.h"
 #include "events/scripts/gub/ev00E2.h"
@@ -246,6 +247,7 @@ constexpr EventTableRow kGubStoryEvents[] = {
     {EventId::GubInThePast, &Ev00DBHeader},
     {EventId::GubAndOssraAtTheGems, &Ev00DCHeader},
     {EventId::GubFeelsTheFortressShake, &Ev00DDHeader},
+    {EventId::GubAfterMurko6, &Ev00DFHeader},
     {EventId::GubFindsSomethingToUse, &Ev00E0Header},
     {EventId::GubCrashPlaceholder, &Ev00E1Header},
     {EventId::GubEnding, &Ev00E2Header},
@@ -476,6 +478,7 @@ void RegisterSceneModuleBinding() {
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv00DC>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv00DD>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv00DE>);
+    RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv00DF>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv00E0>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv00E2>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv00E3>);

@@ -23,6 +23,7 @@
 #include "core/settings.h"
 #include "events/event_runtime.h"
 #include "events/event_tables.h"
+#include "events/scripts/gub/gub_scene_kit.h"
 #include "fields/field_tables.h"
 #include "objects/level_rows.h"
 #include "objects/common/balloon.h"
@@ -591,6 +592,12 @@ TEST_F(StartupBindingTest, LandPeopleModelAndEventTablesAreBound) {
     expectActions(EventExtraActions, "event extras");
     EXPECT_EQ(EventObjectActions[0].object, DataExport<ObjectNode>(DataModule::Chr, "___ZIBEX_OBJECTS", 0));
     EXPECT_EQ(EventObjectActions[345].object, DataExport<ObjectNode>(DataModule::Div03, "___DIV03_OBJECTS", 7));
+    // Gub's scenes dance and jump to a 36th motion of his that the table has
+    // not: it is bound with the scenes' own records, on his body.
+    EXPECT_EQ(GubEvMotion(36), nullptr);
+    ASSERT_NE(GubEvMotion36.get(), nullptr);
+    EXPECT_EQ(GubEvMotion36.get()->object, DataExport<ObjectNode>(DataModule::Chr, "___GUB_OBJECTS", 0));
+    EXPECT_EQ(GubEvMotion36.Frames(), 30u);
     EXPECT_NE(EventBrakklod.action, nullptr);
     EXPECT_NE(EventBrakklod.texlist, nullptr);
 }

@@ -100,6 +100,7 @@ SCENES = {
     0x0DE: [200, 1480, 3300],  # the sixth fight's opening: the pod and both gems flying to the fourth form, Zibex and Gub
     0x0E0: [40, 250, 450],  # Gub finds a way off: the camera round Gub and the frog, close on him, from high up
     0x0E2: [300, 700, 1200],  # Gub's walk home: the crashed aeroplane, Gub and the frog, by the water
+    0x0E3: [100, 300, 480],  # the frog hops away: Gub on the street, the frog sitting, hopping off down the street
     0x0F0: [60, 200, 300],  # the wreck: afar at night, closing in, the black coming down
     0x0F2: [150, 450, 650],  # Graxol before the creature: the pod over the shore, passing the creature, close on it
     0x0F3: [100, 900, 1600],  # Brakklod takes the gems: the gems on the shrine, him there afar, the creature by the pod

@@ -13,6 +13,7 @@
 
 #include "bosses/common/boss_actions.h"
 #include "core/flow/game_state.h"
+#include "core/flow/region.h"
 #include "core/math/angles.h"
 #include "event_fixture.h"
 #include "events/event_camera.h"
@@ -37,6 +38,7 @@
 #include "events/scripts/gub/ev00DC.h"
 #include "events/scripts/gub/ev00DD.h"
 #include "events/scripts/gub/ev00DE.h"
+#include "events/scripts/gub/ev00DF.h"
 #include "events/scripts/gub/ev00E0.h"
 #include "events/scripts/gub/ev00E1.h"
 #include "events/scripts/gub/ev00E2.h"
@@ -82,6 +84,7 @@ TEST(GubScenes, EachSceneHasOneLineAVoiceInEverySlot) {
     ExpectEnglishInEverySlot(Ev00DCLines, EventId::GubAndOssraAtTheGems);
     ExpectEnglishInEverySlot(Ev00DDLines, EventId::GubFeelsTheFortressShake);
     ExpectEnglishInEverySlot(Ev00DELines, EventId::GubBeforeMurko6);
+    ExpectEnglishInEverySlot(Ev00DFLines, EventId::GubAfterMurko6);
     EXPECT_EQ(Ev00DEYellowGemPath.count, 8);
     EXPECT_EQ(Ev00DESkyGemPath.count, 13);
     // Gub stammers first to a voice of its own, without a line.
@@ -103,6 +106,14 @@ TEST(GubScenes, TheFrogScenesRecordsHaveTheirLengthsAndModels) {
         EXPECT_EQ(r.frog[k].Frames(), kFrog[k]) << k;
     EXPECT_EQ(r.gem.Frames(), 5u);
     EXPECT_EQ(RecordOf(r.gub, 'K'), nullptr);
+}
+
+// The frog's shared meshes are back in their loaded shapes.
+void ExpectFrogMeshesAsLoaded() {
+    for (const FrogMeshPart& part : EventActorModelSlots.frogParts) {
+        if (part.model == nullptr || part.base == nullptr) continue;
+        EXPECT_EQ(std::memcmp(part.model->points, part.base, part.model->vertexCount * sizeof(Vec3)), 0);
+    }
 }
 
 class GubOpeningTest : public PlayerSceneTest {
@@ -142,10 +153,7 @@ class GubOpeningTest : public PlayerSceneTest {
         EXPECT_EQ(LiveTaskCount(), baseline);
         EXPECT_NE(IsControlEnabled(), 0);
         // The frog's shared meshes are back in their loaded shapes.
-        for (const FrogMeshPart& part : EventActorModelSlots.frogParts) {
-            if (part.model == nullptr || part.base == nullptr) continue;
-            EXPECT_EQ(std::memcmp(part.model->points, part.base, part.model->vertexCount * sizeof(Vec3)), 0);
-        }
+        ExpectFrogMeshesAsLoaded();
     }
 
     int baseline = 0;
@@ -428,6 +436,11 @@ TEST_F(GubEndPlaceTest, TheTrafficFallsSilentWhileTheFrogHopsAwayAndGubEndsAtHis
 TEST_F(GubEndPlaceTest, TheLastSceneLeavesNothingOfItsOwnAndTheControlsOff) {
     BindEv00E2();
     EXPECT_EQ(Ev00E2Walk.count, 87u);
+    // It loads the tailed frog's pack and the aeroplane's, whose list the
+    // plane in slot 0 is drawn with.
+    std::vector<std::string> loads;
+    for (const TexPackTableEntry* p = Ev00E2Header.texPacks; p->list != nullptr; ++p) loads.emplace_back(p->packName);
+    EXPECT_EQ(loads, (std::vector<std::string>{"SHAPE_FROG", "VT2CRASH"}));
     const PlacingScene scene = {EventId::GubEnding, &Ev00E2Header, BindEv00E2, {}, 0};
     const int baseline = LiveTaskCount();
     const int length = Play(scene, 0);
@@ -496,16 +509,15 @@ TEST_F(GubEndPlaceTest, TheCutToTheFrogShowsItAtTheMiddleOfTheScreen) {
     EXPECT_TRUE(FinishScene(3000));
 }
 
-// Graxol takes the frog before the sixth fight. The level's boss stands
-// where its fight set it up; the scene takes it over and asks it for its
-// poses, and whenever a skip comes everything of the scene goes, the boss
-// has its place back and Gub stands where the fight goes on from.
-class GubBeforeTheSixthFightTest : public PlayerSceneTest {
+// The sixth fight's scenes: the level's boss stands where its fight set it
+// up, and the scenes take it over.
+class GubSixthFightSceneTest : public PlayerSceneTest {
   protected:
     void SetUp() override {
         PlayerSceneTest::SetUp();
         BindEv00D0();
         BindEv00DE();
+        BindEv00DF();
         boss = CreateTask(kTaskWork, 1, NullFunction);
         boss->work->position = kBossAt;
         boss->work->rotation = {0, 0x2345, 0};
@@ -514,9 +526,26 @@ class GubBeforeTheSixthFightTest : public PlayerSceneTest {
     }
     void TearDown() override {
         CurrentBossWork = nullptr;
+        PalSetting = 0;
         PlayerSceneTest::TearDown();
     }
+    void ExpectTheBossBack() {
+        EXPECT_FLOAT_EQ(boss->work->position.x, kBossAt.x);
+        EXPECT_FLOAT_EQ(boss->work->position.z, kBossAt.z);
+        EXPECT_EQ(boss->work->rotation.y, 0x2345);
+    }
 
+    static constexpr Vec3 kBossAt = {10.0f, 744.0f, -400.0f};
+    Task* boss = nullptr;
+    int baseline = 0;
+};
+
+// Graxol takes the frog before the sixth fight. The scene takes the boss
+// over and asks it for its poses, and whenever a skip comes everything of
+// the scene goes, the boss has its place back and Gub stands where the
+// fight goes on from.
+class GubBeforeTheSixthFightTest : public GubSixthFightSceneTest {
+  protected:
     int Play(const std::function<bool(int)>& skipNow) {
         player->work->position = {0.0f, 747.0f, -235.0f};
         player->work->rotation = {0, 0x1111, 0};
@@ -550,22 +579,14 @@ class GubBeforeTheSixthFightTest : public PlayerSceneTest {
         EXPECT_EQ(LiveTaskCount(), baseline);
         // The fight that follows hands the controls back.
         EXPECT_EQ(IsControlEnabled(), 0);
-        EXPECT_FLOAT_EQ(boss->work->position.x, kBossAt.x);
-        EXPECT_FLOAT_EQ(boss->work->position.z, kBossAt.z);
-        EXPECT_EQ(boss->work->rotation.y, 0x2345);
-        for (const FrogMeshPart& part : EventActorModelSlots.frogParts) {
-            if (part.model == nullptr || part.base == nullptr) continue;
-            EXPECT_EQ(std::memcmp(part.model->points, part.base, part.model->vertexCount * sizeof(Vec3)), 0);
-        }
+        ExpectTheBossBack();
+        ExpectFrogMeshesAsLoaded();
         const TaskWork* gub = player->work;
         EXPECT_NEAR(gub->position.x, kEv00DEGubX, 0.01f);
         EXPECT_NEAR(gub->position.z, kEv00DEGubZ, 0.01f);
         EXPECT_EQ(gub->rotation.y & 0xFFFF, PlayerYaw::FromHeading(Heading(kEv00DEGubHeading)).Units() & 0xFFFF);
     }
 
-    static constexpr Vec3 kBossAt = {10.0f, 744.0f, -400.0f};
-    Task* boss = nullptr;
-    int baseline = 0;
     bool madeGems = false;
 };
 
@@ -617,6 +638,74 @@ TEST(GubScenes, ZibexAsksAfterTheFrogWithTheMouthOfTheVoices) {
         }
     }
     SpeechLanguage = saved;
+}
+
+// Gub has his frog back after the fight. The region word paces the
+// tailed frog's second motion (its blend) and third (its speed); played or
+// skipped the boss has its place back and nothing of the scene stays.
+class GubAfterTheSixthFightTest : public GubSixthFightSceneTest {
+  protected:
+
+    // Plays the scene, the skip pressed from waited frame `skipAt` on (when
+    // not 0), noting the blend of the tailed frog's 30-frame motion and the
+    // speed of its 40-frame one as they are queued.
+    int Play(int skipAt) {
+        settlesBlend = -1;
+        hugSpeed = -1.0f;
+        StartScript(EventNumber(EventId::GubAfterMurko6), &Ev00DFHeader);
+        int waited = 0;
+        while (EV_IsThreadActive() && waited < 6000) {
+            ++waited;
+            if (Task* frog = Ev00DF.frog; frog && frog->work && frog->work->control) {
+                for (const ControlMotionEntry* e = frog->work->control->motionQueue; e; e = e->next) {
+                    if (e->object != EventActorModelSlots.frogTree || e->motion == nullptr) continue;
+                    if (e->motion->frameCount == 30 && settlesBlend < 0) settlesBlend = e->blendFrames;
+                    if (e->motion->frameCount == 40 && hugSpeed < 0.0f) hugSpeed = e->speed;
+                }
+            }
+            if (skipAt > 0 && waited >= skipAt) Press(kSkipButton);
+            Pass();
+        }
+        Passes(12);
+        return waited;
+    }
+
+    void ExpectNothingLeft() {
+        EXPECT_FALSE(EV_IsThreadActive());
+        EXPECT_EQ(Ev00DF.frog.get(), nullptr);
+        EXPECT_EQ(Ev00DF.black.get(), nullptr);
+        EXPECT_EQ(ShapeFrogTask, nullptr);
+        EXPECT_EQ(EV_GetPlayer(kEv00DFZibexSlot), nullptr);
+        EXPECT_EQ(LiveTaskCount(), baseline);
+        EXPECT_NE(IsControlEnabled(), 0);
+        ExpectTheBossBack();
+        ExpectFrogMeshesAsLoaded();
+    }
+
+    int settlesBlend = -1;
+    float hugSpeed = -1.0f;
+};
+
+TEST_F(GubAfterTheSixthFightTest, TheRegionPacesTheFrogAndNothingOfTheSceneStays) {
+    ASSERT_NE(EventActorModelSlots.frogTree, nullptr);
+    const struct {
+        int32_t region;
+        int blend;
+        float speed;
+    } cases[] = {{0, 8, 1.0f}, {1, 0, 0.83f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.region);
+        PalSetting = c.region;
+        const int played = Play(0);
+        ASSERT_LT(played, 6000);
+        // The beats' own waits, the voices aside.
+        EXPECT_GT(played, 200);
+        EXPECT_EQ(settlesBlend, c.blend);
+        EXPECT_FLOAT_EQ(hugSpeed, c.speed);
+        ExpectNothingLeft();
+        EXPECT_LT(Play(61), played);
+        ExpectNothingLeft();
+    }
 }
 
 } // namespace

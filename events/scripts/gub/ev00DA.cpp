@@ -51,7 +51,7 @@ const ActorPath Ev00DAGlowPath = {kEv00DAGlowPoints, GlowPoints.data()};
 namespace {
 
 constexpr int32_t kSoundSlots = 1, kMusic = 95, kFirstVoice = 1346, kHum = 760, kLongSound = 1800;
-constexpr int32_t kGubHugs = 35, kGubDances = 36, kGubWonders = 34; // GubEvMotion35, 36 and 34
+constexpr int32_t kGubHugs = 35, kGubWonders = 34; // GubEvMotion35 and 34
 constexpr uint8_t kLoop = kControlMotionLoop, kFromItsStart = 2;
 constexpr auto Lin = EventCurve::Linear;
 constexpr auto Ease = EventCurve::Cosine;
@@ -105,7 +105,7 @@ void TogetherAgain() {
     EV_CameraLookOff();
     EV_CameraLookAtTask(Lin, 1, Gub(), 0.0f, 10.0f, 0.0f, 0);
     EV_CameraOrbitTask(Lin, 150, Gub(), 15.0f, 0, 0xEAAC, 0, 150.0f, 0, 0x9556, 0, 25.0f);
-    GubPlays(kGubDances, 0.6f, kLoop, 0);
+    EV_QueueAction(Gub(), GubEvMotion36.get(), GubTexlist(), 0.6f, kLoop, 0);
     EV_Wait(20);
     Say(1, 1);
     FrogInHisArms();

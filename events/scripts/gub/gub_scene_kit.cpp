@@ -40,6 +40,7 @@ GubFrogSceneRecordSet GubFrogSceneRecords;
 SceneMotionRecord GubFrogReturnRecords[3];
 SceneMotionRecord GubHeldFrogRecord;
 SceneMotionRecord GubFrogHomeRecords[5];
+SceneMotionRecord GubEvMotion36;
 
 void BindGubFrogSceneRecords() {
     GubFrogSceneRecordSet& r = GubFrogSceneRecords;
@@ -64,6 +65,7 @@ void BindGubFrogSceneRecords() {
     constexpr uint32_t kHomeFrames[5] = {48, 30, 30, 30, 70};
     for (int k = 0; k < 5; ++k)
         GubFrogHomeRecords[k].Bind(frog, kHomeFrames[k]);
+    GubEvMotion36.Bind(gub, 30);
     BindGubPropRecords();
 }
 

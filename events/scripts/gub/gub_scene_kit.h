@@ -58,6 +58,9 @@ extern SceneMotionRecord GubFrogReturnRecords[3];
 extern SceneMotionRecord GubFrogHomeRecords[5];
 // The frog in Gub's arms, its one motion.
 extern SceneMotionRecord GubHeldFrogRecord;
+// Gub's 36th event motion, 30 frames on his body: the event table holds his
+// first 35 only, so it is bound here with the scenes' own records.
+extern SceneMotionRecord GubEvMotion36;
 void BindGubFrogSceneRecords();
 // The records of the props the stand-ins make (the gem's turn, the held
 // frog's motion) on the models they hold now: bound again once the
