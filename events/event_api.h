@@ -53,3 +53,8 @@ inline constexpr auto EV_WaitMotionQueueEmpty = EV_WaitMotionQueue;
 inline constexpr auto EV_WaitMotionQueueEnd = EV_WaitMotionQueue;
 inline constexpr auto EV_WaitPathQueueEnd = EV_WaitPathQueue;
 inline constexpr auto EV_WaitPathEnd = EV_WaitPathQueue;
+
+// The robot factory's set, drawn 500 above the origin, and its free:
+// EV_CreateFactoryScenery and EV_FreeFactoryScenery.
+inline constexpr auto EV_CreateRobotFactoryScene = EV_CreateFactoryScenery;
+inline constexpr auto EV_FreeRobotFactoryScene = EV_FreeFactoryScenery;

@@ -70,6 +70,7 @@
 #include "events/scripts/q702/ev00BA.h"
 #include "events/scripts/q702/ev00BB.h"
 #include "events/scripts/q702/ev00BC.h"
+#include "events/scripts/q702/ev00BD.h"
 #include "events/scripts/q702/q702_scene_kit.h"
 #include "events/scripts/brakklod/ev0088.h"
 #include "events/scripts/brakklod/ev0089.h"
@@ -342,6 +343,7 @@ constexpr EventTableRow kQ702StoryEvents[] = {
     {EventId::OssraAndTheLittleOnes, &Ev00BAHeader},
     {EventId::Q702RobotLineUp, &Ev00BBHeader},
     {EventId::Q702RotaryRoom, &Ev00BCHeader},
+    {EventId::Q702RobotFactory, &Ev00BDHeader},
 };
 
 // The final story: the wreck by the shore, Graxol before the creature,
@@ -527,6 +529,7 @@ void RegisterSceneModuleBinding() {
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv00B8>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv00BA>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv00BB>);
+    RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv00BD>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0088>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0089>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv008A>);

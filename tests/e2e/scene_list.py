@@ -78,6 +78,7 @@ SCENES = {
     0x0BA: [380, 1700, 2600],  # Ossra and the little ones: the sixteen figures, Ossra among them, her hope
     0x0BB: [250, 1780, 1960],  # the line-up: the four robots and their frogs, the robots risen into the beams, Q-703 stretched
     0x0BC: [60, 250, 430],  # the rotary room: the camera circling down, the robot in the room, walking through
+    0x0BD: [60, 800, 1150],  # the factory at 500: the robot walking in, the sweep over the machines, backing away
     0x068: [300, 550, 1250],  # the shrine pool: the Mopi at play, Ossra's line, the creature rising
     0x069: [150, 1150, 1400],  # the deck: Ryn, the bird and the pod, the gem come to light, Graxol keeping it
     0x06A: [150, 1500, 3060],  # shielding Q-702: the robot, Ryn between him and Zibex, Torvy flying off with her

@@ -23,6 +23,7 @@
 #include "events/scripts/q702/ev00BA.h"
 #include "events/scripts/q702/ev00BB.h"
 #include "events/scripts/q702/ev00BC.h"
+#include "events/scripts/q702/ev00BD.h"
 #include "core/input/game_input.h"
 #include "fields/skarnhold/interior_mechanisms.h"
 #include "events/objects/actors/actor_models.h"
@@ -103,6 +104,7 @@ protected:
         BindEv00B7();
         BindEv00BA();
         BindEv00BB();
+        BindEv00BD();
         baseline = LiveTaskCount();
     }
     // Plays the scene, skipped from `skipAt` when above 0; notes the pass
@@ -708,6 +710,38 @@ TEST_F(Q702SceneTest, TheRotaryRoomSkippedAnywhereLeavesTheRobotWherePlayed) {
         const float fedAfter = GatedAnalogTable[0].magnitude;
         Passes(5);
         EXPECT_EQ(GatedAnalogTable[0].magnitude, fedAfter);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The factory: the robot backs away placed 47 times, x from -77.6 to
+// -86.8 by 0.2 at z 0, every second pass; played or skipped, the factory
+// goes with the scene and the robot is left in the ship's interior.
+TEST_F(Q702SceneTest, TheFactoryScenesRobotBacksAwayByStepsAndIsLeftInTheInterior) {
+    std::vector<float> backing;
+    watch = [&](int) {
+        const Vec3 p = player->work->position;
+        if (p.z != 0.0f || p.x > kEv00BDBackFromX + 1.0e-3f || p.x < -87.0f || p.y < 499.0f) return;
+        if (backing.empty() || backing.back() != p.x) backing.push_back(p.x);
+    };
+    const int length = Play(EventId::Q702RobotFactory, &Ev00BDHeader, 0);
+    ASSERT_LT(length, 6000);
+    EXPECT_GE(length, 1237); // the plain waits alone
+    ASSERT_EQ(backing.size(), static_cast<std::size_t>(kEv00BDBackSteps));
+    for (int k = 0; k < kEv00BDBackSteps; ++k) EXPECT_NEAR(backing[k], -77.6f - 0.2f * static_cast<float>(k), 1.0e-4f) << k;
+    EXPECT_NEAR(backing.back(), -86.8f, 1.0e-4f);
+    watch = nullptr;
+    for (int skipAt : {0, 60, 700, length - 30}) {
+        SCOPED_TRACE(skipAt);
+        if (skipAt) EXPECT_LT(Play(EventId::Q702RobotFactory, &Ev00BDHeader, skipAt), skipAt + 80);
+        ExpectNothingLeft();
+        EXPECT_EQ(FactorySceneryTask, nullptr);
+        EXPECT_EQ(Ev00BD.fade.get(), nullptr);
+        EXPECT_EQ(Ev00BD.floor.get(), nullptr);
+        ExpectQ702At(kEv00BDLeftAt, kEv00BDLeftHeading);
     }
 }
 

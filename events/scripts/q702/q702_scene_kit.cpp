@@ -188,7 +188,7 @@ void StartQ702Scene() {
 
 void BindQ702SceneKit() {
     Graxols = ProgramPackTexlist("GRAXOL");
-    BindRecords(Q702EventAction1, Q702EventAction6, AreDataModulesLoaded() ? CharacterBody("___Q702_OBJECTS") : nullptr);
+    BindRecords(Q702EventAction1, Q702EventAction9, AreDataModulesLoaded() ? CharacterBody("___Q702_OBJECTS") : nullptr);
 }
 
 void BindGraxolPackList(TexPackTableEntry (&packs)[2]) {

@@ -38,7 +38,7 @@ enum SceneAction : uint8_t {
     GraxolEventAction9, GraxolEventAction10, GraxolEventAction11, GraxolEventAction12,
     GraxolEventAction13, GraxolEventAction14, GraxolEventAction15, GraxolEventAction16,
     Q702EventAction1, Q702EventAction2, Q702EventAction3, Q702EventAction4,
-    Q702EventAction5, Q702EventAction6,
+    Q702EventAction5, Q702EventAction6, Q702EventAction7, Q702EventAction8, Q702EventAction9,
     Q701EventAction1, Q701EventAction2, Q701EventAction3, Q701EventAction4, Q701EventAction5,
     Q703EventActionA, Q703EventActionB, Q703EventActionC, Q703EventActionD, Q703EventActionE, Q703EventActionF,
     Q703EventActionG,
@@ -55,7 +55,7 @@ enum SceneAction : uint8_t {
 // Each record's length in frames.
 constexpr uint16_t kSceneActionFrames[kSceneActionCount] = {
     60, 60, 40, 60, 40, 90, 30, 90, 30, 30, 40, 30, 90, 31, 30, 45, // Graxol's
-    60, 30, 20, 15, 30, 60,                                         // Q-702's
+    60, 30, 20, 15, 30, 60, 40, 30, 2,                              // Q-702's
     16, 30, 16, 32, 16,                                             // Q-701's
     16, 30, 16, 60, 32, 16, 15,                                     // Q-703's
     16, 30, 16, 60, 32, 16, 15,                                     // Q-704's
