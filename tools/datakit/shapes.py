@@ -805,7 +805,9 @@ FIELD_POINTS = {
         (x, 1525.0, 3250.0 + 100.0 * j) for x in (-50.0, 50.0) for j in range(4)] + [
         # act 0's deck where Brakklod runs up to Zibex, and its way to the
         # edge Zibex leaps from after Graxol's pod
-        (-44.9, 743.18, -231.87), (-131.0, 743.18, -291.0), (-217.33, 743.18, -350.01)],
+        (-44.9, 743.18, -231.87), (-131.0, 743.18, -291.0), (-217.33, 743.18, -350.01),
+        # and where Ryn runs to the bird her family's robot shoots down
+        (0.0, 743.18, -320.0)],
     # act 1 of the past, where Gub comes out of the white light
     "PAST": [(0.2, -47.1, 1393.1),
              # act 2's place where Zibex comes out of the white
