@@ -40,6 +40,7 @@
 #include "events/scripts/ryn/ev006E.h"
 #include "events/scripts/ryn/ev006F.h"
 #include "events/scripts/ryn/ev0070.h"
+#include "events/scripts/ryn/ev0071.h"
 #include "events/scripts/ryn/ev0075.h"
 #include "events/scripts/brakklod/ev0080.h"
 #include "events/scripts/brakklod/ev0082.h"
@@ -281,6 +282,7 @@ constexpr EventTableRow kRynStoryEvents[] = {
     {EventId::RynFindsTheBridge, &Ev006EHeader},
     {EventId::RobotConfrontsRynInForgemaw, &Ev006FHeader},
     {EventId::RynSearchesOn, &Ev0070Header},
+    {EventId::RynFindsTheBirdsFamily, &Ev0071Header},
     {EventId::RobotCarriesRynOff, &Ev0075Header},
 };
 
@@ -501,6 +503,7 @@ void RegisterSceneModuleBinding() {
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv006E>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv006F>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0070>);
+    RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0071>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0075>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0080>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0082>);

@@ -87,6 +87,7 @@ SCENES = {
     0x06E: [60, 200, 400],  # the bridge: Ryn and the bird walking up, the bridge afar, her question
     0x06F: [30, 80, 200],  # the base: Ryn and the bird, the robot high over them, her moving off
     0x070: [60, 300, 600],  # out of the base: the bird fluttering down, Ryn thinking, her proposal
+    0x071: [520, 1000, 1300],  # the family rising over Ryn, her at the fallen bird by the robot, the robot flung
     0x075: [40, 150, 260],  # carried off: the robot flying at us, over the street, Zibex running after it
     0x0D0: [1000, 2300, 2700],  # Gub's opening: the grown creature, the tailed frog by Gub with the gem, Gub after it
     0x0D1: [100, 300, 500],  # Gub calls for his frog: the street from above, Gub walking, calling again
@@ -171,6 +172,9 @@ PLAYER_LEFT_WHERE_IT_ENDS |= {0x092}
 PLAYER_LEFT_WHERE_IT_ENDS |= {0x095}
 # Ossra's account: the story goes on to the fortress after it.
 PLAYER_LEFT_WHERE_IT_ENDS |= {0x097}
+# Ryn's stand against the robot on the deck leaves her where the scene has
+# got to: the story goes on to her fight with it at once.
+PLAYER_LEFT_WHERE_IT_ENDS |= {0x071}
 
 # What a scene makes that never draws, by design: 0x007's look target, an
 # actor the heads and the camera follow, and 0x067's, which Ryn's eyes follow.

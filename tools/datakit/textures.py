@@ -296,6 +296,8 @@ EVENT_ACTOR_PACKS = {
     "FPACK": 8, "EV_Z_MZBODY": 11, "ICM0060": 3,
     # the bird's pendant back in Vellgrove and its two pictures
     "LOCKET": 6, "ICM006D": 2,
+    # the grey bird of the bird's family on Skarnhold's deck
+    "WING_T": 7,
     # the officers round the first water fight's plaza and their bullets
     "MP_10000_POLICE": TEXTURES_PER_PACK, "BULLET": TEXTURES_PER_PACK,
     # the villain's flying fortress, far up over Orlumbra

@@ -326,16 +326,16 @@ void BindDaydreamFigures() {
         60);
 }
 
-// The bird: a body box under two raised wings, each a stack of 28 thin
-// boxes whose tops meet the next one's bottoms (`span` the wing's half
-// width, `lift` how high it starts over the body's centre).
-ObjectNode* BirdTree(float span, float lift) {
-    constexpr int kWingBoxes = (kBirdNodes - 1) / 2;
+// A bird: a body box under two raised wings, each a stack of thin boxes
+// ((nodes - 1) / 2 a wing) whose tops meet the next one's bottoms (`span`
+// the wing's half width, `lift` how high it starts over the body's centre).
+ObjectNode* BirdTree(float span, float lift, int nodes = kBirdNodes) {
+    const int wingBoxes = (nodes - 1) / 2;
     constexpr float kHalfHeight = 0.05f;
     ObjectNode* root = stand_in::TexturedBoxNode({{0, 0, 0}, {1.0f, 0.8f, 1.6f}}, 0);
     ObjectNode* last = nullptr;
     for (float side : {-1.0f, 1.0f}) {
-        for (int k = 0; k < kWingBoxes; ++k) {
+        for (int k = 0; k < wingBoxes; ++k) {
             const float y = lift + kHalfHeight * static_cast<float>(2 * k + 1);
             ObjectNode* n = stand_in::TexturedBoxNode({{side * (1.0f + span), y, 0}, {span, kHalfHeight, 1.0f}},
                                                       1 + static_cast<uint32_t>(k % 3));
@@ -372,6 +372,11 @@ void BindBirds() {
     d.pendant = stand_in::Held(stand_in::Group({stand_in::TexturedBoxNode({{0.0f, 0.0f, 0.0f}, {0.12f, 0.7f, 0.6f}}, 0),
                                                 stand_in::TexturedBoxNode({{0.0f, 0.9f, 0.0f}, {0.05f, 0.25f, 0.15f}}, 1)}),
                                kPendantFrames);
+    for (int i = 0; i < kFamilyDayBirdActions; ++i) d.familyDayBird[i] = stand_in::Held(d.bird[1], kFamilyDayBirdFrames[i]);
+    // The family: the pink and the grey bird share a smaller shape.
+    ObjectNode* family = BirdTree(1.1f, 0.3f, kFamilyBirdNodes);
+    d.pinkBirdFlies = stand_in::Held(family, 30);
+    d.greyBirdFlies = stand_in::Held(family, 30);
 }
 
 void BindEventActorStandIns() {
@@ -444,6 +449,9 @@ void RegisterEventActorBinding() {
         {"EV PENDANT",
          {ZX_MODEL_SLOT(RynSceneFigureSlots.pendant), ZX_MODEL_SLOT(RynSceneFigureSlots.pendantBird[0]),
           ZX_MODEL_SLOT(RynSceneFigureSlots.pendantBird[2])}},
+        {"EV BIRD FAMILY",
+         {ZX_MODEL_SLOT(RynSceneFigureSlots.familyDayBird[0]), ZX_MODEL_SLOT(RynSceneFigureSlots.familyDayBird[2]),
+          ZX_MODEL_SLOT(RynSceneFigureSlots.pinkBirdFlies), ZX_MODEL_SLOT(RynSceneFigureSlots.greyBirdFlies)}},
     };
 #undef EV_SLOT
     RegisterSceneKindModelSlots(rows);

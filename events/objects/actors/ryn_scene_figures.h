@@ -40,6 +40,16 @@ constexpr uint32_t kPendantBirdFrames[kPendantBirdActions] = {32, 30, 30};
 // The pendant's motion, whose first pose the close-up holds.
 constexpr uint32_t kPendantFrames = 11;
 
+// The bird's family on Skarnhold's deck, the pink bird (from "WING_P") and
+// the grey one (from "WING_T"): one shape, a body under two wings of 22
+// thin boxes each, 45 nodes, so the joined actors' seams (nodes 35/36 and
+// 43/44, in the second wing) close between real boxes.
+constexpr int kFamilyBirdNodes = 45;
+// The blue bird as its family is found: W1 flying (30 frames), W2 struck
+// by the robot's shot (50) and W3 falling (30), of its second model.
+constexpr int kFamilyDayBirdActions = 3;
+constexpr uint32_t kFamilyDayBirdFrames[kFamilyDayBirdActions] = {30, 50, 30};
+
 struct RynSceneFigures {
     Action* bag[kDaydreamBagActions];
     Action* robotFigure;
@@ -53,5 +63,8 @@ struct RynSceneFigures {
     ObjectNode* zibexPart;              // the part Zibex's model takes as he challenges Q-702
     Action* pendantBird[kPendantBirdActions];
     Action* pendant; // on its chain, from "LOCKET"
+    Action* familyDayBird[kFamilyDayBirdActions]; // W1 to W3
+    Action* pinkBirdFlies;                         // WP, 30 frames
+    Action* greyBirdFlies;                         // WG, 30 frames
 };
 extern RynSceneFigures RynSceneFigureSlots;
