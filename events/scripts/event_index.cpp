@@ -159,7 +159,7 @@ constexpr EventIndexRow kRows[] = {
     Row(Brakklod, 0x096, EventStart::StoryStep, Level::Past, 2, 1, {-1, -1, -1}, {-1, -1, -1}, 1, {-1, -1}, {{1135, 1136}}, EventPlacing::PositionAndFacing),
     Row(Brakklod, 0x097, EventStart::StoryStep, Level::Past, 2, 1, {-1, -1, -1}, {117, -1, -1}, 2, {-1, -1}, {{1137, 1143}}, EventPlacing::None),
     Row(Brakklod, 0x098, EventStart::StoryStep, Level::SkarnholdOut, 5, 1, {-1, -1, -1}, {-1, -1, -1}, 1, {-1, -1}, {{1144, 1145}}, EventPlacing::None),
-    Row(Brakklod, 0x099, EventStart::StageStart, Level::Murko6, 1, 0, {-1, -1, -1}, {77, -1, -1}, 0, {31, 37}, {{1146, 1155}}, EventPlacing::PositionAndFacing),
+    Row(Brakklod, 0x099, EventStart::StageStart, Level::Murko6, 1, 0, {-1, -1, -1}, {77, -1, -1}, 0, {31, 37}, {{1146, 1155}}, EventPlacing::PositionAndFacing, kControlOff),
     Row(Brakklod, 0x09A, EventStart::StoryStep, Level::SkarnholdOut, 0, 2, {-1, -1, -1}, {76, -1, -1}, 5, {31, -1}, {{1156, 1158}, {1797, 1797}}, EventPlacing::PositionAndFacing),
     Row(Brakklod, 0x09B, EventStart::StoryStep, Level::Murko6, kAnyAct, 7, {-1, -1, -1}, {-1, -1, -1}, 0, {31, -1}, {{1159, 1160}}, EventPlacing::None),
     Row(Brakklod, 0x09C, EventStart::None, kNoLevel, kAnyAct, 0, {-1, -1, -1}, {-1, -1, -1}, 0, {-1, -1}, {}, EventPlacing::None),

@@ -88,6 +88,7 @@
 #include "events/scripts/brakklod/ev0096.h"
 #include "events/scripts/brakklod/ev0097.h"
 #include "events/scripts/brakklod/ev0098.h"
+#include "events/scripts/brakklod/ev0099.h"
 #include "events/scripts/final/ev00F0.h"
 #include "events/scripts/final/ev00F2.h"
 #include "events/scripts/final/ev00F3.h"
@@ -310,6 +311,7 @@ constexpr EventTableRow kBrakklodStoryEvents[] = {
     {EventId::BrakklodPastInRuin, &Ev0096Header},
     {EventId::OssraTellsBrakklod, &Ev0097Header},
     {EventId::BrakklodWakesOnSkarnhold, &Ev0098Header},
+    {EventId::BrakklodBeforeMurko6, &Ev0099Header},
 };
 
 // The short scenes: an upgrade item taken plays its own.
@@ -548,6 +550,7 @@ void RegisterSceneModuleBinding() {
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0096>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0097>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0098>);
+    RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0099>);
     // The final story's scenes.
     RegisterSlotBinder(SlotSource::StandIn, BindZibexEventMotions);
     RegisterSlotBinder(SlotSource::StandIn, BindEv00F0);

@@ -136,6 +136,7 @@ SCENES = {
     0x096: [20, 150, 330],  # the past in ruin: out of the white, looking left and right, asking
     0x097: [60, 400, 800],  # Ossra's account: he comes up to her, her lines, the sweep over the ruin
     0x098: [60, 170, 300],  # back on the fortress: out of the white, wondering, a nightmare
+    0x099: [60, 500, 1500],  # the sixth arena: the pod over the water, Zibex teasing him, the creature rising
     0x165: [40, 120, 200],  # the Crystal Ring: Zibex posing as the camera circles, the light winding round him, the last shot
     0x166: [60, 250, 500],  # the Light Speed Shoes: the first light round Zibex, the closer circle, the camera drawn back
     0x167: [30, 120, 250],  # the Ancient Light: Zibex in his sparkles, the light round him, the burst

@@ -41,16 +41,11 @@ protected:
     // Plays the scene, skipped from `skipAt` when above 0.
     int Play(int skipAt) {
         player->work->position = {0.0f, 90.0f, 60.0f};
-        StartScript(EventNumber(EventId::OssraBegsAtTheAltar), &Ev008FHeader);
-        int waited = 0;
-        while (EV_IsThreadActive() && waited < 4000) {
-            ++waited;
-            if (skipAt > 0 && waited >= skipAt) Press(kSkipButton);
-            Pass();
-            Watch(waited);
-        }
-        Passes(12);
-        return waited;
+        int frame = 0;
+        return PlaySkippingFrom(EventNumber(EventId::OssraBegsAtTheAltar), &Ev008FHeader, skipAt, [&] {
+            ++frame;
+            Watch(frame);
+        });
     }
     void Watch(int frame) {
         const int people = static_cast<int>(

@@ -69,16 +69,9 @@ protected:
     int Play(EventId event, const EventHeader* header, int skipAt) {
         player->work->position = {0.0f, 0.0f, 0.0f};
         player->work->rotation.y = 0x1234;
-        StartScript(EventNumber(event), header);
-        int waited = 0;
-        while (EV_IsThreadActive() && waited < 3000) {
-            ++waited;
-            if (skipAt > 0 && waited >= skipAt) Press(kSkipButton);
-            Pass();
+        return PlaySkippingFrom(EventNumber(event), header, skipAt, [&] {
             if (during) during();
-        }
-        Passes(12);
-        return waited;
+        });
     }
     void PlayedOrSkipped(EventId event, const EventHeader* header, const std::function<void()>& check) {
         const int length = Play(event, header, 0);

@@ -29,16 +29,9 @@ protected:
     int Play(EventId event, const EventHeader* header, int skipAt) {
         player->work->position = {-15.8f, -4.2f, 470.0f};
         sawOssra = false;
-        StartScript(EventNumber(event), header);
-        int waited = 0;
-        while (EV_IsThreadActive() && waited < 3000) {
-            ++waited;
-            if (skipAt > 0 && waited >= skipAt) Press(kSkipButton);
-            Pass();
+        return PlaySkippingFrom(EventNumber(event), header, skipAt, [&] {
             sawOssra = sawOssra || EV_GetPlayer(kEv0097OssraSlot) != nullptr;
-        }
-        Passes(12);
-        return waited;
+        });
     }
     template <typename Check> void PlayedOrSkipped(EventId event, const EventHeader* header, Check check) {
         const int length = Play(event, header, 0);

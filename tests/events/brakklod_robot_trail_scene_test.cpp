@@ -22,16 +22,11 @@ protected:
     int Play(int skipAt) {
         player->work->position = {62.0f, 0.0f, -1736.0f};
         fadeFrom = -1;
-        StartScript(EventNumber(EventId::BrakklodFollowsQ702), &Ev0092Header);
-        int waited = 0;
-        while (EV_IsThreadActive() && waited < 3000) {
-            ++waited;
-            if (skipAt > 0 && waited >= skipAt) Press(kSkipButton);
-            Pass();
-            if (fadeFrom < 0 && Ev0092.fade.get()) fadeFrom = waited;
-        }
-        Passes(12);
-        return waited;
+        int frame = 0;
+        return PlaySkippingFrom(EventNumber(EventId::BrakklodFollowsQ702), &Ev0092Header, skipAt, [&] {
+            ++frame;
+            if (fadeFrom < 0 && Ev0092.fade.get()) fadeFrom = frame;
+        });
     }
     int baseline = 0, fadeFrom = -1;
 };

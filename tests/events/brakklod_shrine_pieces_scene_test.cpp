@@ -46,17 +46,10 @@ protected:
         pieces.clear();
         headings.clear();
         airshipYs.clear();
-        StartScript(EventNumber(EventId::BrakklodSetsThePieces), &Ev0091Header);
-        int waited = 0;
-        while (EV_IsThreadActive() && waited < 5000) {
-            ++waited;
-            if (skipAt > 0 && waited >= skipAt) Press(kSkipButton);
-            Pass();
+        return PlaySkippingFrom(EventNumber(EventId::BrakklodSetsThePieces), &Ev0091Header, skipAt, [&] {
             EV_CameraUpdate(); // the camera's own pass, which the game runs each frame
             Watch();
-        }
-        Passes(12);
-        return waited;
+        });
     }
     void Watch() {
         const uint8_t look = GetEventFlagByte(kMasterGemStoryFlag);

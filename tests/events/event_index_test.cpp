@@ -175,9 +175,10 @@ TEST(EventIndex, CleanUpsThatPlaceThePlayerAndLeaveControl) {
         // 0x061 to 0x063, 0x065, 0x067 (where play goes on in the past),
         // 0x06D (no facing), 0x06E, 0x06F and 0x070.
         {EventStory::Ryn, 9, {EventId::RynEnding}},
-        // The fight's opening hands the controls to the fight; the ending
-        // to the story's end.
-        {EventStory::Brakklod, 12, {EventId::GraxolCallsMurkoOnBrakklod, EventId::BrakklodEnding}},
+        // The fights' openings (the second and the sixth) hand the controls
+        // to the fights; the ending to the story's end.
+        {EventStory::Brakklod, 12,
+         {EventId::GraxolCallsMurkoOnBrakklod, EventId::BrakklodBeforeMurko6, EventId::BrakklodEnding}},
         // 0x0D1 to 0x0D3 and 0x0D9; the fight's opening and his last scene.
         {EventStory::Gub, 4, {EventId::GubBeforeMurko6, EventId::GubEnding}},
         // 0x0F6, 0x0F9, 0x0FA, 0x0FB, 0x0FD and 0x0FE; every clean-up hands

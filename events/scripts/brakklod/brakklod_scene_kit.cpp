@@ -7,6 +7,8 @@
 #include "core/bind/bound_exports.h"
 #include "core/bind/data_modules.h"
 #include "core/bind/program_data.h"
+#include "core/task.h"
+#include "core/work.h"
 #include "events/event_api.h"
 #include "events/event_sound.h"
 #include "events/player_control.h"
@@ -68,6 +70,23 @@ void LayPathEvenly(std::span<const Vec3> fine, std::span<ActorPathPoint> points)
         const Vec3 a = fine[j], b = fine[j + 1];
         points[k] = {0, 0, 0, 0, a.x + (b.x - a.x) * f, a.y + (b.y - a.y) * f, a.z + (b.z - a.z) * f};
     }
+}
+
+Vec3 BesideBrakklod(Vec3 offset, Vec3 fallback) {
+    const Task* b = BrakklodPlayer();
+    const Vec3 at = b && b->work ? b->work->position : fallback;
+    return {at.x + offset.x, at.y + offset.y, at.z + offset.z};
+}
+
+void WaitBrakklodsWalk(Vec3 to, int32_t frames) {
+    Task* b = BrakklodPlayer();
+    for (int32_t k = 0; k < frames; ++k) {
+        const PlayerControlWork* c = b && b->work ? b->work->control : nullptr;
+        if (c == nullptr || c->autoMoveMode == 0) return;
+        EV_Wait(1);
+    }
+    EV_MoveOff(b);
+    EV_SetPosition(b, to.x, to.y, to.z);
 }
 
 void PlaceBrakklod(Vec3 at, int32_t heading) {

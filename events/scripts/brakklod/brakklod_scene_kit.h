@@ -36,6 +36,15 @@ void BindSlotSceneRecords(std::span<SceneMotionRecord> records, int32_t slot, st
 // angle bytes are left 0.
 void LayPathEvenly(std::span<const Vec3> fine, std::span<ActorPathPoint> points);
 
+// His position plus `offset`, read at the call (`fallback` plus it while he
+// is missing).
+Vec3 BesideBrakklod(Vec3 offset, Vec3 fallback);
+
+// Waits for his walk to `to` to end, at most `frames`; a walk still going
+// then (its way blocked) is ended and he is put at `to`, so that the scene
+// goes on.
+void WaitBrakklodsWalk(Vec3 to, int32_t frames);
+
 // Places him at `at`, turned to `heading`.
 void PlaceBrakklod(Vec3 at, int32_t heading);
 // Places a task at `at` with the angles (ax, ay, az) the event calls take.

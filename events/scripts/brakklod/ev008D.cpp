@@ -38,11 +38,7 @@ constexpr uint8_t kOffsetsFromStart = 2;
 constexpr auto Ease = EventCurve::Cosine;
 
 Task* Brakklod() { return BrakklodPlayer(); }
-Vec3 Beside(Vec3 d) {
-    const Task* b = Brakklod();
-    const Vec3 at = b && b->work ? b->work->position : kEv008DAt;
-    return {at.x + d.x, at.y + d.y, at.z + d.z};
-}
+Vec3 Beside(Vec3 d) { return BesideBrakklod(d, kEv008DAt); }
 
 void Opening() {
     OpenSlotsFirst(1);

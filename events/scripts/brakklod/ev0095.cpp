@@ -52,11 +52,7 @@ constexpr uint8_t kOnce = 0, kLoop = kControlMotionLoop, kOffsetsFromStart = 2;
 constexpr auto Ease = EventCurve::Cosine;
 
 Task* Brakklod() { return BrakklodPlayer(); }
-Vec3 FromHim(Vec3 d) {
-    const Task* b = Brakklod();
-    const Vec3 at = b && b->work ? b->work->position : kEv0095At;
-    return {at.x + d.x, at.y + d.y, at.z + d.z};
-}
+Vec3 FromHim(Vec3 d) { return BesideBrakklod(d, kEv0095At); }
 void Plays(int32_t n, float speed, uint8_t mode, uint8_t blend) {
     EV_QueueAction(Brakklod(), BrakklodEvMotion(n), BrakklodSceneTexlist(), speed, mode, blend);
 }
