@@ -683,7 +683,7 @@ const EventHeader Ev00FDHeader = {Ev00FDMain, Packs};
 void BindEv00FD() {
     int i = 0;
     for (const char* name : {"OSSRA", "LAST1A_RUSHVANE_A", "SK_LIGHT", "EV_GRAXMOBLE0", "M_EM_BLUE", "M_EM_BLACK"})
-        Packs[i++] = {name, ProgramTexlist(name)};
+        Packs[i++] = {name, FinalStoryPackList(name)};
     Packs[2].list = FortressFromAfarTexlist();
     Packs[i] = {nullptr, nullptr};
 }

@@ -1,6 +1,8 @@
 // What the final story's scenes share.
 #include "events/scripts/final/final_scene_kit.h"
 
+#include <cstring>
+
 #include "core/bind/bound_exports.h"
 #include "core/bind/data_modules.h"
 #include "core/bind/program_data.h"
@@ -123,4 +125,17 @@ TexList* GlowEffectList() {
     static TexListEntry pictures[3] = {{"eveffect0", 0, nullptr}, {"eveffect1", 0, nullptr}, {"eveffect2", 0, nullptr}};
     static TexList list = {pictures, 3};
     return &list;
+}
+
+TexList* FinalStoryPackList(const char* pack) {
+    if (TexList* list = ProgramTexlist(pack)) return list;
+    struct OwnList {
+        const char* pack;
+        TexList list;
+    };
+    static OwnList own[] = {{"M_EM_BLUE", {}}, {"M_EM_BLACK", {}}, {"SK_LIGHT", {}}, {"OSSRA", {}}};
+    for (OwnList& o : own) {
+        if (std::strcmp(o.pack, pack) == 0) return &o.list;
+    }
+    return nullptr;
 }

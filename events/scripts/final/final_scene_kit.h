@@ -64,3 +64,9 @@ ObjectNode* FinalStoryGemModel();
 // each) and three-picture glow lists.
 TexList* SixteenPictureEffectList();
 TexList* GlowEffectList();
+
+// The list a scene loads a pack into: the program's own where it holds one,
+// else one of the final story's, by name (a pack table ends at its first
+// entry without a list, so a pack the program has no list for must not
+// leave one empty).
+TexList* FinalStoryPackList(const char* pack);
