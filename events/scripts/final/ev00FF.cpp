@@ -31,7 +31,6 @@
 #include "platform/sound/music.h"
 #include "platform/sound/music_player.h"
 #include "player/player_requests.h"
-#include "player/player_slots.h"
 
 Ev00FFWork Ev00FF;
 
@@ -79,10 +78,6 @@ TexList* RynList() { return Packs[6].list; }
 // Ryn's pink bird flying at her shoulder.
 const Action* BirdPinkA() { return RynSceneFigureSlots.birdFollows; }
 
-ObjectNode* BodyOf(int32_t slot) {
-    const PlayerWork* pw = slot >= 0 && slot < kPlayerSlotCount ? PlayerWorks[slot] : nullptr;
-    return pw && pw->motion.table && pw->motion.table[0].action ? pw->motion.table[0].action->object : nullptr;
-}
 void Plays(Task* t, const Action* action, TexList* list, float speed, uint8_t mode, uint8_t blend = 0) {
     EV_QueueAction(t, action, list, speed, mode, blend);
 }
@@ -117,14 +112,14 @@ void FaceSay(Task* who, const char* face, int32_t voice, int32_t line) {
 void GemIdles(Task* gem) { Plays(gem, BlackGemIdleAction, BlackGemList(), 1.0f, kLoop); }
 
 void BindFriendsMotions() {
-    ObjectNode* zibex = BodyOf(0);
+    ObjectNode* zibex = BodyInSlot(0);
     for (SceneMotionRecord* m : {&GemReturnZibexMotionA, &GemReturnZibexMotionB, &GemReturnZibexMotionC})
         m->Bind(zibex, 30);
-    GemReturnRynMotionA.Bind(BodyOf(kEv00FFRynSlot), 31);
-    GemReturnRynMotionB.Bind(BodyOf(kEv00FFRynSlot), 31);
-    GemReturnGubMotion.Bind(BodyOf(kEv00FFGubSlot), 30);
-    GemReturnTorvyMotion.Bind(BodyOf(kEv00FFTorvySlot), 30);
-    GemReturnBrakklodMotion.Bind(BodyOf(kEv00FFBrakklodSlot), 30);
+    GemReturnRynMotionA.Bind(BodyInSlot(kEv00FFRynSlot), 31);
+    GemReturnRynMotionB.Bind(BodyInSlot(kEv00FFRynSlot), 31);
+    GemReturnGubMotion.Bind(BodyInSlot(kEv00FFGubSlot), 30);
+    GemReturnTorvyMotion.Bind(BodyInSlot(kEv00FFTorvySlot), 30);
+    GemReturnBrakklodMotion.Bind(BodyInSlot(kEv00FFBrakklodSlot), 30);
 }
 
 // Beats 1 to 3: the city, the creature held far off, the friends, the bird

@@ -72,10 +72,18 @@ void BindZibexEventMotions() {
     ZibexEventMotionL.Bind(body, 60);
 }
 
-void BindOssraEventActions(int32_t slot) {
+const Action* FirstActionInSlot(int32_t slot) {
     const PlayerWork* pw = slot >= 0 && slot < kPlayerSlotCount ? PlayerWorks[slot] : nullptr;
-    ObjectNode* body =
-        pw && pw->motion.table && pw->motion.table[0].action ? pw->motion.table[0].action->object : nullptr;
+    return pw && pw->motion.table ? pw->motion.table[0].action : nullptr;
+}
+
+ObjectNode* BodyInSlot(int32_t slot) {
+    const Action* first = FirstActionInSlot(slot);
+    return first ? first->object : nullptr;
+}
+
+void BindOssraEventActions(int32_t slot) {
+    ObjectNode* body = BodyInSlot(slot);
     for (SceneMotionRecord* m : {&OssraEventAction, &OssraEventActionB, &OssraEventActionC, &OssraEventActionD,
                                  &OssraEventActionE, &OssraEventActionF, &OssraEventActionG, &OssraEventActionH,
                                  &OssraEventActionI, &OssraEventActionJ, &OssraEventActionK, &OssraEventActionL,

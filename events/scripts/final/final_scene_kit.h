@@ -38,6 +38,15 @@ extern SceneMotionRecord OssraEventAction, OssraEventActionB, OssraEventActionC,
     OssraEventActionJ, OssraEventActionK, OssraEventActionL, OssraEventActionM, OssraEventActionN;
 extern SceneMotionRecord TorvyEventMotionA, TorvyEventMotionB, TorvyEventMotionC, TorvyEventMotionD,
     TorvyEventMotionE, TorvyEventMotionF, TorvyEventMotionG;
+// The first motion row of the character in player slot `slot`, and the body
+// it plays on; null without a table.
+const Action* FirstActionInSlot(int32_t slot);
+ObjectNode* BodyInSlot(int32_t slot);
+// A motion the scene waits out is played only while its actor is drawn: a
+// wait no longer than this keeps an actor the camera lost from holding the
+// scene.
+constexpr int32_t kSceneQueueWaitMost = 300;
+
 // Zibex's and Torvy's, after the libraries are bound.
 void BindZibexEventMotions();
 // Ossra's, on the body of the Ossra just made in player slot `slot`.
