@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include "bosses/murko/final/perfect_murko.h"
@@ -37,6 +38,8 @@
 #include "events/scripts/final/ev00FF.h"
 #include "events/scripts/final/final_scene_kit.h"
 #include "events/scripts/final/murko_driver.h"
+#include "core/load/texture_packs.h"
+#include "support/pack_folder.h"
 
 namespace {
 
@@ -606,6 +609,32 @@ TEST_F(FinalSceneTest, TheWreckLosesItsHoldWhenTheGemIsFoundGoneAndIsWholeAfterw
         EXPECT_EQ(EV_GetPlayer(kEv00FATorvySlot), nullptr);
         EXPECT_EQ(Ev00FA.fade.get(), nullptr);
         EXPECT_EQ(LiveTaskCount(), baseline);
+    }
+}
+
+
+// A scene's pack table ends at its first entry without a list, so every pack
+// it names before its end must come with one: else the packs after it never
+// load and the scene draws without them.
+TEST_F(FinalSceneTest, EveryPackASceneNamesLoadsWithTheScene) {
+    const std::pair<const char*, const EventHeader*> scenes[] = {
+        {"0F0", &Ev00F0Header}, {"0F2", &Ev00F2Header}, {"0F3", &Ev00F3Header}, {"0F4", &Ev00F4Header},
+        {"0F5", &Ev00F5Header}, {"0F6", &Ev00F6Header}, {"0F8", &Ev00F8Header}, {"0F9", &Ev00F9Header},
+        {"0FA", &Ev00FAHeader}, {"0FB", &Ev00FBHeader}, {"0FD", &Ev00FDHeader}, {"0FF", &Ev00FFHeader}};
+    for (const auto& [number, header] : scenes) {
+        SCOPED_TRACE(number);
+        PackFolder packs;
+        std::vector<TexList*> named;
+        for (const TexPackTableEntry* e = header->texPacks; e->packName != nullptr; ++e) {
+            EXPECT_NE(e->list, nullptr) << e->packName;
+            packs.WritePack(e->packName, 2);
+            named.push_back(e->list);
+        }
+        EV_LoadPvm(header->texPacks);
+        for (TexList* list : named) {
+            if (list != nullptr) EXPECT_EQ(IsTexlistNotLoaded(list), 0);
+        }
+        for (TexList* list : named) ReleaseTexlistSafe(list);
     }
 }
 

@@ -141,7 +141,8 @@ TexList* FinalStoryPackList(const char* pack) {
         const char* pack;
         TexList list;
     };
-    static OwnList own[] = {{"M_EM_BLUE", {}}, {"M_EM_BLACK", {}}, {"SK_LIGHT", {}}, {"OSSRA", {}}};
+    static OwnList own[] = {{"M_EM_BLUE", {}}, {"M_EM_BLACK", {}}, {"SK_LIGHT", {}}, {"OSSRA", {}},
+                            {"VK2CRASH", {}}, {"L_SIBUKI", {}}};
     for (OwnList& o : own) {
         if (std::strcmp(o.pack, pack) == 0) return &o.list;
     }
