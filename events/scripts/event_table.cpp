@@ -100,6 +100,7 @@
 #include "events/scripts/final/ev00FA.h"
 #include "events/scripts/final/ev00FB.h"
 #include "events/scripts/final/ev00FD.h"
+#include "events/scripts/final/ev00FF.h"
 #include "events/scripts/final/final_scene_kit.h"
 #include "events/scripts/stand_in_scenes.h"
 #include "events/scripts/torvy/ev0030.h"
@@ -365,6 +366,7 @@ constexpr EventTableRow kFinalStoryEvents[] = {
     {EventId::FinalWreckedAeroplane, &Ev00FAHeader},
     {EventId::FinalOssraFound, &Ev00FBHeader},
     {EventId::FinalFortressFalls, &Ev00FDHeader},
+    {EventId::FinalGemsReturn, &Ev00FFHeader},
 };
 
 // The program's own scenes, which the data kit's story steps start.
@@ -564,4 +566,5 @@ void RegisterSceneModuleBinding() {
     RegisterSlotBinder(SlotSource::StandIn, BindEv00FA);
     RegisterSlotBinder(SlotSource::StandIn, BindEv00FB);
     RegisterSlotBinder(SlotSource::StandIn, BindEv00FD);
+    RegisterSlotBinder(SlotSource::StandIn, BindEv00FF);
 }

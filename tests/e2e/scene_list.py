@@ -114,6 +114,7 @@ SCENES = {
     0x0FA: [100, 400, 600],  # the last gem gone: the two by the wreck, the splash by it, the wreck without its hold
     0x0FB: [100, 350, 540],  # Zibex finds Ossra: lying by the water, the altar up the slope, her running off
     0x0FD: [300, 1400, 3200],  # the fortress falls: Zibex among the gems, the fortress falling by the creature, the gems rising
+    0x0FF: [50, 380, 1700],  # the gems return: Gub by his gem, Ryn coming with the bird, the gems gathering on Zibex
     0x080: [200, 900, 1900],  # the great gem's shrine: the island afar, the creature rising, Brakklod thrown down
     0x082: [60, 250, 450],  # Brakklod in Vellgrove: arriving, resolving, looking the row over
     0x083: [40, 140, 250],  # the light after Jackorra: rising before him, close on it, the white
@@ -192,8 +193,9 @@ SETTLE[0x06D] = 4000
 SETTLE.update({0x08A: 3200, 0x08B: 4800, 0x08F: 2800, 0x091: 4800})
 # Zibex's scenes of the fourth form and on the fortress's deck.
 SETTLE.update({0x00B: 2800, 0x01A: 3000, 0x01B: 3000})
-# The fortress falling before the last fight, 4,300 frames.
-SETTLE.update({0x0FD: 6500})
+# The fortress falling before the last fight, 4,300 frames, and the gems'
+# return after it, which the level starts once the first has ended.
+SETTLE.update({0x0FD: 6500, 0x0FF: 8000})
 
 # Frames before the end the late skip is pressed, for a scene whose last 30
 # frames are its window's fade and close (which read no button): 0x0D1 fades

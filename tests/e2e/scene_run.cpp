@@ -200,9 +200,10 @@ private:
     // A stage's opening scene plays as the level fades in, before the
     // level's own tasks have run a pass (a boss's opening waits for it).
     // The run keeps it unseen and its module in place until the level's
-    // start plays it; true once it has.
+    // start plays it; true once it has. A level with two opening scenes
+    // plays the second when the first has ended: the first is not it.
     bool StageSceneStartedByTheLevel(int32_t n, const EventHeader* module) {
-        if (!EV_IsThreadActive()) {
+        if (!EV_IsThreadActive() || EventRuntime.number != n) {
             EventSeenFlags[n] = 0;
             if (module != nullptr) EventTable[n] = module;
             return false;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include "bosses/murko/final/perfect_murko.h"
@@ -21,6 +22,7 @@
 #include "events/objects/effects/small_props.h"
 #include "events/objects/effects/water_effects.h"
 #include "events/player_control.h"
+#include "platform/sound/music_player.h"
 #include "events/scripts/event_index.h"
 #include "events/scripts/final/ev00F0.h"
 #include "events/scripts/final/ev00F2.h"
@@ -33,8 +35,11 @@
 #include "events/scripts/final/ev00FA.h"
 #include "events/scripts/final/ev00FB.h"
 #include "events/scripts/final/ev00FD.h"
+#include "events/scripts/final/ev00FF.h"
 #include "events/scripts/final/final_scene_kit.h"
 #include "events/scripts/final/murko_driver.h"
+#include "core/load/texture_packs.h"
+#include "support/pack_folder.h"
 
 namespace {
 
@@ -72,6 +77,9 @@ TEST(FinalScenes, EachSceneHasALineForEachVoiceOfItsRow) {
     ExpectEnglishInEverySlot(Ev00FBLines, EventId::FinalOssraFound);
     static_assert(Ev00FDLines.kLines == 21);
     ExpectEnglishInEverySlot(Ev00FDLines, EventId::FinalFortressFalls);
+    // The friends' four calls have no line.
+    static_assert(Ev00FFLines.kLines == 10);
+    ExpectEnglishInEverySlot(Ev00FFLines, EventId::FinalGemsReturn, -4);
     // The past's scene loads no pack: its table ends at once.
     EXPECT_EQ(Ev00F6Header.texPacks[0].list, nullptr);
     const auto wreck = FindEventRow(EventId::FinalWreckOfTheVortalk);
@@ -94,6 +102,7 @@ protected:
         BindEv00FA();
         BindEv00FB();
         BindEv00FD();
+        BindEv00FF();
         baseline = LiveTaskCount();
     }
 
@@ -300,6 +309,57 @@ TEST_F(FinalSceneTest, TheFortressSceneSkippedAnywhereFreesAllAndLeavesZibexOnHi
         EXPECT_NE(IsControlEnabled(), 0);
         EXPECT_EQ(LiveTaskCount(), baseline);
     }
+}
+
+TEST_F(FinalSceneTest, TheGemsReturnGivesTheVoicesBackAndLeavesZibexAtTheTopOfHisRise) {
+    // Played; skipped while the friends' calls have the voices raised;
+    // skipped at once.
+    for (int skip : {0, -1, 1}) {
+        SCOPED_TRACE(skip);
+        // Raised by the calls to full volume, then given back.
+        VoiceVolume = -300;
+        bool pressing = skip == 1, adjusted = false;
+        Play(EventId::FinalGemsReturn, &Ev00FFHeader, 0, [&](int) {
+            if (Ev00FF.voicesAdjusted && EV_IsThreadActive()) {
+                adjusted = true;
+                EXPECT_EQ(VoiceVolume, 0);
+                if (skip < 0) pressing = true;
+            }
+            if (pressing) Press(kSkipButton);
+        });
+        EXPECT_EQ(adjusted, skip <= 0);
+        EXPECT_EQ(VoiceVolume, -300);
+        EXPECT_EQ(player->work->position.x, kEv00FFTopX);
+        EXPECT_EQ(player->work->position.z, kEv00FFTopZ);
+        EXPECT_EQ(player->work->rotation.y, PlayerYaw::FromHeading(Heading(kEv00FFTopHeading)).Units());
+        for (int32_t slot : {kEv00FFRynSlot, kEv00FFTorvySlot, kEv00FFBrakklodSlot, kEv00FFGubSlot})
+            EXPECT_EQ(EV_GetPlayer(slot), nullptr) << slot;
+        for (const EventTaskRef& gem : Ev00FF.gems) EXPECT_EQ(gem.get(), nullptr);
+        EXPECT_EQ(Ev00FF.bird.get(), nullptr);
+        EXPECT_EQ(Ev00FF.paleFade.get(), nullptr);
+        EXPECT_NE(IsControlEnabled(), 0);
+        EXPECT_EQ(LiveTaskCount(), baseline);
+    }
+    VoiceVolume = 0;
+}
+
+TEST_F(FinalSceneTest, TheFifthGemIsFirstShownWhenItFliesToZibex) {
+    int firstShown = 0, othersShown = 0;
+    Vec3 at{}, zibex{};
+    Play(EventId::FinalGemsReturn, &Ev00FFHeader, 0, [&](int pass) {
+        const Task* fifth = Ev00FF.gems[4];
+        const Task* third = Ev00FF.gems[2];
+        if (othersShown == 0 && third && third->work->control && third->work->control->motionQueue) othersShown = pass;
+        if (firstShown || !fifth || !fifth->work->control || !fifth->work->control->motionQueue) return;
+        firstShown = pass;
+        at = fifth->work->position;
+        zibex = player->work->position;
+    });
+    ASSERT_GT(othersShown, 0);
+    EXPECT_GT(firstShown, othersShown);
+    EXPECT_NEAR(at.x, zibex.x, 0.01f);
+    EXPECT_NEAR(at.y, zibex.y + 5.3f, 0.01f);
+    EXPECT_NEAR(at.z, zibex.z + 0.2f, 0.01f);
 }
 
 // The driver's record and its body's place, yaw and scale after a pass.
@@ -549,6 +609,32 @@ TEST_F(FinalSceneTest, TheWreckLosesItsHoldWhenTheGemIsFoundGoneAndIsWholeAfterw
         EXPECT_EQ(EV_GetPlayer(kEv00FATorvySlot), nullptr);
         EXPECT_EQ(Ev00FA.fade.get(), nullptr);
         EXPECT_EQ(LiveTaskCount(), baseline);
+    }
+}
+
+
+// A scene's pack table ends at its first entry without a list, so every pack
+// it names before its end must come with one: else the packs after it never
+// load and the scene draws without them.
+TEST_F(FinalSceneTest, EveryPackASceneNamesLoadsWithTheScene) {
+    const std::pair<const char*, const EventHeader*> scenes[] = {
+        {"0F0", &Ev00F0Header}, {"0F2", &Ev00F2Header}, {"0F3", &Ev00F3Header}, {"0F4", &Ev00F4Header},
+        {"0F5", &Ev00F5Header}, {"0F6", &Ev00F6Header}, {"0F8", &Ev00F8Header}, {"0F9", &Ev00F9Header},
+        {"0FA", &Ev00FAHeader}, {"0FB", &Ev00FBHeader}, {"0FD", &Ev00FDHeader}, {"0FF", &Ev00FFHeader}};
+    for (const auto& [number, header] : scenes) {
+        SCOPED_TRACE(number);
+        PackFolder packs;
+        std::vector<TexList*> named;
+        for (const TexPackTableEntry* e = header->texPacks; e->packName != nullptr; ++e) {
+            EXPECT_NE(e->list, nullptr) << e->packName;
+            packs.WritePack(e->packName, 2);
+            named.push_back(e->list);
+        }
+        EV_LoadPvm(header->texPacks);
+        for (TexList* list : named) {
+            if (list != nullptr) EXPECT_EQ(IsTexlistNotLoaded(list), 0);
+        }
+        for (TexList* list : named) ReleaseTexlistSafe(list);
     }
 }
 

@@ -1,7 +1,6 @@
 // The wreck of the aeroplane.
 #include "events/scripts/final/ev00F0.h"
 
-#include "core/bind/program_data.h"
 #include "core/flow/sound_sets.h"
 #include "events/event_api.h"
 #include "events/event_sound.h"
@@ -78,6 +77,6 @@ void Ev00F0Main(int32_t mode) {
 const EventHeader Ev00F0Header = {Ev00F0Main, Packs};
 
 void BindEv00F0() {
-    Packs[0] = {"VK2CRASH", ProgramTexlist("VK2CRASH")};
+    Packs[0] = {"VK2CRASH", FinalStoryPackList("VK2CRASH")};
     Packs[1] = {nullptr, nullptr};
 }

@@ -293,7 +293,7 @@ void BindEv00F3() {
     int i = 0;
     for (const char* name : {"BRAKKLOD", "GRAXOL", "EV_GRAXMOBLE0", "M_EM_BLUE", "GEM_GREEN", "GEM_PURPLE", "GEM_SKY",
                              "M_EM_WHITE", "GEM_YELLOW", "EV_MURKO0_MANJU", "MURKO_SURFACE"}) {
-        Packs[i++] = {name, ProgramTexlist(name)};
+        Packs[i++] = {name, FinalStoryPackList(name)};
     }
     Packs[i] = {nullptr, nullptr};
     GraxolTexlist = ProgramPackTexlist("GRAXOL");

@@ -24,7 +24,6 @@
 #include "events/scripts/zibex/zibex_scene_kit.h"
 #include "platform/kv/texture_manager.h"
 #include "platform/sound/music.h"
-#include "player/player_slots.h"
 
 Ev00F5Work Ev00F5;
 Ev00F5ZibexNodes Ev00F5Nodes;
@@ -101,10 +100,6 @@ constexpr int32_t kTorvyRuns = 48, kTorvyStops = 67, kTorvyStands = 79;
 constexpr Vec3 kTheTwo = {-55.0f, -257.0f, 2627.0f};
 constexpr Vec3 kBrakklodsHead = {-45.57f, -256.0f, 2642.33f};
 constexpr Vec3 kGraxolsHead = {-33.747f, -257.0f, 2623.17f};
-// A motion the scene waits out is played only while its actor is drawn: a
-// wait no longer than this keeps an actor the camera lost from holding the
-// scene.
-constexpr int32_t kQueueWaitMost = 300;
 // The light's glow shrinks from its size at creation as it comes down.
 constexpr float kLightGlow = 3.5f;
 constexpr uint8_t kPathFromItsPoints = 0, kPodJetUnchanged = 1;
@@ -134,16 +129,9 @@ void TorTable(int32_t entry, float speed, uint8_t mode, uint8_t blend) {
 void Brak(const SceneMotionRecord& r, float speed, uint8_t mode, uint8_t blend) {
     EV_QueueAction(Brakklod(), r.get(), BrakklodTexlist(), speed, mode, blend);
 }
-// Graxol's first motion row, when he has his table.
-const Action* GraxolAction() {
-    const PlayerWork* pw = PlayerWorks[kEv00F5GraxolSlot];
-    return pw && pw->motion.table ? pw->motion.table[0].action : nullptr;
-}
-void Grax(uint8_t mode) { EV_QueueAction(Graxol(), GraxolAction(), GraxolTexlist, 1.0f, mode, 0); }
+void Grax(uint8_t mode) { EV_QueueAction(Graxol(), FirstActionInSlot(kEv00F5GraxolSlot), GraxolTexlist, 1.0f, mode, 0); }
 void BindBrakklodMotions() {
-    const PlayerWork* pw = PlayerWorks[kEv00F5BrakklodSlot];
-    ObjectNode* body =
-        pw && pw->motion.table && pw->motion.table[0].action ? pw->motion.table[0].action->object : nullptr;
+    ObjectNode* body = BodyInSlot(kEv00F5BrakklodSlot);
     BrakklodHolds.Bind(body, 30);
     BrakklodTells.Bind(body, 65);
 }
@@ -212,7 +200,7 @@ void BrakklodIsSorry() {
     EV_Wait(77);
     ZibTable(kZibexStops, 1.0f, kOnce, 8);
     TorTable(kTorvyStops, 1.0f, kOnce, 8);
-    WaitQueueEndWithin(Zibex(), kQueueWaitMost);
+    WaitQueueEndWithin(Zibex(), kSceneQueueWaitMost);
     ZibTable(kZibexStands, 1.0f, kLoop, 8);
     TorTable(kTorvyStands, 1.0f, kLoop, 8);
     EV_LookAlong(Zibex(), -30.6658f, -261.8f, 2627.03f);
@@ -235,7 +223,7 @@ void BrakklodIsSorry() {
     EV_Wait(23);
     ZibexPlaysMotion(ZibexEventMotionB, 0.75f, kOnce, 8);
     EV_LookAtTaskPoint(Zibex(), Graxol(), 0.0f, 0.0f, 0.0f);
-    WaitQueueEndWithin(Zibex(), kQueueWaitMost);
+    WaitQueueEndWithin(Zibex(), kSceneQueueWaitMost);
     ZibexPlaysMotion(ZibexEventMotionA, 0.5f, kLoop, 8);
     EV_LookOff(Zibex());
     EV_WaitVoiceEnd();
@@ -290,7 +278,7 @@ void TheGemsAreStolen() {
     EV_Wait(30);
     ZibexPlaysMotion(ZibexEventMotionA, 0.5f, kLoop, 8);
     EV_LookAtTaskPoint(Torvy(), Graxol(), 0.0f, 10.0f, 0.0f);
-    WaitQueueEndWithin(Graxol(), kQueueWaitMost);
+    WaitQueueEndWithin(Graxol(), kSceneQueueWaitMost);
     ZibTable(kZibexStands, 1.0f, kLoop, 40);
     EV_MoveToPointEx(Graxol(), -21.63f, -266.69f, 2659.7f, 1.5f, 2.3f);
     Brak(BrakklodHolds, 1.0f, kLoop, 0);

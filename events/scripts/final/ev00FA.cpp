@@ -4,7 +4,6 @@
 #include <cstddef>
 
 #include "characters/torvy/torvy.h"
-#include "core/bind/program_data.h"
 #include "core/flow/sound_sets.h"
 #include "events/event_api.h"
 #include "events/event_sound.h"
@@ -207,6 +206,6 @@ const EventHeader Ev00FAHeader = {Ev00FAMain, Packs};
 
 void BindEv00FA() {
     int i = 0;
-    for (const char* name : {"VK2CRASH", "FENNO", "L_SIBUKI"}) Packs[i++] = {name, ProgramTexlist(name)};
+    for (const char* name : {"VK2CRASH", "FENNO", "L_SIBUKI"}) Packs[i++] = {name, FinalStoryPackList(name)};
     Packs[i] = {nullptr, nullptr};
 }

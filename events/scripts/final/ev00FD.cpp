@@ -85,9 +85,6 @@ constexpr int32_t kSoundFrames = 1800;
 constexpr int32_t kZibexFirstVoice = 1476, kOssraFirstVoice = 1470, kZibexLaterVoice = 1484;
 constexpr int32_t kZibexStands = 1;
 constexpr uint32_t kEnglishVoices = 1;
-// A motion the scene waits out is played only while its actor is drawn: a
-// wait no longer than this keeps one the camera lost from holding the scene.
-constexpr int32_t kQueueWaitMost = 300;
 constexpr int32_t kLens35 = 0x18E4, kLens40 = 0x1C72, kLens25 = 0x11C7, kLens50 = 0x238E, kLens60 = 0x2AAB,
                   kLens69 = 0x3111, kLens80 = 0x38E4, kLens90 = 0x4000, kLens100 = 0x471C, kLens120 = 0x5555;
 constexpr uint8_t kOnce = 0, kLoop = kControlMotionLoop;
@@ -565,7 +562,7 @@ void TheGemsArePowerless() {
     Gem(1, GemEventActionB, BlueGemList(), 1.0f, kOnce);
     EV_Wait(10);
     StartEventSound(4, kDrain, 40);
-    WaitQueueEndWithin(Gem2(), kQueueWaitMost);
+    WaitQueueEndWithin(Gem2(), kSceneQueueWaitMost);
     EV_DeleteSpriteSlot(kEv00FDFlareSprite);
     Gem(1, GemEventActionC, BlackGemList(), 1.0f, kLoop);
     EV_Wait(45);
@@ -683,7 +680,7 @@ const EventHeader Ev00FDHeader = {Ev00FDMain, Packs};
 void BindEv00FD() {
     int i = 0;
     for (const char* name : {"OSSRA", "LAST1A_RUSHVANE_A", "SK_LIGHT", "EV_GRAXMOBLE0", "M_EM_BLUE", "M_EM_BLACK"})
-        Packs[i++] = {name, ProgramTexlist(name)};
+        Packs[i++] = {name, FinalStoryPackList(name)};
     Packs[2].list = FortressFromAfarTexlist();
     Packs[i] = {nullptr, nullptr};
 }

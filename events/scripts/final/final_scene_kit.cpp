@@ -1,6 +1,8 @@
 // What the final story's scenes share.
 #include "events/scripts/final/final_scene_kit.h"
 
+#include <cstring>
+
 #include "core/bind/bound_exports.h"
 #include "core/bind/data_modules.h"
 #include "core/bind/program_data.h"
@@ -70,10 +72,18 @@ void BindZibexEventMotions() {
     ZibexEventMotionL.Bind(body, 60);
 }
 
-void BindOssraEventActions(int32_t slot) {
+const Action* FirstActionInSlot(int32_t slot) {
     const PlayerWork* pw = slot >= 0 && slot < kPlayerSlotCount ? PlayerWorks[slot] : nullptr;
-    ObjectNode* body =
-        pw && pw->motion.table && pw->motion.table[0].action ? pw->motion.table[0].action->object : nullptr;
+    return pw && pw->motion.table ? pw->motion.table[0].action : nullptr;
+}
+
+ObjectNode* BodyInSlot(int32_t slot) {
+    const Action* first = FirstActionInSlot(slot);
+    return first ? first->object : nullptr;
+}
+
+void BindOssraEventActions(int32_t slot) {
+    ObjectNode* body = BodyInSlot(slot);
     for (SceneMotionRecord* m : {&OssraEventAction, &OssraEventActionB, &OssraEventActionC, &OssraEventActionD,
                                  &OssraEventActionE, &OssraEventActionF, &OssraEventActionG, &OssraEventActionH,
                                  &OssraEventActionI, &OssraEventActionJ, &OssraEventActionK, &OssraEventActionL,
@@ -123,4 +133,18 @@ TexList* GlowEffectList() {
     static TexListEntry pictures[3] = {{"eveffect0", 0, nullptr}, {"eveffect1", 0, nullptr}, {"eveffect2", 0, nullptr}};
     static TexList list = {pictures, 3};
     return &list;
+}
+
+TexList* FinalStoryPackList(const char* pack) {
+    if (TexList* list = ProgramTexlist(pack)) return list;
+    struct OwnList {
+        const char* pack;
+        TexList list;
+    };
+    static OwnList own[] = {{"M_EM_BLUE", {}}, {"M_EM_BLACK", {}}, {"SK_LIGHT", {}}, {"OSSRA", {}},
+                            {"VK2CRASH", {}}, {"L_SIBUKI", {}}};
+    for (OwnList& o : own) {
+        if (std::strcmp(o.pack, pack) == 0) return &o.list;
+    }
+    return nullptr;
 }

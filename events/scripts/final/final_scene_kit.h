@@ -38,6 +38,15 @@ extern SceneMotionRecord OssraEventAction, OssraEventActionB, OssraEventActionC,
     OssraEventActionJ, OssraEventActionK, OssraEventActionL, OssraEventActionM, OssraEventActionN;
 extern SceneMotionRecord TorvyEventMotionA, TorvyEventMotionB, TorvyEventMotionC, TorvyEventMotionD,
     TorvyEventMotionE, TorvyEventMotionF, TorvyEventMotionG;
+// The first motion row of the character in player slot `slot`, and the body
+// it plays on; null without a table.
+const Action* FirstActionInSlot(int32_t slot);
+ObjectNode* BodyInSlot(int32_t slot);
+// A motion the scene waits out is played only while its actor is drawn: a
+// wait no longer than this keeps an actor the camera lost from holding the
+// scene.
+constexpr int32_t kSceneQueueWaitMost = 300;
+
 // Zibex's and Torvy's, after the libraries are bound.
 void BindZibexEventMotions();
 // Ossra's, on the body of the Ossra just made in player slot `slot`.
@@ -64,3 +73,9 @@ ObjectNode* FinalStoryGemModel();
 // each) and three-picture glow lists.
 TexList* SixteenPictureEffectList();
 TexList* GlowEffectList();
+
+// The list a scene loads a pack into: the program's own where it holds one,
+// else one of the final story's, by name (a pack table ends at its first
+// entry without a list, so a pack the program has no list for must not
+// leave one empty).
+TexList* FinalStoryPackList(const char* pack);
