@@ -812,7 +812,7 @@ FIELD_POINTS = {
         # act 5's deck where Brakklod wakes from the past, below the
         # briefing hall's floor
         (-15.89, -67.0, 0.0),
-        # and where Ryn runs to the bird her family's robot shoots down
+        # act 0's deck where Ryn runs to the bird her family's robot shoots down
         (0.0, 743.18, -320.0)],
     # act 1 of the past, where Gub comes out of the white light
     "PAST": [(0.2, -47.1, 1393.1),
