@@ -365,8 +365,6 @@ constexpr EventTableRow kFinalStoryEvents[] = {
     {EventId::FinalZibexWakes, &Ev00F9Header},
     {EventId::FinalWreckedAeroplane, &Ev00FAHeader},
     {EventId::FinalOssraFound, &Ev00FBHeader},
-    {EventId::FinalFortressFalls, &Ev00FDHeader},
-    {EventId::FinalGemsReturn, &Ev00FFHeader},
 };
 
 // The program's own scenes, which the data kit's story steps start.
@@ -423,6 +421,10 @@ constexpr EventTableRow kSceneModules[] = {
     // Brakklod going for Zibex: its harness run ends before the scene does
     // once his recorded punches have played.
     {EventId::BrakklodGoesForZibex, &Ev008AHeader},
+    // The fortress falling and the gems' return open the last fight's
+    // level: the fight's recorded run starts as the level fades in.
+    {EventId::FinalFortressFalls, &Ev00FDHeader},
+    {EventId::FinalGemsReturn, &Ev00FFHeader},
 };
 
 const EventHeader* SceneModuleHeader(EventId event) {
