@@ -6,6 +6,7 @@
 #include "characters/zibex/zibex.h"
 #include "core/bind/program_data.h"
 #include "core/flow/region.h"
+#include "core/math/angles.h"
 #include "core/task.h"
 #include "core/work.h"
 #include "events/event_api.h"
@@ -70,13 +71,18 @@ void Speak(std::size_t line, int32_t frames) {
     EV_MsgShowTimed(frames, Ev00DFLines.Line(line));
 }
 // The frog in Gub's arms: `below` under him, turned as he is.
+// The frog in his arms faces the way he faces: its local +z along his
+// heading.
+int32_t FrogYawAlong(const TaskWork* gub) {
+    return ObjectYaw::ZAlong(Heading::FromPlayerYaw(PlayerYaw(gub->rotation.y))).Units();
+}
+
 void FrogOnGub(float below) {
     Task* gub = Gub();
     if (gub == nullptr || gub->work == nullptr) return;
     const TaskWork* w = gub->work;
     EV_SetPosition(Ev00DF.frog, w->position.x, w->position.y - below, w->position.z);
-    // A heading a quarter turn less his rotation gives the frog his rotation.
-    EV_SetAngle(Ev00DF.frog, w->rotation.x, 0x4000 - w->rotation.y, w->rotation.z);
+    EV_SetAngle(Ev00DF.frog, w->rotation.x, FrogYawAlong(w), w->rotation.z);
 }
 
 // The setting: Gub with the frog in his arms, Zibex by them, the boss held.
@@ -90,7 +96,7 @@ void TogetherAgain() {
     if (Task* gub = Gub(); gub && gub->work) {
         const TaskWork* w = gub->work;
         EV_CreateObjectFunc(Ev00DF.frog.Into(), EV_CreateShapeFrog, w->position.x, w->position.y, w->position.z,
-                            w->rotation.x, 0x4000 - w->rotation.y, w->rotation.z);
+                            w->rotation.x, FrogYawAlong(w), w->rotation.z);
     }
     EV_CreatePlayer(kEv00DFZibexSlot, ZibexMain, 97.9f, 747.0f, -488.8f, 0xFD77, 0xE5A1, 0xFE16);
     EV_CreateBossPoseB(5.4f, 750.0f, -400.0f, 0, 0x8000, 0, 910);
