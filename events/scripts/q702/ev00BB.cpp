@@ -84,8 +84,8 @@ void StartRobotStretch(uint32_t slot, EventTaskRef& holder, Vec3 to, int32_t fra
 }
 
 void RobotStretchInit(Task* task) {
+    // It only scales the robot's model, which the robot draws: no display.
     task->exec = RobotStretchExec;
-    task->display = NullFunction;
     task->destructor = RobotStretchDestructor;
 }
 
