@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace host::env {
 
@@ -12,6 +13,8 @@ namespace {
 std::optional<bool> headlessOverride;
 std::optional<uint64_t> frameLimitOverride;
 std::optional<bool> recordingOverride;
+std::optional<std::vector<uint64_t>> shotFramesOverride;
+std::optional<int64_t> shotLeadOverride;
 
 uint64_t parseFrames(const char* text) {
     if (text == nullptr) return 0;
@@ -70,6 +73,7 @@ std::vector<uint64_t> parseFrameList(const char* text) {
 }
 
 const std::vector<uint64_t>& shotFrames() {
+    if (shotFramesOverride) return *shotFramesOverride;
     static const std::vector<uint64_t> fromEnvironment = parseFrameList(std::getenv("ZX_SHOT"));
     return fromEnvironment;
 }
@@ -77,6 +81,17 @@ const std::vector<uint64_t>& shotFrames() {
 std::string shotFolder() {
     const char* text = std::getenv("ZX_SHOT_DIR");
     return text != nullptr && *text != '\0' ? text : ".";
+}
+
+int64_t shotLead() {
+    if (shotLeadOverride) return *shotLeadOverride;
+    static const int64_t fromEnvironment = [] {
+        const char* text = std::getenv("ZX_SHOT_LEAD");
+        if (text == nullptr || *text < '0' || *text > '9') return int64_t(-1);
+        const uint64_t lead = parseFrames(text);
+        return lead > uint64_t(INT64_MAX) ? INT64_MAX : int64_t(lead);
+    }();
+    return fromEnvironment;
 }
 
 std::string inputScript() {
@@ -102,5 +117,7 @@ bool recordingGraphics() {
 void setHeadlessForTest(bool on) { headlessOverride = on; }
 void setRecordingGraphicsForTest(bool on) { recordingOverride = on; }
 void setFrameLimitForTest(uint64_t frames) { frameLimitOverride = frames; }
+void setShotFramesForTest(std::optional<std::vector<uint64_t>> frames) { shotFramesOverride = std::move(frames); }
+void setShotLeadForTest(std::optional<int64_t> lead) { shotLeadOverride = lead; }
 
 } // namespace host::env

@@ -17,6 +17,12 @@ bool wanted(uint64_t presentedFrame) {
     return std::binary_search(frames.begin(), frames.end(), presentedFrame);
 }
 
+bool wantedWithin(uint64_t presentedFrame, uint64_t lead) {
+    const std::vector<uint64_t>& frames = host::env::shotFrames();
+    const auto next = std::lower_bound(frames.begin(), frames.end(), presentedFrame);
+    return next != frames.end() && *next - presentedFrame <= lead;
+}
+
 std::string pathFor(uint64_t presentedFrame) {
     char name[32];
     std::snprintf(name, sizeof name, "frame-%06llu.png", static_cast<unsigned long long>(presentedFrame));

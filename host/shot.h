@@ -7,6 +7,8 @@
 namespace host::shot {
 
 bool wanted(uint64_t presentedFrame);
+// True when a saved frame lies in [presentedFrame, presentedFrame + lead].
+bool wantedWithin(uint64_t presentedFrame, uint64_t lead);
 // <ZX_SHOT_DIR>/frame-000060.png for frame 60.
 std::string pathFor(uint64_t presentedFrame);
 // Writes w x h ARGB pixels, top row first, as an opaque RGB PNG.

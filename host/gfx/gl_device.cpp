@@ -650,6 +650,13 @@ void GlDevice::refreshStateValues(uint32_t fvfCode, const uint32_t (&textures)[2
 
 void GlDevice::draw(PrimitiveType type, const DrawSource& src, uint32_t primitiveCount) {
     if (!gl_ || src.stride == 0) return;
+    if (frameUnseen()) {
+        // Counted as drawn, so the frame's figures stay those of a drawn one.
+        ++current_.draws;
+        ++drawCalls_;
+        if (type >= PrimitiveType::TriangleList) triangles_ += primitiveCount;
+        return;
+    }
     makeCurrent();
     Gl& g = *gl_;
 
@@ -825,7 +832,7 @@ void GlDevice::drawIndexedPrimitiveUP(PrimitiveType type, uint32_t minIndex, uin
 // ---- Frame -----------------------------------------------------------------
 
 void GlDevice::clear(uint32_t flags, uint32_t argb, float z, uint32_t stencil) {
-    if (!gl_) return;
+    if (!gl_ || frameUnseen()) return;
     makeCurrent();
     // A clear of the whole back buffer's colour and depth, before anything
     // else was drawn after the last present, hides the held frame entirely
@@ -897,6 +904,12 @@ bool GlDevice::present() {
                      "draws=" + std::to_string(last_.draws) + " gl_calls=" + std::to_string(last_.glCalls));
     current_ = FrameStats{last_.frame + 1, 0, 0};
     return true;
+}
+
+bool GlDevice::frameUnseen() const {
+    if (keepUnseenFrames_) return false;
+    const int64_t lead = env::shotLead();
+    return lead >= 0 && !shot::wantedWithin(current_.frame + 1, uint64_t(lead));
 }
 
 void GlDevice::saveShotIfAsked() {

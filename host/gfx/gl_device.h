@@ -91,6 +91,9 @@ private:
     uint32_t prepareTexture(uint32_t stage);
     uint32_t samplerFor(uint32_t stage);
     void makeCurrent();
+    // Headless with ZX_SHOT_LEAD: this frame is neither saved nor among the
+    // lead frames before a saved one, so nothing of it is ever seen.
+    bool frameUnseen() const;
     // Forgets the held frame's queued draws.
     void dropHeldFrame();
     // ZX_SHOT: the back buffer of this frame to a PNG file.

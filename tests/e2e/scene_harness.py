@@ -86,7 +86,9 @@ def play(program, work, name, row, event, frames, skip=None, shots=()):
     if row["event"] in SETTLE_POLLS:
         env["ZX_SCENE_SETTLE"] = str(SETTLE_POLLS[row["event"]])
     if shots:
-        env.update({"ZX_SHOT": ",".join(str(s) for s in shots), "ZX_SHOT_DIR": "."})
+        # Only the frames just before a saved one are drawn: the rest are
+        # counted as drawn and seen by nobody.
+        env.update({"ZX_SHOT": ",".join(str(s) for s in shots), "ZX_SHOT_DIR": ".", "ZX_SHOT_LEAD": "2"})
     else:
         env["ZX_GFX"] = "recording"
     args = [str(program), event] + ([str(skip)] if skip is not None else [])

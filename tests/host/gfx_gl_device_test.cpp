@@ -6,8 +6,10 @@
 
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <vector>
 
+#include "host/env.h"
 #include "host/gfx/gl_device.h"
 
 using namespace host::gfx;
@@ -438,6 +440,42 @@ TEST_F(HeldFrameTest, WhatTheNextFrameDoesNotHideStillShows) {
         expectNear(pixel(15, 25), c.atHeldRect, 0);
         expectNear(pixel(5, 5), c.atHeldRect.r == 255 ? Rgba{0, 0, 0, 255} : c.atHeldRect, 0);
     }
+}
+
+
+// ZX_SHOT_LEAD on a headless run that saves frame 5 only: with a lead of 1,
+// frames 1 to 3 are seen by nobody, so their clears and draws are counted
+// and never sent; frame 4 is drawn, and shows nothing of them. Without a
+// lead every frame is sent.
+TEST_F(HeldFrameTest, FramesOutsideTheLeadOfASavedFrameAreCountedAndNeverSent) {
+    struct Case {
+        std::optional<int64_t> lead;
+        bool earlyFramesSent;
+    } cases[] = {{std::nullopt, true}, {int64_t(-1), true}, {int64_t(1), false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lead ? std::to_string(*c.lead) : "unset");
+        host::env::setShotFramesForTest(std::vector<uint64_t> {5});
+        host::env::setShotLeadForTest(c.lead);
+        SetUp();
+        const uint64_t callsBefore = dev->drawCalls();
+        for (int frame = 1; frame <= 3; ++frame) {
+            clearAll(0xFF000000u);
+            drawRect(10, 20, 20, 30, 0xFFFFFFFFu);
+            EXPECT_EQ(dev->currentFrame().draws, c.earlyFramesSent ? 0u : 1u) << "frame " << frame;
+            EXPECT_EQ(dev->currentFrame().glCalls != 0, c.earlyFramesSent) << "frame " << frame;
+            ASSERT_TRUE(dev->present());
+            EXPECT_EQ(dev->lastFrame().draws, 1u) << "frame " << frame;
+        }
+        EXPECT_EQ(dev->drawCalls() - callsBefore, 3u);
+        // Frame 4 is within the lead of frame 5: drawn as ever.
+        clearAll(0xFF0000FFu);
+        drawRect(40, 40, 50, 50, 0xFFFF0000u);
+        expectNear(pixel(45, 45), {255, 0, 0, 255}, 0);
+        expectNear(pixel(15, 25), {0, 0, 255, 255}, 0);
+        EXPECT_NE(dev->currentFrame().glCalls, 0u);
+    }
+    host::env::setShotFramesForTest(std::nullopt);
+    host::env::setShotLeadForTest(std::nullopt);
 }
 
 } // namespace

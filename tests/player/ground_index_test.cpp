@@ -338,21 +338,31 @@ TEST_F(GroundIndexTest, KitCourseProbesFindWhatTheWalkFinds) {
     ExpectAgreement(tally, kProbes, kPlaces, 20);
 }
 
-TEST_F(GroundIndexTest, GeneratedLandProbesFindWhatTheWalkFinds) {
-    const std::vector<PieceMesh> land = GeneratedLand(7);
-    size_t triangles = 0;
-    for (const PieceMesh& p : land) triangles += p.triangles.size() / 3;
-    ASSERT_EQ(triangles, 50000u);
-    Build(land);
-    Tally tally;
-    constexpr int kProbes = 100000;
-    for (int k = 0; k < kGeneratedPieces; ++k) {
-        const float x = k * kGeneratedSpacing;
-        ProbeAround(tally, {x, 0.0f, 0.0f}, {x - 450.0f, -80.0f, -550.0f}, {x + 450.0f, 200.0f, 550.0f},
-                    kProbes / kGeneratedPieces);
+// The generated land's run, 100,000 probes over its ten pieces, is the
+// longest of the executable: it is run as two halves of the same density,
+// each an entry of its own.
+class GeneratedLandHalf : public GroundIndexTest {
+protected:
+    void ProbeHalf(int firstPiece) {
+        const std::vector<PieceMesh> land = GeneratedLand(7);
+        size_t triangles = 0;
+        for (const PieceMesh& p : land) triangles += p.triangles.size() / 3;
+        ASSERT_EQ(triangles, 50000u);
+        Build(land);
+        Tally tally;
+        constexpr int kPieces = kGeneratedPieces / 2, kProbes = 100000 / 2;
+        for (int k = firstPiece; k < firstPiece + kPieces; ++k) {
+            const float x = k * kGeneratedSpacing;
+            ProbeAround(tally, {x, 0.0f, 0.0f}, {x - 450.0f, -80.0f, -550.0f}, {x + 450.0f, 200.0f, 550.0f},
+                        kProbes / kPieces);
+        }
+        ExpectAgreement(tally, kProbes, kPieces, 10);
     }
-    ExpectAgreement(tally, kProbes, kGeneratedPieces, 10);
-}
+};
+
+TEST_F(GeneratedLandHalf, ProbesOverTheFirstFivePiecesFindWhatTheWalkFinds) { ProbeHalf(0); }
+
+TEST_F(GeneratedLandHalf, ProbesOverTheLastFivePiecesFindWhatTheWalkFinds) { ProbeHalf(kGeneratedPieces / 2); }
 
 // A floor of 6 x 6 squares of 10 units (72 triangles) at height y.
 PieceMesh Floor6(float y) {
