@@ -138,8 +138,7 @@ SCENES = {
     0x097: [60, 400, 800],  # Ossra's account: he comes up to her, her lines, the sweep over the ruin
     0x098: [60, 170, 300],  # back on the fortress: out of the white, wondering, a nightmare
     0x099: [60, 500, 1500],  # the sixth arena: the pod over the water, Zibex teasing him, the creature rising
-    0x09A: [100, 450, 650],  # the fortress's deck: his thoughts, the two flashes, the flare and his long shadow
-    0x09B: [40, 200, 500],  # after the sixth fight: six gems round him, his gloat, the camera rising away
+    0x09A: [250, 450, 650],  # the fortress's deck: his thoughts, the two flashes, the flare and his long shadow
     0x09D: [300, 1100, 1800],  # the great gem made whole: the climb, the pieces' glow, the pale green
     0x09F: [100, 350, 550],  # his closing words: by the whole gem, close on him, the glint in the sky
     0x0A0: [60, 180, 380],  # Vellgrove: Graxol before him, the glowing piece, his run after Graxol
@@ -179,10 +178,9 @@ PLAYER_LEFT_WHERE_IT_ENDS |= {0x092}
 PLAYER_LEFT_WHERE_IT_ENDS |= {0x095}
 # Ossra's account: the story goes on to the fortress after it.
 PLAYER_LEFT_WHERE_IT_ENDS |= {0x097}
-# The gems after the sixth fight leave Brakklod where the scene set him
-# among them, and the great gem made whole where his walk off has got to:
-# the story leaves the arena and reloads the field after them.
-PLAYER_LEFT_WHERE_IT_ENDS |= {0x09B, 0x09D}
+# The great gem made whole leaves Brakklod where his walk off has got to:
+# the story reloads the field after it.
+PLAYER_LEFT_WHERE_IT_ENDS |= {0x09D}
 # Ryn's stand against the robot on the deck leaves her where the scene has
 # got to: the story goes on to her fight with it at once.
 PLAYER_LEFT_WHERE_IT_ENDS |= {0x071}
@@ -240,3 +238,7 @@ SETTLE_POLLS = {0x0F3: 16, 0x0F5: 16, 0x0F9: 16}
 # Brakklod setting the pieces at the shrine: his story starts it on the act's
 # first pass too.
 SETTLE_POLLS[0x091] = 16
+# The great gem made whole: his story starts it on the act's first pass
+# too, and it plays some 2,000 frames.
+SETTLE_POLLS[0x09D] = 16
+SETTLE[0x09D] = 3600

@@ -125,14 +125,18 @@ void AfterHim() {
 }
 
 // Played or skipped the glow and Graxol are gone and he stands at the end
-// of his run.
+// of his run. His run is ended, his stop taken and Graxol gone a frame
+// before he is put there: else what is left of his run carries him on and
+// turns him, and Graxol, standing close by when the skip comes early,
+// pushes him off the spot.
 void CleanUp() {
     FreeEventSoundSlots();
     EV_FreeMurkoBitEmitter();
     EV_StopPlayer(0);
-    PlaceBrakklod(kEv00A0RunEnd, kEv00A0RunEndHeading);
-    EV_Wait(1);
+    EV_MoveOff(Brakklod());
     EV_RemovePlayer(kEv00A0GraxolSlot);
+    EV_Wait(1);
+    PlaceBrakklod(kEv00A0RunEnd, kEv00A0RunEndHeading);
     EV_Wait(1);
     HandBackControl();
 }
