@@ -238,7 +238,8 @@ SETTLE_POLLS = {0x0F3: 16, 0x0F5: 16, 0x0F9: 16}
 # Brakklod setting the pieces at the shrine: his story starts it on the act's
 # first pass too.
 SETTLE_POLLS[0x091] = 16
-# The great gem made whole: his story starts it on the act's first pass
-# too, and it plays some 2,000 frames.
+# The great gem made whole and his closing words: his story starts them on
+# the act's first pass too (the first plays some 2,000 frames).
 SETTLE_POLLS[0x09D] = 16
+SETTLE_POLLS[0x09F] = 16
 SETTLE[0x09D] = 3600
