@@ -89,6 +89,12 @@
 #include "events/scripts/brakklod/ev0097.h"
 #include "events/scripts/brakklod/ev0098.h"
 #include "events/scripts/brakklod/ev0099.h"
+#include "events/scripts/brakklod/ev009A.h"
+#include "events/scripts/brakklod/ev009B.h"
+#include "events/scripts/brakklod/ev009C.h"
+#include "events/scripts/brakklod/ev009D.h"
+#include "events/scripts/brakklod/ev009F.h"
+#include "events/scripts/brakklod/ev00A0.h"
 #include "events/scripts/final/ev00F0.h"
 #include "events/scripts/final/ev00F2.h"
 #include "events/scripts/final/ev00F3.h"
@@ -312,6 +318,15 @@ constexpr EventTableRow kBrakklodStoryEvents[] = {
     {EventId::OssraTellsBrakklod, &Ev0097Header},
     {EventId::BrakklodWakesOnSkarnhold, &Ev0098Header},
     {EventId::BrakklodBeforeMurko6, &Ev0099Header},
+    // The blinding light on the deck, the gems after the sixth fight, the
+    // note of the crash movie never made, the great gem made whole, his
+    // closing words; and Graxol seen with a piece in Vellgrove.
+    {EventId::BrakklodFindsTheLastPiece, &Ev009AHeader},
+    {EventId::BrakklodHasThePieces, &Ev009BHeader},
+    {EventId::BrakklodPlaceholder, &Ev009CHeader},
+    {EventId::GreatGemMadeWhole, &Ev009DHeader},
+    {EventId::BrakklodEnding, &Ev009FHeader},
+    {EventId::BrakklodChasesGraxol, &Ev00A0Header},
 };
 
 // The short scenes: an upgrade item taken plays its own.
@@ -558,6 +573,12 @@ void RegisterSceneModuleBinding() {
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0097>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0098>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0099>);
+    RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv009A>);
+    // The gems' spins lie on the stand-in gem: bound after it.
+    RegisterSlotBinder(SlotSource::StandIn, BindEv009B);
+    RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv009D>);
+    RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv009F>);
+    RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv00A0>);
     // The final story's scenes.
     RegisterSlotBinder(SlotSource::StandIn, BindZibexEventMotions);
     RegisterSlotBinder(SlotSource::StandIn, BindEv00F0);

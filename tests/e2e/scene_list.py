@@ -138,6 +138,10 @@ SCENES = {
     0x097: [60, 400, 800],  # Ossra's account: he comes up to her, her lines, the sweep over the ruin
     0x098: [60, 170, 300],  # back on the fortress: out of the white, wondering, a nightmare
     0x099: [60, 500, 1500],  # the sixth arena: the pod over the water, Zibex teasing him, the creature rising
+    0x09A: [250, 450, 650],  # the fortress's deck: his thoughts, the two flashes, the flare and his long shadow
+    0x09D: [300, 1100, 1800],  # the great gem made whole: the climb, the pieces' glow, the pale green
+    0x09F: [100, 350, 550],  # his closing words: by the whole gem, close on him, the glint in the sky
+    0x0A0: [60, 180, 380],  # Vellgrove: Graxol before him, the glowing piece, his run after Graxol
     0x165: [40, 120, 200],  # the Crystal Ring: Zibex posing as the camera circles, the light winding round him, the last shot
     0x166: [60, 250, 500],  # the Light Speed Shoes: the first light round Zibex, the closer circle, the camera drawn back
     0x167: [30, 120, 250],  # the Ancient Light: Zibex in his sparkles, the light round him, the burst
@@ -174,6 +178,9 @@ PLAYER_LEFT_WHERE_IT_ENDS |= {0x092}
 PLAYER_LEFT_WHERE_IT_ENDS |= {0x095}
 # Ossra's account: the story goes on to the fortress after it.
 PLAYER_LEFT_WHERE_IT_ENDS |= {0x097}
+# The great gem made whole leaves Brakklod where his walk off has got to:
+# the story reloads the field after it.
+PLAYER_LEFT_WHERE_IT_ENDS |= {0x09D}
 # Ryn's stand against the robot on the deck leaves her where the scene has
 # got to: the story goes on to her fight with it at once.
 PLAYER_LEFT_WHERE_IT_ENDS |= {0x071}
@@ -231,3 +238,8 @@ SETTLE_POLLS = {0x0F3: 16, 0x0F5: 16, 0x0F9: 16}
 # Brakklod setting the pieces at the shrine: his story starts it on the act's
 # first pass too.
 SETTLE_POLLS[0x091] = 16
+# The great gem made whole and his closing words: his story starts them on
+# the act's first pass too (the first plays some 2,000 frames).
+SETTLE_POLLS[0x09D] = 16
+SETTLE_POLLS[0x09F] = 16
+SETTLE[0x09D] = 3600

@@ -781,7 +781,10 @@ FIELD_POINTS = {
            (400.0, 50.0, 1700.0), (400.0, 50.0, 1750.0), (547.5, 50.5, 1771.6),
            # the upgrade items' spots, where their scenes stand the
            # characters: the Crystal Ring, the Light Speed Shoes, the Jet Anklet
-           (-305.0, 45.0, 1541.0), (505.0, -91.9, 858.0), (697.92, 47.99, 1255.25)] + [
+           (-305.0, 45.0, 1541.0), (505.0, -91.9, 858.0), (697.92, 47.99, 1255.25),
+           # act 4's street where Brakklod sees Graxol with a piece: his
+           # spot, Graxol's walk off and the end of his run after him
+           (-370.0, 0.0, 1660.0)] + [
         # the street Gub walks calling for his frog, whichever way his
         # steps take him
         (72.0 + 100.0 * i, 0.0, 1460.0 + 100.0 * j) for i in (-1, 0, 1) for j in (-1, 0, 1)],
@@ -813,7 +816,10 @@ FIELD_POINTS = {
         # briefing hall's floor
         (-15.89, -67.0, 0.0),
         # act 0's deck where Ryn runs to the bird her family's robot shoots down
-        (0.0, 743.18, -320.0)],
+        (0.0, 743.18, -320.0),
+        # act 0's deck where Brakklod walks before the blinding light, from
+        # his spot (-1.76, 1044.35) to his walk's end (-84.27, 983.22)
+        (-40.0, 733.5, 1000.0)],
     # act 1 of the past, where Gub comes out of the white light
     "PAST": [(0.2, -47.1, 1393.1),
              # act 2's place where Zibex comes out of the white

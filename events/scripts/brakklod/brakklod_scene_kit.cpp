@@ -1,17 +1,23 @@
 #include "events/scripts/brakklod/brakklod_scene_kit.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <vector>
 
 #include "core/bind/bound_exports.h"
 #include "core/bind/data_modules.h"
 #include "core/bind/program_data.h"
+#include "core/math/angles.h"
 #include "core/task.h"
 #include "core/work.h"
 #include "events/event_api.h"
 #include "events/event_sound.h"
+#include "events/objects/actors/murko_forms.h"
+#include "events/objects/effects/event_props.h"
 #include "events/player_control.h"
+#include "events/event_tables.h"
+#include "events/scripts/event_frame.h"
 #include "events/scripts/gub/gub_scene_kit.h"
 #include "platform/kv/texture_manager.h"
 #include "player/player_motion.h"
@@ -32,8 +38,32 @@ void BindBrakklodSceneKit() {
     Standing = AreDataModulesLoaded() ? BoundExport<Action>(DataModule::Chr, "___BRAKKLOD_ACTIONS", kStanding) : nullptr;
 }
 
+void BindBrakklodScenePacks(std::span<TexPackTableEntry> packs, std::initializer_list<const char*> names) {
+    BindBrakklodSceneKit();
+    if (packs.empty()) return;
+    std::size_t n = 0;
+    for (const char* name : names) {
+        if (n + 1 >= packs.size()) break;
+        packs[n++] = {name, ProgramTexlist(name)};
+    }
+    packs[n] = {nullptr, nullptr};
+}
+
 const Action* BrakklodLibraryAction(int32_t entry) {
     return AreDataModulesLoaded() ? BoundExport<Action>(DataModule::Chr, "___BRAKKLOD_ACTIONS", entry) : nullptr;
+}
+
+void BrakklodPlaysMotion(int32_t n, float speed, uint8_t mode, uint8_t blend) {
+    EV_QueueAction(BrakklodPlayer(), BrakklodEvMotion(n), Texlist, speed, mode, blend);
+}
+
+void BrakklodDoesAction(int32_t entry, float speed, uint8_t mode, uint8_t blend) {
+    EV_QueueAction(BrakklodPlayer(), BrakklodLibraryAction(entry), Texlist, speed, mode, blend);
+}
+
+void BrakklodNewFace(const char* letters) {
+    EV_ClearFaceAnim(BrakklodPlayer());
+    if (letters) EV_SetFaceAnim(BrakklodPlayer(), letters);
 }
 
 namespace {
@@ -94,6 +124,13 @@ void PlaceBrakklod(Vec3 at, int32_t heading) {
     EV_SetAngle(BrakklodPlayer(), 0, heading, 0);
 }
 
+void TurnBrakklodToward(Vec3 target) {
+    const Task* b = BrakklodPlayer();
+    if (b == nullptr || b->work == nullptr) return;
+    const Vec3 at = b->work->position;
+    EV_SetAngle(BrakklodPlayer(), 0, Heading::FromDirection(target.x - at.x, target.z - at.z).Units(), 0);
+}
+
 void PlaceTask(Task* task, Vec3 at, int32_t ax, int32_t ay, int32_t az) {
     EV_SetPosition(task, at.x, at.y, at.z);
     EV_SetAngle(task, ax, ay, az);
@@ -115,4 +152,42 @@ void OpenSlotsFirst(int32_t slots) {
 void HandBackControl() {
     EV_CameraOff();
     EV_EnableControl();
+}
+
+void LeaveHimWhereHeCameTo(EventTaskRef& white, Vec3 at, int32_t heading) {
+    FreeEventSoundSlots();
+    EV_StopPlayer(0);
+    PlaceBrakklod(at, heading);
+    FreeTaskRef(white);
+    HandBackControl();
+}
+
+void EmitBits(Vec3 at, int32_t perFrame, int32_t size, float speed, float spread, uint32_t bright, uint32_t dim) {
+    EV_CreateMurkoBitEmitter(at.x, at.y, at.z, perFrame, size, std::bit_cast<int32_t>(speed),
+                             std::bit_cast<int32_t>(spread), static_cast<int32_t>(bright), static_cast<int32_t>(dim));
+}
+
+void SetsThePiecesAtTheAltar(int32_t pieces) {
+    constexpr auto Lin = EventCurve::Linear;
+    constexpr uint32_t kGlowBright = 0xFF50DC50u, kGlowDim = 0x00325A32u;
+    constexpr int32_t kChime = 1334, kBurst = 1335, kLongSound = 1800;
+    EV_CreateStageObjTask(pieces);
+    EV_Wait(15);
+    EmitBits({-2.87f, -151.00f, 2197.90f}, 1, 10, 0.4f, 1.2f, kGlowBright, kGlowDim);
+    EV_Wait(45);
+    PlayEventSoundOneShot(kBurst, 128, 0, 0);
+    EV_Wait(20);
+    BrakklodPlaysMotion(11, 1.0f, 0, 16);
+    BrakklodPlaysMotion(12, 1.0f, kControlMotionLoop, 0);
+    EV_Wait(25);
+    EV_FreeMurkoBitEmitter();
+    EV_Wait(20);
+
+    StartEventSound(2, kChime, kLongSound);
+    SetEventSoundParamA(2, -10, 1);
+    EV_Wait(1);
+    SetEventSoundParamA(2, 90, 220);
+    CameraShot(Lin, 40, {-34.60f, -147.60f, 2162.50f}, 0x084F, 0xAA7A, 0);
+    EV_Wait(40);
+    CameraShot(Lin, 60, {-55.57f, -155.60f, 2156.50f}, 0x284F, 0xB17A, 0x0E00);
 }

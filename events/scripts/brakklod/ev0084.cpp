@@ -100,11 +100,7 @@ void HeWonders() {
 
 // Played or skipped he lies where he came to, facing the way he lay.
 void CleanUp() {
-    FreeEventSoundSlots();
-    EV_StopPlayer(0);
-    PlaceBrakklod(kAt, kEv0084Heading);
-    FreeTaskRef(Ev0084.white);
-    HandBackControl();
+    LeaveHimWhereHeCameTo(Ev0084.white, kAt, kEv0084Heading);
 }
 
 // No packs of its own: Brakklod's are the player's.

@@ -6,7 +6,6 @@
 
 #include "characters/scene/scene.h"
 #include "core/bind/bound_exports.h"
-#include "core/bind/program_data.h"
 #include "core/flow/sound_sets.h"
 #include "core/task.h"
 #include "core/work.h"
@@ -434,12 +433,7 @@ void Ev0087Main(int32_t mode) {
 const EventHeader Ev0087Header = {Ev0087Main, Packs};
 
 void BindEv0087() {
-    BindBrakklodSceneKit();
-    Packs[0] = {"GEM_WHITE", ProgramTexlist("GEM_WHITE")};
-    Packs[1] = {"EV_MURKO1", ProgramTexlist("EV_MURKO1")};
-    Packs[2] = {"EV_MURKO0_MANJU", ProgramTexlist("EV_MURKO0_MANJU")};
-    Packs[3] = {"MURKO_SURFACE", ProgramTexlist("MURKO_SURFACE")};
-    Packs[4] = {nullptr, nullptr};
+    BindBrakklodScenePacks(Packs, {"GEM_WHITE", "EV_MURKO1", "EV_MURKO0_MANJU", "MURKO_SURFACE"});
     GraxolTexlist = ProgramPackTexlist("GRAXOL");
     const Action* landing = EventActorModelSlots.whiteGemLanding;
     GemHeld.Bind(landing ? landing->object : nullptr, 5);

@@ -1,7 +1,6 @@
 // Brakklod sets the pieces at the shrine and sees Q-702 pass.
 #include "events/scripts/brakklod/ev0091.h"
 
-#include <bit>
 
 #include "characters/q702/q702.h"
 #include "core/bind/program_data.h"
@@ -49,7 +48,7 @@ constexpr int32_t kSoundSet = 101, kSlots = 4, kFirstMusic = 67, kLaterMusic = 9
 constexpr int32_t kHum = 760, kChime = 1334, kBurst = 1335, kRobotSteps = 1336, kRobotCall = 1337, kRise = 1338;
 constexpr int32_t kLongSound = 1800;
 constexpr int32_t kClimbs = 56, kStands = 82, kWalks = 83; // his library's actions
-constexpr uint8_t kOnce = 0, kLoop = kControlMotionLoop;
+constexpr uint8_t kLoop = kControlMotionLoop;
 constexpr auto Lin = EventCurve::Linear;
 constexpr auto Ease = EventCurve::Cosine;
 constexpr uint32_t kGlowBright = 0xFF50DC50u, kGlowDim = 0x00325A32u;
@@ -64,17 +63,9 @@ void B(uint8_t curve, int32_t frames, int32_t ax, int32_t ay, int32_t az = 0) {
     EV_CameraMoveB(curve, frames, ax, ay, az);
 }
 void Cut(Vec3 at, int32_t ax, int32_t ay, int32_t az = 0) { CameraShot(Ease, 0, at, ax, ay, az); }
-// His event motion B`n`, or entry `n` of his library's action table.
-void Plays(int32_t n, float speed, uint8_t mode, uint8_t blend) {
-    EV_QueueAction(Brakklod(), BrakklodEvMotion(n), BrakklodSceneTexlist(), speed, mode, blend);
-}
-void Does(int32_t entry, float speed, uint8_t mode, uint8_t blend) {
-    EV_QueueAction(Brakklod(), BrakklodLibraryAction(entry), BrakklodSceneTexlist(), speed, mode, blend);
-}
-void Face(const char* letters) {
-    EV_ClearFaceAnim(Brakklod());
-    if (letters) EV_SetFaceAnim(Brakklod(), letters);
-}
+constexpr auto Plays = BrakklodPlaysMotion;
+constexpr auto Does = BrakklodDoesAction;
+constexpr auto Face = BrakklodNewFace;
 void Walk(Vec3 to, float a, float b) { EV_MoveToPointEx(Brakklod(), to.x, to.y, to.z, a, b); }
 int32_t VoiceOf(int32_t line) { return 1111 + line - (line >= 8 ? 1 : 0); }
 // Face, voice and line; `wait` waits the voice out.
@@ -85,9 +76,7 @@ void Says(const char* face, int32_t line, bool wait = true) {
     if (wait) EV_WaitVoiceEnd();
 }
 void Glow(Vec3 at, int32_t perFrame, int32_t size, float speed, float spread) {
-    EV_CreateMurkoBitEmitter(at.x, at.y, at.z, perFrame, size, std::bit_cast<int32_t>(speed),
-                             std::bit_cast<int32_t>(spread), static_cast<int32_t>(kGlowBright),
-                             static_cast<int32_t>(kGlowDim));
+    EmitBits(at, perFrame, size, speed, spread, kGlowBright, kGlowDim);
 }
 void FadeStep(float step) {
     if (Ev0091.fade) EV_SetScreenFadeStep(Ev0091.fade, step);
@@ -179,25 +168,7 @@ void HeSetsThePieces() {
     EV_Wait(90);
     CameraShot(Lin, 100, {-6.60f, -150.40f, 2192.00f}, 0xFC4F, 0x8E7A, 0);
     EV_Wait(20);
-    EV_CreateStageObjTask(kEv0091Pieces);
-    EV_Wait(15);
-    Glow({-2.87f, -151.00f, 2197.90f}, 1, 10, 0.4f, 1.2f);
-    EV_Wait(45);
-    PlayEventSoundOneShot(kBurst, 128, 0, 0);
-    EV_Wait(20);
-    Plays(11, 1.0f, kOnce, 16);
-    Plays(12, 1.0f, kLoop, 0);
-    EV_Wait(25);
-    EV_FreeMurkoBitEmitter();
-    EV_Wait(20);
-
-    StartEventSound(2, kChime, kLongSound);
-    SetEventSoundParamA(2, -10, 1);
-    EV_Wait(1);
-    SetEventSoundParamA(2, 90, 220);
-    CameraShot(Lin, 40, {-34.60f, -147.60f, 2162.50f}, 0x084F, 0xAA7A, 0);
-    EV_Wait(40);
-    CameraShot(Lin, 60, {-55.57f, -155.60f, 2156.50f}, 0x284F, 0xB17A, 0x0E00);
+    SetsThePiecesAtTheAltar(kEv0091Pieces);
     EV_Wait(60);
     B(Lin, 40, 0x304F, 0xBB7A, 0x0E00);
     EV_Wait(40);

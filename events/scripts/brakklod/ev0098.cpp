@@ -73,11 +73,7 @@ void ADream() {
 // Played or skipped he stands where he came to (a skip before the scene put
 // him there left him where the fortress's act starts), the white gone.
 void CleanUp() {
-    FreeEventSoundSlots();
-    EV_StopPlayer(0);
-    PlaceBrakklod(kEv0098At, kEv0098Heading);
-    FreeTaskRef(Ev0098.fade);
-    HandBackControl();
+    LeaveHimWhereHeCameTo(Ev0098.fade, kEv0098At, kEv0098Heading);
 }
 
 TexPackTableEntry Packs[1] = {{nullptr, nullptr}};

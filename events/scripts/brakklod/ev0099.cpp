@@ -2,7 +2,6 @@
 #include "events/scripts/brakklod/ev0099.h"
 
 #include "characters/zibex/zibex.h"
-#include "core/bind/program_data.h"
 #include "core/flow/game_state.h"
 #include "core/flow/sound_sets.h"
 #include "events/event_api.h"
@@ -280,8 +279,5 @@ void Ev0099Main(int32_t mode) {
 const EventHeader Ev0099Header = {Ev0099Main, Packs};
 
 void BindEv0099() {
-    BindBrakklodSceneKit();
-    Packs[0] = {"EV_GRAXMOBLE0", ProgramTexlist("EV_GRAXMOBLE0")};
-    Packs[1] = {"ZIBEX", ProgramTexlist("ZIBEX")};
-    Packs[2] = {nullptr, nullptr};
+    BindBrakklodScenePacks(Packs, {"EV_GRAXMOBLE0", "ZIBEX"});
 }
