@@ -180,6 +180,11 @@ PLAYER_LEFT_WHERE_IT_ENDS |= {0x097}
 # got to: the story goes on to her fight with it at once.
 PLAYER_LEFT_WHERE_IT_ENDS |= {0x071}
 
+# Scenes whose last sprites may outlive them, by design: before the Coilrax
+# fight the wreckage rains on far below the arena until the clean-up frees
+# its spawners, and the smoke of the pieces in flight fades after it.
+SPRITES_LEFT = {0x024}
+
 # What a scene makes that never draws, by design: 0x007's look target, an
 # actor the heads and the camera follow, and 0x067's, which Ryn's eyes follow.
 UNDRAWN = {0x007: {"actor1"}, 0x033: {"actor1"}, 0x067: {"actor1"}}

@@ -252,7 +252,8 @@ void SideBySide() {
     TorvyMotion(kM2, 1.0f, kLoop, 8);
     EV_LookAtTaskPoint(Zibex(), Torvy(), 0.0f, 0.0f, 0.0f);
     EV_SetGroundFlags(Torvy(), 0);
-    EV_SetGroundFlags(Zibex(), 3);
+    // He keeps to his way down: no ground of the field lies under it.
+    EV_SetGroundFlags(Zibex(), 0);
     EV_MoveAlongPath(Zibex(), &Ev0026ZibexDescent, 0.32f, kPathOnce);
     EV_MoveAlongPath(Torvy(), &Ev0026TorvyDescent, 0.32f, kPathAlong);
     EV_CameraPerspective(EventCurve::Linear, 1, kDegrees70);
