@@ -175,6 +175,7 @@ TEST_F(ZibexAndTorvyTakeToTheSkySceneTest, LeavesZibexOnTheHeightControlsOffPlay
         EXPECT_EQ(Ev0026.smoke.get(), nullptr);
         EXPECT_EQ(Ev0026.white.get(), nullptr);
         EXPECT_EQ(Ev0026.black.get(), nullptr);
+        for (const EventTaskRef& floor : Ev0026.cloudFloors) EXPECT_EQ(floor.get(), nullptr);
         EXPECT_TRUE(PassUntil([&] { return LiveTaskCount() == baseline; }, 60));
         EXPECT_FALSE(IsControlEnabled());
         EV_EnableControl();

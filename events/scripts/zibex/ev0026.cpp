@@ -291,6 +291,8 @@ void AmongTheClouds() {
     EV_LookAtTaskPoint(Torvy(), Zibex(), 0.0f, 2.0f, 0.0f);
     Place(Torvy(), kTorvyCloud, 0xFFBA, 0x30E5, 0x33);
     Place(Zibex(), kZibexCloud, kEv0026EndAngles[0], kEv0026EndAngles[1], kEv0026EndAngles[2]);
+    Ev0026.cloudFloors[0] = EV_AttachDynamicCollision(Zibex(), kZibexCloud.y);
+    Ev0026.cloudFloors[1] = EV_AttachDynamicCollision(Torvy(), kTorvyCloud.y);
     EV_QueueAction(Torvy(), TorvyEvMotion(kT), TorvyTexlist(), 1.0f, kLoop, 0);
     ZibEntry(kZibexWaits, 0.5f, kLoop, 0);
     EV_CameraPerspective(EventCurve::Linear, 1, kDegrees69);
@@ -332,6 +334,7 @@ void CleanUp() {
     EV_ClearPathQueue(Zibex());
     EV_ClearPathQueue(Torvy());
     Ev0026.hook.Restore();
+    for (EventTaskRef& floor : Ev0026.cloudFloors) FreeTaskRef(floor);
     EV_SetPosition(Zibex(), kEv0026EndX, kEv0026EndY, kEv0026EndZ);
     EV_SetAngle(Zibex(), kEv0026EndAngles[0], kEv0026EndAngles[1], kEv0026EndAngles[2]);
     EV_StopPlayer(0);
@@ -351,6 +354,7 @@ void Ev0026Main(int32_t mode) {
         Ev0026.smoke = nullptr;
         Ev0026.white = nullptr;
         Ev0026.black = nullptr;
+        for (EventTaskRef& floor : Ev0026.cloudFloors) floor = nullptr;
         ThePodGlidesAway();
         TorvyComesIn();
         SideBySide();

@@ -31,6 +31,9 @@ struct Ev0026Work {
     EventTaskRef smoke;
     EventTaskRef white;
     EventTaskRef black;
+    // The floors that keep Zibex and Torvy at the cloud spots: no ground of
+    // the field lies there.
+    EventTaskRef cloudFloors[2];
     ModelLinkPatch hook; // entry 6's sibling link, as the model data has it
 };
 extern Ev0026Work Ev0026;
