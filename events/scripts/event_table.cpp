@@ -199,9 +199,6 @@ constexpr EventTableRow kZibexStoryEvents[] = {
     {EventId::ZibexArrivesInThePast, &Ev0021Header},
     {EventId::OssraAndThePeopleOfThePast, &Ev0022Header},
     {EventId::ZibexSeesThePodLeave, &Ev0023Header},
-    // The machine rising before the Coilrax fight: the fight's level task
-    // plays it on the story's first way there.
-    {EventId::CoilraxRises, &Ev0024Header},
     // Zibex and Torvy taking to the sky: the story's last record finishes
     // after it.
     {EventId::ZibexAndTorvyTakeToTheSky, &Ev0026Header},
@@ -436,6 +433,9 @@ constexpr EventTableRow kSceneModules[] = {
     // the hall starts from the act's start, not from where the scene leaves
     // her.
     {EventId::RobotConfrontsRynInForgemaw, &Ev006FHeader},
+    // The machine rising before the Coilrax fight: the fight's recorded runs
+    // and their found answers start as the level fades in.
+    {EventId::CoilraxRises, &Ev0024Header},
 };
 
 const EventHeader* SceneModuleHeader(EventId event) {
