@@ -81,7 +81,7 @@ constexpr EventIndexRow kRows[] = {
     Zibex(0x022, EventStart::StoryStep, Level::Past, 2, 11, {-1, -1, -1}, {83, -1, -1}, 5, {40, -1}, {{589, 592}}, EventPlacing::None),
     Zibex(0x023, EventStart::StoryStep, Level::Orlumbra, 2, 1, {-1, -1, -1}, {75, -1, -1}, 3, {37, -1}, {{595, 600}}, EventPlacing::PositionAndFacing),
     Zibex(0x024, EventStart::LevelTask, Level::Coilrax, -1, 4, {-1, -1, -1}, {84, -1, -1}, 5, {43, -1}, {{601, 603}}, EventPlacing::Position),
-    Zibex(0x026, EventStart::StoryStep, kNoLevel, -1, 3, {-1, -1, -1}, {-1, -1, -1}, 0, {83, -1}, {}, EventPlacing::Position, kControlOff),
+    Zibex(0x026, EventStart::StoryStep, Level::Orlumbra, 0, 3, {-1, -1, -1}, {-1, -1, -1}, 0, {83, -1}, {}, EventPlacing::Position, kControlOff),
     Zibex(0x028, EventStart::StoryStep, Level::Orlumbra, 0, 0, {-1, -1, -1}, {49, 69, 70}, 0, {92, -1}, {{604, 608}}, EventPlacing::PositionAndFacing, kDemo),
     Zibex(0x029, EventStart::StoryStep, Level::SkarnholdOut, 0, 1, {-1, -1, -1}, {85, -1, -1}, 2, {78, -1}, {{609, 615}}, EventPlacing::PositionAndFacing),
     Zibex(0x02A, EventStart::StoryStep, Level::VellgroveFirst, 1, 1, {-1, -1, -1}, {-1, -1, -1}, 0, {-1, -1}, {{467, 471}}, EventPlacing::PositionAndFacing),

@@ -151,6 +151,8 @@
 #include "events/scripts/zibex/ev0021.h"
 #include "events/scripts/zibex/ev0022.h"
 #include "events/scripts/zibex/ev0023.h"
+#include "events/scripts/zibex/ev0024.h"
+#include "events/scripts/zibex/ev0026.h"
 #include "events/scripts/zibex/ev0028.h"
 #include "events/scripts/zibex/ev0029.h"
 #include "events/scripts/zibex/ev002A.h"
@@ -203,6 +205,9 @@ constexpr EventTableRow kZibexStoryEvents[] = {
     {EventId::ZibexArrivesInThePast, &Ev0021Header},
     {EventId::OssraAndThePeopleOfThePast, &Ev0022Header},
     {EventId::ZibexSeesThePodLeave, &Ev0023Header},
+    // Zibex and Torvy taking to the sky: the story's last record finishes
+    // after it.
+    {EventId::ZibexAndTorvyTakeToTheSky, &Ev0026Header},
     {EventId::BrakklodBlocksTheWay, &Ev0028Header},
     {EventId::PlaneLandsOnSkarnhold, &Ev0029Header},
     {EventId::TorvyAndZibexTakeStock, &Ev002AHeader},
@@ -443,6 +448,9 @@ constexpr EventTableRow kSceneModules[] = {
     // the hall starts from the act's start, not from where the scene leaves
     // her.
     {EventId::RobotConfrontsRynInForgemaw, &Ev006FHeader},
+    // The machine rising before the Coilrax fight: the fight's recorded runs
+    // and their found answers start as the level fades in.
+    {EventId::CoilraxRises, &Ev0024Header},
 };
 
 const EventHeader* SceneModuleHeader(EventId event) {
@@ -477,6 +485,8 @@ void RegisterSceneModuleBinding() {
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0020>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0022>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0023>);
+    RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0024>);
+    RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0026>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0028>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0029>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv002A>);

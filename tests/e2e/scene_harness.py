@@ -42,7 +42,7 @@ from pathlib import Path
 from e2e_support import (STAGE_SELECT_READY, build_kit, check, choose_stage_select_entry, line_of, main,
                          prepare_run_folder, press, read_trace)
 from scene_list import CHARACTER, LATE_SKIP, LONG_SKIP_TAIL, PLAYER_LEFT_WHERE_IT_ENDS, SCENES, SETTLE as SCENE_SETTLE, SETTLE_POLLS, \
-    UNDRAWN
+    SPRITES_LEFT, UNDRAWN
 
 SKIP_BEFORE_END = 30
 SETTLE = 2000     # frames the played run allows for the scene after the stage select
@@ -117,6 +117,8 @@ def check_run(name, rows, row):
         check(len(lines.get(word, [])) == 1, "%s: the scene's %s lines: %s" % (name, word, lines.get(word)))
     left = dict(zip(*[iter(lines["left"][0][1].split(" "))] * 2))
     for what in ("tasks", "packs", "slots", "sprites"):
+        if what == "sprites" and row["event"] in SPRITES_LEFT:
+            continue
         check(left.get(what) == "0", "%s: the scene left %s %s" % (name, left.get(what), what))
     check(left.get("control") == str(row["control"]), "%s: control %s after the scene, its row says %d"
           % (name, left.get("control"), row["control"]))

@@ -32,6 +32,8 @@ SCENES = {
     0x021: [60, 250, 420],  # Zibex in the past: out of the white, asking what this place is, the look round
     0x022: [120, 700, 1250],  # Ossra among her people: the tilted people round her, close on her grief, her run up the way
     0x023: [100, 345, 560],  # the pod leaving Zibex: close on him coming to, the pod flying off, his run after it
+    0x024: [300, 750, 1250],  # before the Coilrax fight: Zibex running up, the machine open on its figure, the wreckage falling
+    0x026: [100, 900, 1500],  # Zibex and Torvy: the pod leaving Zibex, the two side by side on the way down, among the clouds
     0x029: [50, 250, 450],  # the plane lands on Skarnhold: behind the changed plane, on its way down, over the deck
     0x02A: [40, 200, 330],  # Torvy and Zibex take stock: out of the white, face to face, Torvy urging him on  # Graxol's beam on the square: the heroes and the pod, the white gem, the beam over it
     # The police round the water creature, from the level's start: the perch
@@ -185,6 +187,11 @@ PLAYER_LEFT_WHERE_IT_ENDS |= {0x09D}
 # got to: the story goes on to her fight with it at once.
 PLAYER_LEFT_WHERE_IT_ENDS |= {0x071}
 
+# Scenes whose last sprites may outlive them, by design: before the Coilrax
+# fight the wreckage rains on far below the arena until the clean-up frees
+# its spawners, and the smoke of the pieces in flight fades after it.
+SPRITES_LEFT = {0x024}
+
 # What a scene makes that never draws, by design: 0x007's look target, an
 # actor the heads and the camera follow, and 0x067's, which Ryn's eyes follow.
 UNDRAWN = {0x007: {"actor1"}, 0x033: {"actor1"}, 0x067: {"actor1"}}
@@ -203,6 +210,8 @@ SETTLE.update({0x00B: 2800, 0x01A: 3000, 0x01B: 3000})
 # The fortress falling before the last fight, 4,300 frames, and the gems'
 # return after it, which the level starts once the first has ended.
 SETTLE.update({0x0FD: 6500, 0x0FF: 8000})
+# The machine's rise before the Coilrax fight and the flight to the sky.
+SETTLE.update({0x024: 3000, 0x026: 3200})
 
 # Frames before the end the late skip is pressed, for a scene whose last 30
 # frames are its window's fade and close (which read no button): 0x0D1 fades

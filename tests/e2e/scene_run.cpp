@@ -263,7 +263,10 @@ private:
         if (module != nullptr && row_.start != EventStart::StageStart) EventTable[n] = module;
         GoOnToTheAct();
         if (row_.start == EventStart::LevelExit && ExitSceneStartedByTheAct(n)) return;
-        if (row_.start == EventStart::StageStart && StageSceneStartedByTheLevel(n, module)) return;
+        // A fight's opening its level task plays on the story's first way
+        // there is kept unseen for the task the same way.
+        const bool levelStarts = row_.start == EventStart::StageStart || row_.start == EventStart::LevelTask;
+        if (levelStarts && StageSceneStartedByTheLevel(n, module)) return;
         if (!AtThePlace() || IsEventRunning() || ++placePolls_ < settlePolls_) return;
         started_ = true;
         Starting(n);

@@ -2,10 +2,14 @@
 // scene leaves, played or skipped.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 
 #include "core/flow/game_state.h"
+#include "core/math/angles.h"
 #include "event_fixture.h"
+#include "characters/scene/scene.h"
+#include "events/event_api.h"
 #include "events/player_control.h"
 #include "events/scripts/event_index.h"
 #include "events/scripts/zibex/ev0022.h"
@@ -69,6 +73,81 @@ TEST_F(OssraAmongThePeopleSceneTest, ThePeopleStandTiltedAndAreGonePlayedOrSkipp
         EXPECT_FLOAT_EQ(player->work->position.z, kEv0022WatchZ);
         EXPECT_EQ(LiveTaskCount(), baseline);
         EXPECT_TRUE(IsControlEnabled());
+    }
+}
+
+// Beat 18: sent off up the way to the altar's top, (0, 91, 46.73), Ossra
+// turns onto the way and runs along it: while her distance to it falls, her
+// forward, read from her stored rotation through the named conversions,
+// stays within 0x1000 of the way to it.
+TEST_F(OssraAmongThePeopleSceneTest, OssrasRunUpTheWayFacesTheWayToTheAltar) {
+    const auto way = [](const Vec3& p) { return Heading::FromDirection(kEv0022GoalX - p.x, kEv0022GoalZ - p.z); };
+    int running = 0, checked = 0;
+    float last = 0.0f;
+    Play(0, [&] {
+        Task* ossra = EV_GetPlayer(kEv0022OssraSlot);
+        const PlayerControlWork* c = ossra && ossra->work ? ossra->work->control : nullptr;
+        if (c == nullptr || c->autoMoveMode != 2) {
+            running = 0;
+            return;
+        }
+        const Vec3 p = ossra->work->position;
+        const float d = std::hypot(kEv0022GoalX - p.x, kEv0022GoalZ - p.z);
+        if (running++ > 0 && d < last) {
+            ++checked;
+            const Heading forward = Heading::FromPlayerYaw(PlayerYaw(ossra->work->rotation.y));
+            EXPECT_LE(std::abs(TurnBetween(forward, way(p))), 0x1000) << "at " << d << " from the altar's top";
+        }
+        last = d;
+    });
+    EXPECT_GT(checked, 20);
+}
+
+// The same run from four headings, each sent a quarter turn to her left:
+// she turns onto her way and keeps within 0x1000 of it while she closes.
+int32_t RunHeading = 0;
+constexpr Vec3 kRunFrom = {kEv0022WatchX, kEv0022WatchY, kEv0022WatchZ};
+Vec3 RunGoal() {
+    const Vec3 d = Heading(RunHeading).Turned(0x4000).Direction();
+    return {kRunFrom.x + 150.0f * d.x, kRunFrom.y, kRunFrom.z + 150.0f * d.z};
+}
+void SentOffMain(int32_t mode) {
+    if (mode != EventMode::Play) {
+        if (mode == EventMode::CleanUp) EV_RemovePlayer(kEv0022OssraSlot);
+        return;
+    }
+    EV_CreatePlayer(kEv0022OssraSlot, OssraMain, kRunFrom.x, kRunFrom.y, kRunFrom.z, 0, RunHeading, 0);
+    EV_Wait(2);
+    const Vec3 goal = RunGoal();
+    EV_MoveToPoint(EV_GetPlayer(kEv0022OssraSlot), goal.x, goal.y, goal.z);
+    EV_Wait(90);
+}
+const EventHeader SentOffHeader = {SentOffMain, nullptr};
+
+TEST_F(OssraAmongThePeopleSceneTest, SentOffFromFourHeadingsSheTurnsOntoHerWay) {
+    for (int32_t heading : {0x0000, 0x4000, 0x8000, 0xC000}) {
+        SCOPED_TRACE(heading);
+        RunHeading = heading;
+        const Vec3 goal = RunGoal();
+        int closing = 0, checked = 0;
+        float last = 1e9f;
+        PlaySkippingFrom(EventNumber(EventId::OssraAndThePeopleOfThePast), &SentOffHeader, 0, [&] {
+            Task* ossra = EV_GetPlayer(kEv0022OssraSlot);
+            const PlayerControlWork* c = ossra && ossra->work ? ossra->work->control : nullptr;
+            if (c == nullptr || c->autoMoveMode != 2) return;
+            const Vec3 p = ossra->work->position;
+            const float d = std::hypot(goal.x - p.x, goal.z - p.z);
+            // Her first frames turn her; from the tenth closing frame on she
+            // keeps to the way.
+            if (d < last && ++closing > 10) {
+                ++checked;
+                const Heading forward = Heading::FromPlayerYaw(PlayerYaw(ossra->work->rotation.y));
+                const Heading way = Heading::FromDirection(goal.x - p.x, goal.z - p.z);
+                EXPECT_LE(std::abs(TurnBetween(forward, way)), 0x1000) << "at " << d;
+            }
+            last = d;
+        });
+        EXPECT_GT(checked, 20);
     }
 }
 

@@ -108,4 +108,27 @@ TEST_F(ZibexFollowsTheLightSceneTest, TheWhiteHoldsFullUntilTheCleanUpFreesIt) {
     EXPECT_LE(endPass - gone, 4) << "freed by the scene's end";
 }
 
+// Skipped the frame after a splash starts the water's rings (frames 308
+// and 338), the skip's hold ends and the clean-up runs in the emitter's
+// twelfth frame, the last it runs before it ends on its own: the clean-up
+// frees it itself, in the pass it runs.
+TEST_F(ZibexFollowsTheLightSceneTest, TheCleanUpFreesTheWatersEmitterWhileItStillRuns) {
+    for (int skipAt : {309, 339}) {
+        SCOPED_TRACE(skipAt);
+        bool ranBefore = false, leftAtCleanUp = true, cleanedUp = false;
+        afterThreads = [&] {
+            if (cleanedUp || !IsControlEnabled()) return;
+            cleanedUp = true;
+            leftAtCleanUp = WaveEmitterSlots[kEv0020WaveSlot] != nullptr;
+        };
+        PlaySkippingFrom(EventNumber(EventId::ZibexFollowsTheLight), &Ev0020Header, skipAt, [&] {
+            if (!cleanedUp) ranBefore = WaveEmitterSlots[kEv0020WaveSlot] != nullptr;
+        });
+        afterThreads = nullptr;
+        ASSERT_TRUE(cleanedUp);
+        EXPECT_TRUE(ranBefore) << "the emitter ran until the pass the clean-up came";
+        EXPECT_FALSE(leftAtCleanUp) << "the clean-up left the water's emitter running";
+    }
+}
+
 } // namespace

@@ -937,7 +937,11 @@ FIELD_POINTS = {
            # act 2's ground where Zibex comes to as Graxol's pod leaves: his
            # first spot, his run and walk after it and his end spot
            (-724.0, 14.44, -560.0), (-724.0, 14.44, -630.0), (-724.0, 14.44, -755.0), (-744.0, 14.44, -870.0),
-           (-724.0, 14.44, -885.54)],
+           (-724.0, 14.44, -885.54),
+           # act 0's height where Zibex watches Graxol's pod glide away, runs
+           # and leaps off after Torvy, and where he is left after it
+           (1199.0, 126.0, 851.0)] + [
+        (1199.0, 126.0, 851.0 + 100.0 * j) for j in (-1, 1)],
 }
 # Slopes of a field's land table: the four corners (near edge first) and
 # the cells along and across. Orlumbra's falls from the shrine's floor
