@@ -115,6 +115,7 @@ SCENES = {
     0x0FB: [100, 350, 540],  # Zibex finds Ossra: lying by the water, the altar up the slope, her running off
     0x0FD: [300, 1400, 3200],  # the fortress falls: Zibex among the gems, the fortress falling by the creature, the gems rising
     0x0FF: [50, 380, 1700],  # the gems return: Gub by his gem, Ryn coming with the bird, the gems gathering on Zibex
+    0x0FE: [800, 2600, 4250],  # the ending: the Mopi round the small creature, Ossra rising, Zibex leaping from the high place
     0x080: [200, 900, 1900],  # the great gem's shrine: the island afar, the creature rising, Brakklod thrown down
     0x082: [60, 250, 450],  # Brakklod in Vellgrove: arriving, resolving, looking the row over
     0x083: [40, 140, 250],  # the light after Jackorra: rising before him, close on it, the white
