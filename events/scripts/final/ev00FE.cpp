@@ -483,9 +483,11 @@ void RynAndGub() {
     Stands(Ev00FE.bird, BirdPinkA(), PackLists[kBirdPack]);
     EV_Wait(1);
 
-    Frame({671.54f, 156.0f, -533.45f}, {14.0f, 4.0f, -14.0f});
+    // The two with the bird, from her side and then from his.
+    constexpr Vec3 kRynAndGub = {694.55f, 154.0f, -559.29f};
+    Frame(kRynAndGub, {-44.0f, 12.0f, 36.0f});
     EV_Wait(60);
-    Frame({717.56f, 156.0f, -585.12f}, {16.0f, 4.0f, -10.0f}, Lin, 90, {2.0f, 0.0f, 4.0f});
+    Frame(kRynAndGub, {46.0f, 12.0f, 30.0f}, Lin, 90, {4.0f, 0.0f, 4.0f});
     EV_Wait(60);
 
     Lens(kLens70);
