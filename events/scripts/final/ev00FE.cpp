@@ -151,14 +151,6 @@ void Stands(Task* t, const Action* action, TexList* list, float speed = 1.0f) {
     EV_QueueAction(t, action, list, speed, kLoop, 0);
 }
 void Lens(int32_t angle) { EV_CameraPerspective(Lin, 1, angle); }
-// A shot of our own framing `target` from `offset`, drifting by `drift`
-// over `frames` along `curve`.
-void Frame(Vec3 target, Vec3 offset, uint8_t curve = Lin, int32_t frames = 0, Vec3 drift = {}) {
-    EventShotAt(Lin, 0, target, offset);
-    if (frames > 0)
-        EV_CameraMoveA(curve, frames, target.x + offset.x + drift.x, target.y + offset.y + drift.y,
-                       target.z + offset.z + drift.z);
-}
 void Say(int32_t voice, int32_t line) {
     EV_PlayVoiceAfter(voice);
     EV_MsgShow(Ev00FELines.Line(static_cast<std::size_t>(line)));
@@ -236,9 +228,9 @@ void TheMopiComeUp() {
     FreeTaskRef(Ev00FE.openingFade);
 
     Lens(kLens30);
-    Frame({800.0f, 101.0f, -1000.0f}, {-30.0f, 14.0f, 40.0f}, Lin, 100, {8.0f, 0.0f, 10.0f});
+    DriftingShot({800.0f, 101.0f, -1000.0f}, {-30.0f, 14.0f, 40.0f}, Lin, 100, {8.0f, 0.0f, 10.0f});
     EV_Wait(90);
-    Frame({850.0f, 101.0f, -790.0f}, {-28.0f, 10.0f, -20.0f}, Lin, 80, {-6.0f, 0.0f, 4.0f});
+    DriftingShot({850.0f, 101.0f, -790.0f}, {-28.0f, 10.0f, -20.0f}, Lin, 80, {-6.0f, 0.0f, 4.0f});
     EV_Wait(45);
 }
 
@@ -250,11 +242,11 @@ void CameraBTurns() { EV_CameraMoveB(Lin, 45, 0x0600, 0x2000, 0); }
 
 // Beats 7 and 8: the Mopi call to the creature, then gather round it.
 void TheMopiGather() {
-    Frame(kCreature, {40.0f, 12.0f, -30.0f}, Lin, 90, {-6.0f, 0.0f, 6.0f});
+    DriftingShot(kCreature, {40.0f, 12.0f, -30.0f}, Lin, 90, {-6.0f, 0.0f, 6.0f});
     MopiCalls(kRun1, 45, 4, CreatureTurnsToTheMopi);
-    Frame({760.0f, 101.0f, -900.0f}, {30.0f, 10.0f, -30.0f}, Ease, 80, {-8.0f, 0.0f, 0.0f});
+    DriftingShot({760.0f, 101.0f, -900.0f}, {30.0f, 10.0f, -30.0f}, Ease, 80, {-8.0f, 0.0f, 0.0f});
     MopiCalls(kRun2, 0);
-    Frame(kCreature, {-30.0f, 8.0f, -30.0f}, Ease, 120, {6.0f, 2.0f, 0.0f});
+    DriftingShot(kCreature, {-30.0f, 8.0f, -30.0f}, Ease, 120, {6.0f, 2.0f, 0.0f});
     MopiCalls(kRun3, 0);
     for (int m = 0; m < kEv00FEMopi; ++m) {
         const MopiPlace& p = kMopi[m];
@@ -264,20 +256,20 @@ void TheMopiGather() {
     }
     EV_SetAngle(Creature(), 0, 0xA000, 0);
     EV_PlayMurko0ShapeA();
-    Frame(kCreature, {24.0f, 10.0f, 24.0f}, Ease, 150, {-4.0f, 0.0f, 6.0f});
+    DriftingShot(kCreature, {24.0f, 10.0f, 24.0f}, Ease, 150, {-4.0f, 0.0f, 6.0f});
     MopiCalls(kRun4, 0);
     EV_PlayMurko0ShapeC();
     EV_CameraMoveB(Lin, 0, 0x0800, 0x1000, 0);
     EV_CameraMoveA(Lin, 0, kCreature.x - 20.0f, kCreature.y + 12.0f, kCreature.z - 26.0f);
     MopiCalls(kRun5, 0, 5, CameraBTurns);
-    Frame(kCreature, {-18.0f, 16.0f, 30.0f});
+    DriftingShot(kCreature, {-18.0f, 16.0f, 30.0f});
     MopiCalls(kRun6, 20);
 }
 
 // Beats 9 to 13: the friends on the change, the voice, the white flash and
 // Ossra.
 void OssraComes() {
-    Frame(kFriends, {-16.0f, 8.0f, -20.0f}, Lin, 450, {-4.0f, 0.0f, -8.0f});
+    DriftingShot(kFriends, {-16.0f, 8.0f, -20.0f}, Lin, 450, {-4.0f, 0.0f, -8.0f});
     NewFace(Brakklod(), "CDECDE");
     EV_Wait(5);
     Say(1505, 0);
@@ -298,7 +290,7 @@ void OssraComes() {
     EV_PlayMurko0ShapeA();
 
     Lens(kLens30);
-    Frame(kCreature, {-30.0f, 14.0f, 36.0f});
+    DriftingShot(kCreature, {-30.0f, 14.0f, 36.0f});
     EV_Wait(15);
     EV_CameraMoveA(Lin, 280, kCreature.x - 22.0f, kCreature.y + 12.0f, kCreature.z + 28.0f);
     EV_PlayVoiceAfter(1507);
@@ -313,15 +305,15 @@ void OssraComes() {
     Place(Ossra(), {740.0f, 100.0f, -870.0f}, 0xE500);
     EV_Wait(120);
 
-    Frame({740.0f, 106.0f, -870.0f}, {-20.0f, 6.0f, 24.0f}, Ease, 100, {-4.0f, 0.0f, 4.0f});
+    DriftingShot({740.0f, 106.0f, -870.0f}, {-20.0f, 6.0f, 24.0f}, Ease, 100, {-4.0f, 0.0f, 4.0f});
     EV_Wait(100);
-    Frame(kCreature, {-34.0f, 12.0f, 30.0f}, Lin, 180, {-6.0f, 2.0f, 0.0f});
+    DriftingShot(kCreature, {-34.0f, 12.0f, 30.0f}, Lin, 180, {-6.0f, 2.0f, 0.0f});
     EV_PlayVoiceAfter(1508);
     EV_MsgShowTimed(180, Ev00FELines.Line(3));
     EV_Wait(180);
     EV_MsgClose();
 
-    Frame({740.0f, 106.0f, -870.0f}, {-12.0f, 4.0f, 14.0f});
+    DriftingShot({740.0f, 106.0f, -870.0f}, {-12.0f, 4.0f, 14.0f});
     NewFace(Ossra(), "GGGGG");
     EV_Wait(5);
     Say(1509, 4);
@@ -337,7 +329,7 @@ void OssraComes() {
 
 // Beats 14 to 16: Ossra thanks them.
 void OssraThanksThem() {
-    Frame(kFriends, {30.0f, 10.0f, -24.0f});
+    DriftingShot(kFriends, {30.0f, 10.0f, -24.0f});
     EV_CameraPerspective(Lin, 120, kLens45);
     EV_Wait(120);
     EV_SetAngle(Ossra(), 0, 0xF500, 0);
@@ -356,7 +348,7 @@ void OssraThanksThem() {
     EV_Wait(25);
     EV_MsgClose();
     EV_CameraLookOff();
-    Frame(kCreature, {-26.0f, 10.0f, 34.0f}, Lin, 90, {-4.0f, 0.0f, 0.0f});
+    DriftingShot(kCreature, {-26.0f, 10.0f, 34.0f}, Lin, 90, {-4.0f, 0.0f, 0.0f});
     EV_Wait(100);
 }
 
@@ -380,15 +372,15 @@ void TheyRise() {
     EV_Wait(100);
 
     EV_CameraLookOff();
-    Frame({730.0f, 105.0f, -850.0f}, {-20.0f, 8.0f, 20.0f}, Ease);
+    DriftingShot({730.0f, 105.0f, -850.0f}, {-20.0f, 8.0f, 20.0f}, Ease);
     OssraPlays(Ossra(), OssraFarewellActionB, 0.5f, kLoop, 32);
     EV_PlayMurko0ShapeD();
     EV_Wait(75);
-    Frame(kCreature, {-36.0f, 20.0f, 30.0f}, Ease, 100, {-6.0f, 6.0f, 0.0f});
+    DriftingShot(kCreature, {-36.0f, 20.0f, 30.0f}, Ease, 100, {-6.0f, 6.0f, 0.0f});
     EV_Wait(100);
 
     for (Task* t : {Zibex(), Torvy(), Brakklod()}) EV_LookOff(t);
-    Frame(kCreature, {-60.0f, 30.0f, 50.0f}, Ease);
+    DriftingShot(kCreature, {-60.0f, 30.0f, 50.0f}, Ease);
     StartEventSound(0, kRiseSound, kSoundFrames);
     SetEventSoundParamA(0, -128, 1);
     EV_Wait(1);
@@ -421,9 +413,9 @@ void TheyRise() {
 // Beats 21 to 25: Graxol's pod rises, turns and flies off.
 void ThePodFliesOff() {
     Lens(kLens30);
-    Frame(kFriends, {-20.0f, 10.0f, 26.0f}, Lin, 220, {-4.0f, 2.0f, 4.0f});
+    DriftingShot(kFriends, {-20.0f, 10.0f, 26.0f}, Lin, 220, {-4.0f, 2.0f, 4.0f});
     EV_Wait(115);
-    Frame(kFriends, {24.0f, 8.0f, -24.0f}, Lin, 150, {4.0f, 0.0f, -4.0f});
+    DriftingShot(kFriends, {24.0f, 8.0f, -24.0f}, Lin, 150, {4.0f, 0.0f, -4.0f});
     EV_Wait(30);
     EV_LookAlong(Zibex(), 893.71f, 400.0f, -1298.07f);
     EV_CreateHoverPod(893.71f, 350.0f, -1298.07f, 0, 0x3400, 0);
@@ -459,7 +451,7 @@ void ThePodFliesOff() {
     EV_Wait(60);
 
     Lens(kLens70);
-    Frame({691.0f, 150.0f, -762.0f}, {-24.0f, 12.0f, -30.0f}, Lin, 90, {-4.0f, 0.0f, -4.0f});
+    DriftingShot({691.0f, 150.0f, -762.0f}, {-24.0f, 12.0f, -30.0f}, Lin, 90, {-4.0f, 0.0f, -4.0f});
     EV_SetHoverPodMode(HoverPodMode::Still);
     EV_Wait(10);
     EV_FreeHoverPod();
@@ -485,13 +477,13 @@ void RynAndGub() {
 
     // The two with the bird, from her side and then from his.
     constexpr Vec3 kRynAndGub = {694.55f, 154.0f, -559.29f};
-    Frame(kRynAndGub, {-44.0f, 12.0f, 36.0f});
+    DriftingShot(kRynAndGub, {-44.0f, 12.0f, 36.0f});
     EV_Wait(60);
-    Frame(kRynAndGub, {46.0f, 12.0f, 30.0f}, Lin, 90, {4.0f, 0.0f, 4.0f});
+    DriftingShot(kRynAndGub, {46.0f, 12.0f, 30.0f}, Lin, 90, {4.0f, 0.0f, 4.0f});
     EV_Wait(60);
 
     Lens(kLens70);
-    Frame(kFriends, {-22.0f, 10.0f, -26.0f});
+    DriftingShot(kFriends, {-22.0f, 10.0f, -26.0f});
     EV_SetAngle(Brakklod(), 0, 0x4754, 0);
     FreeTaskRef(Ev00FE.rynFloor);
     FreeTaskRef(Ev00FE.gubFloor);
@@ -517,7 +509,7 @@ void ZibexDeparts() {
     EV_MsgClose();
 
     EV_SetAngle(Torvy(), 0, 0x87C7, 0);
-    Frame({698.0f, 156.0f, -755.0f}, {-14.0f, 6.0f, 18.0f}, Ease, 300, {-4.0f, 2.0f, 6.0f});
+    DriftingShot({698.0f, 156.0f, -755.0f}, {-14.0f, 6.0f, 18.0f}, Ease, 300, {-4.0f, 2.0f, 6.0f});
     EV_LookOff(Torvy());
     Stands(Torvy(), TorvyEventAction.get(), PackLists[kTorvyPack]);
     EV_Wait(15);
