@@ -18,6 +18,10 @@ struct TaskWork;
 struct MotionWork;
 struct PlayerWork;
 
+// The super form: bit 7 of the second upgrade byte (a scene that ends the
+// last fight takes it away).
+constexpr uint16_t kUpgradeSuper = 0x8000;
+
 void ZibexMain(Task* task);
 void ZibexDisplay(Task* task);
 void ZibexDestructor(Task* task);

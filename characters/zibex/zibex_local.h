@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "characters/frame/character_frame.h"
+#include "characters/zibex/zibex.h"
 #include "characters/zibex/zibex_nodes.h"
 #include "core/ids.h"
 #include "core/work.h"
@@ -59,8 +60,6 @@ struct State {
 static_assert(sizeof(State) <= sizeof(PlayerWork::characterWords));
 inline State& StateOf(PlayerWork* pw) { return CharacterState<State>(pw); }
 
-// The super form: bit 7 of the second upgrade byte.
-constexpr uint16_t kUpgradeSuper = 0x8000;
 constexpr uint16_t kUpgradeLightDashA = 0x01;
 constexpr uint16_t kUpgradeLightDashB = 0x02;
 constexpr uint16_t kUpgradeLightDashTarget = 0x04;

@@ -106,6 +106,7 @@
 #include "events/scripts/final/ev00FA.h"
 #include "events/scripts/final/ev00FB.h"
 #include "events/scripts/final/ev00FD.h"
+#include "events/scripts/final/ev00FE.h"
 #include "events/scripts/final/ev00FF.h"
 #include "events/scripts/final/final_scene_kit.h"
 #include "events/scripts/stand_in_scenes.h"
@@ -372,7 +373,7 @@ constexpr EventTableRow kQ702StoryEvents[] = {
 
 // The final story: the wreck by the shore, Graxol before the creature,
 // Brakklod with the gems at the shrine, the past and the last fight's
-// scenes, a row each in event order.
+// ending, a row each in event order.
 constexpr EventTableRow kFinalStoryEvents[] = {
     {EventId::FinalWreckOfTheVortalk, &Ev00F0Header},
     {EventId::FinalGraxolBeforeMurko, &Ev00F2Header},
@@ -384,6 +385,7 @@ constexpr EventTableRow kFinalStoryEvents[] = {
     {EventId::FinalZibexWakes, &Ev00F9Header},
     {EventId::FinalWreckedAeroplane, &Ev00FAHeader},
     {EventId::FinalOssraFound, &Ev00FBHeader},
+    {EventId::FinalEnding, &Ev00FEHeader},
 };
 
 // The program's own scenes, which the data kit's story steps start.
@@ -603,4 +605,5 @@ void RegisterSceneModuleBinding() {
     RegisterSlotBinder(SlotSource::StandIn, BindEv00FB);
     RegisterSlotBinder(SlotSource::StandIn, BindEv00FD);
     RegisterSlotBinder(SlotSource::StandIn, BindEv00FF);
+    RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv00FE>);
 }

@@ -11,8 +11,9 @@ at 6; then the rides: director states 8 (riding), 9 and 12 (the hit), the
 hit points falling 4, 2, 0; the black fade of the phase change (state 20),
 the second phase's breath pack "MURKO7_0BREATH2ND" and track 23; three more
 hits to 0, the white fade (states 16-18), the stage clear with the result's
-packs, then the ending ("EndingSetUp"). Frames: the boss with its gauge as
-the fight begins, the boss's missiles, the white fade, the result.
+packs, the ending scene (254) after the result and then the ending
+("EndingSetUp"). Frames: the boss with its gauge as the fight begins, the
+boss's missiles, the white fade, the result.
 
 Usage: murko_final_run.py PROGRAM WORK_FOLDER
 """
@@ -30,7 +31,9 @@ import textures  # noqa: E402
 ENTRY = 42  # the final fight in the stage select's list
 CONFIRM = STAGE_SELECT_READY + 4 * ENTRY + 30
 FLY_FROM = CONFIRM + 200   # Up held from here on: he flies whenever he has control
-FRAMES = CONFIRM + 6400    # the fight is won by frame 5500 or so; the ending starts after the result
+# The fight is won by frame 5500 or so; the ending scene plays for 4,550
+# frames after the result, and the ending starts after it.
+FRAMES = CONFIRM + 11000
 PACKS = ("MURKO7_0", "BG_MURKO7", "LM_MURKO7", "MURKO_LIFEGAUGE")
 GAUGE_ROWS, GAUGE_COLUMNS = range(15, 80), range(450, 600)
 RUN_TIMEOUT = 3000
@@ -102,6 +105,8 @@ def test(args):
     check(result is not None, "the result's packs were never loaded after the clear")
     ending = [frame for frame, text in modes(rows) if text == "EndingSetUp" and frame > result]
     check(ending, "the ending never followed the result")
+    scene = [frame for frame, topic, text in rows if topic == "event" and text == "end 254" and result < frame < ending[0]]
+    check(scene, "the ending scene (254) did not play between the result and the ending")
     # The frames: the boss with its gauge as the fight starts, its missiles
     # on their way (37 frames after the sound of their launch), the white
     # fade near its top and the result.

@@ -117,6 +117,9 @@ SCENES = {
     0x0FB: [100, 350, 540],  # Zibex finds Ossra: lying by the water, the altar up the slope, her running off
     0x0FD: [300, 1400, 3200],  # the fortress falls: Zibex among the gems, the fortress falling by the creature, the gems rising
     0x0FF: [50, 380, 1700],  # the gems return: Gub by his gem, Ryn coming with the bird, the gems gathering on Zibex
+    # The ending: the Mopi round the small creature, the friends talking, the
+    # pod flying off, Ryn and Gub with the bird, Zibex leaping from the high place.
+    0x0FE: [800, 1050, 3446, 3716, 4096],
     0x080: [200, 900, 1900],  # the great gem's shrine: the island afar, the creature rising, Brakklod thrown down
     0x082: [60, 250, 450],  # Brakklod in Vellgrove: arriving, resolving, looking the row over
     0x083: [40, 140, 250],  # the light after Jackorra: rising before him, close on it, the white
@@ -212,6 +215,8 @@ SETTLE.update({0x00B: 2800, 0x01A: 3000, 0x01B: 3000})
 SETTLE.update({0x0FD: 6500, 0x0FF: 8000})
 # The machine's rise before the Coilrax fight and the flight to the sky.
 SETTLE.update({0x024: 3000, 0x026: 3200})
+# The ending after the last fight, 4,700 frames.
+SETTLE[0x0FE] = 6000
 
 # Frames before the end the late skip is pressed, for a scene whose last 30
 # frames are its window's fade and close (which read no button): 0x0D1 fades
@@ -252,3 +257,7 @@ SETTLE_POLLS[0x091] = 16
 SETTLE_POLLS[0x09D] = 16
 SETTLE_POLLS[0x09F] = 16
 SETTLE[0x09D] = 3600
+# The ending follows the last fight's clear, after the fight's music has
+# started; the harness starts it at the fight's place, whose director asks
+# for the fight's track 50 frames into the level: the scene starts after it.
+SETTLE_POLLS[0x0FE] = 150

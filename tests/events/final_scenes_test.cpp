@@ -35,10 +35,16 @@
 #include "events/scripts/final/ev00FA.h"
 #include "events/scripts/final/ev00FB.h"
 #include "events/scripts/final/ev00FD.h"
+#include "events/scripts/final/ev00FE.h"
 #include "events/scripts/final/ev00FF.h"
 #include "events/scripts/final/final_scene_kit.h"
 #include "events/scripts/final/murko_driver.h"
 #include "core/load/texture_packs.h"
+#include "characters/zibex/zibex.h"
+#include "core/ids.h"
+#include "core/input/game_input.h"
+#include "events/objects/actors/murko_forms.h"
+#include "player/player_slots.h"
 #include "support/pack_folder.h"
 
 namespace {
@@ -80,6 +86,8 @@ TEST(FinalScenes, EachSceneHasALineForEachVoiceOfItsRow) {
     // The friends' four calls have no line.
     static_assert(Ev00FFLines.kLines == 10);
     ExpectEnglishInEverySlot(Ev00FFLines, EventId::FinalGemsReturn, -4);
+    static_assert(Ev00FELines.kLines == 8);
+    ExpectEnglishInEverySlot(Ev00FELines, EventId::FinalEnding);
     // The past's scene loads no pack: its table ends at once.
     EXPECT_EQ(Ev00F6Header.texPacks[0].list, nullptr);
     const auto wreck = FindEventRow(EventId::FinalWreckOfTheVortalk);
@@ -102,6 +110,7 @@ protected:
         BindEv00FA();
         BindEv00FB();
         BindEv00FD();
+        BindEv00FE();
         BindEv00FF();
         baseline = LiveTaskCount();
     }
@@ -620,7 +629,8 @@ TEST_F(FinalSceneTest, EveryPackASceneNamesLoadsWithTheScene) {
     const std::pair<const char*, const EventHeader*> scenes[] = {
         {"0F0", &Ev00F0Header}, {"0F2", &Ev00F2Header}, {"0F3", &Ev00F3Header}, {"0F4", &Ev00F4Header},
         {"0F5", &Ev00F5Header}, {"0F6", &Ev00F6Header}, {"0F8", &Ev00F8Header}, {"0F9", &Ev00F9Header},
-        {"0FA", &Ev00FAHeader}, {"0FB", &Ev00FBHeader}, {"0FD", &Ev00FDHeader}, {"0FF", &Ev00FFHeader}};
+        {"0FA", &Ev00FAHeader}, {"0FB", &Ev00FBHeader}, {"0FD", &Ev00FDHeader}, {"0FE", &Ev00FEHeader},
+        {"0FF", &Ev00FFHeader}};
     for (const auto& [number, header] : scenes) {
         SCOPED_TRACE(number);
         PackFolder packs;
@@ -635,6 +645,157 @@ TEST_F(FinalSceneTest, EveryPackASceneNamesLoadsWithTheScene) {
             if (list != nullptr) EXPECT_EQ(IsTexlistNotLoaded(list), 0);
         }
         for (TexList* list : named) ReleaseTexlistSafe(list);
+    }
+}
+
+TEST(FinalScenes, TheLeapHoldsTheJumpButtonTwiceForEightFrames) {
+    ASSERT_EQ(Ev00FELeap.count, 61u);
+    for (uint32_t f = 0; f < Ev00FELeap.count; ++f) {
+        const PadInputRecord& step = Ev00FELeap.records[f];
+        const bool held = f < 8 || (f >= 16 && f < 24);
+        EXPECT_EQ(step.buttons, held ? 0x04 : 0x00) << f;
+        EXPECT_EQ(step.direction, 0) << f;
+        EXPECT_EQ(step.strength, 0) << f;
+    }
+}
+
+// Zibex's player work for the ending's tests: the scene takes his super
+// form's bit from it.
+struct ZibexWorkInSlot0 {
+    PlayerWork zibex{};
+    PlayerWork* saved = PlayerWorks[0];
+    ZibexWorkInSlot0() { PlayerWorks[0] = &zibex; }
+    ~ZibexWorkInSlot0() { PlayerWorks[0] = saved; }
+};
+
+// What the ending leaves, played or skipped: Zibex out of his super form
+// on his end spot, facing 0, with the controls; nothing of the scene left.
+void ExpectTheEndingsEnd(const Task* player, int liveTasks, int baseline) {
+    EXPECT_EQ(player->work->position.x, kEv00FEEndX);
+    EXPECT_EQ(player->work->position.y, kEv00FEEndY);
+    EXPECT_EQ(player->work->position.z, kEv00FEEndZ);
+    EXPECT_EQ(player->work->rotation.y, PlayerYaw::FromHeading(Heading(0)).Units());
+    EXPECT_EQ(PlayerWorks[0]->upgradeBits & kUpgradeSuper, 0);
+    for (int32_t slot : {kEv00FEOssraSlot, kEv00FETorvySlot, kEv00FEBrakklodSlot, kEv00FERynSlot, kEv00FEGubSlot})
+        EXPECT_EQ(EV_GetPlayer(slot), nullptr) << slot;
+    EXPECT_EQ(EV_GetMurko0(), nullptr);
+    EXPECT_EQ(EV_GetHoverPod(), nullptr);
+    for (const EventTaskRef& m : Ev00FE.mopi) EXPECT_EQ(m.get(), nullptr);
+    for (const EventTaskRef* f : {&Ev00FE.openingFade, &Ev00FE.whiteFade, &Ev00FE.closingFade, &Ev00FE.bird,
+                                  &Ev00FE.zibexFloor, &Ev00FE.zibexFarFloor, &Ev00FE.ossraFloor})
+        EXPECT_EQ(f->get(), nullptr);
+    EXPECT_NE(IsControlEnabled(), 0);
+    EXPECT_EQ(liveTasks, baseline);
+}
+
+// What one played ending shows: the pod's stop, the leap's presses and the
+// Mopi's places.
+struct EndingSeen {
+    int podStoppedAt = 0, podFreedAt = 0, podFlightFrames = 0, podFlown = -1;
+    Vec3 podAt{};
+    std::vector<int> jumpPresses;
+    int pressesWithControlsOff = 0;
+    std::vector<Vec3> mopiGathered, mopiLast = std::vector<Vec3>(kEv00FEMopi);
+
+    void Watch(int pass) {
+        WatchThePod(pass);
+        if ((PlayerPads[0].pressed & ButtonRoleMasks[ButtonRole::Jump]) != 0) {
+            jumpPresses.push_back(pass);
+            if (IsControlEnabled() == 0) ++pressesWithControlsOff;
+        }
+        WatchTheMopi();
+    }
+    void WatchThePod(int pass) {
+        Task* pod = EV_GetHoverPod();
+        if (pod == nullptr) {
+            if (podStoppedAt > 0 && podFreedAt == 0) podFreedAt = pass;
+            return;
+        }
+        const auto* r = static_cast<const HoverPodRecord*>(pod->work->objectPtr);
+        if (podStoppedAt > 0 || pod->work->mode != HoverPodMode::Still) return;
+        podStoppedAt = pass;
+        podFlightFrames = r->frames;
+        podFlown = r->counter;
+        podAt = pod->work->position;
+    }
+    // The Mopi have gathered once the first stands by the creature.
+    void WatchTheMopi() {
+        for (int m = 0; m < kEv00FEMopi; ++m) {
+            if (const Task* t = Ev00FE.mopi[m]) mopiLast[static_cast<std::size_t>(m)] = t->work->position;
+        }
+        const Task* first = Ev00FE.mopi[0];
+        if (!mopiGathered.empty() || !first || first->work->position.z < -900.0f || first->work->position.x > 735.0f)
+            return;
+        for (int m = 0; m < kEv00FEMopi; ++m) mopiGathered.push_back(Ev00FE.mopi[m].get()->work->position);
+    }
+};
+
+TEST_F(FinalSceneTest, TheEndingPlayedThroughStopsThePodLeapsAndLeavesZibexOutOfHisSuperForm) {
+    ZibexWorkInSlot0 work;
+    work.zibex.upgradeBits = kUpgradeSuper | 0x01;
+    EndingSeen seen;
+    Play(EventId::FinalEnding, &Ev00FEHeader, 0, [&](int pass) { seen.Watch(pass); });
+    ExpectTheEndingsEnd(player, LiveTaskCount(), baseline);
+    // Only the super form's bit is taken.
+    EXPECT_EQ(work.zibex.upgradeBits, 0x01);
+
+    // The pod stops 61 of its flight's 300 even steps from above its start,
+    // and is freed 10 frames later.
+    ASSERT_GT(seen.podStoppedAt, 0);
+    EXPECT_EQ(seen.podFlightFrames, kEv00FEPodFlightFrames);
+    EXPECT_EQ(seen.podFlown, 61);
+    const Vec3 from = kEv00FEPodFlightFrom, to = kEv00FEPodFlightTo;
+    EXPECT_NEAR(seen.podAt.x, from.x + (to.x - from.x) * 61.0f / 300.0f, 0.05f);
+    EXPECT_NEAR(seen.podAt.z, from.z + (to.z - from.z) * 61.0f / 300.0f, 0.05f);
+    EXPECT_EQ(seen.podFreedAt - seen.podStoppedAt, 10);
+
+    // The leap's held jump is pressed on the script's frames 0 and 16 only,
+    // with the real controllers off.
+    ASSERT_EQ(seen.jumpPresses.size(), 2u);
+    EXPECT_EQ(seen.jumpPresses[1] - seen.jumpPresses[0], 16);
+    EXPECT_EQ(seen.pressesWithControlsOff, 2);
+
+    // The Mopi gather where beat 8 puts them; only Mopi 1, 6 and 7 move
+    // again (by Ossra as she comes down).
+    const auto& gathered = seen.mopiGathered;
+    const auto& last = seen.mopiLast;
+    ASSERT_EQ(gathered.size(), 7u);
+    EXPECT_FLOAT_EQ(gathered[1].x, 736.0f);
+    EXPECT_FLOAT_EQ(gathered[1].z, -838.0f);
+    EXPECT_FLOAT_EQ(gathered[4].x, 716.0f);
+    EXPECT_FLOAT_EQ(gathered[4].z, -848.5f);
+    for (std::size_t m : {1u, 2u, 3u, 4u}) {
+        EXPECT_EQ(last[m].x, gathered[m].x) << m;
+        EXPECT_EQ(last[m].z, gathered[m].z) << m;
+    }
+    EXPECT_FLOAT_EQ(last[0].x, 722.0f);
+    EXPECT_FLOAT_EQ(last[0].z, -835.0f);
+    EXPECT_FLOAT_EQ(last[5].x, 720.0f);
+    EXPECT_FLOAT_EQ(last[5].z, -858.0f);
+    EXPECT_FLOAT_EQ(last[6].x, 731.0f);
+    EXPECT_FLOAT_EQ(last[6].z, -837.0f);
+}
+
+TEST_F(FinalSceneTest, TheEndingSkippedLeavesZibexOutOfHisSuperFormOnHisEndSpot) {
+    ZibexWorkInSlot0 work;
+    // Skipped while the black lifts (the opening fade still held), and while
+    // the pod flies off.
+    for (int skip : {1, 2}) {
+        SCOPED_TRACE(skip);
+        work.zibex.upgradeBits = kUpgradeSuper;
+        player->work->position = {0.0f, 0.0f, 0.0f};
+        bool pressing = false, fadeHeld = false, podFlying = false;
+        Play(EventId::FinalEnding, &Ev00FEHeader, 0, [&](int pass) {
+            if (!EV_IsThreadActive()) return;
+            if (skip == 1 && pass >= 100 && Ev00FE.openingFade.get() != nullptr) fadeHeld = pressing = true;
+            if (skip == 2 && EV_GetHoverPod() != nullptr && EV_GetHoverPod()->work->position.y > 400.0f)
+                podFlying = pressing = true;
+            if (pressing) Press(kSkipButton);
+        });
+        EXPECT_EQ(fadeHeld, skip == 1);
+        EXPECT_EQ(podFlying, skip == 2);
+        EXPECT_EQ(work.zibex.upgradeBits, 0);
+        ExpectTheEndingsEnd(player, LiveTaskCount(), baseline);
     }
 }
 

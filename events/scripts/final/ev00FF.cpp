@@ -90,14 +90,6 @@ void Place(Task* t, Vec3 p, int32_t heading) {
     EV_SetAngle(t, 0, heading, 0);
 }
 void Lens(uint8_t curve, int32_t angle) { EV_CameraPerspective(curve, 1, angle); }
-// A shot of our own framing `target` from `offset`; the place drifts by
-// `drift` over `frames`.
-void Frame(Vec3 target, Vec3 offset, uint8_t curve = Lin, int32_t frames = 0, Vec3 drift = {}) {
-    EventShotAt(Lin, 0, target, offset);
-    if (frames > 0)
-        EV_CameraMoveA(curve, frames, target.x + offset.x + drift.x, target.y + offset.y + drift.y,
-                       target.z + offset.z + drift.z);
-}
 void Say(int32_t voice, int32_t line) {
     EV_PlayVoiceAfter(voice);
     EV_MsgShow(Ev00FFLines.Line(static_cast<std::size_t>(line)));
@@ -176,16 +168,16 @@ void TheMontage() {
     EV_CameraMoveA(Lin, 0, 713.13f, 159.0f, -372.46f);
     EV_CameraMoveB(Lin, 0, 0x0A00, 0x3F00, 0);
     EV_Wait(20);
-    Frame(At(Gub()), {8.0f, 8.0f, -4.0f}, Lin, 60, {4.0f, 0.0f, 2.0f});
+    DriftingShot(At(Gub()), {8.0f, 8.0f, -4.0f}, Lin, 60, {4.0f, 0.0f, 2.0f});
     EV_Wait(90);
-    Frame({753.0f, 155.0f, -384.0f}, {-12.0f, 8.0f, -8.0f}, Lin, 60, {-2.0f, 0.0f, 4.0f});
+    DriftingShot({753.0f, 155.0f, -384.0f}, {-12.0f, 8.0f, -8.0f}, Lin, 60, {-2.0f, 0.0f, 4.0f});
     FreeTaskRef(Ev00FF.gubFloor);
     EV_RemovePlayer(kEv00FFGubSlot);
     Place(Torvy(), {756.09f, 160.0f, -394.66f}, 0xF3E8);
     EV_SetPosition(Ev00FF.montageGem, 750.0f, 150.0f, -373.39f);
     EV_SetAngle(Ev00FF.montageGem, 0x2000, 0x2000, 0x1000);
     EV_Wait(90);
-    Frame({686.0f, 155.0f, -530.0f}, {14.0f, 8.0f, -6.0f}, Lin, 60, {2.0f, 0.0f, 4.0f});
+    DriftingShot({686.0f, 155.0f, -530.0f}, {14.0f, 8.0f, -6.0f}, Lin, 60, {2.0f, 0.0f, 4.0f});
     Place(Torvy(), {867.89f, 150.0f, -404.22f}, 0x9000);
     EV_SetPosition(Ev00FF.montageGem, 685.41f, 150.0f, -521.8f);
     Place(Brakklod(), {687.97f, 160.0f, -537.43f}, 0xE6A8);
@@ -194,7 +186,7 @@ void TheMontage() {
     EV_Wait(45);
     Place(Brakklod(), {901.04f, 150.0f, -418.0f}, 0x8B00);
     Lens(Lin, kLens50);
-    Frame(kZibexAt, {-14.0f, 10.0f, -22.0f}, Lin, 80, {-4.0f, 0.0f, -4.0f});
+    DriftingShot(kZibexAt, {-14.0f, 10.0f, -22.0f}, Lin, 80, {-4.0f, 0.0f, -4.0f});
     EV_LookOff(Brakklod());
     FreeTaskRef(Ev00FF.montageGem);
     ZibexPlaysMotion(ZibexEventMotionB, 0.5f, kLoop, 16);
@@ -225,7 +217,7 @@ void RynBringsHerGem() {
     EV_LookAtTaskPoint(Ryn(), Zibex(), 0.0f, 6.0f, 0.0f);
     EV_Wait(1);
     EV_CameraLookOff();
-    Frame({803.0f, 156.0f, -263.0f}, {18.0f, 6.0f, -6.0f});
+    DriftingShot({803.0f, 156.0f, -263.0f}, {18.0f, 6.0f, -6.0f});
     EV_CameraPerspective(Ease, 120, kLens35);
     const Vec3 r = At(Ryn());
     EV_SetPosition(Ev00FF.gems[0], r.x + 0.9f, r.y + 3.5f, r.z + 1.9f);
@@ -249,7 +241,7 @@ void RynBringsHerGem() {
 // creature is seen far off.
 void TheOthersCome() {
     Lens(Lin, kLens35);
-    Frame({815.0f, 160.0f, -240.0f}, {-20.0f, 10.0f, -30.0f}, Ease, 90, {-6.0f, 0.0f, -6.0f});
+    DriftingShot({815.0f, 160.0f, -240.0f}, {-20.0f, 10.0f, -30.0f}, Ease, 90, {-6.0f, 0.0f, -6.0f});
     EV_Wait(30);
     EV_SetPosition(Torvy(), 843.99f, 200.0f, -187.56f);
     EV_Wait(10);
@@ -261,7 +253,7 @@ void TheOthersCome() {
     Plays(Torvy(), TorvyLibraryAction(kTorvyStands), Packs[2].list, 1.0f, kLoop);
     EV_Wait(20);
     Plays(Brakklod(), BrakklodLibraryAction(kBrakklodStands), Packs[3].list, 1.0f, kLoop);
-    Frame({835.0f, 160.0f, -190.0f}, {-24.0f, 8.0f, -26.0f}, Lin, 200, {-4.0f, 0.0f, 4.0f});
+    DriftingShot({835.0f, 160.0f, -190.0f}, {-24.0f, 8.0f, -26.0f}, Lin, 200, {-4.0f, 0.0f, 4.0f});
     const Vec3 t = At(Torvy()), b = At(Brakklod());
     Place(Ev00FF.gems[1], {t.x - 0.85f, t.y + 3.5f, t.z - 2.0f}, 0);
     constexpr Vec3 kBrakklodHolds[4] = {{-3.5f, 5.3f, -2.5f}, {-2.5f, 4.8f, -2.5f}, {2.3f, 5.4f, -4.0f}, {1.5f, 5.0f, -3.0f}};
@@ -292,7 +284,7 @@ void TheOthersCome() {
     EV_ClearMotionQueue(Zibex());
     Plays(Zibex(), ZibexLibraryAction(kZibexStands), ZibexSceneTexlist(), 1.0f, kLoop);
     Lens(Ease, kLens50);
-    Frame({830.0f, 160.0f, -200.0f}, {-20.0f, 6.0f, -30.0f}, Lin, 300, {-4.0f, 0.0f, 2.0f});
+    DriftingShot({830.0f, 160.0f, -200.0f}, {-20.0f, 6.0f, -30.0f}, Lin, 300, {-4.0f, 0.0f, 2.0f});
     EV_SetBossPoseAPos(kBossAway.x, kBossAway.y, kBossAway.z);
     EV_SetBossPoseAAng(0, 0xA000, 0);
     FaceSay(Torvy(), "GGGGG", 1496, 5);
@@ -304,14 +296,14 @@ void TheOthersCome() {
 
 // Beats 16 to 19: the friends call out to him.
 void TheFriendsCallOut() {
-    Frame(kZibexAt, {-16.0f, 10.0f, -20.0f});
+    DriftingShot(kZibexAt, {-16.0f, 10.0f, -20.0f});
     EV_CameraMoveB(Ease, 15, 0x0600, 0x2800, 0);
     EV_Wait(5);
     SetMusic(kMusic);
     StartEventSound(0, kGather, kSoundFrames);
     EV_Wait(20);
     Lens(Ease, kLens50);
-    Frame(kZibexAt, {-24.0f, 12.0f, -30.0f}, Ease, 600, {-6.0f, 4.0f, -6.0f});
+    DriftingShot(kZibexAt, {-24.0f, 12.0f, -30.0f}, Ease, 600, {-6.0f, 4.0f, -6.0f});
     Place(Ryn(), {799.81f, 150.0f, -295.78f}, 0x1000);
     EV_SetPosition(Ev00FF.bird, 804.81f, 158.0f, -297.78f);
     EV_ClearMotionQueue(Ryn());
@@ -339,7 +331,7 @@ void TheFriendsCallOut() {
 // Beats 20 to 23: the gems gather on him and he takes his super form.
 void TheGemsGather() {
     Lens(Ease, kLens50);
-    Frame(kZibexAt, {-12.0f, 8.0f, -16.0f}, Ease, 120, {-4.0f, 2.0f, -4.0f});
+    DriftingShot(kZibexAt, {-12.0f, 8.0f, -16.0f}, Ease, 120, {-4.0f, 2.0f, -4.0f});
     EV_LookOff(Zibex());
     EV_SetAngle(Zibex(), 0, 0x1000, 0);
     const Vec3 z = At(Zibex());
@@ -378,21 +370,21 @@ void TheGemsGather() {
 // Beats 24 to 26: the light fades, and he rises into the sky.
 void HeRises() {
     Lens(Ease, kLens40);
-    Frame(kZibexAt, {-14.0f, 10.0f, -18.0f});
+    DriftingShot(kZibexAt, {-14.0f, 10.0f, -18.0f});
     EV_SetAngle(Zibex(), 0, kEv00FFTopHeading, 0);
     EV_Wait(60);
     EV_FreeMurkoBitEmitter();
     FadeStep(Ev00FF.paleFade, -1.0f / 60.0f);
     SetEventSoundParamA(1, -120, 60);
     EV_Wait(45);
-    Frame(kZibexAt, {-14.0f, 10.0f, -18.0f}, Ease, 120, {-4.0f, 2.0f, -4.0f});
+    DriftingShot(kZibexAt, {-14.0f, 10.0f, -18.0f}, Ease, 120, {-4.0f, 2.0f, -4.0f});
     EV_Wait(15);
     StopEventSound(1);
     FreeTaskRef(Ev00FF.paleFade);
     EV_Wait(120);
-    Frame(kZibexAt, {16.0f, 6.0f, -14.0f}, Ease, 90, {4.0f, 0.0f, -2.0f});
+    DriftingShot(kZibexAt, {16.0f, 6.0f, -14.0f}, Ease, 90, {4.0f, 0.0f, -2.0f});
     EV_Wait(90);
-    Frame(kZibexAt, {-18.0f, 3.0f, 12.0f}, Ease, 60, {-2.0f, 2.0f, 4.0f});
+    DriftingShot(kZibexAt, {-18.0f, 3.0f, 12.0f}, Ease, 60, {-2.0f, 2.0f, 4.0f});
     EV_Wait(90);
     EV_CameraMoveA(Lin, 0, kZibexAt.x - 20.0f, kZibexAt.y + 10.0f, kZibexAt.z + 16.0f);
     EV_CameraLookAtTask(Ease, 0, Zibex(), 0.0f, 7.0f, 0.0f, 0);

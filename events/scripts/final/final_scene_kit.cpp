@@ -20,6 +20,13 @@
 
 ObjectNode* CrashedPlaneModel() { return GubSceneModels.crashedPlane; }
 
+void DriftingShot(Vec3 target, Vec3 offset, uint8_t curve, int32_t frames, Vec3 drift) {
+    EventShotAt(EventCurve::Linear, 0, target, offset);
+    if (frames > 0)
+        EV_CameraMoveA(curve, frames, target.x + offset.x + drift.x, target.y + offset.y + drift.y,
+                       target.z + offset.z + drift.z);
+}
+
 void OpenWithSoundSet(int32_t set, int32_t slots) {
     EV_StopPlayer(0);
     LoadSoundBank(set);

@@ -4,6 +4,7 @@
 // scenes. Their shots by position and angles are Gub's (GubShot).
 #include <cstdint>
 
+#include "events/event_camera.h"
 #include "events/scripts/event_frame.h"
 #include "events/scripts/gub/gub_scene_kit.h"
 
@@ -11,6 +12,10 @@ struct ObjectNode;
 
 // The crashed aeroplane's tree, the one Gub's last scene draws.
 ObjectNode* CrashedPlaneModel();
+
+// A shot of the scene's own: a cut to `offset` from `target`, turned to it,
+// drifting by `drift` over `frames` along `curve` (no drift for 0 frames).
+void DriftingShot(Vec3 target, Vec3 offset, uint8_t curve = EventCurve::Linear, int32_t frames = 0, Vec3 drift = {});
 
 // The two sounds of the blackouts.
 constexpr int32_t kBlackoutSoundA = 1333, kBlackoutSoundB = 1334;
