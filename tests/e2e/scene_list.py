@@ -79,6 +79,11 @@ SCENES = {
     0x0BB: [250, 1780, 1960],  # the line-up: the four robots and their frogs, the robots risen into the beams, Q-703 stretched
     0x0BC: [60, 250, 430],  # the rotary room: the camera circling down, the robot in the room, walking through
     0x0BD: [60, 800, 1150],  # the factory at 500: the robot walking in, the sweep over the machines, backing away
+    0x0BE: [20, 150, 300],  # the wrong room: the robot walking in, looking about, the line
+    0x0C0: [60, 300, 650],  # orders inside: the robot standing, the camera risen over it, the last order
+    0x0C1: [200, 450, 900],  # orders on the deck: the robot before the three, Graxol in his pod, the pod turning off
+    0x0C3: [200, 560, 1000],  # the damaged memory: a picture flashing over the walk high up, the flashes quickening, coming down
+    0x0C5: [60, 560, 700],  # the rescue report: the robot reporting, the memory picture under scan lines, its conclusion
     0x068: [300, 550, 1250],  # the shrine pool: the Mopi at play, Ossra's line, the creature rising
     0x069: [150, 1150, 1400],  # the deck: Ryn, the bird and the pod, the gem come to light, Graxol keeping it
     0x06A: [150, 1500, 3060],  # shielding Q-702: the robot, Ryn between him and Zibex, Torvy flying off with her

@@ -813,7 +813,9 @@ FIELD_POINTS = {
         # briefing hall's floor
         (-15.89, -67.0, 0.0),
         # act 0's deck where Ryn runs to the bird her family's robot shoots down
-        (0.0, 743.18, -320.0)],
+        (0.0, 743.18, -320.0),
+        # the interior's room Q-702 walks into and finds the wrong one
+        (54.69, 0.0, 185.71)],
     # act 1 of the past, where Gub comes out of the white light
     "PAST": [(0.2, -47.1, 1393.1),
              # act 2's place where Zibex comes out of the white
@@ -931,7 +933,12 @@ FIELD_POINTS = {
            # act 2's ground where Zibex comes to as Graxol's pod leaves: his
            # first spot, his run and walk after it and his end spot
            (-724.0, 14.44, -560.0), (-724.0, 14.44, -630.0), (-724.0, 14.44, -755.0), (-744.0, 14.44, -870.0),
-           (-724.0, 14.44, -885.54)],
+           (-724.0, 14.44, -885.54)] + [
+        # high over the field where Q-702 walks on its own with its memory
+        # flashing (its push runs from there toward +x), then where it lands
+        # and where it is left
+        (222.82 + 100.0 * i, 1853.0, -661.41 + 100.0 * j) for i in (-1, 0, 1, 2, 3) for j in (-1, 0, 1)] + [
+           (-132.44, 125.68, 919.8), (-88.0, 60.0, 894.8)],
 }
 # Slopes of a field's land table: the four corners (near edge first) and
 # the cells along and across. Orlumbra's falls from the shrine's floor
