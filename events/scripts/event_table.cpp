@@ -72,6 +72,11 @@
 #include "events/scripts/q702/ev00BB.h"
 #include "events/scripts/q702/ev00BC.h"
 #include "events/scripts/q702/ev00BD.h"
+#include "events/scripts/q702/ev00BE.h"
+#include "events/scripts/q702/ev00C0.h"
+#include "events/scripts/q702/ev00C1.h"
+#include "events/scripts/q702/ev00C3.h"
+#include "events/scripts/q702/ev00C5.h"
 #include "events/scripts/q702/q702_scene_kit.h"
 #include "events/scripts/brakklod/ev0088.h"
 #include "events/scripts/brakklod/ev0089.h"
@@ -369,6 +374,11 @@ constexpr EventTableRow kQ702StoryEvents[] = {
     {EventId::Q702RobotLineUp, &Ev00BBHeader},
     {EventId::Q702RotaryRoom, &Ev00BCHeader},
     {EventId::Q702RobotFactory, &Ev00BDHeader},
+    {EventId::Q702WrongRoom, &Ev00BEHeader},
+    {EventId::Q702OrdersInside, &Ev00C0Header},
+    {EventId::Q702OrdersOnDeck, &Ev00C1Header},
+    {EventId::Q702DamagedMemory, &Ev00C3Header},
+    {EventId::Q702RescueReport, &Ev00C5Header},
 };
 
 // The final story: the wreck by the shore, Graxol before the creature,
@@ -569,6 +579,9 @@ void RegisterSceneModuleBinding() {
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv00BA>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv00BB>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv00BD>);
+    RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv00C1>);
+    RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv00C3>);
+    RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv00C5>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0088>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0089>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv008A>);

@@ -78,9 +78,14 @@ SCENES = {
     0x0B8: [30, 120, 190],  # the frog at the beach: the robot and the frog, the point's loop, closing in on the white
     0x0B9: [100, 800, 1100],  # Q-702 in the past: out of the white, the green scan, no data
     0x0BA: [380, 1700, 2600],  # Ossra and the little ones: the sixteen figures, Ossra among them, her hope
-    0x0BB: [250, 1780, 1960],  # the line-up: the four robots and their frogs, the robots risen into the beams, Q-703 stretched
+    0x0BB: [250, 1760, 1790],  # the line-up: the four robots and their frogs, Q-704 narrowing as it stretches, thin beside Q-705
     0x0BC: [60, 250, 430],  # the rotary room: the camera circling down, the robot in the room, walking through
     0x0BD: [60, 800, 1150],  # the factory at 500: the robot walking in, the sweep over the machines, backing away
+    0x0BE: [20, 150, 300],  # the wrong room: the robot walking in, looking about, the line
+    0x0C0: [60, 200, 420],  # orders inside: the robot standing, the camera risen over it, the last order
+    0x0C1: [200, 450, 900],  # orders on the deck: the robot before the three, Graxol in his pod, the pod turning off
+    0x0C3: [200, 560, 1000],  # the damaged memory: a picture flashing over the walk high up, the flashes quickening, coming down
+    0x0C5: [60, 560, 700],  # the rescue report: the robot reporting, the memory picture under scan lines, its conclusion
     0x068: [300, 550, 1250],  # the shrine pool: the Mopi at play, Ossra's line, the creature rising
     0x069: [150, 1150, 1400],  # the deck: Ryn, the bird and the pod, the gem come to light, Graxol keeping it
     0x06A: [150, 1500, 3060],  # shielding Q-702: the robot, Ryn between him and Zibex, Torvy flying off with her
@@ -206,6 +211,8 @@ SETTLE = {0x008: 3200, 0x00D: 2600, 0x013: 2400, 0x02B: 2600, 0x033: 2600, 0x034
           0x0F3: 3000}
 # Ryn back in Vellgrove with the bird's pendant.
 SETTLE[0x06D] = 4000
+# Q-702's damaged memory over Orlumbra, 1,105 frames of waits and its lines.
+SETTLE[0x0C3] = 3000
 # Brakklod going for Zibex and Graxol's beam taking their gems.
 SETTLE.update({0x08A: 3200, 0x08B: 4800, 0x08F: 2800, 0x091: 4800})
 # Zibex's scenes of the fourth form and on the fortress's deck.
@@ -225,6 +232,9 @@ SETTLE[0x0FE] = 6000
 # of Gub's frog fades its last line out and closes the window after its
 # last wait.
 LATE_SKIP = {0x0D1: 50, 0x01B: 60, 0x0DE: 60}
+# The wrong room fades its last line out, and the scene's end closes the
+# window it never closes itself.
+LATE_SKIP[0x0BE] = 50
 
 # Frames a skipped run goes on after its press, for a scene whose half-way
 # press can fall where a line's window closes and the next one opens (about

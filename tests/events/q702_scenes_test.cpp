@@ -24,14 +24,22 @@
 #include "events/scripts/q702/ev00BB.h"
 #include "events/scripts/q702/ev00BC.h"
 #include "events/scripts/q702/ev00BD.h"
+#include "events/scripts/q702/ev00BE.h"
+#include "events/scripts/q702/ev00C0.h"
+#include "events/scripts/q702/ev00C1.h"
+#include "events/scripts/q702/ev00C3.h"
+#include "events/scripts/q702/ev00C5.h"
+#include "events/objects/actors/hover_pod.h"
 #include "core/input/game_input.h"
 #include "fields/skarnhold/interior_mechanisms.h"
 #include "events/objects/actors/actor_models.h"
+#include "events/objects/effects/effect_models.h"
 #include "events/objects/effects/light_effects.h"
 #include "platform/kv/model.h"
 #include "core/flow/game_state.h"
 #include "events/objects/effects/event_props.h"
 #include "frontend/screens/demo.h"
+#include "player/player_requests.h"
 #include "events/scripts/q702/q702_scene_kit.h"
 
 namespace {
@@ -60,6 +68,11 @@ TEST(Q702Scenes, EachSceneHasALineForEveryVoiceOfItsRow) {
     ExpectTheSameInEverySlot(Ev00B9Lines);
     ExpectTheSameInEverySlot(Ev00BALines);
     ExpectTheSameInEverySlot(Ev00BBLines);
+    ExpectTheSameInEverySlot(Ev00BELines);
+    ExpectTheSameInEverySlot(Ev00C0Lines);
+    ExpectTheSameInEverySlot(Ev00C1Lines);
+    ExpectTheSameInEverySlot(Ev00C3Lines);
+    ExpectTheSameInEverySlot(Ev00C5Lines);
     for (const Case& c : {Case{EventId::Q702Activation, Ev00B0Lines.kLines},
                           Case{EventId::Q702ShootingRangeDoor, Ev00B1Lines.kLines},
                           Case{EventId::Q702ShootingRangePraise, Ev00B2Lines.kLines},
@@ -72,12 +85,22 @@ TEST(Q702Scenes, EachSceneHasALineForEveryVoiceOfItsRow) {
                           Case{EventId::Q702ArrivesInThePast, Ev00B9Lines.kLines},
                           Case{EventId::OssraAndTheLittleOnes, Ev00BALines.kLines},
                           // the line-up opens on three voices without a line
-                          Case{EventId::Q702RobotLineUp, Ev00BBLines.kLines + 3}}) {
+                          Case{EventId::Q702RobotLineUp, Ev00BBLines.kLines + 3},
+                          // the silence before the wrong room has no voice
+                          Case{EventId::Q702WrongRoom, Ev00BELines.kLines - 1},
+                          Case{EventId::Q702OrdersInside, Ev00C0Lines.kLines},
+                          Case{EventId::Q702OrdersOnDeck, Ev00C1Lines.kLines},
+                          Case{EventId::Q702DamagedMemory, Ev00C3Lines.kLines},
+                          Case{EventId::Q702RescueReport, Ev00C5Lines.kLines}}) {
         SCOPED_TRACE(EventNumber(c.event));
         const auto row = FindEventRow(c.event);
         ASSERT_TRUE(row);
         EXPECT_EQ(static_cast<std::size_t>(row->VoiceCount()), c.lines);
-        const int32_t music = c.event == EventId::Q702CrewBriefing ? 41 : c.event == EventId::OssraAndTheLittleOnes ? 95 : 91;
+        const int32_t music = c.event == EventId::Q702CrewBriefing          ? 41
+                              : c.event == EventId::OssraAndTheLittleOnes ? 95
+                              : c.event == EventId::Q702OrdersInside      ? 31
+                              : c.event == EventId::Q702OrdersOnDeck      ? 31
+                                                                          : 91;
         if (c.event != EventId::Q702ArrivesInThePast) EXPECT_TRUE(row->StartsMusic(music));
     }
 }
@@ -105,6 +128,8 @@ protected:
         BindEv00BA();
         BindEv00BB();
         BindEv00BD();
+        BindEv00C1();
+        BindEv00C5();
         baseline = LiveTaskCount();
     }
     // Plays the scene, skipped from `skipAt` when above 0; notes the pass
@@ -412,16 +437,17 @@ TEST_F(Q702SceneTest, OssraAndTheLittleOnesLeaveTheRobotAtItsWalksEnd) {
 
 namespace {
 
-// The briefing hall's floor, under the row and Graxol's way in from the
-// back, gathered about `player` standing as player 0 in the row.
+// A floor 600 across about `at`, where `player` stands as player 0: the
+// briefing hall's under the row and Graxol's way in from the back, by
+// default.
 class HallFloor {
 public:
-    explicit HallFloor(Task* player) {
-        land_.Piece(land_.Node(land_.FloorQuad(-300, -300, 300, 300, kEv00BBInTheRow.y)), kLandSolid);
+    explicit HallFloor(Task* player, Vec3 at = kEv00BBInTheRow) {
+        land_.Piece(land_.Node(land_.FloorQuad(at.x - 300, at.z - 300, at.x + 300, at.z + 300, at.y)), kLandSolid);
         world_.Use(land_.Table());
         PlayerTasks[0] = player;
         PlayerTaskWorks[0] = player->work;
-        player->work->position = kEv00BBInTheRow;
+        player->work->position = at;
         world_.Update();
     }
 
@@ -591,6 +617,48 @@ TEST_F(Q702SceneTest, TheLineUpsRobotsFaceGraxolBeforeTheRow) {
     }
 }
 
+// The line-up's shapes: the row stands the other robots 13.15 over the
+// floor Q-702 stands on (y 8.05 against -5.1), so their models hang from
+// their roots to that floor; risen into their beams (roots at 15.05 under
+// beams based at 23), each stretched to (0.1, 2.5, 0.1) stays inside its
+// beam at the beam's full width 0.15 and length 1, and the beam lets it
+// show through.
+TEST_F(Q702SceneTest, TheLineUpsRobotsStandOnTheFloorAndStretchInsideTheirBeams) {
+    struct Span {
+        float low, high, radius;
+    };
+    auto spanOf = [](const ObjectNode* node) {
+        const auto* m = static_cast<const Model*>(node->model);
+        Span s{1.0e9f, -1.0e9f, 0.0f};
+        for (uint32_t i = 0; i < m->vertexCount; ++i) {
+            const Vec3 p = m->points[i];
+            s.low = std::min(s.low, p.y), s.high = std::max(s.high, p.y);
+            s.radius = std::max(s.radius, std::max(std::fabs(p.x), std::fabs(p.z)));
+        }
+        return s;
+    };
+    constexpr float kRowY = 8.05f, kInTheBeamY = 15.05f, kBeamBaseY = 23.0f, kBeamWidth = 0.15f;
+    ASSERT_NE(EffectModelSlots.beam, nullptr);
+    const Span beam = spanOf(EffectModelSlots.beam);
+    for (ObjectNode* robot : {EventActorModelSlots.q703.body, EventActorModelSlots.q704.body, EventActorModelSlots.q705.body}) {
+        ASSERT_NE(robot, nullptr);
+        const Span r = spanOf(robot);
+        EXPECT_NEAR(kRowY + r.low, kEv00BBInTheRow.y, 0.1f);
+        // Stretched about its root: thin, and reaching up into the beam.
+        const float top = kInTheBeamY + r.high * kEv00BBStretchTo.y;
+        EXPECT_GT(top, kBeamBaseY + 10.0f);
+        EXPECT_LT(top, kBeamBaseY + beam.high);
+        // The beam at full width round the robot risen, stretched or not.
+        EXPECT_GT(beam.radius * kBeamWidth, r.radius);
+        EXPECT_GT(kInTheBeamY + r.high, kBeamBaseY);
+    }
+    EXPECT_GE(beam.low, 0.0f); // it rises from its base
+    const auto* model = static_cast<const Model*>(EffectModelSlots.beam->model);
+    ASSERT_GT(model->materialCount, 0);
+    EXPECT_NE(model->materials[0].attributes & kMatAlphaBlend, 0u);
+    EXPECT_LT(model->materials[0].diffuse >> 24, 0xFFu);
+}
+
 // A stretch destroyed before its first run (a skip landing on the pass it
 // is started) still puts the shared model back and frees its robot and its
 // slot; a robot with no motion queued is not stretched and is left to the
@@ -742,6 +810,198 @@ TEST_F(Q702SceneTest, TheFactoryScenesRobotBacksAwayByStepsAndIsLeftInTheInterio
         EXPECT_EQ(Ev00BD.fade.get(), nullptr);
         EXPECT_EQ(Ev00BD.floor.get(), nullptr);
         ExpectQ702At(kEv00BDLeftAt, kEv00BDLeftHeading);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The wrong room: the robot walks in to the walk's end and stands; played or
+// skipped anywhere, amid the walk too, it is left there facing along the
+// walk, -x and -z, with nothing of the scene left.
+TEST_F(Q702SceneTest, TheWrongRoomLeavesTheRobotAtItsWalksEndFacingAlongIt) {
+    const HallFloor floor(player, kEv00BEWalkFrom);
+    const float dx = kEv00BEWalkTo.x - kEv00BEWalkFrom.x, dz = kEv00BEWalkTo.z - kEv00BEWalkFrom.z;
+    const float length = std::sqrt(dx * dx + dz * dz);
+    int arrivedAt = -1;
+    watch = [&](int pass) {
+        const Vec3 p = player->work->position;
+        if (arrivedAt < 0 && std::fabs(p.x - kEv00BEWalkTo.x) < 0.5f && std::fabs(p.z - kEv00BEWalkTo.z) < 0.5f) arrivedAt = pass;
+    };
+    const int played = Play(EventId::Q702WrongRoom, &Ev00BEHeader, 0);
+    watch = nullptr;
+    ASSERT_LT(played, 6000);
+    EXPECT_GE(played, 60 + 100 + 30 + 80 + 90); // the plain waits and the lines' times
+    ASSERT_GT(arrivedAt, 0); // the walk itself got there
+    for (int skipAt : {0, 20, played / 2, played - 30}) {
+        SCOPED_TRACE(skipAt);
+        if (skipAt) EXPECT_LT(Play(EventId::Q702WrongRoom, &Ev00BEHeader, skipAt), skipAt + 80);
+        ExpectNothingLeft();
+        const Vec3 facing = Heading::FromPlayerYaw(PlayerYaw(player->work->rotation.y)).Direction();
+        EXPECT_NEAR(facing.x, dx / length, 2.0e-3f);
+        EXPECT_NEAR(facing.z, dz / length, 2.0e-3f);
+        EXPECT_NEAR(player->work->position.x, kEv00BEWalkTo.x, 0.01f);
+        EXPECT_NEAR(player->work->position.z, kEv00BEWalkTo.z, 0.01f);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Graxol's orders inside: the robot stands where the scene puts it, turned
+// to +x, played or skipped anywhere, also on the scene's first pass, before
+// the scene has placed it.
+TEST_F(Q702SceneTest, TheOrdersInsideLeaveTheRobotWhereItStood) {
+    const HallFloor floor(player, kEv00C0At);
+    const int played = Play(EventId::Q702OrdersInside, &Ev00C0Header, 0);
+    ASSERT_LT(played, 6000);
+    EXPECT_GE(played, 1 + 80 + 5 + 60 + 130 + 80); // the plain waits alone
+    ExpectNothingLeft();
+    ExpectQ702At(kEv00C0At, kEv00C0Heading);
+    for (int skipAt : {1, 60, played / 2, played - 30}) {
+        SCOPED_TRACE(skipAt);
+        player->work->position = {kEv00C0At.x + 40.0f, kEv00C0At.y, kEv00C0At.z + 40.0f};
+        SetPlayerYaw(0, PlayerYaw::FromHeading(Heading(0x8000)));
+        EXPECT_LT(Play(EventId::Q702OrdersInside, &Ev00C0Header, skipAt), skipAt + 80);
+        ExpectNothingLeft();
+        ExpectQ702At(kEv00C0At, kEv00C0Heading);
+        const Vec3 facing = Heading::FromPlayerYaw(PlayerYaw(player->work->rotation.y)).Direction();
+        EXPECT_NEAR(facing.x, 1.0f, 1.0e-3f); // heading 0x4000 faces +x
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Graxol's orders on the deck: played, or skipped early, amid the orders
+// or late, the deck's flag ends at 2 (it is 1 while the orders are given)
+// and the orders' flag at 1; the robot stands on the deck facing -z, Ryn,
+// Torvy, Zibex and the pod gone.
+TEST_F(Q702SceneTest, TheOrdersOnTheDeckLeaveTheDeckFlagsAsPlayedWhereverSkipped) {
+    const HallFloor floor(player, kEv00C1LeftAt);
+    bool deckAtOne = false, sawTheThree = false;
+    watch = [&](int) {
+        deckAtOne |= GetEventFlagByte(kEv00C1DeckFlag) == 1;
+        sawTheThree |= EV_GetPlayer(kEv00C1TorvySlot) && EV_GetPlayer(kEv00C1ZibexSlot) && EV_GetPlayer(kEv00C1RynSlot) &&
+                       HoverPodTask;
+    };
+    SetEventFlagByte(kEv00C1DeckFlag, 0);
+    SetEventFlagByte(kEv00C1OrdersFlag, 0);
+    const int played = Play(EventId::Q702OrdersOnDeck, &Ev00C1Header, 0);
+    watch = nullptr;
+    ASSERT_LT(played, 6000);
+    EXPECT_GE(played, 700); // the fixed waits alone
+    EXPECT_TRUE(deckAtOne);
+    EXPECT_TRUE(sawTheThree);
+    EXPECT_NE(GetEventFlag(kEv00C1LiftFlag), 0);
+    for (int skipAt : {0, 60, played / 2, played - 30}) {
+        SCOPED_TRACE(skipAt);
+        if (skipAt) {
+            SetEventFlagByte(kEv00C1DeckFlag, 0);
+            SetEventFlagByte(kEv00C1OrdersFlag, 0);
+            // A press as a window opens or closes is read once it has.
+            EXPECT_LT(Play(EventId::Q702OrdersOnDeck, &Ev00C1Header, skipAt), skipAt + 120);
+        }
+        ExpectNothingLeft();
+        EXPECT_EQ(GetEventFlagByte(kEv00C1DeckFlag), kEv00C1DeckAfter);
+        EXPECT_EQ(GetEventFlagByte(kEv00C1OrdersFlag), 1);
+        for (int32_t slot : {kEv00C1TorvySlot, kEv00C1ZibexSlot, kEv00C1RynSlot}) EXPECT_EQ(EV_GetPlayer(slot), nullptr);
+        EXPECT_EQ(HoverPodTask, nullptr);
+        EXPECT_EQ(Ev00C1.fade.get(), nullptr);
+        ExpectQ702At(kEv00C1LeftAt, kEv00C1LeftHeading);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The rescue report: the memory picture shows under scan lines; played, or
+// skipped before it, amid it or late, the picture and the lines are gone
+// and the robot stands where the report ends, turned to 0x587D.
+TEST_F(Q702SceneTest, TheRescueReportLeavesTheRobotWhereItEndsAndNoPicture) {
+    const HallFloor floor(player, kEv00C5At);
+    int pictureAt = -1, linesAt = -1;
+    watch = [&](int pass) {
+        if (pictureAt < 0 && Ev00C5.picture.get()) pictureAt = pass;
+        if (pictureAt >= 0 && linesAt < 0 && ScanlineTask) linesAt = pass;
+    };
+    const int played = Play(EventId::Q702RescueReport, &Ev00C5Header, 0);
+    watch = nullptr;
+    ASSERT_LT(played, 6000);
+    EXPECT_GE(played, 745); // the fixed waits alone
+    ASSERT_GT(pictureAt, 0);
+    EXPECT_EQ(linesAt, pictureAt); // the scan lines come with the picture
+    for (int skipAt : {0, 60, pictureAt + 20, played - 30}) {
+        SCOPED_TRACE(skipAt);
+        if (skipAt) EXPECT_LT(Play(EventId::Q702RescueReport, &Ev00C5Header, skipAt), skipAt + 80);
+        ExpectNothingLeft();
+        EXPECT_EQ(Ev00C5.picture.get(), nullptr);
+        ExpectQ702At(kEv00C5LeftAt, kEv00C5LeftHeading);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The damaged memory: every record of the walk holds button 0x04, a
+// direction of 59-81 and a strength of 228-252, and reaches port 0 a record
+// a pass with the skip button's bit added; the way down runs from high
+// over the field to above the landing. Played, or skipped amid the walk,
+// amid the flashes or late, nothing of the scene is left, the walk is no
+// longer fed, and the robot stands where the played scene leaves it.
+TEST_F(Q702SceneTest, TheDamagedMemorysWalkIsFedAndASkipLeavesTheRobotWherePlayed) {
+    for (const PadInputRecord& r : Ev00C3WalkRecords) {
+        EXPECT_EQ(r.buttons, 0x04);
+        EXPECT_GE(r.direction, 59);
+        EXPECT_LE(r.direction, 81);
+        EXPECT_GE(r.strength, 228);
+        EXPECT_LE(r.strength, 252);
+    }
+    ASSERT_EQ(Ev00C3Path.count, 195);
+    EXPECT_FLOAT_EQ(Ev00C3Path.points[0].y, 667.0f);
+    EXPECT_FLOAT_EQ(Ev00C3Path.points[194].x, -106.73f);
+    EXPECT_FLOAT_EQ(Ev00C3Path.points[194].z, 906.38f);
+    const HallFloor floor(player, kEv00C3High);
+    std::vector<PadInputRecord> fed;
+    std::vector<uint32_t> held;
+    watch = [&](int) {
+        const AnalogEntry& a = GatedAnalogTable[0];
+        fed.push_back({0, static_cast<int8_t>(static_cast<int32_t>(a.angle) / 256),
+                       static_cast<uint8_t>(std::lround(a.magnitude * 255.0f))});
+        held.push_back(PlayerPads[0].held);
+    };
+    const int played = Play(EventId::Q702DamagedMemory, &Ev00C3Header, 0);
+    watch = nullptr;
+    ASSERT_LT(played, 6000);
+    EXPECT_GE(played, 1105 + 2); // the fixed waits and the walk's start
+    std::size_t at = 0;
+    const PadInputRecord first = Ev00C3WalkRecords[0];
+    while (at < fed.size() && !(fed[at].direction == first.direction && fed[at].strength == first.strength)) ++at;
+    ASSERT_LT(at + kEv00C3WalkFrames, fed.size());
+    for (int k = 0; k < kEv00C3WalkFrames; k += 37) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(fed[at + k].direction, Ev00C3WalkRecords[k].direction);
+        EXPECT_EQ(fed[at + k].strength, Ev00C3WalkRecords[k].strength);
+        EXPECT_EQ(held[at + k], 0x04u | kSkipButton);
+    }
+    ExpectNothingLeft();
+    ExpectQ702At(kEv00C3LeftAt, kEv00C3LeftHeading);
+    for (int skipAt : {60, 500, played - 30}) {
+        SCOPED_TRACE(skipAt);
+        EXPECT_LT(Play(EventId::Q702DamagedMemory, &Ev00C3Header, skipAt), skipAt + 80);
+        ExpectNothingLeft();
+        for (const EventTaskRef& p : Ev00C3.pictures) EXPECT_EQ(p.get(), nullptr);
+        EXPECT_EQ(Ev00C3.redFlash.get(), nullptr);
+        EXPECT_EQ(Ev00C3.blackCover.get(), nullptr);
+        ExpectQ702At(kEv00C3LeftAt, kEv00C3LeftHeading);
+        const float fedAfter = GatedAnalogTable[0].magnitude;
+        Passes(5);
+        EXPECT_EQ(GatedAnalogTable[0].magnitude, fedAfter);
     }
 }
 

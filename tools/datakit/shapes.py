@@ -819,7 +819,9 @@ FIELD_POINTS = {
         (0.0, 743.18, -320.0),
         # act 0's deck where Brakklod walks before the blinding light, from
         # his spot (-1.76, 1044.35) to his walk's end (-84.27, 983.22)
-        (-40.0, 733.5, 1000.0)],
+        (-40.0, 733.5, 1000.0),
+        # the interior's room Q-702 walks into and finds the wrong one
+        (54.69, 0.0, 185.71)],
     # act 1 of the past, where Gub comes out of the white light
     "PAST": [(0.2, -47.1, 1393.1),
              # act 2's place where Zibex comes out of the white
@@ -941,7 +943,12 @@ FIELD_POINTS = {
            # act 0's height where Zibex watches Graxol's pod glide away, runs
            # and leaps off after Torvy, and where he is left after it
            (1199.0, 126.0, 851.0)] + [
-        (1199.0, 126.0, 851.0 + 100.0 * j) for j in (-1, 1)],
+        (1199.0, 126.0, 851.0 + 100.0 * j) for j in (-1, 1)] + [
+        # high over the field where Q-702 walks on its own with its memory
+        # flashing (its push runs from there toward +x), then where it lands
+        # and where it is left
+        (222.82 + 100.0 * i, 1853.0, -661.41 + 100.0 * j) for i in (-1, 0, 1, 2, 3) for j in (-1, 0, 1)] + [
+           (-132.44, 125.68, 919.8), (-88.0, 60.0, 894.8)],
 }
 # Slopes of a field's land table: the four corners (near edge first) and
 # the cells along and across. Orlumbra's falls from the shrine's floor

@@ -320,6 +320,9 @@ EVENT_EFFECT_PACKS = {
 }
 # The three frogs before the other robots of the line-up, each its own pack.
 EVENT_EFFECT_PACKS.update({"FROG1": TEXTURES_PER_PACK, "FROG2": TEXTURES_PER_PACK, "FROG3": TEXTURES_PER_PACK})
+# Q-702's memory pictures over Orlumbra and as it reports the rescue,
+# labelled.
+EVENT_ACTOR_PACKS.update({"ICM00C3": 5, "ICM00C5": 1})
 # Single textures the scenes' lists load by name: the splash's three and the
 # wave's one, each numbered by its place in its list.
 EVENT_EFFECT_TEXTURES = {"620000": 0, "620001": 1, "620002": 2, "w_wave": 0}

@@ -47,6 +47,7 @@ constexpr uint32_t kJetColour = 0xFFFF8020;
 constexpr uint32_t kPilotColour = 0xFFE09030; // Torvy at the Vortalk's controls
 constexpr uint32_t kRiderColour = 0xFF3058E0; // Zibex on its wing
 
+constexpr float kCrewRobotRootHeight = 13.15f;
 constexpr int kForm0Nodes = 72;
 constexpr int kFormNodes = 92;
 constexpr int kPodNodes = 6;
@@ -90,7 +91,10 @@ ObjectNode* Body(Extent e, uint32_t colour) { return stand_in::BoxNode(e, colour
 ObjectNode* PrelitBody(Extent e, uint32_t colour) { return stand_in::PrelitBoxNode(e, colour); }
 
 void BindRobots(EventActorModels& m) {
-    const Extent robot = stand_in::Cylinder({0, 0, 0}, 4.0f, 14.0f);
+    // The robots' roots sit at their middles: the scenes stand them 13.15
+    // over the floor the robot player stands on, and a stretch of the root
+    // draws them out both ways.
+    const Extent robot = stand_in::Cylinder({0, -kCrewRobotRootHeight, 0}, 4.0f, 2.0f * kCrewRobotRootHeight);
     m.q703 = {PrelitBody(robot, kQ703Colour), ProgramTexlist("EV_Q703_BODY")};
     m.q704 = {PrelitBody(robot, kQ704Colour), ProgramTexlist("EV_Q704_BODY")};
     m.q705 = {PrelitBody(robot, kQ705Colour), ProgramTexlist("EV_Q705_BODY")};

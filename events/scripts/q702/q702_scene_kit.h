@@ -30,8 +30,8 @@ TexList* GraxolTexlist();
 const Action* Q702LibraryAction(int32_t entry);
 
 // The scenes' own action records: Graxol's on his body, made when he is;
-// Q-702's on its library body, bound at start-up; Q-701's on its event
-// body, made with it.
+// Q-702's and Ryn's on their library bodies, bound at start-up; Q-701's on
+// its event body, made with it.
 enum SceneAction : uint8_t {
     GraxolEventAction1, GraxolEventAction2, GraxolEventAction3, GraxolEventAction4,
     GraxolEventAction5, GraxolEventAction6, GraxolEventAction7, GraxolEventAction8,
@@ -50,6 +50,7 @@ enum SceneAction : uint8_t {
     FrogLineupActionA, FrogLineupActionB, Frog1LineupMotion, Frog2LineupMotion, Frog3LineupMotion,
     OssraPastAction1, OssraPastAction2, OssraPastAction3, OssraPastAction4, OssraPastAction5,
     PastPersonEventAction,
+    RynMeetActionA, RynMeetActionB, RynMeetActionC, RynMeetActionD, RynMeetActionE, RynMeetActionF, RynMeetActionG,
     kSceneActionCount
 };
 // Each record's length in frames.
@@ -64,6 +65,7 @@ constexpr uint16_t kSceneActionFrames[kSceneActionCount] = {
     16, 48, 30, 40, 30,                                             // the line-up's frogs'
     12, 32, 64, 64, 80,                                             // Ossra's
     61,                                                             // a past figure's
+    30, 25, 32, 30, 32, 32, 32,                                     // Ryn's, as she meets the robot
 };
 // Q-703's, Q-704's and Q-705's records, A-G, follow one another: a robot's
 // letter is its A and the letter's number past it.
