@@ -59,7 +59,7 @@ SCENES = {
     0x04E: [100, 300, 1100],  # Torvy alone: running up the square, the pod flying off, Torvy resolving
     0x053: [20, 50, 80],  # the crash movie's notice: its window over the field
     0x055: [60, 150, 230],  # the sandboard run's end: Torvy and the frog, the glow round them, the white
-    0x056: [20, 200, 600],  # the gems counted: out of the white, the two getting up, Zibex telling Torvy
+    0x056: [20, 200, 500],  # the gems counted: out of the white, the two getting up, Zibex telling Torvy
     0x058: [5, 25, 45],  # the black over Jackorra's second act while Torvy is placed
     0x047: [300, 800, 1350],  # the new plane: Torvy with the red gem, the Vortalk 2 on its ramp, climbing away
     0x048: [150, 450, 1150],  # Zibex picked up: the plane in under the fortress, Zibex on his ledge, the two aboard
@@ -202,6 +202,8 @@ SETTLE = {0x008: 3200, 0x00D: 2600, 0x013: 2400, 0x02B: 2600, 0x033: 2600, 0x034
           0x0F3: 3000}
 # Ryn back in Vellgrove with the bird's pendant.
 SETTLE[0x06D] = 4000
+# Ossra's saying in the past.
+SETTLE[0x045] = 3400
 # Brakklod going for Zibex and Graxol's beam taking their gems.
 SETTLE.update({0x08A: 3200, 0x08B: 4800, 0x08F: 2800, 0x091: 4800})
 # Zibex's scenes of the fourth form and on the fortress's deck.
