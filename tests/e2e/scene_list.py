@@ -57,10 +57,7 @@ SCENES = {
     0x045: [150, 700, 1500],  # Ossra's saying: Torvy walking up, Ossra reciting, the two from high above
     0x046: [150, 520, 1000],  # the frog leaps free: Torvy holding it, the frog over Gub, Torvy with the gem
     0x04E: [100, 300, 1100],  # Torvy alone: running up the square, the pod flying off, Torvy resolving
-    0x053: [20, 50, 80],  # the crash movie's notice: its window over the field
-    0x055: [60, 150, 230],  # the sandboard run's end: Torvy and the frog, the glow round them, the white
     0x056: [20, 200, 500],  # the gems counted: out of the white, the two getting up, Zibex telling Torvy
-    0x058: [5, 25, 45],  # the black over Jackorra's second act while Torvy is placed
     0x047: [300, 800, 1350],  # the new plane: Torvy with the red gem, the Vortalk 2 on its ramp, climbing away
     0x048: [150, 450, 1150],  # Zibex picked up: the plane in under the fortress, Zibex on his ledge, the two aboard
     # Ryn's daydream: the street's people, Ryn and her bag stopping, the run
@@ -185,8 +182,6 @@ PLAYER_LEFT_WHERE_IT_ENDS |= {0x097}
 PLAYER_LEFT_WHERE_IT_ENDS |= {0x045}
 # Torvy running off after the pod: the story goes on to Rushvane after it.
 PLAYER_LEFT_WHERE_IT_ENDS |= {0x04E}
-# The sandboard run's end is Dunmarro's exit scene: the level change goes on.
-PLAYER_LEFT_WHERE_IT_ENDS |= {0x055}
 # Ryn's stand against the robot on the deck leaves her where the scene has
 # got to: the story goes on to her fight with it at once.
 PLAYER_LEFT_WHERE_IT_ENDS |= {0x071}
