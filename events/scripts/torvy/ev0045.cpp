@@ -22,16 +22,16 @@
 constexpr EventMessageTable<15> Ev0045Lines = EnglishInEverySlot<15>({
     "\t" "Seven Murko serve...",                         // 0 a voice, 732
     "\x07" "Oh, hello there!",                           // 1 Ossra, 733
-    "\x07" "What was that you were saying?",             // 2 Torvy, 734
+    "\x07" "What was that\nyou were saying?",             // 2 Torvy, 734
     "\x07" "Just now?",                                  // 3 Torvy, 735
-    "\x07" "Something my grandmother taught me.",        // 4 Ossra, 736
-    "\x07" "I must never forget it. It goes like this:", // 5 Ossra, 737
+    "\x07" "Something my\ngrandmother taught me.",        // 4 Ossra, 736
+    "\x07" "I must never forget\nit. It goes like this:", // 5 Ossra, 737
     "\t" "The seven Murko serve,",                       // 6 Ossra, 738
-    "\t" "their power fed by the heart,",                // 7 Ossra, 739
+    "\t" "their power fed\nby the heart,",                // 7 Ossra, 739
     "\t" "and the one unites them.",                     // 8 Ossra, 740
-    "\x07" "I'm still not sure what it means.",          // 9 Ossra, 741
+    "\x07" "I'm still not sure\nwhat it means.",          // 9 Ossra, 741
     "\x07" "But seven...",                               // 10 Ossra, 742
-    "\x07" "is how many emeralds there are.",            // 11 Ossra, 743
+    "\x07" "is how many\nemeralds there are.",            // 11 Ossra, 743
     "\x07" "Emeralds?",                                  // 12 Torvy, 744
     "\x07" "I don't think we've met.",                   // 13 Ossra, 745
     "\x07" "I'm Ossra. And you are?",                    // 14 Ossra, 746

@@ -26,9 +26,9 @@ constexpr EventMessageTable<6> Ev0046Lines = EnglishInEverySlot<6>({
     "\x07" "Froggyyyyyy!",                              // 0 Gub, voice 747
     "\x07" "Yikes!",                                    // 1 Torvy, voice 748
     "\x07" "Froggy! Wait for me!",                      // 2 Gub, voice 749
-    "\x07" "That was weird... Where was I just now?",   // 3 Torvy, voice 750
-    "\x07" "Oh, right, the emerald! It's perfect!",     // 4 Torvy, voice 751
-    "\x07" "Now the Vortalk 2 will be ready to fly!",   // 5 Torvy, voice 752
+    "\x07" "That was weird...\nWhere was I just now?",   // 3 Torvy, voice 750
+    "\x07" "Oh, right, the\nemerald! It's perfect!",     // 4 Torvy, voice 751
+    "\x07" "Now the Vortalk 2\nwill be ready to fly!",   // 5 Torvy, voice 752
 });
 static_assert(Ev0046Lines.AllCentred());
 

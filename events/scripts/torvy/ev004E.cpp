@@ -23,12 +23,12 @@ Ev004EWork Ev004E;
 
 constexpr EventMessageTable<7> Ev004ELines = EnglishInEverySlot<7>({
     "\x07" "There it is!",                                   // 0 Torvy, voice 804
-    "\x07" "I've got to get there before Graxol does!",      // 1 Torvy, voice 805
-    "\x07" "The whole city is counting on me!",              // 2 Torvy, voice 806
+    "\x07" "I've got to get there\nbefore Graxol does!",      // 1 Torvy, voice 805
+    "\x07" "The whole city is\ncounting on me!",              // 2 Torvy, voice 806
     "\x07" "Zibex...",                                       // 3 Torvy, voice 807
-    "\x07" "I've come a long way since I met up with you.",  // 4 Torvy, voice 808
-    "\x07" "But I can't lean on you forever.",               // 5 Torvy, voice 809
-    "\x07" "I can do this myself! Bring it on, Graxol!",     // 6 Torvy, voice 810
+    "\x07" "I've come a long way\nsince I met up with you.",  // 4 Torvy, voice 808
+    "\x07" "But I can't lean\non you forever.",               // 5 Torvy, voice 809
+    "\x07" "I can do this myself!\nBring it on, Graxol!",     // 6 Torvy, voice 810
 });
 static_assert(Ev004ELines.AllCentred());
 

@@ -18,10 +18,10 @@
 Ev0056Work Ev0056;
 
 constexpr EventMessageTable<5> Ev0056Lines = EnglishInEverySlot<5>({
-    "\x07" "Ugh... Zibex, what happened to the gem?",    // 0 Torvy, voice 674
-    "\x07" "Graxol got one. The other one's safe.",      // 1 Zibex, voice 675
-    "\x07" "He must be getting desperate.",              // 2 Zibex, voice 676
-    "\x07" "That puts him two gems to our one!",         // 3 Torvy, voice 677
+    "\x07" "Ugh... Zibex, what\nhappened to the gem?",    // 0 Torvy, voice 674
+    "\x07" "Graxol got one. The\nother one's safe.",      // 1 Zibex, voice 675
+    "\x07" "He must be\ngetting desperate.",              // 2 Zibex, voice 676
+    "\x07" "That puts him two\ngems to our one!",         // 3 Torvy, voice 677
     "\x07" "We'd better hurry!",                         // 4 Torvy, voice 678
 });
 static_assert(Ev0056Lines.AllCentred());
