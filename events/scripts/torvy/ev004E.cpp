@@ -6,7 +6,6 @@
 
 #include "core/bind/program_data.h"
 #include "core/flow/game_state.h"
-#include "core/flow/sound_sets.h"
 #include "core/task.h"
 #include "core/work.h"
 #include "events/event_api.h"
@@ -107,12 +106,7 @@ void LookAhead(float dx) {
 }
 
 void Setting() {
-    EV_StopPlayer(0);
-    LoadSoundBank(kSoundSet);
-    InitEventSoundSlots(kSoundSlots);
-    EV_CameraOn();
-    EV_DisableControl();
-    EV_SetRunning();
+    StartTorvyScene(kSoundSet, kSoundSlots);
     SetEventFlag(kEv004EFlag);
     SetMusic(kMusic);
     EV_CreateHoverPod(317.0f, 10.0f, 1374.8f, 0, 0x7800, 0);

@@ -5,7 +5,6 @@
 #include <cstddef>
 
 #include "core/bind/program_data.h"
-#include "core/flow/sound_sets.h"
 #include "core/task.h"
 #include "core/work.h"
 #include "events/event_api.h"
@@ -66,12 +65,7 @@ void TorvyPlays(char letter, float speed, uint8_t blend) {
 }
 
 void Setting() {
-    LoadSoundBank(kSoundSet);
-    InitEventSoundSlots(kSoundSlots);
-    EV_CameraOn();
-    EV_DisableControl();
-    EV_SetRunning();
-    EV_StopPlayer(0);
+    StartTorvyScene(kSoundSet, kSoundSlots);
     Ev0055.glow = EV_CreatePointTask(kEv0055TorvyAt.x, kEv0055TorvyAt.y, kEv0055TorvyAt.z);
     EV_SetGroundFlags(Ev0055.glow, 0);
     EventShot(Lin, 0, 1445.2f, -7368.7f, -15479.5f, 0x0B00, 0x2D7B, 0);
