@@ -129,8 +129,15 @@
 #include "events/scripts/torvy/ev0040.h"
 #include "events/scripts/torvy/ev0042.h"
 #include "events/scripts/torvy/ev0044.h"
+#include "events/scripts/torvy/ev0045.h"
+#include "events/scripts/torvy/ev0046.h"
 #include "events/scripts/torvy/ev0047.h"
 #include "events/scripts/torvy/ev0048.h"
+#include "events/scripts/torvy/ev004E.h"
+#include "events/scripts/torvy/ev0053.h"
+#include "events/scripts/torvy/ev0055.h"
+#include "events/scripts/torvy/ev0056.h"
+#include "events/scripts/torvy/ev0058.h"
 #include "events/scripts/zibex/ev0001.h"
 #include "events/scripts/zibex/ev0002.h"
 #include "events/scripts/zibex/ev0003.h"
@@ -225,8 +232,13 @@ constexpr EventTableRow kZibexStoryEvents[] = {
 // Vellgrove, Brakklod's demand in Orlumbra and the two gems Graxol takes
 // there for the creature's fourth form, Graxol leaving for his fortress, the
 // Vortalk taking off after him, Torvy's dream and his waking after it, a
-// frog taking his red gem, his coming out of the white in the past, and his
-// new plane taking off and picking up Zibex at Cindrel.
+// frog taking his red gem, his coming out of the white in the past and
+// Ossra's saying there, Gub coming for the frog that had the gem, and his
+// new plane taking off and picking up Zibex at Cindrel; in Vellgrove he
+// goes after Graxol alone, and earlier counts the gems with Zibex after
+// one is lost; at the sandboard run's end he stands with the frog. The
+// crash movie's notice plays only by number;
+// the black covers his start in Jackorra's second act.
 constexpr EventTableRow kTorvyStoryEvents[] = {
     {EventId::TorvysPlaneComesDown, &Ev0030Header},
     {EventId::ZibexFindsTorvyOnTheBeach, &Ev0031Header},
@@ -242,8 +254,15 @@ constexpr EventTableRow kTorvyStoryEvents[] = {
     {EventId::TorvyWakes, &Ev0040Header},
     {EventId::FrogTakesTheRedGem, &Ev0042Header},
     {EventId::TorvyArrivesInThePast, &Ev0044Header},
+    {EventId::OssrasSayingToTorvy, &Ev0045Header},
+    {EventId::TorvyGetsTheRedGem, &Ev0046Header},
     {EventId::TorvysNewPlaneTakesOff, &Ev0047Header},
     {EventId::TorvyPicksUpZibexAtCindrel, &Ev0048Header},
+    {EventId::TorvyGoesAlone, &Ev004EHeader},
+    {EventId::TorvyCrashPlaceholder, &Ev0053Header},
+    {EventId::TorvyWithTheFrogAfterDunmarro, &Ev0055Header},
+    {EventId::TorvyAndZibexCountTheGems, &Ev0056Header},
+    {EventId::TorvyJackorraBlackScreen, &Ev0058Header},
 };
 
 // Gub's story: the frog takes his lucky charm; he calls for it in Vellgrove
@@ -515,8 +534,13 @@ void RegisterSceneModuleBinding() {
     // The Vortalks' links are bound over their stand-ins, with or without the libraries.
     RegisterSlotBinder(SlotSource::StandIn, BindEv003B);
     RegisterSlotBinder(SlotSource::StandIn, BindEv0042);
+    RegisterSlotBinder(SlotSource::StandIn, BindEv0045);
+    RegisterSlotBinder(SlotSource::StandIn, BindEv0046);
     RegisterSlotBinder(SlotSource::StandIn, BindEv0047);
     RegisterSlotBinder(SlotSource::StandIn, BindEv0048);
+    RegisterSlotBinder(SlotSource::StandIn, BindEv004E);
+    RegisterSlotBinder(SlotSource::StandIn, BindEv0055);
+    RegisterSlotBinder(SlotSource::StandIn, BindEv0056);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv003E>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0040>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv00D0>);

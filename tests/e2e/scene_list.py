@@ -56,6 +56,10 @@ SCENES = {
     0x040: [100, 900, 1500],  # Torvy wakes: asleep under the sky, getting up, resolving to finish his plane
     0x042: [60, 230, 420],  # the frog and the red gem: the two in the grass, the frog over the gem, Torvy after it
     0x044: [40, 200, 330],  # Torvy in the past: out of the white, wondering, from behind him
+    0x045: [150, 700, 1500],  # Ossra's saying: Torvy walking up, Ossra reciting, the two from high above
+    0x046: [150, 520, 1000],  # the frog leaps free: Torvy holding it, the frog over Gub, Torvy with the gem
+    0x04E: [100, 300, 1100],  # Torvy alone: running up the square, the pod flying off, Torvy resolving
+    0x056: [20, 200, 500],  # the gems counted: out of the white, the two getting up, Zibex telling Torvy
     0x047: [300, 800, 1350],  # the new plane: Torvy with the red gem, the Vortalk 2 on its ramp, climbing away
     0x048: [150, 450, 1150],  # Zibex picked up: the plane in under the fortress, Zibex on his ledge, the two aboard
     # Ryn's daydream: the street's people, Ryn and her bag stopping, the run
@@ -191,6 +195,10 @@ PLAYER_LEFT_WHERE_IT_ENDS |= {0x097}
 # The great gem made whole leaves Brakklod where his walk off has got to:
 # the story reloads the field after it.
 PLAYER_LEFT_WHERE_IT_ENDS |= {0x09D}
+# Ossra's saying ends in the white: the story goes back to Orlumbra after it.
+PLAYER_LEFT_WHERE_IT_ENDS |= {0x045}
+# Torvy running off after the pod: the story goes on to Rushvane after it.
+PLAYER_LEFT_WHERE_IT_ENDS |= {0x04E}
 # Ryn's stand against the robot on the deck leaves her where the scene has
 # got to: the story goes on to her fight with it at once.
 PLAYER_LEFT_WHERE_IT_ENDS |= {0x071}
@@ -213,6 +221,8 @@ SETTLE = {0x008: 3200, 0x00D: 2600, 0x013: 2400, 0x02B: 2600, 0x033: 2600, 0x034
 SETTLE[0x06D] = 4000
 # Q-702's damaged memory over Orlumbra, 1,105 frames of waits and its lines.
 SETTLE[0x0C3] = 3000
+# Ossra's saying in the past.
+SETTLE[0x045] = 3400
 # Brakklod going for Zibex and Graxol's beam taking their gems.
 SETTLE.update({0x08A: 3200, 0x08B: 4800, 0x08F: 2800, 0x091: 4800})
 # Zibex's scenes of the fourth form and on the fortress's deck.

@@ -23,9 +23,18 @@
 #include "events/scripts/torvy/ev0040.h"
 #include "events/scripts/torvy/ev0042.h"
 #include "events/scripts/torvy/ev0044.h"
+#include "events/scripts/torvy/ev0045.h"
+#include "events/scripts/torvy/ev0046.h"
 #include "events/objects/effects/screen_effects.h"
 #include "events/scripts/torvy/ev0047.h"
 #include "events/scripts/torvy/ev0048.h"
+#include "events/scripts/torvy/ev004E.h"
+#include "events/scripts/torvy/ev0053.h"
+#include "events/scripts/torvy/ev0055.h"
+#include "events/scripts/torvy/ev0056.h"
+#include "events/scripts/torvy/ev0058.h"
+#include "events/event_runtime.h"
+#include "events/event_camera.h"
 #include "stages/cindrel/cindrel.h"
 #include "events/scripts/zibex/ev0017.h"
 #include "characters/torvy/torvy.h"
@@ -914,6 +923,350 @@ TEST_F(TorvySceneTest, TorvyComesOutOfTheWhiteInThePastAndTheWhiteIsGoneAfter) {
     }
 }
 
+// The mouth strings a task starts over a run, each noted once as it starts
+// (the rest of the one before it, with no clearing between, is that one).
+class FaceNotes {
+public:
+    void Note(const Task* task) {
+        const PlayerControlWork* c = task && task->work ? task->work->control : nullptr;
+        const std::string now = c && c->faceLetters ? c->faceLetters : "";
+        if (!now.empty() && (last_.size() < now.size() || last_.compare(last_.size() - now.size(), now.size(), now) != 0))
+            started_.push_back(now);
+        last_ = now;
+    }
+    // Whether the string started: noted whole, or its rest once its first
+    // letter showed within the pass that started it.
+    bool Started(const std::string& face) const {
+        return std::any_of(started_.begin(), started_.end(),
+                           [&](const std::string& f) { return f == face || f == face.substr(1); });
+    }
+
+private:
+    std::string last_;
+    std::vector<std::string> started_;
+};
+
+// Ossra's saying: her mouth follows the voices playing (a string some lines
+// give only the Japanese or only the English voices, none with others); the
+// white that ends it rises to full and is still held as the scene ends.
+// Played, or skipped early, half-way or late, Ossra and the white are gone.
+TEST_F(TorvySceneTest, OssrasSayingEndsInTheWhiteAndLeavesNoOssra) {
+    const struct {
+        uint32_t voices;
+        bool japanese, english;
+    } cases[] = {{0, true, false}, {1, false, true}, {2, false, false}};
+    const uint32_t saved = SpeechLanguage;
+    int length = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.voices);
+        SpeechLanguage = c.voices;
+        FaceNotes ossra;
+        StartScript(EventNumber(EventId::OssrasSayingToTorvy), &Ev0045Header);
+        length = 0;
+        int flashFrom = 0, fullAt = 0;
+        uint32_t lastAlpha = 0;
+        int8_t lastMode = -1;
+        while (EV_IsThreadActive() && length < 6000) {
+            ++length;
+            Pass();
+            ossra.Note(EV_GetPlayer(kEv0045OssraSlot));
+            if (WhiteFlashTask == nullptr) continue;
+            const auto* r = static_cast<const WhiteFlashRecord*>(WhiteFlashTask->work->workPtrB);
+            lastAlpha = r->color >> 24;
+            lastMode = WhiteFlashTask->work->mode;
+            if (!flashFrom) flashFrom = length;
+            if (!fullAt && lastAlpha == 0xFF) fullAt = length;
+        }
+        Passes(12);
+        ASSERT_LT(length, 6000);
+        // Rising by 4 a frame it is full some 63 frames after it starts, and
+        // its 30-frame hold has not run out 90 frames after.
+        ASSERT_GT(flashFrom, 0);
+        EXPECT_NEAR(fullAt - flashFrom, 63, 1);
+        EXPECT_GT(flashFrom, length - 95);
+        EXPECT_EQ(lastAlpha, 0xFFu);
+        EXPECT_EQ(lastMode, WhiteFlashMode::Hold);
+        // Her greeting's mouth, one for each voices; the saying's first
+        // line's only for the English; "DC" for any.
+        EXPECT_EQ(ossra.Started("BAAGAG"), c.japanese);
+        EXPECT_EQ(ossra.Started("GE"), c.english);
+        EXPECT_EQ(ossra.Started("EDELDC"), c.english);
+        EXPECT_EQ(ossra.Started("DCDCD"), c.english);
+        EXPECT_TRUE(ossra.Started("DC"));
+    }
+    SpeechLanguage = saved;
+    for (int from : {0, 61, length / 2, length - 60}) {
+        SCOPED_TRACE(from);
+        if (from) ASSERT_GT(PlaySkipped(EventId::OssrasSayingToTorvy, &Ev0045Header, from, length), 0);
+        EXPECT_EQ(EV_GetPlayer(kEv0045OssraSlot), nullptr);
+        EXPECT_EQ(WhiteFlashTask, nullptr);
+        EXPECT_EQ(LiveTaskCount(), baseline);
+        EXPECT_TRUE(IsControlEnabled());
+    }
+}
+
+// The lines the saying's voice recites centre each line by itself, the
+// others their block, in every language slot.
+TEST(TorvyScenes, TheSayingsRecitedLinesOpenWithTheirOwnControlByte) {
+    const uint32_t saved = TextLanguage;
+    for (uint32_t language = 0; language < kTextLanguageCount; ++language) {
+        TextLanguage = language;
+        for (std::size_t k = 0; k < Ev0045Lines.kLines; ++k) {
+            const bool recited = k == 0 || (k >= 6 && k <= 8);
+            ASSERT_NE(Ev0045Lines.Line(k), nullptr);
+            EXPECT_EQ(Ev0045Lines.Line(k)[0], recited ? '\t' : '\x07') << language << " " << k;
+        }
+    }
+    TextLanguage = saved;
+}
+
+// Gub comes for the frog: the scene opens in white, which clears; the frog
+// leaps out of Torvy's arms over Gub, who hops as it passes; Torvy wonders
+// with the mouth of the voices playing ("D" with the Japanese, "DD" with
+// the English, none with others) and finds the gem. Played, or skipped
+// early, in the shaking, as Torvy backs off with the frog, half-way or
+// late, he is left at the end of his walk toward the workshop facing as
+// the scene leaves him, and Gub, the frog, the gem and the white are gone.
+TEST_F(TorvyWithControlsTest, GubComesForTheFrogAndTorvyIsLeftWithTheGem) {
+    const struct {
+        uint32_t voices;
+        bool japanese, english;
+    } cases[] = {{0, true, false}, {1, false, true}, {2, false, false}};
+    const uint32_t saved = SpeechLanguage;
+    int length = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.voices);
+        SpeechLanguage = c.voices;
+        bool whiteAtFirst = false, frogOverGub = false, gubHopped = false, gemInHands = false;
+        int pass = 0;
+        length = PlayNoting(EventId::TorvyGetsTheRedGem, &Ev0046Header, [&] {
+            ++pass;
+            const Task* fade = Ev0046.fade.get();
+            if (pass == 2) whiteAtFirst = fade != nullptr;
+            const Task* frog = Ev0046.frog.get();
+            const Task* gub = EV_GetPlayer(kEv0046GubSlot);
+            // The top of its leap, 84.7 over the ground at 72 where Gub stands.
+            if (frog && frog->work->position.y > 84.0f && frog->work->position.z > 190.0f) frogOverGub = true;
+            if (gub && gub->work->position.y > 73.5f && gub->work->position.z > 200.0f) gubHopped = true;
+            const Task* gem = Ev0046.gem.get();
+            if (gem && std::abs(gem->work->position.x - 26.0f) < 0.01f && std::abs(gem->work->position.z - 168.5f) < 0.01f)
+                gemInHands = true;
+        });
+        ASSERT_LT(length, 6000);
+        EXPECT_TRUE(whiteAtFirst);
+        EXPECT_TRUE(frogOverGub);
+        EXPECT_TRUE(gubHopped);
+        EXPECT_TRUE(gemInHands);
+        EXPECT_GT(Started("J"), 0) << "his yelp, the same with any voices";
+        EXPECT_EQ(std::count(faces.begin(), faces.end(), "DD") > 0, c.english);
+        EXPECT_EQ(std::count(faces.begin(), faces.end(), "D") > 0, c.japanese);
+    }
+    SpeechLanguage = saved;
+    for (int from : {0, 61, 300, 500, length / 2, length - 60}) {
+        SCOPED_TRACE(from);
+        if (from) ASSERT_GT(PlaySkipped(EventId::TorvyGetsTheRedGem, &Ev0046Header, from, length), 0);
+        EXPECT_FLOAT_EQ(torvy->work->position.x, kEv0046TorvyEnd.x);
+        EXPECT_FLOAT_EQ(torvy->work->position.y, kEv0046TorvyEnd.y);
+        EXPECT_FLOAT_EQ(torvy->work->position.z, kEv0046TorvyEnd.z);
+        EXPECT_EQ(torvy->work->rotation.y & 0xFFFF,
+                  PlayerYaw::FromHeading(Heading(kEv0046TorvyFacing)).Units() & 0xFFFF);
+        EXPECT_EQ(EV_GetPlayer(kEv0046GubSlot), nullptr);
+        EXPECT_EQ(Ev0046.frog.get(), nullptr);
+        EXPECT_EQ(Ev0046.gem.get(), nullptr);
+        EXPECT_EQ(Ev0046.fade.get(), nullptr);
+        for (Task* mover : MoverSlots) EXPECT_EQ(mover, nullptr);
+        EXPECT_EQ(LiveTaskCount(), baseline);
+        EXPECT_TRUE(IsControlEnabled());
+    }
+}
+
+// Torvy goes alone: the scene sets flag 198 as it starts; his sixth line's
+// mouth is "CAED" with the Japanese voices (as his fifth's always is), "CE"
+// with the English, none with others. Played, or skipped early, half-way or
+// late, the pod, both puff emitters and the black are gone.
+TEST_F(TorvyWithControlsTest, TorvyGoesAloneAndLeavesNoPodOrPuffs) {
+    // His queued motions play as his own code plays them under a scene.
+    torvy->exec = [](Task* t) { PlayControlMotionDefault(t->work); };
+    const struct {
+        uint32_t voices;
+        long caed, ce;
+    } cases[] = {{0, 2, 0}, {1, 1, 1}, {2, 1, 0}};
+    const uint32_t saved = SpeechLanguage;
+    int length = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.voices);
+        SpeechLanguage = c.voices;
+        EventFlags[kEv004EFlag] = 0;
+        bool podMade = false, puffsPlaced = false;
+        length = PlayNoting(EventId::TorvyGoesAlone, &Ev004EHeader, [&] {
+            podMade = podMade || HoverPodTask != nullptr;
+            const Task* puffs = Ev004E.secondPuffs.get();
+            puffsPlaced = puffsPlaced || (puffs && puffs->work->position.z > 1300.0f);
+        });
+        ASSERT_LT(length, 6000);
+        EXPECT_TRUE(podMade);
+        EXPECT_TRUE(puffsPlaced);
+        EXPECT_EQ(EventFlags[kEv004EFlag], 1);
+        EXPECT_EQ(std::count(faces.begin(), faces.end(), "CAED"), c.caed);
+        EXPECT_EQ(std::count(faces.begin(), faces.end(), "CE"), c.ce);
+        EXPECT_GT(Started("NAANON"), 0);
+    }
+    SpeechLanguage = saved;
+    for (int from : {0, 61, length / 2, length - 60}) {
+        SCOPED_TRACE(from);
+        EventFlags[kEv004EFlag] = 0;
+        if (from) ASSERT_GT(PlaySkipped(EventId::TorvyGoesAlone, &Ev004EHeader, from, length), 0);
+        if (from) EXPECT_EQ(EventFlags[kEv004EFlag], 1);
+        EXPECT_EQ(HoverPodTask, nullptr);
+        EXPECT_EQ(Ev004E.firstPuffs.get(), nullptr);
+        EXPECT_EQ(Ev004E.secondPuffs.get(), nullptr);
+        EXPECT_EQ(Ev004E.fade.get(), nullptr);
+        EXPECT_EQ(LiveTaskCount(), baseline);
+        EXPECT_TRUE(IsControlEnabled());
+    }
+    EventFlags[kEv004EFlag] = 0;
+}
+
+// His run up the square: 165 steps; at rest on the first; the stick at full
+// tilt toward 0xBA00-0xBF00 after its swing in from 0xDF00 and 0xC200 and
+// let go to 185 on step 72; the jump held on 22-27 and 44-48 only; the look
+// back on 88-92; 0xC100 untilted on the last three; at rest between.
+TEST(TorvyScenes, TorvysRunUpTheSquareIsRecordedAsHeRunsIt) {
+    ASSERT_EQ(Ev004ERunUpTheSquare.count, 165u);
+    const PadInputRecord* r = Ev004ERunUpTheSquare.records;
+    const auto at = [&](int f, int8_t direction, uint8_t tilt) {
+        EXPECT_EQ(r[f].direction, direction) << f;
+        EXPECT_EQ(r[f].strength, tilt) << f;
+    };
+    at(0, 0, 0);
+    at(1, static_cast<int8_t>(0xDF), 5);
+    at(2, static_cast<int8_t>(0xC2), 94);
+    for (int f = 0; f < 165; ++f) {
+        const bool jump = (f >= 22 && f <= 27) || (f >= 44 && f <= 48);
+        EXPECT_EQ(r[f].buttons, jump ? 4 : 0) << f;
+        if (f >= 3 && f <= 72) {
+            EXPECT_GE(r[f].direction, static_cast<int8_t>(0xBA)) << f;
+            EXPECT_LE(r[f].direction, static_cast<int8_t>(0xBF)) << f;
+            EXPECT_GE(r[f].strength, f == 72 ? 185 : 250) << f;
+        } else if ((f >= 73 && f <= 87) || (f >= 93 && f <= 161)) {
+            at(f, 0, 0);
+        }
+    }
+    EXPECT_EQ(r[72].strength, 185);
+    const int8_t back[5] = {0x42, 0x3E, 0x3D, 0x3C, 0x39};
+    const uint8_t backTilt[5] = {91, 171, 250, 246, 53};
+    for (int k = 0; k < 5; ++k) at(88 + k, back[k], backTilt[k]);
+    for (int f = 162; f <= 164; ++f) at(f, static_cast<int8_t>(0xC1), 0);
+}
+
+// The crash movie's notice and the black over Jackorra's start: neither
+// takes the camera, and the skip button, held from the first frame the guard
+// would let it count, changes nothing. The notice names its event and shows
+// for its 90 frames; the black covers the start for its 50 and leaves Torvy
+// placed facing 0. Both give the controls back and leave no task.
+TEST_F(TorvySceneTest, TheNoticeAndTheBlackIgnoreTheSkipAndNeverTakeTheCamera) {
+    EXPECT_NE(std::string(Ev0053Notice.Line(0)).find("ev0053"), std::string::npos);
+    const struct {
+        EventId event;
+        const EventHeader* header;
+        int frames;
+    } cases[] = {{EventId::TorvyCrashPlaceholder, &Ev0053Header, kMovieNoteFrames},
+                 {EventId::TorvyJackorraBlackScreen, &Ev0058Header, kEv0058BlackFrames}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(EventNumber(c.event));
+        bool cameraTaken = false, black = false;
+        const auto each = [&] {
+            cameraTaken = cameraTaken || EventCamera.owner == &EventSlot;
+            black = black || Ev0058.black.get() != nullptr;
+        };
+        const int played = PlaySkippingFrom(EventNumber(c.event), c.header, 0, each);
+        const int skipped = PlaySkippingFrom(EventNumber(c.event), c.header, 1, each);
+        EXPECT_GE(played, c.frames);
+        EXPECT_LT(played, c.frames + 40);
+        EXPECT_EQ(skipped, played);
+        EXPECT_FALSE(cameraTaken);
+        EXPECT_EQ(black, c.header == &Ev0058Header);
+        EXPECT_EQ(Ev0058.black.get(), nullptr);
+        EXPECT_EQ(LiveTaskCount(), baseline);
+        EXPECT_TRUE(IsControlEnabled());
+    }
+    EXPECT_FLOAT_EQ(torvy->work->position.x, kEv0058TorvyAt.x);
+    EXPECT_FLOAT_EQ(torvy->work->position.y, kEv0058TorvyAt.y);
+    EXPECT_FLOAT_EQ(torvy->work->position.z, kEv0058TorvyAt.z);
+    EXPECT_EQ(torvy->work->rotation.y & 0xFFFF, PlayerYaw::FromHeading(Heading(0)).Units() & 0xFFFF);
+}
+
+// The two count the gems: the scene opens in white; played, or skipped early, half-way or late, Torvy is left
+// where he got up, facing as he lay, and Zibex and the white are gone.
+TEST_F(TorvySceneTest, CountingTheGemsOpensInWhiteAndLeavesTorvyWhereHeGotUp) {
+    StartScript(EventNumber(EventId::TorvyAndZibexCountTheGems), &Ev0056Header);
+    int length = 0;
+    bool whiteAtFirst = false, zibexThere = false;
+    while (EV_IsThreadActive() && length < 6000) {
+        ++length;
+        Pass();
+        if (length == 2) whiteAtFirst = Ev0056.white.get() != nullptr;
+        zibexThere = zibexThere || EV_GetPlayer(kEv0056ZibexSlot) != nullptr;
+    }
+    Passes(12);
+    ASSERT_LT(length, 6000);
+    EXPECT_TRUE(whiteAtFirst);
+    EXPECT_TRUE(zibexThere);
+    for (int from : {0, 61, length / 2, length - 60}) {
+        SCOPED_TRACE(from);
+        if (from) ASSERT_GT(PlaySkipped(EventId::TorvyAndZibexCountTheGems, &Ev0056Header, from, length), 0);
+        EXPECT_FLOAT_EQ(torvy->work->position.x, kEv0056TorvyEnd.x);
+        EXPECT_FLOAT_EQ(torvy->work->position.y, kEv0056TorvyEnd.y);
+        EXPECT_FLOAT_EQ(torvy->work->position.z, kEv0056TorvyEnd.z);
+        EXPECT_EQ(torvy->work->rotation.y & 0xFFFF,
+                  PlayerYaw::FromHeading(Heading(kEv0056TorvyFacing)).Units() & 0xFFFF);
+        EXPECT_EQ(EV_GetPlayer(kEv0056ZibexSlot), nullptr);
+        EXPECT_EQ(Ev0056.white.get(), nullptr);
+        EXPECT_EQ(LiveTaskCount(), baseline);
+        EXPECT_TRUE(IsControlEnabled());
+    }
+}
+
+// The sandboard run's end: the frog is made turned as Torvy's rotation gives
+// it, stored unchanged (so facing his heading), and two frames later takes
+// his own facing; the glow runs its 459 points from above them down to the
+// frog's feet. Mode 1 frees both; played, or skipped early, half-way or
+// late, nothing of the scene is left, the white gone too.
+TEST_F(TorvySceneTest, TheSandboardRunsEndFreesTheFrogTheGlowAndTheWhite) {
+    BindEv0055();
+    ASSERT_EQ(Ev0055GlowPath.count, 459);
+    EXPECT_FLOAT_EQ(Ev0055GlowPath.points[0].x, 1339.7f);
+    EXPECT_FLOAT_EQ(Ev0055GlowPath.points[0].y, -7322.0f);
+    EXPECT_FLOAT_EQ(Ev0055GlowPath.points[458].x, 1360.0f);
+    EXPECT_FLOAT_EQ(Ev0055GlowPath.points[458].z, -15518.0f);
+    StartScript(EventNumber(EventId::TorvyWithTheFrogAfterDunmarro), &Ev0055Header);
+    std::vector<int32_t> frogYaw;
+    float glowLow = 0.0f;
+    int length = 0;
+    while (EV_IsThreadActive() && length < 6000) {
+        ++length;
+        Pass();
+        if (const Task* frog = Ev0055.frog.get(); frog && frogYaw.size() < 4) frogYaw.push_back(frog->work->rotation.y & 0xFFFF);
+        if (const Task* glow = Ev0055.glow.get()) glowLow = glow->work->position.y;
+    }
+    Passes(12);
+    ASSERT_LT(length, 6000);
+    const int32_t torvyYaw = PlayerYaw::FromHeading(Heading(kEv0055TorvyFacing)).Units() & 0xFFFF;
+    ASSERT_GE(frogYaw.size(), 3u);
+    EXPECT_EQ(frogYaw.front(), kEv0055TorvyFacing);
+    EXPECT_EQ(frogYaw.back(), torvyYaw);
+    EXPECT_LT(glowLow, -7360.0f) << "down by the frog's feet by the scene's end";
+    for (int from : {0, 61, length / 2, length - 60}) {
+        SCOPED_TRACE(from);
+        if (from) ASSERT_GT(PlaySkipped(EventId::TorvyWithTheFrogAfterDunmarro, &Ev0055Header, from, length), 0);
+        EXPECT_EQ(Ev0055.frog.get(), nullptr);
+        EXPECT_EQ(Ev0055.glow.get(), nullptr);
+        EXPECT_EQ(WhiteFlashTask, nullptr);
+        EXPECT_EQ(LiveTaskCount(), baseline);
+        EXPECT_TRUE(IsControlEnabled());
+    }
+}
+
 // Picking up Zibex at Cindrel: the volcano's nearest view distance while it
 // plays, the one of the player's clip level after it, played or skipped
 // early or late, at clip levels 0 and 2; the rider hidden until Zibex leaps
@@ -1030,6 +1383,10 @@ TEST(TorvyScenes, TheOpeningRowsSayWhatTheirScenesUse) {
         {EventId::TorvysDream, EventStart::StoryStep, 33, 2, 0, 36, EventPlacing::None},
         {EventId::FrogTakesTheRedGem, EventStart::StoryStep, 33, 2, 3, 67, EventPlacing::PositionAndFacing},
         {EventId::TorvyArrivesInThePast, EventStart::StoryStep, 34, 0, 2, 95, EventPlacing::None},
+        {EventId::OssrasSayingToTorvy, EventStart::StoryStep, 34, 0, 15, 95, EventPlacing::None},
+        {EventId::TorvyGetsTheRedGem, EventStart::StoryStep, 33, 0, 6, 90, EventPlacing::PositionAndFacing},
+        {EventId::TorvyGoesAlone, EventStart::StoryStep, 26, 3, 7, 37, EventPlacing::None},
+        {EventId::TorvyWithTheFrogAfterDunmarro, EventStart::LevelExit, 38, 0, 1, 95, EventPlacing::None},
         {EventId::TorvysNewPlaneTakesOff, EventStart::StoryStep, 33, 0, 6, 93, EventPlacing::None},
         {EventId::TorvyPicksUpZibexAtCindrel, EventStart::LevelExit, 5, 1, 6, 93, EventPlacing::Position},
     };

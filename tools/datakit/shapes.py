@@ -779,6 +779,8 @@ FIELD_POINTS = {
            # where she runs off toward the park
            (360.0, 0.0, 1590.0), (360.0, 0.0, 1650.0), (330.0, 0.0, 1470.0),
            (400.0, 50.0, 1700.0), (400.0, 50.0, 1750.0), (547.5, 50.5, 1771.6),
+           # act 3's square where Torvy stops as Graxol's pod flies off
+           (342.4, 0.0, 1371.9),
            # the upgrade items' spots, where their scenes stand the
            # characters: the Crystal Ring, the Light Speed Shoes, the Jet Anklet
            (-305.0, 45.0, 1541.0), (505.0, -91.9, 858.0), (697.92, 47.99, 1255.25),
@@ -906,6 +908,9 @@ FIELD_POINTS = {
            # (the two pads meet at z 850: Torvy's ground above, Zibex's
            # below)
            (1420.0, 202.0, 800.0), (1415.0, 190.8, 910.0),
+           # where Torvy, the red gem found, sets off for the workshop and
+           # where his walk ends (below Brakklod's ground at 70.9)
+           (163.4, 40.0, 439.7), (263.1, 25.4, 471.5),
            # below it, where Torvy waits out of the way while his new plane
            # climbs its ramp
            (1527.3, 192.8, 694.5),

@@ -8,6 +8,7 @@
 #include "events/event_api.h"
 #include "events/event_sound.h"
 #include "events/scripts/gub/gub_scene_kit.h"
+#include "events/scripts/torvy/frog_leap.h"
 #include "objects/common/object_helpers.h"
 #include "platform/sound/music.h"
 
@@ -32,7 +33,7 @@ static_assert(Ev00D3Lines.AllCentred());
 namespace {
 
 constexpr int32_t kSoundSet = 88, kSoundSlots = 5, kMusic = 90, kFirstVoice = 1329;
-constexpr int32_t kRunning = 1333, kGasp = 1334, kLeap = 1336, kHop = 1337, kLongSound = 1800;
+constexpr int32_t kRunning = 1333, kGasp = 1334, kLongSound = 1800;
 constexpr int32_t kGubRuns = 16, kGubStands = 23, kGubPants = 24;
 constexpr uint8_t kOnce = 0, kLoop = kControlMotionLoop;
 constexpr auto Lin = EventCurve::Linear;
@@ -202,20 +203,7 @@ void TheFrogLeapsFree() {
     EV_QueueAction(Torvy(), RecordOf(GubFrogSceneRecords.torvy, 'C'), FennoList(), 1.0f, kLoop, 8);
     FrogHops(0.6f);
     EV_Wait(1);
-    PlayEventSoundOneShot(kLeap, 0, 0, 0);
-    EV_ClearMotionQueue(Frog());
-    EV_SetMoveObj(Frog(), 28.6f, 72.0f, 172.3f, 27.9f, 74.0f, 177.3f, 30);
-    FrogHops(1.0f);
-    EV_Wait(30);
-    EV_SetMoveObj(Frog(), 27.9f, 74.0f, 177.3f, 24.9f, 84.7f, 196.3f, 24);
-    EV_Wait(26);
-    PlayEventSoundOneShot(kHop, 0, 0, 0);
-    EV_SetMoveObj(Gub(), kEv00D3EndX, kEv00D3EndY, kEv00D3EndZ, kEv00D3EndX, 74.0f, kEv00D3EndZ, 1);
-    EV_Wait(2);
-    EV_SetMoveObj(Frog(), 24.9f, 84.7f, 196.3f, 12.5f, 70.5f, 243.9f, 48);
-    EV_Wait(49);
-    EV_SetGroundFlags(Frog(), 0);
-    EV_Wait(1);
+    FrogLeapsOverGub(Frog(), FrogList(), Gub(), {30, 70.5f});
     GubShot(Lin, 0, 26.4f, 84.5f, 181.5f, 0xE63E, 0x7D00, 0);
     Speak(5);
     EV_ClearMotionQueue(Frog());

@@ -6,6 +6,7 @@
 #include "events/event_api.h"
 #include "events/event_sound.h"
 #include "events/scripts/gub/gub_scene_kit.h"
+#include "events/scripts/torvy/white_light.h"
 
 Ev00DBWork Ev00DB;
 
@@ -57,14 +58,6 @@ void OutOfTheLight() {
     EV_MsgClose();
 }
 
-void CleanUp() {
-    FreeEventSoundSlots();
-    EV_StopPlayer(0);
-    EV_FreeWhiteFlash();
-    EV_CameraOff();
-    EV_EnableControl();
-}
-
 } // namespace
 
 void Ev00DBMain(int32_t mode) {
@@ -72,7 +65,7 @@ void Ev00DBMain(int32_t mode) {
         ClearEventWork(Ev00DB);
         OutOfTheLight();
     } else if (mode == EventMode::CleanUp) {
-        CleanUp();
+        EndWhiteLightScene();
     }
 }
 

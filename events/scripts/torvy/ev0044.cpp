@@ -8,6 +8,7 @@
 #include "events/objects/effects/screen_effects.h"
 #include "events/scripts/gub/gub_scene_kit.h"
 #include "events/scripts/torvy/torvy_scene_kit.h"
+#include "events/scripts/torvy/white_light.h"
 #include "platform/kv/texture_manager.h"
 #include "platform/sound/music.h"
 
@@ -63,14 +64,6 @@ void OutOfTheWhite() {
     EV_MsgClose();
 }
 
-void CleanUp() {
-    FreeEventSoundSlots();
-    EV_StopPlayer(0);
-    EV_FreeWhiteFlash();
-    EV_CameraOff();
-    EV_EnableControl();
-}
-
 } // namespace
 
 void Ev0044Main(int32_t mode) {
@@ -78,7 +71,7 @@ void Ev0044Main(int32_t mode) {
         Setting();
         OutOfTheWhite();
     } else if (mode == EventMode::CleanUp) {
-        CleanUp();
+        EndWhiteLightScene();
     }
 }
 

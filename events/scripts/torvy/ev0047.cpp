@@ -13,6 +13,7 @@
 #include "events/event_api.h"
 #include "events/event_sound.h"
 #include "events/objects/actors/actor_models.h"
+#include "events/scripts/torvy/red_gem.h"
 #include "events/scripts/torvy/torvy_scene_kit.h"
 #include "events/scripts/zibex/ev0017.h"
 #include "platform/kv/texture_manager.h"
@@ -90,21 +91,13 @@ constexpr int16_t kFlash = 0;
 constexpr float kFadeIn = 1.0f / 60.0f;
 
 TexPackTableEntry Packs[4];
-const Action* TorvyHoldsGem[5] = {};
-const Action* TorvyHoldsGemBound = nullptr;
 
 Task* Torvy() { return EV_GetPlayer(0); }
 Task* Plane() { return Ev0047.plane; }
 Task* Gem() { return Ev0047.gem; }
 // Torvy's gem motion n with the gem's motion n; `fresh` clears both first.
 void HoldTheGem(int n, float speed, uint8_t mode, uint8_t blend, bool fresh) {
-    if (fresh) {
-        EV_ClearMotionQueue(Torvy());
-        EV_ClearMotionQueue(Gem());
-    }
-    TorvyPlays(TorvyHoldsGem[n - 1], speed, mode, blend);
-    const EventActorModels& m = EventActorModelSlots;
-    EV_QueueAction(Gem(), m.redGem[n - 1], m.redGemTexlist, speed, mode, blend);
+    HoldTheRedGem(Gem(), n, speed, mode, blend, fresh);
 }
 void PlaneRuns(float speed) {
     EV_ClearMotionQueue(Plane());
@@ -343,10 +336,5 @@ void BindEv0047() {
     Packs[1] = {"EV_VT2BEFORE_WITH_ZIBEX", VortalkTwoTexlist()};
     Packs[2] = {nullptr, EightPictureEffectList()};
     Packs[3] = {nullptr, nullptr};
-    if (TorvyHoldsGemBound != nullptr) return;
-    // Torvy's body holding the gem: motions of 32 frames, the fourth 20.
-    constexpr uint32_t kHeld[5] = {32, 32, 32, 20, 32};
-    const Action* body = TorvyEvMotion(1);
-    TorvyHoldsGemBound = body;
-    for (int i = 0; i < 5 && body != nullptr; ++i) TorvyHoldsGem[i] = stand_in::Held(body->object, kHeld[i]);
+    BindTorvyGemMotions();
 }
