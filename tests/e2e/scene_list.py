@@ -88,6 +88,7 @@ SCENES = {
     0x06F: [30, 80, 200],  # the base: Ryn and the bird, the robot high over them, her moving off
     0x070: [60, 300, 600],  # out of the base: the bird fluttering down, Ryn thinking, her proposal
     0x071: [520, 1000, 1300],  # the family rising over Ryn, her at the fallen bird by the robot, the robot flung
+    0x072: [300, 1450, 2900],  # set free: Ryn by the stunned bird, the three birds round her, her vow on the walkway
     0x075: [40, 150, 260],  # carried off: the robot flying at us, over the street, Zibex running after it
     0x0D0: [1000, 2300, 2700],  # Gub's opening: the grown creature, the tailed frog by Gub with the gem, Gub after it
     0x0D1: [100, 300, 500],  # Gub calls for his frog: the street from above, Gub walking, calling again
@@ -177,6 +178,9 @@ PLAYER_LEFT_WHERE_IT_ENDS |= {0x097}
 # Ryn's stand against the robot on the deck leaves her where the scene has
 # got to: the story goes on to her fight with it at once.
 PLAYER_LEFT_WHERE_IT_ENDS |= {0x071}
+# The end of Ryn's story leaves her where her vow ends, the controls off: the
+# finished story leaves the field.
+PLAYER_LEFT_WHERE_IT_ENDS |= {0x072}
 
 # What a scene makes that never draws, by design: 0x007's look target, an
 # actor the heads and the camera follow, and 0x067's, which Ryn's eyes follow.
@@ -189,6 +193,8 @@ SETTLE = {0x008: 3200, 0x00D: 2600, 0x013: 2400, 0x02B: 2600, 0x033: 2600, 0x034
           0x0F3: 3000}
 # Ryn back in Vellgrove with the bird's pendant.
 SETTLE[0x06D] = 4000
+# The birds set free at the end of her story.
+SETTLE[0x072] = 4500
 # Brakklod going for Zibex and Graxol's beam taking their gems.
 SETTLE.update({0x08A: 3200, 0x08B: 4800, 0x08F: 2800, 0x091: 4800})
 # Zibex's scenes of the fourth form and on the fortress's deck.

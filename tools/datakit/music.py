@@ -35,6 +35,7 @@ TRACKS += [36]  # Ryn shielding Q-702 on the deck
 TRACKS += [40, 90, 7]  # Gub's scenes: the frog's loss, the chase, the walk with the aeroplane
 TRACKS += [91, 41]  # Q-702's scenes: Graxol's workshop, the crew briefing
 TRACKS += [86]  # the gems' return in the last fight
+TRACKS += [39]  # the birds set free at the end of Ryn's story
 NAMED = {110: "MSTART_44", 111: "MCLEAR_44"}
 SECONDS = 4
 
