@@ -85,6 +85,7 @@ SCENES = {
     0x06C: [30, 150, 350],  # Ryn on Skarnhold: out of the white, wondering, resolving to get away
     0x06D: [300, 700, 1800, 2300],  # back in Vellgrove: flying in with Torvy, landed, the pendant, off with the bird
     0x06E: [60, 200, 400],  # the bridge: Ryn and the bird walking up, the bridge afar, her question
+    0x06B: [20, 50, 80],  # the crash movie's note over Skarnhold's deck, where the movie would play
     0x06F: [30, 80, 200],  # the base: Ryn and the bird, the robot high over them, her moving off
     0x070: [60, 300, 600],  # out of the base: the bird fluttering down, Ryn thinking, her proposal
     0x071: [520, 1000, 1300],  # the family rising over Ryn, her at the fallen bird by the robot, the robot flung
@@ -181,6 +182,10 @@ PLAYER_LEFT_WHERE_IT_ENDS |= {0x071}
 # The end of Ryn's story leaves her where her vow ends, the controls off: the
 # finished story leaves the field.
 PLAYER_LEFT_WHERE_IT_ENDS |= {0x072}
+
+# Scenes that never wait and so can never be skipped: the crash movie's note
+# shows its line for 90 frames in the window and ends at once.
+UNSKIPPABLE = {0x06B}
 
 # What a scene makes that never draws, by design: 0x007's look target, an
 # actor the heads and the camera follow, and 0x067's, which Ryn's eyes follow.
