@@ -8,15 +8,13 @@
 #include <functional>
 #include <string>
 
-#include "event_fixture.h"
+#include "ryn_scene_fixture.h"
 #include "events/objects/actors/ryn_scene_figures.h"
 #include "events/player_control.h"
 #include "events/scripts/event_index.h"
 #include "events/scripts/ryn/ev0072.h"
 
 namespace {
-
-using evtest::PlayerSceneTest;
 
 TEST(RynSetsTheBirdsFreeScene, NineLinesTheSameInEverySlotAndTheirVoices) {
     for (uint32_t slot = 1; slot < kTextLanguageCount; ++slot)
@@ -35,26 +33,9 @@ const ControlMotionEntry* Queue(Task* t) {
 }
 float Alpha(Task* fade) { return fade && fade->work ? fade->work->scale.x : -1.0f; }
 
-class RynSetsTheBirdsFreeTest : public PlayerSceneTest {
+class RynSetsTheBirdsFreeTest : public evtest::RynSceneTest {
 protected:
-    void SetUp() override {
-        PlayerSceneTest::SetUp();
-        AllocPlayerControlWork(player->work);
-        savedWork = PlayerWorks[0];
-        PlayerWorks[0] = &ryn;
-        BindEv0072();
-        baseline = LiveTaskCount();
-    }
-    void TearDown() override {
-        PlayerWorks[0] = savedWork;
-        PlayerSceneTest::TearDown();
-    }
-    int Play(int skipAt, const std::function<void()>& watch = {}) {
-        return PlaySkippingFrom(EventNumber(EventId::RynEnding), &Ev0072Header, skipAt, watch);
-    }
-    int PlayWhen(const std::function<bool()>& skipWhen) {
-        return PlaySkippingWhen(EventNumber(EventId::RynEnding), &Ev0072Header, skipWhen);
-    }
+    RynSetsTheBirdsFreeTest() : RynSceneTest(EventId::RynEnding, &Ev0072Header, BindEv0072) {}
     void ExpectNothingLeftButTheControlsOff() {
         EXPECT_FALSE(EV_IsThreadActive());
         for (const EventTaskRef* r : {&Ev0072.bird, &Ev0072.second, &Ev0072.pink, &Ev0072.grey, &Ev0072.fade})
@@ -64,9 +45,6 @@ protected:
         // Her story ends here; the game gives the controls back.
         EXPECT_EQ(IsControlEnabled(), 0);
     }
-    PlayerWork ryn{};
-    PlayerWork* savedWork = nullptr;
-    int baseline = 0;
 };
 
 // Where a bird stops on its way: between the way's points `from` and
