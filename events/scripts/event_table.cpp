@@ -41,6 +41,7 @@
 #include "events/scripts/ryn/ev006F.h"
 #include "events/scripts/ryn/ev0070.h"
 #include "events/scripts/ryn/ev0071.h"
+#include "events/scripts/ryn/ev0072.h"
 #include "events/scripts/ryn/ev0075.h"
 #include "events/scripts/brakklod/ev0080.h"
 #include "events/scripts/brakklod/ev0082.h"
@@ -300,8 +301,9 @@ constexpr EventTableRow kGubStoryEvents[] = {
 // Graxol on the deck, her flight off it with Torvy and her waking there, and
 // her return to Vellgrove with the bird's pendant, the bridge in Orlumbra
 // the robot dropping in on her in the base and her search going on after
-// it, and the robot carrying her off over the city play their own; the
-// crash movie that was never made shows its note.
+// it, the robot carrying her off over the city and the birds set free at
+// her story's end play their own; the crash movie that was never made shows
+// its note.
 constexpr EventTableRow kRynStoryEvents[] = {
     {EventId::RynOpening, &Ev0060Header},
     {EventId::RynProtectsTheBird, &Ev0061Header},
@@ -320,6 +322,7 @@ constexpr EventTableRow kRynStoryEvents[] = {
     {EventId::RynFindsTheBridge, &Ev006EHeader},
     {EventId::RynSearchesOn, &Ev0070Header},
     {EventId::RynFindsTheBirdsFamily, &Ev0071Header},
+    {EventId::RynEnding, &Ev0072Header},
     {EventId::RobotCarriesRynOff, &Ev0075Header},
 };
 
@@ -574,6 +577,7 @@ void RegisterSceneModuleBinding() {
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv006F>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0070>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0071>);
+    RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0072>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0075>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0080>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0082>);

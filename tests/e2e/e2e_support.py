@@ -295,7 +295,8 @@ def check_nothing_undrawn(rows):
 def read_trace(folder):
     """The trace as (frame, topic, text) rows, without the per-frame graphics lines."""
     rows = []
-    for line in (folder / "trace.txt").read_text().splitlines():
+    # A line the game shows in the developers' Shift-JIS is traced as it is.
+    for line in (folder / "trace.txt").read_text(errors="replace").splitlines():
         frame, topic, text = (line.split(" ", 2) + [""])[:3]
         if topic != "gfx":
             rows.append((int(frame), topic, text))

@@ -41,6 +41,7 @@ from pathlib import Path
 
 from e2e_support import (STAGE_SELECT_READY, build_kit, check, choose_stage_select_entry, line_of, main,
                          prepare_run_folder, press, read_trace)
+from scene_list import UNSKIPPABLE
 from scene_list import CHARACTER, LATE_SKIP, LONG_SKIP_TAIL, PLAYER_LEFT_WHERE_IT_ENDS, SCENES, SETTLE as SCENE_SETTLE, SETTLE_POLLS, \
     SPRITES_LEFT, UNDRAWN
 
@@ -177,7 +178,11 @@ def test(args):
     limit = STAGE_SELECT_READY + 4 * row["entry"] + 40 + SCENE_SETTLE.get(row["event"], SETTLE)
     rows = play(program, work, "played", row, event, limit)
     start, skippable, end, state = check_run("played", rows, row)
-    check(skippable is not None and start < skippable < end, "the played run was never skippable (%s)" % skippable)
+    if row["event"] in UNSKIPPABLE:
+        check(skippable is None, "the scene that never waits was skippable at %s" % skippable)
+        skippable = end
+    else:
+        check(skippable is not None and start < skippable < end, "the played run was never skippable (%s)" % skippable)
     check_sound(rows, row)
     frames = end + AFTER_END
     shots = [start + o for o in offsets]
@@ -188,6 +193,8 @@ def test(args):
     # they run side by side, each in its own folder.
     skips = (("skipped-first", skippable), ("skipped-half", (skippable + end) // 2),
              ("skipped-late", end - LATE_SKIP.get(row["event"], SKIP_BEFORE_END)))
+    if row["event"] in UNSKIPPABLE:
+        skips = ()
     with ThreadPoolExecutor(1 + len(skips)) as pool:
         # The drawn run goes as far as the played one: its frame limit counts
         # frames the trace does not number (a run stopped two frames after

@@ -96,9 +96,11 @@ SCENES = {
     0x06C: [30, 150, 350],  # Ryn on Skarnhold: out of the white, wondering, resolving to get away
     0x06D: [300, 700, 1800, 2300],  # back in Vellgrove: flying in with Torvy, landed, the pendant, off with the bird
     0x06E: [60, 200, 400],  # the bridge: Ryn and the bird walking up, the bridge afar, her question
+    0x06B: [20, 50, 80],  # the crash movie's note over Skarnhold's deck, where the movie would play
     0x06F: [30, 80, 200],  # the base: Ryn and the bird, the robot high over them, her moving off
     0x070: [60, 300, 600],  # out of the base: the bird fluttering down, Ryn thinking, her proposal
     0x071: [520, 1000, 1300],  # the family rising over Ryn, her at the fallen bird by the robot, the robot flung
+    0x072: [300, 1450, 2700],  # set free: Ryn by the stunned bird, the three birds round her, her vow on the walkway
     0x075: [40, 150, 260],  # carried off: the robot flying at us, over the street, Zibex running after it
     0x0D0: [1000, 2300, 2700],  # Gub's opening: the grown creature, the tailed frog by Gub with the gem, Gub after it
     0x0D1: [100, 300, 500],  # Gub calls for his frog: the street from above, Gub walking, calling again
@@ -202,6 +204,13 @@ PLAYER_LEFT_WHERE_IT_ENDS |= {0x04E}
 # Ryn's stand against the robot on the deck leaves her where the scene has
 # got to: the story goes on to her fight with it at once.
 PLAYER_LEFT_WHERE_IT_ENDS |= {0x071}
+# The end of Ryn's story leaves her where her vow ends, the controls off: the
+# finished story leaves the field.
+PLAYER_LEFT_WHERE_IT_ENDS |= {0x072}
+
+# Scenes that never wait and so can never be skipped: the crash movie's note
+# shows its line for 90 frames in the window and ends at once.
+UNSKIPPABLE = {0x06B}
 
 # Scenes whose last sprites may outlive them, by design: before the Coilrax
 # fight the wreckage rains on far below the arena until the clean-up frees
@@ -223,6 +232,8 @@ SETTLE[0x06D] = 4000
 SETTLE[0x0C3] = 3000
 # Ossra's saying in the past.
 SETTLE[0x045] = 3400
+# The birds set free at the end of her story.
+SETTLE[0x072] = 4500
 # Brakklod going for Zibex and Graxol's beam taking their gems.
 SETTLE.update({0x08A: 3200, 0x08B: 4800, 0x08F: 2800, 0x091: 4800})
 # Zibex's scenes of the fourth form and on the fortress's deck.

@@ -118,6 +118,24 @@ int PrintRow(const EventIndexRow& row) {
     return EntryOf(row) < 0 ? 1 : 0;
 }
 
+// The row as the run plays it. A note nothing in the game starts (a crash
+// movie that was never made) is played, started directly, where the scene
+// before it in its story's rows plays: the story's moment it stands for.
+EventIndexRow PlayedRow(const EventIndexRow& row) {
+    if (row.start != EventStart::None) return row;
+    EventIndexRow played = row;
+    const EventIndexRow* before = nullptr;
+    for (const EventIndexRow& r : EventIndex) {
+        if (r.event == row.event) break;
+        if (r.story == row.story && r.start != EventStart::None) before = &r;
+    }
+    if (before == nullptr) return row;
+    played.level = before->level;
+    played.act = before->act;
+    played.start = EventStart::LevelTask;
+    return played;
+}
+
 class SceneBackend : public in::Backend {
 public:
     SceneBackend(in::ScriptedBackend* script, const EventIndexRow& row, long skipFrame)
@@ -320,7 +338,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "scene_run: no scene %s\n", argv[first]);
         return 2;
     }
-    if (rowOnly) return PrintRow(*row);
+    if (rowOnly) return PrintRow(PlayedRow(*row));
     const long skipFrame = argc > first + 1 ? std::strtol(argv[first + 1], nullptr, 0) : -1;
     InstallGameBinding();
     RunStartupInitialisers();
@@ -329,7 +347,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "scene_run: ZX_INPUT names no readable script\n");
         return 2;
     }
-    static SceneBackend backend(script, *row, skipFrame);
+    static SceneBackend backend(script, PlayedRow(*row), skipFrame);
     in::setBackend(&backend);
     return WinMain(nullptr, nullptr, nullptr, 1);
 }

@@ -7,15 +7,13 @@
 #include <functional>
 
 #include "characters/ryn/ryn_local.h"
-#include "event_fixture.h"
+#include "ryn_scene_fixture.h"
 #include "events/objects/actors/ryn_scene_figures.h"
 #include "events/player_control.h"
 #include "events/scripts/event_index.h"
 #include "events/scripts/ryn/ev0071.h"
 
 namespace {
-
-using evtest::PlayerSceneTest;
 
 TEST(RynFindsTheBirdsFamilyScene, FiveLinesTheSameInEverySlotAndTheirVoices) {
     for (uint32_t slot = 1; slot < kTextLanguageCount; ++slot)
@@ -25,26 +23,9 @@ TEST(RynFindsTheBirdsFamilyScene, FiveLinesTheSameInEverySlotAndTheirVoices) {
     EXPECT_EQ(row->VoiceCount(), 5);
 }
 
-class RynFindsTheBirdsFamilyTest : public PlayerSceneTest {
+class RynFindsTheBirdsFamilyTest : public evtest::RynSceneTest {
 protected:
-    void SetUp() override {
-        PlayerSceneTest::SetUp();
-        AllocPlayerControlWork(player->work);
-        savedWork = PlayerWorks[0];
-        PlayerWorks[0] = &ryn;
-        BindEv0071();
-        baseline = LiveTaskCount();
-    }
-    void TearDown() override {
-        PlayerWorks[0] = savedWork;
-        PlayerSceneTest::TearDown();
-    }
-    int Play(int skipAt, const std::function<void()>& watch = {}) {
-        return PlaySkippingFrom(EventNumber(EventId::RynFindsTheBirdsFamily), &Ev0071Header, skipAt, watch);
-    }
-    int PlayWhen(const std::function<bool()>& skipWhen) {
-        return PlaySkippingWhen(EventNumber(EventId::RynFindsTheBirdsFamily), &Ev0071Header, skipWhen);
-    }
+    RynFindsTheBirdsFamilyTest() : RynSceneTest(EventId::RynFindsTheBirdsFamily, &Ev0071Header, BindEv0071) {}
     ryn::State& hammer() { return ryn::StateOf(&ryn); }
     void ExpectNothingLeft() {
         EXPECT_FALSE(EV_IsThreadActive());
@@ -59,9 +40,6 @@ protected:
         EXPECT_EQ(hammer().propScaleLocked, 0);
         EXPECT_EQ(player->work->control->motionQueue, nullptr);
     }
-    PlayerWork ryn{};
-    PlayerWork* savedWork = nullptr;
-    int baseline = 0;
 };
 
 const ControlMotionEntry* Queue(Task* t) {

@@ -36,7 +36,7 @@ TRACKS += [40, 90, 7]  # Gub's scenes: the frog's loss, the chase, the walk with
 TRACKS += [91, 41]  # Q-702's scenes: Graxol's workshop, the crew briefing
 TRACKS += [86]  # the gems' return in the last fight
 TRACKS += [83]  # Zibex and Torvy taking to the sky
-TRACKS += [39]  # Ossra's farewell in the ending
+TRACKS += [39]  # Ossra's farewell in the ending, and the birds set free at the end of Ryn's story
 NAMED = {110: "MSTART_44", 111: "MCLEAR_44"}
 SECONDS = 4
 

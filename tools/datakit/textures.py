@@ -298,6 +298,8 @@ EVENT_ACTOR_PACKS = {
     "LOCKET": 6, "ICM006D": 2,
     # the grey bird of the bird's family on Skarnhold's deck
     "WING_T": 7,
+    # the blue bird's fourth model, coming to after Ryn's fight with the robot
+    "VER4_WING": 12,
     # the officers round the first water fight's plaza and their bullets
     "MP_10000_POLICE": TEXTURES_PER_PACK, "BULLET": TEXTURES_PER_PACK,
     # the villain's flying fortress, far up over Orlumbra

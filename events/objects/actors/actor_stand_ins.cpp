@@ -381,6 +381,10 @@ void BindBirds() {
     ObjectNode* family = BirdTree(1.1f, 0.3f, kFamilyBirdNodes);
     d.pinkBirdFlies = stand_in::Held(family, 30);
     d.greyBirdFlies = stand_in::Held(family, 30);
+    // The fourth model, as it comes to after the fight: the first's shape
+    // with its wings held lower.
+    d.fourthBird = BirdTree(1.4f, -0.2f);
+    for (int i = 0; i < kWakingBirdActions; ++i) d.wakingBird[i] = stand_in::Held(d.fourthBird, kWakingBirdFrames[i]);
 }
 
 void BindEventActorStandIns() {
@@ -456,6 +460,9 @@ void RegisterEventActorBinding() {
         {"EV BIRD FAMILY",
          {ZX_MODEL_SLOT(RynSceneFigureSlots.familyDayBird[0]), ZX_MODEL_SLOT(RynSceneFigureSlots.familyDayBird[2]),
           ZX_MODEL_SLOT(RynSceneFigureSlots.pinkBirdFlies), ZX_MODEL_SLOT(RynSceneFigureSlots.greyBirdFlies)}},
+        {"EV WAKING BIRD",
+         {ZX_MODEL_SLOT(RynSceneFigureSlots.fourthBird), ZX_MODEL_SLOT(RynSceneFigureSlots.wakingBird[0]),
+          ZX_MODEL_SLOT(RynSceneFigureSlots.wakingBird[2])}},
     };
 #undef EV_SLOT
     RegisterSceneKindModelSlots(rows);

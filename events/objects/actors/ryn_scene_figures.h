@@ -49,6 +49,11 @@ constexpr int kFamilyBirdNodes = 45;
 // by the robot's shot (50) and W3 falling (30), of its second model.
 constexpr int kFamilyDayBirdActions = 3;
 constexpr uint32_t kFamilyDayBirdFrames[kFamilyDayBirdActions] = {30, 50, 30};
+// The blue bird's fourth model (from "VER4_WING"), of the first's shape, as
+// it lies stunned after the robot's fall and comes to: V1 lying (30
+// frames), V2 coming to (60) and V3 flying (60).
+constexpr int kWakingBirdActions = 3;
+constexpr uint32_t kWakingBirdFrames[kWakingBirdActions] = {30, 60, 60};
 
 struct RynSceneFigures {
     Action* bag[kDaydreamBagActions];
@@ -66,5 +71,7 @@ struct RynSceneFigures {
     Action* familyDayBird[kFamilyDayBirdActions]; // W1 to W3
     Action* pinkBirdFlies;                         // WP, 30 frames
     Action* greyBirdFlies;                         // WG, 30 frames
+    ObjectNode* fourthBird;                        // version 4
+    Action* wakingBird[kWakingBirdActions];        // V1 to V3
 };
 extern RynSceneFigures RynSceneFigureSlots;
