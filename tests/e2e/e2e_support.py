@@ -183,6 +183,10 @@ def run_program(program, folder, frames, shots, input_script=None, timeout=240, 
     env.update({"ASAN_OPTIONS": (asan + ":" if asan else "") + "detect_leaks=0", "SDL_AUDIODRIVER": "dummy", "ZX_AUDIO": audio,
                 "ZX_HEADLESS": "1", "ZX_FRAMES": str(frames), "ZX_CLOCK": "fixed", "ZX_TRACE": "trace.txt",
                 "ZX_SHOT": ",".join(str(s) for s in shots), "ZX_SHOT_DIR": "."})
+    if shots:
+        # Only the frames just before a saved one are drawn: the rest are
+        # counted as drawn and seen by nobody.
+        env["ZX_SHOT_LEAD"] = "2"
     # The single-copy lock lives in the run's own folder, so that runs of
     # other tests or other checkouts on the machine do not turn this one away.
     env["XDG_RUNTIME_DIR"] = str(folder.resolve())
