@@ -135,6 +135,7 @@
 #include "events/scripts/torvy/ev0047.h"
 #include "events/scripts/torvy/ev0048.h"
 #include "events/scripts/torvy/ev004E.h"
+#include "events/scripts/torvy/ev0051.h"
 #include "events/scripts/torvy/ev0053.h"
 #include "events/scripts/torvy/ev0055.h"
 #include "events/scripts/torvy/ev0056.h"
@@ -260,6 +261,7 @@ constexpr EventTableRow kTorvyStoryEvents[] = {
     {EventId::TorvysNewPlaneTakesOff, &Ev0047Header},
     {EventId::TorvyPicksUpZibexAtCindrel, &Ev0048Header},
     {EventId::TorvyGoesAlone, &Ev004EHeader},
+    {EventId::TorvyWinsOnHisOwn, &Ev0051Header},
     {EventId::TorvyCrashPlaceholder, &Ev0053Header},
     {EventId::TorvyWithTheFrogAfterDunmarro, &Ev0055Header},
     {EventId::TorvyAndZibexCountTheGems, &Ev0056Header},
@@ -543,6 +545,7 @@ void RegisterSceneModuleBinding() {
     RegisterSlotBinder(SlotSource::StandIn, BindEv0048);
     RegisterSlotBinder(SlotSource::StandIn, BindEv004E);
     RegisterSlotBinder(SlotSource::StandIn, BindEv0055);
+    RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0051>);
     RegisterSlotBinder(SlotSource::StandIn, BindEv0056);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv003E>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0040>);

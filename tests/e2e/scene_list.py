@@ -59,6 +59,7 @@ SCENES = {
     0x045: [150, 700, 1500],  # Ossra's saying: Torvy walking up, Ossra reciting, the two from high above
     0x046: [150, 520, 1000],  # the frog leaps free: Torvy holding it, the frog over Gub, Torvy with the gem
     0x04E: [100, 300, 1100],  # Torvy alone: running up the square, the pod flying off, Torvy resolving
+    0x051: [100, 180, 520],  # Torvy wins on his own: cheering, the crowd, the crowd gathered as he runs off
     0x056: [20, 200, 500],  # the gems counted: out of the white, the two getting up, Zibex telling Torvy
     0x047: [300, 800, 1350],  # the new plane: Torvy with the red gem, the Vortalk 2 on its ramp, climbing away
     0x048: [150, 450, 1150],  # Zibex picked up: the plane in under the fortress, Zibex on his ledge, the two aboard
@@ -201,6 +202,8 @@ PLAYER_LEFT_WHERE_IT_ENDS |= {0x09D}
 PLAYER_LEFT_WHERE_IT_ENDS |= {0x045}
 # Torvy running off after the pod: the story goes on to Rushvane after it.
 PLAYER_LEFT_WHERE_IT_ENDS |= {0x04E}
+# Torvy running off to the crowd: the story goes on to Orlumbra after it.
+PLAYER_LEFT_WHERE_IT_ENDS |= {0x051}
 # Ryn's stand against the robot on the deck leaves her where the scene has
 # got to: the story goes on to her fight with it at once.
 PLAYER_LEFT_WHERE_IT_ENDS |= {0x071}

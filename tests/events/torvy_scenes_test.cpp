@@ -29,6 +29,7 @@
 #include "events/scripts/torvy/ev0047.h"
 #include "events/scripts/torvy/ev0048.h"
 #include "events/scripts/torvy/ev004E.h"
+#include "events/scripts/torvy/ev0051.h"
 #include "events/scripts/torvy/ev0053.h"
 #include "events/scripts/torvy/ev0055.h"
 #include "events/scripts/torvy/ev0056.h"
@@ -1400,6 +1401,79 @@ TEST(TorvyScenes, TheOpeningRowsSayWhatTheirScenesUse) {
         EXPECT_EQ(row->VoiceCount(), c.voices);
         EXPECT_TRUE(row->StartsMusic(c.music));
         EXPECT_EQ(row->placing, c.placing);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Every one of the crowd stands at its spot of `spots` with rotation y
+// `rotationY`.
+bool CrowdStandsAt(const Vec3 (&spots)[kEv0051Crowd], int32_t rotationY) {
+    for (int i = 0; i < kEv0051Crowd; ++i) {
+        const Task* t = Ev0051.crowd[i].get();
+        if (!t || !t->work) return false;
+        const Vec3 p = t->work->position;
+        if (std::fabs(p.x - spots[i].x) > 0.01f || std::fabs(p.y - spots[i].y) > 0.01f ||
+            std::fabs(p.z - spots[i].z) > 0.01f || (t->work->rotation.y & 0xFFFF) != (rotationY & 0xFFFF))
+            return false;
+    }
+    return true;
+}
+
+TEST_F(TorvyWithControlsTest, TorvyWinsOnHisOwnBeforeTheCrowdAndLeavesNothingPlayedOrSkipped) {
+    torvy->exec = [](Task* t) { PlayControlMotionDefault(t->work); };
+    // The first line's mouth: "M" with the Japanese voices, "FE" with the
+    // English ones, none with any other; the second's "G" or "GE".
+    const struct {
+        uint32_t voices;
+        long m, fe, g, ge;
+    } cases[] = {{0, 1, 0, 1, 0}, {1, 0, 1, 0, 1}, {2, 0, 0, 0, 0}};
+    const uint32_t saved = SpeechLanguage;
+    int length = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.voices);
+        SpeechLanguage = c.voices;
+        bool first = false, gathered = false, faded = false;
+        length = PlayNoting(EventId::TorvyWinsOnHisOwn, &Ev0051Header, [&] {
+            first = first || CrowdStandsAt(kEv0051CrowdFirst, 0x050F);
+            // Made with their rotation as given; turned later by a heading.
+            gathered = gathered ||
+                       CrowdStandsAt(kEv0051CrowdGathered, PlayerYaw::FromHeading(Heading(kEv0051CrowdFacing)).Units());
+            faded = faded || Ev0051.fade.get() != nullptr;
+        });
+        ASSERT_LT(length, 6000);
+        EXPECT_TRUE(first);
+        EXPECT_TRUE(gathered);
+        EXPECT_TRUE(faded);
+        EXPECT_EQ(Started("K"), 1);
+        EXPECT_EQ(Started("M"), c.m);
+        EXPECT_EQ(Started("FE"), c.fe);
+        EXPECT_EQ(Started("G"), c.g);
+        EXPECT_EQ(Started("GE"), c.ge);
+        EXPECT_EQ(Started("bbbbb"), 1);
+    }
+    SpeechLanguage = saved;
+    for (int from : {0, 61, length / 2, length - 60}) {
+        SCOPED_TRACE(from);
+        if (from) ASSERT_GT(PlaySkipped(EventId::TorvyWinsOnHisOwn, &Ev0051Header, from, length), 0);
+        for (const EventTaskRef& person : Ev0051.crowd) EXPECT_EQ(person.get(), nullptr);
+        EXPECT_EQ(Ev0051.fade.get(), nullptr);
+        EXPECT_EQ(LiveTaskCount(), baseline);
+        EXPECT_TRUE(IsControlEnabled());
+    }
+}
+
+// His run off to the crowd: 235 steps, at rest on the first, the stick at
+// full tilt on 1-229 and let go on the last five.
+TEST(TorvyScenes, TorvysRunToTheCrowdIsRecordedAsHeRunsIt) {
+    ASSERT_EQ(Ev0051RunToTheCrowd.count, 235u);
+    for (uint32_t f = 0; f < Ev0051RunToTheCrowd.count; ++f) {
+        SCOPED_TRACE(f);
+        const bool running = f >= 1 && f <= 229;
+        EXPECT_EQ(Ev0051RunToTheCrowd.records[f].strength, running ? 255 : 0);
+        EXPECT_EQ(Ev0051RunToTheCrowd.records[f].buttons, 0);
     }
 }
 
