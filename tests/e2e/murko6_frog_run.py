@@ -55,9 +55,14 @@ def frog_states(rows, after):
             if topic == "boss" and text.startswith("murko6frog state ") and frame >= after]
 
 
+def script_text():
+    """The stage select's choice of the fight with Gub, then the keys."""
+    return murko6_run.script_text(3) + ANSWERS.read_text()
+
+
 def play(program, run, frames, shots=()):
     script = run / "input.txt"
-    script.write_text(murko6_run.script_text(3) + ANSWERS.read_text())
+    script.write_text(script_text())
     run_program(program, run, frames, list(shots), script, timeout=murko6_run.RUN_TIMEOUT,
                 graphics=None if shots else "recording")
     return read_trace(run)
