@@ -630,6 +630,11 @@ void SetStartPosition(TaskWork* tw) {
     }
     if (level != Level::Glacimor && level != Level::Jackorra) {
         SetPlayerHistory(static_cast<int32_t>(tw->objectWord & 0xFF), 0, &tw->position, nullptr);
+        // Put on his start, he was not carried there: the body tests, which
+        // step along the way since last pass, must not sweep him across what
+        // stands between (a fight's opening puts him back on his spot past
+        // the boss from where a scene left him).
+        SetPlayerHistory(static_cast<int32_t>(tw->objectWord & 0xFF), 1, &tw->position, nullptr);
     }
     if (character == Character::Q702 && StageTimer.minutes == 0) SetTimeMinSec(1, 0);
     if ((tw->objectWord & 0xFF) == 0 && level >= 0 && level <= Level::LastStage) {

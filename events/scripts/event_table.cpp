@@ -274,7 +274,9 @@ constexpr EventTableRow kTorvyStoryEvents[] = {
 // the fortress, sees it rising in Steamvault (which the stage's task will
 // start), has it again as he leaves and calls for it in the past, where he
 // goes up to the gems with Ossra; the two
-// feel the fortress shake and he finds something on it he might use. The
+// feel the fortress shake; Graxol takes the frog for the creature as the
+// sixth fight opens, and Gub has it back after it; he finds something on
+// the fortress he might use. The
 // crash movie's notice plays only by number; the last scene walks the two
 // home past the crashed aeroplane. Before Tidemarl Gub watches the
 // frog hop away down a Vellgrove street.
@@ -290,6 +292,7 @@ constexpr EventTableRow kGubStoryEvents[] = {
     {EventId::GubInThePast, &Ev00DBHeader},
     {EventId::GubAndOssraAtTheGems, &Ev00DCHeader},
     {EventId::GubFeelsTheFortressShake, &Ev00DDHeader},
+    {EventId::GubBeforeMurko6, &Ev00DEHeader},
     {EventId::GubAfterMurko6, &Ev00DFHeader},
     {EventId::GubFindsSomethingToUse, &Ev00E0Header},
     {EventId::GubCrashPlaceholder, &Ev00E1Header},
@@ -461,9 +464,6 @@ constexpr EventTableRow kSceneModules[] = {
     {EventId::ZibexBoardsTheVortalk, &Ev0017Header},
     {EventId::ZibexBeforeMurko6, &Ev001CHeader},
     {EventId::PoliceSurroundTheCreature, &Ev002BHeader},
-    // Graxol taking Gub's frog as the sixth fight opens: the fight's
-    // recorded runs with Gub start as the level fades in.
-    {EventId::GubBeforeMurko6, &Ev00DEHeader},
     // Graxol calling up the water creature before Brakklod's second fight
     // with it: the fight's recorded answers are found without it.
     {EventId::GraxolCallsMurkoOnBrakklod, &Ev0087Header},

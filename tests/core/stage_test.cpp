@@ -536,3 +536,36 @@ TEST_F(StageTest, PauseIsAllowedOnlyBetweenTheLevelsConsentAndTheNextReset) {
 }
 
 } // namespace
+
+// A fight's opening puts the player back on his start from wherever a scene
+// left him: the place is last pass's too, so the body tests, which step
+// along the way since last pass, do not sweep him through what stands
+// between (Gub was swept into the sixth form and hurt at once).
+TEST_F(StageTest, AStartPlaceIsAlsoWhereThePlayerWasLastPass) {
+    CurrentCharacter = Character::Gub;
+    CurrentLevel = Level::Murko6;
+    CurrentAct = 0;
+    LoadedAct = 0;
+    ClearRestartPoint();
+    FieldReturnPointer = nullptr;
+    Task* t = CreateTask(kTaskWork, 1, NullFunction);
+    ASSERT_NE(t, nullptr);
+    t->work->objectWord = static_cast<uint32_t>(Character::Gub) << 8;
+    PlayerTaskWorks[0] = t->work;
+    const Vec3 scenePlace{62.5f, 747.5f, -456.6f};
+    t->work->position = scenePlace;
+    ASSERT_EQ(SetPlayerHistory(0, 1, &scenePlace, nullptr), 1u);
+    SetPlayerHistory(0, 0, &scenePlace, nullptr);
+    SetStartPosition(t->work);
+    Vec3 now{}, last{};
+    GetPlayerHistory(0, 0, &now, nullptr);
+    GetPlayerHistory(0, 1, &last, nullptr);
+    // Gub's row of the fight: the platform's edge, 220 from its centre.
+    for (const Vec3& v : {t->work->position, now, last}) {
+        EXPECT_FLOAT_EQ(v.x, 0.0f);
+        EXPECT_FLOAT_EQ(v.y, 747.0f);
+        EXPECT_FLOAT_EQ(v.z, -165.0f);
+    }
+    PlayerTaskWorks[0] = nullptr;
+    DestroyTask(t);
+}

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Boots the program on the data kit, opens the stage select, picks the sixth
 water fight with Gub (as murko6_run.py does) and plays the keys of
-murko6_frog_answers.txt, found by playing: he runs round the creature
+murko6_frog_answers.txt, found by playing from the end of Graxol's scene
+that opens his fight (murko6_run.GUB_SCENE): he runs round the creature
 (Left), then away from it (Down) while the frog inside it wakes, turns back
 toward it (Up and Right), readies the rod (Z held), pushes the aim marker
 out to the frog low under the walking creature's mouth (Up, then a touch of
@@ -54,9 +55,14 @@ def frog_states(rows, after):
             if topic == "boss" and text.startswith("murko6frog state ") and frame >= after]
 
 
+def script_text():
+    """The stage select's choice of the fight with Gub, then the keys."""
+    return murko6_run.script_text(3) + ANSWERS.read_text()
+
+
 def play(program, run, frames, shots=()):
     script = run / "input.txt"
-    script.write_text(murko6_run.script_text(3) + ANSWERS.read_text())
+    script.write_text(script_text())
     run_program(program, run, frames, list(shots), script, timeout=murko6_run.RUN_TIMEOUT,
                 graphics=None if shots else "recording")
     return read_trace(run)
@@ -67,7 +73,8 @@ def test(args):
     _, run = fresh_kit_run(work)
     last_key = max(int(line.split()[0]) for line in ANSWERS.read_text().splitlines() if line[:1].isdigit())
     rows = play(program, run, last_key + AFTER_LANDING)
-    stage = check_stage_started(rows, murko6_run.CONFIRM, "18-0", murko6_run.PACKS, murko6_run.bossmurko6.KINDS)
+    start = check_stage_started(rows, murko6_run.CONFIRM, "18-0", murko6_run.PACKS, murko6_run.bossmurko6.KINDS)
+    stage = murko6_run.scene_end(rows, start)
     states = frog_states(rows, stage)
     hooked = [(f, mood) for f, s, mood in states if s == HOOKED]
     check(hooked, "the recorded keys of %s no longer hook the frog (its states: %s)" % (ANSWERS.name, states))
@@ -89,7 +96,7 @@ def test(args):
     check(landed, "the hooked frog was never landed: %s" % states)
     result = first_frame(rows, "load", "SCORE_RESULT", landed[0])
     check(result is not None and result - landed[0] < 10, "no result screen after the landing at %d" % landed[0])
-    starts = [f for f, topic, text in rows if topic == "stage" and f >= stage and text.startswith("18-")]
+    starts = [f for f, topic, text in rows if topic == "stage" and f >= start and text.startswith("18-")]
     check(len(starts) == 1, "the fight started again: %s" % starts)
 
     on_line, result_shot = hook_frame + 2, result + 150

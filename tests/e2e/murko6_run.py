@@ -3,13 +3,15 @@
 (hold A+S), picks the sixth water fight (Down 40 times) and plays it twice:
 with Zibex (X) and with Gub (Z three times, then X). Each stands on the
 platform above the clouds while the creature's opening runs and it walks at
-him.
+him. Gub's fight opens with Graxol's scene of his frog taken for the
+creature (event 222), played to its end: the fight's opening follows it.
 
 Passes when the trace shows the fight's stage (18-0) starting first after
 the choice with its own packs, the platform's and the sky's loaded and
 nothing unbound, a spawn of every kind of the level's object list, the
 boss's opening (state 1), its walk (2) and then an attack, and the fight's
-music (track 21) once it starts. In Zibex's fight a frame after the walk
+music (track 21) once it starts; in Gub's, the scene's start as the stage
+starts and the opening, the walk and the music after its end. In Zibex's fight a frame after the walk
 begins shows the creature in the colours of its pack "MURKO6" and the life
 gauge at the top right in those of "MURKO_LIFEGAUGE"; Gub's fight shows the
 creature and no gauge.
@@ -33,6 +35,10 @@ PACKS = (BODY_PACK, "BG_MURKO6", "LM_MURKO6", "MURKO_SURFACE", "MURKO_EFFECT", "
 GAUGE_ROWS, GAUGE_COLUMNS = range(15, 80), range(450, 600)  # the gauge's corner of a 640 x 480 frame
 RUN_TIMEOUT = 900
 ATTACKS = {3, 5, 6, 7, 19, 23}
+# Graxol's scene before Gub's fight: its number and the frames it plays
+# from the stage's start to its end.
+GUB_SCENE, GUB_SCENE_FRAMES = 222, 4400
+SHOT_MARGIN = 100
 
 
 def script_text(character_presses):
@@ -51,13 +57,26 @@ def boss_states(rows, after):
     return out
 
 
-def play(program, work, name, character_presses, gauge):
+def scene_end(rows, stage):
+    """The frame Graxol's scene ended on, checked to have started as the
+    stage did."""
+    starts = [f for f, topic, text in rows if topic == "event" and text == "start %d" % GUB_SCENE]
+    ends = [f for f, topic, text in rows if topic == "event" and text == "end %d" % GUB_SCENE]
+    check(starts and starts[0] - stage < 10, "Graxol's scene did not start with Gub's fight: %s" % starts)
+    check(ends, "Graxol's scene never ended")
+    return ends[0]
+
+
+def play(program, work, name, character_presses, gauge, scene=False):
     _, run = fresh_kit_run(work / name)
     script = run / "input.txt"
     script.write_text(script_text(character_presses))
-    run_program(program, run, FRAMES, [], script, timeout=RUN_TIMEOUT, graphics="recording")
+    frames = FRAMES + (GUB_SCENE_FRAMES if scene else 0)
+    run_program(program, run, frames, [], script, timeout=RUN_TIMEOUT, graphics="recording")
     rows = read_trace(run)
     stage = check_stage_started(rows, CONFIRM, "18-0", PACKS, bossmurko6.KINDS)
+    if scene:
+        stage = scene_end(rows, stage)
     states = boss_states(rows, stage)
     walk = [frame for frame, state in states if state == 2]
     check(any(state == 1 for _, state in states), "%s: the boss's opening never ran: %s" % (name, states))
@@ -67,7 +86,9 @@ def play(program, work, name, character_presses, gauge):
     music = [frame for frame, topic, text in rows if topic == "music" and text.startswith("track 21 ")]
     check(music and music[0] > stage, "%s: the fight's music (track 21) never started" % name)
     shot = walk[0] + 40
-    run_program(program, run, shot + 1, [shot], script, timeout=RUN_TIMEOUT)
+    # A drawn run's frame limit counts frames its trace does not number (a
+    # scene's held presents among them: Gub's stopped 40 traced frames short).
+    run_program(program, run, shot + SHOT_MARGIN, [shot], script, timeout=RUN_TIMEOUT)
     picture = read_png(run / ("frame-%06d.png" % shot))[2]
     body = pack_share(picture, range(len(picture)), BODY_PACK)
     shown = pack_share(picture, GAUGE_ROWS, GAUGE_PACK, columns=GAUGE_COLUMNS)
@@ -82,7 +103,7 @@ def play(program, work, name, character_presses, gauge):
 
 def test(args):
     program, work = Path(args[0]), Path(args[1])
-    lines = [play(program, work, "zibex", 0, True), play(program, work, "gub", 3, False)]
+    lines = [play(program, work, "zibex", 0, True), play(program, work, "gub", 3, False, scene=True)]
     print("PASS: the sixth water fight starts with its packs and every kind placed; " + "; ".join(lines))
 
 

@@ -33,6 +33,7 @@ scene's in scene_list.py.
 
 Usage: scene_harness.py PROGRAM WORK EVENT [--shots OFFSETS]
 """
+import importlib
 import os
 import subprocess
 import sys
@@ -42,7 +43,7 @@ from pathlib import Path
 from e2e_support import (STAGE_SELECT_READY, build_kit, check, choose_stage_select_entry, line_of, main,
                          prepare_run_folder, press, read_trace)
 from scene_list import UNSKIPPABLE
-from scene_list import CHARACTER, LATE_SKIP, LONG_SKIP_TAIL, PLAYER_LEFT_WHERE_IT_ENDS, SCENES, SETTLE as SCENE_SETTLE, SETTLE_POLLS, \
+from scene_list import BY_PLAY, CHARACTER, LATE_SKIP, LONG_SKIP_TAIL, PLAYER_LEFT_WHERE_IT_ENDS, SCENES, SETTLE as SCENE_SETTLE, SETTLE_POLLS, \
     SPRITES_LEFT, UNDRAWN
 
 SKIP_BEFORE_END = 30
@@ -78,12 +79,15 @@ def play(program, work, name, row, event, frames, skip=None, shots=()):
     # Z picks the next character: the story's own plays its scenes.
     for i in range(row["character"]):
         press(lines, STAGE_SELECT_READY + 4 * row["entry"] + 10 + 4 * i, "Z")
-    script.write_text("\n".join(lines) + "\n")
+    by_play = BY_PLAY.get(row["event"])
+    script.write_text(importlib.import_module(by_play).script_text() if by_play else "\n".join(lines) + "\n")
     env = dict(os.environ)
     asan = env.get("ASAN_OPTIONS", "")
     env.update({"ASAN_OPTIONS": (asan + ":" if asan else "") + "detect_leaks=0", "SDL_AUDIODRIVER": "dummy",
                 "ZX_AUDIO": "memory", "ZX_HEADLESS": "1", "ZX_FRAMES": str(frames), "ZX_CLOCK": "fixed",
                 "ZX_TRACE": "trace.txt", "ZX_INPUT": str(script), "XDG_RUNTIME_DIR": str(run.resolve())})
+    if by_play:
+        env["ZX_SCENE_BY_PLAY"] = "1"
     if row["event"] in SETTLE_POLLS:
         env["ZX_SCENE_SETTLE"] = str(SETTLE_POLLS[row["event"]])
     if shots:

@@ -114,6 +114,7 @@ SCENES = {
     0x0DC: [150, 700, 1300],  # Gub and Ossra: by the water, the way up, before the gems
     0x0DD: [100, 400, 750],  # Gub and the frog on the fortress: out of the white, the floor shaking, time to go
     0x0DE: [200, 1480, 3300],  # the sixth fight's opening: the pod and both gems flying to the fourth form, Zibex and Gub
+    0x0DF: [60, 240, 380],  # Gub's frog back after the fight: the two together, Zibex sending them off, going
     0x0E0: [40, 250, 450],  # Gub finds a way off: the camera round Gub and the frog, close on him, from high up
     0x0E2: [300, 700, 1200],  # Gub's walk home: the crashed aeroplane, Gub and the frog, by the water
     0x0E3: [100, 300, 480],  # the frog hops away: Gub on the street, the frog sitting, hopping off down the street
@@ -295,3 +296,10 @@ SETTLE[0x09D] = 3600
 # started; the harness starts it at the fight's place, whose director asks
 # for the fight's track 50 frames into the level: the scene starts after it.
 SETTLE_POLLS[0x0FE] = 150
+
+# Scenes the harness reaches the way a player does, by a recorded run's
+# input (the module's script_text: its stage select and its keys); the game
+# starts the scene itself. Gub has his frog back once he has landed it in
+# the sixth fight and left the result screen.
+BY_PLAY = {0x0DF: "murko6_frog_run"}
+SETTLE[0x0DF] = 7000

@@ -53,6 +53,14 @@ namespace in = host::input;
 
 constexpr int kSettlePolls = 60; // polls at the row's place before the start
 
+// ZX_SCENE_BY_PLAY=1 leaves the start to the game: the input script plays
+// the way to the scene (a fight won and its result left), and the run only
+// watches for the scene's start.
+bool ByPlay() {
+    const char* text = std::getenv("ZX_SCENE_BY_PLAY");
+    return text != nullptr && text[0] == '1';
+}
+
 int SettlePolls() {
     const char* text = std::getenv("ZX_SCENE_SETTLE");
     const long polls = text != nullptr ? std::strtol(text, nullptr, 10) : 0;
@@ -203,9 +211,10 @@ private:
     // An act the character only passes through is left as soon as it has
     // started, and its exit scene plays then. The tables play a scene not
     // yet seen, as on the story's first way through (the kit's save has
-    // seen them all); true once the act has started the scene itself.
+    // seen them all); true once the act has started the scene itself. The
+    // stage's opening scene, which plays first at the same place, is not it.
     bool ExitSceneStartedByTheAct(int32_t n) {
-        if (!EV_IsThreadActive()) {
+        if (!EV_IsThreadActive() || EventRuntime.number != n) {
             EventSeenFlags[n] = 0;
             return false;
         }
@@ -285,6 +294,7 @@ private:
         // there is kept unseen for the task the same way.
         const bool levelStarts = row_.start == EventStart::StageStart || row_.start == EventStart::LevelTask;
         if (levelStarts && StageSceneStartedByTheLevel(n, module)) return;
+        if (byPlay_) return;
         if (!AtThePlace() || IsEventRunning() || ++placePolls_ < settlePolls_) return;
         started_ = true;
         Starting(n);
@@ -319,6 +329,7 @@ private:
     EventIndexRow row_;
     long skipFrame_;
     int settlePolls_ = SettlePolls();
+    bool byPlay_ = ByPlay();
     int placePolls_ = 0, skipPolls_ = 0, sinceSkip_ = 0;
     bool started_ = false, skipped_ = false, drawingForgotten_ = false, sceneRan_ = false, endAsked_ = false;
     bool actAsked_ = false;
