@@ -11,7 +11,7 @@ constexpr EventMessageTable<2> Ev016CLines = EnglishInEverySlot<2>({
     "\x07"
     "A Long Hammer! Look how big it is!", // 0 Ryn, voice 1556
     "\x07"
-    "It reaches much farther now.\nTry the spinning hammer attack!", // 1 Ryn
+    "It reaches much farther!\nNow try a hammer spin!", // 1 Ryn
 });
 static_assert(Ev016CLines.AllCentred());
 
