@@ -57,7 +57,10 @@
 #include "events/scripts/short/ev0169.h"
 #include "events/scripts/short/ev016A.h"
 #include "events/scripts/short/ev016B.h"
+#include "events/scripts/short/ev016C.h"
 #include "events/scripts/short/ev016D.h"
+#include "events/scripts/short/ev016E.h"
+#include "events/scripts/short/ev016F.h"
 #include "events/scripts/short/ev0170.h"
 #include "events/scripts/short/ev0171.h"
 #include "events/scripts/q702/ev00B0.h"
@@ -376,7 +379,10 @@ constexpr EventTableRow kShortSceneEvents[] = {
     {EventId::ItemRhythmBadge, &Ev0169Header},
     {EventId::ItemFightingGloves, &Ev016AHeader},
     {EventId::ItemShovelClaw, &Ev016BHeader},
+    {EventId::ItemLongHammer, &Ev016CHeader},
     {EventId::ItemWarriorFeather, &Ev016DHeader},
+    {EventId::ItemLaserBlaster, &Ev016EHeader},
+    {EventId::ItemJetBooster, &Ev016FHeader},
     {EventId::ItemPowerRod, &Ev0170Header},
     {EventId::ItemLifeBelt, &Ev0171Header},
 };
@@ -597,6 +603,9 @@ void RegisterSceneModuleBinding() {
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv016A>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv016B>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv016D>);
+    RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv016C>);
+    RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv016E>);
+    RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv016F>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0170>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0171>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<q702_scene::BindQ702SceneKit>);

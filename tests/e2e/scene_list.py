@@ -170,6 +170,9 @@ SCENES = {
     0x16D: [40, 200, 380],  # the Warrior Feather: Ryn posing, the light round her, the last shot
     0x170: [30, 90, 160],  # the Power Rod: Gub posing, the light round him, the last shot
     0x171: [30, 130, 260],  # the Life Belt: Gub posing, the light round him, the last shot
+    0x16C: [40, 150, 280],  # the Long Hammer: Ryn's hammer swollen, the light round her, the last shot
+    0x16E: [40, 150, 300],  # the Laser Blaster: Q-702 turned where it stands, the light round it, the circle's end
+    0x16F: [40, 150, 330],  # the Jet Booster: Q-702 posing, the light round it, the last shot
 }
 
 # Scenes whose clean-up does not place the player: played to the end he stands
@@ -274,7 +277,7 @@ LONG_SKIP_TAIL = {0x0F5: 110}
 # while the great gem's scene plays (his story starts it on the act's first
 # pass); Zibex is not lifted. An upgrade item's scene is played by the
 # character the item is for.
-CHARACTER = {0x080: 0, 0x168: 1, 0x169: 1, 0x16A: 2, 0x16B: 2, 0x16D: 4, 0x170: 3, 0x171: 3}
+CHARACTER = {0x080: 0, 0x168: 1, 0x169: 1, 0x16A: 2, 0x16B: 2, 0x16D: 4, 0x170: 3, 0x171: 3, 0x16E: 5, 0x16F: 5, 0x16C: 4}
 
 # Polls at the place before the start, for a scene the story starts on the
 # act's first frames, where the harness's settle would be too long: Orlumbra

@@ -20,7 +20,10 @@
 #include "events/scripts/short/ev0169.h"
 #include "events/scripts/short/ev016A.h"
 #include "events/scripts/short/ev016B.h"
+#include "events/scripts/short/ev016C.h"
 #include "events/scripts/short/ev016D.h"
+#include "events/scripts/short/ev016E.h"
+#include "events/scripts/short/ev016F.h"
 #include "events/scripts/short/ev0170.h"
 #include "events/scripts/short/ev0171.h"
 #include "events/scripts/short/upgrade_steps.h"
@@ -101,6 +104,8 @@ std::vector<Member> Members() {
         {&Ev016DHeader, &Ev016DRow, {&Ev016D.light}},
         {&Ev0170Header, &Ev0170Row, {&Ev0170.light}},
         {&Ev0171Header, &Ev0171Row, {&Ev0171.light}},
+        {&Ev016CHeader, &Ev016CRow, {&Ev016C.light}},
+        {&Ev016FHeader, &Ev016FRow, {&Ev016F.light}},
     };
 }
 
@@ -180,6 +185,36 @@ TEST_F(UpgradeSceneTest, BrakklodsLightsKeepTheirOffsetWhicheverWayHeFaces) {
         EXPECT_NEAR(lightStart->x - m->row->spot.x, 7.535f, 0.01f);
         EXPECT_NEAR(lightStart->y - m->row->spot.y, 27.0f, 0.01f);
         EXPECT_NEAR(lightStart->z - m->row->spot.z, 13.89f, 0.01f);
+    }
+}
+
+// The Laser Blaster is taken where Q-702 stands: the scene turns it to its
+// heading but leaves it there, makes the light at that place plus the
+// offset, and keeps the camera where its circle ends (no last shot); played
+// or skipped it leaves no task and the controls on.
+TEST_F(UpgradeSceneTest, TheBlasterSceneLeavesQ702WhereItTookTheItem) {
+    const Member blaster{&Ev016EHeader, &Ev016ERow, {&Ev016E.light}};
+    EXPECT_EQ(blaster.row->lastShot.frames, 0);
+    for (int skipAt : {0, 61}) {
+        SCOPED_TRACE(skipAt);
+        bool turned = false;
+        // The scene's heading is stored as the task's yaw: a quarter turn less it.
+        const int32_t yaw = 16384 - blaster.row->heading;
+        Play(blaster, skipAt, [&] { turned = turned || (player->work->rotation.y - yaw) % 65536 == 0; });
+        EXPECT_TRUE(turned);
+        if (skipAt == 0) {
+            ASSERT_TRUE(lightStart);
+            EXPECT_NEAR(lightStart->x, 10.0f + 6.803f, 0.01f);
+            EXPECT_NEAR(lightStart->y, 0.0f + 35.9997f, 0.01f);
+            EXPECT_NEAR(lightStart->z, 10.0f + 30.68f, 0.01f);
+        }
+        EXPECT_FALSE(EV_IsThreadActive());
+        EXPECT_EQ(Ev016E.light.get(), nullptr);
+        EXPECT_EQ(LiveTaskCount(), baseline);
+        EXPECT_NE(IsControlEnabled(), 0);
+        EXPECT_EQ(player->work->position.x, 10.0f);
+        EXPECT_EQ(player->work->position.y, 0.0f);
+        EXPECT_EQ(player->work->position.z, 10.0f);
     }
 }
 
