@@ -502,7 +502,10 @@ const EventHeader* SceneModuleHeader(EventId event) {
     return nullptr;
 }
 
-void RegisterSceneModuleBinding() {
+namespace {
+
+// The binders of Zibex's story.
+void RegisterZibexSceneBinding() {
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0001>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0002>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0003>);
@@ -542,6 +545,10 @@ void RegisterSceneModuleBinding() {
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0038>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0039>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv003A>);
+}
+
+// The binders of Torvy's story.
+void RegisterTorvySceneBinding() {
     // The Vortalks' links are bound over their stand-ins, with or without the libraries.
     RegisterSlotBinder(SlotSource::StandIn, BindEv003B);
     RegisterSlotBinder(SlotSource::StandIn, BindEv0042);
@@ -555,6 +562,10 @@ void RegisterSceneModuleBinding() {
     RegisterSlotBinder(SlotSource::StandIn, BindEv0056);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv003E>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0040>);
+}
+
+// The binders of Gub's story.
+void RegisterGubSceneBinding() {
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv00D0>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv00D2>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv00D3>);
@@ -570,6 +581,10 @@ void RegisterSceneModuleBinding() {
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv00E3>);
     // Gub's records lie on the stand-in props and frogs: bound after them.
     RegisterSlotBinder(SlotSource::StandIn, BindGubFrogSceneRecords);
+}
+
+// The binders of Ryn's story.
+void RegisterRynSceneBinding() {
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0060>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0061>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0062>);
@@ -588,6 +603,10 @@ void RegisterSceneModuleBinding() {
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0071>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0072>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0075>);
+}
+
+// The binders of Brakklod's story, to the sixth fight.
+void RegisterBrakklodFirstSceneBinding() {
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0080>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0082>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0083>);
@@ -595,6 +614,10 @@ void RegisterSceneModuleBinding() {
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0085>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0086>);
     RegisterSlotBinder(SlotSource::StandIn, BindEv0087);
+}
+
+// The binders of the upgrade items' scenes.
+void RegisterUpgradeSceneBinding() {
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0165>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0166>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0167>);
@@ -608,6 +631,10 @@ void RegisterSceneModuleBinding() {
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv016F>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0170>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0171>);
+}
+
+// The binders of Q-702's story.
+void RegisterQ702SceneBinding() {
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<q702_scene::BindQ702SceneKit>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv00B0>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv00B2>);
@@ -622,6 +649,10 @@ void RegisterSceneModuleBinding() {
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv00C1>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv00C3>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv00C5>);
+}
+
+// The binders of Brakklod's story, from the fortress to its end.
+void RegisterBrakklodLaterSceneBinding() {
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0088>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0089>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv008A>);
@@ -644,7 +675,10 @@ void RegisterSceneModuleBinding() {
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv009D>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv009F>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv00A0>);
-    // The final story's scenes.
+}
+
+// The binders of the final story.
+void RegisterFinalSceneBinding() {
     RegisterSlotBinder(SlotSource::StandIn, BindZibexEventMotions);
     RegisterSlotBinder(SlotSource::StandIn, BindEv00F0);
     RegisterSlotBinder(SlotSource::StandIn, BindEv00F2);
@@ -659,4 +693,20 @@ void RegisterSceneModuleBinding() {
     RegisterSlotBinder(SlotSource::StandIn, BindEv00FD);
     RegisterSlotBinder(SlotSource::StandIn, BindEv00FF);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv00FE>);
+}
+
+} // namespace
+
+// In the order the scenes' binders must run: each story's records after the
+// stand-ins they lie on.
+void RegisterSceneModuleBinding() {
+    RegisterZibexSceneBinding();
+    RegisterTorvySceneBinding();
+    RegisterGubSceneBinding();
+    RegisterRynSceneBinding();
+    RegisterBrakklodFirstSceneBinding();
+    RegisterUpgradeSceneBinding();
+    RegisterQ702SceneBinding();
+    RegisterBrakklodLaterSceneBinding();
+    RegisterFinalSceneBinding();
 }
