@@ -299,7 +299,6 @@ void SetUpCameraView(Task*) {
         const CameraMotionOutputs out{&position, &direction, &roll, &fov};
         kvEvalCameraMotion(&LibraryCamera, CameraMotion, &out, CameraMotionFrame);
         kvSetPerspective(fov);
-        LibraryCamera.fov = fov;
         LibraryCamera.position = position;
         LibraryCamera.direction = direction;
         LibraryCamera.roll = roll;
@@ -312,8 +311,6 @@ void SetUpCameraView(Task*) {
     LibraryCamera.direction = RotY(RotX(RotZ({0.0f, 0.0f, -1.0f}, -v.rotation.z), v.rotation.x), v.rotation.y);
     LibraryCamera.position = Add(v.position, ShakeOffset);
     LibraryCamera.roll = -v.rotation.z;
-    // The drawn projection takes the view angle the camera (or a scene's camera) set.
-    LibraryCamera.fov = CameraPerspective;
     kvApplyCameraRecord(&LibraryCamera);
     ShakeOffset = {0.0f, 0.0f, 0.0f};
 }

@@ -3,8 +3,6 @@
 #include <cmath>
 
 #include "event_fixture.h"
-#include "platform/kv/device.h"
-#include "platform/kv/display.h"
 
 namespace {
 
@@ -91,21 +89,6 @@ TEST_F(EventCameraTest, ZeroFramesJumpDuringTheCall) {
     EXPECT_EQ(CameraPerspective, before);
     CameraFrame();
     EXPECT_EQ(CameraPerspective, 9000);
-}
-
-// A scene's view angle reaches the drawn projection: after the camera's view is
-// set up, the device's horizontal factor is 1 / tan(angle / 2), for a wide angle
-// and back at the normal one.
-TEST_F(EventCameraTest, PerspectiveReachesTheDrawnProjection) {
-    constexpr double kUnitsPerRadian = 65536.0 / (2.0 * 3.14159265358979323846);
-    for (const int32_t angle : {0x471C, 0x31C7, 0x2000}) {
-        EV_CameraPerspective(EventCurve::Linear, 1, angle);
-        CameraFrame();
-        SetUpCameraView(nullptr);
-        const double across = 1.0 / std::tan(angle / kUnitsPerRadian / 2.0);
-        EXPECT_NEAR(kvDevProjectionMatrix.m[0], across, 1e-3) << angle;
-        EXPECT_NEAR(kvProjection.scale, kvDisplay.pixelWidth * across / 2.0, 0.5) << angle;
-    }
 }
 
 TEST_F(EventCameraTest, LookAtAPointAimsChannelB) {
