@@ -47,6 +47,13 @@ protected:
         PlayerWorks[0] = &pw_;
         PlayerMotionWorks[0] = &mw_;
         ResetJackorraStageState();
+        // The hall's start records no history (a stage start elsewhere puts
+        // its start in it): the slot's history is a new game's, as with a
+        // fresh start-up, not where an earlier test's player stood.
+        const Vec3 origin{};
+        const int32_t noTurn[3] = {0, 0, 0};
+        for (int ago = 0; ago < kPlayerHistoryLength; ++ago)
+            SetPlayerHistory(0, static_cast<uint8_t>(ago), &origin, &noTurn);
         stage_ = CreateTask(kTaskWork, 1, JackorraStageExec);
     }
     void TearDown() override {
