@@ -368,10 +368,7 @@ void standAction(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
 
 void runAction(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
     if (runChecks("RDFJGST", tw, mw, pw)) return;
-    // Only what the push holds on to stops him: he runs on through a shape
-    // not to push against (a floor switch's sphere) rather than stalling at it.
-    if ((tw->flags & 0x0008) && !(tw->flags & kPlayerDamaged) && !PushContactLost(tw) &&
-        ClassifyFacingToHitNormal(tw) == 4) {
+    if ((tw->flags & 0x0008) && !(tw->flags & kPlayerDamaged) && ClassifyFacingToHitNormal(tw) == 4) {
         SetMode(tw, kPushWall, 21);
         return;
     }

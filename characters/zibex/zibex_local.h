@@ -104,10 +104,6 @@ bool JumpCheck(TaskWork* tw, MotionWork* mw, PlayerWork* pw);
 bool GrabCheck(TaskWork* tw, MotionWork* mw, PlayerWork* pw);
 bool SpinDashCheck(TaskWork* tw, MotionWork* mw, PlayerWork* pw);
 bool StopCheck(TaskWork* tw, MotionWork* mw, PlayerWork* pw);
-// The push against a wall has no hold on the last hit: none this pass, he
-// was hurt, the shape he touched is one not to push against (flag 0x2000,
-// as a floor switch's), or he has no ground under him.
-bool PushContactLost(const TaskWork* tw);
 bool Landing(TaskWork* tw, MotionWork* mw, PlayerWork* pw, bool carrying);
 bool Request(TaskWork* tw, MotionWork* mw, PlayerWork* pw);
 void ZibexToStand(TaskWork* tw, MotionWork* mw, PlayerWork* pw);

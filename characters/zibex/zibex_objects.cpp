@@ -832,10 +832,6 @@ struct SuperParamSlot {
 
 } // namespace
 
-bool PushContactLost(const TaskWork* tw) {
-    return contactLost(tw);
-}
-
 // Knocked off the shaft's wall: pushed out along the ground's normal and
 // up, turned upright.
 void ShaftPushOff(TaskWork* tw, PlayerWork* pw) {

@@ -56,7 +56,6 @@ protected:
         keep(GoalCapsuleButtonModel);
         keep(SwitchBaseModel);
         keep(SwitchButtonModel);
-        keep(SwitchBaseCollisionModel);
         keep(DynamiteModel);
         keep(GrassModel);
         keep(GrassCutModel);

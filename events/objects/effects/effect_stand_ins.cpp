@@ -13,7 +13,6 @@
 #include "core/draw/model_drawers.h"
 #include "core/draw/stand_in_models.h"
 #include "events/objects/effects/past_person.h"
-#include "platform/kv/model.h"
 
 EventEffectModels EffectModelSlots;
 
@@ -24,7 +23,7 @@ using stand_in::Extent;
 constexpr uint32_t kSplashColour = 0xFF40E0E0;
 constexpr uint32_t kRingColour = 0xFFA0F0FF;
 constexpr uint32_t kWaveColour = 0xFF2080C0;
-constexpr uint32_t kBeamColour = 0x9060FF60; // see-through: what it lifts shows inside it
+constexpr uint32_t kBeamColour = 0xFF60FF60;
 constexpr uint32_t kConeColour = 0xFFFFF0A0;
 constexpr uint32_t kFactoryColour = 0xFF806040;
 constexpr uint32_t kFactoryMovingColour = 0xFFB08050;
@@ -40,7 +39,6 @@ constexpr uint32_t kPastBodyColour = 0xFF3C78B4;
 constexpr uint32_t kPastHeadColour = 0xFFE0B090;
 constexpr uint32_t kPastFaceColour = 0xFFFFFFFF;
 
-constexpr float kBeamRadius = 40.0f, kBeamLength = 160.0f;
 constexpr uint32_t kSplashRingFrames = 31;
 constexpr int kSmokeFrames = 8;
 constexpr uint32_t kWaveFrames = 40;
@@ -58,15 +56,6 @@ Store& store() {
 }
 
 ObjectNode* Solid(Extent e, uint32_t colour) { return stand_in::BoxNode(e, colour); }
-
-// The node's colours blended over what is behind them by their alpha.
-void SeeThrough(ObjectNode* node) {
-    constexpr uint32_t kSourceAlpha = 4, kInverseSourceAlpha = 5;
-    auto* model = static_cast<Model*>(node->model);
-    for (uint16_t i = 0; model && i < model->materialCount; ++i)
-        model->materials[i].attributes |=
-            kMatAlphaBlend | kSourceAlpha << kMatSrcBlendShift | kInverseSourceAlpha << kMatDstBlendShift;
-}
 
 // A shape motion that takes a one-box model from its own shape at frame 0
 // to one `grow` times as wide (x and z) at its last frame.
@@ -101,13 +90,9 @@ void BindWater(EventEffectModels& m) {
 }
 
 void BindLights(EventEffectModels& m) {
-    // The beam rises from its base, 160 long at length 1, and at the widths
-    // the scenes give it (0.04-0.3) it is a column round a gem, a robot or
-    // the pod it lifts: 80 across at width 1. See-through, drawn late, so
-    // that what it lifts shows inside it. The cone reaches out along its -x,
-    // the way the spotlight aims it.
-    m.beam = Solid(stand_in::Cylinder({0, 0, 0}, kBeamRadius, kBeamLength), kBeamColour);
-    SeeThrough(m.beam);
+    // The beam stands on its base, one unit long; the cone reaches out along
+    // its -x, the way the spotlight aims it.
+    m.beam = Solid(stand_in::Cylinder({0, 0, 0}, 6.0f, 1.0f), kBeamColour);
     m.beamTexlist = ProgramTexlist("CAPTUREBEAM");
     m.lightCone = Solid({{-20.0f, 0.0f, 0.0f}, {20.0f, 6.0f, 6.0f}}, kConeColour);
     m.spotlightTexlist = ProgramTexlist("EV_SPOTLIGHT");
