@@ -268,7 +268,6 @@ constexpr EventTableRow kTorvyStoryEvents[] = {
     {EventId::TorvyCrashPlaceholder, &Ev0053Header},
     {EventId::TorvyWithTheFrogAfterDunmarro, &Ev0055Header},
     {EventId::TorvyAndZibexCountTheGems, &Ev0056Header},
-    {EventId::TorvyJackorraBlackScreen, &Ev0058Header},
 };
 
 // Gub's story: the frog takes his lucky charm; he calls for it in Vellgrove
@@ -493,6 +492,9 @@ constexpr EventTableRow kSceneModules[] = {
     // The machine rising before the Coilrax fight: the fight's recorded runs
     // and their found answers start as the level fades in.
     {EventId::CoilraxRises, &Ev0024Header},
+    // The black over Jackorra's start with Torvy: the hall race's recorded
+    // run starts as the act fades in.
+    {EventId::TorvyJackorraBlackScreen, &Ev0058Header},
 };
 
 const EventHeader* SceneModuleHeader(EventId event) {

@@ -908,9 +908,6 @@ FIELD_POINTS = {
            # (the two pads meet at z 850: Torvy's ground above, Zibex's
            # below)
            (1420.0, 202.0, 800.0), (1415.0, 190.8, 910.0),
-           # where Torvy, the red gem found, sets off for the workshop and
-           # where his walk ends (below Brakklod's ground at 70.9)
-           (163.4, 40.0, 439.7), (263.1, 25.4, 471.5),
            # below it, where Torvy waits out of the way while his new plane
            # climbs its ramp
            (1527.3, 192.8, 694.5),
