@@ -173,8 +173,8 @@ void InitFlashLightTask(Task* task) {
                    static_cast<float>(Ev009AAmbient) * 0.1f);
     SetLightColor(kEv009ALightSlot, 1.0f, 1.0f, 1.0f);
     SetLightDirection(kEv009ALightSlot, 0.0f, 0.0f, 1.0f);
+    // It only sets the light slot, which the lit models read: no display.
     task->exec = NullFunction;
-    task->display = NullFunction;
     task->destructor = FlashLightTaskDestruct;
 }
 
