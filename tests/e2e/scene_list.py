@@ -33,7 +33,7 @@ SCENES = {
     0x022: [120, 700, 1250],  # Ossra among her people: the tilted people round her, close on her grief, her run up the way
     0x023: [100, 345, 560],  # the pod leaving Zibex: close on him coming to, the pod flying off, his run after it
     0x024: [300, 780, 1300],  # before the Coilrax fight: Zibex running up, the machine open on its figure, the wreckage falling
-    0x026: [100, 900, 1500],  # Zibex and Torvy: the pod leaving Zibex, the two side by side on the way down, among the clouds
+    0x026: [100, 1300, 1500],  # Zibex and Torvy: the pod leaving Zibex, the two side by side among the clouds, Torvy close
     0x029: [50, 250, 450],  # the plane lands on Skarnhold: behind the changed plane, on its way down, over the deck
     0x02A: [40, 200, 330],  # Torvy and Zibex take stock: out of the white, face to face, Torvy urging him on  # Graxol's beam on the square: the heroes and the pod, the white gem, the beam over it
     # The police round the water creature, from the level's start: the perch
