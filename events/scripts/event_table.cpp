@@ -223,6 +223,9 @@ constexpr EventTableRow kZibexStoryEvents[] = {
     {EventId::ZibexArrivesInThePast, &Ev0021Header},
     {EventId::OssraAndThePeopleOfThePast, &Ev0022Header},
     {EventId::ZibexSeesThePodLeave, &Ev0023Header},
+    // The machine rising far below the arena: the Coilrax fight's level
+    // task plays it before the fight is built.
+    {EventId::CoilraxRises, &Ev0024Header},
     // Zibex and Torvy taking to the sky: the story's last record finishes
     // after it.
     {EventId::ZibexAndTorvyTakeToTheSky, &Ev0026Header},
@@ -489,9 +492,6 @@ constexpr EventTableRow kSceneModules[] = {
     // the hall starts from the act's start, not from where the scene leaves
     // her.
     {EventId::RobotConfrontsRynInForgemaw, &Ev006FHeader},
-    // The machine rising before the Coilrax fight: the fight's recorded runs
-    // and their found answers start as the level fades in.
-    {EventId::CoilraxRises, &Ev0024Header},
     // The black over Jackorra's start with Torvy: the hall race's recorded
     // run starts as the act fades in.
     {EventId::TorvyJackorraBlackScreen, &Ev0058Header},

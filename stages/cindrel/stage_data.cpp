@@ -69,6 +69,9 @@ const CindrelPad CindrelPads[] = {
     // as it passes, dipping, north of it; and where the plane leaves Torvy.
     {1, {-420.0f, 1039.6f, 3130.0f}, 120.0f},
     {1, {-545.6f, 1039.6f, 3060.9f}, 100.0f},
+    // Where Zibex is left standing, out of view, once he has leapt aboard:
+    // the play after the scene goes on with him there, clear of both pads.
+    {1, {-451.6f, 1039.6f, 2985.9f}, 80.0f},
 };
 const int CindrelPadCount = static_cast<int>(std::size(CindrelPads));
 

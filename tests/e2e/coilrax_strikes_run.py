@@ -73,7 +73,7 @@ ANSWERS = Path(__file__).with_name("coilrax_answers.txt")
 CENTRE = 32767
 LENGTHS = (14, 8, 22, 30)      # frames of the stick at the cockpit before the jump
 EARLY = (14, 20, 26, 32)       # frames before the cockpit that the stick is pushed toward it
-LATE = ((44, 70), (36, 62), (44, 60), (52, 78))  # frames of the stick, frame of the jump
+LATE = ((44, 70), (36, 62), (44, 60), (52, 78), (40, 66))  # frames of the stick, frame of the jump
 BACKS = (-4, -12, -20, 6, 14)  # frames after the homing attack that the stick steers back (or on)
 NEAR = ((30, 14), (25, 18))  # a later start and the frames of the stick, from near the edge
 BACK = 40                      # frames of the stick back
@@ -82,7 +82,10 @@ AFTER_STRIKE = 330     # frames from a cockpit's coming out to past its strike a
 STRIKES = 4            # the blasts of the first four phases
 DODGE_AFTER = 2        # the swims after this many strikes are run through
 # A swim's volleys, from its start: (frames to the run, its frames, the stick).
+# The second leap's volley comes a little sooner or later with where he
+# stands on the walkway: the search keeps the first way back he outlives.
 DODGES = ((41, 50, (0, 24000)), (153, 45, (2 * CENTRE, 24000)))
+BACK_SOONER = (0, 8, 16)  # frames the run back may start before DODGES says
 TOGETHER = 3
 BREAK_SOUND, DEFEAT = 502, 10
 TO_RESULT = 700        # frames from the last strike to past the result screen's load
@@ -159,8 +162,8 @@ def swims(rows, after):
             if topic == "boss" and text.startswith("Coilrax state 2 ") and frame > after]
 
 
-def dodges(swim):
-    return [(swim + at, xy[0], xy[1], length) for at, length, xy in DODGES]
+def dodges(swim, sooner=0):
+    return [(swim + at - (sooner if k else 0), xy[0], xy[1], length) for k, (at, length, xy) in enumerate(DODGES)]
 
 
 def play(program, run, turns, frames, runs=(), jumps=(), shots=()):
@@ -194,8 +197,11 @@ def search(program, run):
             swim = swims(rows, after)
             if k >= DODGE_AFTER and swim:
                 # The swim that opens the phase comes before its blast.
-                runs += dodges(swim[0])
-                rows = play(program, run, found, after + TO_COCKPIT, runs)
+                for sooner in BACK_SOONER:
+                    rows = play(program, run, found, after + TO_COCKPIT, runs + dodges(swim[0], sooner))
+                    if not restarts(rows):
+                        break
+                runs += dodges(swim[0], sooner)
         out = places(rows, after)
         check(out, "no cockpit came out after %d: %s" % (after, opening.head_lines(rows)[-6:]))
         cockpit, at, player, camera = out[0]
@@ -271,7 +277,9 @@ def test(args):
     breaks, defeat, result = crawl_end(rows, struck)
     # The pieces of the first broken panels falling into the sea; the result.
     falling, after = breaks[0] + 8, result + RESULT_WAIT
-    play(program, run, turns, after + 1, runs, jumps, (falling, after))
+    undrawn = opening.SCENE_UNDRAWN
+    play(program, run, turns, after + 1, runs, jumps, (falling - undrawn, after - undrawn))
+    falling, after = falling - undrawn, after - undrawn
     pieces = read_png(run / ("frame-%06d.png" % falling))[2]
     panels = pack_share(pieces, range(len(pieces)), opening.PANEL_PACK)
     check(panels > 0.02, "frame %d: no panel is shown (%.3f)" % (falling, panels))

@@ -23,6 +23,7 @@ SCENES = {
     0x014: [60, 200, 330],  # Zibex has lost Ryn: alone on the street, looking about, calling for her
     0x015: [60, 250, 450],  # Ryn is carried off: Zibex calling, looking up, the robot across the sky
     0x016: [100, 700, 1150],  # Ryn is lifted away: the robot with her by the ledge, the fortress, the beam lifting it
+    0x017: [300, 780, 1150],  # Zibex boards the plane: watching the fortress, the plane sweeping past, Torvy and Zibex aboard
     0x01A: [300, 1000, 1700],  # the bird's gem: Zibex alone, the hand over Ryn and the bird, Q-702 on the lift
     0x01B: [200, 1100, 1800],  # Ryn shields Q-702: Zibex's charge, Ryn between him and Q-702, the blasts
     0x01C: [100, 700, 1300],  # before the sixth water fight: Zibex and Gub, the frog held high, Graxol's pod
@@ -32,8 +33,8 @@ SCENES = {
     0x021: [60, 250, 420],  # Zibex in the past: out of the white, asking what this place is, the look round
     0x022: [120, 700, 1250],  # Ossra among her people: the tilted people round her, close on her grief, her run up the way
     0x023: [100, 345, 560],  # the pod leaving Zibex: close on him coming to, the pod flying off, his run after it
-    0x024: [300, 750, 1250],  # before the Coilrax fight: Zibex running up, the machine open on its figure, the wreckage falling
-    0x026: [100, 900, 1500],  # Zibex and Torvy: the pod leaving Zibex, the two side by side on the way down, among the clouds
+    0x024: [300, 780, 1300],  # before the Coilrax fight: Zibex running up, the machine open on its figure, the wreckage falling
+    0x026: [100, 1300, 1500],  # Zibex and Torvy: the pod leaving Zibex, the two side by side among the clouds, Torvy close
     0x029: [50, 250, 450],  # the plane lands on Skarnhold: behind the changed plane, on its way down, over the deck
     0x02A: [40, 200, 330],  # Torvy and Zibex take stock: out of the white, face to face, Torvy urging him on  # Graxol's beam on the square: the heroes and the pod, the white gem, the beam over it
     # The police round the water creature, from the level's start: the perch
@@ -214,6 +215,10 @@ PLAYER_LEFT_WHERE_IT_ENDS |= {0x071}
 # The end of Ryn's story leaves her where her vow ends, the controls off: the
 # finished story leaves the field.
 PLAYER_LEFT_WHERE_IT_ENDS |= {0x072}
+# Zibex boarding the plane at Cindrel: the clean-up puts him on his ledge
+# but keeps the facing the scene last gave him, and the level change goes
+# on from there.
+PLAYER_LEFT_WHERE_IT_ENDS |= {0x017}
 
 # Scenes that never wait and so can never be skipped: the crash movie's note
 # shows its line for 90 frames in the window and ends at once.

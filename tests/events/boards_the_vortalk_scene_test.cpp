@@ -1,14 +1,21 @@
 // Zibex boarding the plane at Cindrel: the rider hidden by a blank node in
 // his place, so the plane's tree keeps its count of nodes, from the start
 // until he has leapt aboard; the link whole after the scene wherever a skip
-// came; Zibex on his spot and the scene's things gone.
+// came; Zibex on his spot and the scene's things gone; the volcano's land
+// under that spot, where play goes on.
 #include <gtest/gtest.h>
 
+#include "core/ids.h"
+#include "core/load/texture_packs.h"
 #include "event_fixture.h"
 #include "events/event_runtime.h"
 #include "events/scripts/event_index.h"
 #include "events/scripts/zibex/ev0017.h"
+#include "objects/ground_query.h"
 #include "platform/kv/model.h"
+#include "player/land/land_table.h"
+#include "stages/cindrel/stage_data.h"
+#include "tests/player/land_fixture.h"
 
 namespace {
 
@@ -98,6 +105,23 @@ TEST_F(BoardsTheVortalkSceneTest, TheRiderHidesUntilHeLeapsAboardAndTheLinkIsWho
         EXPECT_EQ(LiveTaskCount(), baseline);
         EXPECT_NE(IsControlEnabled(), 0);
     }
+}
+
+// Play goes on with Zibex where the scene leaves him: the act's land has a
+// floor just under his feet there, so he stands and does not fall away.
+TEST(BoardsTheVortalkScene, TheActsLandHoldsZibexWhereTheSceneLeavesHim) {
+    BindCindrelStageData();
+    {
+        LandWorld world;
+        world.Use(LandTableSlots[Level::Cindrel * kLandActCount + 1]);
+        world.PlayerAt({kEv0017EndX, kEv0017EndY, kEv0017EndZ});
+        world.Update();
+        const float floor = GetGroundHeightAt(kEv0017EndX, kEv0017EndY + 5.0f, kEv0017EndZ, nullptr);
+        EXPECT_LE(floor, kEv0017EndY);
+        EXPECT_GT(floor, kEv0017EndY - 8.0f);
+    }
+    for (int act = 0; act < 3; ++act) ClearLandTableSlot(Level::Cindrel, act);
+    StageObjectTexTable[Level::Cindrel] = nullptr;
 }
 
 } // namespace

@@ -51,8 +51,20 @@ TEST(EventTableTest, ARepeatedOrOutOfRangeNumberIsFound) {
 TEST(EventTableTest, FillingPutsEveryRowAtItsNumberAndLeavesTheOthers) {
     std::vector<const EventHeader*> saved(std::begin(EventTable), std::end(EventTable));
     std::fill(std::begin(EventTable), std::end(EventTable), nullptr);
-    // A scene that a fight puts in by itself keeps its place.
-    EventTable[EventNumber(EventId::CoilraxRises)] = &kHeaderA;
+    // A scene that no story row holds, put in by a fight or a test by
+    // itself, keeps its place.
+    const auto inARow = [](int32_t number) {
+        for (std::span<const EventTableRow> table : StoryEventTables) {
+            for (const EventTableRow& row : table) {
+                if (EventNumber(row.event) == number) return true;
+            }
+        }
+        return false;
+    };
+    int32_t own = 0;
+    while (own < kEventCount && inARow(own)) ++own;
+    ASSERT_LT(own, kEventCount);
+    EventTable[own] = &kHeaderA;
     FillEventTable();
     size_t filled = 0;
     for (std::span<const EventTableRow> table : StoryEventTables) {
@@ -61,7 +73,7 @@ TEST(EventTableTest, FillingPutsEveryRowAtItsNumberAndLeavesTheOthers) {
             ++filled;
         }
     }
-    EXPECT_EQ(EventTable[EventNumber(EventId::CoilraxRises)], &kHeaderA);
+    EXPECT_EQ(EventTable[own], &kHeaderA);
     const auto set = std::count_if(std::begin(EventTable), std::end(EventTable), [](auto* h) { return h != nullptr; });
     EXPECT_EQ(static_cast<size_t>(set), filled + 1);
     std::copy(saved.begin(), saved.end(), std::begin(EventTable));

@@ -25,7 +25,9 @@ INDEX_BASE = 0x006C0000
 PACKS = {"COILRAX": 10, "COILRAX_PANEL": 4, "COILRAX_SEA": 1, "LM_COILRAX": 1}
 SET_FILE = "setgxm3Z.bin"
 
-START = (260.0, 5.0, -60.0)   # Zibex's start (core/flow/stage.cpp)
+# Where Zibex stands as the fight starts: the machine's rising drops him on
+# his walkway at the arena's middle (events/scripts/zibex/ev0024.h).
+START = (260.0, 13.0, 0.0)
 WALKWAY_X = 260.0
 
 

@@ -1,10 +1,10 @@
 #pragma once
-// The Coilrax opening as the program plays it until the story's own scene
-// script joins the build: the machine built far below the arena, its mouth
-// opened on the figure that talks, closed, flown off and freed, and the
-// player dropped into the arena; the hooks are called in the scene's order
-// and at its beats. Nothing puts it into the event table yet (the fight
-// treats the scene as seen); a scene issue or a test does.
+// A short Coilrax opening the fight's tests play: the machine built far
+// below the arena, its mouth opened on the figure that talks, closed, flown
+// off and freed, and the player dropped into the arena; the hooks are
+// called in the scene's order and at its beats. The story's own scene
+// script holds the opening's row in the event table; a test puts this one
+// there in its place.
 #include <cstdint>
 
 #include "events/scripts/event_ids.h"
