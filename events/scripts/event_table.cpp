@@ -138,8 +138,10 @@
 #include "events/scripts/torvy/ev0047.h"
 #include "events/scripts/torvy/ev0048.h"
 #include "events/scripts/torvy/ev004E.h"
+#include "events/scripts/torvy/ev0050.h"
 #include "events/scripts/torvy/ev0051.h"
 #include "events/scripts/torvy/ev0053.h"
+#include "events/scripts/torvy/ev0054.h"
 #include "events/scripts/torvy/ev0055.h"
 #include "events/scripts/torvy/ev0056.h"
 #include "events/scripts/torvy/ev0058.h"
@@ -240,7 +242,8 @@ constexpr EventTableRow kZibexStoryEvents[] = {
 // frog taking his red gem, his coming out of the white in the past and
 // Ossra's saying there, Gub coming for the frog that had the gem, and his
 // new plane taking off and picking up Zibex at Cindrel; in Vellgrove he
-// goes after Graxol alone, and earlier counts the gems with Zibex after
+// goes after Graxol alone, stands up to him at the missile, and earlier
+// counts the gems with Zibex after
 // one is lost; at the sandboard run's end he stands with the frog. The
 // crash movie's notice plays only by number;
 // the black covers his start in Jackorra's second act.
@@ -264,8 +267,12 @@ constexpr EventTableRow kTorvyStoryEvents[] = {
     {EventId::TorvysNewPlaneTakesOff, &Ev0047Header},
     {EventId::TorvyPicksUpZibexAtCindrel, &Ev0048Header},
     {EventId::TorvyGoesAlone, &Ev004EHeader},
+    {EventId::GraxolConfrontsTorvyAtTheMissile, &Ev0050Header},
     {EventId::TorvyWinsOnHisOwn, &Ev0051Header},
     {EventId::TorvyCrashPlaceholder, &Ev0053Header},
+    // Started as Torvy's Skarnhold scene opens (the deck of act 0), though
+    // nothing else in the game starts it.
+    {EventId::TorvyLandsOnTheFortress, &Ev0054Header},
     {EventId::TorvyWithTheFrogAfterDunmarro, &Ev0055Header},
     {EventId::TorvyAndZibexCountTheGems, &Ev0056Header},
 };
@@ -561,6 +568,9 @@ void RegisterTorvySceneBinding() {
     RegisterSlotBinder(SlotSource::StandIn, BindEv004E);
     RegisterSlotBinder(SlotSource::StandIn, BindEv0055);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0051>);
+    RegisterSlotBinder(SlotSource::StandIn, BindEv0050);
+    RegisterSlotBinder(SlotSource::StandIn, BindEv0054);
+    RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0050People>);
     RegisterSlotBinder(SlotSource::StandIn, BindEv0056);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv003E>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0040>);

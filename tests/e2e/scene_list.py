@@ -59,6 +59,7 @@ SCENES = {
     0x045: [150, 700, 1500],  # Ossra's saying: Torvy walking up, Ossra reciting, the two from high above
     0x046: [150, 520, 1000],  # the frog leaps free: Torvy holding it, the frog over Gub, Torvy with the gem
     0x04E: [100, 300, 1100],  # Torvy alone: running up the square, the pod flying off, Torvy resolving
+    0x050: [100, 200, 760],  # Graxol at the missile: the pod over the square, the crowd, the machine landed by Torvy
     0x051: [100, 180, 520],  # Torvy wins on his own: cheering, the crowd, the crowd gathered as he runs off
     0x056: [20, 200, 500],  # the gems counted: out of the white, the two getting up, Zibex telling Torvy
     0x047: [300, 800, 1350],  # the new plane: Torvy with the red gem, the Vortalk 2 on its ramp, climbing away

@@ -29,8 +29,10 @@
 #include "events/scripts/torvy/ev0047.h"
 #include "events/scripts/torvy/ev0048.h"
 #include "events/scripts/torvy/ev004E.h"
+#include "events/scripts/torvy/ev0050.h"
 #include "events/scripts/torvy/ev0051.h"
 #include "events/scripts/torvy/ev0053.h"
+#include "events/scripts/torvy/ev0054.h"
 #include "events/scripts/torvy/ev0055.h"
 #include "events/scripts/torvy/ev0056.h"
 #include "events/scripts/torvy/ev0058.h"
@@ -1474,6 +1476,147 @@ TEST(TorvyScenes, TorvysRunToTheCrowdIsRecordedAsHeRunsIt) {
         const bool running = f >= 1 && f <= 229;
         EXPECT_EQ(Ev0051RunToTheCrowd.records[f].strength, running ? 255 : 0);
         EXPECT_EQ(Ev0051RunToTheCrowd.records[f].buttons, 0);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Each of `refs` stands at its spot of `spots` with its rotation y as given.
+template <int N>
+bool StandAsGiven(const EventTaskRef (&refs)[N], const Ev0050Spot (&spots)[N]) {
+    for (int i = 0; i < N; ++i) {
+        const Task* t = refs[i].get();
+        if (!t || !t->work) return false;
+        const Vec3 p = t->work->position;
+        if (std::fabs(p.x - spots[i].at.x) > 0.01f || std::fabs(p.z - spots[i].at.z) > 0.01f ||
+            (t->work->rotation.y & 0xFFFF) != (spots[i].rotationY & 0xFFFF))
+            return false;
+    }
+    return true;
+}
+
+// Graxol at the missile: the crowd and the cars stand where they are put, the
+// pod hovers and is gone before the walking machine drops from where it is
+// made, Torvy takes his two mouths; played or skipped early, mid-way or late
+// (the crowd already gone) nothing the scene made is left, the controls are
+// back and Torvy stands where the scene put him.
+TEST_F(TorvyWithControlsTest, GraxolAtTheMissileDropsHisMachineAndLeavesNothingPlayedOrSkipped) {
+    torvy->exec = [](Task* t) { PlayControlMotionDefault(t->work); };
+    bool crowd = false, cars = false, podAloneFirst = false, bothAtOnce = false, machineMade = false;
+    float machineHighest = -1e9f, machineLowest = 1e9f;
+    const int length = PlayNoting(EventId::GraxolConfrontsTorvyAtTheMissile, &Ev0050Header, [&] {
+        crowd = crowd || StandAsGiven(Ev0050.crowd, kEv0050CrowdAt);
+        // The cars' y goes to the ground once they snap to it; x and z stay.
+        cars = cars || StandAsGiven(Ev0050.cars, kEv0050CarsAt);
+        podAloneFirst = podAloneFirst || (HoverPodTask != nullptr && GraxolPodBTask == nullptr && !machineMade);
+        bothAtOnce = bothAtOnce || (HoverPodTask != nullptr && GraxolPodBTask != nullptr);
+        if (GraxolPodBTask != nullptr) {
+            machineMade = true;
+            machineHighest = std::max(machineHighest, GraxolPodBTask->work->position.y);
+            machineLowest = std::min(machineLowest, GraxolPodBTask->work->position.y);
+        }
+    });
+    ASSERT_LT(length, 6000);
+    EXPECT_TRUE(crowd);
+    EXPECT_TRUE(cars);
+    EXPECT_TRUE(podAloneFirst);
+    EXPECT_FALSE(bothAtOnce);
+    EXPECT_TRUE(machineMade);
+    // Made over the square; with no land under it here it frees itself
+    // before it could fall (the kit's run sees it land).
+    EXPECT_FLOAT_EQ(machineHighest, kEv0050MachineAt.y);
+    EXPECT_FLOAT_EQ(machineLowest, kEv0050MachineAt.y);
+    EXPECT_EQ(Started("EDU"), 1);
+    EXPECT_EQ(Started("EAE"), 1);
+    // Beats 1-17 and the cast's waits come to 982 waited frames, and the
+    // windows' animations add a few.
+    EXPECT_GE(length, 982);
+    for (int from : {0, 61, 300, 500, length - 40}) {
+        SCOPED_TRACE(from);
+        if (from) ASSERT_GT(PlaySkipped(EventId::GraxolConfrontsTorvyAtTheMissile, &Ev0050Header, from, length), 0);
+        for (const EventTaskRef& person : Ev0050.crowd) EXPECT_EQ(person.get(), nullptr);
+        for (const EventTaskRef& car : Ev0050.cars) EXPECT_EQ(car.get(), nullptr);
+        EXPECT_EQ(GraxolPodBTask, nullptr);
+        EXPECT_EQ(HoverPodTask, nullptr);
+        for (Task* mover : MoverSlots) EXPECT_EQ(mover, nullptr);
+        EXPECT_EQ(LiveTaskCount(), baseline);
+        EXPECT_TRUE(IsControlEnabled());
+        if (from) {
+            EXPECT_FLOAT_EQ(torvy->work->position.x, kEv0050TorvyAt.x);
+            EXPECT_FLOAT_EQ(torvy->work->position.z, kEv0050TorvyAt.z);
+        }
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The landing on the fortress: the plane is made 12 over Torvy with its
+// rotation as given, then turned and flown from the flight's first point; the
+// touchdown's glow shows under it for the one pass the window takes to close;
+// played or skipped (before and after the touchdown) the plane and the glow
+// are gone and Torvy stands on the deck facing 0 with his controls back.
+TEST_F(TorvySceneTest, TheLandingOnTheFortressLeavesTorvyOnTheDeckPlayedOrSkipped) {
+    BindEv0054(); // as start-up binds it
+    bool madeOverTorvy = false, flown = false, glowed = false;
+    float lowest = 1e9f;
+    StartScript(EventNumber(EventId::TorvyLandsOnTheFortress), &Ev0054Header);
+    int length = 0;
+    while (EV_IsThreadActive() && length < 6000) {
+        ++length;
+        Pass();
+        const Task* plane = Ev0054.plane.get();
+        if (!plane) continue;
+        const Vec3 p = plane->work->position;
+        madeOverTorvy = madeOverTorvy || (p.x == kEv0054TorvyAt.x && p.y == kEv0054TorvyAt.y + 12.0f &&
+                                          (plane->work->rotation.y & 0xFFFF) == 0xD300);
+        flown = flown || (std::fabs(p.x - kEv0054FlightFrom.x) < 5.0f && std::fabs(p.z - kEv0054FlightFrom.z) < 5.0f);
+        lowest = std::min(lowest, p.y);
+        glowed = glowed || SpriteSlotsA[0] != nullptr;
+    }
+    Passes(12);
+    ASSERT_LT(length, 6000);
+    EXPECT_TRUE(madeOverTorvy);
+    EXPECT_TRUE(flown);
+    EXPECT_TRUE(glowed);
+    // Down to the deck, or near it: the flight ends at the deck's point.
+    EXPECT_LT(lowest, kEv0054FlightTo.y + 40.0f);
+    // The voices' waits count no waited frames toward the skip's guard: the
+    // first skip taken comes well after the 61st pass.
+    for (int from : {0, 200, length - 120, length - 40}) {
+        SCOPED_TRACE(from);
+        if (from) ASSERT_GT(PlaySkipped(EventId::TorvyLandsOnTheFortress, &Ev0054Header, from, length), 0);
+        EXPECT_EQ(Ev0054.plane.get(), nullptr);
+        EXPECT_EQ(SpriteSlotsA[0], nullptr);
+        EXPECT_FLOAT_EQ(torvy->work->position.x, kEv0054TorvyEnd.x);
+        EXPECT_FLOAT_EQ(torvy->work->position.y, kEv0054TorvyEnd.y);
+        EXPECT_FLOAT_EQ(torvy->work->position.z, kEv0054TorvyEnd.z);
+        EXPECT_EQ(torvy->work->rotation.y & 0xFFFF, PlayerYaw::FromHeading(Heading(0)).Units() & 0xFFFF);
+        EXPECT_EQ(LiveTaskCount(), baseline);
+        EXPECT_TRUE(IsControlEnabled());
+    }
+}
+
+// The flight runs from its first point to the deck's, its nose, an object's
+// +z, along the way at every point, and never climbs.
+TEST(TorvyScenes, TheLandingsFlightRunsDownToTheDeckNoseFirst) {
+    BindEv0054();
+    ASSERT_EQ(Ev0054Flight.count, kEv0054PathPoints);
+    const ActorPathPoint* p = Ev0054Flight.points;
+    EXPECT_FLOAT_EQ(p[0].x, -1125.8f);
+    EXPECT_FLOAT_EQ(p[0].y, 1232.1f);
+    EXPECT_FLOAT_EQ(p[0].z, -2274.4f);
+    EXPECT_FLOAT_EQ(p[95].x, -11.5f);
+    EXPECT_FLOAT_EQ(p[95].y, 703.7f);
+    EXPECT_FLOAT_EQ(p[95].z, -1062.3f);
+    for (int i = 0; i + 1 < Ev0054Flight.count; ++i) {
+        const Heading along = Heading::FromDirection(p[i + 1].x - p[i].x, p[i + 1].z - p[i].z);
+        const Heading nose = Heading::OfObjectZ(ObjectYaw(p[i].angleY * 0x100));
+        EXPECT_LE(std::abs(TurnBetween(along, nose)), 0x100) << i;
+        EXPECT_LE(p[i + 1].y, p[i].y) << i;
     }
 }
 

@@ -781,6 +781,9 @@ FIELD_POINTS = {
            (400.0, 50.0, 1700.0), (400.0, 50.0, 1750.0), (547.5, 50.5, 1771.6),
            # act 3's square where Torvy stops as Graxol's pod flies off
            (342.4, 0.0, 1371.9),
+           # act 1's square where Torvy stands up to Graxol at the missile,
+           # and where the walking machine lands before him
+           (-433.0, -2.5, 1261.7), (-431.5, -2.5, 1163.7),
            # the upgrade items' spots, where their scenes stand the
            # characters: the Crystal Ring, the Light Speed Shoes, the Jet Anklet
            (-305.0, 45.0, 1541.0), (505.0, -91.9, 858.0), (697.92, 47.99, 1255.25),
