@@ -4,7 +4,6 @@
 #include <array>
 #include <cstddef>
 
-#include "core/math/angles.h"
 #include "core/task.h"
 #include "core/work.h"
 #include "events/event_api.h"
@@ -33,24 +32,8 @@ namespace {
 
 std::array<ActorPathPoint, kEv0054PathPoints> FlightPoints{};
 
-// A straight line over the ground from far off to the deck, sinking fast at
-// first and levelling out over the last points; the nose, an object's +z,
-// along the way.
-void LayTheFlight() {
-    const ObjectYaw yaw = ObjectYaw::ZAlong(Heading::FromDirection(kEv0054FlightTo.x - kEv0054FlightFrom.x,
-                                                                   kEv0054FlightTo.z - kEv0054FlightFrom.z));
-    for (int i = 0; i < kEv0054PathPoints; ++i) {
-        const float t = static_cast<float>(i) / static_cast<float>(kEv0054PathPoints - 1);
-        const float sink = t * (2.0f - t);
-        FlightPoints[static_cast<std::size_t>(i)] = {0,
-                                                     static_cast<int8_t>((yaw.Units() >> 8) & 0xFF),
-                                                     0,
-                                                     0,
-                                                     kEv0054FlightFrom.x + (kEv0054FlightTo.x - kEv0054FlightFrom.x) * t,
-                                                     kEv0054FlightFrom.y + (kEv0054FlightTo.y - kEv0054FlightFrom.y) * sink,
-                                                     kEv0054FlightFrom.z + (kEv0054FlightTo.z - kEv0054FlightFrom.z) * t};
-    }
-}
+// Sinking fast at first and levelling out over the last points.
+float Levelling(float t) { return t * (2.0f - t); }
 
 } // namespace
 
@@ -177,5 +160,5 @@ void BindEv0054() {
     Packs[0] = {"EV_VT2CHANGE_WITH_ZIBEX", VortalkTwoLandingTexlist()};
     Packs[1] = {nullptr, EightPictureEffectList()};
     Packs[2] = {nullptr, nullptr};
-    LayTheFlight();
+    LayWay(FlightPoints, kEv0054FlightFrom, kEv0054FlightTo, Levelling);
 }
