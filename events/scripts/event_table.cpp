@@ -280,6 +280,7 @@ constexpr EventTableRow kTorvyStoryEvents[] = {
     {EventId::TorvyLandsOnTheFortress, &Ev0054Header},
     {EventId::TorvyWithTheFrogAfterDunmarro, &Ev0055Header},
     {EventId::TorvyAndZibexCountTheGems, &Ev0056Header},
+    {EventId::TorvyJackorraBlackScreen, &Ev0058Header},
 };
 
 // Gub's story: the frog takes his lucky charm; he calls for it in Vellgrove
@@ -504,9 +505,6 @@ constexpr EventTableRow kSceneModules[] = {
     // The machine rising before the Coilrax fight: the fight's recorded runs
     // and their found answers start as the level fades in.
     {EventId::CoilraxRises, &Ev0024Header},
-    // The black over Jackorra's start with Torvy: the hall race's recorded
-    // run starts as the act fades in.
-    {EventId::TorvyJackorraBlackScreen, &Ev0058Header},
 };
 
 const EventHeader* SceneModuleHeader(EventId event) {
