@@ -113,7 +113,9 @@ constexpr EventIndexRow kRows[] = {
     Torvy(0x051, EventStart::StoryStep, Level::VellgroveFirst, 1, 11, {-1, -1, -1}, {92, -1, -1}, 1, {93, -1}, {{819, 822}, {824, 825}}, EventPlacing::None),
     Torvy(0x052, EventStart::StoryStep, Level::Orlumbra, 0, 3, {-1, -1, -1}, {-1, -1, -1}, 0, {88, -1}, {}, EventPlacing::Position, kControlOff),
     Torvy(0x053, EventStart::None, kNoLevel, kAnyAct, 0, {-1, -1, -1}, {-1, -1, -1}, 0, {-1, -1}, {}, EventPlacing::None),
-    Torvy(0x054, EventStart::None, kNoLevel, kAnyAct, 1, {-1, -1, -1}, {85, -1, -1}, 2, {78, -1}, {{826, 832}}, EventPlacing::PositionAndFacing),
+    // Nothing else in the game starts the landing: his Skarnhold scene's
+    // first step does, as he comes to the fortress's deck.
+    Torvy(0x054, EventStart::StoryStep, Level::SkarnholdOut, 0, 1, {-1, -1, -1}, {85, -1, -1}, 2, {78, -1}, {{826, 832}}, EventPlacing::PositionAndFacing),
     Torvy(0x055, EventStart::LevelExit, Level::Dunmarro, 0, 2, {-1, -1, -1}, {87, -1, -1}, 1, {95, -1}, {{731, 731}}, EventPlacing::None),
     Torvy(0x056, EventStart::StoryStep, Level::VellgroveFirst, 1, 1, {-1, -1, -1}, {-1, -1, -1}, 0, {-1, -1}, {{674, 678}}, EventPlacing::PositionAndFacing),
     Torvy(0x058, EventStart::StageStart, Level::Jackorra, 1, 1, {-1, -1, -1}, {84, -1, -1}, 5, {-1, -1}, {}, EventPlacing::PositionAndFacing),

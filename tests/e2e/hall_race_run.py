@@ -86,7 +86,9 @@ def test(args):
 
     rows, stage, (won, text) = race(program, work / "won", WON_FRAMES, HOLD_AFTER_CHOICE)
     check(text == WON, "Torvy ran to the gem and the race says: %s" % text)
-    music = first_frame(rows, "music", WIN_MUSIC, won)
+    # A music line may carry the frame before the race's line: the black
+    # over the act's start shifts the passes so that it does.
+    music = first_frame(rows, "music", WIN_MUSIC, won - 1)
     check(music is not None and music <= won + 10, "no win's music (75) after the win at frame %d" % won)
     check(first_frame(rows, "voice", LOSER_VOICE, stage) is None, "the loser's voice (214) played for a won race")
     print("PASS: the hall race from the stage select: standing still Torvy lost at frame %d (%d after the start), "

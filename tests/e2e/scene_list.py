@@ -59,8 +59,13 @@ SCENES = {
     0x044: [40, 200, 330],  # Torvy in the past: out of the white, wondering, from behind him
     0x045: [150, 700, 1500],  # Ossra's saying: Torvy walking up, Ossra reciting, the two from high above
     0x046: [150, 520, 1000],  # the frog leaps free: Torvy holding it, the frog over Gub, Torvy with the gem
+    0x04B: [200, 470, 900],  # the bird's gem: the deck under the three, the hand over Ryn and the bird, the gem by the pod
     0x04E: [100, 300, 1100],  # Torvy alone: running up the square, the pod flying off, Torvy resolving
+    0x050: [100, 200, 760],  # Graxol at the missile: the pod over the square, the crowd, the machine landed by Torvy
     0x051: [100, 180, 520],  # Torvy wins on his own: cheering, the crowd, the crowd gathered as he runs off
+    0x058: [10, 45],  # the black over Jackorra's start: black while Torvy is put on his spot
+    0x052: [60, 700, 1750],  # among the clouds: Torvy coming down, the two side by side, Torvy on the cloud
+    0x054: [40, 800, 900],  # the landing: the plane from behind far off, down on the deck, at rest there
     0x056: [20, 200, 500],  # the gems counted: out of the white, the two getting up, Zibex telling Torvy
     0x047: [300, 800, 1350],  # the new plane: Torvy with the red gem, the Vortalk 2 on its ramp, climbing away
     0x048: [150, 450, 1150],  # Zibex picked up: the plane in under the fortress, Zibex on his ledge, the two aboard
@@ -209,6 +214,9 @@ PLAYER_LEFT_WHERE_IT_ENDS |= {0x045}
 PLAYER_LEFT_WHERE_IT_ENDS |= {0x04E}
 # Torvy running off to the crowd: the story goes on to Orlumbra after it.
 PLAYER_LEFT_WHERE_IT_ENDS |= {0x051}
+# The close among the clouds puts Torvy back on the height without turning
+# him: his story ends there, and the field is left.
+PLAYER_LEFT_WHERE_IT_ENDS |= {0x052}
 # Ryn's stand against the robot on the deck leaves her where the scene has
 # got to: the story goes on to her fight with it at once.
 PLAYER_LEFT_WHERE_IT_ENDS |= {0x071}
@@ -223,6 +231,9 @@ PLAYER_LEFT_WHERE_IT_ENDS |= {0x017}
 # Scenes that never wait and so can never be skipped: the crash movie's note
 # shows its line for 90 frames in the window and ends at once.
 UNSKIPPABLE = {0x06B}
+# The black over Torvy's start in Jackorra waits 51 frames in all, short of
+# the 60 before a skip is taken.
+UNSKIPPABLE |= {0x058}
 
 # Scenes whose last sprites may outlive them, by design: before the Coilrax
 # fight the wreckage rains on far below the arena until the clean-up frees
@@ -240,6 +251,8 @@ SETTLE = {0x008: 3200, 0x00D: 2600, 0x013: 2400, 0x02B: 2600, 0x033: 2600, 0x034
           0x0F3: 3000}
 # Ryn back in Vellgrove with the bird's pendant.
 SETTLE[0x06D] = 4000
+# Graxol taking the bird's gem from Torvy's friends on the deck.
+SETTLE[0x04B] = 3200
 # Q-702's damaged memory over Orlumbra, 1,105 frames of waits and its lines.
 SETTLE[0x0C3] = 3000
 # Ossra's saying in the past.

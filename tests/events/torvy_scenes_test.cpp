@@ -28,9 +28,14 @@
 #include "events/objects/effects/screen_effects.h"
 #include "events/scripts/torvy/ev0047.h"
 #include "events/scripts/torvy/ev0048.h"
+#include "events/scripts/torvy/ev004B.h"
 #include "events/scripts/torvy/ev004E.h"
+#include "events/scripts/torvy/ev0050.h"
 #include "events/scripts/torvy/ev0051.h"
+#include "events/scripts/torvy/ev0052.h"
+#include "events/objects/effects/camera_particles.h"
 #include "events/scripts/torvy/ev0053.h"
+#include "events/scripts/torvy/ev0054.h"
 #include "events/scripts/torvy/ev0055.h"
 #include "events/scripts/torvy/ev0056.h"
 #include "events/scripts/torvy/ev0058.h"
@@ -1475,6 +1480,312 @@ TEST(TorvyScenes, TorvysRunToTheCrowdIsRecordedAsHeRunsIt) {
         EXPECT_EQ(Ev0051RunToTheCrowd.records[f].strength, running ? 255 : 0);
         EXPECT_EQ(Ev0051RunToTheCrowd.records[f].buttons, 0);
     }
+}
+
+} // namespace
+
+namespace {
+
+// Each of `refs` stands at its spot of `spots` with its rotation y as given.
+template <int N>
+bool StandAsGiven(const EventTaskRef (&refs)[N], const Ev0050Spot (&spots)[N]) {
+    for (int i = 0; i < N; ++i) {
+        const Task* t = refs[i].get();
+        if (!t || !t->work) return false;
+        const Vec3 p = t->work->position;
+        if (std::fabs(p.x - spots[i].at.x) > 0.01f || std::fabs(p.z - spots[i].at.z) > 0.01f ||
+            (t->work->rotation.y & 0xFFFF) != (spots[i].rotationY & 0xFFFF))
+            return false;
+    }
+    return true;
+}
+
+// Graxol at the missile: the crowd and the cars stand where they are put, the
+// pod hovers and is gone before the walking machine drops from where it is
+// made, Torvy takes his two mouths; played or skipped early, mid-way or late
+// (the crowd already gone) nothing the scene made is left, the controls are
+// back and Torvy stands where the scene put him.
+TEST_F(TorvyWithControlsTest, GraxolAtTheMissileDropsHisMachineAndLeavesNothingPlayedOrSkipped) {
+    torvy->exec = [](Task* t) { PlayControlMotionDefault(t->work); };
+    bool crowd = false, cars = false, podAloneFirst = false, bothAtOnce = false, machineMade = false;
+    float machineHighest = -1e9f, machineLowest = 1e9f;
+    const int length = PlayNoting(EventId::GraxolConfrontsTorvyAtTheMissile, &Ev0050Header, [&] {
+        crowd = crowd || StandAsGiven(Ev0050.crowd, kEv0050CrowdAt);
+        // The cars' y goes to the ground once they snap to it; x and z stay.
+        cars = cars || StandAsGiven(Ev0050.cars, kEv0050CarsAt);
+        podAloneFirst = podAloneFirst || (HoverPodTask != nullptr && GraxolPodBTask == nullptr && !machineMade);
+        bothAtOnce = bothAtOnce || (HoverPodTask != nullptr && GraxolPodBTask != nullptr);
+        if (GraxolPodBTask != nullptr) {
+            machineMade = true;
+            machineHighest = std::max(machineHighest, GraxolPodBTask->work->position.y);
+            machineLowest = std::min(machineLowest, GraxolPodBTask->work->position.y);
+        }
+    });
+    ASSERT_LT(length, 6000);
+    EXPECT_TRUE(crowd);
+    EXPECT_TRUE(cars);
+    EXPECT_TRUE(podAloneFirst);
+    EXPECT_FALSE(bothAtOnce);
+    EXPECT_TRUE(machineMade);
+    // Made over the square; with no land under it here it frees itself
+    // before it could fall (the kit's run sees it land).
+    EXPECT_FLOAT_EQ(machineHighest, kEv0050MachineAt.y);
+    EXPECT_FLOAT_EQ(machineLowest, kEv0050MachineAt.y);
+    EXPECT_EQ(Started("EDU"), 1);
+    EXPECT_EQ(Started("EAE"), 1);
+    // Beats 1-17 and the cast's waits come to 982 waited frames, and the
+    // windows' animations add a few.
+    EXPECT_GE(length, 982);
+    for (int from : {0, 61, 300, 500, length - 40}) {
+        SCOPED_TRACE(from);
+        if (from) ASSERT_GT(PlaySkipped(EventId::GraxolConfrontsTorvyAtTheMissile, &Ev0050Header, from, length), 0);
+        for (const EventTaskRef& person : Ev0050.crowd) EXPECT_EQ(person.get(), nullptr);
+        for (const EventTaskRef& car : Ev0050.cars) EXPECT_EQ(car.get(), nullptr);
+        EXPECT_EQ(GraxolPodBTask, nullptr);
+        EXPECT_EQ(HoverPodTask, nullptr);
+        for (Task* mover : MoverSlots) EXPECT_EQ(mover, nullptr);
+        EXPECT_EQ(LiveTaskCount(), baseline);
+        EXPECT_TRUE(IsControlEnabled());
+        if (from) {
+            EXPECT_FLOAT_EQ(torvy->work->position.x, kEv0050TorvyAt.x);
+            EXPECT_FLOAT_EQ(torvy->work->position.z, kEv0050TorvyAt.z);
+        }
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The landing on the fortress: the plane is made 12 over Torvy with its
+// rotation as given, then turned and flown from the flight's first point; the
+// touchdown's glow shows under it for the one pass the window takes to close;
+// played or skipped (before and after the touchdown) the plane and the glow
+// are gone and Torvy stands on the deck facing 0 with his controls back.
+TEST_F(TorvySceneTest, TheLandingOnTheFortressLeavesTorvyOnTheDeckPlayedOrSkipped) {
+    BindEv0054(); // as start-up binds it
+    bool madeOverTorvy = false, flown = false, glowed = false;
+    float lowest = 1e9f;
+    StartScript(EventNumber(EventId::TorvyLandsOnTheFortress), &Ev0054Header);
+    int length = 0;
+    while (EV_IsThreadActive() && length < 6000) {
+        ++length;
+        Pass();
+        const Task* plane = Ev0054.plane.get();
+        if (!plane) continue;
+        const Vec3 p = plane->work->position;
+        madeOverTorvy = madeOverTorvy || (p.x == kEv0054TorvyAt.x && p.y == kEv0054TorvyAt.y + 12.0f &&
+                                          (plane->work->rotation.y & 0xFFFF) == 0xD300);
+        flown = flown || (std::fabs(p.x - kEv0054FlightFrom.x) < 5.0f && std::fabs(p.z - kEv0054FlightFrom.z) < 5.0f);
+        lowest = std::min(lowest, p.y);
+        glowed = glowed || SpriteSlotsA[0] != nullptr;
+    }
+    Passes(12);
+    ASSERT_LT(length, 6000);
+    EXPECT_TRUE(madeOverTorvy);
+    EXPECT_TRUE(flown);
+    EXPECT_TRUE(glowed);
+    // Down to the deck, or near it: the flight ends at the deck's point.
+    EXPECT_LT(lowest, kEv0054FlightTo.y + 40.0f);
+    // The voices' waits count no waited frames toward the skip's guard: the
+    // first skip taken comes well after the 61st pass.
+    for (int from : {0, 200, length - 120, length - 40}) {
+        SCOPED_TRACE(from);
+        if (from) ASSERT_GT(PlaySkipped(EventId::TorvyLandsOnTheFortress, &Ev0054Header, from, length), 0);
+        EXPECT_EQ(Ev0054.plane.get(), nullptr);
+        EXPECT_EQ(SpriteSlotsA[0], nullptr);
+        EXPECT_FLOAT_EQ(torvy->work->position.x, kEv0054TorvyEnd.x);
+        EXPECT_FLOAT_EQ(torvy->work->position.y, kEv0054TorvyEnd.y);
+        EXPECT_FLOAT_EQ(torvy->work->position.z, kEv0054TorvyEnd.z);
+        EXPECT_EQ(torvy->work->rotation.y & 0xFFFF, PlayerYaw::FromHeading(Heading(0)).Units() & 0xFFFF);
+        EXPECT_EQ(LiveTaskCount(), baseline);
+        EXPECT_TRUE(IsControlEnabled());
+    }
+}
+
+// The flight runs from its first point to the deck's, its nose, an object's
+// +z, along the way at every point, and never climbs.
+TEST(TorvyScenes, TheLandingsFlightRunsDownToTheDeckNoseFirst) {
+    BindEv0054();
+    ASSERT_EQ(Ev0054Flight.count, kEv0054PathPoints);
+    const ActorPathPoint* p = Ev0054Flight.points;
+    EXPECT_FLOAT_EQ(p[0].x, -1125.8f);
+    EXPECT_FLOAT_EQ(p[0].y, 1232.1f);
+    EXPECT_FLOAT_EQ(p[0].z, -2274.4f);
+    EXPECT_FLOAT_EQ(p[95].x, -11.5f);
+    EXPECT_FLOAT_EQ(p[95].y, 703.7f);
+    EXPECT_FLOAT_EQ(p[95].z, -1062.3f);
+    for (int i = 0; i + 1 < Ev0054Flight.count; ++i) {
+        const Heading along = Heading::FromDirection(p[i + 1].x - p[i].x, p[i + 1].z - p[i].z);
+        const Heading nose = Heading::OfObjectZ(ObjectYaw(p[i].angleY * 0x100));
+        EXPECT_LE(std::abs(TurnBetween(along, nose)), 0x100) << i;
+        EXPECT_LE(p[i + 1].y, p[i].y) << i;
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The close among the clouds, on both roads: Torvy is left on the height
+// with his display bits and collision bytes as he had them (a bit of his own
+// kept), Zibex, the fades and the clouds gone, and the controls still off for
+// the story's end to take up. While it plays the event bits are on him, the
+// scene's two collision bits on his entries, and Zibex flies beside him.
+TEST_F(TorvyWithControlsTest, TheCloseAmongTheCloudsLeavesTorvyAsHeWasButForHisPlacePlayedOrSkipped) {
+    BindEv0052(); // as start-up binds it
+    constexpr uint8_t kOwnDisplayBit = kTorvyFlightCamera; // not one the scene touches
+    const auto prepare = [&] {
+        TorvyControlBits(torvy->work) = kOwnDisplayBit;
+        torvy->work->collision->entries[1].push = kOwnBit;
+        torvy->work->collision->entries[0].push = 0;
+        EV_EnableControl();
+    };
+    prepare();
+    bool bitsOn = false, entriesMarked = false, zibexMade = false, clouds = false, white = false;
+    const int length = PlayNoting(EventId::TorvyEnding, &Ev0052Header, [&] {
+        const uint8_t bits = TorvyControlBits(torvy->work);
+        bitsOn = bitsOn || (bits & (kTorvyEventRotors | kTorvyEventPose)) == (kTorvyEventRotors | kTorvyEventPose);
+        entriesMarked = entriesMarked || (EntryBits(0) & kSceneCollisionBits) == kSceneCollisionBits;
+        zibexMade = zibexMade || EV_GetPlayer(kEv0052ZibexSlot) != nullptr;
+        clouds = clouds || CameraParticleTask != nullptr;
+        white = white || Ev0052.white.get() != nullptr;
+    });
+    ASSERT_LT(length, 6000);
+    EXPECT_TRUE(bitsOn);
+    EXPECT_TRUE(entriesMarked);
+    EXPECT_TRUE(zibexMade);
+    EXPECT_TRUE(clouds);
+    EXPECT_TRUE(white);
+    EXPECT_EQ(Started("PGAPGAPAG"), 1);
+    for (int from : {0, 200, length / 2, length - 40}) {
+        SCOPED_TRACE(from);
+        if (from) {
+            prepare();
+            ASSERT_GT(PlaySkipped(EventId::TorvyEnding, &Ev0052Header, from, length), 0);
+        }
+        EXPECT_FLOAT_EQ(torvy->work->position.x, kEv0052TorvyEnd.x);
+        EXPECT_FLOAT_EQ(torvy->work->position.y, kEv0052TorvyEnd.y);
+        EXPECT_FLOAT_EQ(torvy->work->position.z, kEv0052TorvyEnd.z);
+        EXPECT_EQ(TorvyControlBits(torvy->work), kOwnDisplayBit);
+        EXPECT_EQ(EntryBits(0), 0);
+        EXPECT_EQ(EntryBits(1), kOwnBit);
+        EXPECT_EQ(EV_GetPlayer(kEv0052ZibexSlot), nullptr);
+        EXPECT_EQ(Ev0052.black.get(), nullptr);
+        EXPECT_EQ(Ev0052.white.get(), nullptr);
+        EXPECT_EQ(Ev0052.closing.get(), nullptr);
+        EXPECT_EQ(CameraParticleTask, nullptr);
+        for (Task* mover : MoverSlots) EXPECT_EQ(mover, nullptr);
+        EXPECT_FALSE(IsControlEnabled());
+    }
+    EV_EnableControl();
+}
+
+// The ways run between the ends the scene gives them, each of its count, and
+// Torvy's few steps walk on 1-48 and stand after.
+TEST(TorvyScenes, TheCloseAmongTheCloudsFliesItsWaysEndToEnd) {
+    BindEv0052();
+    struct Case {
+        const ActorPath* path;
+        int count;
+        Vec3 from, to;
+    } cases[] = {
+        {&Ev0052Descent, 117, {929.5f, 318.2f, 1593.8f}, {904.2f, 172.2f, 1166.7f}},
+        {&Ev0052Approach, 26, {885.3f, 131.7f, 1090.9f}, {832.0f, 133.3f, 1098.0f}},
+        {&Ev0052TorvysFlight, 230, {988.8f, 128.2f, 762.7f}, {187.7f, 295.2f, 343.6f}},
+        {&Ev0052ZibexsFlight, 201, {924.5f, 131.2f, 836.5f}, {234.8f, 16.0f, 526.2f}},
+        {&Ev0052Hold, 2, {0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.count);
+        ASSERT_EQ(c.path->count, c.count);
+        const ActorPathPoint& a = c.path->points[0];
+        const ActorPathPoint& b = c.path->points[c.count - 1];
+        EXPECT_FLOAT_EQ(a.x, c.from.x);
+        EXPECT_FLOAT_EQ(a.y, c.from.y);
+        EXPECT_FLOAT_EQ(a.z, c.from.z);
+        EXPECT_FLOAT_EQ(b.x, c.to.x);
+        EXPECT_FLOAT_EQ(b.y, c.to.y);
+        EXPECT_FLOAT_EQ(b.z, c.to.z);
+    }
+    ASSERT_EQ(Ev0052FewSteps.count, 91u);
+    for (uint32_t f = 0; f < Ev0052FewSteps.count; ++f)
+        EXPECT_EQ(Ev0052FewSteps.records[f].strength != 0, f >= 1 && f <= 48) << f;
+}
+
+} // namespace
+
+namespace {
+
+// Graxol takes the bird's gem: played, and skipped at the first waited frame
+// a skip is taken after the 60th and far on, Torvy is left on the deck before
+// the lift facing 0x8000, the three the scene made are gone and so are the
+// pod, the hand, the bird, the gem and the floor under Q-702; flag 207 is 1,
+// the deck's state byte 2 and its command byte 1, as the field's objects
+// read them after it.
+TEST_F(TorvyWithControlsTest, GraxolTakesTheBirdsGemLeavesTheDeckAsTheFieldReadsItPlayedOrSkipped) {
+    BindEv004B(); // as start-up binds it
+    torvy->exec = [](Task* t) { PlayControlMotionDefault(t->work); };
+    bool allThree = false, hand = false, bird = false, floor = false;
+    EventFlags[kEv004BLiftFlag] = 0;
+    EventFlags[kEv004BDeckStateFlag] = 0;
+    EventFlags[kEv004BDeckFlag] = 0;
+    const int length = PlayNoting(EventId::TorvyGraxolTakesTheBirdsGem, &Ev004BHeader, [&] {
+        allThree = allThree ||
+                   (EV_GetPlayer(kEv004BZibexSlot) && EV_GetPlayer(kEv004BQ702Slot) && EV_GetPlayer(kEv004BRynSlot));
+        hand = hand || Ev004B.hand.get() != nullptr;
+        bird = bird || Ev004B.bird.get() != nullptr;
+        floor = floor || Ev004B.floor.get() != nullptr;
+    });
+    ASSERT_LT(length, 6000);
+    EXPECT_EQ(Started("F"), 1); // Torvy's mouth as he sees the gem
+    EXPECT_TRUE(allThree);
+    EXPECT_TRUE(hand);
+    EXPECT_TRUE(bird);
+    EXPECT_TRUE(floor);
+    // The scene's own waits alone come to 1232 frames.
+    EXPECT_GE(length, 1232);
+    for (int from : {0, 61, 700, length - 40}) {
+        SCOPED_TRACE(from);
+        EventFlags[kEv004BLiftFlag] = 0;
+        EventFlags[kEv004BDeckStateFlag] = 0;
+        EventFlags[kEv004BDeckFlag] = 0;
+        if (from) ASSERT_GT(PlaySkipped(EventId::TorvyGraxolTakesTheBirdsGem, &Ev004BHeader, from, length), 0);
+        else Play(EventId::TorvyGraxolTakesTheBirdsGem, &Ev004BHeader, 0);
+        EXPECT_FLOAT_EQ(torvy->work->position.x, kEv004BTorvyEnd.x);
+        EXPECT_FLOAT_EQ(torvy->work->position.y, kEv004BTorvyEnd.y);
+        EXPECT_FLOAT_EQ(torvy->work->position.z, kEv004BTorvyEnd.z);
+        EXPECT_EQ(torvy->work->rotation.y & 0xFFFF,
+                  PlayerYaw::FromHeading(Heading(kEv004BTorvyFacing)).Units() & 0xFFFF);
+        EXPECT_EQ(EventFlags[kEv004BLiftFlag], 1);
+        EXPECT_EQ(EventFlags[kEv004BDeckStateFlag], 2);
+        EXPECT_EQ(EventFlags[kEv004BDeckFlag], 1);
+        for (int32_t slot : {kEv004BZibexSlot, kEv004BQ702Slot, kEv004BRynSlot}) EXPECT_EQ(EV_GetPlayer(slot), nullptr);
+        EXPECT_EQ(Ev004B.bird.get(), nullptr);
+        EXPECT_EQ(Ev004B.hand.get(), nullptr);
+        EXPECT_EQ(Ev004B.gem.get(), nullptr);
+        EXPECT_EQ(Ev004B.floor.get(), nullptr);
+        EXPECT_EQ(HoverPodTask, nullptr);
+        EXPECT_EQ(LiveTaskCount(), baseline);
+        EXPECT_TRUE(IsControlEnabled());
+    }
+}
+
+// Torvy's jump and run: two idle steps, the jump held for eight along
+// 0xC000 at full tilt, 34 more running, the stick let go and 53 at rest.
+TEST(TorvyScenes, TorvysJumpAndRunUpTheDeckIsRecordedAsTheRunsGiveIt) {
+    ASSERT_EQ(Ev004BJumpAndRun.count, 111u);
+    int jumps = 0, running = 0;
+    for (uint32_t f = 0; f < Ev004BJumpAndRun.count; ++f) {
+        const PadInputRecord& r = Ev004BJumpAndRun.records[f];
+        if (r.buttons == 4) ++jumps;
+        if (r.strength == 255) ++running;
+        if (f >= 58) EXPECT_EQ(r.strength, 0) << f;
+    }
+    EXPECT_EQ(jumps, 8);
+    EXPECT_EQ(running, 41);
+    EXPECT_EQ(Ev004BJumpAndRun.records[2].direction, -64);
+    EXPECT_EQ(Ev004BJumpAndRun.records[57].direction, -69);
 }
 
 } // namespace

@@ -944,7 +944,10 @@ FIELD_POINTS = {
            (-724.0, 14.44, -885.54),
            # act 0's height where Zibex watches Graxol's pod glide away, runs
            # and leaps off after Torvy, and where he is left after it
-           (1199.0, 126.0, 851.0)] + [
+           (1199.0, 126.0, 851.0),
+           # act 0's cloud where Zibex waits for Torvy to come down beside
+           # him, and the far cloud where the two stand after the white
+           (860.4, 126.2, 1082.9), (2099.9, 186.5, 1556.4)] + [
         (1199.0, 126.0, 851.0 + 100.0 * j) for j in (-1, 1)] + [
         # high over the field where Q-702 walks on its own with its memory
         # flashing (its push runs from there toward +x), then where it lands
@@ -995,6 +998,12 @@ FIELD_SLOPES = {
 ENTRANCES_OVER_GROUND = {"OL": [(28, 80, 220)]}
 PAD_HALF = 50.0
 PAD_BLOCK = 10  # grid squares a side of a pad piece
+# Floors laid solid but not drawn, (x, y, z) at the middle of a square of
+# PAD_HALF each way: where a scene stands a character that a drawn pad would
+# show in another run's view. Vellgrove's square where Torvy stands up to
+# Graxol at the missile and the walking machine lands before him lies in
+# view of act 4's start, whose sky a drawn pad there hides.
+HIDDEN_PADS = {"VG": [(-433.0, -2.5, 1261.7), (-431.5, -2.5, 1163.7)]}
 
 
 def field_pads(suffix):
@@ -1057,6 +1066,10 @@ def field_pads(suffix):
                                              (0, 1, 0), "pad", parity=(i0 + j) % 2))
                         first = k
             pads.append(Piece(patches, LAND_SOLID | LAND_DRAWABLE))
+    for x, y, z in HIDDEN_PADS.get(suffix, []):
+        w = PAD_HALF
+        pads.append(Piece([Patch([(x - w, y, z - w), (x + w, y, z - w), (x - w, y, z + w), (x + w, y, z + w)], 10, 10,
+                                 (0, 1, 0), "pad")], LAND_SOLID))
     for p00, p10, p01, p11, across, along in FIELD_SLOPES.get(suffix, []):
         pads.append(Piece([Patch([p00, p10, p01, p11], across, along, (0, 1, 0), "pad")], LAND_SOLID | LAND_DRAWABLE))
     return pads

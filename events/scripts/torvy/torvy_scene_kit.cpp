@@ -2,9 +2,11 @@
 #include "events/scripts/torvy/torvy_scene_kit.h"
 
 #include <algorithm>
+#include <cstddef>
 
 #include "core/bind/bound_exports.h"
 #include "core/bind/program_data.h"
+#include "core/math/angles.h"
 #include "core/task.h"
 #include "core/flow/sound_sets.h"
 #include "core/work.h"
@@ -12,6 +14,7 @@
 #include "events/event_camera.h"
 #include "events/event_sound.h"
 #include "events/event_tables.h"
+#include "events/player_control.h"
 #include "player/collision/collision_info.h"
 
 // Without the libraries loaded there is no table: the actor keeps its pose.
@@ -90,4 +93,15 @@ void SetUpCaptureBeam(Task* beam, float width, float length, float widenStep, fl
     EV_SetCaptureBeamParams(beam, 0.0f, 0.0f, 0.0f, widenStep, 0.0f, 0);
     EV_SetCaptureBeamParams(beam, 0.0f, 0.0f, 0.0f, 0.0f, narrowStep, 0);
     EV_SetCaptureBeamParams(beam, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0);
+}
+
+void LayWay(std::span<ActorPathPoint> points, Vec3 from, Vec3 to, float (*rise)(float t)) {
+    const ObjectYaw yaw = ObjectYaw::ZAlong(Heading::FromDirection(to.x - from.x, to.z - from.z));
+    const auto nose = static_cast<int8_t>((yaw.Units() >> 8) & 0xFF);
+    const std::size_t n = points.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        const float t = n > 1 ? static_cast<float>(i) / static_cast<float>(n - 1) : 1.0f;
+        points[i] = {0, nose, 0, 0, from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * rise(t),
+                     from.z + (to.z - from.z) * t};
+    }
 }

@@ -5,9 +5,11 @@
 #include <span>
 
 #include "events/event_tables.h" // the bodies' event motion records by their names
+#include "platform/kv/math.h"
 
 struct Task;
 struct Action;
+struct ActorPathPoint;
 struct TexList;
 struct TexPackTableEntry;
 
@@ -55,3 +57,8 @@ void RestoreCollisionBytes(Task* task, SavedCollisionBytes& saved);
 // A capture beam's widths (x and z), length and widening and narrowing
 // steps, set in five calls as the scenes set them up, the last naming none.
 void SetUpCaptureBeam(Task* beam, float width, float length, float widenStep, float narrowStep);
+
+// A straight way of as many points as `points` holds from `from` to `to`,
+// its height climbing by `rise` (the share of the climb made at t, 0 to 1),
+// the nose of what follows it, an object's +z, along the way.
+void LayWay(std::span<ActorPathPoint> points, Vec3 from, Vec3 to, float (*rise)(float t));

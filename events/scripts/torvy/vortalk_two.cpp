@@ -29,6 +29,16 @@ Action* VortalkTwoAction() {
 
 TexList* VortalkTwoTexlist() { return ProgramTexlist("EV_VT2BEFORE_WITH_ZIBEX"); }
 
+Action* VortalkTwoLandingAction() {
+    static Action* run = stand_in::Held(Ev0017PlaneModel(), 30);
+    return run;
+}
+
+TexList* VortalkTwoLandingTexlist() {
+    static TexList landing;
+    return &landing;
+}
+
 void EngineNoteAsThePathRunsOut(Task* plane, int32_t slot) {
     SetEventSoundParamA(slot, 100, 1);
     EV_Wait(1);

@@ -30,6 +30,11 @@ struct VortalkTwoRider {
 Action* VortalkTwoAction();
 // The list the "EV_VT2BEFORE_WITH_ZIBEX" pack fills.
 TexList* VortalkTwoTexlist();
+// Its landing form, Zibex aboard: the same model's 30-frame run, and the
+// list the "EV_VT2CHANGE_WITH_ZIBEX" pack fills (a scene names it in its
+// pack list).
+Action* VortalkTwoLandingAction();
+TexList* VortalkTwoLandingTexlist();
 
 // The engine's note in the event sound slot as the plane, passing the
 // ledge at Cindrel with Zibex leaping aboard, runs out its path: rising
