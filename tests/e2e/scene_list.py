@@ -109,6 +109,7 @@ SCENES = {
     0x0D3: [200, 450, 700],  # the frog leaps free: Gub running up, Torvy holding the frog, the frog over Gub
     0x0D4: [40, 350, 520],  # the frog carried off: Gub holding it, Gub crying out, the robot walking off with it
     0x0D8: [60, 350, 650],  # Gub in the fortress: the hall, Gub calling, the door
+    0x0D9: [60, 250, 330],  # Gub sees his frog rising: the frog over the water, Gub crying out, his resolve
     0x0DA: [60, 200, 400],  # Gub has his frog again: rising up to them, the camera round about them, the glow
     0x0DB: [20, 150, 250],  # Gub in the past: out of the white light, asking where he is, calling the frog
     0x0DC: [150, 700, 1300],  # Gub and Ossra: by the water, the way up, before the gems
@@ -306,3 +307,6 @@ SETTLE_POLLS[0x0FE] = 150
 # the sixth fight and left the result screen.
 BY_PLAY = {0x0DF: "murko6_frog_run"}
 SETTLE[0x0DF] = 7000
+# Gub sees his frog rising once he has run over the switch 20 on his way in
+# the storage plant: the stage's own task starts the scene.
+BY_PLAY[0x0D9] = "steamvault_gub_run"
