@@ -117,6 +117,7 @@ SCENES = {
     0x0DE: [200, 1480, 3300],  # the sixth fight's opening: the pod and both gems flying to the fourth form, Zibex and Gub
     0x0DF: [60, 240, 380],  # Gub's frog back after the fight: the two together, Zibex sending them off, going
     0x0E0: [40, 250, 450],  # Gub finds a way off: the camera round Gub and the frog, close on him, from high up
+    0x0E1: [20, 50, 80],  # the crash movie's note over Skarnhold's deck, where Gub's movie would play
     0x0E2: [300, 700, 1200],  # Gub's walk home: the crashed aeroplane, Gub and the frog, by the water
     0x0E3: [100, 300, 480],  # the frog hops away: Gub on the street, the frog sitting, hopping off down the street
     0x0F0: [60, 200, 300],  # the wreck: afar at night, closing in, the black coming down
@@ -219,6 +220,8 @@ PLAYER_LEFT_WHERE_IT_ENDS |= {0x072}
 # Scenes that never wait and so can never be skipped: the crash movie's note
 # shows its line for 90 frames in the window and ends at once.
 UNSKIPPABLE = {0x06B}
+# Gub's crash movie's note is one of them.
+UNSKIPPABLE |= {0x0E1}
 
 # Scenes whose last sprites may outlive them, by design: before the Coilrax
 # fight the wreckage rains on far below the arena until the clean-up frees
