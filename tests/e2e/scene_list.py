@@ -103,7 +103,7 @@ SCENES = {
     0x071: [520, 1000, 1300],  # the family rising over Ryn, her at the fallen bird by the robot, the robot flung
     0x072: [300, 1450, 2700],  # set free: Ryn by the stunned bird, the three birds round her, her vow on the walkway
     0x075: [40, 150, 260],  # carried off: the robot flying at us, over the street, Zibex running after it
-    0x0D0: [1000, 2300, 2700],  # Gub's opening: the grown creature, the tailed frog by Gub with the gem, Gub after it
+    0x0D0: [480, 1000, 2300],  # Gub's opening: Gub with the tailed frog by him, the grown creature, the frog with the gem
     0x0D1: [100, 300, 500],  # Gub calls for his frog: the street from above, Gub walking, calling again
     0x0D2: [30, 120, 400],  # Gub finds the frog: the frog on the street, hopping off, Gub by the car
     0x0D3: [200, 450, 700],  # the frog leaps free: Gub running up, Torvy holding the frog, the frog over Gub
