@@ -27,6 +27,7 @@ from e2e_support import (DATAKIT, STAGE_SELECT_READY, check, check_stage_started
 
 sys.path.insert(0, str(DATAKIT.parent))
 import steamvault  # noqa: E402
+from steamvault_run import walks  # noqa: E402
 
 ENTRY = 33         # the stage select's act 0 of the plant
 GUB_PRESSES = 3    # Z presses on the stage select's character ring
@@ -42,14 +43,6 @@ RUN_TIMEOUT = 480
 
 def script_text():
     return segments_script(ENTRY, GUB_PRESSES, SEGMENTS)
-
-
-def walks(rows, start, end):
-    out = []
-    for frame, topic, text in rows:
-        if topic == "stage" and text.startswith("steamvault walks at ") and start <= frame < end:
-            out.append((frame, tuple(float(v) for v in text[len("steamvault walks at "):].split())))
-    return out
 
 
 def test(args):
