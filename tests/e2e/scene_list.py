@@ -114,7 +114,7 @@ SCENES = {
     0x0DB: [20, 150, 250],  # Gub in the past: out of the white light, asking where he is, calling the frog
     0x0DC: [150, 700, 1300],  # Gub and Ossra: by the water, the way up, before the gems
     0x0DD: [100, 400, 750],  # Gub and the frog on the fortress: out of the white, the floor shaking, time to go
-    0x0DE: [200, 1480, 3300],  # the sixth fight's opening: the pod and both gems flying to the fourth form, Zibex and Gub
+    0x0DE: [200, 1560, 3300],  # the sixth fight's opening: the pod, both gems flying into the fourth form, Zibex and Gub
     0x0DF: [60, 240, 380],  # Gub's frog back after the fight: the two together, Zibex sending them off, going
     0x0E0: [40, 250, 450],  # Gub finds a way off: the camera round Gub and the frog, close on him, from high up
     0x0E1: [20, 50, 80],  # the crash movie's note over Skarnhold's deck, where Gub's movie would play
