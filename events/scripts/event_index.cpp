@@ -195,7 +195,7 @@ constexpr EventIndexRow kRows[] = {
     Row(Gub, 0x0D3, EventStart::StoryStep, Level::Orlumbra, 0, 1, {-1, -1, -1}, {88, -1, -1}, 5, {90, -1}, {{1329, 1334}}, EventPlacing::PositionAndFacing),
     Row(Gub, 0x0D4, EventStart::LevelExit, Level::Tidemarl, 2, 1, {-1, -1, -1}, {101, -1, -1}, 0, {-1, -1}, {{1335, 1338}}, EventPlacing::None, kDemo),
     Row(Gub, 0x0D8, EventStart::StoryStep, Level::SkarnholdIn, 1, 0, {-1, -1, -1}, {-1, -1, -1}, 0, {31, -1}, {{1339, 1343}}, EventPlacing::None),
-    Row(Gub, 0x0D9, EventStart::LevelTask, Level::Steamvault, kAnyAct, 1, {-1, -1, -1}, {-1, -1, -1}, 0, {79, -1}, {{1344, 1345}}, EventPlacing::PositionAndFacing, kStarterUnbuilt),
+    Row(Gub, 0x0D9, EventStart::LevelTask, Level::Steamvault, kAnyAct, 1, {-1, -1, -1}, {-1, -1, -1}, 0, {79, -1}, {{1344, 1345}}, EventPlacing::PositionAndFacing),
     Row(Gub, 0x0DA, EventStart::LevelExit, Level::Steamvault, 0, 2, {-1, -1, -1}, {-1, -1, -1}, 1, {95, -1}, {{1346, 1349}}, EventPlacing::None),
     Row(Gub, 0x0DB, EventStart::StoryStep, Level::Past, 1, 0, {-1, -1, -1}, {-1, -1, -1}, 1, {-1, -1}, {{1350, 1351}}, EventPlacing::None),
     Row(Gub, 0x0DC, EventStart::StoryStep, Level::Past, 1, 0, {-1, -1, -1}, {97, -1, -1}, 1, {95, -1}, {{1352, 1362}}, EventPlacing::None),

@@ -62,12 +62,18 @@
 const SteamvaultRoad SteamvaultRoads[] = {
     {0, {0.0f, 16.0f, 140.0f}, {0.0f, 16.0f, -205.0f}, 220.0f},
     {0, {-36.0f, 16.0f, -205.0f}, {460.0f, 16.0f, -650.0f}, 180.0f},
-    {0, {460.0f, 16.0f, -650.0f}, {1040.0f, 16.0f, -650.0f}, 40.0f}, // the rim's crossing over the basin
+    // The rim's crossing over the basin, which dips to 2 under the upper
+    // tank (its level middle and far slope follow the basin's floor).
+    {0, {460.0f, 16.0f, -650.0f}, {600.0f, 2.0f, -650.0f}, 40.0f},
     {0, {460.0f, 16.0f, -360.0f}, {1040.0f, 16.0f, -360.0f}, 80.0f}, // the rim, round the basin
     {0, {460.0f, 16.0f, -940.0f}, {1040.0f, 16.0f, -940.0f}, 80.0f},
     {0, {460.0f, 16.0f, -400.0f}, {460.0f, 16.0f, -900.0f}, 80.0f},
     {0, {1040.0f, 16.0f, -400.0f}, {1040.0f, 16.0f, -900.0f}, 80.0f},
     {0, {750.0f, -80.0f, -400.0f}, {750.0f, -80.0f, -900.0f}, 500.0f}, // the basin's floor
+    // The crossing's level middle, where Gub first sees his frog over the
+    // water, and its slope back up to the rim.
+    {0, {600.0f, 2.0f, -650.0f}, {900.0f, 2.0f, -650.0f}, 40.0f},
+    {0, {900.0f, 2.0f, -650.0f}, {1040.0f, 16.0f, -650.0f}, 40.0f},
     {1, {-20.0f, 266.0f, 160.0f}, {-20.0f, 266.0f, -400.0f}, 220.0f},
     {1, {-20.0f, 266.0f, -400.0f}, {540.0f, 150.0f, -2545.0f}, 240.0f},
     {1, {540.0f, 150.0f, -2545.0f}, {540.0f, 150.0f, -2665.0f}, 240.0f}, // level round the first holes

@@ -379,4 +379,32 @@ TEST_F(PlayHandlerTest, AFinishedFieldStoryEndsWithTheEnding) {
     EXPECT_EQ(FieldModeHandler(), PlayResult::ToEnding);
 }
 
+// A demo's scene feeds recorded pad input into player 0's record, each pass
+// holding Start, so the first recorded pass shows Start newly pressed there.
+// Only Start on the controller itself leaves a demo; in play, player 0's
+// Start opens the pause as before.
+TEST_F(PlayHandlerTest, ADemoIsLeftOnlyByStartOnTheController) {
+    struct Case {
+        int32_t demoState;
+        uint32_t recorded, controller;
+        bool pressed;
+    };
+    const Case cases[] = {
+        {0, kStart, 0, true},  // play: player 0's Start pauses
+        {0, 0, kStart, false}, // play: the controller's Start not passed on to player 0 (control off)
+        {2, kStart, 0, false}, // demo: the scene's recorded Start
+        {2, 0, kStart, true},  // demo: the viewer presses Start
+        {2, kStart, kStart, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "demo " << c.demoState << " recorded " << c.recorded << " controller "
+                                        << c.controller);
+        DemoStateWord = c.demoState;
+        PlayerPads[0].pressed = c.recorded;
+        GamePorts[0].pressed = c.controller;
+        EXPECT_EQ(StartPressedInPlay(), c.pressed);
+    }
+    DemoStateWord = 0;
+}
+
 } // namespace

@@ -109,19 +109,21 @@ SCENES = {
     0x071: [520, 1000, 1300],  # the family rising over Ryn, her at the fallen bird by the robot, the robot flung
     0x072: [300, 1450, 2700],  # set free: Ryn by the stunned bird, the three birds round her, her vow on the walkway
     0x075: [40, 150, 260],  # carried off: the robot flying at us, over the street, Zibex running after it
-    0x0D0: [1000, 2300, 2700],  # Gub's opening: the grown creature, the tailed frog by Gub with the gem, Gub after it
+    0x0D0: [480, 1000, 2300],  # Gub's opening: Gub with the tailed frog by him, the grown creature, the frog with the gem
     0x0D1: [100, 300, 500],  # Gub calls for his frog: the street from above, Gub walking, calling again
     0x0D2: [30, 120, 400],  # Gub finds the frog: the frog on the street, hopping off, Gub by the car
     0x0D3: [200, 450, 700],  # the frog leaps free: Gub running up, Torvy holding the frog, the frog over Gub
     0x0D4: [40, 350, 520],  # the frog carried off: Gub holding it, Gub crying out, the robot walking off with it
     0x0D8: [60, 350, 650],  # Gub in the fortress: the hall, Gub calling, the door
+    0x0D9: [60, 250, 330],  # Gub sees his frog rising: the frog over the water, Gub crying out, his resolve
     0x0DA: [60, 200, 400],  # Gub has his frog again: rising up to them, the camera round about them, the glow
     0x0DB: [20, 150, 250],  # Gub in the past: out of the white light, asking where he is, calling the frog
-    0x0DC: [150, 700, 1300],  # Gub and Ossra: by the water, the way up, before the gems
+    0x0DC: [150, 1330, 1500],  # Gub and Ossra: by the water, close on her saying, the two high above on the way up
     0x0DD: [100, 400, 750],  # Gub and the frog on the fortress: out of the white, the floor shaking, time to go
-    0x0DE: [200, 1480, 3300],  # the sixth fight's opening: the pod and both gems flying to the fourth form, Zibex and Gub
+    0x0DE: [200, 1560, 3300],  # the sixth fight's opening: the pod, both gems flying into the fourth form, Zibex and Gub
     0x0DF: [60, 240, 380],  # Gub's frog back after the fight: the two together, Zibex sending them off, going
     0x0E0: [40, 250, 450],  # Gub finds a way off: the camera round Gub and the frog, close on him, from high up
+    0x0E1: [20, 50, 80],  # the crash movie's note over Skarnhold's deck, where Gub's movie would play
     0x0E2: [300, 700, 1200],  # Gub's walk home: the crashed aeroplane, Gub and the frog, by the water
     0x0E3: [100, 300, 480],  # the frog hops away: Gub on the street, the frog sitting, hopping off down the street
     0x0F0: [60, 200, 300],  # the wreck: afar at night, closing in, the black coming down
@@ -234,6 +236,8 @@ UNSKIPPABLE = {0x06B}
 # The black over Torvy's start in Jackorra waits 51 frames in all, short of
 # the 60 before a skip is taken.
 UNSKIPPABLE |= {0x058}
+# Gub's crash movie's note is one of them.
+UNSKIPPABLE |= {0x0E1}
 
 # Scenes whose last sprites may outlive them, by design: before the Coilrax
 # fight the wreckage rains on far below the arena until the clean-up frees
@@ -324,3 +328,6 @@ SETTLE_POLLS[0x0FE] = 150
 # the sixth fight and left the result screen.
 BY_PLAY = {0x0DF: "murko6_frog_run"}
 SETTLE[0x0DF] = 7000
+# Gub sees his frog rising once he has run over the switch 20 on his way in
+# the storage plant: the stage's own task starts the scene.
+BY_PLAY[0x0D9] = "steamvault_gub_run"

@@ -248,12 +248,11 @@ TEST(EventIndex, EachUpgradeItemStartsItsOwnScene) {
     EXPECT_EQ(FindEventRow(EventId::ItemShovelClaw)->banks[0], 78);
 }
 
-TEST(EventIndex, OnlyTheFrogRisingInSteamvaultWaitsForItsStarter) {
-    // Its starter is the stage's own task once its switch 20 is on; every
-    // other row's starter is a story step, a stage table or a level task
-    // the game reaches.
+TEST(EventIndex, EveryRowsStarterIsReachedByTheGame) {
+    // The frog rising in Steamvault was the last: its starter is the
+    // stage's own task once the switch 20 on Gub's way is on.
     for (const EventIndexRow& row : EventIndex) {
-        EXPECT_EQ(row.starterBuilt, row.event != EventId::GubSeesHisFrogRising) << EventNumber(row.event);
+        EXPECT_TRUE(row.starterBuilt) << EventNumber(row.event);
     }
     const auto rising = FindEventRow(EventId::GubSeesHisFrogRising);
     ASSERT_TRUE(rising);

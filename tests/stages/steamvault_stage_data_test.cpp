@@ -83,6 +83,8 @@ TEST_F(SteamvaultStageDataTest, FloorsLieUnderTheCabinsAndAlongEachRoad) {
         {"act 0: under the cabin's way down", 0, 0.0f, 100.0f, 51.5f, 16.0f},
         {"act 0: the balance spot", 0, -36.0f, 40.0f, -205.0f, 16.0f},
         {"act 0: the rim by the tank hall", 0, 460.0f, 40.0f, -650.0f, 16.0f},
+        {"act 0: the crossing's dip under the upper tank", 0, 710.0f, 40.0f, -650.0f, 2.0f},
+        {"act 0: half-way down the crossing's slope", 0, 530.0f, 40.0f, -650.0f, 9.0f},
         {"act 0: the basin", 0, 600.0f, -60.0f, -500.0f, -80.0f},
         {"act 0: the upper tank's floor", 0, 850.0f, 100.0f, -750.0f, 82.5f},
         {"act 1: under the cabin", 1, -20.0f, 280.0f, 73.0f, 266.0f},
@@ -107,8 +109,11 @@ TEST_F(SteamvaultStageDataTest, FloorsLieUnderTheCabinsAndAlongEachRoad) {
         SCOPED_TRACE(c.where);
         EXPECT_NEAR(FloorAt(world, c.act, c.x, c.y, c.z), c.floor, 0.5f);
     }
-    // The plug's hole stays open: the water falls through it.
-    EXPECT_LT(FloorAt(world, 0, 750.0f, 100.0f, -650.0f), 0.0f);
+    // The plug's hole stays open: the water falls through it past the upper
+    // tank's floor, down to the crossing's dip under it, and beside the dip
+    // on down to the basin.
+    EXPECT_NEAR(FloorAt(world, 0, 750.0f, 100.0f, -650.0f), 2.0f, 0.5f);
+    EXPECT_LT(FloorAt(world, 0, 750.0f, 100.0f, -679.0f), 0.0f);
     // Nothing but the bridge's deck spans act 2's gap.
     EXPECT_LT(FloorAt(world, 2, 0.0f, 90.0f, -1510.0f), 0.0f);
     EXPECT_LT(FloorAt(world, 2, 0.0f, 90.0f, -1750.0f), 0.0f);

@@ -65,7 +65,7 @@ void LeaveField() {
 }
 
 void StartOrDemoEnd() {
-    if (!(PlayerPads[0].pressed & kButtonStart) && DemoEndWord == 0) {
+    if (!StartPressedInPlay() && DemoEndWord == 0) {
         ToggleHudOnButtons();
         return;
     }

@@ -38,7 +38,7 @@ void StartMissionLevel() {
 }
 
 void StartOrDemoEnd() {
-    if (!(PlayerPads[0].pressed & kButtonStart) && DemoEndWord == 0) {
+    if (!StartPressedInPlay() && DemoEndWord == 0) {
         ToggleHudOnButtons();
         return;
     }

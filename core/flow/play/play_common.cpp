@@ -118,6 +118,13 @@ uint32_t MenuButtonsPressed() {
     return port != nullptr ? port->pressed : 0;
 }
 
+bool StartPressedInPlay() {
+    if (DemoStateWord == 0) return (PlayerPads[0].pressed & kButtonStart) != 0;
+    // A demo's scene feeds recorded input into player 0's record, and every
+    // recorded pass holds Start: only the controller itself ends the demo.
+    return (MenuButtonsPressed() & kButtonStart) != 0;
+}
+
 int32_t AskYesNo(int32_t start, int32_t message) {
     if (start) {
         YesNoState = 1;

@@ -70,6 +70,9 @@ void GameOverFade();
 
 // Player 0's presses as the menus see them (also while control is off).
 uint32_t MenuButtonsPressed();
+// Start pressed on player 0 in play; while a demo plays, on the controller
+// itself (the play handlers leave the demo on it).
+bool StartPressedInPlay();
 // Leaving play: no control, the stage timer stopped, no pause.
 void EndPlayControl();
 // Steps the fade-in until its start delay is over.

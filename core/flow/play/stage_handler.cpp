@@ -82,7 +82,7 @@ void PlayerLost() {
 
 // Start or the end of a demo recording while nothing else changes.
 void StartOrDemoEnd() {
-    if (!(PlayerPads[0].pressed & kButtonStart) && DemoEndWord == 0) {
+    if (!StartPressedInPlay() && DemoEndWord == 0) {
         ToggleHudOnButtons();
         return;
     }

@@ -4,9 +4,11 @@
 #include "events/event_api.h"
 #include "events/scripts/movie_note.h"
 
+// Two short lines: a longer second line ran past the window's edge onto a
+// third, below the window.
 constexpr EventMessageTable<1> Ev00E1Notice = EnglishInEverySlot<1>({
     "\x07"
-    "ev00E1\nThe crash movie is not made yet.",
+    "ev00E1 crash movie\nnot made yet.",
 });
 static_assert(Ev00E1Notice.AllCentred());
 

@@ -1,0 +1,79 @@
+#!/usr/bin/env python3
+"""Boots the program on the data kit, opens the stage select, picks the
+storage plant's act 0 with Gub and runs him from the elevator cabin down the
+road (Up), with a short turn right onto the way to the tank hall, over the
+collision switch 20 that his act's set file lays across that way near its
+end. The stage's level task plays his scene of the frog rising (event 217)
+on it, once.
+
+Passes when the trace shows the act started with Gub's set file (the
+switch, the drain switch and the frog placed in it spawned), the switch
+turned on before any start of the scene and the scene starting within a
+frame or two of it, its music 79 and voices 1344 and 1345, the scene's end
+with the controls back, and Gub standing after it where the scene set him
+down (717.1, 2.0, -648.0), on the dip of the rim's crossing under the upper
+tank, not fallen into the basin.
+
+The scene harness plays the same keys (scene_list.BY_PLAY) for its skips and
+pictures.
+
+Usage: steamvault_gub_run.py PROGRAM WORK_FOLDER
+"""
+import sys
+from pathlib import Path
+
+from e2e_support import (DATAKIT, STAGE_SELECT_READY, check, check_stage_started, first_frame, fresh_kit_run, main,
+                          play_script, segments_script)
+
+sys.path.insert(0, str(DATAKIT.parent))
+import steamvault  # noqa: E402
+from steamvault_run import walks  # noqa: E402
+
+ENTRY = 33         # the stage select's act 0 of the plant
+GUB_PRESSES = 3    # Z presses on the stage select's character ring
+# Up from the cabin's start; about frame 1290, at the road's end, a turn
+# right onto the way to the tank hall, down which he meets switch 20 (about
+# frame 1518).
+SEGMENTS = [("Up", 1120, 560), ("Right", 1290, 26)]
+SCENE, MUSIC, VOICES = 217, 79, (1344, 1345)
+END_PLACE = (717.1, 2.0, -648.0)
+FRAMES = 2100
+RUN_TIMEOUT = 480
+
+
+def script_text():
+    return segments_script(ENTRY, GUB_PRESSES, SEGMENTS)
+
+
+def test(args):
+    program, work = Path(args[0]), Path(args[1])
+    _, run = fresh_kit_run(work)
+    rows = play_script(program, run, script_text(), FRAMES, timeout=RUN_TIMEOUT)
+    kinds = ["O ELEVATOR", "O SWITCH", "S KAERU", "C SWITCH"]
+    start = check_stage_started(rows, STAGE_SELECT_READY, "12-0", [list(steamvault.LAND_PACKS)[0]], kinds)
+    switch = first_frame(rows, "stage", "steamvault switch %d on" % steamvault.FROG_SCENE_SWITCH, start)
+    scenes = [f for f, topic, text in rows if topic == "event" and text == "start %d" % SCENE]
+    check(switch is not None, "switch %d was never turned on" % steamvault.FROG_SCENE_SWITCH)
+    check(len(scenes) == 1 and switch <= scenes[0] <= switch + 2,
+          "the scene %d started at %s, not once on switch %d (frame %d)" % (SCENE, scenes, steamvault.FROG_SCENE_SWITCH,
+                                                                          switch))
+    end = first_frame(rows, "event", "end %d" % SCENE, scenes[0])
+    check(end is not None, "the scene never ended")
+    scene = [(topic, text) for f, topic, text in rows if scenes[0] <= f <= end]
+    music = [int(x.split()[1]) for topic, x in scene if topic == "music" and x.startswith("track ")]
+    check(music[:1] == [MUSIC], "the scene asked for music %s, not %d" % (music, MUSIC))
+    voices = [int(x.split()[0]) for topic, x in scene if topic == "voice"]
+    check(tuple(voices) == VOICES, "the scene's voices were %s, not %s" % (voices, VOICES))
+    left = [x.split() for f, topic, x in rows if topic == "event" and x.startswith("left %d " % SCENE)]
+    check(len(left) == 1 and dict(zip(left[0][2::2], left[0][3::2])).get("control") == "1",
+          "the controls were not given back after the scene: %s" % left)
+    after = walks(rows, end + 1, FRAMES)
+    check(after, "no place traced after the scene")
+    for frame, place in after:
+        check(all(abs(a - b) < 0.05 for a, b in zip(place, END_PLACE)),
+              "frame %d: Gub at %s after the scene, not on the crossing's dip at %s" % (frame, place, END_PLACE))
+    print("PASS: switch 20 on Gub's way in the plant's act 0 plays his scene of the frog rising once")
+
+
+if __name__ == "__main__":
+    main(test)
