@@ -87,6 +87,7 @@ SCENES = {
     0x0BC: [60, 250, 430],  # the rotary room: the camera circling down, the robot in the room, walking through
     0x0BD: [60, 800, 1150],  # the factory at 500: the robot walking in, the sweep over the machines, backing away
     0x0BE: [20, 150, 300],  # the wrong room: the robot walking in, looking about, the line
+    0x0BF: [200, 1500, 3200],  # Ryn and the bird: the room from afar, Ryn holding the bird before the robot, the bird over it
     0x0C0: [60, 200, 420],  # orders inside: the robot standing, the camera risen over it, the last order
     0x0C1: [200, 450, 900],  # orders on the deck: the robot before the three, Graxol in his pod, the pod turning off
     0x0C3: [200, 560, 1000],  # the damaged memory: a picture flashing over the walk high up, the flashes quickening, coming down
@@ -235,6 +236,8 @@ SETTLE = {0x008: 3200, 0x00D: 2600, 0x013: 2400, 0x02B: 2600, 0x033: 2600, 0x034
           0x0F3: 3000}
 # Ryn back in Vellgrove with the bird's pendant.
 SETTLE[0x06D] = 4000
+# Ryn and the bird, 2,433 frames of waits, its timed lines and its voices.
+SETTLE[0x0BF] = 6000
 # Q-702's damaged memory over Orlumbra, 1,105 frames of waits and its lines.
 SETTLE[0x0C3] = 3000
 # Ossra's saying in the past.

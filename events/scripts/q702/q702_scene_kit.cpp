@@ -190,6 +190,7 @@ void BindQ702SceneKit() {
     Graxols = ProgramPackTexlist("GRAXOL");
     BindRecords(Q702EventAction1, Q702EventAction9, AreDataModulesLoaded() ? CharacterBody("___Q702_OBJECTS") : nullptr);
     BindRecords(RynMeetActionA, RynMeetActionG, AreDataModulesLoaded() ? CharacterBody("___RYN_OBJECTS") : nullptr);
+    BindRecords(RynBirdActionA, RynBirdActionF, AreDataModulesLoaded() ? CharacterBody("___RYN_OBJECTS") : nullptr);
 }
 
 void BindGraxolPackList(TexPackTableEntry (&packs)[2]) {

@@ -51,6 +51,7 @@ enum SceneAction : uint8_t {
     OssraPastAction1, OssraPastAction2, OssraPastAction3, OssraPastAction4, OssraPastAction5,
     PastPersonEventAction,
     RynMeetActionA, RynMeetActionB, RynMeetActionC, RynMeetActionD, RynMeetActionE, RynMeetActionF, RynMeetActionG,
+    RynBirdActionA, RynBirdActionB, RynBirdActionC, RynBirdActionD, RynBirdActionE, RynBirdActionF,
     kSceneActionCount
 };
 // Each record's length in frames.
@@ -66,6 +67,7 @@ constexpr uint16_t kSceneActionFrames[kSceneActionCount] = {
     12, 32, 64, 64, 80,                                             // Ossra's
     61,                                                             // a past figure's
     30, 25, 32, 30, 32, 32, 32,                                     // Ryn's, as she meets the robot
+    5, 21, 5, 31, 5, 32,                                            // Ryn's, with the bird in her arms
 };
 // Q-703's, Q-704's and Q-705's records, A-G, follow one another: a robot's
 // letter is its A and the letter's number past it.
