@@ -192,8 +192,7 @@ void CleanUp() {
     EV_FreeScanlineFx();
     EV_FreeScreenNoise();
     FreeEventSoundSlots();
-    PlaceQ702ToStay(kEv00C3LeftAt, kEv00C3LeftHeading);
-    EV_Wait(1);
+    SettleQ702At(kEv00C3LeftAt, kEv00C3LeftHeading);
 }
 
 } // namespace

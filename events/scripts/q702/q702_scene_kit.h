@@ -132,6 +132,11 @@ void Place(Task* t, Vec3 at, int32_t heading, int32_t ax = 0);
 // to where it last steered; at a walk's end, facing along the walk.
 void PlaceQ702ToStay(Vec3 at, int32_t heading);
 void PlaceQ702AtWalkEnd(Vec3 from, Vec3 to);
+// Q-702 put down to stay at a place far from where it was, in two frames:
+// the ground about a place is gathered a frame after the robot gets there,
+// so it is put down again once it has been (put down once, it drops a frame
+// through the air a played scene, ending nearby, never sees).
+void SettleQ702At(Vec3 at, int32_t heading);
 // The event camera cut to position `a` and angles (bx, by, 0), and moved
 // there over `frames` along `curve`.
 void Cut(Vec3 a, int32_t bx, int32_t by);
