@@ -985,7 +985,22 @@ TEST_F(Q702SceneTest, TheDamagedMemorysWalkIsFedAndASkipLeavesTheRobotWherePlaye
     ExpectQ702At(kEv00C3LeftAt, kEv00C3LeftHeading);
     for (int skipAt : {60, 500, played - 30}) {
         SCOPED_TRACE(skipAt);
+        // Skipped in the walk, the recording feeds pad 0 no more once the
+        // robot has been put down at its place.
+        bool placed = false;
+        int fedWhilePlaced = 0;
+        AnalogEntry last = GatedAnalogTable[0];
+        watch = [&](int) {
+            const AnalogEntry& a = GatedAnalogTable[0];
+            if (placed && (a.angle != last.angle || a.magnitude != last.magnitude)) ++fedWhilePlaced;
+            last = a;
+            placed = placed || (std::abs(player->work->position.x - kEv00C3LeftAt.x) < 0.001f &&
+                                std::abs(player->work->position.z - kEv00C3LeftAt.z) < 0.001f);
+        };
         EXPECT_LT(Play(EventId::Q702DamagedMemory, &Ev00C3Header, skipAt), skipAt + 80);
+        watch = nullptr;
+        EXPECT_TRUE(placed);
+        EXPECT_EQ(fedWhilePlaced, 0);
         ExpectNothingLeft();
         for (const EventTaskRef& p : Ev00C3.pictures) EXPECT_EQ(p.get(), nullptr);
         EXPECT_EQ(Ev00C3.redFlash.get(), nullptr);
