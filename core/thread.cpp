@@ -237,12 +237,17 @@ void RestartThread(CooperativeThread* t, ThreadFunc fn, void* arg) {
     if (t == Running) LeaveRunning();
 }
 
-void KillThread(CooperativeThread* t) {
-    if (!t || t == &ThreadListHead) return;
+void KillChildThreads(CooperativeThread* t) {
+    if (!t) return;
     while (CooperativeThread* child = t->firstChild) {
         KillThread(child);
         ReleaseBlock(child);
     }
+}
+
+void KillThread(CooperativeThread* t) {
+    if (!t || t == &ThreadListHead) return;
+    KillChildThreads(t);
     if (void (*fn)() = t->exitFunc) {
         CooperativeThread* saved = CurrentThread;
         CurrentThread = t;

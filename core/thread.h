@@ -50,6 +50,8 @@ void RestartThread(CooperativeThread* t, ThreadFunc fn, void* arg);
 // Ends t and its subtree (children first, each exit function once). The
 // subtree's blocks are freed; the caller frees t's own block.
 void KillThread(CooperativeThread* t);
+// Ends t's children and their subtrees and frees their blocks; t goes on.
+void KillChildThreads(CooperativeThread* t);
 // Ends every thread and frees the blocks. Called from inside a thread it does
 // not return: control goes back to the main loop.
 void KillAllThreads();

@@ -77,6 +77,7 @@
 #include "events/scripts/q702/ev00BC.h"
 #include "events/scripts/q702/ev00BD.h"
 #include "events/scripts/q702/ev00BE.h"
+#include "events/scripts/q702/ev00BF.h"
 #include "events/scripts/q702/ev00C0.h"
 #include "events/scripts/q702/ev00C1.h"
 #include "events/scripts/q702/ev00C3.h"
@@ -423,6 +424,7 @@ constexpr EventTableRow kQ702StoryEvents[] = {
     {EventId::Q702RotaryRoom, &Ev00BCHeader},
     {EventId::Q702RobotFactory, &Ev00BDHeader},
     {EventId::Q702WrongRoom, &Ev00BEHeader},
+    {EventId::Q702RynAndTheBird, &Ev00BFHeader},
     {EventId::Q702OrdersInside, &Ev00C0Header},
     {EventId::Q702OrdersOnDeck, &Ev00C1Header},
     {EventId::Q702DamagedMemory, &Ev00C3Header},
@@ -663,6 +665,7 @@ void RegisterQ702SceneBinding() {
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv00BA>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv00BB>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv00BD>);
+    RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv00BF>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv00C1>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv00C3>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv00C5>);

@@ -140,6 +140,27 @@ TEST_F(ThreadTest, KillingASubtreeRunsEachExitFunctionOnceChildrenFirst) {
     EXPECT_TRUE(WholeGameHeapFree());
 }
 
+// Its children end, each exit function once, and their blocks are freed;
+// the parent and the other threads go on.
+TEST_F(ThreadTest, KillingAThreadsChildrenLeavesItRunning) {
+    char a[] = "A", a1[] = "A1", a2[] = "A2", b[] = "B";
+    CooperativeThread* ta = CreateThreadTask(LoopThread, a, 0);
+    CooperativeThread* ta1 = CreateChildThread(ta, LoopThread, a1, 0);
+    CooperativeThread* ta2 = CreateChildThread(ta1, LoopThread, a2, 0);
+    CreateThreadTask(LoopThread, b, 0);
+    SetThreadExitFunc(ta, ExitA);
+    SetThreadExitFunc(ta1, ExitA1);
+    SetThreadExitFunc(ta2, ExitA2);
+    Pass();
+    Log.clear();
+    KillChildThreads(ta);
+    EXPECT_EQ(Log, (Names{"exitA2", "exitA1"}));
+    EXPECT_EQ(ta->firstChild, nullptr);
+    EXPECT_EQ(Pass(), (Names{"A", "B"}));
+    KillAllThreads();
+    EXPECT_TRUE(WholeGameHeapFree());
+}
+
 CooperativeThread* Victim = nullptr;
 
 void KillParentThenGoOn(void*) {

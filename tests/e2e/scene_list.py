@@ -93,6 +93,7 @@ SCENES = {
     0x0BC: [60, 250, 430],  # the rotary room: the camera circling down, the robot in the room, walking through
     0x0BD: [60, 800, 1150],  # the factory at 500: the robot walking in, the sweep over the machines, backing away
     0x0BE: [20, 150, 300],  # the wrong room: the robot walking in, looking about, the line
+    0x0BF: [1100, 2870, 4700],  # Ryn and the bird: Ryn holding the bird before the robot, the bird flying to it, her run off
     0x0C0: [60, 200, 420],  # orders inside: the robot standing, the camera risen over it, the last order
     0x0C1: [200, 450, 900],  # orders on the deck: the robot before the three, Graxol in his pod, the pod turning off
     0x0C3: [200, 560, 1000],  # the damaged memory: a picture flashing over the walk high up, the flashes quickening, coming down
@@ -257,6 +258,8 @@ SETTLE = {0x008: 3200, 0x00D: 2600, 0x013: 2400, 0x02B: 2600, 0x033: 2600, 0x034
 SETTLE[0x06D] = 4000
 # Graxol taking the bird's gem from Torvy's friends on the deck.
 SETTLE[0x04B] = 3200
+# Ryn and the bird, 2,433 frames of waits, its timed lines and its voices.
+SETTLE[0x0BF] = 6000
 # Q-702's damaged memory over Orlumbra, 1,105 frames of waits and its lines.
 SETTLE[0x0C3] = 3000
 # Ossra's saying in the past.
@@ -285,6 +288,9 @@ LATE_SKIP = {0x0D1: 50, 0x01B: 60, 0x0DE: 60}
 # The wrong room fades its last line out, and the scene's end closes the
 # window it never closes itself.
 LATE_SKIP[0x0BE] = 50
+# The damaged memory closes its last line's window and waits out the voice
+# in its last frames.
+LATE_SKIP[0x0C3] = 60
 
 # Frames a skipped run goes on after its press, for a scene whose half-way
 # press can fall where a line's window closes and the next one opens (about

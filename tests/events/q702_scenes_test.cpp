@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
+#include <vector>
 
 #include "event_fixture.h"
 #include "events/event_camera.h"
@@ -25,6 +26,7 @@
 #include "events/scripts/q702/ev00BC.h"
 #include "events/scripts/q702/ev00BD.h"
 #include "events/scripts/q702/ev00BE.h"
+#include "events/scripts/q702/ev00BF.h"
 #include "events/scripts/q702/ev00C0.h"
 #include "events/scripts/q702/ev00C1.h"
 #include "events/scripts/q702/ev00C3.h"
@@ -69,6 +71,7 @@ TEST(Q702Scenes, EachSceneHasALineForEveryVoiceOfItsRow) {
     ExpectTheSameInEverySlot(Ev00BALines);
     ExpectTheSameInEverySlot(Ev00BBLines);
     ExpectTheSameInEverySlot(Ev00BELines);
+    ExpectTheSameInEverySlot(Ev00BFLines);
     ExpectTheSameInEverySlot(Ev00C0Lines);
     ExpectTheSameInEverySlot(Ev00C1Lines);
     ExpectTheSameInEverySlot(Ev00C3Lines);
@@ -88,6 +91,7 @@ TEST(Q702Scenes, EachSceneHasALineForEveryVoiceOfItsRow) {
                           Case{EventId::Q702RobotLineUp, Ev00BBLines.kLines + 3},
                           // the silence before the wrong room has no voice
                           Case{EventId::Q702WrongRoom, Ev00BELines.kLines - 1},
+                          Case{EventId::Q702RynAndTheBird, Ev00BFLines.kLines},
                           Case{EventId::Q702OrdersInside, Ev00C0Lines.kLines},
                           Case{EventId::Q702OrdersOnDeck, Ev00C1Lines.kLines},
                           Case{EventId::Q702DamagedMemory, Ev00C3Lines.kLines},
@@ -100,6 +104,7 @@ TEST(Q702Scenes, EachSceneHasALineForEveryVoiceOfItsRow) {
                               : c.event == EventId::OssraAndTheLittleOnes ? 95
                               : c.event == EventId::Q702OrdersInside      ? 31
                               : c.event == EventId::Q702OrdersOnDeck      ? 31
+                              : c.event == EventId::Q702RynAndTheBird     ? 27
                                                                           : 91;
         if (c.event != EventId::Q702ArrivesInThePast) EXPECT_TRUE(row->StartsMusic(music));
     }
@@ -128,6 +133,7 @@ protected:
         BindEv00BA();
         BindEv00BB();
         BindEv00BD();
+        BindEv00BF();
         BindEv00C1();
         BindEv00C5();
         baseline = LiveTaskCount();
@@ -979,7 +985,22 @@ TEST_F(Q702SceneTest, TheDamagedMemorysWalkIsFedAndASkipLeavesTheRobotWherePlaye
     ExpectQ702At(kEv00C3LeftAt, kEv00C3LeftHeading);
     for (int skipAt : {60, 500, played - 30}) {
         SCOPED_TRACE(skipAt);
+        // Skipped in the walk, the recording feeds pad 0 no more once the
+        // robot has been put down at its place.
+        bool placed = false;
+        int fedWhilePlaced = 0;
+        AnalogEntry last = GatedAnalogTable[0];
+        watch = [&](int) {
+            const AnalogEntry& a = GatedAnalogTable[0];
+            if (placed && (a.angle != last.angle || a.magnitude != last.magnitude)) ++fedWhilePlaced;
+            last = a;
+            placed = placed || (std::abs(player->work->position.x - kEv00C3LeftAt.x) < 0.001f &&
+                                std::abs(player->work->position.z - kEv00C3LeftAt.z) < 0.001f);
+        };
         EXPECT_LT(Play(EventId::Q702DamagedMemory, &Ev00C3Header, skipAt), skipAt + 80);
+        watch = nullptr;
+        EXPECT_TRUE(placed);
+        EXPECT_EQ(fedWhilePlaced, 0);
         ExpectNothingLeft();
         for (const EventTaskRef& p : Ev00C3.pictures) EXPECT_EQ(p.get(), nullptr);
         EXPECT_EQ(Ev00C3.redFlash.get(), nullptr);
@@ -989,6 +1010,85 @@ TEST_F(Q702SceneTest, TheDamagedMemorysWalkIsFedAndASkipLeavesTheRobotWherePlaye
         Passes(5);
         EXPECT_EQ(GatedAnalogTable[0].magnitude, fedAfter);
     }
+}
+
+} // namespace
+
+namespace {
+
+// Ryn and the bird, played or skipped early, midway or late: the robot at
+// its last walk's end facing -x, Ryn and the bird gone, and the door byte's
+// bit 4 set (played, the scene sets it as it lets her go; a skip sets it
+// too), its other bits as they were.
+TEST_F(Q702SceneTest, RynAndTheBirdLeaveTheRobotAtItsWalksEndAndTheDoorBitSet) {
+    constexpr uint8_t kOtherBits = 0x0B;
+    EventFlags[kEv00BFDoorFlag] = kOtherBits;
+    bool rynMade = false, birdMade = false;
+    int bitSetAt = -1, backedOffAt = -1;
+    watch = [&](int pass) {
+        rynMade = rynMade || EV_GetPlayer(kEv00BFRynSlot) != nullptr;
+        birdMade = birdMade || Ev00BF.bird.get() != nullptr;
+        if (bitSetAt < 0 && (EventFlags[kEv00BFDoorFlag] & kEv00BFDoorBit)) bitSetAt = pass;
+        const Vec3 at = player->work->position;
+        if (backedOffAt < 0 && std::abs(at.x + 100.0f) < 0.001f && std::abs(at.z - 31.0f) < 0.001f) backedOffAt = pass;
+    };
+    const int length = Play(EventId::Q702RynAndTheBird, &Ev00BFHeader, 0);
+    ASSERT_LT(length, 6000);
+    EXPECT_GE(length, 2433); // the plain waits alone
+    EXPECT_TRUE(rynMade);
+    EXPECT_TRUE(birdMade);
+    // The bit comes as the robot lets her go, long after it has backed off
+    // from her (the bird's flight, its turn and its line come between).
+    ASSERT_GT(backedOffAt, 0);
+    EXPECT_GT(bitSetAt, backedOffAt + 1000);
+    EXPECT_LT(bitSetAt, length);
+    for (int skipAt : {0, 60, length / 2, length - 30}) {
+        SCOPED_TRACE(skipAt);
+        EventFlags[kEv00BFDoorFlag] = kOtherBits;
+        if (skipAt) EXPECT_LT(Play(EventId::Q702RynAndTheBird, &Ev00BFHeader, skipAt), skipAt + 80);
+        else Play(EventId::Q702RynAndTheBird, &Ev00BFHeader, 0);
+        ExpectNothingLeft();
+        EXPECT_EQ(Ev00BF.bird.get(), nullptr);
+        EXPECT_EQ(EventFlags[kEv00BFDoorFlag], kOtherBits | kEv00BFDoorBit);
+        ExpectQ702At(kEv00BFLeftAt, kEv00BFLeftHeading);
+        EXPECT_NEAR(player->work->position.y, kEv00BFLeftAt.y, 0.001f);
+    }
+}
+
+// Turned to (0, 0x8000, 0) the robot faces Ryn on its -z side; as she steps
+// up it is set back from z 20 to 31, 0.5 every two frames, away from her:
+// backwards.
+TEST_F(Q702SceneTest, RynAndTheBirdsRobotFacesHerAndBacksAwayFromHer) {
+    struct Step {
+        int pass;
+        float z;
+    };
+    std::vector<Step> steps;
+    float worstToRyn = 0.0f, worstBackward = -1.0f;
+    watch = [&](int pass) {
+        Task* ryn = EV_GetPlayer(kEv00BFRynSlot);
+        const Vec3 at = player->work->position;
+        if (!ryn || std::abs(at.x + 100.0f) > 0.001f || at.z < 19.999f || at.z > 31.001f) return;
+        if (!steps.empty() && steps.back().z == at.z) return;
+        if (steps.empty() && std::abs(at.z - 20.0f) > 0.001f) return;
+        steps.push_back({pass, at.z});
+        const Vec3 facing = PlayerYaw(player->work->rotation.y).Direction();
+        const Vec3 her = ryn->work->position;
+        const float dx = her.x - at.x, dz = her.z - at.z, d = std::sqrt(dx * dx + dz * dz);
+        worstToRyn = std::fmax(worstToRyn, std::acos((facing.x * dx + facing.z * dz) / d) * 180.0f / 3.14159265f);
+        // The way it moves (+z) against the way it faces.
+        worstBackward = std::fmax(worstBackward, facing.z);
+    };
+    Play(EventId::Q702RynAndTheBird, &Ev00BFHeader, 0);
+    ASSERT_EQ(steps.size(), 23u);
+    for (std::size_t k = 0; k < steps.size(); ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_NEAR(steps[k].z, 20.0f + 0.5f * static_cast<float>(k), 0.001f);
+        if (k) EXPECT_EQ(steps[k].pass - steps[k - 1].pass, 2);
+    }
+    // She stands within 5 degrees of straight ahead (-z) of it.
+    EXPECT_LT(worstToRyn, 5.0f);
+    EXPECT_LT(worstBackward, -0.9f);
 }
 
 } // namespace

@@ -262,15 +262,23 @@ def outside_act_records(act):
     return records + road + [(exit_record[0],) + exit_record[1:4] + (destination,) + exit_record[5:]]
 
 
+# Act 3's room, where Ryn holds the bird and Q-702 walks across from
+# (140, 0, 43) to (-100, 0, 20) and backs off to z 31: the road's kinds of
+# that act stand this much further along -z, clear of the walk (the villain's
+# door and the robots' door stood across it and held the robot up).
+ROOM_ACT, ROOM_CLEAR_DZ = 3, -70.0
+
+
 def inside_act_records(act):
     records = []
     for i, name in enumerate(INSIDE_MORE):
         # The puzzle's base reaches 57 from its centre: it stands further off.
         x, z = at(FIRST, -PUZZLE_OFF) if name == INSIDE_PUZZLE else off_road(i)
         records.append((inside_kind(name), x, 0.0, z, 0, 0, 0, 0.0, 0.0, 0.0))
+    dz = ROOM_CLEAR_DZ if act == ROOM_ACT else 0.0
     for i, (name, rx, rz, params) in enumerate(INSIDE_ALONG_ROAD):
         x, z = place(i)
-        records.append((inside_kind(name), x, 0.0, z, rx, 0, rz) + params)
+        records.append((inside_kind(name), x, 0.0, z + dz, rx, 0, rz) + params)
     x, z = at(EXIT)
     destination = 48 + (act + 1 if act < 5 else 1)
     records.append((inside_kind("SCENE CHANGE"), x, 0.0, z, destination, 0, 0x00,

@@ -950,9 +950,11 @@ FIELD_POINTS = {
            (860.4, 126.2, 1082.9), (2099.9, 186.5, 1556.4)] + [
         (1199.0, 126.0, 851.0 + 100.0 * j) for j in (-1, 1)] + [
         # high over the field where Q-702 walks on its own with its memory
-        # flashing (its push runs from there toward +x), then where it lands
-        # and where it is left
-        (222.82 + 100.0 * i, 1853.0, -661.41 + 100.0 * j) for i in (-1, 0, 1, 2, 3) for j in (-1, 0, 1)] + [
+        # flashing: its push takes it from there toward +z, a little toward
+        # -x, some 1,150 along in its 594 frames (walking off the end it fell
+        # below the act's fall height and the act restarted), then where it
+        # lands and where it is left
+        (222.82 - 11.6 * k + 100.0 * i, 1853.0, -661.41 + 99.3 * k) for k in range(-1, 14) for i in (-1, 0, 1)] + [
            (-132.44, 125.68, 919.8), (-88.0, 60.0, 894.8)],
 }
 # Slopes of a field's land table: the four corners (near edge first) and

@@ -2,6 +2,7 @@
 #include "events/scripts/q702/ev00C3.h"
 
 #include "core/flow/sound_sets.h"
+#include "core/thread.h"
 #include "events/event_api.h"
 #include "events/event_sound.h"
 #include "events/objects/effects/screen_effects.h"
@@ -182,6 +183,10 @@ void TheLanding() {
 // Skipped anywhere, the walk no longer fed, the robot is left where the
 // played scene leaves it; whatever the pictures and flashes were doing goes.
 void CleanUp() {
+    // Skipped in the walk, the recording's thread would go on feeding pad 0
+    // through the clean-up (a skip starts the scene's thread over, its
+    // children kept) and turn the robot at its place: it ends here.
+    KillChildThreads(CurrentThread);
     EV_CameraOff();
     EV_EnableControl();
     EV_ClearMoveObjAll();
@@ -192,8 +197,7 @@ void CleanUp() {
     EV_FreeScanlineFx();
     EV_FreeScreenNoise();
     FreeEventSoundSlots();
-    PlaceQ702ToStay(kEv00C3LeftAt, kEv00C3LeftHeading);
-    EV_Wait(1);
+    SettleQ702At(kEv00C3LeftAt, kEv00C3LeftHeading);
 }
 
 } // namespace

@@ -92,8 +92,7 @@ void TheConclusion() {
 
 void CleanUp() {
     EV_StopPlayer(0);
-    PlaceQ702ToStay(kEv00C5LeftAt, kEv00C5LeftHeading);
-    EV_Wait(1);
+    SettleQ702At(kEv00C5LeftAt, kEv00C5LeftHeading);
     EV_CameraOff();
     EV_EnableControl();
     FreeTaskRef(Ev00C5.picture);

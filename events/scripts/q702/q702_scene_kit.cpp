@@ -169,6 +169,13 @@ void PlaceQ702AtWalkEnd(Vec3 from, Vec3 to) {
     PlaceQ702ToStay(to, Heading::FromDirection(to.x - from.x, to.z - from.z).Units());
 }
 
+void SettleQ702At(Vec3 at, int32_t heading) {
+    PlaceQ702ToStay(at, heading);
+    EV_Wait(1);
+    PlaceQ702ToStay(at, heading);
+    EV_Wait(1);
+}
+
 void Cut(Vec3 a, int32_t bx, int32_t by) { Glide(0, a, bx, by); }
 
 void Glide(int32_t frames, Vec3 a, int32_t bx, int32_t by, uint8_t curve) {
@@ -190,6 +197,7 @@ void BindQ702SceneKit() {
     Graxols = ProgramPackTexlist("GRAXOL");
     BindRecords(Q702EventAction1, Q702EventAction9, AreDataModulesLoaded() ? CharacterBody("___Q702_OBJECTS") : nullptr);
     BindRecords(RynMeetActionA, RynMeetActionG, AreDataModulesLoaded() ? CharacterBody("___RYN_OBJECTS") : nullptr);
+    BindRecords(RynBirdActionA, RynBirdActionF, AreDataModulesLoaded() ? CharacterBody("___RYN_OBJECTS") : nullptr);
 }
 
 void BindGraxolPackList(TexPackTableEntry (&packs)[2]) {

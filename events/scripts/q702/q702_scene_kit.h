@@ -51,6 +51,7 @@ enum SceneAction : uint8_t {
     OssraPastAction1, OssraPastAction2, OssraPastAction3, OssraPastAction4, OssraPastAction5,
     PastPersonEventAction,
     RynMeetActionA, RynMeetActionB, RynMeetActionC, RynMeetActionD, RynMeetActionE, RynMeetActionF, RynMeetActionG,
+    RynBirdActionA, RynBirdActionB, RynBirdActionC, RynBirdActionD, RynBirdActionE, RynBirdActionF,
     kSceneActionCount
 };
 // Each record's length in frames.
@@ -66,6 +67,7 @@ constexpr uint16_t kSceneActionFrames[kSceneActionCount] = {
     12, 32, 64, 64, 80,                                             // Ossra's
     61,                                                             // a past figure's
     30, 25, 32, 30, 32, 32, 32,                                     // Ryn's, as she meets the robot
+    5, 21, 5, 31, 5, 32,                                            // Ryn's, with the bird in her arms
 };
 // Q-703's, Q-704's and Q-705's records, A-G, follow one another: a robot's
 // letter is its A and the letter's number past it.
@@ -130,6 +132,11 @@ void Place(Task* t, Vec3 at, int32_t heading, int32_t ax = 0);
 // to where it last steered; at a walk's end, facing along the walk.
 void PlaceQ702ToStay(Vec3 at, int32_t heading);
 void PlaceQ702AtWalkEnd(Vec3 from, Vec3 to);
+// Q-702 put down to stay at a place far from where it was, in two frames:
+// the ground about a place is gathered a frame after the robot gets there,
+// so it is put down again once it has been (put down once, it drops a frame
+// through the air a played scene, ending nearby, never sees).
+void SettleQ702At(Vec3 at, int32_t heading);
 // The event camera cut to position `a` and angles (bx, by, 0), and moved
 // there over `frames` along `curve`.
 void Cut(Vec3 a, int32_t bx, int32_t by);
