@@ -344,6 +344,7 @@ constexpr EventTableRow kRynStoryEvents[] = {
     {EventId::RynWakesOnSkarnhold, &Ev006CHeader},
     {EventId::RynBackWithThePendant, &Ev006DHeader},
     {EventId::RynFindsTheBridge, &Ev006EHeader},
+    {EventId::RobotConfrontsRynInForgemaw, &Ev006FHeader},
     {EventId::RynSearchesOn, &Ev0070Header},
     {EventId::RynFindsTheBirdsFamily, &Ev0071Header},
     {EventId::RynEnding, &Ev0072Header},
@@ -503,10 +504,6 @@ constexpr EventTableRow kSceneModules[] = {
     // level: the fight's recorded run starts as the level fades in.
     {EventId::FinalFortressFalls, &Ev00FDHeader},
     {EventId::FinalGemsReturn, &Ev00FFHeader},
-    // The robot dropping in on Ryn in the factory: her recorded chase down
-    // the hall starts from the act's start, not from where the scene leaves
-    // her.
-    {EventId::RobotConfrontsRynInForgemaw, &Ev006FHeader},
 };
 
 const EventHeader* SceneModuleHeader(EventId event) {

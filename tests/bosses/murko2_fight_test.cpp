@@ -27,6 +27,9 @@
 #include "player/camera/camera.h"
 #include "player/collision/collision_info.h"
 #include "player/player_requests.h"
+#include "platform/kv/draw_count.h"
+#include "platform/kv/draw_state.h"
+#include "platform/kv/mesh_draw.h"
 #include "player_fixture.h"
 #include "support/startup_drawing.h"
 
@@ -332,6 +335,41 @@ TEST_F(Murko2FightTest, PillarsAreFoundInTheHallAndDrawnOpaqueBeforeTheIntro) {
         EXPECT_FALSE(p.entry->flags & kLandDrawable) << "the pillar task draws them, not the land";
     }
     EXPECT_EQ(Murko2PillarFadeOn, 0);
+}
+
+// The pillars draw in the material colour in place of their own: white, at
+// the fade's alpha (opaque before the intro switches the fade on).
+TEST_F(Murko2FightTest, PillarsDrawInTheMaterialColourInPlaceOfTheirOwn) {
+    AddTestPlayer({0.0f, 0.0f, 70.0f});
+    StartLevel();
+    struct Seen {
+        const void* model;
+        uint32_t control;
+        ColorF colour;
+    };
+    static std::vector<Seen> seen;
+    seen.clear();
+    kvModelDrawnHook = [](const void* model) { seen.push_back({model, kvDrawControl, kvMaterialColor}); };
+    const int32_t undrawn = LogicPassesLeft;
+    LogicPassesLeft = 0; // a drawn pass
+    Pass();
+    LogicPassesLeft = undrawn;
+    kvModelDrawnHook = nullptr;
+    int pillarDraws = 0;
+    for (const Seen& d : seen) {
+        const bool pillar = std::any_of(std::begin(Murko2Pillars), std::end(Murko2Pillars), [&](const Murko2Pillar& p) {
+            return p.entry != nullptr && p.entry->object != nullptr && p.entry->object->model == d.model;
+        });
+        if (!pillar) continue;
+        ++pillarDraws;
+        EXPECT_TRUE(d.control & kDrawControlConstReplace) << "the material colour replaces the pillar's own";
+        EXPECT_EQ(d.colour.a, 1.0f);
+        EXPECT_EQ(d.colour.r, 1.0f);
+        EXPECT_EQ(d.colour.g, 1.0f);
+        EXPECT_EQ(d.colour.b, 1.0f);
+    }
+    EXPECT_GT(pillarDraws, 0);
+    EXPECT_FALSE(kvDrawControl & kDrawControlConstReplace) << "the draw control is put back after the pillars";
 }
 
 TEST(Murko2Hints, RetriesAndTimeChooseTheHint) {

@@ -3,8 +3,11 @@
 factory's hall.
 
 The stage select's act 0 of the factory (entry 30) with Ryn (two steps back
-from the first character): the robot is dropped at the hall's head as the
-act starts. Held forward and turned right a little, she runs down the hall.
+from the first character): the act opens with the scene of the robot
+dropping in on her, skipped as soon as it may be; the robot is dropped at
+the hall's head as the act starts. From where the scene leaves her, held
+forward and turned right a little, she runs down the hall, a short turn to
+the left later keeping her near its middle.
 The box across it calls unit 0: the robot shutter at the hall's side bursts
 into its panels (sound 293) and the robot walks out after her; the second
 box calls unit 1 and the robot wall breaks (sound 292), letting it out
@@ -12,7 +15,8 @@ again. It chases her down the hall until she runs through the box by her
 hiding place that removes it.
 
 Passes when the trace shows the stage 10-0 start with the object pack and
-the fake unit chosen, the robot's spawn at the start, a spawn of both call
+the fake unit chosen, the scene started with the stage, skipped and ended
+before the act's set-up and her run, the robot's spawn at the start, a spawn of both call
 boxes, the shutter, the wall and the removing box, the shutter's and the
 wall's sounds, each followed by the robot's spawn, the robot's place
 following hers at least 500 down the hall, behind her and within 300 of
@@ -34,13 +38,18 @@ import forgemaw  # noqa: E402
 
 ENTRY = 30
 CONFIRM = STAGE_SELECT_READY + 4 * ENTRY + 40
+# The scene starts two frames after the stage and may be skipped once it has
+# waited 60 frames; it ends some 15 frames after the skip.
+SKIP = CONFIRM + 90
 HOLD = CONFIRM + 150
-TURN = 45
+TURN = 25
+BEND, BEND_TAP = CONFIRM + 400, 3
 FRAMES = CONFIRM + 920
-SHUT_SHOT, BURST_SHOT = CONFIRM + 370, CONFIRM + 380
+SHUT_SHOT, BURST_SHOT = CONFIRM + 280, CONFIRM + 320
 PACKS = (forgemaw.OBJECT_PACK,)
 KINDS = ("C APP ZERO", "O ROBO SHUTTER", "O ROBO WALL", "C KILL ZERO")
 SHUTTER_SOUND, WALL_SOUND = 293, 292
+SCENE = 0x06F
 CHASED, BEHIND = 500.0, 300.0
 # The shutter's two panel colours (stages/forgemaw/robot_shutter.cpp), as
 # drawn unlit: the shut shutter is all of the first, the burst panels show
@@ -54,7 +63,9 @@ def script_text():
     choose_stage_select_entry(lines, ENTRY, CONFIRM)
     for i in range(2):  # back past Q-702 to Ryn
         press(lines, STAGE_SELECT_READY + 4 * ENTRY + 10 + 4 * i, "A")
-    lines += ["%d key Up down" % HOLD, "%d key Right down" % HOLD, "%d key Right up" % (HOLD + TURN)]
+    press(lines, SKIP, "Return")
+    lines += ["%d key Up down" % HOLD, "%d key Right down" % HOLD, "%d key Right up" % (HOLD + TURN),
+              "%d key Left down" % BEND, "%d key Left up" % (BEND + BEND_TAP)]
     return "\n".join(lines) + "\n"
 
 
@@ -88,6 +99,13 @@ def test(args):
     rows = read_trace(run)
     start = check_stage_started(rows, CONFIRM, "10-0", PACKS, KINDS)
     check(first_frame(rows, "stage", "forgemaw act 0 fake unit ", start) is not None, "no fake unit was chosen")
+    scene = first_frame(rows, "event", "start %d" % SCENE, start)
+    check(scene is not None and scene <= start + 5, "the act's scene did not open it: %s" % scene)
+    skipped, ended = (first_frame(rows, "event", "%s %d" % (what, SCENE), scene) for what in ("skip", "end"))
+    set_up = first_frame(rows, "stage", "forgemaw act 0 set up", start)
+    check(skipped is not None and ended is not None and set_up is not None and SKIP < skipped <= ended <= set_up < HOLD,
+          "the scene was not skipped and ended before the act's set-up and her run: skip %s, end %s, set up %s"
+          % (skipped, ended, set_up))
     robot = robot_lines(rows)
     check(robot and robot[0][1] == "spawn" and robot[0][0] <= start + 2, "the robot was not dropped at the start: %s"
           % robot[:2])
@@ -121,8 +139,9 @@ def test(args):
     check(SHUT_SHOT < opened[0] < BURST_SHOT, "the shutter burst at %d, not between the shots" % opened[0])
     check(shut[0] >= PIXELS and shut[1] == 0, "the shut shutter is not seen at frame %d: %s" % (SHUT_SHOT, shut))
     check(burst >= PIXELS, "no shutter panels flying at frame %d (%d)" % (BURST_SHOT, burst))
-    print("forgemaw ryn: stage at %d, shutter at %d, wall at %d, chased from %s to %s, removed at %d, shutter %s / %d px"
-          % (start, opened[0], opened[1], chase[0][1], chase[-1][1], killed, shut, burst))
+    print("forgemaw ryn: stage at %d, scene skipped at %d, shutter at %d, wall at %d, chased from %s to %s, "
+          "removed at %d, shutter %s / %d px"
+          % (start, skipped, opened[0], opened[1], chase[0][1], chase[-1][1], killed, shut, burst))
 
 
 if __name__ == "__main__":

@@ -108,7 +108,7 @@ SCENES = {
     0x06F: [30, 80, 200],  # the base: Ryn and the bird, the robot high over them, her moving off
     0x070: [60, 300, 600],  # out of the base: the bird fluttering down, Ryn thinking, her proposal
     0x071: [520, 1000, 1300],  # the family rising over Ryn, her at the fallen bird by the robot, the robot flung
-    0x072: [300, 1450, 2700],  # set free: Ryn by the stunned bird, the three birds round her, her vow on the walkway
+    0x072: [300, 1540, 2700],  # set free: Ryn by the stunned bird, the three birds round her from above, her vow on the walkway
     0x075: [40, 150, 260],  # carried off: the robot flying at us, over the street, Zibex running after it
     0x0D0: [480, 1000, 2300],  # Gub's opening: Gub with the tailed frog by him, the grown creature, the frog with the gem
     0x0D1: [100, 300, 500],  # Gub calls for his frog: the street from above, Gub walking, calling again

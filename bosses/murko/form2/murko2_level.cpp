@@ -35,6 +35,7 @@
 #include "objects/small_work_block.h"
 #include "platform/kv/draw_state.h"
 #include "platform/kv/matrix_stack.h"
+#include "platform/kv/mesh_draw.h"
 #include "platform/kv/primitives.h"
 #include "platform/sound/music.h"
 #include "platform/sound/sound_effects.h"
@@ -179,9 +180,10 @@ float Murko2PillarStep(float dp, float de, float entryX, float playerX, float pr
 }
 
 void DrawMurko2Pillars(Task*) {
-    // The pillars keep their own pictures (no constant colour replaces them);
-    // the fade lowers their alpha, with blending on.
+    // The material colour replaces the pillars' own: white, at the fade's
+    // alpha, with blending on.
     SaveDrawControl();
+    SetDrawControlBits(kDrawControlConstReplace);
     SaveAttrMasks();
     SetAttrMaskBits(0, 0x100000);
     SetTexlist(Murko2Data.hallTexlist);
@@ -196,9 +198,7 @@ void DrawMurko2Pillars(Task*) {
             step = Murko2PillarStep(dp, de, ScreenX(centre), ScreenX(player->position), kvProjection.scale);
         }
         p.alpha = std::clamp(p.alpha + step, 0.5f, 1.0f);
-        // Full colour, the alpha lowered by what the fade took off (the
-        // material colour is an offset from the model's own).
-        const ColorF colour{p.alpha - 1.0f, 0.0f, 0.0f, 0.0f};
+        const ColorF colour{p.alpha, 1.0f, 1.0f, 1.0f};
         ApplyMaterialColor(&colour);
         if (p.alpha < 1.0f)
             LateDrawObjectCulled(p.entry->object, 0, 1.0f);

@@ -3,7 +3,6 @@
 
 #include "bosses/robots/companion/companion.h"
 #include "characters/ryn/ryn.h"
-#include "core/flow/sound_sets.h"
 #include "core/task.h"
 #include "core/work.h"
 #include "events/event_api.h"
@@ -15,6 +14,7 @@
 #include "events/objects/effects/movers.h"
 #include "events/objects/effects/screen_effects.h"
 #include "events/player_control.h"
+#include "events/scripts/ryn/bird_family.h"
 #include "events/scripts/ryn/ryn_scene_kit.h"
 #include "platform/kv/texture_manager.h"
 #include "platform/sound/music.h"
@@ -53,7 +53,7 @@ struct Turn {
 constexpr Turn kLevel = {0, 0x4000, 0};
 
 TexPackTableEntry Packs[4];
-TexList BirdList, PinkList, GreyList;
+BirdFamilyLists Lists;
 
 Task* Ryn() { return EV_GetPlayer(0); }
 Task* Robot() { return EV_GetPlayer(kEv0071RobotSlot); }
@@ -64,22 +64,14 @@ void RynTable(int32_t entry, uint8_t mode) {
     EV_QueueAction(Ryn(), RynLibraryAction(entry), RynTexlist(), 1.0f, mode, 0);
 }
 void Bird(int w, float speed, uint8_t mode) {
-    EV_QueueAction(Ev0071.bird, RynSceneFigureSlots.familyDayBird[w], &BirdList, speed, mode, 0);
+    EV_QueueAction(Ev0071.bird, RynSceneFigureSlots.familyDayBird[w], &Lists.bird, speed, mode, 0);
 }
-void Family(float speed) {
-    EV_QueueAction(Ev0071.pink, RynSceneFigureSlots.pinkBirdFlies, &PinkList, speed, kLoop, 0);
-    EV_QueueAction(Ev0071.grey, RynSceneFigureSlots.greyBirdFlies, &GreyList, speed, kLoop, 0);
-}
-void Set(Task* t, Vec3 at, int32_t ax, int32_t heading, int32_t az) {
-    EV_SetPosition(t, at.x, at.y, at.z);
-    EV_SetAngle(t, ax, heading, az);
-}
+void Family(float speed) { FamilyFlies(Lists, Ev0071.pink, Ev0071.grey, speed, 0); }
+void Set(Task* t, Vec3 at, int32_t ax, int32_t heading, int32_t az) { SetTurned(t, at, ax, heading, az); }
 void Fly(Task* t, Vec3 from, Vec3 to, Turn r0, Turn r1, int32_t frames) {
     EV_SetMoveObjRot(t, from.x, from.y, from.z, to.x, to.y, to.z, r0.x, r0.y, r0.z, r1.x, r1.y, r1.z, frames);
 }
-void Move(Task* t, Vec3 from, Vec3 to, int32_t frames) {
-    EV_SetMoveObj(t, from.x, from.y, from.z, to.x, to.y, to.z, frames);
-}
+void Move(Task* t, Vec3 from, Vec3 to, int32_t frames) { MoveBetween(t, from, to, frames); }
 void Say(int line, int32_t voice, const char* face) {
     if (face != nullptr) Face(Ryn(), face);
     EV_PlayVoiceAfter(voice);
@@ -87,11 +79,7 @@ void Say(int line, int32_t voice, const char* face) {
 }
 
 void Opening() {
-    EV_CameraOn();
-    EV_DisableControl();
-    EV_SetRunning();
-    LoadSoundBank(kSoundSet);
-    InitEventSoundSlots(kSlots);
+    OpenBirdFamilyScene(kSoundSet, kSlots);
     EV_CameraPerspective(Ease, 1, kWide);
     EV_Wait(1);
     Set(Ryn(), {-151.1f, 733.0f, 585.0f}, 0xF800, 0xF000, 0);
@@ -334,9 +322,4 @@ void Ev0071Main(int32_t mode) {
 
 const EventHeader Ev0071Header = {Ev0071Main, Packs};
 
-void BindEv0071() {
-    Packs[0] = {"VER2_WING", &BirdList};
-    Packs[1] = {"WING_P", &PinkList};
-    Packs[2] = {"WING_T", &GreyList};
-    Packs[3] = {nullptr, nullptr};
-}
+void BindEv0071() { BindBirdFamilyPacks(Packs, Lists); }

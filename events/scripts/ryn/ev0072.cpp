@@ -4,7 +4,6 @@
 #include <array>
 #include <string>
 
-#include "core/flow/sound_sets.h"
 #include "core/task.h"
 #include "events/event_api.h"
 #include "events/event_sound.h"
@@ -15,6 +14,7 @@
 #include "events/objects/effects/movers.h"
 #include "events/objects/effects/screen_effects.h"
 #include "events/player_control.h"
+#include "events/scripts/ryn/bird_family.h"
 #include "events/scripts/ryn/ryn_scene_kit.h"
 #include "platform/kv/texture_manager.h"
 #include "platform/sound/music.h"
@@ -82,7 +82,8 @@ constexpr int32_t kRynRuns = 44, kRynWalks = 70, kRynCheers = 29;
 constexpr int32_t kCloseLens = 0x1C72, kWideLens = 0x3111;
 
 TexPackTableEntry Packs[5];
-TexList BirdList, SecondList, PinkList, GreyList;
+BirdFamilyLists Lists;
+TexList SecondList;
 
 Task* Ryn() { return EV_GetPlayer(0); }
 void RynRec(int32_t r, float speed, uint8_t mode, uint8_t blend) {
@@ -92,22 +93,14 @@ void RynTable(int32_t entry, float speed, uint8_t mode, uint8_t blend) {
     EV_QueueAction(Ryn(), RynLibraryAction(entry), RynTexlist(), speed, mode, blend);
 }
 void BirdFlies(float speed, uint8_t blend) {
-    EV_QueueAction(Ev0072.bird, RynSceneFigureSlots.familyDayBird[0], &BirdList, speed, kLoop, blend);
+    EV_QueueAction(Ev0072.bird, RynSceneFigureSlots.familyDayBird[0], &Lists.bird, speed, kLoop, blend);
 }
 void Second(int v, float speed, uint8_t mode) {
     EV_QueueAction(Ev0072.second, RynSceneFigureSlots.wakingBird[v], &SecondList, speed, mode, 0);
 }
-void FamilyFlies(float speed) {
-    EV_QueueAction(Ev0072.pink, RynSceneFigureSlots.pinkBirdFlies, &PinkList, speed, kLoop, 16);
-    EV_QueueAction(Ev0072.grey, RynSceneFigureSlots.greyBirdFlies, &GreyList, speed, kLoop, 16);
-}
-void Set(Task* t, Vec3 at, int32_t ax, int32_t heading, int32_t az) {
-    EV_SetPosition(t, at.x, at.y, at.z);
-    EV_SetAngle(t, ax, heading, az);
-}
-void Move(Task* t, Vec3 from, Vec3 to, int32_t frames) {
-    EV_SetMoveObj(t, from.x, from.y, from.z, to.x, to.y, to.z, frames);
-}
+void FamilyFlies(float speed) { ryn_scene::FamilyFlies(Lists, Ev0072.pink, Ev0072.grey, speed, 16); }
+void Set(Task* t, Vec3 at, int32_t ax, int32_t heading, int32_t az) { SetTurned(t, at, ax, heading, az); }
+void Move(Task* t, Vec3 from, Vec3 to, int32_t frames) { MoveBetween(t, from, to, frames); }
 // A flight whose rotation stands as given from end to end.
 void Fly(Task* t, Vec3 from, Vec3 to, int32_t rx, int32_t ry, int32_t rz, int32_t frames) {
     EV_SetMoveObjRot(t, from.x, from.y, from.z, to.x, to.y, to.z, rx, ry, rz, rx, ry, rz, frames);
@@ -128,11 +121,7 @@ void Made(EventTaskRef& ref, Task* t, const char* name) {
 }
 
 void Opening() {
-    EV_CameraOn();
-    EV_DisableControl();
-    EV_SetRunning();
-    LoadSoundBank(kSoundSet);
-    InitEventSoundSlots(kSlots);
+    OpenBirdFamilyScene(kSoundSet, kSlots);
     EV_Wait(1);
     EV_StopPlayer(0);
     // Black and see-through: it darkens only when given a step.
@@ -172,7 +161,7 @@ void TheStunnedBird() {
         EV_SetShadowScale(t, 0.5f);
     }
     FamilyFlies(0.9f);
-    EV_QueueAction(Ev0072.grey, RynSceneFigureSlots.greyBirdFlies, &GreyList, 0.9f, kLoop, 16);
+    EV_QueueAction(Ev0072.grey, RynSceneFigureSlots.greyBirdFlies, &Lists.grey, 0.9f, kLoop, 16);
     static const std::string kStill(65, 'a');
     EV_SetFaceAnim(Ryn(), kStill.c_str());
 
@@ -229,9 +218,9 @@ void ItFliesOff() {
     Glide(30, {-144.90f, 753.20f, -385.70f}, 0xFF7A, 0xA729, 0, Ease);
     EV_SetAngle(Ryn(), 0, 0xC429, 0x0329);
     Set(Ev0072.pink, {-133.20f, 752.70f, -384.60f}, 0x01F8, 0xC000, 0x02FF);
-    EV_QueueAction(Ev0072.pink, RynSceneFigureSlots.pinkBirdFlies, &PinkList, 3.4f, kLoop, 16);
+    EV_QueueAction(Ev0072.pink, RynSceneFigureSlots.pinkBirdFlies, &Lists.pink, 3.4f, kLoop, 16);
     Set(Ev0072.grey, {-134.60f, 755.40f, -376.20f}, 0, 0xC300, 0x02FF);
-    EV_QueueAction(Ev0072.grey, RynSceneFigureSlots.greyBirdFlies, &GreyList, 3.4f, kLoop, 16);
+    EV_QueueAction(Ev0072.grey, RynSceneFigureSlots.greyBirdFlies, &Lists.grey, 3.4f, kLoop, 16);
     RynRec(kR12, 1.0f, kLoop, 8);
     EV_LookAtTaskPoint(Ryn(), Ev0072.second, 0.0f, 0.0f, 0.0f);
     EV_Wait(30);
@@ -496,10 +485,4 @@ void Ev0072Main(int32_t mode) {
 
 const EventHeader Ev0072Header = {Ev0072Main, Packs};
 
-void BindEv0072() {
-    Packs[0] = {"VER2_WING", &BirdList};
-    Packs[1] = {"VER4_WING", &SecondList};
-    Packs[2] = {"WING_P", &PinkList};
-    Packs[3] = {"WING_T", &GreyList};
-    Packs[4] = {nullptr, nullptr};
-}
+void BindEv0072() { BindBirdFamilyPacks(Packs, Lists, {{"VER4_WING", &SecondList}}); }
