@@ -130,7 +130,12 @@ int PrintRow(const EventIndexRow& row) {
 // movie that was never made) is played, started directly, where the scene
 // before it in its story's rows plays: the story's moment it stands for.
 EventIndexRow PlayedRow(const EventIndexRow& row) {
-    if (row.start != EventStart::None) return row;
+    // A story step after a fight runs once the story is back in its field,
+    // which steps poll only there: the scene plays where the story's scene
+    // before it does.
+    const bool afterAFight =
+        row.start == EventStart::StoryStep && row.level >= Level::BossFirst && row.level <= Level::BossLast;
+    if (row.start != EventStart::None && !afterAFight) return row;
     EventIndexRow played = row;
     const EventIndexRow* before = nullptr;
     for (const EventIndexRow& r : EventIndex) {
@@ -140,7 +145,7 @@ EventIndexRow PlayedRow(const EventIndexRow& row) {
     if (before == nullptr) return row;
     played.level = before->level;
     played.act = before->act;
-    played.start = EventStart::LevelTask;
+    played.start = afterAFight ? EventStart::StoryStep : EventStart::LevelTask;
     return played;
 }
 
