@@ -156,7 +156,7 @@ SCENES = {
     0x097: [60, 400, 800],  # Ossra's account: he comes up to her, her lines, the sweep over the ruin
     0x098: [60, 170, 300],  # back on the fortress: out of the white, wondering, a nightmare
     0x099: [60, 500, 1500],  # the sixth arena: the pod over the water, Zibex teasing him, the creature rising
-    0x09A: [250, 450, 650],  # the fortress's deck: his thoughts, the two flashes, the flare and his long shadow
+    0x09A: [250, 450, 480],  # the fortress's deck: his thoughts, the two flashes, the flare and his long shadow
     0x09B: [50, 200, 450],  # after the sixth fight: the six gems round him, his gloating, the camera rising away
     0x09C: [20, 50, 80],  # the crash movie's note over the fortress's deck, after the six gems
     0x09D: [300, 1100, 1800],  # the great gem made whole: the climb, the pieces' glow, the pale green
