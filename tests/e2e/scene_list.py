@@ -137,7 +137,7 @@ SCENES = {
     0x082: [60, 250, 450],  # Brakklod in Vellgrove: arriving, resolving, looking the row over
     0x083: [40, 140, 250],  # the light after Jackorra: rising before him, close on it, the white
     0x084: [150, 350, 600],  # Brakklod in the past: lying out of the white, looking round, the last line
-    0x085: [100, 400, 520],  # Ossra and her father: the zoom out on her, the father, her last plea
+    0x085: [100, 400, 560],  # Ossra and her father: the zoom out on her, the father, her last plea
     0x086: [100, 250, 450],  # Brakklod back in Vellgrove: out of the white, looking about, wondering
     0x087: [200, 700, 1500],  # before the second water fight: Graxol and the white gem, the first form, the change
     0x088: [100, 260, 1100],  # Graxol's taunt: the body by Graxol, the body sliding to him, Brakklod alone
