@@ -26,6 +26,9 @@ constexpr const char* kProgramPacks[] = {
     "CAPTUREBEAM", "EV_SPOTLIGHT", "PVMQ701FACTORY", "FROG", "GRAX_MISSILE", "F_GRAX_ZANGAI",
     // The three other frogs of the robots' line-up.
     "FROG1", "FROG2", "FROG3",
+    // The small white gem Graxol shows Brakklod and the first of the six
+    // round him after the sixth fight.
+    "GEM_WHITE",
 };
 TexList programLists[std::size(kProgramPacks)];
 

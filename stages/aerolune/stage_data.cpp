@@ -95,6 +95,10 @@ void BuildLand() {
     LayDeck(1, AeroluneDecks[1], [](const Vec3& c) { return c.z >= kAeroluneAct1CollapseEdge ? kCollapsePieceGroup : 0u; });
     AddPiece(1, QuadGrid({-2500.0f, 1050.0f, 100.0f}, {100.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 150.0f}, 2, 2, 2), kCollapseHiddenGroup);
     LayDeck(2, AeroluneDecks[2], [](const Vec3&) { return 0u; });
+    // Under act 2's deck, a floor round the spot Brakklod is put on when
+    // the last piece glows away at the act's end (636, 200, 0), laid the
+    // deck's way round.
+    AddPiece(2, QuadGrid(kAeroluneGlowFloorCorner, {-100.0f, 0.0f, 0.0f}, {0.0f, 0.0f, -100.0f}, 2, 2, 0), 0u);
     for (int act = 0; act < 3; ++act) {
         std::vector<LandEntry>& e = entries[act];
         AeroluneLandTables[act] = {static_cast<int16_t>(e.size()), 0, kLandTablePack, 0, 3000.0f, e.data(), nullptr,

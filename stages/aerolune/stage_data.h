@@ -21,6 +21,9 @@ extern const AeroluneDeck AeroluneDecks[3];
 // (land group 1); act 1's pieces that fall behind the player reach from
 // the act's start back to z 0.
 constexpr float kAeroluneAct1CollapseEdge = 0.0f;
+// Act 2's floor under the deck where Brakklod stands as the last piece
+// glows away: 200 a side from this corner toward -x and -z, at its height.
+constexpr Vec3 kAeroluneGlowFloorCorner = {736.0f, 200.0f, 100.0f};
 
 // Textures in each land pack ("AEROLUNE01" .. "AEROLUNE03") and in the
 // object pack "OBJ_AEROLUNE".

@@ -221,6 +221,11 @@ void BuildLand() {
     // Act 0's water lies beside the road's last straight, act 1's beside its first.
     AddWater(0, kAct0LastPiece, VinecryptWaterAct0, kWaterAct0Records, kWaterAct0First);
     AddWater(1, 0, VinecryptWaterAct1, kWaterAct1Records, kWaterAct1First);
+    // Act 1's floor where Brakklod watches the small light at the ruin's end,
+    // no road of the act's: kept south of the boulder's run high above it.
+    const Vec3 light = kVinecryptLightFloorCorner;
+    Model* floor = store.Grid(light, {80.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 30.0f}, 1, 2, 0, kLandAttributes);
+    store.AddLand(entries[1], floor, kLandSolid | kLandDrawable);
     for (int act = 0; act < 3; ++act) {
         landTables[act] = {static_cast<int16_t>(entries[act].size()), 0, kLandTablePack, 0, 3000.0f,
                            entries[act].data(), nullptr, kLandPacks[act], &landTexlists[act], 0};

@@ -26,6 +26,9 @@ extern const int VinecryptRoadCount;
 constexpr uint32_t kVinecryptLandTextures[3] = {61, 82, 4};
 constexpr uint32_t kVinecryptObjectTextures = 32, kVinecryptSkyTextures = 4;
 
+// Act 1's floor where Brakklod stands at the ruin's end: 80 along +x and 60
+// along +z from this corner, at its height.
+constexpr Vec3 kVinecryptLightFloorCorner = {7378.0f, -2192.0f, 1276.0f};
 // The height of the act's road under (x, z); `fallback` off it.
 float VinecryptGroundHeight(int act, float x, float z, float fallback);
 

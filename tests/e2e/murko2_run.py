@@ -202,6 +202,12 @@ class Recorded:
         return self.text
 
 
+def script_text():
+    """The stage select's choice of the fight with Brakklod and the recorded
+    answers that beat it (the scene harness plays the way to its exit scene)."""
+    return ANSWERS.read_text()
+
+
 def recorded_win(program, run):
     fight = Recorded(ANSWERS.read_text())
     last_key = max(int(line.split()[0]) for line in fight.text.splitlines() if line[:1].isdigit())

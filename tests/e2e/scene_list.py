@@ -146,7 +146,7 @@ SCENES = {
     0x082: [60, 250, 450],  # Brakklod in Vellgrove: arriving, resolving, looking the row over
     0x083: [40, 140, 250],  # the light after Jackorra: rising before him, close on it, the white
     0x084: [150, 350, 600],  # Brakklod in the past: lying out of the white, looking round, the last line
-    0x085: [100, 400, 900],  # Ossra and her father: the zoom out on her, the father, her last plea
+    0x085: [100, 400, 560],  # Ossra and her father: the zoom out on her, the father, her last plea
     0x086: [100, 250, 450],  # Brakklod back in Vellgrove: out of the white, looking about, wondering
     0x087: [200, 700, 1500],  # before the second water fight: Graxol and the white gem, the first form, the change
     0x088: [100, 260, 1100],  # Graxol's taunt: the body by Graxol, the body sliding to him, Brakklod alone
@@ -154,7 +154,7 @@ SCENES = {
     0x08A: [100, 500, 900],  # Brakklod goes for Zibex: coming up, the gem in Zibex's hand, the punches
     0x08B: [150, 500, 2100],  # the beam: the charge, the beam lifting two gems, the fourth form
     0x08C: [100, 500, 1100],  # the fortress afar, the pod rising away, the three parting
-    0x08D: [60, 150, 260],  # the light at Vinecrypt: beside Brakklod, winding away, the white
+    0x08D: [60, 150, 230],  # the light at Vinecrypt: beside Brakklod, winding away, the white
     0x08E: [20, 150, 300],  # in the past again: out of the white, looking about, wondering
     0x08F: [100, 420, 1300],  # Ossra at the altar: her plea, the rings on the water, her people come up
     0x091: [300, 1500, 2700],  # the shrine: before the altar, the pieces set and the small fortress, the robot going by
@@ -165,7 +165,9 @@ SCENES = {
     0x097: [60, 400, 800],  # Ossra's account: he comes up to her, her lines, the sweep over the ruin
     0x098: [60, 170, 300],  # back on the fortress: out of the white, wondering, a nightmare
     0x099: [60, 500, 1500],  # the sixth arena: the pod over the water, Zibex teasing him, the creature rising
-    0x09A: [250, 450, 650],  # the fortress's deck: his thoughts, the two flashes, the flare and his long shadow
+    0x09A: [250, 450, 480],  # the fortress's deck: his thoughts, the two flashes, the flare and his long shadow
+    0x09B: [50, 200, 450],  # after the sixth fight: the six gems round him, his gloating, the camera rising away
+    0x09C: [20, 50, 80],  # the crash movie's note over the fortress's deck, after the six gems
     0x09D: [300, 1100, 1800],  # the great gem made whole: the climb, the pieces' glow, the pale green
     0x09F: [100, 350, 550],  # his closing words: by the whole gem, close on him, the glint in the sky
     0x0A0: [60, 180, 380],  # Vellgrove: Graxol before him, the glowing piece, his run after Graxol
@@ -239,6 +241,8 @@ UNSKIPPABLE = {0x06B}
 UNSKIPPABLE |= {0x058}
 # Gub's crash movie's note is one of them.
 UNSKIPPABLE |= {0x0E1}
+# Brakklod's crash movie's note, the same.
+UNSKIPPABLE |= {0x09C}
 
 # Scenes whose last sprites may outlive them, by design: before the Coilrax
 # fight the wreckage rains on far below the arena until the clean-up frees
@@ -337,3 +341,7 @@ SETTLE[0x0DF] = 7000
 # Gub sees his frog rising once he has run over the switch 20 on his way in
 # the storage plant: the stage's own task starts the scene.
 BY_PLAY[0x0D9] = "steamvault_gub_run"
+# Graxol's taunt after Brakklod's second water fight: the recorded answers
+# beat the creature, and the fight's exit plays the scene after the result.
+BY_PLAY[0x088] = "murko2_run"
+SETTLE[0x088] = 10000

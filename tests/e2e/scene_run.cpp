@@ -127,10 +127,16 @@ int PrintRow(const EventIndexRow& row) {
 }
 
 // The row as the run plays it. A note nothing in the game starts (a crash
-// movie that was never made) is played, started directly, where the scene
-// before it in its story's rows plays: the story's moment it stands for.
+// movie that was never made) is played, started directly, where the run
+// plays the scene before it in its story's rows: the story's moment it
+// stands for.
 EventIndexRow PlayedRow(const EventIndexRow& row) {
-    if (row.start != EventStart::None) return row;
+    // A story step after a fight runs once the story is back in its field,
+    // which steps poll only there: the scene plays where the story's scene
+    // before it does.
+    const bool afterAFight =
+        row.start == EventStart::StoryStep && row.level >= Level::BossFirst && row.level <= Level::BossLast;
+    if (row.start != EventStart::None && !afterAFight) return row;
     EventIndexRow played = row;
     const EventIndexRow* before = nullptr;
     for (const EventIndexRow& r : EventIndex) {
@@ -138,9 +144,10 @@ EventIndexRow PlayedRow(const EventIndexRow& row) {
         if (r.story == row.story && r.start != EventStart::None) before = &r;
     }
     if (before == nullptr) return row;
-    played.level = before->level;
-    played.act = before->act;
-    played.start = EventStart::LevelTask;
+    const EventIndexRow place = PlayedRow(*before);
+    played.level = place.level;
+    played.act = place.act;
+    played.start = afterAFight ? EventStart::StoryStep : EventStart::LevelTask;
     return played;
 }
 

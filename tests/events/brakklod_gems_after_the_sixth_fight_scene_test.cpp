@@ -10,10 +10,12 @@
 #include "core/task.h"
 #include "core/work.h"
 #include "event_fixture.h"
+#include "events/event_runtime.h"
 #include "events/player_control.h"
 #include "events/scripts/brakklod/ev009B.h"
 #include "events/scripts/brakklod/ev009C.h"
 #include "events/scripts/event_index.h"
+#include "platform/kv/texture_manager.h"
 
 namespace {
 
@@ -86,6 +88,22 @@ TEST_F(BrakklodGemsSceneTest, PlayedOrSkippedNoGemAndNoBlackIsLeft) {
         EXPECT_EQ(LiveTaskCount(), baseline);
         EXPECT_NE(IsControlEnabled(), 0);
     }
+}
+
+// A gem a pack, in the order of their colours: every pack has its list, so
+// the table (which ends at the first entry without one) loads all six.
+TEST(BrakklodGemsScene, EachGemsPackLoadsWithItsList) {
+    BindEv009B();
+    const char* colours[kEv009BGems] = {"GEM_WHITE", "GEM_BLUE", "GEM_GREEN", "GEM_PURPLE", "GEM_SKY", "GEM_YELLOW"};
+    const TexPackTableEntry* packs = Ev009BHeader.texPacks;
+    ASSERT_NE(packs, nullptr);
+    for (int k = 0; k < kEv009BGems; ++k) {
+        SCOPED_TRACE(k);
+        ASSERT_NE(packs[k].packName, nullptr);
+        EXPECT_STREQ(packs[k].packName, colours[k]);
+        EXPECT_NE(packs[k].list, nullptr);
+    }
+    EXPECT_EQ(packs[kEv009BGems].list, nullptr);
 }
 
 TEST(BrakklodCrashNote, TheNoteNamesTheEventInShiftJisAndNothingStartsIt) {

@@ -8,6 +8,9 @@
 #include <cmath>
 #include <functional>
 
+#include "core/bind/land_records.h"
+#include "core/ids.h"
+#include "core/load/texture_packs.h"
 #include "core/math/angles.h"
 #include "core/task.h"
 #include "core/work.h"
@@ -17,7 +20,11 @@
 #include "events/scripts/brakklod/ev0095.h"
 #include "events/scripts/brakklod/ev0096.h"
 #include "events/scripts/event_index.h"
+#include "objects/ground_query.h"
 #include "player/camera/camera.h"
+#include "stages/aerolune/collapse.h"
+#include "stages/aerolune/stage_data.h"
+#include "tests/player/land_fixture.h"
 
 namespace {
 
@@ -56,6 +63,22 @@ TEST(LastPieceScene, TheGlowsWayGoesOutAlongMinusZAndBackWithinItsBounds) {
     EXPECT_LE(longest, 2.24f);
     // It drops about 9 in its first dozen points.
     EXPECT_NEAR(p[12].y, -9.0f, 2.0f);
+}
+
+// The act he is put down in has ground at his spot, under its deck, and
+// the deck above it still stands at its own height.
+TEST(LastPieceScene, HisSpotInAeroluneActTwoHasGroundUnderTheDeck) {
+    BindAeroluneStageData();
+    LandWorld world;
+    world.Use(LandTableSlots[Level::Aerolune * kLandActCount + 2]);
+    world.PlayerAt(kEv0095At);
+    world.Update();
+    const float deck = AeroluneDecks[2].from.y;
+    EXPECT_NEAR(GetGroundHeightAt(kEv0095At.x, kEv0095At.y + 30.0f, kEv0095At.z, nullptr), kEv0095At.y, 0.5f);
+    EXPECT_NEAR(GetGroundHeightAt(kEv0095At.x, deck + 30.0f, kEv0095At.z, nullptr), deck, 0.5f);
+    for (int act = 0; act < 3; ++act) ClearLandTableSlot(Level::Aerolune, act);
+    StageObjectTexTable[Level::Aerolune] = nullptr;
+    CollapseLandTable = nullptr;
 }
 
 class BrakklodLastPieceSceneTest : public PlayerSceneTest {

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <functional>
 
+#include "core/bind/land_records.h"
+#include "core/ids.h"
 #include "core/math/angles.h"
 #include "event_fixture.h"
 #include "events/event_api.h"
@@ -15,6 +17,9 @@
 #include "events/scripts/brakklod/ev008D.h"
 #include "events/scripts/brakklod/ev008E.h"
 #include "events/scripts/event_index.h"
+#include "objects/ground_query.h"
+#include "stages/vinecrypt/stage_data.h"
+#include "tests/player/land_fixture.h"
 
 namespace {
 
@@ -42,6 +47,24 @@ TEST(VinecryptLightScene, TheWayWindsOutAndBackToItsLastPoint) {
     EXPECT_LT(longestStep, 0.7f);
     EXPECT_NEAR(widest, 21.0f, 3.0f);
     EXPECT_NEAR(lowest, -7.91f, 0.02f);
+}
+
+// The act he is put down in at the ruin's end has ground at his spot, and
+// the boulder's run high over it keeps its own floor.
+TEST(VinecryptLightScene, HisSpotInActOneHasGround) {
+    BindVinecryptStageData();
+    LandWorld world;
+    world.Use(LandTableSlots[Level::Vinecrypt * kLandActCount + 1]);
+    const auto floorBelow = [&](float x, float y, float z) {
+        world.PlayerAt({x, y, z});
+        world.Update();
+        return GetGroundHeightAt(x, y, z, nullptr);
+    };
+    EXPECT_NEAR(floorBelow(kEv008DAt.x, kEv008DAt.y + 30.0f, kEv008DAt.z), kEv008DAt.y, 0.5f);
+    const float run = VinecryptGroundHeight(1, kEv008DAt.x, 1492.5f, -1.0e6f);
+    ASSERT_GT(run, kEv008DAt.y + 100.0f);
+    EXPECT_NEAR(floorBelow(kEv008DAt.x, run + 30.0f, 1492.5f), run, 0.5f);
+    for (int act = 0; act < 3; ++act) ClearLandTableSlot(Level::Vinecrypt, act);
 }
 
 class BrakklodLightAndPastSceneTest : public PlayerSceneTest {

@@ -4,11 +4,14 @@
 #include <gtest/gtest.h>
 
 #include "bosses/common/boss_actions.h"
+#include "core/math/angles.h"
 #include "core/work.h"
 #include "event_fixture.h"
+#include "events/event_runtime.h"
 #include "events/objects/actors/boss_pose_calls.h"
 #include "events/scripts/brakklod/ev0087.h"
 #include "events/scripts/event_index.h"
+#include "platform/kv/texture_manager.h"
 
 namespace {
 
@@ -26,6 +29,20 @@ TEST(GraxolCallsMurkoScene, SixteenLinesTheSameInEverySlotAndTheRowsVoices) {
     ASSERT_TRUE(row);
     EXPECT_EQ(row->VoiceCount(), 14);
     EXPECT_TRUE(row->StartsMusic(40));
+}
+
+// The gem's pack leads the scene's table, which ends at the first entry
+// without a list: it has one, so every pack after it loads too.
+TEST(GraxolCallsMurkoScene, TheWhiteGemsPackHasItsListAndThePacksAfterItLoad) {
+    BindEv0087();
+    const TexPackTableEntry* packs = Ev0087Header.texPacks;
+    ASSERT_NE(packs, nullptr);
+    ASSERT_NE(packs[0].packName, nullptr);
+    EXPECT_STREQ(packs[0].packName, "GEM_WHITE");
+    EXPECT_NE(packs[0].list, nullptr);
+    int loaded = 0;
+    while (packs[loaded].list != nullptr) ++loaded;
+    EXPECT_GT(loaded, 1);
 }
 
 class GraxolCallsMurkoSceneTest : public PlayerSceneTest {
@@ -81,6 +98,11 @@ TEST_F(GraxolCallsMurkoSceneTest, PlayedOrSkippedTheBossStandsWhereAndAsItStoodB
         EXPECT_EQ(boss->work->rotation.y, 0x2345);
         EXPECT_EQ(boss->work->rotation.z, 0);
         EXPECT_EQ(EV_GetPlayer(kEv0087GraxolSlot), nullptr);
+        // Brakklod is left where the set-up put him, for the fight's start.
+        EXPECT_FLOAT_EQ(player->work->position.x, kEv0087AtX);
+        EXPECT_FLOAT_EQ(player->work->position.y, kEv0087AtY);
+        EXPECT_FLOAT_EQ(player->work->position.z, kEv0087AtZ);
+        EXPECT_EQ(player->work->rotation.y & 0xFFFF, PlayerYaw::FromHeading(Heading(kEv0087Heading)).Units() & 0xFFFF);
         EXPECT_EQ(Ev0087.gem.get(), nullptr);
         EXPECT_EQ(Ev0087.flash.get(), nullptr);
         EXPECT_EQ(LiveTaskCount(), baseline);

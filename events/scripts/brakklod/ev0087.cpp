@@ -399,6 +399,9 @@ void CleanUp() {
     StopTheFourSounds();
     for (uintptr_t owner : {1u, 2u, 3u, 6u, 8u, 9u}) StopSoundByOwner(Owner(owner));
     EV_StopPlayer(0);
+    // One start for the fight however far the scene got: where the set-up
+    // put him, before his turns to Graxol and the creature.
+    PlaceBrakklod({kEv0087AtX, kEv0087AtY, kEv0087AtZ}, kEv0087Heading);
     EV_RemovePlayer(kEv0087GraxolSlot);
     FreeTaskRef(Ev0087.gem);
     EV_FreeMurko1();
