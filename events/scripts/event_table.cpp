@@ -427,6 +427,8 @@ constexpr EventTableRow kFinalStoryEvents[] = {
     {EventId::FinalZibexWakes, &Ev00F9Header},
     {EventId::FinalWreckedAeroplane, &Ev00FAHeader},
     {EventId::FinalOssraFound, &Ev00FBHeader},
+    {EventId::FinalFortressFalls, &Ev00FDHeader},
+    {EventId::FinalGemsReturn, &Ev00FFHeader},
     {EventId::FinalEnding, &Ev00FEHeader},
 };
 
@@ -481,10 +483,6 @@ constexpr EventTableRow kSceneModules[] = {
     // Brakklod going for Zibex: its harness run ends before the scene does
     // once his recorded punches have played.
     {EventId::BrakklodGoesForZibex, &Ev008AHeader},
-    // The fortress falling and the gems' return open the last fight's
-    // level: the fight's recorded run starts as the level fades in.
-    {EventId::FinalFortressFalls, &Ev00FDHeader},
-    {EventId::FinalGemsReturn, &Ev00FFHeader},
     // The robot dropping in on Ryn in the factory: her recorded chase down
     // the hall starts from the act's start, not from where the scene leaves
     // her.
