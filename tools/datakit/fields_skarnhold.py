@@ -262,8 +262,25 @@ def outside_act_records(act):
     return records + road + [(exit_record[0],) + exit_record[1:4] + (destination,) + exit_record[5:]]
 
 
+# The castle's upgrade items (the item's number in the first parameter):
+# Ryn's Long Hammer and Q-702's Laser Blaster and Jet Booster, in the
+# interior's act 3, on the course's floor some 950 beyond its two entrances
+# (at x 0 and 100), so that each spawns only as its player comes near: no
+# start there walks onto one. Each stands only for its own
+# character; their scenes stand the player on spots of their own.
+ITEM_ACT = 3
+CASTLE_ITEMS = [(7, (1050.0, 0.0, -60.0)), (9, (1050.0, 0.0, 0.0)), (10, (1050.0, 0.0, 60.0))]
+
+
+def item_records(act):
+    if act != ITEM_ACT:
+        return []
+    kind_index = inside_kind("O LevelItem")
+    return [(kind_index, x, y, z, 0, 0, 0, float(item), 0.0, 0.0) for item, (x, y, z) in CASTLE_ITEMS]
+
+
 def inside_act_records(act):
-    records = []
+    records = item_records(act)
     for i, name in enumerate(INSIDE_MORE):
         # The puzzle's base reaches 57 from its centre: it stands further off.
         x, z = at(FIRST, -PUZZLE_OFF) if name == INSIDE_PUZZLE else off_road(i)
