@@ -246,7 +246,7 @@ constexpr EventIndexRow kRows[] = {
     Row(Short, 0x169, EventStart::Item, Level::Orlumbra, 0, 1, {-1, -1, -1}, {-1, -1, -1}, 1, {-1, -1}, {{1718, 1718}, {1624, 1624}}, EventPlacing::None),
     Row(Short, 0x16A, EventStart::Item, Level::Orlumbra, 0, 1, {-1, -1, -1}, {-1, -1, -1}, 1, {-1, -1}, {{1718, 1718}, {1929, 1932}}, EventPlacing::None),
     Row(Short, 0x16B, EventStart::Item, Level::Orlumbra, 0, 1, {-1, -1, -1}, {78, -1, -1}, 1, {-1, -1}, {{1718, 1718}, {1625, 1625}}, EventPlacing::None),
-    Row(Short, 0x16C, EventStart::Item, Level::SkarnholdIn, 3, 1, {-1, -1, -1}, {-1, -1, -1}, 1, {-1, -1}, {{1718, 1718}, {1556, 1556}}, EventPlacing::None),
+    Row(Short, 0x16C, EventStart::Item, Level::SkarnholdIn, 4, 1, {-1, -1, -1}, {-1, -1, -1}, 1, {-1, -1}, {{1718, 1718}, {1556, 1556}}, EventPlacing::None),
     Row(Short, 0x16D, EventStart::Item, Level::Orlumbra, 0, 1, {-1, -1, -1}, {-1, -1, -1}, 1, {-1, -1}, {{1718, 1718}, {1627, 1627}}, EventPlacing::None),
     Row(Short, 0x16E, EventStart::Item, Level::SkarnholdIn, 3, 1, {-1, -1, -1}, {-1, -1, -1}, 1, {-1, -1}, {{1718, 1718}, {1555, 1555}}, EventPlacing::None),
     Row(Short, 0x16F, EventStart::Item, Level::SkarnholdIn, 3, 1, {-1, -1, -1}, {-1, -1, -1}, 1, {-1, -1}, {{1718, 1718}, {1554, 1554}}, EventPlacing::None),

@@ -262,21 +262,19 @@ def outside_act_records(act):
     return records + road + [(exit_record[0],) + exit_record[1:4] + (destination,) + exit_record[5:]]
 
 
-# The castle's upgrade items (the item's number in the first parameter):
-# Ryn's Long Hammer and Q-702's Laser Blaster and Jet Booster, in the
-# interior's act 3, on the course's floor some 950 beyond its two entrances
-# (at x 0 and 100), so that each spawns only as its player comes near: no
-# start there walks onto one. Each stands only for its own
-# character; their scenes stand the player on spots of their own.
-ITEM_ACT = 3
-CASTLE_ITEMS = [(7, (1050.0, 0.0, -60.0)), (9, (1050.0, 0.0, 0.0)), (10, (1050.0, 0.0, 60.0))]
+# The castle's upgrade items (the item's number in the first parameter), on
+# the interior's road from entrance 0, between the pairs of kinds beside it
+# and short of the scene change: Q-702's Laser Blaster and Jet Booster in act
+# 3 (the walk along the road meets the Blaster first), Ryn's Long Hammer in
+# act 4. A record stands for its character's item only (another's shows one
+# of the character's own, or nothing), so each act holds one character's.
+# The scenes stand the player on spots of their own, none on an item.
+ITEM_ACTS = {3: [(9, 60.0), (10, 95.0)], 4: [(7, 60.0)]}
 
 
 def item_records(act):
-    if act != ITEM_ACT:
-        return []
     kind_index = inside_kind("O LevelItem")
-    return [(kind_index, x, y, z, 0, 0, 0, float(item), 0.0, 0.0) for item, (x, y, z) in CASTLE_ITEMS]
+    return [(kind_index, at(d)[0], 0.0, at(d)[1], 0, 0, 0, float(item), 0.0, 0.0) for item, d in ITEM_ACTS.get(act, [])]
 
 
 def inside_act_records(act):
