@@ -63,6 +63,11 @@
 #include "events/scripts/short/ev016F.h"
 #include "events/scripts/short/ev0170.h"
 #include "events/scripts/short/ev0171.h"
+#include "events/scripts/short/ev0176.h"
+#include "events/scripts/short/ev0178.h"
+#include "events/scripts/short/ev0179.h"
+#include "events/scripts/short/ev017A.h"
+#include "events/scripts/short/ev017C.h"
 #include "events/scripts/q702/ev00B0.h"
 #include "events/scripts/q702/ev00B1.h"
 #include "events/scripts/q702/ev00B2.h"
@@ -493,6 +498,16 @@ constexpr EventTableRow kSceneModules[] = {
     // The black over Jackorra's start with Torvy: the hall race's recorded
     // run starts as the act fades in.
     {EventId::TorvyJackorraBlackScreen, &Ev0058Header},
+    // The field camera views of Vellgrove and Orlumbra: the recorded walks
+    // through those fields' story steps run on from where the stand-in left
+    // the player and the camera.
+    {EventId::VellgroveViewA, &Ev0176Header},
+    {EventId::VellgroveViewB, &Ev0177Header},
+    {EventId::VellgroveViewC, &Ev0178Header},
+    {EventId::VellgroveViewD, &Ev0179Header},
+    {EventId::OrlumbraViewA, &Ev017AHeader},
+    {EventId::OrlumbraViewB, &Ev017BHeader},
+    {EventId::OrlumbraViewC, &Ev017CHeader},
 };
 
 const EventHeader* SceneModuleHeader(EventId event) {
