@@ -63,6 +63,11 @@
 #include "events/scripts/short/ev016F.h"
 #include "events/scripts/short/ev0170.h"
 #include "events/scripts/short/ev0171.h"
+#include "events/scripts/short/ev0176.h"
+#include "events/scripts/short/ev0178.h"
+#include "events/scripts/short/ev0179.h"
+#include "events/scripts/short/ev017A.h"
+#include "events/scripts/short/ev017C.h"
 #include "events/scripts/q702/ev00B0.h"
 #include "events/scripts/q702/ev00B1.h"
 #include "events/scripts/q702/ev00B2.h"
@@ -446,6 +451,8 @@ constexpr EventTableRow kFinalStoryEvents[] = {
     {EventId::FinalZibexWakes, &Ev00F9Header},
     {EventId::FinalWreckedAeroplane, &Ev00FAHeader},
     {EventId::FinalOssraFound, &Ev00FBHeader},
+    {EventId::FinalFortressFalls, &Ev00FDHeader},
+    {EventId::FinalGemsReturn, &Ev00FFHeader},
     {EventId::FinalEnding, &Ev00FEHeader},
 };
 
@@ -500,10 +507,16 @@ constexpr EventTableRow kSceneModules[] = {
     // Brakklod going for Zibex: its harness run ends before the scene does
     // once his recorded punches have played.
     {EventId::BrakklodGoesForZibex, &Ev008AHeader},
-    // The fortress falling and the gems' return open the last fight's
-    // level: the fight's recorded run starts as the level fades in.
-    {EventId::FinalFortressFalls, &Ev00FDHeader},
-    {EventId::FinalGemsReturn, &Ev00FFHeader},
+    // The field camera views of Vellgrove and Orlumbra: the recorded walks
+    // through those fields' story steps run on from where the stand-in left
+    // the player and the camera.
+    {EventId::VellgroveViewA, &Ev0176Header},
+    {EventId::VellgroveViewB, &Ev0177Header},
+    {EventId::VellgroveViewC, &Ev0178Header},
+    {EventId::VellgroveViewD, &Ev0179Header},
+    {EventId::OrlumbraViewA, &Ev017AHeader},
+    {EventId::OrlumbraViewB, &Ev017BHeader},
+    {EventId::OrlumbraViewC, &Ev017CHeader},
 };
 
 const EventHeader* SceneModuleHeader(EventId event) {

@@ -16,6 +16,7 @@
 #include "fields/skarnhold/quarters.h"
 #include "fields/skarnhold/quarters_rides.h"
 #include "objects/common/item_boxes.h"
+#include "objects/common/level_items.h"
 #include "objects/common/rings.h"
 #include "objects/common/springs.h"
 #include "frontend/progress/emblem_displays.h"
@@ -77,6 +78,8 @@ constexpr auto kOutsideKinds = KindsAt<kOutsideEmblemIndex + 1>({
     {47, {kTaskWork, 3, 0, 0.0f, 0, ObjWasherMain, "O WASHER"}},
     {48, {kTaskWork, 3, 0, 0.0f, 0, ObjGunSightMain, "O GUNSIGHT"}},
     {46, {kTaskWork, 3, 0, 0.0f, 0, ObjLightningMain, "O LIGHTNING"}},
+    // our place for the upgrade items found in the castle
+    {58, {kTaskWork | kTaskMotionWork | kTaskExtWork | kTaskSmallWork, 3, 0, 0.0f, 0, InitLevelItem, "O LevelItem"}},
     {kOutsideEmblemIndex, {kTaskWork, 3, kSpawnOwnRange, kCommonObjectRange, 0, InitEmblemObject, "O EMBLEM"}},
 });
 constinit const ObjectList kOutside = {kOutsideKinds.size(), kOutsideKinds.data()};
@@ -115,6 +118,8 @@ constexpr auto kInsideKinds = KindsAt<kInsideEmblemIndex + 1>({
     {38, {kTaskWork | kTaskExtWork, 3, kSpawnNoRangeTest, 0.0f, 0, ObjStationInMain, "O STATION"}},
     {39, {kTaskWork, 3, kSpawnNoRangeTest, 0.0f, 0, ObjBridgeMain, "O BRIDGE"}},
     {40, {kTaskWork | kTaskExtWork, 3, kSpawnNoRangeTest, 0.0f, 0, ObjGraxLiftMain, "O GRAXLIFT"}},
+    // our place for the upgrade items found in the castle
+    {63, {kTaskWork | kTaskMotionWork | kTaskExtWork | kTaskSmallWork, 3, 0, 0.0f, 0, InitLevelItem, "O LevelItem"}},
     {kInsideEmblemIndex, {kTaskWork, 3, kSpawnOwnRange, kCommonObjectRange, 0, InitEmblemObject, "O EMBLEM"}},
 });
 constinit const ObjectList kInside = {kInsideKinds.size(), kInsideKinds.data()};

@@ -187,10 +187,20 @@ void Wait(Task* task, LevelItemWork* w) {
     }
 }
 
+// The upgrade's scene starts from a task of its own in the first list, not
+// from the item's pass: a scene's start frees the field's people at once,
+// and the task the item's list runs next may be one of them.
+void StartItemEventTask(Task* task) {
+    StartUpgradeItemEvent(static_cast<int32_t>(task->work->spareWord));
+    FreeTask(task);
+}
+
 void Grant(LevelItemWork* w) {
     const int32_t n = w->item;
     if (!IsLure(n)) {
-        StartUpgradeItemEvent(n);
+        if (Task* starter = CreateTask(kTaskWork, 0, StartItemEventTask)) {
+            starter->work->spareWord = static_cast<uint16_t>(n);
+        }
     } else if (LureCount < kMaxLures) {
         ++LureCount;
     }
@@ -371,6 +381,8 @@ void InitLevelItem(Task* task) {
 void DrawLevelItem(Task* task) {
     if (LogicPassesLeft != 0) return;
     const TaskWork* tw = task->work;
+    // Taken, the item's pass no longer draws it: nor does a paused frame.
+    if (tw->mode == kItemTail) return;
     const LevelItemWork* w = WorkOf(task);
     if (w == nullptr || !CheckObjectVisible(&w->position, 20.0f)) return;
     kvPushMatrix(nullptr);

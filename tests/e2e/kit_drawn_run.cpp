@@ -211,6 +211,8 @@ const Undrawn kDrawsNothing[] = {
     {"O BATTEN", "collision only: a plate Q-702 alone can use", Level::SkarnholdIn},
     {"O GRAXLIFT", "the villain's lift: there once the character's lift flag is set", Level::SkarnholdIn},
     {"O BOOSTER", "Q-702's booster: there for Q-702 alone", Level::SkarnholdIn},
+    {"O LevelItem", "the castle's upgrade items: Ryn's and Q-702's only, gone for Zibex", Level::SkarnholdOut},
+    {"O LevelItem", "the castle's upgrade items: Ryn's and Q-702's only, gone for Zibex", Level::SkarnholdIn},
     {"O RESERVOIR", "the reservoir's water: there in act 4 once the story fills it (flag 392)", Level::SkarnholdIn},
     {"O CHG CAVE2", "invisible updraft: lifts player 0 back to act 0", Level::Orlumbra},
     {"O FORGEWAY", "the base's walkway: collision only, once the character's base flag is set", Level::Orlumbra},

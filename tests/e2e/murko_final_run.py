@@ -5,7 +5,9 @@ once the fight hands him control he flies at the boss (Up held), which
 brings him onto each arena's launch path after the launcher has armed.
 
 Passes when the trace shows the fight's stage (19-0) starting with its own
-packs loaded and nothing unbound, the boss's title (its letters' sound 409),
+packs loaded and nothing unbound, its two opening scenes played through
+in order (the fortress falling, 253, then the gems' return, 255) before the
+fight's director starts, the boss's title (its letters' sound 409),
 the super form's speed sounds (1055, then 1056), track 22 and the life gauge
 at 6; then the rides: director states 8 (riding), 9 and 12 (the hit), the
 hit points falling 4, 2, 0; the black fade of the phase change (state 20),
@@ -13,7 +15,9 @@ the second phase's breath pack "MURKO7_0BREATH2ND" and track 23; three more
 hits to 0, the white fade (states 16-18), the stage clear with the result's
 packs, the ending scene (254) after the result and then the ending
 ("EndingSetUp"). Frames: the boss with its gauge as the fight begins, the
-boss's missiles, the white fade, the result.
+boss's missiles (colours the frame just before their launch did not show:
+the arena's coloured light draws their pictures in other colours than the
+pack's own), the white fade, the result.
 
 Usage: murko_final_run.py PROGRAM WORK_FOLDER
 """
@@ -31,9 +35,13 @@ import textures  # noqa: E402
 ENTRY = 42  # the final fight in the stage select's list
 CONFIRM = STAGE_SELECT_READY + 4 * ENTRY + 30
 FLY_FROM = CONFIRM + 200   # Up held from here on: he flies whenever he has control
-# The fight is won by frame 5500 or so; the ending scene plays for 4,550
-# frames after the result, and the ending starts after it.
-FRAMES = CONFIRM + 11000
+# The level opens with its two scenes, the fortress falling (some 4,300
+# frames) and the gems' return (some 2,530), played through: the fight
+# hands over control after them. It is won some 5,500 frames later; the
+# ending scene plays for 4,550 frames after the result, and the ending
+# starts after it.
+OPENING_SCENES = 6900
+FRAMES = CONFIRM + OPENING_SCENES + 11000
 PACKS = ("MURKO7_0", "BG_MURKO7", "LM_MURKO7", "MURKO_LIFEGAUGE")
 GAUGE_ROWS, GAUGE_COLUMNS = range(15, 80), range(450, 600)
 RUN_TIMEOUT = 3000
@@ -42,6 +50,9 @@ NAME = "perfect murko state "
 # screen), whose pictures' frames cover more than a twentieth of the screen;
 # the six labels' frames, thin lines, a few hundred pixels.
 RESULT_PANEL, RESULT_LABELS = 0.05, 0.002
+# A missile (a box of 10 x 20 x 10 showing its picture) some way off: a few
+# hundred pixels of colours the arena showed nowhere before the launch.
+MISSILE_PIXELS = 100
 
 
 def script_text():
@@ -75,16 +86,65 @@ def frame_share(picture, pack, tolerance=12):
     return sum(1 for p in pixels if near(p, colour, tolerance)) / len(pixels)
 
 
+def new_colours(before, after, tolerance=12):
+    """The number of pixels of a saved frame `after` in colours near none of
+    the colours of the frame `before`."""
+    palette = list({p for row in before for p in row})
+    new = {}
+    count = 0
+    for row in after:
+        for p in row:
+            if p not in new:
+                new[p] = not any(near(p, q, tolerance) for q in palette)
+            count += new[p]
+    return count
+
+
+def presented_frames(run):
+    """The frame each of the game's passes was presented in, from a run's
+    trace of a drawing device: a pass's lines come before the device's line
+    of its present ("gfx", numbered by presented frames from 0, where saved
+    frames count from 1). A function of the
+    pass: the present after the last traced pass at or before it, and one
+    frame for each pass since."""
+    first_present = {}
+    last_pass = 0
+    for line in (run / "trace.txt").read_text(errors="replace").splitlines():
+        frame, topic = (line.split(" ", 2) + [""])[:2]
+        if topic == "gfx":
+            first_present.setdefault(last_pass, int(frame) + 1)
+        else:
+            last_pass = max(last_pass, int(frame))
+    known = sorted(first_present)
+    check(known, "the run traced no presented frame")
+
+    def presented(frame):
+        earlier = [p for p in known if p <= frame]
+        check(earlier, "no frame was presented by pass %d" % frame)
+        return first_present[earlier[-1]] + frame - earlier[-1]
+    return presented
+
+
 def test(args):
     program, work = Path(args[0]), Path(args[1])
     _, run = fresh_kit_run(work / "final")
     script = run / "input.txt"
     script.write_text(script_text())
-    run_program(program, run, FRAMES, [], script, timeout=RUN_TIMEOUT, graphics="recording")
+    # The first run draws nothing (a saved frame past its end puts the
+    # device in its lead mode) but numbers the frames it presents, which the
+    # second run's shots count.
+    run_program(program, run, FRAMES, [2 * FRAMES], script, timeout=RUN_TIMEOUT)
     rows = read_trace(run)
+    presented = presented_frames(run)
     stage = check_stage_started(rows, CONFIRM, "19-0", PACKS, [n.strip() for n in bossmurko7.BUILT])
     states = director(rows, stage)
     print("director:", states)
+    check(states, "the fight's director never started")
+    opening = [(frame, text) for frame, topic, text in rows if topic == "event" and text in ("end 253", "end 255")
+               and frame >= stage]
+    check([text for _, text in opening] == ["end 253", "end 255"] and opening[-1][0] <= states[0][0],
+          "the level's two opening scenes did not end in order before the fight began: %s (director from %d)"
+          % (opening, states[0][0]))
     check(len(sounds(rows, 409, stage)) >= 12, "the title's 12 letters were not heard: %s" % sounds(rows, 409, stage))
     fast = sounds(rows, 1055, stage)
     faster = sounds(rows, 1056, stage)
@@ -113,18 +173,23 @@ def test(args):
     fight = [frame for frame, state, hp in states if state == 7][0] + 60
     missiles = sounds(rows, 440, fight)
     check(missiles, "the boss never launched its missiles")
-    shots = [fight, missiles[0] + 37, white[0] + 55, result + 120]
     # A shot counts presented frames and the run's length the game's passes,
-    # and a pass that loads presents nothing: the presented count falls a few
-    # frames behind by the result, so the second run goes on a little past it.
-    run_program(program, run, shots[-1] + 20, shots, script, timeout=RUN_TIMEOUT)
-    picture = read_png(run / ("frame-%06d.png" % fight))[2]
+    # and a pass that loads presents nothing: the level's scenes load a good
+    # deal, so the passes are numbered by the frames they were presented in.
+    passes = [fight, missiles[0] - 1, missiles[0] + 37, white[0] + 55, result + 120]
+    shots = [presented(frame) for frame in passes]
+    print("passes %s presented as frames %s" % (passes, shots))
+    run_program(program, run, passes[-1] + 20, shots, script, timeout=RUN_TIMEOUT)
+    picture = read_png(run / ("frame-%06d.png" % shots[0]))[2]
     body = pack_share(picture, range(len(picture)), "MURKO7_0")
     gauge = pack_share(picture, GAUGE_ROWS, "MURKO_LIFEGAUGE", columns=GAUGE_COLUMNS)
-    check(body > 0.01, "frame %d: the boss is not shown (%.3f of MURKO7_0's colours)" % (fight, body))
-    check(gauge > 0.1, "frame %d: no life gauge (%.3f)" % (fight, gauge))
-    breath = pack_share(read_png(run / ("frame-%06d.png" % shots[1]))[2], range(480), "MURKO7_0BREATH")
-    check(breath > 0.0003, "frame %d: no missile in the breath pack's colours (%.4f)" % (shots[1], breath))
+    check(body > 0.01, "frame %d: the boss is not shown (%.3f of MURKO7_0's colours)" % (shots[0], body))
+    check(gauge > 0.1, "frame %d: no life gauge (%.3f)" % (shots[0], gauge))
+    launched = new_colours(read_png(run / ("frame-%06d.png" % shots[1]))[2],
+                           read_png(run / ("frame-%06d.png" % shots[2]))[2])
+    check(launched > MISSILE_PIXELS, "frame %d: no missile (%d pixels in colours frame %d did not show)"
+          % (shots[2], launched, shots[1]))
+    shots = shots[:1] + shots[2:]
     white_picture = read_png(run / ("frame-%06d.png" % shots[2]))[2]
     bright = (sum(1 for row in white_picture for pixel in row if min(pixel[:3]) > 200)
               / float(sum(len(row) for row in white_picture)))
@@ -138,8 +203,8 @@ def test(args):
     check(panel > RESULT_PANEL and labels > RESULT_LABELS, "frame %d: no result panel (%.3f of SCORE_BACK's colours) "
           "with its labels (%.4f of SCORE_ACT's)" % (shots[3], panel, labels))
     print("PASS: the final fight: %d director states, hits %s, the boss (%.2f) and its gauge (%.2f) at frame %d, "
-          "missiles (%.4f) at %d, the white fade (%.2f) at %d, the result (panel %.2f, labels %.3f) at %d, the ending "
-          "at %d" % (len(states), hits, body, gauge, fight, breath, shots[1], bright, shots[2], panel, labels, shots[3],
+          "missiles (%d pixels) at %d, the white fade (%.2f) at %d, the result (panel %.2f, labels %.3f) at %d, the ending "
+          "at %d" % (len(states), hits, body, gauge, shots[0], launched, shots[1], bright, shots[2], panel, labels, shots[3],
                      ending[0]))
 
 

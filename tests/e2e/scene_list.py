@@ -140,8 +140,9 @@ SCENES = {
     0x0FD: [300, 1400, 3200],  # the fortress falls: Zibex among the gems, the fortress falling by the creature, the gems rising
     0x0FF: [50, 380, 1700],  # the gems return: Gub by his gem, Ryn coming with the bird, the gems gathering on Zibex
     # The ending: the Mopi round the small creature, the friends talking, the
-    # pod flying off, Ryn and Gub with the bird, Zibex leaping from the high place.
-    0x0FE: [800, 1050, 3446, 3716, 4096],
+    # pod flying off, Ryn and Gub with the bird, Zibex on the high place far
+    # off, about to leap.
+    0x0FE: [800, 1050, 3446, 3716, 4060],
     0x080: [200, 900, 1900],  # the great gem's shrine: the island afar, the creature rising, Brakklod thrown down
     0x082: [60, 250, 450],  # Brakklod in Vellgrove: arriving, resolving, looking the row over
     0x083: [40, 140, 250],  # the light after Jackorra: rising before him, close on it, the white
@@ -279,8 +280,6 @@ SETTLE.update({0x00B: 2800, 0x01A: 3000, 0x01B: 3000})
 SETTLE.update({0x0FD: 6500, 0x0FF: 8000})
 # The machine's rise before the Coilrax fight and the flight to the sky.
 SETTLE.update({0x024: 3000, 0x026: 3200})
-# The ending after the last fight, 4,700 frames.
-SETTLE[0x0FE] = 6000
 
 # Frames before the end the late skip is pressed, for a scene whose last 30
 # frames are its window's fade and close (which read no button): 0x0D1 fades
@@ -327,10 +326,6 @@ SETTLE_POLLS[0x091] = 16
 SETTLE_POLLS[0x09D] = 16
 SETTLE_POLLS[0x09F] = 16
 SETTLE[0x09D] = 3600
-# The ending follows the last fight's clear, after the fight's music has
-# started; the harness starts it at the fight's place, whose director asks
-# for the fight's track 50 frames into the level: the scene starts after it.
-SETTLE_POLLS[0x0FE] = 150
 
 # Scenes the harness reaches the way a player does, by a recorded run's
 # input (the module's script_text: its stage select and its keys); the game
@@ -345,3 +340,10 @@ BY_PLAY[0x0D9] = "steamvault_gub_run"
 # beat the creature, and the fight's exit plays the scene after the result.
 BY_PLAY[0x088] = "murko2_run"
 SETTLE[0x088] = 10000
+# The ending follows the last fight once it is won and its result shown:
+# the fight's recorded run plays the level's two opening scenes, wins the
+# fight on the rides and shows the result (the scene starts some 12,700
+# frames after the stage select) and the ending scene plays its 4,550 frames
+# with the event camera, the fight's gone.
+BY_PLAY[0x0FE] = "murko_final_run"
+SETTLE[0x0FE] = 19000

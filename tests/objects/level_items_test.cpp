@@ -126,10 +126,15 @@ TEST_F(LevelItemTest, ATouchedUpgradeIsGrantedAt90AndTheItemIsGoneAfterItsTail) 
     EXPECT_EQ(playerWork.upgradeBits, 0);
     EXPECT_EQ(GetEventFlag(141), 0);
     item->exec(item); // c = 90
-    EXPECT_EQ(playerWork.upgradeBits, 1u << 1);
     EXPECT_NE(GetEventFlag(141), 0);
-    EXPECT_NE(GetEventSeenFlag(0x166), 0); // its event was started
     EXPECT_EQ(w->flags & kItemModelShown, 0u);
+    // Its scene starts from the first list, not from the item's pass: the
+    // start frees the field's people, one of whom may run next in the
+    // item's list.
+    EXPECT_EQ(GetEventSeenFlag(0x166), 0);
+    RunTaskList(0);
+    EXPECT_EQ(playerWork.upgradeBits, 1u << 1);
+    EXPECT_NE(GetEventSeenFlag(0x166), 0); // its event was started
     for (int c = kLevelItemGrantPass + 1; c <= kLevelItemCollectPasses; ++c) item->exec(item);
     EXPECT_EQ(item->work->mode, kItemTail);
     int passes = 0;

@@ -267,10 +267,23 @@ def outside_act_records(act):
 # that act stand this much further along -z, clear of the walk (the villain's
 # door and the robots' door stood across it and held the robot up).
 ROOM_ACT, ROOM_CLEAR_DZ = 3, -70.0
+# The castle's upgrade items (the item's number in the first parameter), on
+# the interior's road from entrance 0, between the pairs of kinds beside it
+# and short of the scene change: Q-702's Laser Blaster and Jet Booster in act
+# 3 (the walk along the road meets the Blaster first), Ryn's Long Hammer in
+# act 4. A record stands for its character's item only (another's shows one
+# of the character's own, or nothing), so each act holds one character's.
+# The scenes stand the player on spots of their own, none on an item.
+ITEM_ACTS = {3: [(9, 60.0), (10, 95.0)], 4: [(7, 60.0)]}
+
+
+def item_records(act):
+    kind_index = inside_kind("O LevelItem")
+    return [(kind_index, at(d)[0], 0.0, at(d)[1], 0, 0, 0, float(item), 0.0, 0.0) for item, d in ITEM_ACTS.get(act, [])]
 
 
 def inside_act_records(act):
-    records = []
+    records = item_records(act)
     for i, name in enumerate(INSIDE_MORE):
         # The puzzle's base reaches 57 from its centre: it stands further off.
         x, z = at(FIRST, -PUZZLE_OFF) if name == INSIDE_PUZZLE else off_road(i)
