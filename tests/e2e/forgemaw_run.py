@@ -10,7 +10,7 @@ through gate A, which opens for him. Turned right at the road's end he runs
 up the ramp, and left at its head onto the floor beside it, where he stops
 on switch 2: he steps up onto its plate and presses it. The cage comes down
 from the upper floor to him; he runs into it, it shuts on him and carries
-him up to the upper floor.
+him up to the upper floor, where he runs out of it and along that floor.
 
 Passes when the trace shows the stage 10-0 start with the act's land pack
 and the object pack, its set-up with music 42 and the track started, a
@@ -24,7 +24,7 @@ and the double gate's leaves and the revolving door in their stand-ins'
 colours as he passes. On: Zibex beyond gate A on the low road, then on
 switch 2's plate within its button's reach (the switch's sound 13), the
 cage arriving at the floor after the press and at the upper floor with him
-on it; frames show him on the switch's red plate and the cage's floor and
+on it, and Zibex on along the upper floor; frames show him on the switch's red plate and the cage's floor and
 bars as it carries him up.
 
 Usage: forgemaw_run.py PROGRAM WORK_FOLDER
@@ -56,7 +56,9 @@ ON_SWITCH = 1760
 # lets go so that he comes to rest on its floor.
 TO_CAGE = (2050, 2139)
 CAGE_AIM, CAGE_TRIM = (2090, 2097), (2120, 2122)
-FRAMES = 2600
+# At the top he runs out of the cage and along the upper floor.
+OFF_CAGE = (2525, 2690)
+FRAMES = 2720
 SWITCH_SHOT, RIDE_SHOT = 1720, 2300
 SWITCH_SOUND, SWITCH_ID = 13, 2.0
 # He presses the switch within 7 of its axis; he stands 1 over the floor on
@@ -96,7 +98,7 @@ def script_text():
     choose_stage_select_entry(lines, ENTRY, CONFIRM)
     lines += ["%d key Up down" % HOLD, "%d key Up up" % ON_SWITCH]
     for key, (start, end) in (("Right", TURN), ("Right", EAST_TURN), ("Right", RAMP_TURN), ("Left", FLOOR_TURN),
-                              ("Up", TO_CAGE), ("Left", CAGE_AIM), ("Right", CAGE_TRIM)):
+                              ("Up", TO_CAGE), ("Left", CAGE_AIM), ("Right", CAGE_TRIM), ("Up", OFF_CAGE)):
         lines += ["%d key %s down" % (start, key), "%d key %s up" % (end, key)]
     return "\n".join(lines) + "\n"
 
@@ -147,6 +149,11 @@ def check_gate_a_to_the_cage(rows, places):
     riding = [at for frame, at in places if frame > up]
     check(riding and abs(riding[0][1] - cage[2]) < 2.0 and abs(riding[0][0] - cage[1]) < CAGE_HALF[0]
           and abs(riding[0][2] - cage[3]) < CAGE_HALF[1], "Zibex did not come up with the cage: %s" % riding[:1])
+    # Out of it along the upper floor, half its length from the cage.
+    _, (ux, uy, uz), (_, _, uz_end), width = forgemaw.road(0, forgemaw.UPPER_FLOOR)
+    out = [at for at in riding if abs(at[1] - uy) < 2.0 and abs(at[0] - ux) < width / 2
+           and abs(at[2] - uz) > abs(uz_end - uz) / 2]
+    check(out, "Zibex did not run out of the cage along the upper floor: %s" % riding[-3:])
     return pressed, down, up
 
 
