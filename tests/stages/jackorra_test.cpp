@@ -4851,3 +4851,118 @@ TEST_F(JackorraCounterTest, TheLidOpensWhileItsSwitchIsOnAndTheArmSwingsAfterTwo
 }
 
 } // namespace
+
+#include "core/action_requests.h"
+#include "stages/jackorra/ladder.h"
+
+namespace {
+
+class JackorraLadderTest : public JackorraTest {
+protected:
+    Task* PlaceLadder(int32_t yaw) {
+        Task* t = CreateTask(kTaskWork, 3, HallLadderMain);
+        t->work->position = kFoot;
+        t->work->rotation.y = yaw;
+        t->work->scale = {1.0f, 0.0f, 0.0f};
+        t->exec(t);
+        return t;
+    }
+    // A spot on one face of the ladder (side +1: the face its yaw points
+    // to), this high above its foot.
+    Vec3 OnFace(int32_t yaw, float side, float height) const {
+        const Vec3 z = ObjectYaw(yaw).ZDirection();
+        return {kFoot.x + side * kHallLadderFace * z.x, kFoot.y + height, kFoot.z + side * kHallLadderFace * z.z};
+    }
+    static constexpr Vec3 kFoot{30.0f, 0.0f, -40.0f};
+};
+
+TEST_F(JackorraLadderTest, APlayerAtEitherFaceClimbsThePathOnHisFaceFacingTheLadderAtEveryYaw) {
+    for (const int32_t yaw : {0, 0x4000, 0x8000, 0xC000}) {
+        for (const float side : {1.0f, -1.0f}) {
+            SCOPED_TRACE(yaw + static_cast<int32_t>(side));
+            Task* ladder = PlaceLadder(yaw);
+            player_->work->position = OnFace(yaw, side, 39.0f);
+            player_->work->subMode = 0;
+            ladder->exec(ladder); // the watcher sets up its box
+            ASSERT_NE(player_->work->subMode, kRequestPathFrom);
+            ladder->exec(ladder);
+            ASSERT_EQ(player_->work->subMode, kRequestPathFrom);
+            const HallLadderPaths* paths = HallLadderPathsOf(ladder->work);
+            ASSERT_NE(paths, nullptr);
+            EXPECT_EQ(player_->work->workPtrB, &paths->data);
+            EXPECT_EQ(HallLadderUsesBack(ladder->work), side > 0.0f);
+            EXPECT_EQ(HallLadderRiders(ladder->work), 1u);
+            // The first point within 8 of him: 6 + 3 (i + 1) above 31, i = 8.
+            EXPECT_EQ(pw_.pathStartIndex, 8);
+            // Every point of the path he got rises 3 a point up his own face.
+            const Vec3 z = ObjectYaw(yaw).ZDirection();
+            for (int32_t i = 0; i < kHallLadderPoints; ++i) {
+                const PathPoint& p = paths->data.points[i];
+                ASSERT_NEAR(p.y, kFoot.y + 6.0f + 3.0f * static_cast<float>(i + 1), 1e-3f) << i;
+                ASSERT_NEAR(((p.x - kFoot.x) * z.x + (p.z - kFoot.z) * z.z) * side, kHallLadderFace, 1e-3f) << i;
+            }
+            EXPECT_EQ(paths->data.totalLength, 141.0f);
+            // He faces the ladder.
+            const Vec3 look = PlayerYaw(player_->work->rotation.y).Direction();
+            const float tx = kFoot.x - player_->work->position.x, tz = kFoot.z - player_->work->position.z;
+            EXPECT_NEAR((look.x * tx + look.z * tz) / std::sqrt(tx * tx + tz * tz), 1.0f, 1e-3f);
+            DestroyTask(ladder);
+        }
+    }
+}
+
+TEST_F(JackorraLadderTest, InTheLowerAreaClimbingTo120UpLeadsBackToTheHallAndOnlyThere) {
+    for (const int16_t act : {JackorraAct::LowerArea, JackorraAct::Hall}) {
+        SCOPED_TRACE(act);
+        CurrentAct = act;
+        JackorraState.actRequest = JackorraRequest::None;
+        Task* ladder = PlaceLadder(0x4000);
+        player_->work->position = OnFace(0x4000, -1.0f, 12.0f);
+        ladder->exec(ladder);
+        ladder->exec(ladder);
+        ASSERT_EQ(player_->work->subMode, kRequestPathFrom);
+        // The ride holds him on the path as he climbs.
+        player_->work->flags |= kPlayerAttached;
+        player_->work->position = OnFace(0x4000, -1.0f, kHallLadderExitHeight - 21.0f);
+        ladder->exec(ladder);
+        EXPECT_EQ(JackorraState.actRequest, JackorraRequest::None);
+        player_->work->position = OnFace(0x4000, -1.0f, kHallLadderExitHeight - 3.0f);
+        ladder->exec(ladder);
+        if (act == JackorraAct::LowerArea) {
+            EXPECT_EQ(JackorraState.actRequest, JackorraRequest::LeaveLowerArea);
+            EXPECT_EQ(player_->work->subMode, kHallLadderLeaveAction);
+            EXPECT_EQ(ladder->work->mode, HallLadderMode::Exited);
+            EXPECT_EQ(HallLadderRiders(ladder->work), 0u);
+        } else {
+            EXPECT_EQ(JackorraState.actRequest, JackorraRequest::None);
+            EXPECT_EQ(player_->work->subMode, kRequestPathFrom);
+            EXPECT_EQ(HallLadderRiders(ladder->work), 1u);
+        }
+        player_->work->flags &= static_cast<uint16_t>(~kPlayerAttached);
+        DestroyTask(ladder);
+    }
+}
+
+TEST_F(JackorraLadderTest, LettingGoRearmsAfterSixtyPassesAndARiderLetsGoWhenTheLadderGoes) {
+    Task* ladder = PlaceLadder(0);
+    player_->work->position = OnFace(0, 1.0f, 30.0f);
+    ladder->exec(ladder);
+    ladder->exec(ladder);
+    ASSERT_EQ(HallLadderRiders(ladder->work), 1u);
+    // Off the path: he is let go, and taken again only after 60 passes.
+    player_->work->subMode = 0;
+    ladder->exec(ladder);
+    ASSERT_EQ(HallLadderRiders(ladder->work), 0u);
+    for (int pass = 1; pass < kHallLadderRearm; ++pass) {
+        ladder->exec(ladder);
+        ASSERT_EQ(player_->work->subMode, 0) << pass;
+    }
+    ladder->exec(ladder);
+    ASSERT_EQ(player_->work->subMode, kRequestPathFrom);
+    player_->work->flags |= kPlayerAttached;
+    DestroyTask(ladder);
+    EXPECT_EQ(player_->work->subMode, kHallLadderLeaveAction);
+    player_->work->flags &= static_cast<uint16_t>(~kPlayerAttached);
+}
+
+} // namespace

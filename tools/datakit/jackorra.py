@@ -401,9 +401,21 @@ def act0_records():
     return out
 
 
+# The ladder back to the hall, one wide, beside the lower area's way a
+# little past its start and clear of it, a face toward the way: a climb to
+# 120 up it leaves for the hall.
+LADDER_AHEAD, LADDER_SIDE, LADDER_YAW = 60.0, 70.0, -0x2000
+
+
+def ladder_records():
+    x, y, z = ahead(LADDER_AHEAD, 1, LOWER_START)
+    at = (round(x + ACROSS[0] * LADDER_SIDE, 2), y, round(z + ACROSS[1] * LADDER_SIDE, 2))
+    return [record("O HASGO", at, rotation=(0, LADDER_YAW, 0), parameters=(1.0, 0.0, 0.0))]
+
+
 def act1_records():
     out = rings_at([ahead(d, 1, LOWER_START) for d in range(100, 650, 80)]) + swarm_records(*SWARMS_ELSEWHERE[1])
-    return out + [record("O TIKEIANIM", ahead(10.0, 1, LOWER_START))]
+    return out + [record("O TIKEIANIM", ahead(10.0, 1, LOWER_START))] + ladder_records()
 
 
 # The first table's ball starts at (137, 25, 64) and rolls toward +z.
