@@ -4966,3 +4966,86 @@ TEST_F(JackorraLadderTest, LettingGoRearmsAfterSixtyPassesAndARiderLetsGoWhenThe
 }
 
 } // namespace
+
+#include "characters/brakklod/brakklod_local.h"
+#include "stages/jackorra/tubes.h"
+
+namespace {
+
+class JackorraTubeTest : public JackorraTest {
+protected:
+    Task* PlaceTube() {
+        Task* t = CreateTask(kTaskWork | kTaskExtWork, 3, HallTubeMain<1>);
+        t->work->position = kAxis;
+        t->work->rotation.y = 1000;
+        t->work->scale = {1.0f, 6.0f, 0.0f}; // 27 + 2.707 x 6 a pass, the odd way
+        t->exec(t);
+        return t;
+    }
+    void Climbing() {
+        CurrentCharacter = Character::Brakklod;
+        player_->work->objectWord = Character::Brakklod << 8;
+        brakklod::Enter(player_->work, brakklod::kClimb);
+    }
+    // His yaw round the axis less the tube's: where on the tube he is.
+    int16_t PlaceOnTube(const Task* tube) const {
+        const Vec3 p = Player();
+        const int32_t round = Heading::FromDirection(p.x - kAxis.x, p.z - kAxis.z).Units();
+        return static_cast<int16_t>(static_cast<uint16_t>(round - tube->work->rotation.y));
+    }
+    static constexpr Vec3 kAxis{-50.0f, 0.0f, 25.0f};
+};
+
+TEST_F(JackorraTubeTest, BrakklodClimbingItFromAnySideIsCarriedRoundWithItAtHisOwnHeight) {
+    Climbing();
+    const int32_t turn = static_cast<int32_t>(27.0f + 2.707f * 6.0f);
+    const Vec3 sides[] = {{21.0f, 0, 0}, {0, 0, 19.0f}, {-20.5f, 0, 0}, {0, 0, -21.5f}};
+    for (const Vec3& side : sides) {
+        SCOPED_TRACE(side.x + side.z * 10);
+        Task* tube = PlaceTube();
+        player_->work->position = {kAxis.x + side.x, 40.0f, kAxis.z + side.z};
+        tube->exec(tube);
+        ASSERT_TRUE(tube->work->flags & kTubeCarrying);
+        // The carry starts pointing at him.
+        const Vec3 out = ObjectYaw(HallTubeCarryAngle(tube->work)).ZDirection();
+        const float len = std::sqrt(side.x * side.x + side.z * side.z);
+        EXPECT_NEAR(out.x, side.x / len, 1e-3f);
+        EXPECT_NEAR(out.z, side.z / len, 1e-3f);
+        const int16_t place = PlaceOnTube(tube);
+        for (int pass = 0; pass < 20; ++pass) {
+            const int32_t yaw = tube->work->rotation.y;
+            tube->exec(tube);
+            ASSERT_EQ(tube->work->rotation.y, (yaw + turn) & 0xFFFF);
+            // He keeps his place on it, 20 from its axis, at his height.
+            const Vec3 p = Player();
+            EXPECT_NEAR(std::hypot(p.x - kAxis.x, p.z - kAxis.z), kTubeCarryRadius, 1e-3f);
+            EXPECT_EQ(p.y, 40.0f);
+            EXPECT_NEAR(PlaceOnTube(tube), place, 3) << pass;
+        }
+        DestroyTask(tube);
+    }
+}
+
+TEST_F(JackorraTubeTest, OnlyAClimberNearTheCarryRingIsTakenAndOthersRideItsTurn) {
+    Climbing();
+    Task* tube = PlaceTube();
+    for (const float d : {0.05f, 16.5f, 23.5f}) {
+        player_->work->position = {kAxis.x + d, 0.0f, kAxis.z};
+        tube->exec(tube);
+        EXPECT_FALSE(tube->work->flags & kTubeCarrying) << d;
+        EXPECT_EQ(Player().x, kAxis.x + d);
+    }
+    player_->work->position = {kAxis.x + 20.0f, 0.0f, kAxis.z};
+    tube->exec(tube);
+    ASSERT_TRUE(tube->work->flags & kTubeCarrying);
+    // He lets go: the carry ends and a player on it is turned by the ride record.
+    brakklod::Enter(player_->work, brakklod::kStand);
+    const int32_t yaw = tube->work->rotation.y;
+    tube->exec(tube);
+    EXPECT_FALSE(tube->work->flags & kTubeCarrying);
+    EXPECT_EQ(tube->extWork->Carry(0).rotationStep[1], -static_cast<int32_t>(27.0f + 2.707f * 6.0f));
+    EXPECT_EQ(tube->work->rotation.y, (yaw + static_cast<int32_t>(27.0f + 2.707f * 6.0f)) & 0xFFFF);
+    DestroyTask(tube);
+}
+
+} // namespace

@@ -375,6 +375,16 @@ def gear_records():
     return [record("O HAGURUMA", (x, y + 4.0, z), parameters=(1.0, 4.0, 0.0))]
 
 
+# The three turning tubes on the near side of the way, clear of it and of
+# the rest, each turning the odd or even way at its own speed.
+TUBES = (("O TUTUA", 80.0, (1.0, 2.0, 0.0)), ("O TUTUB", 150.0, (2.0, 4.0, 0.0)), ("O TUTUC", 370.0, (1.0, 6.0, 0.0)))
+TUBE_SIDE = 140.0
+
+
+def tube_records():
+    return [record(name, beside(d, TUBE_SIDE), parameters=p) for name, d, p in TUBES]
+
+
 # Past the gem: the lid over the way with switch 2 before it, and the arm
 # beside them.
 LID_SWITCH = 2.0
@@ -391,6 +401,7 @@ def act0_records():
     out += pot_records() + counter_records() + door_records() + board_records()
     out += lion_records() + hand_records() + turner_records()
     out += light_sign_records() + shutter_records() + gear_records() + lid_and_arm_records()
+    out += tube_records()
     out += guide_and_lamp_records() + runner_and_mud_records() + swarm_records() + statue_records()
     out += neon_fan_and_keeper_records()
     # The gold pile and the wall beside the way: the wall stands (no gold is
