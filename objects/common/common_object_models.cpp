@@ -146,6 +146,8 @@ constexpr uint32_t kDashPanelColour = 0xFFFF6010u; // orange red
 constexpr uint32_t kSpikesColour = 0xFFA0A0B0u;    // steel
 constexpr uint32_t kCapsuleColour = 0xFF70FFB0u;   // mint
 constexpr uint32_t kSwitchColour = 0xFFE02020u;    // red
+// The switch's plate reaches this far over its origin, which lies on the floor.
+constexpr float kSwitchPlateTop = 1.0f;
 constexpr uint32_t kDynamiteColour = 0xFFC03070u;  // crimson
 constexpr uint32_t kGrassColour = 0xFF60E000u;     // lime
 constexpr uint32_t kRocketColour = 0xFFF0F0F0u;    // white
@@ -192,11 +194,20 @@ void BindGoalCapsule() {
     fill(GoalCapsuleButtonModel, stand_in::BoxNode(Cylinder({0, 26.0f, 0}, 6.0f, 1.0f), kCapsuleColour));
 }
 
-// The switch's sphere of 6 sits on a plate that players stand on; the
-// button rises from it. The dynamite is a stick in its sphere of 5.
+// The switch stands on the floor at its origin: a plate 1 high within its
+// sphere of 6, the button rising 1 over the plate's top (drawn 0.3 down)
+// and sinking to 0.1 over it when pressed (1.2 down). Players stand on a
+// ground box of the plate's size, wound as the land's floors, placed 2
+// below the switch: its box is 2 to 3 over its own origin, so its top is
+// the drawn plate's and a walker steps up 1 onto it from the floor. The
+// dynamite is a stick in its sphere of 5.
 void BindSwitches() {
-    fill(SwitchBaseModel, stand_in::BoxNode({{0, -1.0f, 0}, {6.0f, 1.0f, 6.0f}}, kSwitchColour));
-    fill(SwitchButtonModel, stand_in::BoxNode({{0, 1.0f, 0}, {3.0f, 1.0f, 3.0f}}, kSwitchColour));
+    fill(SwitchBaseModel, stand_in::BoxNode({{0, kSwitchPlateTop / 2, 0}, {6.0f, kSwitchPlateTop / 2, 6.0f}},
+                                            kSwitchColour));
+    fill(SwitchButtonModel, stand_in::BoxNode({{0, 1.8f, 0}, {3.0f, 0.5f, 3.0f}}, kSwitchColour));
+    fill(SwitchBaseCollisionModel,
+         stand_in::GroundBoxNode({{0, 2.0f + kSwitchPlateTop / 2, 0}, {6.0f, kSwitchPlateTop / 2, 6.0f}},
+                                 kSwitchColour));
     fill(DynamiteModel, stand_in::BoxNode({{0, 0, 0}, {2.5f, 5.0f, 2.5f}}, kDynamiteColour));
 }
 
@@ -292,7 +303,8 @@ void RegisterCommonObjectBinding() {
     const std::vector<ModelSlot> spikes = {ZX_MODEL_SLOT(SpikeBaseModel), ZX_MODEL_SLOT(SpikeModel)};
     const std::vector<ModelSlot> capsule = {ZX_MODEL_SLOT(GoalCapsuleGlassModel), ZX_MODEL_SLOT(GoalCapsuleBaseModel),
                                             ZX_MODEL_SLOT(GoalCapsuleButtonModel)};
-    const std::vector<ModelSlot> switches = {ZX_MODEL_SLOT(SwitchBaseModel), ZX_MODEL_SLOT(SwitchButtonModel)};
+    const std::vector<ModelSlot> switches = {ZX_MODEL_SLOT(SwitchBaseModel), ZX_MODEL_SLOT(SwitchButtonModel),
+                                             ZX_MODEL_SLOT(SwitchBaseCollisionModel)};
     const std::vector<ModelSlot> rocket = {ZX_MODEL_SLOT(RocketBaseAction), ZX_MODEL_SLOT(RocketBaseCollisionModel),
                                            ZX_MODEL_SLOT(RocketCarrierActionH), ZX_MODEL_SLOT(RocketCarrierActionV),
                                            ZX_MODEL_SLOT(RocketFlameTexlist), ZX_MODEL_SLOT(RocketFlameFrames)};

@@ -28,6 +28,7 @@
 uint8_t SwitchFlagTable[kSwitchFlagCount];
 ObjectNode* SwitchBaseModel;
 ObjectNode* SwitchButtonModel;
+ObjectNode* SwitchBaseCollisionModel;
 ObjectNode* DynamiteModel;
 
 namespace {
@@ -36,7 +37,10 @@ constexpr int32_t kSwitchSound = 13;
 constexpr uint16_t kSwitchPlayerNear = 0x0100;
 constexpr uint16_t kDynamiteSetOff = 0x0100;
 constexpr uint8_t kGlowFull = 255;
-constexpr uint32_t kSwitchBaseCollisionFlags = 0x60004000;
+// The plate's land flags leave out the moving-surface bit (0x4000): the
+// plate never moves, and the land collision's rules for a moving surface
+// let a walker on a still plate sink through it to the floor under it.
+constexpr uint32_t kSwitchBaseCollisionFlags = 0x60000000;
 
 const CollisionEntry kSwitchShape = {0, kShapeSphere, 0x70, 0, 0x2400, {0, 1.0f, 0}, 6.0f, 0, 0, 0, {0, 0, 0}};
 const CollisionEntry kDynamiteShape = {0, kShapeSphere, 0x77, 0x20, 0x00800400, {0, 0, 0}, 5.0f, 0, 0, 0, {0, 0, 0}};
@@ -250,7 +254,7 @@ void InitSwitchObject(Task* task) {
         tw->objectWord = 0;
         // Players stand on the switch base, 2.0 below the button.
         tw->workPtrB = nullptr;
-        if (ObjectNode* base = AllocObjectNodeFromTemplate(SwitchBaseModel)) {
+        if (ObjectNode* base = AllocObjectNodeFromTemplate(SwitchBaseCollisionModel)) {
             base->position = {tw->position.x, tw->position.y - 2.0f, tw->position.z};
             base->rotation[0] = tw->rotation.x;
             base->rotation[1] = tw->rotation.y;

@@ -19,9 +19,12 @@ enum DynamiteMode : int8_t { kDynamiteIntact = 0, kDynamiteBurning = 1, kDynamit
 
 // Exported for tests.
 extern uint8_t SwitchFlagTable[kSwitchFlagCount];
-extern ObjectNode* SwitchBaseModel;
 // Bound at start-up (null: nothing drawn).
+extern ObjectNode* SwitchBaseModel;
 extern ObjectNode* SwitchButtonModel;
+// The plate players stand on, placed 2.0 below the switch (null: nothing to
+// stand on; a switch is then pressed only by an attack).
+extern ObjectNode* SwitchBaseCollisionModel;
 extern ObjectNode* DynamiteModel;
 
 // Ids outside the table are ignored (read as off).

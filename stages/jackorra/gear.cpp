@@ -22,10 +22,13 @@ uint16_t& Placed(TaskWork* tw) { return tw->workHalvesB[0]; }
 
 } // namespace
 
-int32_t HallGearYaw(int32_t placed, float direction, float speed, uint16_t passes) {
+float HallTurnPerPass(float direction, float speed) {
     const float sign = (static_cast<int32_t>(direction) & 1) != 0 ? 1.0f : -1.0f;
-    const float turn = sign * (kGearBase + kGearPerSpeed * static_cast<float>(static_cast<int32_t>(speed)));
-    return (placed + static_cast<int32_t>(turn * passes)) & 0xFFFF;
+    return sign * (kGearBase + kGearPerSpeed * static_cast<float>(static_cast<int32_t>(speed)));
+}
+
+int32_t HallGearYaw(int32_t placed, float direction, float speed, uint16_t passes) {
+    return (placed + static_cast<int32_t>(HallTurnPerPass(direction, speed) * passes)) & 0xFFFF;
 }
 
 void HallGearMain(Task* task) {

@@ -16,6 +16,8 @@ constexpr float kGearBase = 27.0f, kGearPerSpeed = 2.707f;
 
 extern ObjectNode* HallGearModel;
 
+// The turn a pass of a gear or tube with these parameters.
+float HallTurnPerPass(float direction, float speed);
 // The gear's yaw after `passes` passes for its parameters, from its placed yaw.
 int32_t HallGearYaw(int32_t placed, float direction, float speed, uint16_t passes);
 

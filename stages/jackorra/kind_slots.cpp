@@ -14,6 +14,8 @@
 #include "stages/jackorra/fan.h"
 #include "stages/jackorra/flippers.h"
 #include "stages/jackorra/gear.h"
+#include "stages/jackorra/ladder.h"
+#include "stages/jackorra/tubes.h"
 #include "stages/jackorra/gold.h"
 #include "stages/jackorra/guides_lamps.h"
 #include "stages/jackorra/hall_boards.h"
@@ -156,6 +158,10 @@ void RegisterJackorraKindSlots() {
         {"O MANF", {ZX_MODEL_SLOT(JackorraLidArm.lid), ZX_MODEL_SLOT(JackorraLidArm.lidOpening)}, hall},
         {"O SARM", {ZX_MODEL_SLOT(JackorraLidArm.arm), ZX_MODEL_SLOT(JackorraLidArm.armSwing)}, hall},
         {"O HAGURUMA", {ZX_MODEL_SLOT(HallGearModel)}, hall},
+        {"O HASGO", {ZX_MODEL_SLOT(HallLadderModel)}, hall},
+        {"O TUTUA", {ZX_MODEL_SLOT(HallTubeModels[0])}, hall},
+        {"O TUTUB", {ZX_MODEL_SLOT(HallTubeModels[1])}, hall},
+        {"O TUTUC", {ZX_MODEL_SLOT(HallTubeModels[2])}, hall},
         {"O SHAT1", {ZX_MODEL_SLOT(JackorraShutters[0].tree), ZX_MODEL_SLOT(JackorraShutters[0].frame)}, hall},
         {"O SHAT2", {ZX_MODEL_SLOT(JackorraShutters[1].tree), ZX_MODEL_SLOT(JackorraShutters[1].frame)}, hall},
         {"O TENSS", {ZX_MODEL_SLOT(JackorraLightSigns[0].model)}, hall},

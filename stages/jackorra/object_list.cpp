@@ -19,8 +19,8 @@
 // automatic doors (142-144), the signboards (147-151, 156-157), the moving
 // pillar and turning wheels (159-165), crystal
 // (166), the slot lamps (152-155), the particle jet (158), the hurting
-// sphere (167), the gear (168), the ring hand (169), the number boards (171), the coin (172), the lion (173), lid (174), mirror ball (175), arm (176), shutters (177-178)
-// and teleport pot (180). "Hit" (92) is a name only: no routine of the
+// sphere (167), the gear (168), the ring hand (169), the ladder (170), the number boards (171), the coin (172), the lion (173), lid (174), mirror ball (175), arm (176), shutters (177-178)
+// teleport pot (180) and the turning tubes (181-183). "Hit" (92) is a name only: no routine of the
 // tables answers to it, so it is never spawned. The rest of the hall
 // (142-183) is named here and comes with its routines; a kind without one
 // is never spawned. Rows 184-205 hold no kind.
@@ -39,6 +39,8 @@
 #include "stages/jackorra/counters.h"
 #include "stages/jackorra/flippers.h"
 #include "stages/jackorra/gear.h"
+#include "stages/jackorra/ladder.h"
+#include "stages/jackorra/tubes.h"
 #include "stages/jackorra/gold.h"
 #include "stages/jackorra/guides_lamps.h"
 #include "stages/jackorra/hall_boards.h"
@@ -231,7 +233,7 @@ constexpr ObjectListEntry kKinds[] = {
     {kTaskWork, 3, 0, 0.0f, 0, HurtSphereMain, "O DMGSPHERE"}, // 167
     {kTaskWork | kTaskExtWork, 3, 0, 0.0f, 0, HallGearMain, "O HAGURUMA"}, // 168
     {kTaskWork, 3, 0, 0.0f, 0, RingHandMain, "O HAND"}, // 169
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O HASGO"}, // 170
+    {kTaskWork, 3, 0, 0.0f, 0, HallLadderMain, "O HASGO"}, // 170
     {kTaskWork, 3, 0, 0.0f, 0, CounterDisplayMain, "O HYOUJIKI"}, // 171
     {kTaskWork, 3, 0, 0.0f, 0, HallCoinMain, "O KINKA"}, // 172
     {kTaskWork, 3, 0, 0.0f, 0, LionMain, "O LION"}, // 173
@@ -242,9 +244,9 @@ constexpr ObjectListEntry kKinds[] = {
     {kTaskWork, 3, 0, 0.0f, 0, HallShutterMain<1>, "O SHAT2"}, // 178
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O SHWR"}, // 179
     {kTaskWork, 3, 0, 0.0f, 0, TeleportPotMain, "O TELEPOT"}, // 180
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O TUTUA"}, // 181
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O TUTUB"}, // 182
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O TUTUC"}, // 183
+    {kTaskWork | kTaskExtWork, 3, 0, 0.0f, 0, HallTubeMain<0>, "O TUTUA"}, // 181
+    {kTaskWork | kTaskExtWork, 3, 0, 0.0f, 0, HallTubeMain<1>, "O TUTUB"}, // 182
+    {kTaskWork | kTaskExtWork, 3, 0, 0.0f, 0, HallTubeMain<2>, "O TUTUC"}, // 183
     kUnplacedKind, // 184
     kUnplacedKind, // 185
     kUnplacedKind, // 186

@@ -18,6 +18,8 @@
 #include "stages/jackorra/counters.h"
 #include "stages/jackorra/decorations.h"
 #include "stages/jackorra/gear.h"
+#include "stages/jackorra/ladder.h"
+#include "stages/jackorra/tubes.h"
 #include "stages/jackorra/gold.h"
 #include "stages/jackorra/guides_lamps.h"
 #include "stages/jackorra/hall_boards.h"
@@ -264,6 +266,8 @@ void BindJackorraStageData() {
         BuildLightSignModels();
         BuildShutterModels();
         BuildHallGearModel();
+        BuildHallLadderModel();
+        BuildHallTubeModels();
         BuildLidArmModels();
     }
     for (int act = 0; act < kActs; ++act) LandTableSlots[Level::Jackorra * kLandActCount + act] = &landTables[act];

@@ -6,7 +6,11 @@ and turned right a little at the start, he runs down the hall from the
 robot's drop, through the double gate across it (its leaves slide apart for
 him), past the revolving door at the hall's edge and the shutter beside it;
 turned right again at the hall's end, he heads east down the low road
-toward gate A, which comes into range.
+through gate A, which opens for him. Turned right at the road's end he runs
+up the ramp, and left at its head onto the floor beside it, where he stops
+on switch 2: he steps up onto its plate and presses it. The cage comes down
+from the upper floor to him; he runs into it, it shuts on him and carries
+him up to the upper floor, where he runs out of it and along that floor.
 
 Passes when the trace shows the stage 10-0 start with the act's land pack
 and the object pack, its set-up with music 42 and the track started, a
@@ -17,10 +21,15 @@ down the hall; and when the saved frames show the hall's land (not black)
 at the start, the hall's lamps ahead of him (the standing lamp's head and
 the side lamp), the burst drum's parts and scraps flying up over the row,
 and the double gate's leaves and the revolving door in their stand-ins'
-colours as he passes.
+colours as he passes. On: Zibex beyond gate A on the low road, then on
+switch 2's plate within its button's reach (the switch's sound 13), the
+cage arriving at the floor after the press and at the upper floor with him
+on it, and Zibex on along the upper floor; frames show him on the switch's red plate and the cage's floor and
+bars as it carries him up.
 
 Usage: forgemaw_run.py PROGRAM WORK_FOLDER
 """
+import math
 import sys
 from pathlib import Path
 
@@ -36,10 +45,32 @@ HOLD = CONFIRM + 150
 # The camera starts looking across the hall: a short turn right sets him
 # running down it.
 TURN = (HOLD, HOLD + 35)
-# At the hall's end the road turns east, down to gate A; the run ends as
-# he starts down that road, with the gate in range.
+# At the hall's end the road turns east, down through gate A; right at
+# the road's end up the ramp, left at its head onto the floor beside it,
+# where he lets go on switch 2.
 EAST_TURN = (1420, 1450)
-FRAMES = 1500
+RAMP_TURN = (1515, 1555)
+FLOOR_TURN = (1605, 1672)
+ON_SWITCH = 1760
+# Once the cage is down he runs to it, a little to the left and back, and
+# lets go so that he comes to rest on its floor.
+TO_CAGE = (2050, 2139)
+CAGE_AIM, CAGE_TRIM = (2090, 2097), (2120, 2122)
+# At the top he runs out of the cage and along the upper floor.
+OFF_CAGE = (2525, 2690)
+FRAMES = 2720
+SWITCH_SHOT, RIDE_SHOT = 1720, 2300
+SWITCH_SOUND, SWITCH_ID = 13, 2.0
+# He presses the switch within 7 of its axis; he stands 1 over the floor on
+# its plate. The cage's floor reaches 16 and 18 from its middle.
+BUTTON_REACH, PLATE_TOP = 7.0, 1.0
+CAGE_HALF = (16.0, 18.0)
+# The stand-ins' colours (objects/common/common_object_models.cpp,
+# stages/forgemaw/elevators.cpp): the switch's plate, the cage's floor and
+# bars.
+SWITCH_COLOUR = (0xE0, 0x20, 0x20)
+CAGE_FLOOR_COLOUR, CAGE_BAR_COLOUR = (0x5A, 0x5A, 0x48), (0xB0, 0x90, 0x20)
+SWITCH_PIXELS, CAGE_FLOOR_PIXELS, CAGE_BAR_PIXELS = 1500, 10000, 5000
 START_SHOT, GATE_SHOT = 1100, 1250
 # The frame after he runs into the drums' row: the burst drum's parts fly
 # up over the standing ones.
@@ -65,9 +96,10 @@ LAMP_HEAD, SIDE_LAMP = ((216, 217, 175), 100), ((208, 142, 36), 15)
 def script_text():
     lines = []
     choose_stage_select_entry(lines, ENTRY, CONFIRM)
-    lines += ["%d key Up down" % HOLD]
-    for start, end in (TURN, EAST_TURN):
-        lines += ["%d key Right down" % start, "%d key Right up" % end]
+    lines += ["%d key Up down" % HOLD, "%d key Up up" % ON_SWITCH]
+    for key, (start, end) in (("Right", TURN), ("Right", EAST_TURN), ("Right", RAMP_TURN), ("Left", FLOOR_TURN),
+                              ("Up", TO_CAGE), ("Left", CAGE_AIM), ("Right", CAGE_TRIM), ("Up", OFF_CAGE)):
+        lines += ["%d key %s down" % (start, key), "%d key %s up" % (end, key)]
     return "\n".join(lines) + "\n"
 
 
@@ -88,6 +120,43 @@ def the_double_gate():
     return next(r for r in forgemaw.act0_zibex() if r[0] == forgemaw.kind("O DOUBLE_GATE"))
 
 
+def the_switch_and_cage():
+    """Switch 2's record and the cage's, as the act's set file has them."""
+    records = forgemaw.act0_zibex()
+    switch = next(r for r in records if r[0] == forgemaw.kind("O SWITCH") and r[8] == SWITCH_ID)
+    cage = next(r for r in records if r[0] == forgemaw.kind("O Elevator1"))
+    return switch, cage
+
+
+def check_gate_a_to_the_cage(rows, places):
+    """Through gate A, onto switch 2, and up with the cage."""
+    _, gx, gy, gz = forgemaw.record("O GATE_A", *forgemaw.GATE_PLACES["A"])[:4]
+    # Past the gate's plane, still down at the ramp's foot.
+    through = [(frame, at) for frame, at in places
+               if at[0] > gx + 20.0 and abs(at[2] - gz) < 200.0 and at[1] < gy + 40.0]
+    check(through, "Zibex never got through gate A (x %.1f): %s" % (gx, places[-8:]))
+    switch, cage = the_switch_and_cage()
+    sx, sy, sz = switch[1:4]
+    on = [(frame, at) for frame, at in places
+          if math.hypot(at[0] - sx, at[2] - sz) < BUTTON_REACH and at[1] > sy + PLATE_TOP / 2]
+    check(on, "Zibex never stood on switch 2's plate at (%.1f, %.1f, %.1f): %s" % (sx, sy, sz, places[-8:]))
+    pressed = first_frame(rows, "sound", "start %d " % SWITCH_SOUND, through[0][0])
+    check(pressed is not None and pressed <= on[-1][0], "switch 2 was not pressed while he stood on it: %s" % pressed)
+    down = first_frame(rows, "stage", "forgemaw cage arrives at %.1f" % sy, pressed)
+    check(down is not None, "the cage never came down to the floor after the press at %d" % pressed)
+    up = first_frame(rows, "stage", "forgemaw cage arrives at %.1f" % cage[2], down)
+    check(up is not None, "the cage never went back up after it came down at %d" % down)
+    riding = [at for frame, at in places if frame > up]
+    check(riding and abs(riding[0][1] - cage[2]) < 2.0 and abs(riding[0][0] - cage[1]) < CAGE_HALF[0]
+          and abs(riding[0][2] - cage[3]) < CAGE_HALF[1], "Zibex did not come up with the cage: %s" % riding[:1])
+    # Out of it along the upper floor, half its length from the cage.
+    _, (ux, uy, uz), (_, _, uz_end), width = forgemaw.road(0, forgemaw.UPPER_FLOOR)
+    out = [at for at in riding if abs(at[1] - uy) < 2.0 and abs(at[0] - ux) < width / 2
+           and abs(at[2] - uz) > abs(uz_end - uz) / 2]
+    check(out, "Zibex did not run out of the cage along the upper floor: %s" % riding[-3:])
+    return pressed, down, up
+
+
 def count_near(path, colour, tolerance=24):
     _, _, picture = read_png(path)
     return sum(1 for row in picture for p in row if near(p, colour, tolerance))
@@ -102,7 +171,8 @@ def test(args):
     program, work = Path(args[0]), Path(args[1])
     _, run = fresh_kit_run(work)
     (run / "input.txt").write_text(script_text())
-    run_program(program, run, FRAMES, [START_SHOT, LIGHTS_SHOT, DRUM_SHOT, GATE_SHOT], run / "input.txt", timeout=600)
+    run_program(program, run, FRAMES, [START_SHOT, LIGHTS_SHOT, DRUM_SHOT, GATE_SHOT, SWITCH_SHOT, RIDE_SHOT],
+                run / "input.txt", timeout=600)
     rows = read_trace(run)
     entered = {name: frame for frame, name in modes(rows)}
     check("StoryStage" in entered and entered["StoryStage"] > CONFIRM,
@@ -136,8 +206,16 @@ def test(args):
     flying = flying_drum_pixels(run / ("frame-%06d.png" % DRUM_SHOT))
     check(flying >= FLYING_PIXELS, "no drum parts over the row at frame %d (%d)" % (DRUM_SHOT, flying))
     check(door >= ROTDOOR_PIXELS, "the revolving door is not seen at frame %d (%d)" % (GATE_SHOT, door))
+    pressed, down, up = check_gate_a_to_the_cage(rows, places)
+    plate = count_near(run / ("frame-%06d.png" % SWITCH_SHOT), SWITCH_COLOUR, 12)
+    check(plate >= SWITCH_PIXELS, "the switch's plate is not seen under him at frame %d (%d)" % (SWITCH_SHOT, plate))
+    cage_floor = count_near(run / ("frame-%06d.png" % RIDE_SHOT), CAGE_FLOOR_COLOUR, 12)
+    bars = count_near(run / ("frame-%06d.png" % RIDE_SHOT), CAGE_BAR_COLOUR, 12)
+    check(cage_floor >= CAGE_FLOOR_PIXELS and bars >= CAGE_BAR_PIXELS,
+          "the cage is not seen carrying him up at frame %d (floor %d, bars %d)" % (RIDE_SHOT, cage_floor, bars))
     print("forgemaw: stage at %d, drum burst at %d (%d px flying), past the double gate at %d %s, leaves %d px, "
-          "door %d px" % (start, burst, flying, frame, at, leaves, door))
+          "door %d px; switch 2 pressed at %d (plate %d px), the cage down at %d and up at %d (floor %d px, bars %d px)"
+          % (start, burst, flying, frame, at, leaves, door, pressed, plate, down, up, cage_floor, bars))
 
 
 if __name__ == "__main__":

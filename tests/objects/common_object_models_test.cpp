@@ -56,6 +56,7 @@ protected:
         keep(GoalCapsuleButtonModel);
         keep(SwitchBaseModel);
         keep(SwitchButtonModel);
+        keep(SwitchBaseCollisionModel);
         keep(DynamiteModel);
         keep(GrassModel);
         keep(GrassCutModel);

@@ -139,18 +139,19 @@ TEST_F(SwitchTest, PlayersStandOnTheBaseUntilTheSwitchIsFreed) {
     FreeAllDynamicObjects();
     DynamicCollisionList.count = 0;
     ObjectNode base{};
-    SwitchBaseModel = &base;
+    SwitchBaseCollisionModel = &base;
     Task* sw = CreateTask(kTaskWork | kTaskExtWork, 3, InitSwitchObject);
     sw->work->position = {10, 20, 30};
     sw->work->rotation.y = 0x4000;
     RunAllTasks();
-    SwitchBaseModel = nullptr;
+    SwitchBaseCollisionModel = nullptr;
     ASSERT_EQ(DynamicCollisionList.count, 1);
     const ObjectNode* node = DynamicCollisionList.entries[0].object;
     EXPECT_EQ(DynamicCollisionList.entries[0].owner, sw);
     EXPECT_EQ(node->position.y, 18.0f);
     EXPECT_EQ(node->rotation[1], 0x4000);
-    EXPECT_EQ(DynamicCollisionList.entries[0].flags & 0x60004000u, 0x60004000u);
+    // Still ground: without the moving-surface bit.
+    EXPECT_EQ(DynamicCollisionList.entries[0].flags & 0x60004000u, 0x60000000u);
     FreeTask(sw);
     RunAllTasks();
     EXPECT_EQ(DynamicCollisionList.count, 0);

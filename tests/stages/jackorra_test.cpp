@@ -4851,3 +4851,201 @@ TEST_F(JackorraCounterTest, TheLidOpensWhileItsSwitchIsOnAndTheArmSwingsAfterTwo
 }
 
 } // namespace
+
+#include "core/action_requests.h"
+#include "stages/jackorra/ladder.h"
+
+namespace {
+
+class JackorraLadderTest : public JackorraTest {
+protected:
+    Task* PlaceLadder(int32_t yaw) {
+        Task* t = CreateTask(kTaskWork, 3, HallLadderMain);
+        t->work->position = kFoot;
+        t->work->rotation.y = yaw;
+        t->work->scale = {1.0f, 0.0f, 0.0f};
+        t->exec(t);
+        return t;
+    }
+    // A spot on one face of the ladder (side +1: the face its yaw points
+    // to), this high above its foot.
+    Vec3 OnFace(int32_t yaw, float side, float height) const {
+        const Vec3 z = ObjectYaw(yaw).ZDirection();
+        return {kFoot.x + side * kHallLadderFace * z.x, kFoot.y + height, kFoot.z + side * kHallLadderFace * z.z};
+    }
+    static constexpr Vec3 kFoot{30.0f, 0.0f, -40.0f};
+};
+
+TEST_F(JackorraLadderTest, APlayerAtEitherFaceClimbsThePathOnHisFaceFacingTheLadderAtEveryYaw) {
+    for (const int32_t yaw : {0, 0x4000, 0x8000, 0xC000}) {
+        for (const float side : {1.0f, -1.0f}) {
+            SCOPED_TRACE(yaw + static_cast<int32_t>(side));
+            Task* ladder = PlaceLadder(yaw);
+            player_->work->position = OnFace(yaw, side, 39.0f);
+            player_->work->subMode = 0;
+            ladder->exec(ladder); // the watcher sets up its box
+            ASSERT_NE(player_->work->subMode, kRequestPathFrom);
+            ladder->exec(ladder);
+            ASSERT_EQ(player_->work->subMode, kRequestPathFrom);
+            const HallLadderPaths* paths = HallLadderPathsOf(ladder->work);
+            ASSERT_NE(paths, nullptr);
+            EXPECT_EQ(player_->work->workPtrB, &paths->data);
+            EXPECT_EQ(HallLadderUsesBack(ladder->work), side > 0.0f);
+            EXPECT_EQ(HallLadderRiders(ladder->work), 1u);
+            // The first point within 8 of him: 6 + 3 (i + 1) above 31, i = 8.
+            EXPECT_EQ(pw_.pathStartIndex, 8);
+            // Every point of the path he got rises 3 a point up his own face.
+            const Vec3 z = ObjectYaw(yaw).ZDirection();
+            for (int32_t i = 0; i < kHallLadderPoints; ++i) {
+                const PathPoint& p = paths->data.points[i];
+                ASSERT_NEAR(p.y, kFoot.y + 6.0f + 3.0f * static_cast<float>(i + 1), 1e-3f) << i;
+                ASSERT_NEAR(((p.x - kFoot.x) * z.x + (p.z - kFoot.z) * z.z) * side, kHallLadderFace, 1e-3f) << i;
+            }
+            EXPECT_EQ(paths->data.totalLength, 141.0f);
+            // He faces the ladder.
+            const Vec3 look = PlayerYaw(player_->work->rotation.y).Direction();
+            const float tx = kFoot.x - player_->work->position.x, tz = kFoot.z - player_->work->position.z;
+            EXPECT_NEAR((look.x * tx + look.z * tz) / std::sqrt(tx * tx + tz * tz), 1.0f, 1e-3f);
+            DestroyTask(ladder);
+        }
+    }
+}
+
+TEST_F(JackorraLadderTest, InTheLowerAreaClimbingTo120UpLeadsBackToTheHallAndOnlyThere) {
+    for (const int16_t act : {JackorraAct::LowerArea, JackorraAct::Hall}) {
+        SCOPED_TRACE(act);
+        CurrentAct = act;
+        JackorraState.actRequest = JackorraRequest::None;
+        Task* ladder = PlaceLadder(0x4000);
+        player_->work->position = OnFace(0x4000, -1.0f, 12.0f);
+        ladder->exec(ladder);
+        ladder->exec(ladder);
+        ASSERT_EQ(player_->work->subMode, kRequestPathFrom);
+        // The ride holds him on the path as he climbs.
+        player_->work->flags |= kPlayerAttached;
+        player_->work->position = OnFace(0x4000, -1.0f, kHallLadderExitHeight - 21.0f);
+        ladder->exec(ladder);
+        EXPECT_EQ(JackorraState.actRequest, JackorraRequest::None);
+        player_->work->position = OnFace(0x4000, -1.0f, kHallLadderExitHeight - 3.0f);
+        ladder->exec(ladder);
+        if (act == JackorraAct::LowerArea) {
+            EXPECT_EQ(JackorraState.actRequest, JackorraRequest::LeaveLowerArea);
+            EXPECT_EQ(player_->work->subMode, kHallLadderLeaveAction);
+            EXPECT_EQ(ladder->work->mode, HallLadderMode::Exited);
+            EXPECT_EQ(HallLadderRiders(ladder->work), 0u);
+        } else {
+            EXPECT_EQ(JackorraState.actRequest, JackorraRequest::None);
+            EXPECT_EQ(player_->work->subMode, kRequestPathFrom);
+            EXPECT_EQ(HallLadderRiders(ladder->work), 1u);
+        }
+        player_->work->flags &= static_cast<uint16_t>(~kPlayerAttached);
+        DestroyTask(ladder);
+    }
+}
+
+TEST_F(JackorraLadderTest, LettingGoRearmsAfterSixtyPassesAndARiderLetsGoWhenTheLadderGoes) {
+    Task* ladder = PlaceLadder(0);
+    player_->work->position = OnFace(0, 1.0f, 30.0f);
+    ladder->exec(ladder);
+    ladder->exec(ladder);
+    ASSERT_EQ(HallLadderRiders(ladder->work), 1u);
+    // Off the path: he is let go, and taken again only after 60 passes.
+    player_->work->subMode = 0;
+    ladder->exec(ladder);
+    ASSERT_EQ(HallLadderRiders(ladder->work), 0u);
+    for (int pass = 1; pass < kHallLadderRearm; ++pass) {
+        ladder->exec(ladder);
+        ASSERT_EQ(player_->work->subMode, 0) << pass;
+    }
+    ladder->exec(ladder);
+    ASSERT_EQ(player_->work->subMode, kRequestPathFrom);
+    player_->work->flags |= kPlayerAttached;
+    DestroyTask(ladder);
+    EXPECT_EQ(player_->work->subMode, kHallLadderLeaveAction);
+    player_->work->flags &= static_cast<uint16_t>(~kPlayerAttached);
+}
+
+} // namespace
+
+#include "characters/brakklod/brakklod_local.h"
+#include "stages/jackorra/tubes.h"
+
+namespace {
+
+class JackorraTubeTest : public JackorraTest {
+protected:
+    Task* PlaceTube() {
+        Task* t = CreateTask(kTaskWork | kTaskExtWork, 3, HallTubeMain<1>);
+        t->work->position = kAxis;
+        t->work->rotation.y = 1000;
+        t->work->scale = {1.0f, 6.0f, 0.0f}; // 27 + 2.707 x 6 a pass, the odd way
+        t->exec(t);
+        return t;
+    }
+    void Climbing() {
+        CurrentCharacter = Character::Brakklod;
+        player_->work->objectWord = Character::Brakklod << 8;
+        brakklod::Enter(player_->work, brakklod::kClimb);
+    }
+    // His yaw round the axis less the tube's: where on the tube he is.
+    int16_t PlaceOnTube(const Task* tube) const {
+        const Vec3 p = Player();
+        const int32_t round = Heading::FromDirection(p.x - kAxis.x, p.z - kAxis.z).Units();
+        return static_cast<int16_t>(static_cast<uint16_t>(round - tube->work->rotation.y));
+    }
+    static constexpr Vec3 kAxis{-50.0f, 0.0f, 25.0f};
+};
+
+TEST_F(JackorraTubeTest, BrakklodClimbingItFromAnySideIsCarriedRoundWithItAtHisOwnHeight) {
+    Climbing();
+    const int32_t turn = static_cast<int32_t>(27.0f + 2.707f * 6.0f);
+    const Vec3 sides[] = {{21.0f, 0, 0}, {0, 0, 19.0f}, {-20.5f, 0, 0}, {0, 0, -21.5f}};
+    for (const Vec3& side : sides) {
+        SCOPED_TRACE(side.x + side.z * 10);
+        Task* tube = PlaceTube();
+        player_->work->position = {kAxis.x + side.x, 40.0f, kAxis.z + side.z};
+        tube->exec(tube);
+        ASSERT_TRUE(tube->work->flags & kTubeCarrying);
+        // The carry starts pointing at him.
+        const Vec3 out = ObjectYaw(HallTubeCarryAngle(tube->work)).ZDirection();
+        const float len = std::sqrt(side.x * side.x + side.z * side.z);
+        EXPECT_NEAR(out.x, side.x / len, 1e-3f);
+        EXPECT_NEAR(out.z, side.z / len, 1e-3f);
+        const int16_t place = PlaceOnTube(tube);
+        for (int pass = 0; pass < 20; ++pass) {
+            const int32_t yaw = tube->work->rotation.y;
+            tube->exec(tube);
+            ASSERT_EQ(tube->work->rotation.y, (yaw + turn) & 0xFFFF);
+            // He keeps his place on it, 20 from its axis, at his height.
+            const Vec3 p = Player();
+            EXPECT_NEAR(std::hypot(p.x - kAxis.x, p.z - kAxis.z), kTubeCarryRadius, 1e-3f);
+            EXPECT_EQ(p.y, 40.0f);
+            EXPECT_NEAR(PlaceOnTube(tube), place, 3) << pass;
+        }
+        DestroyTask(tube);
+    }
+}
+
+TEST_F(JackorraTubeTest, OnlyAClimberNearTheCarryRingIsTakenAndOthersRideItsTurn) {
+    Climbing();
+    Task* tube = PlaceTube();
+    for (const float d : {0.05f, 16.5f, 23.5f}) {
+        player_->work->position = {kAxis.x + d, 0.0f, kAxis.z};
+        tube->exec(tube);
+        EXPECT_FALSE(tube->work->flags & kTubeCarrying) << d;
+        EXPECT_EQ(Player().x, kAxis.x + d);
+    }
+    player_->work->position = {kAxis.x + 20.0f, 0.0f, kAxis.z};
+    tube->exec(tube);
+    ASSERT_TRUE(tube->work->flags & kTubeCarrying);
+    // He lets go: the carry ends and a player on it is turned by the ride record.
+    brakklod::Enter(player_->work, brakklod::kStand);
+    const int32_t yaw = tube->work->rotation.y;
+    tube->exec(tube);
+    EXPECT_FALSE(tube->work->flags & kTubeCarrying);
+    EXPECT_EQ(tube->extWork->Carry(0).rotationStep[1], -static_cast<int32_t>(27.0f + 2.707f * 6.0f));
+    EXPECT_EQ(tube->work->rotation.y, (yaw + static_cast<int32_t>(27.0f + 2.707f * 6.0f)) & 0xFFFF);
+    DestroyTask(tube);
+}
+
+} // namespace

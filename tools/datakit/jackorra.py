@@ -375,6 +375,16 @@ def gear_records():
     return [record("O HAGURUMA", (x, y + 4.0, z), parameters=(1.0, 4.0, 0.0))]
 
 
+# The three turning tubes on the near side of the way, clear of it and of
+# the rest, each turning the odd or even way at its own speed.
+TUBES = (("O TUTUA", 80.0, (1.0, 2.0, 0.0)), ("O TUTUB", 150.0, (2.0, 4.0, 0.0)), ("O TUTUC", 370.0, (1.0, 6.0, 0.0)))
+TUBE_SIDE = 140.0
+
+
+def tube_records():
+    return [record(name, beside(d, TUBE_SIDE), parameters=p) for name, d, p in TUBES]
+
+
 # Past the gem: the lid over the way with switch 2 before it, and the arm
 # beside them.
 LID_SWITCH = 2.0
@@ -391,6 +401,7 @@ def act0_records():
     out += pot_records() + counter_records() + door_records() + board_records()
     out += lion_records() + hand_records() + turner_records()
     out += light_sign_records() + shutter_records() + gear_records() + lid_and_arm_records()
+    out += tube_records()
     out += guide_and_lamp_records() + runner_and_mud_records() + swarm_records() + statue_records()
     out += neon_fan_and_keeper_records()
     # The gold pile and the wall beside the way: the wall stands (no gold is
@@ -401,9 +412,21 @@ def act0_records():
     return out
 
 
+# The ladder back to the hall, one wide, beside the lower area's way a
+# little past its start and clear of it, a face toward the way: a climb to
+# 120 up it leaves for the hall.
+LADDER_AHEAD, LADDER_SIDE, LADDER_YAW = 60.0, 70.0, -0x2000
+
+
+def ladder_records():
+    x, y, z = ahead(LADDER_AHEAD, 1, LOWER_START)
+    at = (round(x + ACROSS[0] * LADDER_SIDE, 2), y, round(z + ACROSS[1] * LADDER_SIDE, 2))
+    return [record("O HASGO", at, rotation=(0, LADDER_YAW, 0), parameters=(1.0, 0.0, 0.0))]
+
+
 def act1_records():
     out = rings_at([ahead(d, 1, LOWER_START) for d in range(100, 650, 80)]) + swarm_records(*SWARMS_ELSEWHERE[1])
-    return out + [record("O TIKEIANIM", ahead(10.0, 1, LOWER_START))]
+    return out + [record("O TIKEIANIM", ahead(10.0, 1, LOWER_START))] + ladder_records()
 
 
 # The first table's ball starts at (137, 25, 64) and rolls toward +z.

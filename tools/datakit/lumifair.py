@@ -130,7 +130,8 @@ SPRING_WIDTH, SPRING_SPEED = 1.0, 3.0
 
 
 def formation_records(x, z):
-    out = [record("O SWITCH", x, 2.0, z, parameters=(SWITCH_ON_ONLY, float(RING_SWITCH), 0.0))]
+    # The switch stands on the floor, its plate rising 1 over it.
+    out = [record("O SWITCH", x, 0.0, z, parameters=(SWITCH_ON_ONLY, float(RING_SWITCH), 0.0))]
     (lx, ly, lz), line = LINE
     out.append(record("O LINE RING", x + lx, ly, z + lz, rotation=(RING_SWITCH, 0, 0), parameters=line))
     (vx, vy, vz), loop = LOOP
