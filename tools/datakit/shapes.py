@@ -1004,8 +1004,9 @@ PAD_BLOCK = 10  # grid squares a side of a pad piece
 # PAD_HALF each way: where a scene stands a character that a drawn pad would
 # show in another run's view. Vellgrove's square where Torvy stands up to
 # Graxol at the missile and the walking machine lands before him lies in
-# view of act 4's start, whose sky a drawn pad there hides.
-HIDDEN_PADS = {"VG": [(-433.0, -2.5, 1261.7), (-431.5, -2.5, 1163.7)]}
+# view of act 4's start, whose sky a drawn pad there hides. The two squares
+# meet at z 1211.7: floors of one height never overlap.
+HIDDEN_PADS = {"VG": [(-433.0, -2.5, 1261.7), (-431.5, -2.5, 1161.7)]}
 
 
 def field_pads(suffix):
