@@ -23,7 +23,7 @@ SCENES = {
     0x014: [60, 200, 330],  # Zibex has lost Ryn: alone on the street, looking about, calling for her
     0x015: [60, 250, 450],  # Ryn is carried off: Zibex calling, looking up, the robot across the sky
     0x016: [100, 700, 1150],  # Ryn is lifted away: the robot with her by the ledge, the fortress, the beam lifting it
-    0x017: [300, 780, 1150],  # Zibex boards the plane: watching the fortress, the plane sweeping past, Torvy and Zibex aboard
+    0x017: [600, 910, 1150],  # Zibex boards the plane: Torvy calling from it, the plane passing ridden, the two aboard
     0x01A: [300, 1000, 1700],  # the bird's gem: Zibex alone, the hand over Ryn and the bird, Q-702 on the lift
     0x01B: [200, 1100, 1800],  # Ryn shields Q-702: Zibex's charge, Ryn between him and Q-702, the blasts
     0x01C: [100, 700, 1300],  # before the sixth water fight: Zibex and Gub, the frog held high, Graxol's pod

@@ -100,6 +100,13 @@ void Speak(int32_t line, int32_t voice) {
 void Cut(Vec3 target, Vec3 offset) { EventShotAt(EventCurve::Linear, 0, target, offset); }
 Vec3 At(Task* t, Vec3 otherwise) { return t && t->work ? t->work->position : otherwise; }
 void HideRider() { Ev0017.rider.Point(&BlankRider); }
+// Where the plane will be `frames` on along its path from `from`, the path
+// running straight in x and z.
+Vec3 PlaneAhead(Vec3 from, int32_t frames) {
+    const ActorPathPoint &first = PathPoints.front(), &last = PathPoints.back();
+    const float part = kEv0017PathSpeed * static_cast<float>(frames) / static_cast<float>(kEv0017PathPoints - 1);
+    return {from.x + (last.x - first.x) * part, from.y + (last.y - first.y) * part, from.z + (last.z - first.z) * part};
+}
 void ShowRider() { Ev0017.rider.Restore(); }
 
 // The path: from beside the road, low past where Zibex leaps, then on and
@@ -190,11 +197,12 @@ void HeLeapsAboard() {
     EV_LookOff(Zibex());
     EV_MsgClose();
     StopEventSound(2);
-    const Vec3 behind = {kWatch.x + 24.0f, kWatch.y + 10.0f, kWatch.z + 24.0f};
-    EV_CameraMoveA(EventCurve::Linear, 0, behind.x, behind.y, behind.z);
-    EV_CameraMoveB(EventCurve::Linear, 0, 0x0800, 0xA000, 0);
-    EV_CameraMoveA(EventCurve::Cosine, 110, behind.x - 20.0f, behind.y + 6.0f, behind.z - 20.0f);
-    EV_CameraMoveB(EventCurve::Linear, 100, 0x0C00, 0xA000, 0);
+    // From behind him, turning to where the plane will be as he leaps.
+    const Vec3 leap = PlaneAhead(kPlaneRisen, 171);
+    const Vec3 back = {kWatch.x + 4.0f, kWatch.y + 16.0f, kWatch.z + 4.0f};
+    Cut(kWatch, {24.0f, 10.0f, 24.0f});
+    EventShotAt(EventCurve::Linear, 100, leap, {back.x - leap.x, back.y - leap.y, back.z - leap.z});
+    EV_CameraMoveA(EventCurve::Cosine, 110, back.x, back.y, back.z);
     EV_ClearMotionQueue(Zibex());
     SetEventSoundParamA(3, 110, 1);
     SetEventSoundParamC(3, -1440, 100);
@@ -206,9 +214,10 @@ void HeLeapsAboard() {
     EV_CameraLookOff();
     ShowRider();
     const Vec3 plane = At(Plane(), kPlaneRisen);
+    const Vec3 ahead = PlaneAhead(plane, 90);
     Cut(plane, {30.0f, 6.0f, 40.0f});
-    EV_CameraMoveA(EventCurve::Linear, 95, plane.x - 60.0f, plane.y + 10.0f, plane.z - 20.0f);
-    EV_CameraMoveB(EventCurve::Linear, 90, 0x0400, 0x9000, 0);
+    EventShotAt(EventCurve::Linear, 90, ahead, {40.0f, 10.0f, -20.0f});
+    EV_CameraMoveA(EventCurve::Linear, 95, ahead.x + 40.0f, ahead.y + 10.0f, ahead.z - 20.0f);
     SetEventSoundParamA(3, 110, 1);
     EV_Wait(1);
 }
@@ -218,11 +227,11 @@ void TheyFlyOff() {
     SetEventSoundParamA(3, 105, 90);
     EV_Wait(95);
     const ActorPathPoint& last = PathPoints.back();
-    const Vec3 under = {last.x, last.y - 40.0f, last.z};
-    EV_CameraMoveA(EventCurve::Linear, 0, under.x + 60.0f, under.y, under.z + 60.0f);
-    EV_CameraMoveA(EventCurve::Linear, 40, under.x + 40.0f, under.y + 10.0f, under.z + 40.0f);
+    const Vec3 end = {last.x, last.y, last.z};
+    EventShotAt(EventCurve::Linear, 0, end, {60.0f, -40.0f, 60.0f});
+    EventShotAt(EventCurve::Linear, 40, end, {40.0f, -30.0f, 40.0f});
     EngineNoteAsThePathRunsOut(Plane(), 3);
-    EV_CameraMoveA(EventCurve::Linear, 60, under.x + 20.0f, under.y + 30.0f, under.z + 20.0f);
+    EventShotAt(EventCurve::Linear, 60, end, {20.0f, -10.0f, 20.0f});
     EV_ClearPathQueue(Plane());
     EV_Wait(60);
     EventShotAt(EventCurve::Linear, 0, kPlaneHigh, {40.0f, 20.0f, 60.0f});
