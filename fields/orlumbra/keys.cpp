@@ -303,9 +303,11 @@ void DroppedKey(TaskWork* tw, int32_t kind) {
 
 void HandyKeyExec(Task* task) {
     TaskWork* tw = task->work;
-    if (!CarriedThingLives(task, kKeyRangeSq, SetUpHandyKey) || IsEventRunning()) return;
-    const int32_t kind = KeyKindOf(tw);
+    if (!CarriedThingLives(task, kKeyRangeSq, SetUpHandyKey)) return;
+    // Held still while a scene plays, and still seen.
     DrawHandyKey(task);
+    if (IsEventRunning()) return;
+    const int32_t kind = KeyKindOf(tw);
     if (kKeyKinds[kind].action >= 0) {
         const float last = static_cast<float>(OrlumbraActionFrames(Orlumbra.actions[kKeyKinds[kind].action])) - 1.0f;
         float& frame = KeyActionFrame(tw);

@@ -159,8 +159,10 @@ void StepKey(TaskWork* tw, TaskWork* key) {
 void LockExec(Task* task) {
     if (KillIfOutOfRangeSq(task, kRangeSq)) return;
     TaskWork* tw = task->work;
-    if (IsEventRunning() || !Registered(task)) return;
+    if (!Registered(task)) return;
+    // Still while a scene plays, and still seen.
     DrawLock(task);
+    if (IsEventRunning()) return;
     Task* key = OrlumbraKeySlots[LockKind(tw)].key;
     if (key == nullptr || key->work == nullptr) return;
     SetSolidNearPlayer(tw, 50.0f);

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,7 @@
 #include "core/flow/story/story.h"
 #include "core/flow/story/story_state.h"
 #include "objects/object_movement.h"
+#include "platform/kv/draw_count.h"
 #include "platform/kv/matrix_stack.h"
 #include "platform/sound/sound_effects.h"
 #include "platform/sound/sound_game_link.h"
@@ -1177,6 +1179,54 @@ TEST_F(OrlumbraKeyTest, KeyCarriedToItsLockSeatsAndTheGlacimorDoorSlidesOpen) {
     Frames(200);
     EXPECT_EQ(DoorStateOf(door->work), kDoorOpen);
     EXPECT_EQ(OrlumbraKeySlots[0].key, key) << "the seated key stays";
+}
+
+// What one pass of the game's task lists in play draws: the device's draw
+// calls and the bytes queued for the frame's sorted draws.
+uint64_t DrawnByAPass(const std::function<void()>& pass) {
+    const uint64_t calls = kvDrawCallCount;
+    const auto top = reinterpret_cast<uintptr_t>(LateQueueTop());
+    pass();
+    const auto now = reinterpret_cast<uintptr_t>(LateQueueTop());
+    return (kvDrawCallCount - calls) + (now > top ? now - top : 0);
+}
+
+// Brakklod's statue lying free and his lock are seen on every pass in play,
+// whether a scene runs or not; while a scene runs the statue holds still in
+// the air, and falls again once it ends.
+TEST_F(OrlumbraKeyTest, KeyAndLockAreDrawnInPlayAndHoldStillWhileASceneRuns) {
+    InitLateDraw();
+    Play(Character::Brakklod);
+    const Vec3 ahead{0, 30, 150}; // before the view, which looks down +z
+    for (const uint16_t kind : {kHandyKeyKind, kLockKind}) {
+        SCOPED_TRACE(kind == kLockKind ? "the lock" : "the statue");
+        AddPlayer({0, 0, -100});
+        Place({{kind, 0, 0, ahead, {2, 0, 0}}});
+        Frames(2);
+        Task* thing = Spawned(0);
+        ASSERT_NE(thing, nullptr);
+        ASSERT_NE(thing->display, nullptr);
+        EventThreadSlot scene{};
+        for (const bool sceneRuns : {false, true, false}) {
+            SCOPED_TRACE(sceneRuns ? "a scene runs" : "no scene runs");
+            EventRuntime.running = sceneRuns ? &scene : nullptr;
+            for (int pass = 0; pass < 3; ++pass) {
+                ResetLateDraw();
+                const float heightWas = thing->work->position.y;
+                EXPECT_GT(DrawnByAPass([&] { Frames(1); }), 0u) << "pass " << pass;
+                if (kind != kHandyKeyKind) continue;
+                if (sceneRuns) EXPECT_EQ(thing->work->position.y, heightWas) << "held still";
+                else EXPECT_LT(thing->work->position.y, heightWas) << "falling";
+            }
+        }
+        EventRuntime.running = nullptr;
+        DestroyAllTasks();
+        ClearPlayerSlotTables();
+        ClearOrlumbraKeySlots();
+        for (Task*& lock : OrlumbraLockSlots) lock = nullptr;
+        player0 = nullptr;
+        ResetLateDraw();
+    }
 }
 
 TEST_F(OrlumbraKeyTest, LiftSnapsOnlyWithinItsStepAndSeatTurnsTheLastBitOntoTheLock) {
