@@ -20,6 +20,9 @@
 #include "player/camera/camera.h"
 #include "player/collision/check_pass.h"
 #include "player/collision/collision_info.h"
+#include "objects/small_work_block.h"
+#include "platform/kv/draw_count.h"
+#include "platform/kv/matrix_stack.h"
 #include "player_fixture.h"
 #include "support/startup_drawing.h"
 
@@ -169,6 +172,66 @@ TEST_F(Murko0FightTest, ArmAttackStartsWithinEightyNotBeyond) {
             EXPECT_EQ(boss->mode, kMurko0Walk) << "out of range the walk goes on";
         }
     }
+}
+
+// The thrown arm's claw is where the drawn arm object's node 7 is, however
+// far the arm stretches: the arm object here is a chain of eight nodes, each
+// 2 along the x of the one before.
+TEST_F(Murko0FightTest, TheThrownArmsClawIsTheDrawnArmsNodeSeven) {
+    static ObjectNode* arm[8];
+    if (arm[0] == nullptr)
+        for (int k = 0; k < 8; ++k) {
+            arm[k] = stand_in::BoxNode(stand_in::Sphere({0.0f, 0.0f, 0.0f}, 0.5f), 0xFF2060F0);
+            if (k > 0) {
+                arm[k]->position = {2.0f, 0.0f, 0.0f};
+                arm[k - 1]->child = arm[k];
+            }
+        }
+    for (int k = 0; k < 8; ++k) Murko0Data.node[k] = arm[k]; // the arm (0) and its nodes
+    TaskWork* player = AddPlayer({270.0f, 0.0f, 390.0f});
+    TaskWork* boss = StartFight();
+    ASSERT_NE(boss, nullptr);
+    const MurkoBodyWork* w = SmallWorkRecord<MurkoBodyWork>(Murko0Boss);
+    ASSERT_NE(w, nullptr);
+    auto thrown = [w] { return (w->flagsB & kMurkoDrawBody) && (w->flagsB & kMurkoArmThrown); };
+    for (int i = 0; i < 400 && !thrown(); ++i) {
+        KeepAhead(player, boss, 60.6f);
+        Pass();
+    }
+    ASSERT_TRUE(thrown()) << "the arm attack throws the arm";
+    static Vec3 drawnClaw;
+    static int drawn;
+    drawn = 0;
+    kvModelDrawnHook = [](const void* model) {
+        if (model != arm[7]->model) return;
+        Matrix m;
+        kvGetMatrix(&m);
+        kvGetTranslation(&m, &drawnClaw);
+        ++drawn;
+    };
+    int checked = 0;
+    for (int i = 0; i < 40 && thrown(); ++i, ++checked) {
+        drawn = 0;
+        Matrix view; // what the drawing puts before the world
+        kvGetMatrix(&view);
+        LogicPassesLeft = 0; // a drawn pass
+        Pass();
+        LogicPassesLeft = 1;
+        if (!thrown()) break;
+        ASSERT_EQ(drawn, 1) << "the arm object is drawn once a drawn pass";
+        Vec3 claw;
+        kvTransformPoint(&view, &Murko0Fight.claw[0], &claw);
+        EXPECT_NEAR(claw.x, drawnClaw.x, 1e-3f) << "pass " << i;
+        EXPECT_NEAR(claw.y, drawnClaw.y, 1e-3f) << "pass " << i;
+        EXPECT_NEAR(claw.z, drawnClaw.z, 1e-3f) << "pass " << i;
+        const CollisionEntry& shape = boss->collision->entries[3];
+        EXPECT_FALSE(shape.flags & kEntryDisabled) << "the claw's shape is on while the arm is out";
+        EXPECT_EQ(shape.centre.x, Murko0Fight.claw[0].x);
+        EXPECT_EQ(shape.centre.y, Murko0Fight.claw[0].y);
+        EXPECT_EQ(shape.centre.z, Murko0Fight.claw[0].z);
+    }
+    kvModelDrawnHook = nullptr;
+    EXPECT_GT(checked, 0);
 }
 
 TEST_F(Murko0FightTest, HitOnThePoleKnocksItOffAwayFromThePlayer) {
