@@ -159,7 +159,9 @@ void swingGlow(Task* task) {
     KillIfOutOfRange(task);
 }
 
-const CollisionEntry kWaveShape = {0, kShapeSphere, 0x72, 0xEB, 0, {0.0f, 0.0f, 0.0f}, 8.0f, 0.0f, 0.0f, 0, {0, 0, 0}};
+// The wave leaves his fist inside its own sphere: it keeps away from the
+// players, or each punch would knock him back and take his rings.
+const CollisionEntry kWaveShape = {0, kShapeSphere, 0x72, 0xEB, kEntrySkipKind0, {0.0f, 0.0f, 0.0f}, 8.0f, 0.0f, 0.0f, 0, {0, 0, 0}};
 
 // A light spinning around player 0: strength in work float A, the angle
 // step in work word B, t in the scale's z... kept in the MotionWork.

@@ -431,6 +431,23 @@ TEST_F(BrakklodTest, PunchWaveFliesTheWayHeWalked) {
     }
 }
 
+// A punch's wave leaves his fist inside its own sphere: for the passes it
+// overlaps him it neither knocks him back nor takes a ring.
+TEST_F(BrakklodTest, HisOwnPunchWaveNeverHurtsHim) {
+    BrakklodCourse c;
+    RingCount = 5;
+    const Vec3 fist{c.tw()->position.x - 3.0f, c.tw()->position.y + 5.0f, c.tw()->position.z}, v{-0.5f, 0.0f, 0.0f};
+    Task* wave = SpawnPunchWave(&fist, &v);
+    ASSERT_NE(wave, nullptr);
+    bool knocked = false;
+    for (int i = 0; i < 20; ++i) {
+        c.Pass();
+        knocked = knocked || c.mode() == brakklod::kKnockedBack || (c.tw()->flags & kPlayerDamaged);
+    }
+    EXPECT_FALSE(knocked);
+    EXPECT_EQ(RingCount, 5);
+}
+
 // The punch wave hits on its own for 12 passes while its sphere shrinks
 // from 8 to 0.
 TEST_F(BrakklodTest, PunchWaveSphereShrinksFromEightOverTwelvePasses) {
