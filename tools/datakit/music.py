@@ -37,6 +37,7 @@ TRACKS += [91, 41]  # Q-702's scenes: Graxol's workshop, the crew briefing
 TRACKS += [86]  # the gems' return in the last fight
 TRACKS += [83]  # Zibex and Torvy taking to the sky
 TRACKS += [39]  # Ossra's farewell in the ending, and the birds set free at the end of Ryn's story
+TRACKS += [56]  # the field camera views of Vellgrove and Orlumbra
 NAMED = {110: "MSTART_44", 111: "MCLEAR_44"}
 SECONDS = 4
 
