@@ -182,6 +182,13 @@ SCENES = {
     0x16D: [40, 200, 380],  # the Warrior Feather: Ryn posing, the light round her, the last shot
     0x170: [30, 90, 160],  # the Power Rod: Gub posing, the light round him, the last shot
     0x171: [30, 130, 260],  # the Life Belt: Gub posing, the light round him, the last shot
+    0x176: [10, 45, 80],  # the square's view: across the fountain, held, before the hand-back
+    0x177: [10, 45, 80],  # the same view under the second number
+    0x178: [10, 45, 80],  # the upper street's view
+    0x179: [10, 45, 80],  # the lane by the pond
+    0x17A: [5, 70, 200],  # the harbour pan: its first shot, half-way up, held over the roofs
+    0x17B: [5, 70, 200],  # the same pan under the second number
+    0x17C: [5, 70, 200],  # the same pan, handed over by the harbour road
     0x16C: [40, 150, 280],  # the Long Hammer: Ryn's hammer swollen, the light round her, the last shot
     0x16E: [40, 150, 300],  # the Laser Blaster: Q-702 turned where it stands, the light round it, the circle's end
     0x16F: [40, 150, 330],  # the Jet Booster: Q-702 posing, the light round it, the last shot

@@ -786,7 +786,10 @@ FIELD_POINTS = {
            (-305.0, 45.0, 1541.0), (505.0, -91.9, 858.0), (697.92, 47.99, 1255.25),
            # act 4's street where Brakklod sees Graxol with a piece: his
            # spot, Graxol's walk off and the end of his run after him
-           (-370.0, 0.0, 1660.0)] + [
+           (-370.0, 0.0, 1660.0),
+           # where the field camera views put the player: by the fountain,
+           # up the street, down the pond lane, and on by the station
+           (-528.0, 0.0, 1312.0), (682.0, 0.0, 1523.0), (-129.8, -3.0, 1594.0), (353.0, 0.0, 1605.0)] + [
         # the street Gub walks calling for his frog, whichever way his
         # steps take him
         (72.0 + 100.0 * i, 0.0, 1460.0 + 100.0 * j) for i in (-1, 0, 1) for j in (-1, 0, 1)],
