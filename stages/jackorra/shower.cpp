@@ -12,6 +12,7 @@
 #include "platform/sound/sound_effects.h"
 #include "player/player_requests.h"
 #include "player/player_slots.h"
+#include "stages/jackorra/hall_kinds.h"
 #include "stages/jackorra/jackorra.h"
 #include "stages/jackorra/mud.h"
 
@@ -96,14 +97,7 @@ void HallShowerExec(Task* task) {
 }
 
 void HallShowerDisplay(Task* task) {
-    TaskWork* tw = task->work;
-    if (LogicPassesLeft != 0 || HallShowerModel == nullptr) return;
-    GetJackorraTexlist(kHallTexlistId);
-    kvPushMatrix(nullptr);
-    kvTranslate(nullptr, tw->position.x, tw->position.y, tw->position.z);
-    if (tw->rotation.y) kvRotateY(nullptr, tw->rotation.y);
-    DrawObjectCulled(HallShowerModel, 1.0f);
-    kvPopMatrix1();
+    DrawHallModelAt(task->work, HallShowerModel);
 }
 
 // Whoever is still under it steps out.
