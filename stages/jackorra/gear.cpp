@@ -54,14 +54,7 @@ void HallGearExec(Task* task) {
 }
 
 void HallGearDisplay(Task* task) {
-    TaskWork* tw = task->work;
-    if (LogicPassesLeft != 0 || HallGearModel == nullptr) return;
-    GetJackorraTexlist(kHallTexlistId);
-    kvPushMatrix(nullptr);
-    kvTranslate(nullptr, tw->position.x, tw->position.y, tw->position.z);
-    if (tw->rotation.y) kvRotateY(nullptr, tw->rotation.y);
-    DrawObjectCulled(HallGearModel, 1.0f);
-    kvPopMatrix1();
+    DrawHallModelAt(task->work, HallGearModel);
 }
 
 void HallGearDestructor(Task* task) { ReleaseDynamicObjectClear(task); }

@@ -466,6 +466,16 @@ void UpdateDynamicCollisionModel(Task* task, float radius, void* model) {
     UpdateDynamicCollisionNode(task, radius);
 }
 
+void DrawHallModelAt(const TaskWork* tw, ObjectNode* model) {
+    if (LogicPassesLeft != 0 || model == nullptr) return;
+    GetJackorraTexlist(kHallTexlistId);
+    kvPushMatrix(nullptr);
+    kvTranslate(nullptr, tw->position.x, tw->position.y, tw->position.z);
+    if (tw->rotation.y) kvRotateY(nullptr, tw->rotation.y);
+    DrawObjectCulled(model, 1.0f);
+    kvPopMatrix1();
+}
+
 void TurnObjectWithRider(Task* task, const Vec3* offset, int32_t newYaw) {
     TaskWork* tw = task->work;
     const int32_t d = newYaw - tw->rotation.y;

@@ -73,6 +73,9 @@ void UpdateDynamicCollisionModel(Task* task, float radius, void* model);
 // Turns the object to the new yaw and hands player 0 the move and turn that
 // keep it where it stands on the object (in the carry record of slot 0).
 void TurnObjectWithRider(Task* task, const Vec3* offset, int32_t newYaw);
+// Draws the model with the hall's textures at the object's place, turned
+// by its yaw (nothing on extra logic passes or without a model).
+void DrawHallModelAt(const TaskWork* tw, ObjectNode* model);
 // Writes `count` pairs shifted by the offsets (masked to 12 bits); returns
 // the end of the source.
 const int16_t* CopyShiftedUvs(const int16_t* source, uint16_t vOffset, int16_t* destination, uint16_t uOffset,

@@ -15,6 +15,7 @@
 #include "stages/jackorra/flippers.h"
 #include "stages/jackorra/gear.h"
 #include "stages/jackorra/ladder.h"
+#include "stages/jackorra/shower.h"
 #include "stages/jackorra/tubes.h"
 #include "stages/jackorra/gold.h"
 #include "stages/jackorra/guides_lamps.h"
@@ -159,6 +160,7 @@ void RegisterJackorraKindSlots() {
         {"O SARM", {ZX_MODEL_SLOT(JackorraLidArm.arm), ZX_MODEL_SLOT(JackorraLidArm.armSwing)}, hall},
         {"O HAGURUMA", {ZX_MODEL_SLOT(HallGearModel)}, hall},
         {"O HASGO", {ZX_MODEL_SLOT(HallLadderModel)}, hall},
+        {"O SHWR", {ZX_MODEL_SLOT(HallShowerModel)}, hall},
         {"O TUTUA", {ZX_MODEL_SLOT(HallTubeModels[0])}, hall},
         {"O TUTUB", {ZX_MODEL_SLOT(HallTubeModels[1])}, hall},
         {"O TUTUC", {ZX_MODEL_SLOT(HallTubeModels[2])}, hall},

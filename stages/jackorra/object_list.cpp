@@ -19,7 +19,7 @@
 // automatic doors (142-144), the signboards (147-151, 156-157), the moving
 // pillar and turning wheels (159-165), crystal
 // (166), the slot lamps (152-155), the particle jet (158), the hurting
-// sphere (167), the gear (168), the ring hand (169), the ladder (170), the number boards (171), the coin (172), the lion (173), lid (174), mirror ball (175), arm (176), shutters (177-178)
+// sphere (167), the gear (168), the ring hand (169), the ladder (170), the number boards (171), the coin (172), the lion (173), lid (174), mirror ball (175), arm (176), shutters (177-178), shower (179)
 // teleport pot (180) and the turning tubes (181-183). "Hit" (92) is a name only: no routine of the
 // tables answers to it, so it is never spawned. The rest of the hall
 // (142-183) is named here and comes with its routines; a kind without one
@@ -40,6 +40,7 @@
 #include "stages/jackorra/flippers.h"
 #include "stages/jackorra/gear.h"
 #include "stages/jackorra/ladder.h"
+#include "stages/jackorra/shower.h"
 #include "stages/jackorra/tubes.h"
 #include "stages/jackorra/gold.h"
 #include "stages/jackorra/guides_lamps.h"
@@ -242,7 +243,7 @@ constexpr ObjectListEntry kKinds[] = {
     {kTaskWork, 3, 0, 0.0f, 0, SwingArmMain, "O SARM"}, // 176
     {kTaskWork, 3, 0, 0.0f, 0, HallShutterMain<0>, "O SHAT1"}, // 177
     {kTaskWork, 3, 0, 0.0f, 0, HallShutterMain<1>, "O SHAT2"}, // 178
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O SHWR"}, // 179
+    {kTaskWork, 3, 0, 0.0f, 0, HallShowerMain, "O SHWR"}, // 179
     {kTaskWork, 3, 0, 0.0f, 0, TeleportPotMain, "O TELEPOT"}, // 180
     {kTaskWork | kTaskExtWork, 3, 0, 0.0f, 0, HallTubeMain<0>, "O TUTUA"}, // 181
     {kTaskWork | kTaskExtWork, 3, 0, 0.0f, 0, HallTubeMain<1>, "O TUTUB"}, // 182

@@ -19,6 +19,7 @@
 #include "stages/jackorra/decorations.h"
 #include "stages/jackorra/gear.h"
 #include "stages/jackorra/ladder.h"
+#include "stages/jackorra/shower.h"
 #include "stages/jackorra/tubes.h"
 #include "stages/jackorra/gold.h"
 #include "stages/jackorra/guides_lamps.h"
@@ -268,6 +269,7 @@ void BindJackorraStageData() {
         BuildHallGearModel();
         BuildHallLadderModel();
         BuildHallTubeModels();
+        BuildHallShowerModel();
         BuildLidArmModels();
     }
     for (int act = 0; act < kActs; ++act) LandTableSlots[Level::Jackorra * kLandActCount + act] = &landTables[act];

@@ -86,15 +86,7 @@ void HallTubeExec(Task* task) {
 }
 
 void HallTubeDisplay(Task* task) {
-    TaskWork* tw = task->work;
-    ObjectNode* model = ModelOf(tw);
-    if (LogicPassesLeft != 0 || model == nullptr) return;
-    GetJackorraTexlist(kHallTexlistId);
-    kvPushMatrix(nullptr);
-    kvTranslate(nullptr, tw->position.x, tw->position.y, tw->position.z);
-    if (tw->rotation.y) kvRotateY(nullptr, tw->rotation.y);
-    DrawObjectCulled(model, 1.0f);
-    kvPopMatrix1();
+    DrawHallModelAt(task->work, ModelOf(task->work));
 }
 
 void HallTubeDestructor(Task* task) { ReleaseDynamicObjectClear(task); }

@@ -5049,3 +5049,94 @@ TEST_F(JackorraTubeTest, OnlyAClimberNearTheCarryRingIsTakenAndOthersRideItsTurn
 }
 
 } // namespace
+
+#include "core/input/game_input.h"
+#include "stages/jackorra/mud.h"
+#include "stages/jackorra/shower.h"
+
+namespace {
+
+class JackorraShowerTest : public JackorraCounterTest {
+protected:
+    void TearDown() override {
+        PlayerPads[0].held = 0;
+        JackorraCounterTest::TearDown();
+    }
+    Task* PlaceShower() {
+        Task* t = CreateTask(kTaskWork, 3, HallShowerMain);
+        t->work->position = kSpot;
+        t->exec(t);
+        return t;
+    }
+    static constexpr Vec3 kSpot{12.0f, 5.0f, -30.0f};
+};
+
+TEST_F(JackorraShowerTest, StandingUnderItFromAnySideHoldsHimUnderTheWaterWhichWashesTheMudDown) {
+    const Vec3 sides[] = {{3.5f, 0, 0}, {0, 0, 3.5f}, {-3.5f, 0, 0}, {0, 0, -3.5f}};
+    for (const Vec3& side : sides) {
+        SCOPED_TRACE(side.x + side.z * 10);
+        Task* shower = PlaceShower();
+        SetMudLevel(1.0f);
+        // Just beyond its reach nothing happens.
+        player_->work->position = {kSpot.x + side.x * 1.2f, kSpot.y, kSpot.z + side.z * 1.2f};
+        player_->work->subMode = 0;
+        for (int pass = 0; pass < 100; ++pass) shower->exec(shower);
+        EXPECT_EQ(shower->work->mode, ShowerMode::Off);
+        EXPECT_EQ(ShowerCloseness(shower->work), 0);
+        player_->work->position = {kSpot.x + side.x, kSpot.y, kSpot.z + side.z};
+        ClearSounds();
+        shower->exec(shower);
+        EXPECT_TRUE(SoundPosted(kShowerStartSound));
+        for (int pass = 2; pass <= kShowerStepIn; ++pass) shower->exec(shower);
+        ASSERT_EQ(shower->work->mode, ShowerMode::Off); // 70 passes under it
+        EXPECT_EQ(player_->work->subMode, 0);
+        shower->exec(shower);
+        ASSERT_EQ(shower->work->mode, ShowerMode::Showering);
+        EXPECT_EQ(player_->work->subMode, kShowerAction);
+        // 0.002 of mud a pass while he showers.
+        for (int pass = 1; pass <= 100; ++pass) {
+            shower->exec(shower);
+            ASSERT_NEAR(GetMudLevel(), 1.0f - 0.002f * static_cast<float>(pass), 1e-4f) << pass;
+        }
+        for (int pass = 101; pass < kShowerLength; ++pass) shower->exec(shower);
+        EXPECT_EQ(shower->work->mode, ShowerMode::Showering);
+        shower->exec(shower);
+        EXPECT_EQ(shower->work->mode, ShowerMode::Used);
+        EXPECT_EQ(player_->work->subMode, kShowerLeaveAction);
+        EXPECT_NEAR(GetMudLevel(), 0.0f, 1e-4f);
+        // Under it still, it waits; stepped out and back, it starts over.
+        player_->work->subMode = 0;
+        for (int pass = 0; pass < 100; ++pass) shower->exec(shower);
+        EXPECT_EQ(player_->work->subMode, 0);
+        player_->work->position = {kSpot.x + 20.0f, kSpot.y, kSpot.z};
+        shower->exec(shower);
+        EXPECT_EQ(shower->work->mode, ShowerMode::Off);
+        DestroyTask(shower);
+    }
+}
+
+TEST_F(JackorraShowerTest, AJumpEndsTheShowerAtOnceAndAPlayerStillUnderItLeavesWhenItGoes) {
+    for (const int jumpAt : {1, 250, 499}) {
+        SCOPED_TRACE(jumpAt);
+        Task* shower = PlaceShower();
+        player_->work->position = kSpot;
+        for (int pass = 0; pass <= kShowerStepIn; ++pass) shower->exec(shower);
+        ASSERT_EQ(shower->work->mode, ShowerMode::Showering);
+        for (int pass = 1; pass < jumpAt; ++pass) shower->exec(shower);
+        ASSERT_EQ(shower->work->mode, ShowerMode::Showering);
+        PlayerPads[0].held = ButtonRoleMasks[ButtonRole::Jump];
+        shower->exec(shower);
+        PlayerPads[0].held = 0;
+        EXPECT_EQ(shower->work->mode, ShowerMode::Used);
+        EXPECT_EQ(player_->work->subMode, kShowerJumpOutAction);
+        DestroyTask(shower);
+    }
+    Task* shower = PlaceShower();
+    for (int pass = 0; pass <= kShowerStepIn + 5; ++pass) shower->exec(shower);
+    ASSERT_EQ(shower->work->mode, ShowerMode::Showering);
+    player_->work->subMode = 0;
+    DestroyTask(shower);
+    EXPECT_EQ(player_->work->subMode, kShowerLeaveAction);
+}
+
+} // namespace

@@ -385,6 +385,11 @@ def tube_records():
     return [record(name, beside(d, TUBE_SIDE), parameters=p) for name, d, p in TUBES]
 
 
+# The shower on the floor on the near side of the way, clear of it.
+def shower_records():
+    return [record("O SHWR", beside(500.0, 140.0))]
+
+
 # Past the gem: the lid over the way with switch 2 before it, and the arm
 # beside them.
 LID_SWITCH = 2.0
@@ -401,7 +406,7 @@ def act0_records():
     out += pot_records() + counter_records() + door_records() + board_records()
     out += lion_records() + hand_records() + turner_records()
     out += light_sign_records() + shutter_records() + gear_records() + lid_and_arm_records()
-    out += tube_records()
+    out += tube_records() + shower_records()
     out += guide_and_lamp_records() + runner_and_mud_records() + swarm_records() + statue_records()
     out += neon_fan_and_keeper_records()
     # The gold pile and the wall beside the way: the wall stands (no gold is
