@@ -786,10 +786,7 @@ FIELD_POINTS = {
            (-305.0, 45.0, 1541.0), (505.0, -91.9, 858.0), (697.92, 47.99, 1255.25),
            # act 4's street where Brakklod sees Graxol with a piece: his
            # spot, Graxol's walk off and the end of his run after him
-           (-370.0, 0.0, 1660.0),
-           # where the field camera views put the player: by the fountain,
-           # up the street, down the pond lane, and on by the station
-           (-528.0, 0.0, 1312.0), (682.0, 0.0, 1523.0), (-129.8, -3.0, 1594.0), (353.0, 0.0, 1605.0)] + [
+           (-370.0, 0.0, 1660.0)] + [
         # the street Gub walks calling for his frog, whichever way his
         # steps take him
         (72.0 + 100.0 * i, 0.0, 1460.0 + 100.0 * j) for i in (-1, 0, 1) for j in (-1, 0, 1)],
@@ -1009,7 +1006,11 @@ PAD_BLOCK = 10  # grid squares a side of a pad piece
 # Graxol at the missile and the walking machine lands before him lies in
 # view of act 4's start, whose sky a drawn pad there hides. The two squares
 # meet at z 1211.7: floors of one height never overlap.
-HIDDEN_PADS = {"VG": [(-433.0, -2.5, 1261.7), (-431.5, -2.5, 1161.7)]}
+# The field camera views put the player by the fountain, up the street and
+# down the pond lane (by the station he stands on a pad already): drawn pads
+# there showed in act 4's start view too.
+HIDDEN_PADS = {"VG": [(-433.0, -2.5, 1261.7), (-431.5, -2.5, 1161.7),
+                      (-528.0, 0.0, 1312.0), (682.0, 0.0, 1523.0), (-129.8, -3.0, 1594.0)]}
 
 
 def field_pads(suffix):
