@@ -16,7 +16,8 @@ from e2e_support import check, fresh_kit_run, main, modes, read_trace, run_progr
 # up with Zibex, Q-702's crew briefing, Q-702 carries Gub's frog off.
 DEMO_EVENTS = [27, 13, 40, 18, 183, 212]
 # The sixth ends after about 11400 frames on the fixed clock and the intro
-# movie follows it; the run stops once the menus are back.
+# movie follows it; the run stops once the menus are back (the first demo
+# may have begun again by then).
 FRAMES = 11800
 
 
@@ -38,7 +39,11 @@ def test(args):
     rows = read_trace(run)
     scenes = scene_lines(rows)
     started = [event for _, kind, event in scenes if kind == "start"]
-    check(started == DEMO_EVENTS, "the demos played %s, not the table's %s" % (started, DEMO_EVENTS))
+    # Once the sixth is over the table starts again from its first: a run
+    # whose scenes take fewer frames may see that one begin.
+    first, again = started[:len(DEMO_EVENTS)], started[len(DEMO_EVENTS):]
+    check(first == DEMO_EVENTS and again == DEMO_EVENTS[:len(again)],
+          "the demos played %s, not the table's %s in turn" % (started, DEMO_EVENTS))
     menus = [frame for frame, name in modes(rows) if name == "Menus"]
     for i, event in enumerate(DEMO_EVENTS):
         start = next(f for f, kind, e in scenes if kind == "start" and e == event)
