@@ -476,14 +476,8 @@ void BindEv004B() {
     PodTexlist = ProgramTexlist("EV_GRAXMOBLE0");
     GemTexlist = ProgramTexlist("M_EM_SKY");
     Q702Texlist = CharacterMainTable[Character::Q702].texlist;
-    // The scene's packs in their order, those the program knows; the bird's
-    // list is the one its stand-in is drawn with.
-    std::size_t n = 0;
-    for (const char* name : {"ZIBEX", "RYN", "Q702", "M_EM_SKY", "EV_GRAXMOBLE0", "MGHAND", "VER2_WING"}) {
-        TexList* list = name[0] == 'V' ? Ev0012BirdTexlist(1) : ProgramTexlist(name);
-        if (list != nullptr) Packs[n++] = {name, list};
-    }
-    Packs[n] = {nullptr, nullptr};
+    // The scene's packs in their order, those the program knows.
+    FillBirdScenePacks(Packs, {"ZIBEX", "RYN", "Q702", "M_EM_SKY", "EV_GRAXMOBLE0", "MGHAND", "VER2_WING"});
     if (GemMotion == nullptr)
         GemMotion = stand_in::Held(stand_in::TexturedBoxNode(stand_in::Sphere({0.0f, 1.5f, 0.0f}, 1.5f), 0), 32);
 }

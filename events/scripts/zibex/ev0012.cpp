@@ -300,6 +300,15 @@ const EventHeader Ev0012Header = {Ev0012Main, Packs};
 const Action* Ev0012BirdAction(int model) { return model == 0 || model == 1 ? BirdActions[model] : nullptr; }
 TexList* Ev0012BirdTexlist(int model) { return model == 0 || model == 1 ? BirdTexlists[model] : nullptr; }
 
+void FillBirdScenePacks(TexPackTableEntry* packs, std::initializer_list<const char*> names) {
+    std::size_t n = 0;
+    for (const char* name : names) {
+        TexList* list = name[0] == 'V' ? Ev0012BirdTexlist(1) : ProgramTexlist(name);
+        if (list != nullptr) packs[n++] = {name, list};
+    }
+    packs[n] = {nullptr, nullptr};
+}
+
 void BindEv0012() {
     static TexList firstWing, secondWing;
     BirdTexlists[0] = &firstWing;

@@ -4,12 +4,14 @@
 // bird is in trouble and that he must guard it; he refuses, and she says
 // they will tag along anyway.
 #include <cstdint>
+#include <initializer_list>
 
 #include "events/scripts/event_frame.h"
 
 struct Action;
 struct EventHeader;
 struct TexList;
+struct TexPackTableEntry;
 
 // Where the scene leaves Zibex, played or skipped: where the played scene
 // ends, as play goes on there.
@@ -31,3 +33,7 @@ void BindEv0012();
 // pack loads into: the scenes after this one fly the same bird.
 const Action* Ev0012BirdAction(int model);
 TexList* Ev0012BirdTexlist(int model);
+// Fills a later scene's pack table with the named packs the program knows,
+// in order, the bird's wing pack ("VER2_WING") with the list its stand-in is
+// drawn with, and ends it: the table holds one entry more than the names.
+void FillBirdScenePacks(TexPackTableEntry* packs, std::initializer_list<const char*> names);

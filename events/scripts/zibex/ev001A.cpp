@@ -572,14 +572,8 @@ void BindEv001A() {
     PodTexlist = ProgramTexlist("EV_GRAXMOBLE0");
     GemTexlist = ProgramTexlist("GEM_SKY");
     Q702Texlist = CharacterMainTable[Character::Q702].texlist;
-    // The scene's packs in their order, those the program knows; the bird's
-    // list is the one its stand-in is drawn with.
-    std::size_t n = 0;
-    for (const char* name : {"EV_GRAXMOBLE0", "VER2_WING", "MGHAND", "FENNO", "Q702", "RYN", "GEM_SKY"}) {
-        TexList* list = name[0] == 'V' ? Ev0012BirdTexlist(1) : ProgramTexlist(name);
-        if (list != nullptr) Packs[n++] = {name, list};
-    }
-    Packs[n] = {nullptr, nullptr};
+    // The scene's packs in their order, those the program knows.
+    FillBirdScenePacks(Packs, {"EV_GRAXMOBLE0", "VER2_WING", "MGHAND", "FENNO", "Q702", "RYN", "GEM_SKY"});
     if (gemMotion == nullptr)
         gemMotion = stand_in::Held(stand_in::TexturedBoxNode(stand_in::Sphere({0.0f, 1.5f, 0.0f}, 1.5f), 0), 32);
 }
