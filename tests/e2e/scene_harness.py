@@ -6,16 +6,21 @@ The program (scene_run) runs the game on the data kit in WORK/SYSTEM: the
 stage select starts the story's character (scene_list.py may name another)
 at the place of the scene's row, and once the player has
 stood there a while the program starts the scene as the row's starter does.
-The scene is played five times on the fixed clock: first
+The scene is played four times on the fixed clock: first
 
   played      on the recording device, to its end;
 
 then, side by side, since they need only the played run's frames,
 
   frames      drawn, a picture saved at each of the shot offsets after its start,
-              up to its last picture;
-  skipped at the first frame a skip is taken ("event skippable"),
-  half-way between that frame and the end, and 30 frames before the end.
+              and skipped 30 frames before the end;
+  skipped at the first frame a skip is taken ("event skippable") and
+  half-way between that frame and the end.
+
+The drawn run is the late skip: its pictures all come before that frame, and
+a run drawn as a player sees it must end the scene as the played one does.
+Where a shot falls after it, a run of its own on the recording device skips
+there and the drawn one goes on to the end.
 
 Passes when (a) the "event state" line is alike in the played and the three
 skipped runs, and the drawn run starts the scene on the same frame and saves
@@ -195,21 +200,28 @@ def test(args):
     states = {"played": state}
     # The drawn run and the skipped ones need only the played run's frames:
     # they run side by side, each in its own folder.
-    skips = (("skipped-first", skippable), ("skipped-half", (skippable + end) // 2),
-             ("skipped-late", end - LATE_SKIP.get(row["event"], SKIP_BEFORE_END)))
+    late = end - LATE_SKIP.get(row["event"], SKIP_BEFORE_END)
+    skips = [("skipped-first", skippable), ("skipped-half", (skippable + end) // 2)]
+    drawn_skip = late if all(shot < late for shot in shots) else None
+    if drawn_skip is None:
+        skips.append(("skipped-late", late))
     if row["event"] in UNSKIPPABLE:
-        skips = ()
+        skips, drawn_skip = [], None
+    tail = LONG_SKIP_TAIL.get(row["event"], SKIP_TAIL)
     with ThreadPoolExecutor(1 + len(skips)) as pool:
         # The drawn run goes as far as the played one: its frame limit counts
         # frames the trace does not number (a run stopped two frames after
         # its last picture ended 37 traced frames short of it); frames
         # between the pictures are not rasterised, so the rest costs little.
-        drawn_run = pool.submit(play, program, work, "frames", row, event, frames, shots=shots)
-        tail = LONG_SKIP_TAIL.get(row["event"], SKIP_TAIL)
+        drawn_frames = frames if drawn_skip is None else max(frames, drawn_skip + tail)
+        drawn_run = pool.submit(play, program, work, "frames", row, event, drawn_frames, skip=drawn_skip,
+                                shots=shots)
         skipped_runs = [(name, skip, pool.submit(play, program, work, name, row, event, skip + tail, skip=skip))
                         for name, skip in skips]
         drawn = drawn_run.result()
         skipped_rows = [(name, skip, run.result()) for name, skip, run in skipped_runs]
+    if drawn_skip is not None:
+        skipped_rows.append(("frames", drawn_skip, drawn))
     drawn_start = scene_lines(drawn, row["event"]).get("start", [(None, "")])[0][0]
     check(drawn_start == start, "the drawn run started the scene at %s, the played one at %d" % (drawn_start, start))
     missing = [shot for shot in shots if not (work / "frames" / ("frame-%06d.png" % shot)).exists()]
