@@ -208,10 +208,6 @@ PLAYER_LEFT_WHERE_IT_ENDS |= {0x088, 0x08B}
 # The light to the mural is the ruin's exit scene: its skip leaves Zibex
 # where his run had brought him, and the level change goes on after it.
 PLAYER_LEFT_WHERE_IT_ENDS |= {0x020}
-# The robot carrying Ryn off leaves her figure put aside off the street,
-# where the kit lays no floor (a pad there turns act 4's start camera
-# down): the story leaves the field for Skarnhold at once.
-PLAYER_LEFT_WHERE_IT_ENDS |= {0x075}
 # Brakklod on the robot's trail: the story goes on to the fortress after it.
 PLAYER_LEFT_WHERE_IT_ENDS |= {0x092}
 # The last piece's glow is Aerolune's exit scene: the level change goes on.

@@ -21,9 +21,10 @@ not across it to its edge. One part a run (the part is the third argument):
   entrance 0; she runs its road into its exit, the change 512, which takes
   her to 12-0; the cabin brings her down, she runs on into act 1 (music 80),
   up its two slopes and, with two short turns left, into the balloon by the
-  second hole, which lifts her; her scene of the white light (0x066) plays
-  on the way up, and the plant's first clear leads her story on to the
-  past, 34-0 entrance 0, where her opening scene there (0x067) plays.
+  second hole, which lifts her; her scene of the white light (0x066) starts
+  on the way up and is skipped once it may be, and the plant's first clear
+  leads her story on to the past, 34-0 entrance 0, where her opening scene
+  there (0x067) starts and is skipped the same way.
 - act2 (entry 35): the cabin comes down with him held; down the road he
   runs over switch 6 and stops short of the gap ahead, where the bridge
   lies across the road; it draws back, turns a quarter onto the road's line
@@ -247,7 +248,10 @@ def glass(run, rows, part):
 # onto the balloon's line.
 RYN_TURNS = (1000, 1030, 1060)
 RYN_KEYS = [("Up", 1500, 2500), ("Right", 2072, 10), ("Right", 2847, 9), ("Left", 3080, 2), ("Left", 3300, 2)]
-RYN_FRAMES = 4900
+# Her two scenes are skipped as soon as they may be, once each has waited
+# 60 frames: the balloon's (which starts at 3883) and the past's opening.
+RYN_SKIPS = {0x066: 3950, 0x067: 4040}
+RYN_FRAMES = 4150
 
 
 def ryn_story(program, work):
@@ -257,6 +261,7 @@ def ryn_story(program, work):
     presses = [(menus_road.FILE, "X"), (menus_road.LOAD, "X"), (menus_road.ADVENTURE, "X")] + [
         (f, "Right") for f in RYN_TURNS] + [(menus_road.CHOOSE, "X"), (menus_road.ANSWER, "X")]
     then = ["%d key %s down\n%d key %s up" % (s, k, s + n, k) for k, s, n in RYN_KEYS]
+    then += ["%d key Return down\n%d key Return up" % (f, f + 2) for f in sorted(RYN_SKIPS.values())]
     _, rows = menus_road.resume(program, kit, work, "ryn", steamvault.STORY_SAVES["R"][0], RYN_FRAMES, (), then,
                                 presses)
     castle = first_frame(rows, "stage", "32-1 entrance 0")
@@ -272,17 +277,30 @@ def ryn_story(program, work):
               if abs(p[0] - balloon[1]) < 1.0 and abs(p[2] - balloon[3]) < 1.0 and p[1] > balloon[2]]
     check(lifted, "the balloon at %s never lifted her: %s" % (balloon[1:4], walks(rows, act1 + 5, RYN_FRAMES)[-3:]))
     check_on_road(rows, 1, act1 + 5, lifted[0][0])
-    # Up in the balloon, her scene of the white light plays, and her story
-    # goes on where the plant's first clear leads: the past, whose opening
-    # scene plays as she arrives.
+    # Up in the balloon, her scene of the white light starts and is skipped,
+    # and her story goes on where the plant's first clear leads: the past,
+    # whose opening scene starts as she arrives and is skipped too.
     white = first_frame(rows, "event", "start %d" % 0x066, lifted[0][0])
     check(white is not None, "the balloon's scene (0x066) never started")
+    left = check_skipped_clean(rows, 0x066, white)
     past = first_frame(rows, "stage", "34-0 entrance 0", white)
-    check(past is not None, "after the balloon she did not come to the past, 34-0 entrance 0")
+    check(past is not None and past > left, "after the balloon she did not come to the past, 34-0 entrance 0")
     opening = first_frame(rows, "event", "start %d" % 0x067, past)
     check(opening is not None and opening - past < 60, "her opening scene in the past (0x067) did not start there")
-    check(first_frame(rows, "event", "left %d tasks 0 packs 0 slots 0 sprites 0" % 0x067, opening) is not None,
-          "her opening scene in the past did not end clean")
+    check_skipped_clean(rows, 0x067, opening)
+
+
+def check_skipped_clean(rows, event, start):
+    """The scene started at `start` became skippable, the run's press skipped
+    it soon after, and it ended leaving nothing behind; returns that frame."""
+    skippable, skipped, ended = (first_frame(rows, "event", "%s %d" % (what, event), start)
+                                 for what in ("skippable", "skip", "end"))
+    check(None not in (skippable, skipped, ended) and skippable < skipped < skippable + 30 and skipped <= ended,
+          "scene 0x%03X was not skipped as soon as it could be: skippable %s, skip %s, end %s"
+          % (event, skippable, skipped, ended))
+    left = first_frame(rows, "event", "left %d tasks 0 packs 0 slots 0 sprites 0" % event, start)
+    check(left is not None and left <= ended + 1, "scene 0x%03X did not end clean" % event)
+    return left
 
 
 def act2(run, rows, part):

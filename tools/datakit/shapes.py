@@ -1009,8 +1009,13 @@ PAD_BLOCK = 10  # grid squares a side of a pad piece
 # The field camera views put the player by the fountain, up the street and
 # down the pond lane (by the station he stands on a pad already): drawn pads
 # there showed in act 4's start view too.
+# Act 1's street where Ryn comes on Zibex and he runs off (x -625 to -505,
+# z 1080-1350; the street view's pad floors its top), and where her own
+# figure waits while the robot carries her off over the city: in view of
+# act 4's start too, and kept off the lower pads east and south of it.
 HIDDEN_PADS = {"VG": [(-433.0, -2.5, 1261.7), (-431.5, -2.5, 1161.7),
-                      (-528.0, 0.0, 1312.0), (682.0, 0.0, 1523.0), (-129.8, -3.0, 1594.0)]}
+                      (-528.0, 0.0, 1312.0), (682.0, 0.0, 1523.0), (-129.8, -3.0, 1594.0),
+                      (-533.0, 0.0, 1212.0), (-633.0, 0.0, 1212.0), (-550.0, 0.0, 1112.0), (-650.0, 0.0, 1112.0)]}
 
 
 def field_pads(suffix):
