@@ -16,6 +16,7 @@
 #include "player/camera/camera.h"
 #include "player/collision/collision_info.h"
 #include "player/player_slots.h"
+#include "stages/jackorra/effect_list.h"
 #include "stages/jackorra/puffs.h"
 
 ShowerDrop* ShowerDropList = nullptr;
@@ -29,12 +30,7 @@ Sprite DropSprite{{0, 0, 0}, kShowerDropSize, kShowerDropSize, 0, nullptr, nullp
 
 float Spread(float spread) { return 2.0f * (Random01() - 0.5f) * spread; }
 
-void Unlink(ShowerDrop* drop) {
-    if (drop->previous != nullptr) drop->previous->next = drop->next;
-    else ShowerDropList = drop->next;
-    if (drop->next != nullptr) drop->next->previous = drop->previous;
-    FreeMemory(drop);
-}
+void Unlink(ShowerDrop* drop) { FreeEffect(ShowerDropList, drop); }
 
 // Player 0's head and body as the drops meet them: the top of his height,
 // the head sphere below it, and two body points (tagged points of his posed
@@ -113,18 +109,11 @@ int32_t CreateShowerDrop(const Vec3& position, const Vec3& velocity, float sprea
     drop->spin = 0;
     drop->floor = floor;
     drop->splashed = false;
-    drop->previous = nullptr;
-    drop->next = ShowerDropList;
-    if (ShowerDropList != nullptr) ShowerDropList->previous = drop;
-    ShowerDropList = drop;
+    PushEffect(ShowerDropList, drop);
     return 1;
 }
 
-int32_t CountShowerDrops() {
-    int32_t n = 0;
-    for (const ShowerDrop* d = ShowerDropList; d != nullptr; d = d->next) ++n;
-    return n;
-}
+int32_t CountShowerDrops() { return CountEffects(ShowerDropList); }
 
 void InitShowerDropTask(Task* task) {
     task->exec = ShowerDropsExec;
