@@ -37,15 +37,21 @@ constexpr uint32_t kStandInFrames = 60;
 struct OncePlayed {
     uint8_t motion, followUp;
 };
+// They are drawn under a constant white material, which paints over a
+// material's colour: their boxes carry the colour on their corners too.
 struct SceneStandIn {
     uint16_t character;
     uint32_t colour;
     std::initializer_list<OncePlayed> once;
-    bool head; // a head with two eyes on the body, turned by her head control
+    bool head;   // a head with two eyes on the body, turned by her head control
+    float width; // the figure's half width against the body radius
+    float legs;  // the share of the height standing on two legs (0: none)
 };
 const SceneStandIn kStandIns[] = {
-    {Character::Ossra, 0xFFF0A0D0u, {{7, 0}}, true},                    // pale rose
-    {Character::Graxol, 0xFF803020u, {{15, 0}, {22, 23}, {23, 0}}, false}, // rust
+    {Character::Ossra, 0xFFF0A0D0u, {{7, 0}}, true, 1.0f, 0.0f}, // pale rose
+    // Rust; a round body on two thin legs within his wide collision body, so
+    // that a camera close beside him, as his scenes set it, stays outside.
+    {Character::Graxol, 0xFF803020u, {{15, 0}, {22, 23}, {23, 0}}, false, 0.6f, 1.0f / 3.0f},
 };
 constexpr uint32_t kEyeColour = 0xFF202020u;
 
@@ -56,16 +62,23 @@ ObjectNode** headNodesOf(uint16_t character) { return character == Character::Os
 // The body, and with `head` a head on its neck (the node's origin, which it
 // turns about) with two eyes on its front (+z).
 ObjectNode* standInBody(const SceneStandIn& s, const PlayerWork* pw) {
-    const float radius = Value(pw, PhysParam::BodyRadius), height = Value(pw, PhysParam::BodyHeight);
-    ObjectNode* body = stand_in::BoxNode(stand_in::Cylinder({0.0f, 0.0f, 0.0f}, radius, height), s.colour);
+    const float radius = Value(pw, PhysParam::BodyRadius) * s.width, height = Value(pw, PhysParam::BodyHeight);
+    const float legs = height * s.legs;
+    ObjectNode* body = stand_in::PrelitBoxNode(stand_in::Cylinder({0.0f, legs, 0.0f}, radius, height - legs), s.colour);
+    if (legs > 0.0f) {
+        const float leg = radius * 0.25f;
+        ObjectNode* left = stand_in::PrelitBoxNode(stand_in::Cylinder({radius * 0.5f, 0.0f, 0.0f}, leg, legs), s.colour);
+        left->sibling = stand_in::PrelitBoxNode(stand_in::Cylinder({-radius * 0.5f, 0.0f, 0.0f}, leg, legs), s.colour);
+        body->child = left;
+    }
     ObjectNode** nodes = headNodesOf(s.character);
     if (!s.head || nodes == nullptr) return body;
     const float h = radius * 0.5f, eye = h * 0.25f;
-    ObjectNode* head = stand_in::BoxNode({{0.0f, h, 0.0f}, {h, h, h}}, s.colour);
+    ObjectNode* head = stand_in::PrelitBoxNode({{0.0f, h, 0.0f}, {h, h, h}}, s.colour);
     head->position = {0.0f, height, 0.0f};
     ObjectNode* eyes[2];
     for (int i = 0; i < 2; ++i) {
-        eyes[i] = stand_in::BoxNode({{0.0f, 0.0f, 0.0f}, {eye, eye, eye}}, kEyeColour);
+        eyes[i] = stand_in::PrelitBoxNode({{0.0f, 0.0f, 0.0f}, {eye, eye, eye}}, kEyeColour);
         eyes[i]->position = {i == 0 ? h * 0.5f : -h * 0.5f, h * 1.2f, h};
     }
     body->child = head;

@@ -12,6 +12,7 @@
 #include "objects/common/rings.h"
 #include "platform/kv/matrix_stack.h"
 #include "stages/jackorra/coin.h"
+#include "stages/jackorra/effect_list.h"
 #include "stages/jackorra/jackorra.h"
 
 FlyingCoin* FlyingCoinList = nullptr;
@@ -25,12 +26,7 @@ float Spread(float spread) { return 2.0f * (Random01() - 0.5f) * spread; }
 int32_t RandomAngle() { return static_cast<int32_t>(Random01() * 65536.0f); }
 int32_t RandomSpin() { return static_cast<int32_t>((Random01() - 0.5f) * 2.0f * kSpinRange); }
 
-void Unlink(FlyingCoin* coin) {
-    if (coin->previous != nullptr) coin->previous->next = coin->next;
-    else FlyingCoinList = coin->next;
-    if (coin->next != nullptr) coin->next->previous = coin->previous;
-    FreeMemory(coin);
-}
+void Unlink(FlyingCoin* coin) { FreeEffect(FlyingCoinList, coin); }
 
 } // namespace
 
@@ -52,18 +48,11 @@ int32_t CreateFlyingCoin(const Vec3& position, const Vec3& velocity, float sprea
     coin->life = kFlyingCoinLife;
     coin->bounces = 0;
     coin->drawScale = drawScale;
-    coin->previous = nullptr;
-    coin->next = FlyingCoinList;
-    if (FlyingCoinList != nullptr) FlyingCoinList->previous = coin;
-    FlyingCoinList = coin;
+    PushEffect(FlyingCoinList, coin);
     return 1;
 }
 
-int32_t CountFlyingCoins() {
-    int32_t n = 0;
-    for (const FlyingCoin* c = FlyingCoinList; c != nullptr; c = c->next) ++n;
-    return n;
-}
+int32_t CountFlyingCoins() { return CountEffects(FlyingCoinList); }
 
 void InitFlyingCoinTask(Task* task) {
     task->exec = FlyingCoinsExec;

@@ -24,6 +24,10 @@
 // tables answers to it, so it is never spawned. The rest of the hall
 // (142-183) is named here and comes with its routines; a kind without one
 // is never spawned. Rows 184-205 hold no kind.
+// A kind that ranges itself out sooner than the manager's default (250 for
+// the puffs, pillars, gear, hand, arm, shower and tubes) carries that range
+// in its row: spawned at the default 400 it would end on its first pass and
+// be spawned anew the next, for as long as the player stood between the two.
 #include <iterator>
 
 #include "core/ids.h"
@@ -137,8 +141,8 @@ constexpr ObjectListEntry kKinds[] = {
     {kTaskWork, 3, kSpawnOwnRange, 62500.0f, 0, RunnerMain<2>, "O KAIZB"}, // 70
     {kTaskWork, 3, kSpawnOwnRange, 62500.0f, 0, RunnerMain<3>, "O KAIZA"}, // 71
     {kTaskWork, 3, kSpawnOwnRange, 360000.0f, 0, GuidePointMain, "O LETSGO"}, // 72
-    {kTaskWork, 3, kSpawnOwnRange, 360000.0f, 0, PuffEmitterMain, "O WSR"}, // 73
-    {kTaskWork, 3, kSpawnOwnRange, 360000.0f, 0, DustEmitterMain, "O WSR2"}, // 74
+    {kTaskWork, 3, kSpawnOwnRange, 62500.0f, 0, PuffEmitterMain, "O WSR"}, // 73
+    {kTaskWork, 3, kSpawnOwnRange, 62500.0f, 0, DustEmitterMain, "O WSR2"}, // 74
     {kTaskWork, 3, kSpawnOwnRange, 360000.0f, 0, jackorra::LampMain<0>, "O LHTG"}, // 75
     {kTaskWork, 3, kSpawnOwnRange, 360000.0f, 0, jackorra::LampMain<1>, "O LHTR"}, // 76
     {kTaskWork, 3, kSpawnOwnRange, 360000.0f, 0, RingMachineMain, "O 6SLOT2"}, // 77
@@ -223,31 +227,31 @@ constexpr ObjectListEntry kKinds[] = {
     {kTaskWork, 3, 0, 0.0f, 0, HallBoardMain<HallBoard::Plain>, "O KBS"}, // 156
     {kTaskWork, 3, 0, 0.0f, 0, HallBoardMain<HallBoard::Animated>, "O KBC"}, // 157
     {kTaskWork, 3, 0, 0.0f, 0, ParticleJetMain, "O FL"}, // 158
-    {kTaskWork, 3, 0, 0.0f, 0, AnimatedPillarMain, "O KAZA"}, // 159
-    {kTaskWork, 3, 0, 0.0f, 0, TurningDecorMain<0>, "O KAZB"}, // 160
-    {kTaskWork, 3, 0, 0.0f, 0, TurningDecorMain<1>, "O KAZC"}, // 161
-    {kTaskWork, 3, 0, 0.0f, 0, TurningDecorMain<2>, "O KAZD"}, // 162
-    {kTaskWork, 3, 0, 0.0f, 0, TurningDecorMain<3>, "O KAZE"}, // 163
-    {kTaskWork, 3, 0, 0.0f, 0, TurningDecorMain<4>, "O KAZF"}, // 164
-    {kTaskWork, 3, 0, 0.0f, 0, TurningDecorMain<5>, "O KAZG"}, // 165
+    {kTaskWork, 3, kSpawnOwnRange, 62500.0f, 0, AnimatedPillarMain, "O KAZA"}, // 159
+    {kTaskWork, 3, kSpawnOwnRange, 62500.0f, 0, TurningDecorMain<0>, "O KAZB"}, // 160
+    {kTaskWork, 3, kSpawnOwnRange, 62500.0f, 0, TurningDecorMain<1>, "O KAZC"}, // 161
+    {kTaskWork, 3, kSpawnOwnRange, 62500.0f, 0, TurningDecorMain<2>, "O KAZD"}, // 162
+    {kTaskWork, 3, kSpawnOwnRange, 62500.0f, 0, TurningDecorMain<3>, "O KAZE"}, // 163
+    {kTaskWork, 3, kSpawnOwnRange, 62500.0f, 0, TurningDecorMain<4>, "O KAZF"}, // 164
+    {kTaskWork, 3, kSpawnOwnRange, 62500.0f, 0, TurningDecorMain<5>, "O KAZG"}, // 165
     {kTaskWork, 3, 0, 0.0f, 0, HallCrystalMain, "O CRYSTAL"}, // 166
     {kTaskWork, 3, 0, 0.0f, 0, HurtSphereMain, "O DMGSPHERE"}, // 167
-    {kTaskWork | kTaskExtWork, 3, 0, 0.0f, 0, HallGearMain, "O HAGURUMA"}, // 168
-    {kTaskWork, 3, 0, 0.0f, 0, RingHandMain, "O HAND"}, // 169
+    {kTaskWork | kTaskExtWork, 3, kSpawnOwnRange, 62500.0f, 0, HallGearMain, "O HAGURUMA"}, // 168
+    {kTaskWork, 3, kSpawnOwnRange, 62500.0f, 0, RingHandMain, "O HAND"}, // 169
     {kTaskWork, 3, 0, 0.0f, 0, HallLadderMain, "O HASGO"}, // 170
     {kTaskWork, 3, 0, 0.0f, 0, CounterDisplayMain, "O HYOUJIKI"}, // 171
     {kTaskWork, 3, 0, 0.0f, 0, HallCoinMain, "O KINKA"}, // 172
     {kTaskWork, 3, 0, 0.0f, 0, LionMain, "O LION"}, // 173
     {kTaskWork, 3, 0, 0.0f, 0, HallLidMain, "O MANF"}, // 174
     {kTaskWork, 3, 0, 0.0f, 0, MirrorBallMain, "O MB"}, // 175
-    {kTaskWork, 3, 0, 0.0f, 0, SwingArmMain, "O SARM"}, // 176
+    {kTaskWork, 3, kSpawnOwnRange, 62500.0f, 0, SwingArmMain, "O SARM"}, // 176
     {kTaskWork, 3, 0, 0.0f, 0, HallShutterMain<0>, "O SHAT1"}, // 177
     {kTaskWork, 3, 0, 0.0f, 0, HallShutterMain<1>, "O SHAT2"}, // 178
-    {kTaskWork, 3, 0, 0.0f, 0, HallShowerMain, "O SHWR"}, // 179
+    {kTaskWork, 3, kSpawnOwnRange, 62500.0f, 0, HallShowerMain, "O SHWR"}, // 179
     {kTaskWork, 3, 0, 0.0f, 0, TeleportPotMain, "O TELEPOT"}, // 180
-    {kTaskWork | kTaskExtWork, 3, 0, 0.0f, 0, HallTubeMain<0>, "O TUTUA"}, // 181
-    {kTaskWork | kTaskExtWork, 3, 0, 0.0f, 0, HallTubeMain<1>, "O TUTUB"}, // 182
-    {kTaskWork | kTaskExtWork, 3, 0, 0.0f, 0, HallTubeMain<2>, "O TUTUC"}, // 183
+    {kTaskWork | kTaskExtWork, 3, kSpawnOwnRange, 62500.0f, 0, HallTubeMain<0>, "O TUTUA"}, // 181
+    {kTaskWork | kTaskExtWork, 3, kSpawnOwnRange, 62500.0f, 0, HallTubeMain<1>, "O TUTUB"}, // 182
+    {kTaskWork | kTaskExtWork, 3, kSpawnOwnRange, 62500.0f, 0, HallTubeMain<2>, "O TUTUC"}, // 183
     kUnplacedKind, // 184
     kUnplacedKind, // 185
     kUnplacedKind, // 186

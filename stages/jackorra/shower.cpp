@@ -15,6 +15,9 @@
 #include "stages/jackorra/hall_kinds.h"
 #include "stages/jackorra/jackorra.h"
 #include "stages/jackorra/mud.h"
+#include "stages/jackorra/shower_drops.h"
+#include "core/game_random.h"
+#include "platform/kv/math.h"
 
 ObjectNode* HallShowerModel = nullptr;
 
@@ -24,6 +27,28 @@ namespace {
 // it in the object word's low half.
 uint16_t& Passes(TaskWork* tw) { return tw->workHalvesA[0]; }
 uint16_t& Closeness(TaskWork* tw) { return tw->objectHalves[0]; }
+
+// Two drops a pass from under the head, (0.125, 22.5, -6.55) from the
+// shower's place turned by its yaw, each thrown at 1.3 down a cone of a
+// sixteenth of a turn about the straight down, at a random way round; they
+// land on the shower's floor.
+constexpr Vec3 kShowerHead = {0.125f, 22.5f, -6.55f};
+constexpr float kDropSpeed = 1.3f, kDropSpread = 0.05f;
+constexpr int32_t kDropCone = 0x1000;
+constexpr int kDropsPerPass = 2;
+
+void Rain(const TaskWork* tw) {
+    const float cy = kvCos(tw->rotation.y), sy = kvSin(tw->rotation.y);
+    const Vec3 head{tw->position.x + kShowerHead.x * cy + kShowerHead.z * sy, tw->position.y + kShowerHead.y,
+                    tw->position.z - kShowerHead.x * sy + kShowerHead.z * cy};
+    for (int i = 0; i < kDropsPerPass; ++i) {
+        const int32_t tilt = static_cast<int32_t>(Random01() * kDropCone);
+        const int32_t round = static_cast<int32_t>(Random01() * 65536.0f);
+        const float out = kDropSpeed * kvSin(tilt);
+        const Vec3 v{out * kvSin(round), -kDropSpeed * kvCos(tilt), out * kvCos(round)};
+        CreateShowerDrop(head, v, kDropSpread, tw->position.y);
+    }
+}
 
 bool PlayerUnder(const TaskWork* tw) {
     const TaskWork* player = PlayerTaskWorks[0];
@@ -52,7 +77,7 @@ void Shower(Task* task) {
     TaskWork* tw = task->work;
     PlaySound3D(kShowerWaterSound, task, 1, 0, 10);
     SetMudLevel(GetMudLevel() - kShowerWash);
-    // pending: CreateShowerDrop (the hall's falling water drops) draws the water.
+    Rain(tw);
     if (PlayerPads[0].held & ButtonRoleMasks[ButtonRole::Jump]) {
         RequestPlayerAction(0, kShowerJumpOutAction);
         tw->mode = ShowerMode::Used;
@@ -106,10 +131,12 @@ void HallShowerDestructor(Task* task) {
 }
 
 // Stand-in: a pipe 26 high at the back of the spot, its head leaning out
-// over where the player stands, and a tray on the floor.
+// over where the player stands to where the drops fall from, and a tray on
+// the floor.
 void BuildHallShowerModel() {
     ObjectNode* pipe = stand_in::BoxNode({{0, 13.0f, 6.5f}, {0.8f, 13.0f, 0.8f}}, 0xFFB0B8C0);
-    ObjectNode* head = stand_in::BoxNode({{0, 25.0f, 3.0f}, {2.5f, 0.8f, 3.5f}}, 0xFFD0D8E0);
+    ObjectNode* head = stand_in::BoxNode({{0, 23.3f, -0.5f}, {2.5f, 0.8f, 7.0f}}, 0xFFD0D8E0);
     ObjectNode* tray = stand_in::BoxNode({{0, 0.2f, 0}, {6.0f, 0.2f, 6.0f}}, 0xFF6080A0);
     HallShowerModel = stand_in::Group({pipe, head, tray});
+    BuildShowerDropSprite();
 }

@@ -1,6 +1,8 @@
 // Ossra and Graxol: requests, event paths and the free move.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "characters/frame/character_frame.h"
@@ -139,6 +141,63 @@ TEST_F(SceneCharacter, EveryMotionRowHoldsAStandInOfItsOwnAndTheMotionPlays) {
         DestroyTask(t);
     }
     EXPECT_NE(models[0], models[1]);
+}
+
+namespace {
+void CollectModels(const ObjectNode* n, std::vector<const Model*>& out) {
+    for (; n != nullptr; n = n->sibling) {
+        if (n->model) out.push_back(static_cast<const Model*>(n->model));
+        CollectModels(n->child, out);
+    }
+}
+} // namespace
+
+// They draw under a constant white material, which paints over a material's
+// colour alone: every box of each stand-in carries its colour on its corners,
+// so each shows in its own colour, not white.
+TEST_F(SceneCharacter, EachStandInShowsItsColourUnderTheWhiteMaterial) {
+    for (TaskFunc main : {OssraMain, GraxolMain}) {
+        Task* t = Spawn(main);
+        std::vector<const Model*> models;
+        CollectModels(PlayerWorks[0]->motion.table[0].action->object, models);
+        ASSERT_FALSE(models.empty());
+        for (const Model* m : models) {
+            ASSERT_NE(m->meshes[0].colors, nullptr) << "a box without corner colours draws white";
+            EXPECT_EQ(m->meshes[0].colors[0], m->materials[0].diffuse);
+            EXPECT_NE(m->meshes[0].colors[0] & 0xFFFFFFu, 0xFFFFFFu);
+        }
+        DestroyTask(t);
+    }
+}
+
+// His scene in the city sets the camera 6.4 to his side at a height of 3.55
+// ((-364.12, 3.55, 1670.98) beside him at (-368.30, 0, 1666.12)), and later
+// 9.9 from him at 17: at any of four headings both points lie outside every
+// box of his figure, so the camera never stands inside him.
+TEST_F(SceneCharacter, GraxolsFigureLeavesRoomForTheCameraBesideHim) {
+    Task* t = Spawn(GraxolMain);
+    std::vector<const Model*> models;
+    CollectModels(PlayerWorks[0]->motion.table[0].action->object, models);
+    ASSERT_GE(models.size(), 3u) << "a body on two legs";
+    struct Near {
+        float across, up;
+    } points[] = {{6.4f, 3.55f}, {9.9f, 17.0f}};
+    for (const Near& p : points) {
+        for (int k = 0; k < 4; ++k) {
+            const float a = static_cast<float>(k) * 1.5707963f + 0.7f;
+            const Vec3 at{p.across * std::sin(a), p.up, p.across * std::cos(a)};
+            for (const Model* m : models) {
+                Vec3 lo = m->points[0], hi = m->points[0];
+                for (uint32_t i = 1; i < m->vertexCount; ++i) {
+                    lo = {std::min(lo.x, m->points[i].x), std::min(lo.y, m->points[i].y), std::min(lo.z, m->points[i].z)};
+                    hi = {std::max(hi.x, m->points[i].x), std::max(hi.y, m->points[i].y), std::max(hi.z, m->points[i].z)};
+                }
+                const bool inside = at.x > lo.x && at.x < hi.x && at.y > lo.y && at.y < hi.y && at.z > lo.z && at.z < hi.z;
+                EXPECT_FALSE(inside) << "heading " << k << ": (" << at.x << ", " << at.y << ", " << at.z << ")";
+            }
+        }
+    }
+    DestroyTask(t);
 }
 
 // Ossra's head control turns the head of the model she draws: her head and

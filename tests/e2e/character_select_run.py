@@ -209,12 +209,18 @@ def test(args):
             check(entered["EnterMenus"] > FIELDS[visit] + YES, "%s's field left before the quit" % pack)
 
     # The carousel: the highlighted model stands over the ring, and each
-    # turn changes it. Every kit figure but Zibex's shows white there.
+    # turn changes it. Every kit figure but Zibex's and Brakklod's shows white
+    # there; Brakklod shows his own list's colours.
     x0, y0, x1, y1 = MODEL_BOX
     box = [(x, y) for y in range(y0, y1, 2) for x in range(x0, x1, 2)]
     pictures = [read_png(run / ("frame-%06d.png" % f))[2] for f in shots]
+    brakklod = [shapes.rgb(shapes.texture_colour("BRAKKLOD", t)) for t in range(shapes.SOLID_PACKS["BRAKKLOD"])]
     for visit, picture in enumerate(pictures):
-        if PACKS[visit] != "ZIBEX":
+        if PACKS[visit] == "BRAKKLOD":
+            his = sum(1 for x, y in box if any(near(picture[y][x], c, 40) for c in brakklod))
+            check(his >= len(box) // 20, "no model over the ring for BRAKKLOD: %d of %d pixels in his colours"
+                  % (his, len(box)))
+        elif PACKS[visit] != "ZIBEX":
             white = sum(1 for x, y in box if min(picture[y][x]) >= 230)
             check(white >= len(box) // 20, "no model over the ring for %s: %d of %d pixels are white"
                   % (PACKS[visit], white, len(box)))

@@ -158,7 +158,7 @@ SCENES = {
     0x08D: [60, 150, 230],  # the light at Vinecrypt: beside Brakklod, winding away, the white
     0x08E: [20, 150, 300],  # in the past again: out of the white, looking about, wondering
     0x08F: [100, 420, 1300],  # Ossra at the altar: her plea, the rings on the water, her people come up
-    0x091: [300, 1500, 2700],  # the shrine: before the altar, the pieces set and the small fortress, the robot going by
+    0x091: [300, 1300, 2700],  # the shrine: before the altar, the ring of pieces round the gem's glow, the robot going by
     0x092: [50, 250, 500],  # the robot's trail: Brakklod watching, the robot at the base, his lines
     0x094: [60, 200, 330],  # on the fortress's deck: his run in, stopping, sensing the gems
     0x095: [40, 150, 330],  # after Aerolune: the glow above him, floating away, the white

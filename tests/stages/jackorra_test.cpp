@@ -5140,3 +5140,109 @@ TEST_F(JackorraShowerTest, AJumpEndsTheShowerAtOnceAndAPlayerStillUnderItLeavesW
 }
 
 } // namespace
+
+#include "stages/jackorra/shower_drops.h"
+
+namespace {
+
+class JackorraShowerDropTest : public JackorraShowerTest {
+protected:
+    void TearDown() override {
+        if (ShowerDropTask != nullptr) DestroyTask(ShowerDropTask);
+        JackorraShowerTest::TearDown();
+    }
+    // One drop alone, at `at` moving at `v`, with the floor at `floor`.
+    static ShowerDrop* Drop(Vec3 at, Vec3 v, float floor) {
+        EXPECT_EQ(CreateShowerDrop(at, v, 0.0f, floor), 1);
+        return ShowerDropList;
+    }
+};
+
+// Showering, two drops a pass fall from under its head, (0.125, 22.5, -6.55)
+// from it turned by its yaw, each at 1.3 downward within its cone, and land
+// on the shower's floor; the mud goes on washing down as before.
+TEST_F(JackorraShowerDropTest, ShoweringThrowsTwoDropsAPassDownFromUnderItsHead) {
+    for (const int32_t yaw : {0, 0x4000, 0x8000, 0xC000}) {
+        SCOPED_TRACE(yaw);
+        Task* shower = PlaceShower();
+        shower->work->rotation.y = yaw;
+        player_->work->position = kSpot;
+        for (int pass = 0; pass <= kShowerStepIn; ++pass) shower->exec(shower);
+        ASSERT_EQ(shower->work->mode, ShowerMode::Showering);
+        EXPECT_EQ(CountShowerDrops(), 0) << "no water before he is under it";
+        shower->exec(shower);
+        ASSERT_EQ(CountShowerDrops(), 2);
+        const float a = static_cast<float>(yaw) * 6.2831853f / 65536.0f;
+        const Vec3 head{kSpot.x + 0.125f * std::cos(a) - 6.55f * std::sin(a), kSpot.y + 22.5f,
+                        kSpot.z - 0.125f * std::sin(a) - 6.55f * std::cos(a)};
+        for (const ShowerDrop* d = ShowerDropList; d != nullptr; d = d->next) {
+            EXPECT_NEAR(d->position.x, head.x, 1e-3f);
+            EXPECT_NEAR(d->position.y, head.y, 1e-3f);
+            EXPECT_NEAR(d->position.z, head.z, 1e-3f);
+            const Vec3& v = d->velocity;
+            EXPECT_NEAR(std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z), 1.3f, 0.1f);
+            EXPECT_LT(v.y, -1.1f) << "thrown down its cone";
+            EXPECT_EQ(d->floor, kSpot.y);
+            EXPECT_EQ(d->life, kShowerDropLife);
+        }
+        shower->exec(shower);
+        EXPECT_EQ(CountShowerDrops(), 4);
+        DestroyTask(shower);
+        DestroyTask(ShowerDropTask);
+        EXPECT_EQ(ShowerDropList, nullptr) << "the controller frees what is left";
+        EXPECT_EQ(ShowerDropTask, nullptr);
+    }
+}
+
+// A pass of a drop: drag 0.93 and a fall of 0.02; a fast fall onto its
+// floor bounces back at 0.7; a drop at rest below its floor is removed on
+// its first pass; one that meets player 0's head (0.6 of his body radius
+// below the top of his height, straight above him) bounces at 0.5.
+TEST_F(JackorraShowerDropTest, DropsFallBounceOffTheFloorAndHisHeadAndDie) {
+    ShowerDrop* air = Drop({0, 50, 0}, {1, -0.5f, 0}, 0.0f);
+    StepShowerDrop(air);
+    EXPECT_FLOAT_EQ(air->velocity.x, 0.93f);
+    EXPECT_FLOAT_EQ(air->velocity.y, -0.5f * 0.93f - 0.02f);
+    EXPECT_FLOAT_EQ(air->position.y, 50.0f - 0.5f * 0.93f - 0.02f);
+
+    ShowerDrop* floor = Drop({0, 10.5f, 0}, {0, -2, 0}, 10.0f);
+    StepShowerDrop(floor);
+    const float down = -2.0f * 0.93f - 0.02f;
+    EXPECT_FLOAT_EQ(floor->velocity.y, -0.7f * down);
+    EXPECT_FLOAT_EQ(floor->position.y, 10.0f - 0.7f * down);
+
+    PlayerWork pw{};
+    pw.physics[PhysParam::BodyRadius] = 4.0f;
+    pw.physics[PhysParam::BodyHeight] = 10.0f;
+    PlayerWorks[0] = &pw;
+    player_->work->position = {100, 0, 100};
+    // The head's centre is at 10 - 2.4; the drop lies 1 above it, inside its 2.4.
+    ShowerDrop* head = Drop({100, 8.6f, 100}, {0, -1, 0}, 0.0f);
+    StepShowerDrop(head);
+    EXPECT_FLOAT_EQ(head->velocity.y, 0.5f * (0.93f + 0.02f));
+    // Beside him it falls on.
+    ShowerDrop* beside = Drop({106, 8.6f, 100}, {0, -1, 0}, 0.0f);
+    StepShowerDrop(beside);
+    EXPECT_FLOAT_EQ(beside->velocity.y, -0.95f);
+    PlayerWorks[0] = nullptr;
+
+    // The controller's pass: a drop at rest below its floor is gone at once.
+    DestroyTask(ShowerDropTask);
+    Drop({0, 4, 0}, {0, 0, 0}, 5.0f);
+    Drop({0, 40, 0}, {0, 0, 0}, -1000.0f);
+    ShowerDropTask->exec(ShowerDropTask); // its set-up pass
+    ASSERT_EQ(CountShowerDrops(), 2);
+    ShowerDropTask->exec(ShowerDropTask);
+    ASSERT_EQ(CountShowerDrops(), 1);
+    EXPECT_EQ(ShowerDropList->floor, -1000.0f);
+    // The other lives its 150 passes, and the controller ends with it.
+    for (int pass = 1; pass <= kShowerDropLife; ++pass) {
+        ASSERT_NE(ShowerDropTask, nullptr) << pass;
+        ShowerDropTask->exec(ShowerDropTask);
+    }
+    EXPECT_EQ(CountShowerDrops(), 0);
+    ShowerDropTask->exec(ShowerDropTask);
+    EXPECT_EQ(ShowerDropTask, nullptr);
+}
+
+} // namespace

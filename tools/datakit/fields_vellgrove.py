@@ -378,9 +378,23 @@ def set_records(stem):
             fields_people.set_records("vellgrove", stem))
 
 
+# Brakklod's own set file of act 4 (his file code "D"): the city's without
+# the Rushvane cabin on entrance 3, which stands there for Zibex's save
+# alone. Brakklod sees Graxol with the piece right beside that spot, and
+# the scene's camera passes where the cabin's walls would be.
+BRAKKLOD_FILES = {"VG04": "setVG04D.bin"}
+
+
+def brakklod_set_records(stem):
+    cabin = record("O RUSHVANE ELE", front(fields.entrance(4, RUSHVANE_ENTRANCE), 0, CABIN_INNER_SPOT))
+    return [r for r in set_records(stem) if r != cabin]
+
+
 def write(system):
     for stem in all_placements():
         (system / ("set%sZ.bin" % stem)).write_bytes(gamefiles.set_file(set_records(stem)))
+    for stem, name in BRAKKLOD_FILES.items():
+        (system / name).write_bytes(gamefiles.set_file(brakklod_set_records(stem)))
     for folder, (act, number) in SAVES.items():
         saves = system.resolve().parent / folder
         saves.mkdir(parents=True, exist_ok=True)
@@ -394,6 +408,12 @@ def write(system):
 
 
 def check(system, problems):
+    for stem, name in BRAKKLOD_FILES.items():
+        want = brakklod_set_records(stem)
+        if len(want) != len(set_records(stem)) - 1:
+            problems.append("%s: the Rushvane cabin on act 4's entrance 3 is not left out" % name)
+        if not (system / name).is_file() or (system / name).read_bytes() != gamefiles.set_file(want):
+            problems.append("%s: missing or not the city's set without the Rushvane cabin" % name)
     for stem, ours in all_placements().items():
         path = system / ("set%sZ.bin" % stem)
         if not path.is_file():

@@ -518,7 +518,7 @@ def brakklod_model(src, k):
     if role == "part":
         return src.box_model(arg, shapes.element_colour(k))
     if role == "material":
-        return src.box_model((0.3, 0.3, 0.3), arg)
+        return src.box_model((0.3, 0.3, 0.3), arg, shapes.BRAKKLOD_SHELL_TEXTURES[arg])
     _, _, half, colour, texture = shapes.character_table("BRAKKLOD")[0][arg]
     return src.box_model(half, colour, texture, "bend%d" % k if role == "bend" else None)
 

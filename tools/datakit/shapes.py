@@ -414,14 +414,27 @@ MORPH_STRETCH = (1.3, 1.5, 1.3)
 # Zibex is drawn with a constant white material over his textures, so his
 # boxes take their colour from his texture lists: a bone of the skeleton
 # texture b of his 16 (b its place in SKELETON), every other node the last;
-# the robot double's boxes texture (walk position) % 8 of his 8.
-TEXTURED_CHARACTERS = {"ZIBEX": ("ZIBEX", 16, "METALZIBEX", 8)}
+# the robot double's boxes texture (walk position) % 8 of his 8. Brakklod
+# is drawn the same way from his list "BRAKKLOD": 16 reds by bone, then his
+# shell's two material records, plain grey and dug gold (textures 16, 17).
+TEXTURED_CHARACTERS = {"ZIBEX": ("ZIBEX", 16, "METALZIBEX", 8), "BRAKKLOD": ("BRAKKLOD", 16, None, 0)}
+BRAKKLOD_SHELL_TEXTURES = {0xFF808080: 16, 0xFFE0B020: 17}
 # Packs whose textures are one solid colour each: (pack, texture) -> ARGB.
-SOLID_PACKS = {"ZIBEX": 16, "METALZIBEX": 8}
+SOLID_PACKS = {"ZIBEX": 16, "METALZIBEX": 8, "BRAKKLOD": 18}
+
+
+def brakklod_colour(t):
+    """Brakklod's texture t: reds that differ by bone, then the shell's two."""
+    shell = {v: k for k, v in BRAKKLOD_SHELL_TEXTURES.items()}
+    if t in shell:
+        return shell[t]
+    return 0xFF000000 | (150 + (41 * t) % 100) << 16 | (24 + (23 * t) % 48) << 8 | (24 + (37 * t) % 48)
 
 
 def texture_colour(pack, t):
     """The solid colour of texture t of a solid pack."""
+    if pack == "BRAKKLOD":
+        return brakklod_colour(t)
     return element_colour(t) if pack == "ZIBEX" else metal_colour(t)
 
 
@@ -479,7 +492,7 @@ def character_table(prefix):
     copied = {k for k, _ in lay.copies}
     rest = [k for k in range(count) if k not in spec and k not in copied]
     if lay.ordered:
-        _order_walk(count, spec, order, lay.bones["hips"], element_colour)
+        _order_walk(count, spec, order, lay.bones["hips"], element_colour, textured[1] - 1 if textured else None)
     else:
         for i, k in enumerate(rest):
             add(k, lay.bones["hips"], _filler_offset(i, len(rest)), _SMALL, element_colour(k))
@@ -517,7 +530,7 @@ def _filler_offset(i, n):
     return round(2.2 * math.cos(angle), 3), round(0.8 * (i % 3) - 0.8, 3), round(2.2 * math.sin(angle), 3)
 
 
-def _order_walk(count, spec, order, root, colour):
+def _order_walk(count, spec, order, root, colour, texture=None):
     """Links the nodes 0..count-1 so that the body's walk visits them in
     that order: each named node goes under its parent (which must be open
     on the walk's path), each other node under the parent of the next named
@@ -541,7 +554,7 @@ def _order_walk(count, spec, order, root, colour):
             target = path[-1]
         del path[path.index(target) + 1:]
         order.setdefault(target, []).append(k)
-        spec[k] = (target, _filler_offset(k, 8), _SMALL, colour(k), None)
+        spec[k] = (target, _filler_offset(k, 8), _SMALL, colour(k), texture)
 
 
 def metal_colour(i):
