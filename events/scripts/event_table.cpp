@@ -68,6 +68,7 @@
 #include "events/scripts/short/ev0179.h"
 #include "events/scripts/short/ev017A.h"
 #include "events/scripts/short/ev017C.h"
+#include "events/scripts/short/ev0180.h"
 #include "events/scripts/q702/ev00B0.h"
 #include "events/scripts/q702/ev00B1.h"
 #include "events/scripts/q702/ev00B2.h"
@@ -407,6 +408,7 @@ constexpr EventTableRow kShortSceneEvents[] = {
     {EventId::ItemJetBooster, &Ev016FHeader},
     {EventId::ItemPowerRod, &Ev0170Header},
     {EventId::ItemLifeBelt, &Ev0171Header},
+    {EventId::FortressOverCindrel, &Ev0180Header},
 };
 
 // Q-702's story: its waking in Orlumbra, sent to the shooting range,
