@@ -10,6 +10,8 @@
 #include "core/load/texture_packs.h"
 #include "core/math/angles.h"
 #include "core/draw/stage_fog.h"
+#include "core/flow/story/stage_event_tables.h"
+#include "core/flow/story/story.h"
 #include "core/settings.h"
 #include "event_fixture.h"
 #include "events/event_api.h"
@@ -59,15 +61,15 @@ class FortressFlyOverTest : public PlayerSceneTest {
     int baseline = 0;
 };
 
-TEST(FortressFlyOverScene, ZibexsEntryIntoTheVolcanoPlaysItFromTheStory) {
+TEST(FortressFlyOverScene, ZibexsEntryIntoTheVolcanoStartsItAndTheStandInIsBuilt) {
     const auto row = FindEventRow(EventId::FortressOverCindrel);
     ASSERT_TRUE(row);
-    bool inStory = false;
-    for (auto table : StoryEventTables) {
-        for (const EventTableRow& r : table) inStory = inStory || (r.event == EventId::FortressOverCindrel && r.header == &Ev0180Header);
-    }
-    EXPECT_TRUE(inStory);
-    EXPECT_EQ(SceneModuleHeader(EventId::FortressOverCindrel), nullptr);
+    bool entry = false;
+    for (const StageEventEntry& e : StageEntryEvents())
+        entry = entry || (e.event == EventId::FortressOverCindrel && e.level == Level::Cindrel && e.act == 0 &&
+                          e.character == Character::Zibex);
+    EXPECT_TRUE(entry);
+    EXPECT_EQ(SceneModuleHeader(EventId::FortressOverCindrel), &Ev0180Header);
     // The ship's stand-in: its tree and a motion of 30 frames.
     BindFortressFlyOver();
     ASSERT_NE(FortressFlyOverSlots.fortress, nullptr);
