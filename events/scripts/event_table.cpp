@@ -68,6 +68,7 @@
 #include "events/scripts/short/ev0179.h"
 #include "events/scripts/short/ev017A.h"
 #include "events/scripts/short/ev017C.h"
+#include "events/scripts/short/ev0180.h"
 #include "events/scripts/q702/ev00B0.h"
 #include "events/scripts/q702/ev00B1.h"
 #include "events/scripts/q702/ev00B2.h"
@@ -392,7 +393,8 @@ constexpr EventTableRow kBrakklodStoryEvents[] = {
     {EventId::BrakklodChasesGraxol, &Ev00A0Header},
 };
 
-// The short scenes: an upgrade item taken plays its own.
+// The short scenes: an upgrade item taken plays its own; the fields' story
+// steps play their camera views.
 constexpr EventTableRow kShortSceneEvents[] = {
     {EventId::ItemCrystalRing, &Ev0165Header},
     {EventId::ItemLightSpeedShoes, &Ev0166Header},
@@ -407,6 +409,13 @@ constexpr EventTableRow kShortSceneEvents[] = {
     {EventId::ItemJetBooster, &Ev016FHeader},
     {EventId::ItemPowerRod, &Ev0170Header},
     {EventId::ItemLifeBelt, &Ev0171Header},
+    {EventId::VellgroveViewA, &Ev0176Header},
+    {EventId::VellgroveViewB, &Ev0177Header},
+    {EventId::VellgroveViewC, &Ev0178Header},
+    {EventId::VellgroveViewD, &Ev0179Header},
+    {EventId::OrlumbraViewA, &Ev017AHeader},
+    {EventId::OrlumbraViewB, &Ev017BHeader},
+    {EventId::OrlumbraViewC, &Ev017CHeader},
 };
 
 // Q-702's story: its waking in Orlumbra, sent to the shooting range,
@@ -507,16 +516,9 @@ constexpr EventTableRow kSceneModules[] = {
     // Brakklod going for Zibex: its harness run ends before the scene does
     // once his recorded punches have played.
     {EventId::BrakklodGoesForZibex, &Ev008AHeader},
-    // The field camera views of Vellgrove and Orlumbra: the recorded walks
-    // through those fields' story steps run on from where the stand-in left
-    // the player and the camera.
-    {EventId::VellgroveViewA, &Ev0176Header},
-    {EventId::VellgroveViewB, &Ev0177Header},
-    {EventId::VellgroveViewC, &Ev0178Header},
-    {EventId::VellgroveViewD, &Ev0179Header},
-    {EventId::OrlumbraViewA, &Ev017AHeader},
-    {EventId::OrlumbraViewB, &Ev017BHeader},
-    {EventId::OrlumbraViewC, &Ev017CHeader},
+    // The fortress over the volcano: the volcano's recorded run starts at
+    // the top road, where the scene no longer leaves Zibex.
+    {EventId::FortressOverCindrel, &Ev0180Header},
 };
 
 const EventHeader* SceneModuleHeader(EventId event) {

@@ -54,6 +54,11 @@ const CindrelRoad CindrelRoads[] = {
     // way down to it from the act's start, the other way from its road.
     {1, {-2000.0f, 32.0f, 2750.0f}, {-2550.0f, 32.0f, 2400.0f}, 400.0f},
     {1, {-4162.0f, 400.0f, -2814.0f}, {-2150.0f, 32.0f, 2650.0f}, 200.0f},
+    // Act 0's way up from the foot of the climb, where Zibex is left once
+    // the fortress has passed, to the top road's start: out along +z, then
+    // back up the road's own line.
+    {0, {18.0f, 38.0f, 636.0f}, {453.8f, 535.0f, 1801.8f}, 260.0f},
+    {0, {453.8f, 535.0f, 1801.8f}, {-606.9f, 1134.0f, 741.1f}, 260.0f},
 };
 const int CindrelRoadCount = static_cast<int>(std::size(CindrelRoads));
 // The flat top between the road and the rock piles, and where the first
@@ -72,6 +77,10 @@ const CindrelPad CindrelPads[] = {
     // Where Zibex is left standing, out of view, once he has leapt aboard:
     // the play after the scene goes on with him there, clear of both pads.
     {1, {-451.6f, 1039.6f, 2985.9f}, 80.0f},
+    // The ledge Zibex watches the fortress from, and the foot of the climb
+    // where he is left after it.
+    {0, {-45.0f, 643.0f, 503.0f}, 60.0f},
+    {0, {18.0f, 38.0f, 636.0f}, 120.0f},
 };
 const int CindrelPadCount = static_cast<int>(std::size(CindrelPads));
 

@@ -192,6 +192,7 @@ SCENES = {
     0x16C: [40, 150, 280],  # the Long Hammer: Ryn's hammer swollen, the light round her, the last shot
     0x16E: [40, 150, 300],  # the Laser Blaster: Q-702 turned where it stands, the light round it, the circle's end
     0x16F: [40, 150, 330],  # the Jet Booster: Q-702 posing, the light round it, the last shot
+    0x180: [20, 200, 380],  # the fortress small in the sky past the plateau's edge: the rise's start, middle and top
 }
 
 # Scenes whose clean-up does not place the player: played to the end he stands

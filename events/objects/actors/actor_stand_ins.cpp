@@ -18,6 +18,7 @@
 #include "core/math/game_math.h"
 #include "core/math/morph.h"
 #include "events/objects/actors/actor_models.h"
+#include "events/objects/actors/fortress_stand_in.h"
 #include "events/objects/actors/ryn_scene_figures.h"
 #include "events/objects/actors/seam_join.h"
 #include "events/scripts/gub/gub_scene_kit.h"
@@ -409,6 +410,7 @@ RynSceneFigures RynSceneFigureSlots;
 void RegisterEventActorBinding() {
     RegisterSlotBinder(SlotSource::StandIn, BindEventActorStandIns);
     RegisterSlotBinder(SlotSource::StandIn, BindGubSceneProps);
+    RegisterSlotBinder(SlotSource::StandIn, BindFortressFlyOver);
     // The scenes make these, in whatever stage they start in.
 #define EV_SLOT(field) ZX_MODEL_SLOT(EventActorModelSlots.field)
     static const KindModelSlots rows[] = {
@@ -463,6 +465,7 @@ void RegisterEventActorBinding() {
         {"EV WAKING BIRD",
          {ZX_MODEL_SLOT(RynSceneFigureSlots.fourthBird), ZX_MODEL_SLOT(RynSceneFigureSlots.wakingBird[0]),
           ZX_MODEL_SLOT(RynSceneFigureSlots.wakingBird[2])}},
+        {"EV FORTRESS", {ZX_MODEL_SLOT(FortressFlyOverSlots.fortress), ZX_MODEL_SLOT(FortressFlyOverSlots.cruising)}},
     };
 #undef EV_SLOT
     RegisterSceneKindModelSlots(rows);
