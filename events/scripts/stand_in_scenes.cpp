@@ -408,7 +408,7 @@ void InstallKitEffectsEvent() {
     size_t n = 0;
     for (const char* pack : kKitEffectsPacks) KitEffectsPacks[n++] = {pack, ProgramTexlist(pack)};
     KitEffectsPacks[n++] = {nullptr, ProgramNamedTexlist("620000")};
-    KitEffectsPacks[n++] = {nullptr, ProgramNamedTexlist("w_wave")};
+    KitEffectsPacks[n++] = {"WAVE7_WA", ProgramTexlist("WAVE7_WA")};
     // The past people's list, from the library, loads from its own texture names.
     if (AreDataModulesLoaded())
         KitEffectsPacks[n++] = {nullptr, BoundExport<TexList>(DataModule::Div03, "___DIV03_TEXLISTS", 3)};

@@ -11,11 +11,12 @@ not across it to its edge. One part a run (the part is the third argument):
   leads on to act 1 (music 80), where two short turns right keep him on the
   road's two slopes up toward the second hole, past the first holes' colour
   boxes and the monitor room, whose kinds spawn.
-- glass (entry 33): from act 0's cabin he turns right before the scene
-  changer onto the way to the tank hall and runs over switch 18, on which
+- glass (entry 33): from act 0's cabin she runs to the balance spot and
+  balances on it until she tips off, goes round the scene changer and turns
+  onto the way to the tank hall and runs over switch 18, on which
   the breakable glass beside the way bursts (sound 309) and lets the robot
   out, then over switch 19, on which the breakable wall bursts (329) and
-  lets it out again; he stops on the rim.
+  lets it out again; she stops on the rim.
 - ryn (the kit's save SAVEDATA-steamvault-ryn, resumed through the
   menus with Ryn's face): her story resumes in the castle's interior, 32-1
   entrance 0; she runs its road into its exit, the change 512, which takes
@@ -80,10 +81,13 @@ PARTS = {
     # Up from the cabin's start; in act 1 (from about frame 1340) a turn
     # right onto the first slope and another onto the second.
     "act0": Part(33, [("Up", 1120, 1880), ("Right", 1470, 10), ("Right", 2245, 9)], 2900, (1240, 1700), 2870),
-    # Up, a turn right onto the way to the tank hall (about frame 1290),
-    # switch 18 (about 1470), switch 19 (about 1496), let go on the rim.
-    # Frames: the glass standing, then burst.
-    "glass": Part(33, [("Up", 1120, 440), ("Right", 1290, 20)], 1520, (1466, 1476), 1510),
+    # Up, a touch left toward the balance spot, let go so that he comes to
+    # rest on it (about frame 1330); he balances until he tips off (about
+    # 1385); right round the scene changer's box, up the road's side and
+    # left onto the way to the tank hall, switch 18 (about 1623), switch 19
+    # (about 1653), let go on the rim. Frames: the glass standing, then burst.
+    "glass": Part(33, [("Up", 1120, 207), ("Left", 1259, 6), ("Right", 1390, 50), ("Up", 1440, 234),
+                       ("Left", 1465, 22)], 1674, (1620, 1630), 1664),
     # Up to switch 6, let go short of the gap (about frame 1716); once the
     # bridge has turned (about 1953) Up over it and on, let go so that he
     # stops under the crane (about 2190); it sets him down on the start car
@@ -214,12 +218,27 @@ def act0(run, rows, part):
     check_land_shown(run, 1, part.shots[1])
 
 
+# Ryn's balance spot in act 0: come to rest within 6 of it on its floor,
+# she balances there, held on the very spot, until she tips off.
+BALANCE_SPOT = (-36.0, 16.0, -205.0)
+
+
+def balanced(rows, start, end):
+    """A traced place exactly on the spot between `start` and `end`, then
+    places off it: she balanced there and came off."""
+    on = [f for f, p in walks(rows, start, end) if all(abs(a - b) < 0.001 for a, b in zip(p, BALANCE_SPOT))]
+    check(on, "she never balanced on the spot %s: %s" % (BALANCE_SPOT, walks(rows, start, end)))
+    off = [p for f, p in walks(rows, on[-1] + 1, end) if abs(p[0] - BALANCE_SPOT[0]) > 5.0]
+    check(off, "she never came off the balance spot")
+
+
 def glass(run, rows, part):
     """Each of the glass and the wall stands until its own switch, then
     bursts with its sound the pass it sees it on and lets the robot out."""
     start = check_stage_started(rows, STAGE_SELECT_READY, "12-0", [LAND_PACKS[0]], ["O ELEVATOR"])
     act_set_up(rows, 0, start)
     down = cabin_ride(rows, 0, start)
+    balanced(rows, down, first_frame(rows, "stage", "steamvault switch %d on" % steamvault.GLASS_SWITCH, down))
     after = down
     for switch, what, sound in ((steamvault.GLASS_SWITCH, "glass", 309), (steamvault.WALL_SWITCH, "wall", 329)):
         spawned = first_frame(rows, "spawn", "O BREAK " + ("GLASS" if what == "glass" else "KABE"), start)

@@ -22,7 +22,11 @@
 #include "events/objects/actors/hover_pod.h"
 #include "events/objects/actors/murko_forms.h"
 #include "events/objects/actors/shape_frog.h"
+#include "core/load/texture_packs.h"
+#include "events/event_runtime.h"
+#include "events/objects/effects/effect_models.h"
 #include "events/objects/effects/screen_effects.h"
+#include "events/objects/effects/water_effects.h"
 #include "events/objects/effects/slots.h"
 #include "events/player_control.h"
 #include "events/scripts/event_index.h"
@@ -45,6 +49,8 @@
 #include "events/scripts/gub/ev00E3.h"
 #include "events/scripts/gub/gub_scene_kit.h"
 #include "fields/vellgrove/traffic.h"
+#include "platform/kv/polygon_buffers.h"
+#include "support/pack_folder.h"
 
 namespace {
 
@@ -462,6 +468,42 @@ TEST_F(GubEndPlaceTest, TheLastSceneLeavesNothingOfItsOwnAndTheControlsOff) {
 
 // The crash movie's notice, played by number: it names its event, shows for
 // its 90 frames and leaves no task.
+// Gub and Ossra by the water: the rings spread on the pool draw with the
+// scene's own packs loaded, and only while they live.
+TEST_F(GubEndPlaceTest, TheRingsOnThePoolDrawWithTheScenesWavePack) {
+    BindEv00DC();
+    PackFolder packs;
+    packs.WritePack("OSSRA", 18);
+    packs.WritePack("WAVE7_WA", 1);
+    EV_LoadPvm(Ev00DCHeader.texPacks);
+    ASSERT_EQ(IsTexlistNotLoaded(EffectModelSlots.waveTexlist), 0) << "the rings' list is the scene's wave pack";
+    host::gfx::RecordingDevice& device = packs.Device();
+    struct PolyBuffers {
+        PolyBuffers() { kvDevCreatePolyBuffers(nullptr, 4096); }
+        ~PolyBuffers() { kvDevReleasePolyBuffers(); }
+    } onTheDevice;
+    const auto draws = [&device] {
+        int n = 0;
+        for (const host::gfx::RecordedCall& c : device.calls())
+            n += c.kind == host::gfx::CallKind::DrawPrimitive || c.kind == host::gfx::CallKind::DrawIndexedPrimitive ||
+                 c.kind == host::gfx::CallKind::DrawPrimitiveUP || c.kind == host::gfx::CallKind::DrawIndexedPrimitiveUP;
+        return n;
+    };
+    const auto drawsOver = [&device, &draws, this](int passes) {
+        device.clearCalls();
+        Passes(passes);
+        return draws();
+    };
+    const int without = drawsOver(20);
+    // Beat 3's first emitter: a ring every 6 frames for 18, each living
+    // 39 / 0.25 passes.
+    ASSERT_NE(EV_CreateWaveEmitter(-46.8f, -3.0f, 245.6f, 0.25f, 1.0f, 6, 18, 1), nullptr);
+    EXPECT_GT(drawsOver(20), without) << "no ring drawn";
+    Passes(160);
+    EXPECT_EQ(drawsOver(20), without) << "the rings are gone";
+    for (const TexPackTableEntry* e = Ev00DCHeader.texPacks; e->list != nullptr; ++e) ReleaseTexlistSafe(e->list);
+}
+
 TEST_F(GubEndPlaceTest, TheCrashNoticeNamesItsEventAndPassesInNinetyFrames) {
     EXPECT_NE(std::string(Ev00E1Notice.Line(0)).find("ev00E1"), std::string::npos);
     const int baseline = LiveTaskCount();

@@ -1029,6 +1029,40 @@ PAD_BLOCK = 10  # grid squares a side of a pad piece
 HIDDEN_PADS = {"VG": [(-433.0, -2.5, 1261.7), (-431.5, -2.5, 1161.7),
                       (-528.0, 0.0, 1312.0), (682.0, 0.0, 1523.0), (-129.8, -3.0, 1594.0),
                       (-533.0, 0.0, 1212.0), (-633.0, 0.0, 1212.0), (-550.0, 0.0, 1112.0), (-650.0, 0.0, 1112.0)]}
+# Pools left open in a field's pads, (x0, z0, x1, z1, water height, rim
+# height): no pad of any height is laid over them; each is a basin of its
+# own, its water drawn a little below the lowest rings the scenes spread on
+# it, over a drawn bed, with walls from the bed up to its rim (the highest
+# pad round it). The past's shrine pool (act 1), west of Ossra's spot by the
+# water: its rings spread at y -0.6 to -3 round (-46.8, 245.6), (-56.4,
+# 225.7), (-73, 223.6) and (-66, 234.6), up to 12 across, and nobody is
+# stood in it.
+FIELD_POOLS = {"PAST": [(-90.0, 200.0, -30.0, 260.0, -3.5, 7.5)]}
+POOL_BED_DEPTH = 12.0
+
+
+def in_pool(suffix, x, z):
+    """Whether (x, z) lies in one of the field's pools."""
+    return any(x0 <= x < x1 and z0 <= z < z1 for x0, z0, x1, z1, _, _ in FIELD_POOLS.get(suffix, []))
+
+
+def pool_pieces(suffix):
+    """Each pool's drawn water, its solid bed and its four walls."""
+    pieces = []
+    for x0, z0, x1, z1, water, rim in FIELD_POOLS.get(suffix, []):
+        bed = water - POOL_BED_DEPTH
+        nu, nv, nh = int(round((x1 - x0) / CELL)), int(round((z1 - z0) / CELL)), max(1, int(round((rim - bed) / CELL)))
+
+        def level(y, surface):
+            return Patch([(x0, y, z0), (x1, y, z0), (x0, y, z1), (x1, y, z1)], nu, nv, (0, 1, 0), surface)
+        walls = [Patch([(x0, bed, z0), (x1, bed, z0), (x0, rim, z0), (x1, rim, z0)], nu, nh, (0, 0, 1), "pit wall"),
+                 Patch([(x0, bed, z1), (x1, bed, z1), (x0, rim, z1), (x1, rim, z1)], nu, nh, (0, 0, -1), "pit wall"),
+                 Patch([(x0, bed, z0), (x0, bed, z1), (x0, rim, z0), (x0, rim, z1)], nv, nh, (1, 0, 0), "pit wall"),
+                 Patch([(x1, bed, z0), (x1, bed, z1), (x1, rim, z0), (x1, rim, z1)], nv, nh, (-1, 0, 0), "pit wall")]
+        pieces += [Piece([level(water, "water")], LAND_WATER | LAND_DRAWABLE),
+                   Piece([level(bed, "pit")], LAND_SOLID | LAND_DRAWABLE),
+                   Piece(walls, LAND_SOLID | LAND_DRAWABLE | LAND_NEVER_GROUND)]
+    return pieces
 
 
 def field_pads(suffix):
@@ -1050,7 +1084,7 @@ def field_pads(suffix):
         for i in range(int(math.floor(low[0] / CELL)), int(math.ceil(high[0] / CELL))):
             for j in range(int(math.floor(low[1] / CELL)), int(math.ceil(high[1] / CELL))):
                 x, z = (i + 0.5) * CELL, (j + 0.5) * CELL
-                if inside(x, z) and not on_course_floor(x, y, z):
+                if inside(x, z) and not on_course_floor(x, y, z) and not in_pool(suffix, x, z):
                     squares.add((i, j))
 
     w = PAD_HALF
@@ -1077,7 +1111,8 @@ def field_pads(suffix):
             rows = {}
             for j in range(block[1] * PAD_BLOCK, (block[1] + 1) * PAD_BLOCK):
                 for i in range(block[0] * PAD_BLOCK, (block[0] + 1) * PAD_BLOCK):
-                    if not on_course_floor((i + 0.5) * CELL, y, (j + 0.5) * CELL):
+                    x, z = (i + 0.5) * CELL, (j + 0.5) * CELL
+                    if not on_course_floor(x, y, z) and not in_pool(suffix, x, z):
                         rows.setdefault(j, []).append(i)
             patches = []
             for j in sorted(rows):
@@ -1090,14 +1125,15 @@ def field_pads(suffix):
                         patches.append(Patch([(x0, y, z0), (x1, y, z0), (x0, y, z1), (x1, y, z1)], i1 - i0, 1,
                                              (0, 1, 0), "pad", parity=(i0 + j) % 2))
                         first = k
-            pads.append(Piece(patches, LAND_SOLID | LAND_DRAWABLE))
+            if patches:  # a block a pool takes whole has none
+                pads.append(Piece(patches, LAND_SOLID | LAND_DRAWABLE))
     for x, y, z in HIDDEN_PADS.get(suffix, []):
         w = PAD_HALF
         pads.append(Piece([Patch([(x - w, y, z - w), (x + w, y, z - w), (x - w, y, z + w), (x + w, y, z + w)], 10, 10,
                                  (0, 1, 0), "pad")], LAND_SOLID))
     for p00, p10, p01, p11, across, along in FIELD_SLOPES.get(suffix, []):
         pads.append(Piece([Patch([p00, p10, p01, p11], across, along, (0, 1, 0), "pad")], LAND_SOLID | LAND_DRAWABLE))
-    return pads
+    return pads + pool_pieces(suffix)
 
 
 def on_course_floor(x, y, z):

@@ -85,7 +85,10 @@ void BindWater(EventEffectModels& m) {
     m.waveObject = Solid(stand_in::Cylinder({0, 0, 0}, 4.0f, 0.4f), kWaveColour);
     m.waveMotion = stand_in::Held(m.waveObject, kWaveFrames)->motion;
     m.waveShape = Widening(m.waveObject, kWaveFrames, 3.0f);
-    m.waveTexlist = ProgramNamedTexlist("w_wave");
+    // The rings draw with the wave pack's own list (its one texture is
+    // "w_wave"): the list the scenes' "WAVE7_WA" entry loads. A list of the
+    // same name apart from it was never loaded, and no ring was drawn.
+    m.waveTexlist = ProgramTexlist("WAVE7_WA");
     m.boltTexlist = stand_in::NoTextures();
 }
 
