@@ -29,6 +29,7 @@
 #include "events/scripts/q702/ev00BF.h"
 #include "events/scripts/q702/ev00C0.h"
 #include "events/scripts/q702/ev00C1.h"
+#include "events/scripts/q702/ev00C2.h"
 #include "events/scripts/q702/ev00C3.h"
 #include "events/scripts/q702/ev00C5.h"
 #include "events/objects/actors/hover_pod.h"
@@ -74,6 +75,7 @@ TEST(Q702Scenes, EachSceneHasALineForEveryVoiceOfItsRow) {
     ExpectTheSameInEverySlot(Ev00BFLines);
     ExpectTheSameInEverySlot(Ev00C0Lines);
     ExpectTheSameInEverySlot(Ev00C1Lines);
+    ExpectTheSameInEverySlot(Ev00C2Lines);
     ExpectTheSameInEverySlot(Ev00C3Lines);
     ExpectTheSameInEverySlot(Ev00C5Lines);
     for (const Case& c : {Case{EventId::Q702Activation, Ev00B0Lines.kLines},
@@ -94,6 +96,8 @@ TEST(Q702Scenes, EachSceneHasALineForEveryVoiceOfItsRow) {
                           Case{EventId::Q702RynAndTheBird, Ev00BFLines.kLines},
                           Case{EventId::Q702OrdersInside, Ev00C0Lines.kLines},
                           Case{EventId::Q702OrdersOnDeck, Ev00C1Lines.kLines},
+                          // one voice carries two lines, one line two voices
+                          Case{EventId::RynStandsUpForQ702, Ev00C2Lines.kLines},
                           Case{EventId::Q702DamagedMemory, Ev00C3Lines.kLines},
                           Case{EventId::Q702RescueReport, Ev00C5Lines.kLines}}) {
         SCOPED_TRACE(EventNumber(c.event));
@@ -135,6 +139,7 @@ protected:
         BindEv00BD();
         BindEv00BF();
         BindEv00C1();
+        BindEv00C2();
         BindEv00C5();
         baseline = LiveTaskCount();
     }
@@ -1089,6 +1094,79 @@ TEST_F(Q702SceneTest, RynAndTheBirdsRobotFacesHerAndBacksAwayFromHer) {
     // She stands within 5 degrees of straight ahead (-z) of it.
     EXPECT_LT(worstToRyn, 5.0f);
     EXPECT_LT(worstBackward, -0.9f);
+}
+
+} // namespace
+
+namespace {
+
+// The farewell on the deck: once the carry starts, the Ryn actor rides at
+// Torvy's x, z and heading, at his height for the carry's first two frames
+// and 5 above him from the third on.
+TEST_F(Q702SceneTest, TheFarewellsCarryHoldsRynAtTorvysHeightTwoFramesThenFiveAbove) {
+    const HallFloor floor(player, kEv00C2LeftAt);
+    struct Seen {
+        float dy, dx, dz;
+    };
+    std::vector<Seen> carried;
+    bool sawTheThree = false;
+    watch = [&](int) {
+        sawTheThree |= EV_GetPlayer(kEv00C2RynSlot) && EV_GetPlayer(kEv00C2TorvySlot) && EV_GetPlayer(kEv00C2ZibexSlot);
+        Task* torvy = EV_GetPlayer(kEv00C2TorvySlot);
+        Task* ryn = Ev00C2.rynActor.get();
+        if (!Ev00C2.carry.get() || !torvy || !ryn) return;
+        const Vec3 t = torvy->work->position, r = ryn->work->position;
+        carried.push_back({r.y - t.y, r.x - t.x, r.z - t.z});
+    };
+    SetEventFlagByte(kEv00C2DeckFlag, 1);
+    const int played = Play(EventId::RynStandsUpForQ702, &Ev00C2Header, 0);
+    watch = nullptr;
+    ASSERT_LT(played, 6000);
+    EXPECT_TRUE(sawTheThree);
+    // The carry starts ten frames into the take-off and lives to its last
+    // wait: more than 300 frames.
+    ASSERT_GT(carried.size(), 300u);
+    for (std::size_t k = 0; k < carried.size(); ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_NEAR(carried[k].dy, k < 2 ? 0.0f : kEv00C2CarryHeight, 0.001f);
+        EXPECT_NEAR(carried[k].dx, 0.0f, 0.001f);
+        EXPECT_NEAR(carried[k].dz, 0.0f, 0.001f);
+    }
+    EXPECT_EQ(GetEventFlagByte(kEv00C2DeckFlag), kEv00C2DeckAfter);
+}
+
+// Played, or skipped early, in the quake, or once the carry has started:
+// nothing of the scene is left (the carry freed before the actor it moves),
+// the robot stands back on the deck where it let them go, facing -z, on
+// its feet again, and the deck's byte is 2.
+TEST_F(Q702SceneTest, TheFarewellLeavesTheRobotOnTheDeckAndTheDeckByteAtTwoWhereverSkipped) {
+    const HallFloor floor(player, kEv00C2LeftAt);
+    int carryAt = -1;
+    watch = [&](int pass) {
+        if (carryAt < 0 && Ev00C2.carry.get()) carryAt = pass;
+    };
+    SetEventFlagByte(kEv00C2DeckFlag, 1);
+    const int played = Play(EventId::RynStandsUpForQ702, &Ev00C2Header, 0);
+    watch = nullptr;
+    ASSERT_LT(played, 6000);
+    EXPECT_GE(played, 1400); // the waits before the take-off alone
+    ASSERT_GT(carryAt, 0);
+    for (int skipAt : {0, 60, played / 3, carryAt + 5, played - 30}) {
+        SCOPED_TRACE(skipAt);
+        if (skipAt) {
+            SetEventFlagByte(kEv00C2DeckFlag, 1);
+            EXPECT_LT(Play(EventId::RynStandsUpForQ702, &Ev00C2Header, skipAt), skipAt + 120);
+        }
+        ExpectNothingLeft();
+        EXPECT_EQ(Ev00C2.carry.get(), nullptr);
+        EXPECT_EQ(Ev00C2.rynActor.get(), nullptr);
+        EXPECT_EQ(Ev00C2.bird.get(), nullptr);
+        EXPECT_EQ(Ev00C2.fade.get(), nullptr);
+        for (int32_t slot : {kEv00C2RynSlot, kEv00C2TorvySlot, kEv00C2ZibexSlot}) EXPECT_EQ(EV_GetPlayer(slot), nullptr);
+        EXPECT_EQ(GetEventFlagByte(kEv00C2DeckFlag), kEv00C2DeckAfter);
+        ExpectQ702At(kEv00C2LeftAt, kEv00C2LeftHeading);
+        EXPECT_NEAR(player->work->position.y, kEv00C2LeftAt.y, 0.01f);
+    }
 }
 
 } // namespace
