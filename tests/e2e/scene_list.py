@@ -96,7 +96,7 @@ SCENES = {
     0x0BF: [1100, 2870, 4700],  # Ryn and the bird: Ryn holding the bird before the robot, the bird flying to it, her run off
     0x0C0: [60, 200, 420],  # orders inside: the robot standing, the camera risen over it, the last order
     0x0C1: [200, 450, 900],  # orders on the deck: the robot before the three, Graxol in his pod, the pod turning off
-    0x0C2: [700, 1500, 2900],  # the farewell: Ryn between the robot and Zibex, the quake, Torvy carrying her off as it rises
+    0x0C2: [700, 1500, 3440, 3610],  # the farewell: Ryn between the robot and Zibex, the quake, Torvy carrying her off as it rises
     0x0C3: [200, 560, 1000],  # the damaged memory: a picture flashing over the walk high up, the flashes quickening, coming down
     0x0C5: [60, 560, 700],  # the rescue report: the robot reporting, the memory picture under scan lines, its conclusion
     0x068: [300, 550, 1250],  # the shrine pool: the Mopi at play, Ossra's line, the creature rising
