@@ -88,6 +88,7 @@
 #include "events/scripts/q702/ev00C2.h"
 #include "events/scripts/q702/ev00C3.h"
 #include "events/scripts/q702/ev00C5.h"
+#include "events/scripts/q702/ev00C7.h"
 #include "events/scripts/q702/q702_scene_kit.h"
 #include "events/scripts/brakklod/ev0088.h"
 #include "events/scripts/brakklod/ev0089.h"
@@ -437,6 +438,7 @@ constexpr EventTableRow kQ702StoryEvents[] = {
     {EventId::RynStandsUpForQ702, &Ev00C2Header},
     {EventId::Q702DamagedMemory, &Ev00C3Header},
     {EventId::Q702RescueReport, &Ev00C5Header},
+    {EventId::Q702FreesTheBirds, &Ev00C7Header},
 };
 
 // The final story: the wreck by the shore, Graxol before the creature,
@@ -682,6 +684,7 @@ void RegisterQ702SceneBinding() {
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv00C2>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv00C3>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv00C5>);
+    RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv00C7>);
 }
 
 // The binders of Brakklod's story, from the fortress to its end.

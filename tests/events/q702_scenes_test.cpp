@@ -32,6 +32,7 @@
 #include "events/scripts/q702/ev00C2.h"
 #include "events/scripts/q702/ev00C3.h"
 #include "events/scripts/q702/ev00C5.h"
+#include "events/scripts/q702/ev00C7.h"
 #include "events/objects/actors/hover_pod.h"
 #include "core/input/game_input.h"
 #include "fields/skarnhold/interior_mechanisms.h"
@@ -141,6 +142,7 @@ protected:
         BindEv00C1();
         BindEv00C2();
         BindEv00C5();
+        BindEv00C7();
         baseline = LiveTaskCount();
     }
     // Plays the scene, skipped from `skipAt` when above 0; notes the pass
@@ -1167,6 +1169,89 @@ TEST_F(Q702SceneTest, TheFarewellLeavesTheRobotOnTheDeckAndTheDeckByteAtTwoWhere
         ExpectQ702At(kEv00C2LeftAt, kEv00C2LeftHeading);
         EXPECT_NEAR(player->work->position.y, kEv00C2LeftAt.y, 0.01f);
     }
+}
+
+} // namespace
+
+namespace {
+
+// The grey bird's two flights run between the points the scene gives, the
+// first one's first three points alike.
+TEST(Q702Scenes, TheGreyBirdsFlightsRunBetweenTheirGivenPoints) {
+    struct Case {
+        const ActorPath* path;
+        int32_t count;
+        Vec3 first, last;
+        int8_t firstHeading, lastHeading;
+    };
+    for (const Case& c : {Case{&Ev00C7GreyPath1, 32, {-38.26f, 789.38f, -282.2f}, {-48.52f, 798.84f, -335.43f}, 64, -59},
+                          Case{&Ev00C7GreyPath2, 59, {-53.56f, 835.12f, -420.37f}, {-55.9f, 835.12f, -424.42f}, -58, 63}}) {
+        ASSERT_EQ(c.path->count, c.count);
+        const ActorPathPoint& a = c.path->points[0];
+        const ActorPathPoint& b = c.path->points[c.count - 1];
+        EXPECT_NEAR(a.x, c.first.x, 0.001f);
+        EXPECT_NEAR(a.y, c.first.y, 0.001f);
+        EXPECT_NEAR(a.z, c.first.z, 0.001f);
+        EXPECT_NEAR(b.x, c.last.x, 0.001f);
+        EXPECT_NEAR(b.y, c.last.y, 0.001f);
+        EXPECT_NEAR(b.z, c.last.z, 0.001f);
+        EXPECT_EQ(a.angleY, c.firstHeading);
+        EXPECT_EQ(b.angleY, c.lastHeading);
+    }
+    for (int k = 1; k < 3; ++k) {
+        EXPECT_EQ(Ev00C7GreyPath1.points[k].x, Ev00C7GreyPath1.points[0].x);
+        EXPECT_EQ(Ev00C7GreyPath1.points[k].z, Ev00C7GreyPath1.points[0].z);
+    }
+}
+
+// The fallen robot and the freed birds: played, or skipped early, amid the
+// blast, amid the memories or late, nothing of the scene is left (the
+// static and the scan lines go with it), the robot stands where its last
+// carry ends with the carry's rotation, and the scene hands the controls
+// back off (the story's end gives them back).
+TEST_F(Q702SceneTest, TheFreedBirdsLeaveTheRobotWhereItsLastCarryEndsAndTheControlsOff) {
+    const HallFloor floor(player, {0.0f, 745.0f, -220.0f});
+    bool sawTheBirds = false, sawThePicture = false;
+    int noiseAt = -1;
+    int32_t controlAsItEnds = -1;
+    std::function<void(int)> seen = [&](int pass) {
+        sawTheBirds |= Ev00C7.grey.get() && Ev00C7.blue.get() && Ev00C7.pink.get() && Ev00C7.robot.get();
+        sawThePicture |= Ev00C7.picture.get() != nullptr;
+        if (noiseAt < 0 && Ev00C7.blackFade1.get()) noiseAt = pass;
+    };
+    // The last pass watched is the one the scene's thread ends in.
+    watch = [&](int pass) {
+        if (seen) seen(pass);
+        controlAsItEnds = IsControlEnabled();
+    };
+    EnableControl();
+    const int played = Play(EventId::Q702FreesTheBirds, &Ev00C7Header, 0);
+    seen = nullptr;
+    ASSERT_LT(played, 6000);
+    EXPECT_GE(played, 484 + 2208); // the fixed waits alone
+    EXPECT_TRUE(sawTheBirds);
+    EXPECT_TRUE(sawThePicture);
+    ASSERT_GT(noiseAt, 0);
+    for (int skipAt : {0, 60, 470, noiseAt + 5, played - 30}) {
+        SCOPED_TRACE(skipAt);
+        if (skipAt) {
+            EnableControl();
+            controlAsItEnds = -1;
+            EXPECT_LT(Play(EventId::Q702FreesTheBirds, &Ev00C7Header, skipAt), skipAt + 80);
+        }
+        EXPECT_EQ(controlAsItEnds, 0);
+        EXPECT_FALSE(EV_IsThreadActive());
+        EXPECT_EQ(ScreenNoiseTask, nullptr);
+        EXPECT_EQ(ScanlineTask, nullptr);
+        EXPECT_EQ(LiveTaskCount(), baseline);
+        for (EventTaskRef* r : {&Ev00C7.robot, &Ev00C7.grey, &Ev00C7.picture, &Ev00C7.sparks1, &Ev00C7.bolt2,
+                                &Ev00C7.finalFade})
+            EXPECT_EQ(r->get(), nullptr);
+        EXPECT_NEAR(player->work->position.x, kEv00C7LeftAt.x, 0.001f);
+        EXPECT_NEAR(player->work->position.z, kEv00C7LeftAt.z, 0.001f);
+        EXPECT_EQ(player->work->rotation.y & 0xFFFF, kEv00C7LeftYaw);
+    }
+    watch = nullptr;
 }
 
 } // namespace
