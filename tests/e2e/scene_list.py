@@ -89,7 +89,9 @@ SCENES = {
     0x0B8: [30, 120, 190],  # the frog at the beach: the robot and the frog, the point's loop, closing in on the white
     0x0B9: [100, 800, 1100],  # Q-702 in the past: out of the white, the green scan, no data
     0x0BA: [380, 1700, 2600],  # Ossra and the little ones: the sixteen figures, Ossra among them, her hope
-    0x0BB: [250, 1760, 1790],  # the line-up: the four robots and their frogs, Q-704 narrowing as it stretches, thin beside Q-705
+    # the line-up: the four robots and their frogs, Q-704 narrowing as it
+    # stretches, thin beside stretched thin the last
+    0x0BB: [250, 1760, 1790, 1920],
     0x0BC: [60, 250, 430],  # the rotary room: the camera circling down, the robot in the room, walking through
     0x0BD: [60, 800, 1150],  # the factory at 500: the robot walking in, the sweep over the machines, backing away
     0x0BE: [20, 150, 300],  # the wrong room: the robot walking in, looking about, the line
