@@ -101,9 +101,10 @@ SCENES = {
     0x0C2: [700, 1500, 3440, 3610],  # the farewell: Ryn between the robot and Zibex, the quake, Torvy carrying her off as it rises
     0x0C3: [200, 560, 1000],  # the damaged memory: a picture flashing over the walk high up, the flashes quickening, coming down
     0x0C5: [60, 560, 700],  # the rescue report: the robot reporting, the memory picture under scan lines, its conclusion
-    # the freed birds: the grey bird over the fallen robot, the bird over
-    # Q-702 as it follows, a memory picture under scan lines, the birds going up
-    0x0C7: [830, 1680, 2110, 3300],
+    # the freed birds: Q-702 before the wreck hanging in the air, the grey
+    # bird over the robot, over Q-702 as it follows, a memory picture under
+    # scan lines, the birds going up
+    0x0C7: [250, 830, 1680, 2110, 3300],
     0x068: [300, 550, 1250],  # the shrine pool: the Mopi at play, Ossra's line, the creature rising
     0x069: [150, 1150, 1400],  # the deck: Ryn, the bird and the pod, the gem come to light, Graxol keeping it
     0x06A: [150, 1500, 3060],  # shielding Q-702: the robot, Ryn between him and Zibex, Torvy flying off with her

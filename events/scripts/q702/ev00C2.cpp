@@ -97,14 +97,6 @@ void Q702Meets(SceneAction a, float speed, uint8_t mode, uint8_t blend, bool rep
     Q702Plays(Record(a), mode, blend, speed, replace);
 }
 
-// The event camera: position A, angles B (x, y, z), over `frames` (0: at once).
-void CamA(uint8_t curve, int32_t frames, Vec3 a) { EV_CameraMoveA(curve, frames, a.x, a.y, a.z); }
-void CamB(uint8_t curve, int32_t frames, int32_t bx, int32_t by, int32_t bz) { EV_CameraMoveB(curve, frames, bx, by, bz); }
-void CutTo(Vec3 a, int32_t bx, int32_t by, int32_t bz, uint8_t curve = Lin) {
-    CamA(curve, 0, a);
-    CamB(curve, 0, bx, by, bz);
-}
-void Lens(int32_t angle, uint8_t curve, int32_t frames) { EV_CameraPerspective(curve, frames, angle); }
 
 void At(Task* t, Vec3 p, int32_t heading) { Place(t, p, heading); }
 // The task turned as the player `from` stands (its tilts), its heading
@@ -184,23 +176,23 @@ void MakeTheCast() {
 // Beats 3 to 5: the deck; the robot facing Zibex; Ryn runs in.
 void SheRunsIn() {
     SetMusic(kMusicIn);
-    CamB(Lin, 0, 0x0E00, 0x1100, 0);
-    CamA(Lin, 0, {-17.8f, 1527.6f, 3384.8f});
-    CamA(Ease, 150, {16.5f, 1527.6f, 3368.9f});
+    CameraB(Lin, 0, 0x0E00, 0x1100, 0);
+    CameraA(Lin, 0, {-17.8f, 1527.6f, 3384.8f});
+    CameraA(Ease, 150, {16.5f, 1527.6f, 3368.9f});
     EV_Wait(80);
-    CamB(Ease, 100, 0x0E00, 0x1700, 0);
+    CameraB(Ease, 100, 0x0E00, 0x1700, 0);
     EV_Wait(100);
-    CutTo({5.8f, 1536.8f, 3343.2f}, 0x086D, 0x5D54, 0xFE00);
-    CamA(Lin, 130, {31.7f, 1531.4f, 3346.0f});
-    CamB(Lin, 130, 0x0A6D, 0x3850, 0xFE00);
+    CameraCut({5.8f, 1536.8f, 3343.2f}, 0x086D, 0x5D54, 0xFE00);
+    CameraA(Lin, 130, {31.7f, 1531.4f, 3346.0f});
+    CameraB(Lin, 130, 0x0A6D, 0x3850, 0xFE00);
     EV_Wait(60);
     Q702Meets(Q702MeetActionA, 0.9f, kLoop, 30);
     EV_Wait(140);
     EV_LookAtTaskPoint(Ryn(), Q702(), 0.0f, 10.0f, 30.0f);
     At(Ryn(), {-39.7f, 1525.9f, 3313.8f}, 0x0400);
-    CutTo({-41.7f, 1531.13f, 3322.2f}, 0x0958, 0x11FF, 0);
+    CameraCut({-41.7f, 1531.13f, 3322.2f}, 0x0958, 0x11FF, 0);
     RynPlays(Record(RynMeetActionA), 0.8f, kLoop, 16, true);
-    CamA(Lin, 15, {-37.26f, 1531.1f, 3320.0f});
+    CameraA(Lin, 15, {-37.26f, 1531.1f, 3320.0f});
     Face(Ryn(), "FFF");
     Say(0, 1281, 60);
     EV_ClearFaceAnim(Ryn());
@@ -214,23 +206,23 @@ void SheStepsBetween() {
     Looks(Ryn(), Q702(), 16.0f);
     RynPlays(RynLibraryAction(kRynRuns), 1.8f, kLoop, 0, true);
     EV_MoveToPoint(Ryn(), -3.55f, 1525.7f, 3339.02f);
-    CutTo({-21.4f, 1535.01f, 3301.8f}, 0x0400, 0x7700, 0x0700, Ease);
-    CamA(Ease, 80, {6.5f, 1533.3f, 3310.4f});
-    CamB(Ease, 80, 0x0100, 0x7500, 0x0700);
+    CameraCut({-21.4f, 1535.01f, 3301.8f}, 0x0400, 0x7700, 0x0700, Ease);
+    CameraA(Ease, 80, {6.5f, 1533.3f, 3310.4f});
+    CameraB(Ease, 80, 0x0100, 0x7500, 0x0700);
     ZibexPlays(ZibexLibraryAction(kZibexStands), 1.0f, kLoop, 0, true);
     StopMusic();
     WaitArrival(Ryn);
     RynPlays(RynLibraryAction(kRynStands), 1.0f, kLoop, 0, true);
     TurnAs(Ryn(), Zibex(), 0);
     Say(1, 1282);
-    CamA(Ease, 130, {2.5f, 1532.71f, 3324.17f});
-    CamB(Ease, 130, 0x0700, 0x7700, 0x0700);
+    CameraA(Ease, 130, {2.5f, 1532.71f, 3324.17f});
+    CameraB(Ease, 130, 0x0700, 0x7700, 0x0700);
     EV_Wait(100);
     EV_MsgClose();
     SetMusic(kMusicPlea);
     EV_Wait(35);
-    CutTo({15.86f, 1532.9f, 3342.16f}, 0x0600, 0x4E00, 0, Ease);
-    CamA(Ease, 120, {20.51f, 1532.1f, 3340.5f});
+    CameraCut({15.86f, 1532.9f, 3342.16f}, 0x0600, 0x4E00, 0, Ease);
+    CameraA(Ease, 120, {20.51f, 1532.1f, 3340.5f});
     RynPlays(Record(RynMeetActionB), 1.0f, kLoop, 16, true);
     Face(Ryn(), "ECDCDEDECD0");
     Say(2, 1283);
@@ -240,8 +232,8 @@ void SheStepsBetween() {
     EV_WaitVoiceEnd();
     EV_ClearFaceAnim(Ryn());
     EV_MsgClose();
-    CutTo({-3.4f, 1535.54f, 3343.65f}, 0xE200, 0x0100, 0, Ease);
-    CamA(Ease, 90, {-3.4f, 1535.04f, 3343.0f});
+    CameraCut({-3.4f, 1535.54f, 3343.65f}, 0xE200, 0x0100, 0, Ease);
+    CameraA(Ease, 90, {-3.4f, 1535.04f, 3343.0f});
     SetFaceFor(Ryn(), "CDC0", "CD0");
     Say(3, 1284);
     EV_Wait(36);
@@ -254,8 +246,8 @@ void SheStepsBetween() {
 
 // Beats 10 to 13: the robot wavers; Zibex does not understand.
 void TheRobotWavers() {
-    CamA(Lin, 150, {7.55f, 1532.7f, 3329.78f});
-    CamB(Lin, 150, 0x0600, 0x6A00, 0);
+    CameraA(Lin, 150, {7.55f, 1532.7f, 3329.78f});
+    CameraB(Lin, 150, 0x0600, 0x6A00, 0);
     Q702Meets(Q702MeetActionA, 1.5f, kLoop, 0);
     EV_Wait(30);
     struct Sway {
@@ -273,8 +265,8 @@ void TheRobotWavers() {
     TurnAs(Torvy(), Zibex(), 0x3000);
     Looks(Torvy(), Zibex(), 6.0f);
     EV_SetPosition(Zibex(), -3.1f, 1525.7f, 3320.34f);
-    CamA(Ease, 140, {5.7f, 1529.5f, 3312.53f});
-    CamB(Ease, 140, 0x0600, 0x6F00, 0);
+    CameraA(Ease, 140, {5.7f, 1529.5f, 3312.53f});
+    CameraB(Ease, 140, 0x0600, 0x6F00, 0);
     ZibexPlays(Record(ZibexMeetActionB), 0.5f, kLoop, 4);
     EV_Wait(40);
     Face(Zibex(), "EA");
@@ -294,10 +286,10 @@ void TheRobotWavers() {
     At(Zibex(), {q.x, q.y, q.z - 25.0f}, 0);
     ZibexPlays(Record(ZibexMeetActionC), 0.5f, kLoop, 4, true);
     Lens(0x2889, Ease, 60);
-    CutTo({26.4f, 1542.8f, 3328.8f}, 0xF000, 0x6241, 0x0100);
+    CameraCut({26.4f, 1542.8f, 3328.8f}, 0xF000, 0x6241, 0x0100);
     EV_Wait(10);
-    CamA(Lin, 70, {19.89f, 1543.4f, 3318.63f});
-    CamB(Lin, 70, 0xF500, 0x6241, 0x0500);
+    CameraA(Lin, 70, {19.89f, 1543.4f, 3318.63f});
+    CameraB(Lin, 70, 0xF500, 0x6241, 0x0500);
     EV_Wait(3);
 }
 
@@ -307,7 +299,7 @@ void TheRobotWavers() {
 void Shake(std::initializer_list<int32_t> pitches, int32_t heading, int32_t roll, int32_t frames, bool lastWaits = true) {
     std::size_t k = 0;
     for (const int32_t pitch : pitches) {
-        CamB(Lin, frames, pitch, heading, roll);
+        CameraB(Lin, frames, pitch, heading, roll);
         if (++k < pitches.size() || lastWaits) EV_Wait(3);
     }
 }
@@ -332,11 +324,11 @@ void TheQuake() {
     Shake({0x0580}, kH, kR, 4);
     Shake({d}, kH, kR, 5);
 
-    CutTo({-31.56f, 1531.1f, 3317.0f}, 0xFE80, 0x1F00, 0);
+    CameraCut({-31.56f, 1531.1f, 3317.0f}, 0xFE80, 0x1F00, 0);
     Q702Meets(Q702MeetActionB, 1.0f, kLoop, 30);
     Lens(0x2889, Ease, 60);
     EV_Wait(1);
-    CamA(Lin, 15, {-32.7f, 1531.0f, 3315.4f});
+    CameraA(Lin, 15, {-32.7f, 1531.0f, 3315.4f});
     constexpr int32_t lo = 0xFD80, hi = 0xFE80;
     Shake({lo, hi, lo, hi, lo, hi, lo, hi, lo, hi}, 0x1F00, 0, 4, false);
     static const std::string kTorvyLong = "DD" + std::string(112, 'A');
@@ -355,8 +347,8 @@ void ZibexRunsOff() {
     At(Ryn(), {-3.55f, 1525.7f, 3339.02f}, 0xA000);
     Looks(Ryn(), Zibex(), 4.0f);
     RynPlays(RynLibraryAction(kRynStands), 1.0f, kLoop, 8, true);
-    CutTo({-45.9f, 1528.76f, 3287.0f}, 0x0380, 0x9900, 0x0300);
-    CamA(Lin, 70, {-48.39f, 1529.0f, 3288.78f});
+    CameraCut({-45.9f, 1528.76f, 3287.0f}, 0x0380, 0x9900, 0x0300);
+    CameraA(Lin, 70, {-48.39f, 1529.0f, 3288.78f});
     ZibexPlays(ZibexEventMotionL.get(), 0.2f, kOnce, 4);
     EV_Wait(20);
     Face(Zibex(), "FCEC");
@@ -370,8 +362,8 @@ void ZibexRunsOff() {
     EV_ClearFaceAnim(Ryn());
     Looks(Zibex(), Ryn(), 4.0f);
     Looks(Ryn(), Zibex(), 6.0f);
-    CutTo({11.4f, 1546.36f, 3359.0f}, 0xEE80, 0x2200, 0x0300);
-    CamA(Lin, 60, {13.5f, 1542.7f, 3360.65f});
+    CameraCut({11.4f, 1546.36f, 3359.0f}, 0xEE80, 0x2200, 0x0300);
+    CameraA(Lin, 60, {13.5f, 1542.7f, 3360.65f});
     ZibexPlays(ZibexEventMotionE.get(), 0.4f, kOnce, 8);
     ZibexPlays(ZibexEventMotionF.get(), 0.4f, kLoop, 0);
     SetFaceFor(Zibex(), "DCDCCDCC", "DCD");
@@ -384,7 +376,7 @@ void ZibexRunsOff() {
     const Vec3 z = PositionOf(Zibex());
     EV_MoveToPoint(Zibex(), z.x - 80.0f, z.y, z.z - 240.0f);
     EV_LookAtTaskPoint(Ryn(), Zibex(), 0.0f, 6.0f, 0.0f);
-    CamB(Ease, 70, 0xF780, 0x1C00, 0);
+    CameraB(Ease, 70, 0xF780, 0x1C00, 0);
     EV_Wait(85);
 }
 
@@ -396,18 +388,18 @@ void SheStepsUp() {
     BirdBeside(Ryn(), {1.0f, 1.0f, -0.6f});
     SetFaceFor(Ryn(), "CCCCDDA", "CCA");
     Say(11, 1291);
-    CutTo({0.4f, 1528.6f, 3327.4f}, 0x0800, 0x764D, 0x0300);
+    CameraCut({0.4f, 1528.6f, 3327.4f}, 0x0800, 0x764D, 0x0300);
     RynPlays(Record(RynMeetActionD), 1.0f, kLoop, 16, true);
     EV_SetAngle(Ryn(), 0, 0x9000, 0);
-    CamA(Lin, 100, {3.4f, 1531.6f, 3328.3f});
-    CamB(Lin, 100, 0x0800, 0x734D, 0x0300);
+    CameraA(Lin, 100, {3.4f, 1531.6f, 3328.3f});
+    CameraB(Lin, 100, 0x0800, 0x734D, 0x0300);
     EV_Wait(100);
     EV_ClearFaceAnim(Ryn());
-    CamA(Lin, 60, {3.55f, 1532.0f, 3328.0f});
+    CameraA(Lin, 60, {3.55f, 1532.0f, 3328.0f});
     EV_Wait(60);
     EV_MsgClose();
 
-    CutTo({13.9f, 1528.7f, 3335.23f}, 0x0C00, 0x5800, 0, Ease);
+    CameraCut({13.9f, 1528.7f, 3335.23f}, 0x0C00, 0x5800, 0, Ease);
     At(Ryn(), {-3.55f, 1525.9f, 3330.34f}, 0);
     const Vec3 r = PositionOf(Ryn());
     EV_SetPosition(Bird(), r.x + 3.0f, r.y + 1.0f, r.z + 4.3f);
@@ -417,8 +409,8 @@ void SheStepsUp() {
     EV_MoveToPointEx(Ryn(), -3.55f, 1525.9f, 3339.34f, 1.0f, 0.06f);
     WaitArrival(Ryn);
     RynPlays(Record(RynMeetActionD), 1.32f, kLoop, 0);
-    CamA(Ease, 130, {21.9f, 1525.9f, 3329.9f});
-    CamB(Ease, 170, 0x0C00, 0x5B00, 0);
+    CameraA(Ease, 130, {21.9f, 1525.9f, 3329.9f});
+    CameraB(Ease, 170, 0x0C00, 0x5B00, 0);
 
     EV_MoveOff(Zibex());
     EV_ClearMotionQueue(Zibex());
@@ -438,8 +430,8 @@ void SheStepsUp() {
     Say(13, 1294, 100);
     EV_ClearFaceAnim(Ryn());
 
-    CamA(Ease, 120, {19.6f, 1526.77f, 3331.66f});
-    CamB(Ease, 120, 0x0C00, 0x5B00, 0);
+    CameraA(Ease, 120, {19.6f, 1526.77f, 3331.66f});
+    CameraB(Ease, 120, 0x0C00, 0x5B00, 0);
     Say(14, 1300, 75);
     EV_WaitVoiceEnd();
     EV_MsgClose();
@@ -448,16 +440,16 @@ void SheStepsUp() {
 
 // Beats 26 to 28: friends; Torvy calls and she runs to him.
 void SheRunsToTorvy() {
-    CutTo({-3.2f, 1537.2f, 3344.86f}, 0xE300, 0x0200, 0x0200, Ease);
-    CamA(Ease, 80, {-3.29f, 1536.6f, 3344.11f});
+    CameraCut({-3.2f, 1537.2f, 3344.86f}, 0xE300, 0x0200, 0x0200, Ease);
+    CameraA(Ease, 80, {-3.29f, 1536.6f, 3344.11f});
     Lens(0x3111, Ease, 1);
     EV_Wait(1);
     Face(Ryn(), "CCCA");
     Say(15, 1295);
     EV_WaitVoiceEnd();
     EV_ClearFaceAnim(Ryn());
-    CamA(Ease, 80, {-3.23f, 1533.8f, 3345.49f});
-    CamB(Ease, 80, 0xF000, 0x0200, 0x0200);
+    CameraA(Ease, 80, {-3.23f, 1533.8f, 3345.49f});
+    CameraB(Ease, 80, 0xF000, 0x0200, 0x0200);
     SetFaceFor(Ryn(), "CCA", "CCCA");
     Say(16, 1296, 65);
     EV_WaitVoiceEnd();
@@ -465,18 +457,18 @@ void SheRunsToTorvy() {
     EV_Wait(65);
     EV_ClearFaceAnim(Ryn());
 
-    CamB(Ease, 25, 0xF500, 0x1600, 0);
+    CameraB(Ease, 25, 0xF500, 0x1600, 0);
     Looks(Ryn(), Torvy(), 4.0f);
     Looks(Torvy(), Ryn(), 4.0f);
     Face(Torvy(), "DCA");
     Say(18, 1298);
     EV_Wait(60);
     EV_ClearFaceAnim(Torvy());
-    CutTo({-19.35f, 1528.7f, 3314.89f}, 0x0A00, 0x9200, 0, Ease);
+    CameraCut({-19.35f, 1528.7f, 3314.89f}, 0x0A00, 0x9200, 0, Ease);
     EV_Wait(30);
 
     Looks(Ryn(), Q702(), 16.0f);
-    CamA(Ease, 100, {-24.33f, 1525.9f, 3304.3f});
+    CameraA(Ease, 100, {-24.33f, 1525.9f, 3304.3f});
     RynPlays(Record(RynMeetActionF), 2.5f, kLoop, 0, true);
     Looks(Ryn(), Torvy(), 16.0f);
     EV_MoveToPoint(Ryn(), -33.4f, 1530.9f, 3312.5f);
@@ -500,7 +492,7 @@ void TheHandOver() {
     EV_SetPosition(Ryn(), 0.0f, 1634.7f, 3175.0f);
     RynPlays(RynLibraryAction(kRynStands), 1.0f, kLoop, 0);
     BirdFollows(RynActor(), {-0.3f, 1.0f, 0.6f}, 200);
-    CutTo({7.92f, 1527.78f, 3348.76f}, 0x07B7, 0x2EDE, 0x0200);
+    CameraCut({7.92f, 1527.78f, 3348.76f}, 0x07B7, 0x2EDE, 0x0200);
     EV_LookOff(Torvy());
     EV_LookOff(Zibex());
     ZibexPlays(ZibexLibraryAction(kZibexRuns), 1.6f, kLoop, 8);
@@ -514,10 +506,10 @@ void TheHandOver() {
     EV_SetPosition(Torvy(), -3.82f, 1525.7f, 3319.0f);
     At(RynActor(), {-1.95f, 1531.0f, 3368.0f}, 0x8000);
     EV_Wait(1);
-    CutTo({-6.0f, 1552.56f, 3298.0f}, 0xFBB7, 0x80DE, 0, Ease);
+    CameraCut({-6.0f, 1552.56f, 3298.0f}, 0xFBB7, 0x80DE, 0, Ease);
     EV_CameraLookAtTask(Ease, 1, Torvy(), 0.0f, 0.0f, 0.0f, 0);
     EV_Wait(1);
-    CamA(Ease, 70, {-1.227f, 1533.0f, 3350.3f});
+    CameraA(Ease, 70, {-1.227f, 1533.0f, 3350.3f});
     EV_SetGroundFlags(Torvy(), 0);
     EV_SetGroundFlags(Q702(), 0);
     const Vec3 q = PositionOf(Q702());
@@ -539,14 +531,14 @@ void TheTakeOff() {
     EV_Wait(11);
     EV_CameraLookAtTask(Ease, 1, Torvy(), 0.0f, 0.0f, 0.0f, 0);
     EV_Wait(20);
-    CamA(Ease, 0, {53.86f, 1526.25f, 3352.35f});
+    CameraA(Ease, 0, {53.86f, 1526.25f, 3352.35f});
     EV_CameraLookAtTask(Lin, 0, Torvy(), 0.0f, 4.0f, 0.0f, 0);
-    CamA(Ease, 111, {45.86f, 1527.25f, 3328.17f});
+    CameraA(Ease, 111, {45.86f, 1527.25f, 3328.17f});
     EV_Wait(20);
     EV_CameraLookOff();
     EV_Wait(50);
     EV_CameraLookOff();
-    CamB(Ease, 41, 0x107E, 0x590D, 0x0500);
+    CameraB(Ease, 41, 0x107E, 0x590D, 0x0500);
     EV_Wait(30);
     Q702Plays(Q702LibraryAction(kQ702Stands), kLoop, 16);
     EV_Wait(11);
@@ -560,9 +552,9 @@ void TheTakeOff() {
     EV_MsgClose();
     Lens(0x382E, Lin, 1);
     EV_Wait(1);
-    CamA(Ease, 0, {53.86f, 1526.25f, 3352.35f});
+    CameraA(Ease, 0, {53.86f, 1526.25f, 3352.35f});
     EV_CameraLookAtTask(Lin, 0, Q702(), 0.0f, 10.0f, 0.0f, 0);
-    CamA(Ease, 70, {51.86f, 1527.25f, 3341.58f});
+    CameraA(Ease, 70, {51.86f, 1527.25f, 3341.58f});
     EV_MoveAlongPath(Q702(), &Ev006AQ702Rises, 0.7f, kPathFromHere);
     EV_Wait(40);
     EV_SetSpinFxSourceMode(0);

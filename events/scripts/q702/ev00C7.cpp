@@ -71,17 +71,10 @@ void Q702Last(SceneAction a, float speed, uint8_t mode, uint8_t blend, bool repl
     Q702Plays(Record(a), mode, blend, speed, replace);
 }
 
-void CamA(uint8_t curve, int32_t frames, Vec3 a) { EV_CameraMoveA(curve, frames, a.x, a.y, a.z); }
-void CamB(uint8_t curve, int32_t frames, int32_t bx, int32_t by, int32_t bz) { EV_CameraMoveB(curve, frames, bx, by, bz); }
-void CutTo(Vec3 a, int32_t bx, int32_t by, int32_t bz, uint8_t curve = Lin) {
-    CamA(curve, 0, a);
-    CamB(curve, 0, bx, by, bz);
-}
 void Both(int32_t frames, Vec3 a, int32_t bx, int32_t by, int32_t bz, uint8_t curve = Lin) {
-    CamA(curve, frames, a);
-    CamB(curve, frames, bx, by, bz);
+    CameraA(curve, frames, a);
+    CameraB(curve, frames, bx, by, bz);
 }
-void Lens(int32_t angle, uint8_t curve, int32_t frames) { EV_CameraPerspective(curve, frames, angle); }
 
 void Carry(Task* t, Vec3 from, Vec3 to, int32_t frames) {
     if (t) EV_SetMoveObj(t, from.x, from.y, from.z, to.x, to.y, to.z, frames);
@@ -157,7 +150,7 @@ void SetUp() {
     Turned(Robot(), {-108.23f, 797.3f, -306.56f}, 0x01D0, 0x2420, 0x028B);
     GreyPlays(BirdGreyA, 1.0f, kLoop, 0);
     EV_SetAngle(Q702(), 0x0317, 0xA620, 0);
-    CutTo({10.408f, 757.247f, -206.845f}, 0x0E00, 0x2C20, 0x0600);
+    CameraCut({10.408f, 757.247f, -206.845f}, 0x0E00, 0x2C20, 0x0600);
     Both(90, {13.8f, 745.376f, -220.75f}, 0x1200, 0x3520, 0x0600);
     EV_Wait(30);
 }
@@ -180,12 +173,12 @@ void TheWreckFalls() {
     EV_Wait(8);
     PlayEventSoundOneShot(kThud, 0, 0, 0);
     Carry(Robot(), {-108.23f, 757.0f, -306.56f}, {-108.23f, 760.0f, -306.56f}, 2);
-    CamB(Lin, 1, 0x12EA, 0x3AEF, 0x0700);
+    CameraB(Lin, 1, 0x12EA, 0x3AEF, 0x0700);
     EV_Wait(2);
     Carry(Robot(), {-108.23f, 760.0f, -306.56f}, {-108.23f, 759.0f, -306.56f}, 1);
-    CamB(Lin, 1, 0x10EA, 0x3AEF, 0x0700);
+    CameraB(Lin, 1, 0x10EA, 0x3AEF, 0x0700);
     EV_Wait(1);
-    CamB(Lin, 1, 0x11EA, 0x3AEF, 0x0700);
+    CameraB(Lin, 1, 0x11EA, 0x3AEF, 0x0700);
     RobotPlays(Q701KaiActionA, 1.0f, kOnce, 8, true);
     RobotPlays(Q701KaiActionB, 0.4f, kLoop, 8);
     EV_Wait(70);
@@ -193,13 +186,13 @@ void TheWreckFalls() {
 
 // Beats 7 to 11: Q-702 walks up; the wreck rises; the blast throws it back.
 void TheBlast() {
-    CamA(Lin, 50, {18.3f, 748.78f, -240.937f});
+    CameraA(Lin, 50, {18.3f, 748.78f, -240.937f});
     Q702Last(Q702LastActionA, 0.65f, kLoop, 0, true);
     StartEventSound(0, kThud, kLongSound);
     EV_MoveToPointEx(Q702(), -72.7f, 745.6f, -276.3f, 0.58f, 0.6f);
     EV_Wait(50);
     Lens(0x2AAB, Lin, 66);
-    CutTo({-32.7f, 762.6f, -243.6f}, 0xF400, 0x2400, 0);
+    CameraCut({-32.7f, 762.6f, -243.6f}, 0xF400, 0x2400, 0);
     EV_Wait(1);
     EV_CameraFollowTask(Q702());
     EV_Wait(70);
@@ -221,7 +214,7 @@ void TheBlast() {
     Carry(Q702(), {-72.116f, 752.6f, -275.8f}, {-26.85f, 746.0f, -231.91f}, 35);
     EV_CameraFollowOff();
     Lens(0x3111, Ease, 1);
-    CutTo({-6.584f, 749.29f, -228.23f}, 0x0C00, 0x3500, 0);
+    CameraCut({-6.584f, 749.29f, -228.23f}, 0x0C00, 0x3500, 0);
     EV_Wait(16);
     EV_DeleteSpriteSlot(0);
     EV_Wait(19);
@@ -292,16 +285,16 @@ void ItFollowsTheBird() {
     EV_CameraFollowOff();
     Both(20, {20.4f, 754.0f, -187.37f}, 0x1000, 0x2200, 0, Ease);
     EV_Wait(20);
-    CamA(Lin, 80, {21.7845f, 753.22f, -186.13f});
+    CameraA(Lin, 80, {21.7845f, 753.22f, -186.13f});
     EV_Wait(80);
     Q702Last(Q702LastActionF, 0.4f, kLoop, 0, true);
-    CutTo({-4.6f, 744.9f, -178.6f}, 0x1000, 0xE000, 0);
-    CamA(Lin, 80, {-9.0f, 744.9f, -182.77f});
+    CameraCut({-4.6f, 744.9f, -178.6f}, 0x1000, 0xE000, 0);
+    CameraA(Lin, 80, {-9.0f, 744.9f, -182.77f});
     EV_Wait(80);
-    CutTo({15.26f, 750.51f, -196.0f}, 0x1700, 0x8A00, 0);
-    CamA(Lin, 55, {16.287f, 753.186f, -191.888f});
+    CameraCut({15.26f, 750.51f, -196.0f}, 0x1700, 0x8A00, 0);
+    CameraA(Lin, 55, {16.287f, 753.186f, -191.888f});
     EV_Wait(55);
-    CutTo({11.46f, 758.3f, -200.113f}, 0x0E00, 0x4200, 0);
+    CameraCut({11.46f, 758.3f, -200.113f}, 0x0E00, 0x4200, 0);
     EV_Wait(40);
 
     Q702Last(Q702LastActionE, 0.5f, kLoop, 4);
@@ -344,7 +337,7 @@ void TheMemories() {
     if (Grey()) EV_SetAngle(Grey(), 0, 0x1000, 0);
     Carry(Grey(), {8.37f, 772.07f, -247.0f}, {-38.64f, 789.0f, -282.1f}, 150);
     Place(Q702(), {0.8f, 743.0f, -231.4f}, 0x2000);
-    CutTo({11.37f, 762.26f, -227.8f}, 0x0200, 0x2A00, 0x0100);
+    CameraCut({11.37f, 762.26f, -227.8f}, 0x0200, 0x2A00, 0x0100);
     Both(400, {47.5f, 761.0f, -191.0f}, 0xFD00, 0x3000, 0x0100);
     StartEventSound(3, kThud, kLongSound);
     CarryTurning(Q702(), {0.8f, 743.0f, -231.4f}, kEv00C7LeftAt, 0, kEv00C7LeftYaw, 0, 0, kEv00C7LeftYaw, 0, 360);
@@ -368,15 +361,15 @@ void TheMemories() {
     EV_Wait(31);
 
     if (Grey()) EV_MoveAlongPath(Grey(), &Ev00C7GreyPath1, 0.2f, 0);
-    CutTo({-31.266f, 783.627f, -275.66f}, 0x1600, 0x2800, 0x0100, Ease);
+    CameraCut({-31.266f, 783.627f, -275.66f}, 0x1600, 0x2800, 0x0100, Ease);
     EV_Wait(56);
-    CutTo({31.5f, 761.06f, -206.4f}, 0xFDC0, 0x2F00, 0x0100);
+    CameraCut({31.5f, 761.06f, -206.4f}, 0xFDC0, 0x2F00, 0x0100);
     Both(194, {47.5f, 761.0f, -191.0f}, 0xFD00, 0x3000, 0x0100);
     EV_Wait(30);
     WhiteFlash(Ev00C7.whiteFlash2, 10);
-    CutTo({-46.33f, 788.4f, -297.546f}, 0x0B00, 0x0300, 0, Ease);
+    CameraCut({-46.33f, 788.4f, -297.546f}, 0x0B00, 0x0300, 0, Ease);
     EV_Wait(53);
-    CutTo({41.57f, 761.2f, -197.037f}, 0xFDD2, 0x2EFD, 0x0100);
+    CameraCut({41.57f, 761.2f, -197.037f}, 0xFDD2, 0x2EFD, 0x0100);
     Both(80, {47.5f, 761.0f, -191.0f}, 0xFD00, 0x3000, 0x0100);
     Step(Ev00C7.whiteFlash2, 1.0f / 3.0f);
     EV_Wait(5);
@@ -408,8 +401,8 @@ void TheLastMotion() {
     Q702Last(Q702LastActionG, 1.0f, kOnce, 0, true);
     Q702Last(Q702LastActionH, 1.0f, kLoop, 0);
     EV_Wait(100);
-    CutTo({48.76f, 746.4f, -183.023f}, 0x0E00, 0x2B00, 0x0100, Ease);
-    CamA(Ease, 20, {48.48f, 745.456f, -183.21f});
+    CameraCut({48.76f, 746.4f, -183.023f}, 0x0E00, 0x2B00, 0x0100, Ease);
+    CameraA(Ease, 20, {48.48f, 745.456f, -183.21f});
     EV_Wait(30);
     PlayEventSoundOneShot(kThud, 0, 0, 0);
     EV_Wait(160);
@@ -423,21 +416,21 @@ void TheBirdsGoUp() {
         if (t) EV_ClearMotionQueue(t);
     GreyPlays(BirdGreyB, 0.5f, kLoop, 0);
     Plays(Blue(), BirdBlueA, BlueList(), 1.0f, kLoop, 0);
-    CutTo({-50.9f, 801.9f, -351.544f}, 0xF7A0, 0x8760, 0, Ease);
+    CameraCut({-50.9f, 801.9f, -351.544f}, 0xF7A0, 0x8760, 0, Ease);
     EV_CameraFollowTask(Grey());
     EV_Wait(1);
     Carry(Grey(), {-48.52f, 798.84f, -335.426f}, {-55.8f, 802.0f, -363.3f}, 120);
     EV_Wait(120);
     SetMusic(kMusicSky);
     EV_CameraFollowOff();
-    CutTo({41.825f, 762.28f, -89.1f}, 0x05E0, 0x0C90, 0, Ease);
+    CameraCut({41.825f, 762.28f, -89.1f}, 0x05E0, 0x0C90, 0, Ease);
     Both(200, {45.2f, 770.39f, -49.177f}, 0x0200, 0x1000, 0);
     EV_Wait(50);
     SparkPieces({36.5f, 745.0f, -194.4f});
     EV_Wait(50);
     if (Task* b = Ev00C7.bolt2) EV_SetTaskMode(b, 1);
     EV_Wait(100);
-    CutTo({-60.87f, 804.76f, -367.03f}, 0xF500, 0xA700, 0x0700, Ease);
+    CameraCut({-60.87f, 804.76f, -367.03f}, 0xF500, 0xA700, 0x0700, Ease);
     EV_CameraFollowTask(Grey());
     EV_Wait(1);
     Carry(Blue(), {-51.8f, 800.0f, -357.3f}, {-52.36f, 804.8f, -376.657f}, 150);
@@ -447,15 +440,15 @@ void TheBirdsGoUp() {
     EV_CameraFollowOff();
     Turned(Pink(), {-47.5f, 769.6f, -254.55f}, 0, 0x8000, 0);
     Plays(Pink(), BirdPinkA, PinkList(), 0.7f, kLoop, 0);
-    CutTo({-56.18f, 803.0f, -367.55f}, 0x0E00, 0xF800, 0x0700, Ease);
+    CameraCut({-56.18f, 803.0f, -367.55f}, 0x0E00, 0xF800, 0x0700, Ease);
     Carry(Grey(), {-56.36f, 806.8f, -382.657f}, {-54.0f, 834.0f, -420.0f}, 350);
-    CamA(Lin, 360, {-65.16f, 788.08f, -303.3f});
+    CameraA(Lin, 360, {-65.16f, 788.08f, -303.3f});
     EV_Wait(120);
-    CutTo({-56.0f, 819.42f, -405.69f}, 0xF200, 0x8900, 0x0600, Ease);
+    CameraCut({-56.0f, 819.42f, -405.69f}, 0xF200, 0x8900, 0x0600, Ease);
     EV_CameraFollowTask(Grey());
     EV_Wait(120);
     EV_CameraFollowOff();
-    CutTo({-57.276f, 823.0f, -399.8f}, 0x0E00, 0xFA00, 0x0600, Ease);
+    CameraCut({-57.276f, 823.0f, -399.8f}, 0x0E00, 0xFA00, 0x0600, Ease);
     EV_Wait(130);
     Both(100, {-59.4f, 831.78f, -414.176f}, 0x1000, 0xEB00, 0x0600);
     EV_Wait(60);

@@ -200,6 +200,16 @@ void Glide(int32_t frames, Vec3 a, int32_t bx, int32_t by, uint8_t curve) {
 void GlideA(int32_t frames, Vec3 a, uint8_t curve) { EV_CameraMoveA(curve, frames, a.x, a.y, a.z); }
 void GlideB(int32_t frames, int32_t bx, int32_t by, uint8_t curve) { EV_CameraMoveB(curve, frames, bx, by, 0); }
 
+void CameraA(uint8_t curve, int32_t frames, Vec3 a) { EV_CameraMoveA(curve, frames, a.x, a.y, a.z); }
+void CameraB(uint8_t curve, int32_t frames, int32_t bx, int32_t by, int32_t bz) {
+    EV_CameraMoveB(curve, frames, bx, by, bz);
+}
+void CameraCut(Vec3 a, int32_t bx, int32_t by, int32_t bz, uint8_t curve) {
+    CameraA(curve, 0, a);
+    CameraB(curve, 0, bx, by, bz);
+}
+void Lens(int32_t angle, uint8_t curve, int32_t frames) { EV_CameraPerspective(curve, frames, angle); }
+
 void StartQ702Scene() {
     EV_CameraOn();
     EV_DisableControl();

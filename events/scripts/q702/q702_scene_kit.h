@@ -160,6 +160,13 @@ void Cut(Vec3 a, int32_t bx, int32_t by);
 void Glide(int32_t frames, Vec3 a, int32_t bx, int32_t by, uint8_t curve = EventCurve::Linear);
 void GlideA(int32_t frames, Vec3 a, uint8_t curve = EventCurve::Linear);
 void GlideB(int32_t frames, int32_t bx, int32_t by, uint8_t curve = EventCurve::Linear);
+// The same with the roll: position A and angles B (x, y, z) over `frames`
+// (0: at once) along `curve`, each channel alone or both in a cut; and the
+// lens moved to `angle`.
+void CameraA(uint8_t curve, int32_t frames, Vec3 a);
+void CameraB(uint8_t curve, int32_t frames, int32_t bx, int32_t by, int32_t bz);
+void CameraCut(Vec3 a, int32_t bx, int32_t by, int32_t bz, uint8_t curve = EventCurve::Linear);
+void Lens(int32_t angle, uint8_t curve, int32_t frames);
 
 // The start of a scene's frame: the event camera on, the controls off, the
 // scene running, Q-702 stopped.
