@@ -1137,6 +1137,25 @@ TEST_F(Q702SceneTest, TheFarewellsCarryHoldsRynAtTorvysHeightTwoFramesThenFiveAb
     EXPECT_EQ(GetEventFlagByte(kEv00C2DeckFlag), kEv00C2DeckAfter);
 }
 
+// Turned by Zibex's heading and a half turn, the robot faces him across
+// the deck as the scene opens (he stands 40 to its -z side).
+TEST_F(Q702SceneTest, TheFarewellsRobotFacesZibexAsItOpens) {
+    const HallFloor floor(player, kEv00C2LeftAt);
+    float worst = -1.0f;
+    watch = [&](int pass) {
+        Task* zibex = EV_GetPlayer(kEv00C2ZibexSlot);
+        if (pass < 4 || pass > 80 || !zibex) return;
+        const Vec3 facing = PlayerYaw(player->work->rotation.y).Direction();
+        const Vec3 at = player->work->position, him = zibex->work->position;
+        const float dx = him.x - at.x, dz = him.z - at.z, d = std::sqrt(dx * dx + dz * dz);
+        worst = std::fmax(worst, std::acos((facing.x * dx + facing.z * dz) / d) * 180.0f / 3.14159265f);
+    };
+    Play(EventId::RynStandsUpForQ702, &Ev00C2Header, 200);
+    watch = nullptr;
+    ASSERT_GE(worst, 0.0f);
+    EXPECT_LT(worst, 5.0f);
+}
+
 // Played, or skipped early, in the quake, or once the carry has started:
 // nothing of the scene is left (the carry freed before the actor it moves),
 // the robot stands back on the deck where it let them go, facing -z, on
