@@ -86,8 +86,10 @@
 #include "events/scripts/q702/ev00BF.h"
 #include "events/scripts/q702/ev00C0.h"
 #include "events/scripts/q702/ev00C1.h"
+#include "events/scripts/q702/ev00C2.h"
 #include "events/scripts/q702/ev00C3.h"
 #include "events/scripts/q702/ev00C5.h"
+#include "events/scripts/q702/ev00C7.h"
 #include "events/scripts/q702/q702_scene_kit.h"
 #include "events/scripts/brakklod/ev0088.h"
 #include "events/scripts/brakklod/ev0089.h"
@@ -442,8 +444,10 @@ constexpr EventTableRow kQ702StoryEvents[] = {
     {EventId::Q702RynAndTheBird, &Ev00BFHeader},
     {EventId::Q702OrdersInside, &Ev00C0Header},
     {EventId::Q702OrdersOnDeck, &Ev00C1Header},
+    {EventId::RynStandsUpForQ702, &Ev00C2Header},
     {EventId::Q702DamagedMemory, &Ev00C3Header},
     {EventId::Q702RescueReport, &Ev00C5Header},
+    {EventId::Q702FreesTheBirds, &Ev00C7Header},
 };
 
 // The final story: the wreck by the shore, Graxol before the creature,
@@ -679,8 +683,10 @@ void RegisterQ702SceneBinding() {
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv00BD>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv00BF>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv00C1>);
+    RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv00C2>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv00C3>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv00C5>);
+    RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv00C7>);
 }
 
 // The binders of Brakklod's story, from the fortress to its end.

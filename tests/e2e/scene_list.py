@@ -89,15 +89,22 @@ SCENES = {
     0x0B8: [30, 120, 190],  # the frog at the beach: the robot and the frog, the point's loop, closing in on the white
     0x0B9: [100, 800, 1100],  # Q-702 in the past: out of the white, the green scan, no data
     0x0BA: [380, 1700, 2600],  # Ossra and the little ones: the sixteen figures, Ossra among them, her hope
-    0x0BB: [250, 1760, 1790],  # the line-up: the four robots and their frogs, Q-704 narrowing as it stretches, thin beside Q-705
+    # the line-up: the four robots and their frogs, Q-704 narrowing as it
+    # stretches, thin beside Q-705, Q-703 stretched thin the last
+    0x0BB: [250, 1760, 1790, 1920],
     0x0BC: [60, 250, 430],  # the rotary room: the camera circling down, the robot in the room, walking through
     0x0BD: [60, 800, 1150],  # the factory at 500: the robot walking in, the sweep over the machines, backing away
     0x0BE: [20, 150, 300],  # the wrong room: the robot walking in, looking about, the line
     0x0BF: [1100, 2870, 4700],  # Ryn and the bird: Ryn holding the bird before the robot, the bird flying to it, her run off
     0x0C0: [60, 200, 420],  # orders inside: the robot standing, the camera risen over it, the last order
     0x0C1: [200, 450, 900],  # orders on the deck: the robot before the three, Graxol in his pod, the pod turning off
+    0x0C2: [700, 1500, 3440, 3610],  # the farewell: Ryn between the robot and Zibex, the quake, Torvy carrying her off as it rises
     0x0C3: [200, 560, 1000],  # the damaged memory: a picture flashing over the walk high up, the flashes quickening, coming down
     0x0C5: [60, 560, 700],  # the rescue report: the robot reporting, the memory picture under scan lines, its conclusion
+    # the freed birds: Q-702 before the wreck hanging in the air, the grey
+    # bird over the robot, over Q-702 as it follows, a memory picture under
+    # scan lines, the birds going up
+    0x0C7: [250, 830, 1680, 2110, 3300],
     0x068: [300, 550, 1250],  # the shrine pool: the Mopi at play, Ossra's line, the creature rising
     0x069: [150, 1150, 1400],  # the deck: Ryn, the bird and the pod, the gem come to light, Graxol keeping it
     0x06A: [150, 1500, 3060],  # shielding Q-702: the robot, Ryn between him and Zibex, Torvy flying off with her
@@ -271,6 +278,11 @@ SETTLE[0x04B] = 3200
 SETTLE[0x0BF] = 6000
 # Q-702's damaged memory over Orlumbra, 1,105 frames of waits and its lines.
 SETTLE[0x0C3] = 3000
+# The farewell on the deck, 2,800 frames of waits, its voices and walks.
+SETTLE[0x0C2] = 5500
+# The fallen robot and the freed birds, 2,700 frames of waits and the
+# robot's motions and walk.
+SETTLE[0x0C7] = 5500
 # Ossra's saying in the past.
 SETTLE[0x045] = 3400
 # The birds set free at the end of her story.

@@ -29,8 +29,10 @@
 #include "events/scripts/q702/ev00BF.h"
 #include "events/scripts/q702/ev00C0.h"
 #include "events/scripts/q702/ev00C1.h"
+#include "events/scripts/q702/ev00C2.h"
 #include "events/scripts/q702/ev00C3.h"
 #include "events/scripts/q702/ev00C5.h"
+#include "events/scripts/q702/ev00C7.h"
 #include "events/objects/actors/hover_pod.h"
 #include "core/input/game_input.h"
 #include "fields/skarnhold/interior_mechanisms.h"
@@ -74,6 +76,7 @@ TEST(Q702Scenes, EachSceneHasALineForEveryVoiceOfItsRow) {
     ExpectTheSameInEverySlot(Ev00BFLines);
     ExpectTheSameInEverySlot(Ev00C0Lines);
     ExpectTheSameInEverySlot(Ev00C1Lines);
+    ExpectTheSameInEverySlot(Ev00C2Lines);
     ExpectTheSameInEverySlot(Ev00C3Lines);
     ExpectTheSameInEverySlot(Ev00C5Lines);
     for (const Case& c : {Case{EventId::Q702Activation, Ev00B0Lines.kLines},
@@ -94,6 +97,8 @@ TEST(Q702Scenes, EachSceneHasALineForEveryVoiceOfItsRow) {
                           Case{EventId::Q702RynAndTheBird, Ev00BFLines.kLines},
                           Case{EventId::Q702OrdersInside, Ev00C0Lines.kLines},
                           Case{EventId::Q702OrdersOnDeck, Ev00C1Lines.kLines},
+                          // one voice carries two lines, one line two voices
+                          Case{EventId::RynStandsUpForQ702, Ev00C2Lines.kLines},
                           Case{EventId::Q702DamagedMemory, Ev00C3Lines.kLines},
                           Case{EventId::Q702RescueReport, Ev00C5Lines.kLines}}) {
         SCOPED_TRACE(EventNumber(c.event));
@@ -135,7 +140,9 @@ protected:
         BindEv00BD();
         BindEv00BF();
         BindEv00C1();
+        BindEv00C2();
         BindEv00C5();
+        BindEv00C7();
         baseline = LiveTaskCount();
     }
     // Plays the scene, skipped from `skipAt` when above 0; notes the pass
@@ -1089,6 +1096,181 @@ TEST_F(Q702SceneTest, RynAndTheBirdsRobotFacesHerAndBacksAwayFromHer) {
     // She stands within 5 degrees of straight ahead (-z) of it.
     EXPECT_LT(worstToRyn, 5.0f);
     EXPECT_LT(worstBackward, -0.9f);
+}
+
+} // namespace
+
+namespace {
+
+// The farewell on the deck: once the carry starts, the Ryn actor rides at
+// Torvy's x, z and heading, at his height for the carry's first two frames
+// and 5 above him from the third on.
+TEST_F(Q702SceneTest, TheFarewellsCarryHoldsRynAtTorvysHeightTwoFramesThenFiveAbove) {
+    const HallFloor floor(player, kEv00C2LeftAt);
+    struct Seen {
+        float dy, dx, dz;
+    };
+    std::vector<Seen> carried;
+    bool sawTheThree = false;
+    watch = [&](int) {
+        sawTheThree |= EV_GetPlayer(kEv00C2RynSlot) && EV_GetPlayer(kEv00C2TorvySlot) && EV_GetPlayer(kEv00C2ZibexSlot);
+        Task* torvy = EV_GetPlayer(kEv00C2TorvySlot);
+        Task* ryn = Ev00C2.rynActor.get();
+        if (!Ev00C2.carry.get() || !torvy || !ryn) return;
+        const Vec3 t = torvy->work->position, r = ryn->work->position;
+        carried.push_back({r.y - t.y, r.x - t.x, r.z - t.z});
+    };
+    SetEventFlagByte(kEv00C2DeckFlag, 1);
+    const int played = Play(EventId::RynStandsUpForQ702, &Ev00C2Header, 0);
+    watch = nullptr;
+    ASSERT_LT(played, 6000);
+    EXPECT_TRUE(sawTheThree);
+    // The carry starts ten frames into the take-off and lives to its last
+    // wait: more than 300 frames.
+    ASSERT_GT(carried.size(), 300u);
+    for (std::size_t k = 0; k < carried.size(); ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_NEAR(carried[k].dy, k < 2 ? 0.0f : kEv00C2CarryHeight, 0.001f);
+        EXPECT_NEAR(carried[k].dx, 0.0f, 0.001f);
+        EXPECT_NEAR(carried[k].dz, 0.0f, 0.001f);
+    }
+    EXPECT_EQ(GetEventFlagByte(kEv00C2DeckFlag), kEv00C2DeckAfter);
+}
+
+// Turned by Zibex's heading and a half turn, the robot faces him across
+// the deck as the scene opens (he stands 40 to its -z side).
+TEST_F(Q702SceneTest, TheFarewellsRobotFacesZibexAsItOpens) {
+    const HallFloor floor(player, kEv00C2LeftAt);
+    float worst = -1.0f;
+    watch = [&](int pass) {
+        Task* zibex = EV_GetPlayer(kEv00C2ZibexSlot);
+        if (pass < 4 || pass > 80 || !zibex) return;
+        const Vec3 facing = PlayerYaw(player->work->rotation.y).Direction();
+        const Vec3 at = player->work->position, him = zibex->work->position;
+        const float dx = him.x - at.x, dz = him.z - at.z, d = std::sqrt(dx * dx + dz * dz);
+        worst = std::fmax(worst, std::acos((facing.x * dx + facing.z * dz) / d) * 180.0f / 3.14159265f);
+    };
+    Play(EventId::RynStandsUpForQ702, &Ev00C2Header, 200);
+    watch = nullptr;
+    ASSERT_GE(worst, 0.0f);
+    EXPECT_LT(worst, 5.0f);
+}
+
+// Played, or skipped early, in the quake, or once the carry has started:
+// nothing of the scene is left (the carry freed before the actor it moves),
+// the robot stands back on the deck where it let them go, facing -z, on
+// its feet again, and the deck's byte is 2.
+TEST_F(Q702SceneTest, TheFarewellLeavesTheRobotOnTheDeckAndTheDeckByteAtTwoWhereverSkipped) {
+    const HallFloor floor(player, kEv00C2LeftAt);
+    int carryAt = -1;
+    watch = [&](int pass) {
+        if (carryAt < 0 && Ev00C2.carry.get()) carryAt = pass;
+    };
+    SetEventFlagByte(kEv00C2DeckFlag, 1);
+    const int played = Play(EventId::RynStandsUpForQ702, &Ev00C2Header, 0);
+    watch = nullptr;
+    ASSERT_LT(played, 6000);
+    EXPECT_GE(played, 1400); // the waits before the take-off alone
+    ASSERT_GT(carryAt, 0);
+    for (int skipAt : {0, 60, played / 3, carryAt + 5, played - 30}) {
+        SCOPED_TRACE(skipAt);
+        if (skipAt) {
+            SetEventFlagByte(kEv00C2DeckFlag, 1);
+            EXPECT_LT(Play(EventId::RynStandsUpForQ702, &Ev00C2Header, skipAt), skipAt + 120);
+        }
+        ExpectNothingLeft();
+        EXPECT_EQ(Ev00C2.carry.get(), nullptr);
+        EXPECT_EQ(Ev00C2.rynActor.get(), nullptr);
+        EXPECT_EQ(Ev00C2.bird.get(), nullptr);
+        EXPECT_EQ(Ev00C2.fade.get(), nullptr);
+        for (int32_t slot : {kEv00C2RynSlot, kEv00C2TorvySlot, kEv00C2ZibexSlot}) EXPECT_EQ(EV_GetPlayer(slot), nullptr);
+        EXPECT_EQ(GetEventFlagByte(kEv00C2DeckFlag), kEv00C2DeckAfter);
+        ExpectQ702At(kEv00C2LeftAt, kEv00C2LeftHeading);
+        EXPECT_NEAR(player->work->position.y, kEv00C2LeftAt.y, 0.01f);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The grey bird's two flights run between the points the scene gives, the
+// first one's first three points alike.
+TEST(Q702Scenes, TheGreyBirdsFlightsRunBetweenTheirGivenPoints) {
+    struct Case {
+        const ActorPath* path;
+        int32_t count;
+        Vec3 first, last;
+        int8_t firstHeading, lastHeading;
+    };
+    for (const Case& c : {Case{&Ev00C7GreyPath1, 32, {-38.26f, 789.38f, -282.2f}, {-48.52f, 798.84f, -335.43f}, 64, -59},
+                          Case{&Ev00C7GreyPath2, 59, {-53.56f, 835.12f, -420.37f}, {-55.9f, 835.12f, -424.42f}, -58, 63}}) {
+        ASSERT_EQ(c.path->count, c.count);
+        const ActorPathPoint& a = c.path->points[0];
+        const ActorPathPoint& b = c.path->points[c.count - 1];
+        EXPECT_NEAR(a.x, c.first.x, 0.001f);
+        EXPECT_NEAR(a.y, c.first.y, 0.001f);
+        EXPECT_NEAR(a.z, c.first.z, 0.001f);
+        EXPECT_NEAR(b.x, c.last.x, 0.001f);
+        EXPECT_NEAR(b.y, c.last.y, 0.001f);
+        EXPECT_NEAR(b.z, c.last.z, 0.001f);
+        EXPECT_EQ(a.angleY, c.firstHeading);
+        EXPECT_EQ(b.angleY, c.lastHeading);
+    }
+    for (int k = 1; k < 3; ++k) {
+        EXPECT_EQ(Ev00C7GreyPath1.points[k].x, Ev00C7GreyPath1.points[0].x);
+        EXPECT_EQ(Ev00C7GreyPath1.points[k].z, Ev00C7GreyPath1.points[0].z);
+    }
+}
+
+// The fallen robot and the freed birds: played, or skipped early, amid the
+// blast, amid the memories or late, nothing of the scene is left (the
+// static and the scan lines go with it), the robot stands where its last
+// carry ends with the carry's rotation, and the scene hands the controls
+// back off (the story's end gives them back).
+TEST_F(Q702SceneTest, TheFreedBirdsLeaveTheRobotWhereItsLastCarryEndsAndTheControlsOff) {
+    const HallFloor floor(player, {0.0f, 745.0f, -220.0f});
+    bool sawTheBirds = false, sawThePicture = false;
+    int noiseAt = -1;
+    int32_t controlAsItEnds = -1;
+    std::function<void(int)> seen = [&](int pass) {
+        sawTheBirds |= Ev00C7.grey.get() && Ev00C7.blue.get() && Ev00C7.pink.get() && Ev00C7.robot.get();
+        sawThePicture |= Ev00C7.picture.get() != nullptr;
+        if (noiseAt < 0 && Ev00C7.blackFade1.get()) noiseAt = pass;
+    };
+    // The last pass watched is the one the scene's thread ends in.
+    watch = [&](int pass) {
+        if (seen) seen(pass);
+        controlAsItEnds = IsControlEnabled();
+    };
+    EnableControl();
+    const int played = Play(EventId::Q702FreesTheBirds, &Ev00C7Header, 0);
+    seen = nullptr;
+    ASSERT_LT(played, 6000);
+    EXPECT_GE(played, 484 + 2208); // the fixed waits alone
+    EXPECT_TRUE(sawTheBirds);
+    EXPECT_TRUE(sawThePicture);
+    ASSERT_GT(noiseAt, 0);
+    for (int skipAt : {0, 60, 470, noiseAt + 5, played - 30}) {
+        SCOPED_TRACE(skipAt);
+        if (skipAt) {
+            EnableControl();
+            controlAsItEnds = -1;
+            EXPECT_LT(Play(EventId::Q702FreesTheBirds, &Ev00C7Header, skipAt), skipAt + 80);
+        }
+        EXPECT_EQ(controlAsItEnds, 0);
+        EXPECT_FALSE(EV_IsThreadActive());
+        EXPECT_EQ(ScreenNoiseTask, nullptr);
+        EXPECT_EQ(ScanlineTask, nullptr);
+        EXPECT_EQ(LiveTaskCount(), baseline);
+        for (EventTaskRef* r : {&Ev00C7.robot, &Ev00C7.grey, &Ev00C7.picture, &Ev00C7.sparks1, &Ev00C7.bolt2,
+                                &Ev00C7.finalFade})
+            EXPECT_EQ(r->get(), nullptr);
+        EXPECT_NEAR(player->work->position.x, kEv00C7LeftAt.x, 0.001f);
+        EXPECT_NEAR(player->work->position.z, kEv00C7LeftAt.z, 0.001f);
+        EXPECT_EQ(player->work->rotation.y & 0xFFFF, kEv00C7LeftYaw);
+    }
+    watch = nullptr;
 }
 
 } // namespace

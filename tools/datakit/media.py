@@ -47,6 +47,8 @@ SHORT_SCENE_VOICES = (list(range(1128, 1132)) + list(range(1270, 1273)) + list(r
 Q702_SCENE_VOICES = list(range(1171, 1242)) + list(range(1273, 1281)) + list(range(1301, 1307))
 # Ryn and the bird.
 Q702_SCENE_VOICES += list(range(1242, 1270))
+# The farewell on the deck.
+Q702_SCENE_VOICES += list(range(1281, 1301))
 
 # The final story's scenes, a hundredth of a second apart from 0.8 seconds.
 FINAL_SCENE_VOICES = list(range(1392, 1513))

@@ -34,6 +34,7 @@ TRACKS += [27]  # Ryn and Q-702 on Skarnhold
 TRACKS += [36]  # Ryn shielding Q-702 on the deck
 TRACKS += [40, 90, 7]  # Gub's scenes: the frog's loss, the chase, the walk with the aeroplane
 TRACKS += [91, 41]  # Q-702's scenes: Graxol's workshop, the crew briefing
+TRACKS += [38]  # the birds flying up at the end of Q-702's story
 TRACKS += [86]  # the gems' return in the last fight
 TRACKS += [83]  # Zibex and Torvy taking to the sky
 TRACKS += [39]  # Ossra's farewell in the ending, and the birds set free at the end of Ryn's story

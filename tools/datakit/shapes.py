@@ -836,7 +836,13 @@ FIELD_POINTS = {
         # his spot (-1.76, 1044.35) to his walk's end (-84.27, 983.22)
         (-40.0, 733.5, 1000.0),
         # the interior's room Q-702 walks into and finds the wrong one
-        (54.69, 0.0, 185.71)],
+        (54.69, 0.0, 185.71),
+        # act 2's deck on from Q-702's farewell, where Zibex runs off after
+        # Graxol and waits out of view
+        (-60.0, 1525.69, 3060.0), (0.0, 1525.69, 3011.0),
+        # act 0's deck where Q-702 follows the grey bird from the fallen
+        # robot and is carried on to its last place
+        (20.0, 743.18, -200.0)],
     # act 1 of the past, where Gub comes out of the white light
     "PAST": [(0.2, -47.1, 1393.1),
              # act 2's place where Zibex comes out of the white

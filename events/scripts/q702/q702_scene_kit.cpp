@@ -13,6 +13,7 @@
 #include "events/event_api.h"
 #include "events/objects/actors/actor_models.h"
 #include "events/objects/actors/event_actors.h"
+#include "events/objects/actors/ryn_scene_figures.h"
 #include "events/objects/effects/effect_models.h"
 #include "events/objects/effects/past_person.h"
 #include "events/scripts/event_frame.h"
@@ -75,6 +76,19 @@ void MakeQ701(EventTaskRef& into, Vec3 at, int32_t heading) {
 }
 
 TexList* Q701Texlist() { return EventActorModelSlots.q701Texlist; }
+
+void BindBirdRecords() {
+    const RynSceneFigures& f = RynSceneFigureSlots;
+    BindRecords(BirdMeetAction, BirdMeetAction, f.bird[0]);
+    BindRecords(BirdBlueA, BirdBlueA, f.bird[1]);
+    BindRecords(BirdGreyA, BirdGreyB, f.greyBirdFlies ? f.greyBirdFlies->object : nullptr);
+    BindRecords(BirdPinkA, BirdPinkA, f.pinkBirdFlies ? f.pinkBirdFlies->object : nullptr);
+}
+
+void MakeUpgradedQ701(EventTaskRef& into, Vec3 at, int32_t rx, int32_t ry, int32_t rz) {
+    EV_CreateActorRef(into.Into(), at.x, at.y, at.z, rx, ry, rz);
+    BindRecords(Q701KaiActionA, Q701KaiActionC, EventActorModelSlots.q701Body);
+}
 
 void MakeFrog(EventTaskRef& into, Vec3 at, int32_t heading) {
     EV_CreateActorRef(into.Into(), at.x, at.y, at.z, 0, heading, 0);
@@ -186,6 +200,16 @@ void Glide(int32_t frames, Vec3 a, int32_t bx, int32_t by, uint8_t curve) {
 void GlideA(int32_t frames, Vec3 a, uint8_t curve) { EV_CameraMoveA(curve, frames, a.x, a.y, a.z); }
 void GlideB(int32_t frames, int32_t bx, int32_t by, uint8_t curve) { EV_CameraMoveB(curve, frames, bx, by, 0); }
 
+void CameraA(uint8_t curve, int32_t frames, Vec3 a) { EV_CameraMoveA(curve, frames, a.x, a.y, a.z); }
+void CameraB(uint8_t curve, int32_t frames, int32_t bx, int32_t by, int32_t bz) {
+    EV_CameraMoveB(curve, frames, bx, by, bz);
+}
+void CameraCut(Vec3 a, int32_t bx, int32_t by, int32_t bz, uint8_t curve) {
+    CameraA(curve, 0, a);
+    CameraB(curve, 0, bx, by, bz);
+}
+void Lens(int32_t angle, uint8_t curve, int32_t frames) { EV_CameraPerspective(curve, frames, angle); }
+
 void StartQ702Scene() {
     EV_CameraOn();
     EV_DisableControl();
@@ -198,6 +222,9 @@ void BindQ702SceneKit() {
     BindRecords(Q702EventAction1, Q702EventAction9, AreDataModulesLoaded() ? CharacterBody("___Q702_OBJECTS") : nullptr);
     BindRecords(RynMeetActionA, RynMeetActionG, AreDataModulesLoaded() ? CharacterBody("___RYN_OBJECTS") : nullptr);
     BindRecords(RynBirdActionA, RynBirdActionF, AreDataModulesLoaded() ? CharacterBody("___RYN_OBJECTS") : nullptr);
+    BindRecords(ZibexMeetActionB, ZibexMeetActionD, AreDataModulesLoaded() ? CharacterBody("___ZIBEX_OBJECTS") : nullptr);
+    BindRecords(FennoMeetActionB, FennoMeetActionB, AreDataModulesLoaded() ? CharacterBody("___FENNO_OBJECTS") : nullptr);
+    BindRecords(Q702MeetActionA, Q702LastActionH, AreDataModulesLoaded() ? CharacterBody("___Q702_OBJECTS") : nullptr);
 }
 
 void BindGraxolPackList(TexPackTableEntry (&packs)[2]) {

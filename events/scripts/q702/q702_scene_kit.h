@@ -52,6 +52,11 @@ enum SceneAction : uint8_t {
     PastPersonEventAction,
     RynMeetActionA, RynMeetActionB, RynMeetActionC, RynMeetActionD, RynMeetActionE, RynMeetActionF, RynMeetActionG,
     RynBirdActionA, RynBirdActionB, RynBirdActionC, RynBirdActionD, RynBirdActionE, RynBirdActionF,
+    ZibexMeetActionB, ZibexMeetActionC, ZibexMeetActionD, FennoMeetActionB, Q702MeetActionA, Q702MeetActionB,
+    Q702LastActionA, Q702LastActionB, Q702LastActionC, Q702LastActionD, Q702LastActionE, Q702LastActionF,
+    Q702LastActionG, Q702LastActionH,
+    BirdMeetAction, BirdGreyA, BirdGreyB, BirdPinkA, BirdBlueA,
+    Q701KaiActionA, Q701KaiActionB, Q701KaiActionC,
     kSceneActionCount
 };
 // Each record's length in frames.
@@ -68,6 +73,10 @@ constexpr uint16_t kSceneActionFrames[kSceneActionCount] = {
     61,                                                             // a past figure's
     30, 25, 32, 30, 32, 32, 32,                                     // Ryn's, as she meets the robot
     5, 21, 5, 31, 5, 32,                                            // Ryn's, with the bird in her arms
+    16, 15, 15, 32, 16, 16,                                         // Zibex's, Torvy's and Q-702's on the deck
+    30, 160, 40, 30, 32, 40, 160, 2,                                // Q-702's last
+    32, 60, 30, 30, 30,                                             // the birds'
+    29, 59, 90,                                                     // the upgraded Q-701's
 };
 // Q-703's, Q-704's and Q-705's records, A-G, follow one another: a robot's
 // letter is its A and the letter's number past it.
@@ -83,6 +92,14 @@ const Action* GraxolRowAction(GraxolRow row);
 // Graxol made in `slot` with `GraxolMain` at `at`, turned to `heading`;
 // a frame on, once he has set himself up, his records are bound to his body.
 void MakeGraxol(Vec3 at, int32_t heading, int32_t slot = kGraxolSlot);
+
+// The birds' records on the bird stand-ins' trees: the small bird's first
+// and second models (joined actor A), the grey and the pink bird's (B, C).
+// Bound as a scene sets its birds up, once the stand-ins are there.
+void BindBirdRecords();
+// The upgraded Q-701 made into `into` at `at` with rotation (rx, ry, rz),
+// a plain actor on Q-701's event body; its records are bound to that body.
+void MakeUpgradedQ701(EventTaskRef& into, Vec3 at, int32_t rx, int32_t ry, int32_t rz);
 
 // The Q-701 actor made into `into` at `at`, turned to `heading`; its
 // records are bound to its body. A frame on it is given its shadow and
@@ -143,6 +160,13 @@ void Cut(Vec3 a, int32_t bx, int32_t by);
 void Glide(int32_t frames, Vec3 a, int32_t bx, int32_t by, uint8_t curve = EventCurve::Linear);
 void GlideA(int32_t frames, Vec3 a, uint8_t curve = EventCurve::Linear);
 void GlideB(int32_t frames, int32_t bx, int32_t by, uint8_t curve = EventCurve::Linear);
+// The same with the roll: position A and angles B (x, y, z) over `frames`
+// (0: at once) along `curve`, each channel alone or both in a cut; and the
+// lens moved to `angle`.
+void CameraA(uint8_t curve, int32_t frames, Vec3 a);
+void CameraB(uint8_t curve, int32_t frames, int32_t bx, int32_t by, int32_t bz);
+void CameraCut(Vec3 a, int32_t bx, int32_t by, int32_t bz, uint8_t curve = EventCurve::Linear);
+void Lens(int32_t angle, uint8_t curve, int32_t frames);
 
 // The start of a scene's frame: the event camera on, the controls off, the
 // scene running, Q-702 stopped.

@@ -29,10 +29,11 @@ const CarryLinkWork* CarryLinkOf(const Task* task) {
     return task && task->work ? static_cast<const CarryLinkWork*>(task->work->workPtrB) : nullptr;
 }
 
-void CarryOnTorvy(Task* link, bool settles) {
+void CarryOnTorvy(Task* link, bool settles) { CarryOnTorvy(link, EV_GetPlayer(0), settles, kCarryLinkFirstDrop); }
+
+void CarryOnTorvy(Task* link, Task* carried, bool settles, float firstDrop) {
     CarryLinkWork* w = BlockOf(link);
     Task* carrier = EV_GetPlayer(kCarryLinkCarrierSlot);
-    Task* carried = EV_GetPlayer(0);
     if (!w || !carrier || !carrier->work || !carried || !carried->work) return;
     const TaskWork& c = *carrier->work;
     TaskWork& d = *carried->work;
@@ -40,7 +41,7 @@ void CarryOnTorvy(Task* link, bool settles) {
     d.position.x = w->offset.x + c.position.x;
     d.position.z = w->offset.z + c.position.z;
     if (settles && w->frameCounter < kCarryLinkSettleFrames) {
-        d.position.y = c.position.y - kCarryLinkFirstDrop;
+        d.position.y = c.position.y - firstDrop;
         ++w->frameCounter;
     } else {
         d.position.y = w->offset.y + c.position.y;

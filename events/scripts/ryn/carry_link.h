@@ -31,3 +31,6 @@ const CarryLinkWork* CarryLinkOf(const Task* task);
 // for its first frames instead. Nothing while either player is missing (a
 // clean-up under way).
 void CarryOnTorvy(Task* link, bool settles);
+// The same pass for any carried task: `carried` instead of player 0, held
+// `firstDrop` below him on a settling link's first frames.
+void CarryOnTorvy(Task* link, Task* carried, bool settles, float firstDrop);
