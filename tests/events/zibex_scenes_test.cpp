@@ -1,13 +1,83 @@
 // Zibex's scenes' own data: their lines and the turns they script.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
+#include "core/message/fonts.h"
+#include "core/message/message_window.h"
+#include "event_fixture.h"
 #include "events/scripts/event_index.h"
+#include "events/scripts/zibex/ev0001.h"
+#include "events/scripts/zibex/ev0003.h"
 #include "events/scripts/zibex/ev0006.h"
+#include "support/test_paths.h"
 
 namespace {
+
+// Lays `line` out in the scenes' message window in the text language of
+// the moment; true when it takes only the rows its own line breaks ask for
+// and they all fit in the window's 500 x 52.
+bool FitsTheSceneWindow(const char* line) {
+    MessageWindow w{};
+    if (OpenEventMessageWindow(&w) == nullptr) return false;
+    SetMessageWindowText(&w, line);
+    int breaks = 0;
+    for (const char* p = line; *p; ++p) breaks += *p == '\n';
+    const int rowHeight = 24 + w.lineSpacing;
+    const bool fits = w.cursorY == breaks * rowHeight && w.cursorY + 24 <= w.height && w.cursorX <= w.width;
+    CloseMessageWindow(&w);
+    return fits;
+}
+
+template <std::size_t N>
+void ExpectEveryLineFits(const EventMessageTable<N>& table, const char* scene) {
+    for (uint32_t language = 0; language < kTextLanguageCount; ++language) {
+        TextLanguage = language;
+        for (std::size_t k = 0; k < N; ++k) {
+            EXPECT_TRUE(FitsTheSceneWindow(table.Line(k))) << scene << " language " << language << " line " << k;
+        }
+    }
+    TextLanguage = 1;
+}
+
+std::vector<uint8_t> KitFontFile(const char* name) {
+    std::ifstream in(test_paths::testsBuild() / "fixtures" / "kit_fonts" / name, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The message window with the kit's fonts installed, as the game loads them.
+class ZibexSceneLinesTest : public evtest::EventTest {
+protected:
+    void SetUp() override {
+        EventTest::SetUp();
+        single = KitFontFile("fontdata1.bin");
+        wide = KitFontFile("fontdata0.bin");
+        ASSERT_TRUE(InstallFonts(single.data(), single.size(), wide.data(), wide.size()));
+    }
+    void TearDown() override {
+        InstallFonts(nullptr, 0, nullptr, 0);
+        EventTest::TearDown();
+    }
+    std::vector<uint8_t> single, wide;
+};
+
+// Every line of the opening, the plane and the beach fits the 500 x 52
+// window on one row in each text language (slot 0 lays its letters out
+// wide); a line past the width does not.
+TEST_F(ZibexSceneLinesTest, EveryLineFitsTheWindowInEveryLanguage) {
+    ExpectEveryLineFits(Ev0001Lines, "0x001");
+    ExpectEveryLineFits(Ev0003Lines, "0x003");
+    ExpectEveryLineFits(Ev0006Lines, "0x006");
+    const std::string tooLong = "\x07" + std::string(60, 'W');
+    for (uint32_t language : {0u, 1u}) {
+        TextLanguage = language;
+        EXPECT_FALSE(FitsTheSceneWindow(tooLong.c_str())) << language;
+    }
+    TextLanguage = 1;
+}
 
 TEST(ZibexScenes, TheBeachSceneHasEighteenLinesTheSameInEverySlot) {
     static_assert(Ev0006Lines.kLines == 18);
