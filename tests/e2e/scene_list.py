@@ -354,3 +354,12 @@ SETTLE[0x088] = 10000
 # with the event camera, the fight's gone.
 BY_PLAY[0x0FE] = "murko_final_run"
 SETTLE[0x0FE] = 19000
+
+# Scenes the harness reaches from a save of the kit's that resumes the story
+# at the scene's own step (tools/datakit/zibex_story_saves.py): the menus'
+# only file, adventure and the story's face, and the story's step starts
+# the scene where the save has put him. Each name is the save's folder
+# beside the kit's SYSTEM.
+BY_SAVE = {0x02A: "SAVEDATA-zibex4-take-stock", 0x00B: "SAVEDATA-zibex5-gems-taken",
+           0x00C: "SAVEDATA-zibex5-villain-flies-off", 0x011: "SAVEDATA-zibex6-fall",
+           0x012: "SAVEDATA-zibex6-ryn-catches-up"}
