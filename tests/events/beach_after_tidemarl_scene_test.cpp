@@ -11,6 +11,7 @@
 #include "characters/torvy/torvy.h"
 #include "core/math/angles.h"
 #include "event_fixture.h"
+#include "sent_off_walk.h"
 #include "events/event_api.h"
 #include "events/player_control.h"
 #include "events/scripts/event_index.h"
@@ -102,50 +103,12 @@ TEST_F(BeachAfterTidemarlSceneTest, TorvyClosesOnEachPointAlongTheWayToIt) {
 
 // The same walk sent from four headings, each a quarter turn to his left:
 // he turns onto his way and keeps within 0x1000 of it while he closes.
-int32_t WalkHeading = 0;
-constexpr Vec3 kWalkFrom = {kEv0006EndX, kEv0006EndY, kEv0006EndZ};
-Vec3 WalkGoal() {
-    const Vec3 d = Heading(WalkHeading).Turned(0x4000).Direction();
-    return {kWalkFrom.x + 60.0f * d.x, kWalkFrom.y, kWalkFrom.z + 60.0f * d.z};
-}
-void SentOffMain(int32_t mode) {
-    if (mode != EventMode::Play) {
-        if (mode == EventMode::CleanUp) EV_RemovePlayer(kEv0006TorvySlot);
-        return;
-    }
-    EV_CreatePlayer(kEv0006TorvySlot, TorvyMain, kWalkFrom.x, kWalkFrom.y, kWalkFrom.z, 0, WalkHeading, 0);
-    EV_Wait(2);
-    const Vec3 goal = WalkGoal();
-    EV_MoveToPointEx(EV_GetPlayer(kEv0006TorvySlot), goal.x, goal.y, goal.z, 0.56f, 0.06f);
-    EV_Wait(150);
-}
-const EventHeader SentOffHeader = {SentOffMain, nullptr};
-
 TEST_F(BeachAfterTidemarlSceneTest, SentOffFromFourHeadingsTorvyTurnsOntoHisWay) {
-    for (int32_t heading : {0x0000, 0x4000, 0x8000, 0xC000}) {
-        SCOPED_TRACE(heading);
-        WalkHeading = heading;
-        const Vec3 goal = WalkGoal();
-        int closing = 0, checked = 0;
-        float last = 1e9f, nearest = 1e9f;
-        PlaySkippingFrom(EventNumber(EventId::ZibexAndTorvyAfterTidemarl), &SentOffHeader, 0, [&] {
-            Task* torvy = Torvy();
-            const PlayerControlWork* c = torvy && torvy->work ? torvy->work->control : nullptr;
-            if (c == nullptr || c->autoMoveMode != 2) return;
-            const Vec3 p = torvy->work->position;
-            const float d = std::hypot(goal.x - p.x, goal.z - p.z);
-            nearest = std::min(nearest, d);
-            if (d < last && ++closing > 10 && d > 1.0f) {
-                ++checked;
-                const Heading forward = Heading::FromPlayerYaw(PlayerYaw(torvy->work->rotation.y));
-                const Heading way = Heading::FromDirection(goal.x - p.x, goal.z - p.z);
-                EXPECT_LE(std::abs(TurnBetween(forward, way)), 0x1000) << "at " << d;
-            }
-            last = d;
-        });
-        EXPECT_GT(checked, 20);
-        EXPECT_LT(nearest, 10.0f) << "he never came near his point";
-    }
+    const evtest::SentOffWalk walk = {kEv0006TorvySlot, TorvyMain, {kEv0006EndX, kEv0006EndY, kEv0006EndZ},
+                                      60.0f, 0.56f, 0.06f, 150};
+    evtest::ExpectSentOffWalksOntoTheirWay(walk, 10.0f, [&](const EventHeader* header, const std::function<void()>& each) {
+        PlaySkippingFrom(EventNumber(EventId::ZibexAndTorvyAfterTidemarl), header, 0, each);
+    });
 }
 
 // Beat 23: Zibex's facing steps a frame at a time through the 25 of the
