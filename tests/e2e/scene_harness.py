@@ -88,7 +88,8 @@ def play(program, work, name, row, event, frames, skip=None, shots=()):
     if by_save:
         # The story resumed from the kit's save at the scene's step.
         import vellgrove_walk
-        for f in (work / by_save).iterdir():
+        # Beside the kit's SYSTEM, wherever it lies (a shared kit's link).
+        for f in ((work / "SYSTEM").resolve().parent / by_save).iterdir():
             shutil.copyfile(f, run / "SAVEDATA" / f.name)
         lines = []
         for frame, key in [(vellgrove_walk.playthrough.SKIP, "Return"), (vellgrove_walk.TITLE, "Return")] + \
