@@ -245,6 +245,9 @@ constexpr EventTableRow kZibexStoryEvents[] = {
     {EventId::BrakklodBlocksTheWay, &Ev0028Header},
     {EventId::PlaneLandsOnSkarnhold, &Ev0029Header},
     {EventId::TorvyAndZibexTakeStock, &Ev002AHeader},
+    // Zibex boarding the plane at Cindrel: act 1's exit scene; the level
+    // change goes on from the ledge it leaves him on.
+    {EventId::ZibexBoardsTheVortalk, &Ev0017Header},
 };
 
 // Torvy's story: his plane coming down, Zibex finding him on the beach,
@@ -496,8 +499,7 @@ void FillEventTable() {
 // The scene modules written whose story rows still play a stand-in (or,
 // for the police round the water creature and the meeting with Gub before
 // the sixth water fight, nothing: the fights' recorded runs start as the
-// level fades in; for Zibex boarding the plane at Cindrel, nothing: the
-// act's recorded run ends at its clear) until the story's recorded walk from where the module
+// level fades in) until the story's recorded walk from where the module
 // leaves the player is laid; the scene harness plays them here. A module
 // the story plays is its story row.
 constexpr EventTableRow kSceneModules[] = {
@@ -505,7 +507,6 @@ constexpr EventTableRow kSceneModules[] = {
     {EventId::GraxolAfterFirstMurkoFight, &Ev0002Header},
     {EventId::TorvysPlaneOverTheBeach, &Ev0003Header},
     {EventId::ZibexAndTorvyAfterTidemarl, &Ev0006Header},
-    {EventId::ZibexBoardsTheVortalk, &Ev0017Header},
     {EventId::ZibexBeforeMurko6, &Ev001CHeader},
     {EventId::PoliceSurroundTheCreature, &Ev002BHeader},
     // Graxol calling up the water creature before Brakklod's second fight

@@ -6,6 +6,9 @@ The program (scene_run) runs the game on the data kit in WORK/SYSTEM: the
 stage select starts the story's character (scene_list.py may name another)
 at the place of the scene's row, and once the player has
 stood there a while the program starts the scene as the row's starter does.
+A scene scene_list.py names in BY_SAVE is reached from the kit's save of
+its story at the scene's step instead: the menus resume the story and the
+story's own step starts it.
 The scene is played four times on the fixed clock: first
 
   played      on the recording device, to its end;
@@ -40,6 +43,7 @@ Usage: scene_harness.py PROGRAM WORK EVENT [--shots OFFSETS]
 """
 import importlib
 import os
+import shutil
 import subprocess
 import sys
 from concurrent.futures import ThreadPoolExecutor
@@ -48,7 +52,7 @@ from pathlib import Path
 from e2e_support import (STAGE_SELECT_READY, build_kit, check, choose_stage_select_entry, line_of, main,
                          prepare_run_folder, press, read_trace)
 from scene_list import UNSKIPPABLE
-from scene_list import BY_PLAY, CHARACTER, LATE_SKIP, LONG_SKIP_TAIL, PLAYER_LEFT_WHERE_IT_ENDS, SCENES, SETTLE as SCENE_SETTLE, SETTLE_POLLS, \
+from scene_list import BY_PLAY, BY_SAVE, CHARACTER, LATE_SKIP, LONG_SKIP_TAIL, PLAYER_LEFT_WHERE_IT_ENDS, SCENES, SETTLE as SCENE_SETTLE, SETTLE_POLLS, \
     SPRITES_LEFT, UNDRAWN
 
 SKIP_BEFORE_END = 30
@@ -85,13 +89,24 @@ def play(program, work, name, row, event, frames, skip=None, shots=()):
     for i in range(row["character"]):
         press(lines, STAGE_SELECT_READY + 4 * row["entry"] + 10 + 4 * i, "Z")
     by_play = BY_PLAY.get(row["event"])
+    by_save = BY_SAVE.get(row["event"])
+    if by_save:
+        # The story resumed from the kit's save at the scene's step.
+        import vellgrove_walk
+        # Beside the kit's SYSTEM, wherever it lies (a shared kit's link).
+        for f in ((work / "SYSTEM").resolve().parent / by_save).iterdir():
+            shutil.copyfile(f, run / "SAVEDATA" / f.name)
+        lines = []
+        for frame, key in [(vellgrove_walk.playthrough.SKIP, "Return"), (vellgrove_walk.TITLE, "Return")] + \
+                vellgrove_walk.ADVENTURE_PRESSES:
+            press(lines, frame, key)
     script.write_text(importlib.import_module(by_play).script_text() if by_play else "\n".join(lines) + "\n")
     env = dict(os.environ)
     asan = env.get("ASAN_OPTIONS", "")
     env.update({"ASAN_OPTIONS": (asan + ":" if asan else "") + "detect_leaks=0", "SDL_AUDIODRIVER": "dummy",
                 "ZX_AUDIO": "memory", "ZX_HEADLESS": "1", "ZX_FRAMES": str(frames), "ZX_CLOCK": "fixed",
                 "ZX_TRACE": "trace.txt", "ZX_INPUT": str(script), "XDG_RUNTIME_DIR": str(run.resolve())})
-    if by_play:
+    if by_play or by_save:
         env["ZX_SCENE_BY_PLAY"] = "1"
     if row["event"] in SETTLE_POLLS:
         env["ZX_SCENE_SETTLE"] = str(SETTLE_POLLS[row["event"]])

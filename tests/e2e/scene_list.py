@@ -290,12 +290,16 @@ SETTLE[0x072] = 4500
 # Brakklod going for Zibex and Graxol's beam taking their gems.
 SETTLE.update({0x08A: 3200, 0x08B: 4800, 0x08F: 2800, 0x091: 4800})
 # Zibex's scenes of the fourth form and on the fortress's deck.
-SETTLE.update({0x00B: 2800, 0x01A: 3000, 0x01B: 3000})
+SETTLE.update({0x00B: 3600, 0x01A: 3000, 0x01B: 3000})
 # The fortress falling before the last fight, 4,300 frames, and the gems'
 # return after it, which the level starts once the first has ended.
 SETTLE.update({0x0FD: 6500, 0x0FF: 8000})
 # The machine's rise before the Coilrax fight and the flight to the sky.
 SETTLE.update({0x024: 3000, 0x026: 3200})
+
+# Ryn lifted away and the jungle's light, reached from their story saves:
+# the menus take some 350 frames more than the stage select.
+SETTLE.update({0x016: 2800, 0x01E: 2800})
 
 # Frames before the end the late skip is pressed, for a scene whose last 30
 # frames are its window's fade and close (which read no button): 0x0D1 fades
@@ -363,3 +367,18 @@ SETTLE[0x088] = 10000
 # with the event camera, the fight's gone.
 BY_PLAY[0x0FE] = "murko_final_run"
 SETTLE[0x0FE] = 19000
+
+# Scenes the harness reaches from a save of the kit's that resumes the story
+# at the scene's own step (tools/datakit/zibex_story_saves.py): the menus'
+# only file, adventure and the story's face, and the story's step starts
+# the scene where the save has put him. Each name is the save's folder
+# beside the kit's SYSTEM.
+BY_SAVE = {0x02A: "SAVEDATA-zibex4-take-stock", 0x028: "SAVEDATA-zibex5-brakklod-blocks", 0x00B: "SAVEDATA-zibex5-gems-taken",
+           0x00C: "SAVEDATA-zibex5-villain-flies-off", 0x011: "SAVEDATA-zibex6-fall",
+           0x012: "SAVEDATA-zibex6-ryn-catches-up", 0x013: "SAVEDATA-zibex6-ryn-heads-for-the-park",
+           0x014: "SAVEDATA-zibex7-lost-ryn", 0x015: "SAVEDATA-zibex8-ryn-carried-off",
+           0x016: "SAVEDATA-zibex9-ryn-lifted", 0x029: "SAVEDATA-zibex10-plane-lands",
+           0x01A: "SAVEDATA-zibex11-birds-gem", 0x01B: "SAVEDATA-zibex11-ryn-shields-q702",
+           0x01D: "SAVEDATA-zibex11-villain-flees", 0x01E: "SAVEDATA-zibex12-jungle-light",
+           0x021: "SAVEDATA-zibex13-in-the-past", 0x023: "SAVEDATA-zibex14-pod-leaves",
+           0x026: "SAVEDATA-zibex15-to-the-sky"}

@@ -54,8 +54,9 @@ namespace in = host::input;
 constexpr int kSettlePolls = 60; // polls at the row's place before the start
 
 // ZX_SCENE_BY_PLAY=1 leaves the start to the game: the input script plays
-// the way to the scene (a fight won and its result left), and the run only
-// watches for the scene's start.
+// the way to the scene (a fight won and its result left, or a story resumed
+// from a save at the scene's step), and the run only watches for the
+// scene's start.
 bool ByPlay() {
     const char* text = std::getenv("ZX_SCENE_BY_PLAY");
     return text != nullptr && text[0] == '1';
@@ -231,6 +232,14 @@ private:
         return true;
     }
 
+    // A story resumed from a save at the scene's step plays the scene
+    // itself: the run notes its start.
+    void StorySceneStartedByTheGame(int32_t n) {
+        if (!EV_IsThreadActive() || EventRuntime.number != n) return;
+        started_ = true;
+        Starting(n);
+    }
+
     // A stage's opening scene plays as the level fades in, before the
     // level's own tasks have run a pass (a boss's opening waits for it).
     // The run keeps it unseen and its module in place until the level's
@@ -295,6 +304,10 @@ private:
         // start passed its empty row by, marking it seen.
         const EventHeader* module = SceneModuleHeader(row_.event);
         if (module != nullptr && row_.start != EventStart::StageStart) EventTable[n] = module;
+        if (byPlay_ && row_.start == EventStart::StoryStep) {
+            StorySceneStartedByTheGame(n);
+            return;
+        }
         GoOnToTheAct();
         if (row_.start == EventStart::LevelExit && ExitSceneStartedByTheAct(n)) return;
         // A fight's opening its level task plays on the story's first way

@@ -74,6 +74,33 @@ TEST_F(EventRuntimeTest, SkipIsIgnoredUnderTheLockAndTakenAfterIt) {
     EXPECT_LT(passes, 200);
 }
 
+// The lock's last frame: a press as the script has waited 59 frames is
+// dropped, one at its 60th frame skips the scene.
+TEST_F(EventRuntimeTest, APressAtWaitedFrame59IsDroppedAndAt60Skips) {
+    StartScript(kEventNumber, &kWaitingEvent);
+    RunToWaitFrame(58);
+    Press(kSkipButton);
+    Pass();
+    EXPECT_EQ(EventRuntime.skipRequest, 0);
+    Pass();
+    EXPECT_EQ(IsEventRunning(), 1);
+    EXPECT_EQ(Log.cleanups, 0);
+    ASSERT_TRUE(FinishScene());
+    EXPECT_TRUE(Log.sceneFinished);
+
+    Log = {};
+    passes = 0;
+    EventSeenFlags[kEventNumber] = 0;
+    StartScript(kEventNumber, &kWaitingEvent);
+    RunToWaitFrame(59);
+    Press(kSkipButton);
+    Pass();
+    ASSERT_TRUE(FinishScene());
+    EXPECT_FALSE(Log.sceneFinished);
+    EXPECT_EQ(Log.cleanups, 1);
+    EXPECT_LT(passes, 100);
+}
+
 TEST_F(EventRuntimeTest, ASceneThatEndsRunsItsCleanUpOnce) {
     Log.waitArgument = 5;
     StartScript(kEventNumber, &kWaitingEvent);

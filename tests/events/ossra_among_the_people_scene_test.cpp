@@ -8,6 +8,7 @@
 #include "core/flow/game_state.h"
 #include "core/math/angles.h"
 #include "event_fixture.h"
+#include "sent_off_walk.h"
 #include "characters/scene/scene.h"
 #include "events/event_api.h"
 #include "events/player_control.h"
@@ -105,50 +106,12 @@ TEST_F(OssraAmongThePeopleSceneTest, OssrasRunUpTheWayFacesTheWayToTheAltar) {
 
 // The same run from four headings, each sent a quarter turn to her left:
 // she turns onto her way and keeps within 0x1000 of it while she closes.
-int32_t RunHeading = 0;
-constexpr Vec3 kRunFrom = {kEv0022WatchX, kEv0022WatchY, kEv0022WatchZ};
-Vec3 RunGoal() {
-    const Vec3 d = Heading(RunHeading).Turned(0x4000).Direction();
-    return {kRunFrom.x + 150.0f * d.x, kRunFrom.y, kRunFrom.z + 150.0f * d.z};
-}
-void SentOffMain(int32_t mode) {
-    if (mode != EventMode::Play) {
-        if (mode == EventMode::CleanUp) EV_RemovePlayer(kEv0022OssraSlot);
-        return;
-    }
-    EV_CreatePlayer(kEv0022OssraSlot, OssraMain, kRunFrom.x, kRunFrom.y, kRunFrom.z, 0, RunHeading, 0);
-    EV_Wait(2);
-    const Vec3 goal = RunGoal();
-    EV_MoveToPoint(EV_GetPlayer(kEv0022OssraSlot), goal.x, goal.y, goal.z);
-    EV_Wait(90);
-}
-const EventHeader SentOffHeader = {SentOffMain, nullptr};
-
 TEST_F(OssraAmongThePeopleSceneTest, SentOffFromFourHeadingsSheTurnsOntoHerWay) {
-    for (int32_t heading : {0x0000, 0x4000, 0x8000, 0xC000}) {
-        SCOPED_TRACE(heading);
-        RunHeading = heading;
-        const Vec3 goal = RunGoal();
-        int closing = 0, checked = 0;
-        float last = 1e9f;
-        PlaySkippingFrom(EventNumber(EventId::OssraAndThePeopleOfThePast), &SentOffHeader, 0, [&] {
-            Task* ossra = EV_GetPlayer(kEv0022OssraSlot);
-            const PlayerControlWork* c = ossra && ossra->work ? ossra->work->control : nullptr;
-            if (c == nullptr || c->autoMoveMode != 2) return;
-            const Vec3 p = ossra->work->position;
-            const float d = std::hypot(goal.x - p.x, goal.z - p.z);
-            // Her first frames turn her; from the tenth closing frame on she
-            // keeps to the way.
-            if (d < last && ++closing > 10) {
-                ++checked;
-                const Heading forward = Heading::FromPlayerYaw(PlayerYaw(ossra->work->rotation.y));
-                const Heading way = Heading::FromDirection(goal.x - p.x, goal.z - p.z);
-                EXPECT_LE(std::abs(TurnBetween(forward, way)), 0x1000) << "at " << d;
-            }
-            last = d;
-        });
-        EXPECT_GT(checked, 20);
-    }
+    const evtest::SentOffWalk run = {kEv0022OssraSlot, OssraMain, {kEv0022WatchX, kEv0022WatchY, kEv0022WatchZ},
+                                     150.0f, 0.0f, 0.0f, 90};
+    evtest::ExpectSentOffWalksOntoTheirWay(run, 150.0f, [&](const EventHeader* header, const std::function<void()>& each) {
+        PlaySkippingFrom(EventNumber(EventId::OssraAndThePeopleOfThePast), header, 0, each);
+    });
 }
 
 } // namespace

@@ -402,5 +402,24 @@ def check(system):
             problems.append("%s: %d bytes, not %d" % (save.name, len(data), gamefiles.SAVE_SIZE))
         elif struct.unpack_from("<I", data, 0)[0] != gamefiles.crc16_x25(data[4:]):
             problems.append("%s: its check sum does not match" % save.name)
+    check_story_saves(system, problems)
     return problems
+
+
+def check_story_saves(system, problems):
+    """Each save at a step of Zibex's story: whole, its sum right, and its
+    story state the row's (scene, step, entrance, resume point)."""
+    import zibex_story_saves as saves
+    names, _ = gamefiles._new_game_rows()
+    states = names["SaveOffset__StoryStates"] + names["kStoryStateSize"] * saves.ZIBEX
+    for folder, (scene, step, level, act, entrance, *_) in saves.SAVES.items():
+        path = system.resolve().parent / folder / gamefiles.SAVE_NAME
+        data = path.read_bytes() if path.exists() else b""
+        if len(data) != gamefiles.SAVE_SIZE:
+            problems.append("%s/%s: %d bytes, not %d" % (folder, path.name, len(data), gamefiles.SAVE_SIZE))
+        elif struct.unpack_from("<I", data, 0)[0] != gamefiles.crc16_x25(data[4:]):
+            problems.append("%s/%s: its check sum does not match" % (folder, path.name))
+        elif struct.unpack_from("<hhHH", data, states + 2) != (step, scene, entrance, level << 8 | act):
+            problems.append("%s/%s: Zibex's story state is %s" % (folder, path.name,
+                                                                 struct.unpack_from("<hhHH", data, states + 2)))
 

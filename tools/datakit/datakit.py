@@ -45,6 +45,7 @@ import fields_orlumbra  # noqa: E402
 import fields_past  # noqa: E402
 import fields_skarnhold  # noqa: E402
 import fields_people  # noqa: E402
+import zibex_story_saves  # noqa: E402
 import fonts  # noqa: E402
 import front_end  # noqa: E402
 import gamefiles  # noqa: E402
@@ -117,6 +118,7 @@ STEPS = [
     ("Skarnhold's set files", lambda system: fields_skarnhold.write(system)),
     ("the fields' walkways", lambda system: fields_people.write(system)),
     ("the past's set files and Zibex's second-scene save", lambda system: fields_past.write(system)),
+    ("the saves at Zibex's story steps", lambda system: zibex_story_saves.write(system)),
     ("the stages' hint files", lambda system: stage_hints.write(system)),
     ("the first water fight", lambda system: bossmurko.write(system)),
     ("the second water fight", lambda system: bossmurko2.write(system)),

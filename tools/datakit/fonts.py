@@ -110,3 +110,15 @@ def double_byte_font():
 def write(system):
     (system / "fontdata0.bin").write_bytes(double_byte_font())
     (system / "fontdata1.bin").write_bytes(single_byte_font())
+
+
+if __name__ == "__main__":
+    # fonts.py --write FOLDER: the two font files alone, for the unit tests
+    # that lay text out as the game does on the kit.
+    import sys
+    from pathlib import Path
+    if len(sys.argv) != 3 or sys.argv[1] != "--write":
+        sys.exit("usage: fonts.py --write FOLDER")
+    folder = Path(sys.argv[2])
+    folder.mkdir(parents=True, exist_ok=True)
+    write(folder)

@@ -23,7 +23,7 @@ Ev0001Work Ev0001;
 
 constexpr EventMessageTable<2> Ev0001Lines = EnglishInEverySlot<2>({
     "\x07"
-    "All this fuss over one little me?", // 0 Zibex, voices 400 and 401
+    "All this fuss for little me?", // 0 Zibex, voices 400 and 401
     "\x07"
     "Catch me if you can!", // 1 Zibex, voice 403
 });

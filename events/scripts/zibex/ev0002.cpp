@@ -26,9 +26,9 @@
 Ev0002Work Ev0002;
 
 constexpr EventMessageTable<3> Ev0002Lines = EnglishInEverySlot<3>({
-    "\x07" "Hey! Where do you think you're going?", // 0 Zibex, voice 411
-    "\x07" "So the little one got away from you.",   // 1 Graxol, voice 412
-    "\x07" "No matter. It will grow again!",         // 2 Graxol, voice 413
+    "\x07" "Hey! Where do you\nthink you're going?", // 0 Zibex, voice 411
+    "\x07" "So the little one\ngot away from you.",   // 1 Graxol, voice 412
+    "\x07" "No matter.\nIt will grow again!",         // 2 Graxol, voice 413
 });
 static_assert(Ev0002Lines.AllCentred());
 

@@ -19,11 +19,11 @@
 #include "platform/kv/texture_manager.h"
 #include "platform/sound/music.h"
 
-static Ev0006Work Ev0006;
+Ev0006Work Ev0006;
 
 constexpr EventMessageTable<18> Ev0006Lines = EnglishInEverySlot<18>({
     "\x07" "Zibex! Wait up, I made it!",                 // 0 Torvy
-    "\x07" "Torvy? You flew all this way?",              // 1 Zibex
+    "\x07" "Torvy? You flew here?",                      // 1 Zibex
     "\x07" "That crash on the beach",                     // 2 Zibex
     "\x07" "could have finished you.",                    // 3 Zibex
     "\x07" "The old engine gave out,",                    // 4 Torvy
@@ -35,7 +35,7 @@ constexpr EventMessageTable<18> Ev0006Lines = EnglishInEverySlot<18>({
     "\x07" "This gem hums with power.",                   // 10 Torvy
     "\x07" "My new engine runs on it!",                   // 11 Torvy
     "\x07" "With it I can fly again.",                    // 12 Torvy
-    "\x07" "No fuel, no noise, just light.",              // 13 Torvy
+    "\x07" "No fuel and no noise at all!",               // 13 Torvy
     "\x07" "Come to my workshop,",                        // 14 Torvy
     "\x07" "I'll show you the new plane.",                // 15 Torvy
     "\x07" "Don't lag behind, Zibex!",                    // 16 Torvy
@@ -47,7 +47,6 @@ namespace {
 
 // Where the two stand and walk: the beach's open sand of act 4.
 constexpr Vec3 kStart = {-456.0f, 0.0f, 1963.0f};
-constexpr int32_t kStartFacing = 0x640B;
 constexpr Vec3 kTorvyFromZibex = {-20.0f, 0.0f, 10.0f};
 constexpr Vec3 kTorvyMeet = {-458.67f, 0.01f, 1909.05f};
 constexpr Vec3 kTorvyCloser = {-8.0f, 0.0f, 8.0f}; // from where Zibex stands
@@ -115,12 +114,12 @@ void Opening() {
     EV_SetRunning();
     EV_StopPlayer(0);
     EV_SetPosition(Zibex(), kStart.x, kStart.y, kStart.z);
-    EV_SetAngle(Zibex(), 0, kStartFacing, 0);
+    EV_SetAngle(Zibex(), 0, kEv0006StartFacing, 0);
     EV_ClearMotionQueue(Zibex());
     EV_QueueAction(Zibex(), ZibexStand, ZibexTexlist(), 1.0f, kControlMotionLoop, 0);
     // Torvy starts facing the way Zibex faces.
     const PlayerYaw zibexYaw =
-        Zibex() ? PlayerYaw(Zibex()->work->rotation.y) : PlayerYaw::FromHeading(Heading(kStartFacing));
+        Zibex() ? PlayerYaw(Zibex()->work->rotation.y) : PlayerYaw::FromHeading(Heading(kEv0006StartFacing));
     EV_CreatePlayer(kEv0006TorvySlot, TorvyMain, kStart.x + kTorvyFromZibex.x, kStart.y + kTorvyFromZibex.y,
                     kStart.z + kTorvyFromZibex.z, 0, Heading::FromPlayerYaw(zibexYaw).Units(), 0);
     EV_Wait(1);
@@ -296,6 +295,8 @@ void BindEv0006() {
     Packs[0] = {"FENNO", TorvyTexlist};
     Packs[1] = {"GEM_PURPLE", GemTexlist};
     Packs[2] = {nullptr, nullptr};
+    // Without the character library (a unit test) the two play no action.
+    if (!AreDataModulesLoaded()) return;
     ZibexStand = BoundExport<Action>(DataModule::Chr, "___ZIBEX_ACTIONS", kZibexStand);
     ZibexTalk = BoundExport<Action>(DataModule::Chr, "___ZIBEX_ACTIONS", kZibexTalk);
     TorvyStand = BoundExport<Action>(DataModule::Chr, "___FENNO_ACTIONS", kTorvyStand);

@@ -13,6 +13,8 @@ struct EventHeader;
 constexpr float kEv0006EndX = -450.67f, kEv0006EndY = 0.01f, kEv0006EndZ = 1901.05f;
 constexpr int32_t kEv0006EndFacing = 0x9800;
 constexpr int32_t kEv0006TorvySlot = 3;
+// Where he faces as the scene starts, Torvy made beside him facing so too.
+constexpr int32_t kEv0006StartFacing = 0x640B;
 
 // Beat 23's turn: a facing a frame, 0x200 a step but one of 0x400.
 constexpr int32_t kEv0006Turn[] = {0xCA00, 0xC800, 0xC600, 0xC400, 0xC200, 0xC000, 0xBE00, 0xBC00, 0xBA00,
@@ -24,6 +26,7 @@ struct Ev0006Work {
     EventTaskRef fade;
 };
 
+extern Ev0006Work Ev0006;
 extern const EventMessageTable<18> Ev0006Lines;
 extern const EventHeader Ev0006Header;
 void Ev0006Main(int32_t mode);

@@ -29,19 +29,19 @@ constexpr std::array<const char*, 12> kLines = {
     "\x07" "Ho ho ho! Well met, Zibex!",            // 0 Graxol, voice 431
     "\x07" "Nice hat. Did you lose a bet?",          // 1 Zibex, voice 432
     "\x07" "Silence, you pest!",                    // 2 Graxol, voice 433
-    "\x07" "I am Graxol, the greatest mind",        // 3 Graxol, voice 434
+    "\x07" "I am Graxol, the finest mind",        // 3 Graxol, voice 434
     "\x07" "this world has ever known!",            // 4 Graxol, voice 434
     "\x07" "Never heard of you.",                   // 5 Zibex, voice 435
-    "\x07" "You will! My plans begin today!",       // 6 Graxol, voice 436
-    "\x07" "What are you after this time?",         // 7 Torvy, voice 437
-    "\x07" "The gems! Every last one of them!",     // 8 Graxol, voice 438
-    "\x07" "Stay out of my way, both of you.",      // 9 Graxol, voice 439
+    "\x07" "You will!\nMy plans begin today!",       // 6 Graxol, voice 436
+    "\x07" "What are you\nafter this time?",         // 7 Torvy, voice 437
+    "\x07" "The gems!\nEvery last one of them!",     // 8 Graxol, voice 438
+    "\x07" "Stay out of my way,\nboth of you.",      // 9 Graxol, voice 439
     "\x07" "Come and make us, then!",               // 10 Zibex, voice 440
     "\x07" "Then I'll take them by force!",         // 11 Graxol, voice 441
 };
 // The first slot's sentence of lines 3 and 4 in one line.
 constexpr std::array<const char*, 12> kFirstSlotLines = {
-    kLines[0], kLines[1], kLines[2], "\x07" "I am Graxol, the greatest mind\nthis world has ever known!", nullptr,
+    kLines[0], kLines[1], kLines[2], "\x07" "I am Graxol, the finest mind\nthis world has ever known!", nullptr,
     kLines[5], kLines[6], kLines[7], kLines[8], kLines[9], kLines[10], kLines[11]};
 
 } // namespace

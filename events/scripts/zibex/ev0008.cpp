@@ -36,29 +36,29 @@ constexpr std::array<const char*, 20> kLines = {
     "\x07" "Murko?!",                                // 3 a hero, voice 446
     "\x07" "That's the water monster",               // 4 a hero, voice 447
     "\x07" "from the old stories!",                  // 5 the same, voice 447
-    "\x07" "Just as the tablets foretold!",          // 6 Graxol, voice 448
+    "\x07" "Just as the\ntablets foretold!",          // 6 Graxol, voice 448
     "\x07" "Ha ha ha ha!",                           // 7 Graxol, voice 449
-    "\x07" "Each gem I feed it makes it stronger.",  // 8 Graxol, voice 450
-    "\x07" "With all seven it cannot be beaten,",    // 9 Graxol, voice 451
+    "\x07" "Each gem I feed it\nmakes it stronger.",  // 8 Graxol, voice 450
+    "\x07" "With all seven, unbeatable,",             // 9 Graxol, voice 451
     "\x07" "and it will serve only me!",             // 10 Graxol, voice 451
-    "\x07" "Together we will flatten this city.",    // 11 Graxol, voice 452
-    "\x07" "And on its ruins I will build",          // 12 Graxol, voice 453
-    "\x07" "a city of my own, and rule it!",         // 13 Graxol, voice 453
-    "\x07" "Come, Murko, let us find another gem!",  // 14 Graxol, voice 454
+    "\x07" "Together we will\nflatten this city.",    // 11 Graxol, voice 452
+    "\x07" "On its ruins I will build",              // 12 Graxol, voice 453
+    "\x07" "my own city, and rule it!",              // 13 Graxol, voice 453
+    "\x07" "Come, Murko,\nlet us find another gem!",  // 14 Graxol, voice 454
     "\x07" "Zibex!",                                 // 15 Torvy, voice 455
-    "\x07" "We can't let him get away with this!",   // 16 Torvy, voice 456
+    "\x07" "We can't let him\nget away with this!",   // 16 Torvy, voice 456
     "\x07" "You said it.",                           // 17 Zibex, voice 457
-    "\x07" "Without more gems it can't change.",     // 18 Torvy, voice 458
-    "\x07" "So we find them before he does!",        // 19 Torvy, voice 459
+    "\x07" "Without more gems\nit can't change.",     // 18 Torvy, voice 458
+    "\x07" "So we find them\nbefore he does!",        // 19 Torvy, voice 459
 };
 // The first slot holds each two-line sentence in its first line.
 constexpr std::array<const char*, 20> kFirstSlotLines = {
     kLines[0], kLines[1], kLines[2], kLines[3],
     "\x07" "That's the water monster\nfrom the old stories!", nullptr,
     kLines[6], kLines[7], kLines[8],
-    "\x07" "With all seven it cannot be beaten,\nand it will serve only me!", nullptr,
+    "\x07" "With all seven, unbeatable,\nand it will serve only me!", nullptr,
     kLines[11],
-    "\x07" "And on its ruins I will build\na city of my own, and rule it!", nullptr,
+    "\x07" "On its ruins I will build\nmy own city, and rule it!", nullptr,
     kLines[14], kLines[15], kLines[16], kLines[17], kLines[18], kLines[19]};
 
 } // namespace

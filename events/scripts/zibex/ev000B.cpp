@@ -31,17 +31,17 @@ Ev000BWork Ev000B;
 
 constexpr EventMessageTable<15> Ev000BLines = EnglishInEverySlot<15>({
     "\x07" "Oh no, the gems!",                            // 0 Zibex, voice 473
-    "\x07" "Look out, something's coming up!",            // 1 voice 475
-    "\x07" "Ho ho! That was almost too easy.",            // 2 Graxol, voice 477
-    "\x07" "That gem... it's one of the Murko gems!",     // 3 Brakklod, voice 478
-    "\x07" "Still guarding rocks for me, Brakklod?",      // 4 Graxol, voice 479
-    "\x07" "You two fools did all the work for me!",      // 5 Graxol, voice 480
+    "\x07" "Look out,\nsomething's coming up!",            // 1 voice 475
+    "\x07" "Ho ho!\nThat was almost too easy.",            // 2 Graxol, voice 477
+    "\x07" "That gem...\nit's one of the Murko gems!",     // 3 Brakklod, voice 478
+    "\x07" "Still guarding rocks\nfor me, Brakklod?",      // 4 Graxol, voice 479
+    "\x07" "You two fools did\nall the work for me!",      // 5 Graxol, voice 480
     "\x07" "Graxol, stop right there!",                   // 6 Zibex, voice 481
-    "\x07" "Brakklod, did he fool you again?",            // 7 Zibex, voice 482
+    "\x07" "Brakklod,\ndid he fool you again?",            // 7 Zibex, voice 482
     "\x07" "Mind your own business!",                     // 8 Brakklod, voice 483
-    "\x07" "Some guardian you turned out to be.",         // 9 Zibex, voice 484
-    "\x07" "One, two... that makes four gems!",           // 10 Graxol, voice 485
-    "\x07" "Rise, Murko! Your meal is served!",           // 11 Graxol, voice 486
+    "\x07" "Some guardian you\nturned out to be.",         // 9 Zibex, voice 484
+    "\x07" "One, two...\nthat makes four gems!",           // 10 Graxol, voice 485
+    "\x07" "Rise, Murko!\nYour meal is served!",           // 11 Graxol, voice 486
     "\x07" "Take them, my pet!",                          // 12 Graxol, voice 487
     "\x07" "It's changing!",                              // 13 voice 488
     "\x07" "Not this again...",                           // 14 voice 489

@@ -27,17 +27,17 @@
 Ev000CWork Ev000C;
 
 constexpr EventMessageTable<12> Ev000CLines = EnglishInEverySlot<12>({
-    "\x07" "Behold, my flying fortress, Skarnhold!",          // 0 the villain, voice 702
-    "\x07" "With Murko's power, nothing can stop me!",         // 1 the villain, voice 703
+    "\x07" "Behold, my flying fortress,\nSkarnhold!",          // 0 the villain, voice 702
+    "\x07" "With Murko's power,\nnothing can stop me!",         // 1 the villain, voice 703
     "\x07" "And now, I bid you farewell!",                      // 2 the villain, voice 704
     "\x07" "Ho ho ho ho ho!",                                   // 3 the villain, voice 704
     "\x07" "We can't let him get away!",                        // 4 Torvy, voice 705
-    "\x07" "To my workshop! We'll take my plane!",              // 5 Torvy, voice 706
+    "\x07" "To my workshop!\nWe'll take my plane!",              // 5 Torvy, voice 706
     "\x07" "Right, let's go!",                                  // 6 Zibex, voice 707
     "\x07" "You two go on ahead.",                              // 7 Brakklod, voice 708
     "\x07" "I've got business of my own.",                      // 8 Brakklod, voice 709
     "\x07" "Suit yourself.",                                    // 9 Zibex, voice 710
-    "\x07" "Don't worry, we'll handle him!",                    // 10 Zibex, voice 711
+    "\x07" "Don't worry,\nwe'll handle him!",                    // 10 Zibex, voice 711
     "\x07" "Let's move!",                                       // 11 unmarked, voice 712
 });
 static_assert(Ev000CLines.AllCentred());

@@ -24,8 +24,8 @@ constexpr const char* kTorvy = "\x07" "Torvy!";
 constexpr std::array<const char*, 4> kLines = {
     "\x07" "Torvyyy!",                                  // 0 Zibex, voice 493
     kTorvy,                                              // 1 Zibex, voice 494
-    "\x07" "Sorry, pal, I'm not who you're after.",     // 2 Zibex, voice 495
-    "\x07" "I hope Torvy came down all right...",       // 3 Zibex, voice 496
+    "\x07" "Sorry, pal,\nI'm not who you're after.",     // 2 Zibex, voice 495
+    "\x07" "I hope Torvy came\ndown all right...",       // 3 Zibex, voice 496
 };
 // The English, French and German slots show one text for both calls.
 constexpr std::array<const char*, 4> kOneCall = {kTorvy, kTorvy, kLines[2], kLines[3]};

@@ -25,12 +25,12 @@ Ev0012Work Ev0012;
 constexpr EventMessageTable<8> Ev0012Lines = EnglishInEverySlot<8>({
     "\x07" "Zibex! Hey, wait for me!",                 // 0 Ryn, voice 497
     "\x07" "It's been ages, hasn't it?",               // 1 Ryn, voice 498
-    "\x07" "R-Ryn?! What are you doing here?",         // 2 Zibex, voice 499
-    "\x07" "What's wrong with you? Aren't you glad?",  // 3 Ryn, voice 500
-    "\x07" "Listen, this little bird is in trouble.",  // 4 Ryn, voice 501
-    "\x07" "So you'll be its bodyguard for a while!",  // 5 Ryn, voice 501
+    "\x07" "R-Ryn?!\nWhat are you doing here?",         // 2 Zibex, voice 499
+    "\x07" "What's wrong with you?\nAren't you glad?",  // 3 Ryn, voice 500
+    "\x07" "Listen, this little\nbird is in trouble.",  // 4 Ryn, voice 501
+    "\x07" "So you'll be its\nbodyguard for a while!",  // 5 Ryn, voice 501
     "\x07" "No way. Not a chance.",                     // 6 Zibex, voice 502
-    "\x07" "Then we'll just tag along anyway!",        // 7 Ryn, voice 503
+    "\x07" "Then we'll just\ntag along anyway!",        // 7 Ryn, voice 503
 });
 static_assert(Ev0012Lines.AllCentred());
 

@@ -27,8 +27,8 @@
 Ev0013Work Ev0013;
 
 constexpr EventMessageTable<9> Ev0013Lines = EnglishInEverySlot<9>({
-    "\x07" "Look, Zibex! That's Graxol's robot!",       // 0 Ryn, voice 870
-    "\x07" "Pfft. Just a heap of cheap scrap.",          // 1 Zibex, voice 505
+    "\x07" "Look, Zibex!\nThat's Graxol's robot!",       // 0 Ryn, voice 870
+    "\x07" "Pfft.\nJust a heap of cheap scrap.",          // 1 Zibex, voice 505
     "\x07" "Ooh! Wow!",                                   // 2 Ryn, voice 506
     "\x07" "What now?",                                   // 3 Zibex, voice 507
     "\x07" "Huh?",                                        // 4 Zibex, voice 508

@@ -15,8 +15,8 @@
 
 constexpr EventMessageTable<3> Ev0014Lines = EnglishInEverySlot<3>({
     "\x07" "Huh? Where did Ryn go?",                   // 0 Zibex, voice 513
-    "\x07" "That robot must have gone after her!",     // 1 Zibex, voice 514
-    "\x07" "I've got to find her before it does!",     // 2 Zibex, voice 515
+    "\x07" "That robot must\nhave gone after her!",     // 1 Zibex, voice 514
+    "\x07" "I've got to find\nher before it does!",     // 2 Zibex, voice 515
 });
 static_assert(Ev0014Lines.AllCentred());
 

@@ -19,7 +19,7 @@ Ev0015Work Ev0015;
 constexpr EventMessageTable<3> Ev0015Lines = EnglishInEverySlot<3>({
     "\x07" "Ryn? Ryn! Where'd you go?",             // 0 Zibex, voice 516
     "\x07" "Zibeeex! Help meee!",                    // 1 Ryn, from above, voice 517
-    "\x07" "I'll cut them off in Orlumbra!",         // 2 Zibex, voice 518
+    "\x07" "I'll cut them\noff in Orlumbra!",         // 2 Zibex, voice 518
 });
 static_assert(Ev0015Lines.AllCentred());
 

@@ -23,7 +23,7 @@
 Ev0016Work Ev0016;
 
 constexpr EventMessageTable<7> Ev0016Lines = EnglishInEverySlot<7>({
-    "\x07" "Let me go, you overgrown toaster!",       // 0 Ryn, voice 519
+    "\x07" "Let me go,\nyou overgrown toaster!",       // 0 Ryn, voice 519
     "\x07" "Hey, you! Down there!",                    // 1 Zibex, voice 520
     "\x07" "Give Ryn back, or else!",                  // 2 Zibex, voice 520
     "\x07" "Huh? What's going on?",                    // 3 Zibex, voice 521

@@ -37,7 +37,7 @@ constexpr EventMessageTable<12> Ev001ALines = EnglishInEverySlot<12>({
     "\x07" "No! Give it back!",                        // 2 Ryn, voice 538
     "\x07" "Look, the bird wears a gem!",              // 3 Torvy, voice 539
     "\x07" "No way...",                                // 4 voice 540
-    "\x07" "Off with you all. The gem is all I want.", // 5 Graxol, voice 541
+    "\x07" "Off with you all.\nThe gem is all I want.", // 5 Graxol, voice 541
     "\x07" "Q-702!",                                   // 6 Graxol, voice 542
     "\x07" "What is your wish, master?",               // 7 Q-702, voice 543
     "\x07" "Get rid of these pests.",                  // 8 Graxol, voice 544

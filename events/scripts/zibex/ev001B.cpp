@@ -38,12 +38,12 @@ constexpr EventMessageTable<11> Ev001BLines = EnglishInEverySlot<11>({
     "\x07" "He's my friend! He helped me!",                // 2 Ryn, voice 551
     "\x07" "Please don't hurt him!",                       // 3 Ryn, voice 552
     "\x07" "All right, all right...",                      // 4 Zibex, voice 553
-    "\x07" "I guess you know what you're doing.",          // 5 Zibex, voice 554
+    "\x07" "I guess you know\nwhat you're doing.",          // 5 Zibex, voice 554
     "\x07" "The fortress is going down!",                  // 6 Torvy, voice 555
-    "\x07" "Torvy, take Ryn and get out of here!",         // 7 Zibex, voice 556
+    "\x07" "Torvy, take Ryn and\nget out of here!",         // 7 Zibex, voice 556
     "\x07" "What about you, Zibex?",                       // 8 Ryn, voice 557
     "\x07" "I'm going after Graxol...",                    // 9 Zibex, voice 558
-    "\x07" "...and this time I'll stop him for good!",     // 10 Zibex, voice 558
+    "\x07" "...and this time I'll\nstop him for good!",     // 10 Zibex, voice 558
 });
 static_assert(Ev001BLines.AllCentred());
 

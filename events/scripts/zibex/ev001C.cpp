@@ -25,20 +25,20 @@ Ev001CWork Ev001C;
 
 constexpr EventMessageTable<16> Ev001CLines = EnglishInEverySlot<16>({
     "\x07" "Oh no, not this again...",                          // 0 Zibex, voice 561
-    "\x07" "Murko? Is that the same monster?",                 // 1 Zibex, voice 565
+    "\x07" "Murko?\nIs that the same monster?",                 // 1 Zibex, voice 565
     "\x07" "Ha ha ha ha!",                                      // 2 Graxol, voice 562
-    "\x07" "Murko! Get that meddling hedgehog!",                // 3 Graxol, voice 563
+    "\x07" "Murko!\nGet that meddling hedgehog!",                // 3 Graxol, voice 563
     "\x07" "Hoplin!",                                           // 4 Gub, voice 564
     "\x07" "I gotta save Hoplin!",                              // 5 Gub, voice 566
-    "\x07" "Your friend's up there? I'll help!",                // 6 Zibex, voice 567
+    "\x07" "Your friend's up there?\nI'll help!",                // 6 Zibex, voice 567
     "\x07" "Leave this one to me!",                             // 7 Zibex, voice 568
     "\x07" "Ho ho ho!",                                         // 8 Graxol, voice 569
-    "\x07" "Six of the seven gems are mine already!",           // 9 Graxol, voice 570
+    "\x07" "Six of the seven gems\nare mine already!",           // 9 Graxol, voice 570
     "\x07" "Only one more to find!",                            // 10 Graxol, voice 571
-    "\x07" "And I've even found Murko's missing tail!",         // 11 Graxol, voice 572
+    "\x07" "And I've even found\nMurko's missing tail!",         // 11 Graxol, voice 572
     "\x07" "You won't get away with this!",                     // 12 Zibex, voice 573
     "\x07" "Oh, won't I?",                                      // 13 Graxol, voice 574
-    "\x07" "Even unfinished, Murko is more than your match!",   // 14 Graxol, voice 575
+    "\x07" "Even unfinished, Murko\nis more than your match!",   // 14 Graxol, voice 575
     "\x07" "Murko! Destroy them at once!",                      // 15 Graxol, voice 576
 });
 static_assert(Ev001CLines.AllCentred());

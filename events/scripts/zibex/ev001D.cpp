@@ -26,7 +26,7 @@ constexpr EventMessageTable<6> Ev001DLines = EnglishInEverySlot<6>({
     "\x07" "Impossible! Beaten again?!",                // 0 Graxol, voice 577
     "\x07" "Zibex!",                                    // 1 Brakklod, voice 578
     "\x07" "Hey, Brakklod!",                            // 2 Zibex, voice 579
-    "\x07" "Took you long enough. Get lost on the way?", // 3 Zibex, voice 579 goes on
+    "\x07" "Took you long enough.\nGet lost on the way?", // 3 Zibex, voice 579 goes on
     "\x07" "Farewell, Zibex!",                          // 4 Graxol, voice 581
     "\x07" "Hey, come back here!",                      // 5 Zibex, voice 580
 });

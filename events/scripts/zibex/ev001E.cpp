@@ -21,7 +21,7 @@ constexpr EventMessageTable<5> Ev001ELines = EnglishInEverySlot<5>({
     "\x07" "Where am I, anyway?",                  // 1 Zibex, voice 583
     "\x07" "Huh?",                                 // 2 Zibex, voice 584
     "\x07" "A light?",                             // 3 Zibex, voice 585
-    "\x07" "Looks like it wants to show me something.", // 4 Zibex, voice 586
+    "\x07" "Looks like it wants\nto show me something.", // 4 Zibex, voice 586
 });
 static_assert(Ev001ELines.AllCentred());
 

@@ -14,7 +14,7 @@ Ev0021Work Ev0021;
 
 constexpr EventMessageTable<2> Ev0021Lines = EnglishInEverySlot<2>({
     "\x07" "Huh? What is this place?",            // 0 Zibex, voice 593
-    "\x07" "Where am I? This is really weird...", // 1 Zibex, voice 594
+    "\x07" "Where am I?\nThis is really weird...", // 1 Zibex, voice 594
 });
 static_assert(Ev0021Lines.AllCentred());
 

@@ -18,11 +18,11 @@ Ev0023Work Ev0023;
 
 constexpr EventMessageTable<6> Ev0023Lines = EnglishInEverySlot<6>({
     "\x07" "Ugh... What just happened?",         // 0 Zibex, voice 595
-    "\x07" "That was no dream. I'm sure of it.", // 1 Zibex, voice 596
+    "\x07" "That was no dream.\nI'm sure of it.", // 1 Zibex, voice 596
     "\x07" "Huh?!",                              // 2 Zibex, voice 597
     "\x07" "Graxol!",                            // 3 Zibex, voice 598
     "\x07" "What's he up to around here?",       // 4 Zibex, voice 599
-    "\x07" "Whatever. This time I'll get him!",  // 5 Zibex, voice 600
+    "\x07" "Whatever.\nThis time I'll get him!",  // 5 Zibex, voice 600
 });
 static_assert(Ev0023Lines.AllCentred());
 

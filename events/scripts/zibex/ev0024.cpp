@@ -18,7 +18,7 @@
 Ev0024Work Ev0024;
 
 constexpr EventMessageTable<3> Ev0024Lines = EnglishInEverySlot<3>({
-    "\x07" "Well, well. Welcome, little hero.",          // 0 Graxol, voice 601
+    "\x07" "Well, well. Welcome,\nlittle hero.",          // 0 Graxol, voice 601
     "\x07" "I never thought you'd\nmake it down this far!", // 1 Graxol, voice 602
     "\x07" "Graxol! Stop right there!",                  // 2 Zibex, voice 603
 });

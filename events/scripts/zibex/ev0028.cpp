@@ -23,11 +23,11 @@
 #include "platform/sound/sound_effects.h"
 
 constexpr EventMessageTable<5> Ev0028Lines = EnglishInEverySlot<5>({
-    "\x07" "Hey, Brakklod! Long time no see.",     // 0 Zibex, voice 604
+    "\x07" "Hey, Brakklod!\nLong time no see.",     // 0 Zibex, voice 604
     "\x07" "Whoa! What's eating you?",              // 1 Zibex, voice 605
     "\x07" "I've got no time for games.",           // 2 Brakklod, voice 606
     "\x07" "Hand over your gems. Now!",             // 3 Brakklod, voice 607
-    "\x07" "If you want them, come and get them!",  // 4 Zibex, voice 608
+    "\x07" "If you want them,\ncome and get them!",  // 4 Zibex, voice 608
 });
 static_assert(Ev0028Lines.AllCentred());
 

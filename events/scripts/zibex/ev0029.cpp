@@ -18,11 +18,11 @@ Ev0029Work Ev0029;
 
 constexpr EventMessageTable<7> Ev0029Lines = EnglishInEverySlot<7>({
     "\x07" "Phew, we made it through!",                     // 0 voice 609
-    "\x07" "Now we just have to touch down on Skarnhold.",  // 1 voice 610
+    "\x07" "Now we just have to\ntouch down on Skarnhold.",  // 1 voice 610
     "\x07" "Uh-oh...",                                      // 2 voice 611
     "\x07" "I forgot something.",                           // 3 voice 612
     "\x07" "What is it?",                                   // 4 voice 613
-    "\x07" "Changed like this, the plane has no wheels!",   // 5 voice 614
+    "\x07" "Changed like this,\nthe plane has no wheels!",   // 5 voice 614
     "\x07" "WHAT?!",                                        // 6 voice 615
 });
 static_assert(Ev0029Lines.AllCentred());

@@ -16,11 +16,11 @@
 Ev002AWork Ev002A;
 
 constexpr EventMessageTable<5> Ev002ALines = EnglishInEverySlot<5>({
-    "\x07" "Zibex... where did our gem go?",           // 0 Torvy, voice 467
-    "\x07" "Graxol has one gem, I'd say,\nbut the other is out of his reach.", // 1 Zibex, voice 468
-    "\x07" "He must be running out of ideas.",         // 2 Zibex, voice 469
-    "\x07" "Still, he's a step ahead of us.\nI don't like it.", // 3 Torvy, voice 470
-    "\x07" "Come on, Zibex, let's get going!",         // 4 Torvy, voice 471
+    "\x07" "Zibex...\nwhere did our gem go?",           // 0 Torvy, voice 467
+    "\x07" "Graxol has one gem, I'd say,\nbut the other is beyond him.", // 1 Zibex, voice 468
+    "\x07" "He must be running\nout of ideas.",         // 2 Zibex, voice 469
+    "\x07" "Still, he's ahead of us.\nI don't like it.", // 3 Torvy, voice 470
+    "\x07" "Come on, Zibex,\nlet's get going!",         // 4 Torvy, voice 471
 });
 static_assert(Ev002ALines.AllCentred());
 

@@ -23,10 +23,10 @@
 Ev002BWork Ev002B;
 
 constexpr EventMessageTable<6> Ev002BLines = EnglishInEverySlot<6>({
-    "\x07" "You're surrounded on every side!",       // 0 an officer, voice 404
+    "\x07" "You're surrounded\non every side!",       // 0 an officer, voice 404
     "\x07" "Give yourself up, creature!",            // 1 an officer, voice 405
     "\x07" "All units, take aim... fire!",           // 2 the commander, voice 407
-    "\x07" "It's no use! Our bullets can't hurt it!", // 3 an officer, voice 408
+    "\x07" "It's no use!\nOur bullets can't hurt it!", // 3 an officer, voice 408
     "\x07" "Everyone fall back! Withdraw!",          // 4 the commander, voice 409
     "\x07" "Now this is going to be fun!",           // 5 Zibex, voice 410
 });
