@@ -144,6 +144,7 @@
 #include "events/scripts/torvy/ev0047.h"
 #include "events/scripts/torvy/ev0048.h"
 #include "events/scripts/torvy/ev004B.h"
+#include "events/scripts/torvy/ev004C.h"
 #include "events/scripts/torvy/ev004E.h"
 #include "events/scripts/torvy/ev0050.h"
 #include "events/scripts/torvy/ev0051.h"
@@ -279,6 +280,7 @@ constexpr EventTableRow kTorvyStoryEvents[] = {
     {EventId::TorvysNewPlaneTakesOff, &Ev0047Header},
     {EventId::TorvyPicksUpZibexAtCindrel, &Ev0048Header},
     {EventId::TorvyGraxolTakesTheBirdsGem, &Ev004BHeader},
+    {EventId::RynShieldsQ702FromTorvy, &Ev004CHeader},
     {EventId::TorvyGoesAlone, &Ev004EHeader},
     {EventId::GraxolConfrontsTorvyAtTheMissile, &Ev0050Header},
     {EventId::TorvyWinsOnHisOwn, &Ev0051Header},
@@ -591,6 +593,7 @@ void RegisterTorvySceneBinding() {
     RegisterSlotBinder(SlotSource::StandIn, BindEv0056);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv003E>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0040>);
+    RegisterSlotBinder(SlotSource::StandIn, BindEv004C);
 }
 
 // The binders of Gub's story.
