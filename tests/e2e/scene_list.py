@@ -60,6 +60,7 @@ SCENES = {
     0x045: [150, 700, 1500],  # Ossra's saying: Torvy walking up, Ossra reciting, the two from high above
     0x046: [150, 520, 1000],  # the frog leaps free: Torvy holding it, the frog over Gub, Torvy with the gem
     0x04B: [200, 470, 900],  # the bird's gem: the deck under the three, the hand over Ryn and the bird, the gem by the pod
+    0x04C: [150, 700, 1750],  # Ryn shields Q-702: Ryn running in before him, Torvy giving in, the two lifting off
     0x04E: [100, 300, 1100],  # Torvy alone: running up the square, the pod flying off, Torvy resolving
     0x050: [100, 200, 760],  # Graxol at the missile: the pod over the square, the crowd, the machine landed by Torvy
     0x051: [100, 180, 520],  # Torvy wins on his own: cheering, the crowd, the crowd gathered as he runs off
@@ -270,6 +271,8 @@ SETTLE = {0x008: 3200, 0x00D: 2600, 0x013: 2400, 0x02B: 2600, 0x033: 2600, 0x034
 SETTLE[0x06D] = 4000
 # Graxol taking the bird's gem from Torvy's friends on the deck.
 SETTLE[0x04B] = 3200
+# Ryn shielding Q-702 from Torvy, 1,880 frames of waits and its twelve voices.
+SETTLE[0x04C] = 3200
 # Ryn and the bird, 2,433 frames of waits, its timed lines and its voices.
 SETTLE[0x0BF] = 6000
 # Q-702's damaged memory over Orlumbra, 1,105 frames of waits and its lines.
