@@ -30,6 +30,8 @@
 #include "events/scripts/torvy/ev0048.h"
 #include "events/scripts/torvy/ev004B.h"
 #include "events/scripts/torvy/ev004C.h"
+#include "events/scripts/torvy/ev004D.h"
+#include "fields/vellgrove/traffic.h"
 #include "events/scripts/torvy/ryn_rides.h"
 #include "events/scripts/torvy/ev004E.h"
 #include "events/scripts/torvy/ev0050.h"
@@ -1959,6 +1961,100 @@ TEST_F(TorvyWithControlsTest, RynShieldsQ702sMouthsFollowTheVoiceLanguage) {
         EXPECT_TRUE(has(rynFaces, "ECDED"));
     }
     SpeechLanguage = saved;
+}
+
+} // namespace
+
+namespace {
+
+// The missile over the city: at clip levels 0 and 2, played and skipped just
+// after the 60th waited frame, half-way and near the end, the sky's scale is
+// the scene's own while it plays and Vellgrove's act-3 row for the clip
+// level after; the traffic's flag stays down; Ryn, the bird, the pod, the
+// missile and Ryn's follow task are gone.
+TEST_F(TorvyWithControlsTest, TheMissileSceneGivesTheSkyBackAndLeavesNothingPlayedOrSkipped) {
+    BindEv004D();
+    torvy->exec = [](Task* t) { PlayControlMotionDefault(t->work); };
+    const int32_t savedClip = Settings.clipLevel;
+    CurrentLevel = Level::VellgroveFirst;
+    CurrentAct = 3;
+    for (int32_t clip : {0, 2}) {
+        SCOPED_TRACE(clip);
+        Settings.clipLevel = clip;
+        const float* row = VellgroveEnvironment[3][clip].skyScale;
+        StageColourScale[0] = StageColourScale[1] = StageColourScale[2] = 0.5f;
+        EventFlags[kTrafficRunningFlag] = 1;
+        bool ownSky = false, ryn = false, plane = false, missile = false, follow = false, pod = false;
+        const int length = PlayNoting(EventId::MissileComesDownOnTheCity, &Ev004DHeader, [&] {
+            ownSky = ownSky || (StageColourScale[0] == kEv004DSkyScale.x && StageColourScale[1] == kEv004DSkyScale.y &&
+                                StageColourScale[2] == kEv004DSkyScale.z);
+            ryn = ryn || EV_GetPlayer(kEv004DRynSlot) != nullptr;
+            plane = plane || Ev004D.plane.get() != nullptr;
+            missile = missile || Ev004D.missile.get() != nullptr;
+            follow = follow || Ev004D.follow.get() != nullptr;
+            pod = pod || HoverPodTask != nullptr;
+        });
+        ASSERT_LT(length, 6000);
+        EXPECT_TRUE(ownSky && ryn && plane && missile && follow && pod);
+        // The scene's own waits come to 3,445 frames: 3,285 in its beats' waits,
+        // one as it sets up, and the crash's, the missile's and the fall's
+        // shaking (53, 26 and 80).
+        EXPECT_GE(length, 3445);
+        EXPECT_GE(Started("DECDDDEEE"), 1); // Torvy's resolve, the last line
+        for (int from : {0, 61, length / 2, length - 40}) {
+            SCOPED_TRACE(from);
+            StageColourScale[0] = StageColourScale[1] = StageColourScale[2] = 0.5f;
+            EventFlags[kTrafficRunningFlag] = 1;
+            if (from) ASSERT_GT(PlaySkipped(EventId::MissileComesDownOnTheCity, &Ev004DHeader, from, length), 0);
+            else Play(EventId::MissileComesDownOnTheCity, &Ev004DHeader, 0);
+            for (int i = 0; i < 3; ++i) EXPECT_FLOAT_EQ(StageColourScale[i], row[i]) << i;
+            EXPECT_EQ(EventFlags[kTrafficRunningFlag], 0);
+            EXPECT_EQ(EV_GetPlayer(kEv004DRynSlot), nullptr);
+            EXPECT_EQ(Ev004D.plane.get(), nullptr);
+            EXPECT_EQ(Ev004D.missile.get(), nullptr);
+            EXPECT_EQ(Ev004D.follow.get(), nullptr);
+            EXPECT_EQ(HoverPodTask, nullptr);
+            EXPECT_EQ(LiveTaskCount(), baseline);
+            EXPECT_TRUE(IsControlEnabled());
+        }
+    }
+    Settings.clipLevel = savedClip;
+}
+
+// The way down runs from high over the square's edge down onto it, its nose
+// bytes as given at its ends.
+TEST(TorvyScenes, TheWayDownOverTheCityEndsOnTheSquare) {
+    BindEv004D();
+    ASSERT_EQ(Ev004DLanding.count, kEv004DLandingPoints);
+    const ActorPathPoint& first = Ev004DLanding.points[0];
+    const ActorPathPoint& last = Ev004DLanding.points[kEv004DLandingPoints - 1];
+    EXPECT_FLOAT_EQ(first.x, kEv004DLandingFrom.x);
+    EXPECT_FLOAT_EQ(first.y, kEv004DLandingFrom.y);
+    EXPECT_FLOAT_EQ(first.z, kEv004DLandingFrom.z);
+    EXPECT_FLOAT_EQ(last.x, kEv004DLandingTo.x);
+    EXPECT_FLOAT_EQ(last.y, kEv004DLandingTo.y);
+    EXPECT_FLOAT_EQ(last.z, kEv004DLandingTo.z);
+    EXPECT_EQ(first.angleX, 127);
+    EXPECT_EQ(first.angleY, -7);
+    EXPECT_EQ(first.angleZ, -126);
+    EXPECT_EQ(last.angleX, 126);
+    EXPECT_EQ(last.angleY, 63);
+    EXPECT_EQ(last.angleZ, -128);
+    const ActorPathPoint& nearEnd = Ev004DLanding.points[kEv004DLandingPoints - 2];
+    EXPECT_EQ(nearEnd.angleY, -52);
+    for (int i = 1; i < kEv004DLandingPoints; ++i) EXPECT_LE(Ev004DLanding.points[i].y, Ev004DLanding.points[i - 1].y);
+}
+
+// Line 2 of the missile scene shows nothing in slot 0 (line 1 stays up)
+// and its own line in the others.
+TEST(TorvyScenes, TheMissileScenesSecondVillainLineIsNullOnlyInSlotZero) {
+    const int32_t saved = TextLanguage;
+    TextLanguage = 0;
+    EXPECT_EQ(Ev004DLines.Line(2), nullptr);
+    EXPECT_NE(Ev004DLines.Line(1), nullptr);
+    TextLanguage = 1;
+    EXPECT_NE(Ev004DLines.Line(2), nullptr);
+    TextLanguage = saved;
 }
 
 } // namespace
