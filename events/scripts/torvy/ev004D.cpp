@@ -15,6 +15,7 @@
 #include "core/work.h"
 #include "events/event_api.h"
 #include "events/event_sound.h"
+#include "events/event_trace.h"
 #include "events/objects/actors/actor_models.h"
 #include "events/objects/actors/hover_pod.h"
 #include "events/objects/effects/event_props.h"
@@ -149,6 +150,7 @@ void Setting() {
     EV_Wait(1);
     Place(Ryn(), {340.0f, 0.0f, 1630.3f}, 0x7800);
     Ev004D.plane = EV_CreateJoinedActorA();
+    TraceSceneMade(Ev004D.plane, SceneMade::Named, nullptr, "bird");
     const Vec3 r = At(Ryn());
     EV_SetPosition(Ev004D.plane, r.x, r.y, r.z);
     if (Ryn() && Ryn()->work) {
