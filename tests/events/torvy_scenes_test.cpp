@@ -32,6 +32,9 @@
 #include "events/scripts/torvy/ev004C.h"
 #include "events/scripts/torvy/ev004D.h"
 #include "fields/vellgrove/traffic.h"
+#include "core/bind/land_records.h"
+#include "stages/dunmarro/dunmarro.h"
+#include "stages/dunmarro/stage_data.h"
 #include "events/scripts/torvy/ryn_rides.h"
 #include "events/scripts/torvy/ev004E.h"
 #include "events/scripts/torvy/ev0050.h"
@@ -2055,6 +2058,35 @@ TEST(TorvyScenes, TheMissileScenesSecondVillainLineIsNullOnlyInSlotZero) {
     TextLanguage = 1;
     EXPECT_NE(Ev004DLines.Line(2), nullptr);
     TextLanguage = saved;
+}
+
+} // namespace
+
+namespace {
+
+// The scene at the sandboard run's end stands Torvy on solid land of the
+// run's own, above the height where the run counts a fall: a flat piece
+// whose corners lie about his spot at its height.
+TEST(TorvyScenes, TheSandboardRunsEndStandsTorvyOnTheRunsOwnLand) {
+    BindDunmarroStageData();
+    const LandTable* land = LandTableSlots[Level::Dunmarro * kLandActCount];
+    ASSERT_NE(land, nullptr);
+    const Vec3 at = kEv0055TorvyAt;
+    EXPECT_GT(at.y, kDunmarroFallOutHeight);
+    bool under = false;
+    for (int i = 0; i < land->entryCount && !under; ++i) {
+        if (!(land->entries[i].flags & kLandSolid)) continue;
+        const auto* m = static_cast<const Model*>(land->entries[i].object->model);
+        float x0 = 1e9f, x1 = -1e9f, z0 = 1e9f, z1 = -1e9f;
+        bool flat = true;
+        for (uint32_t k = 0; k < m->vertexCount; ++k) {
+            x0 = std::min(x0, m->points[k].x), x1 = std::max(x1, m->points[k].x);
+            z0 = std::min(z0, m->points[k].z), z1 = std::max(z1, m->points[k].z);
+            flat = flat && std::fabs(m->points[k].y - at.y) < 0.01f;
+        }
+        under = flat && at.x > x0 && at.x < x1 && at.z > z0 && at.z < z1;
+    }
+    EXPECT_TRUE(under);
 }
 
 } // namespace
