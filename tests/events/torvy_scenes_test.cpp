@@ -269,6 +269,10 @@ TEST_F(TorvySceneTest, ThePuffEmitterPuffsOncePerPeriod) {
     }
     FreeTask(emitter);
     ResetSpritePool();
+    // The groups lived on the game heap the next test starts afresh: a
+    // group left named here took sprites into whatever came to lie there
+    // (a later scene's spinning sprites wrote over Torvy's control record).
+    for (SpriteGroupListEntry& e : SpriteFxGroupEntries) e.group = nullptr;
 }
 
 TEST(TorvyScenes, TheTalksLinesLeaveTheSplitLinesNullInSlotZero) {
