@@ -56,6 +56,9 @@ extern int32_t OrlumbraLightSet;
 // time-of-day fog): fog into the stage fog, the two clip ranges and the sky
 // scale into the drawing's globals.
 void SetVellgroveFog();
+// Vellgrove's sky scale for the current act and clip level, alone (a scene
+// that changes the sky's scale puts it back with this).
+void SetVellgroveSkyScale();
 void SetSkarnholdFog();
 void SetSkarnholdInFog();
 void SetOrlumbraFog();

@@ -174,6 +174,10 @@ void LoadOrlumbraRow(int row) {
 void SetVellgroveFog() {
     ApplyEnvironment(RowOf(VellgroveEnvironment, CurrentAct & 0xFF, ClampedClipLevel()), Field::Vellgrove);
 }
+void SetVellgroveSkyScale() {
+    const FieldEnvironmentRow& r = RowOf(VellgroveEnvironment, CurrentAct & 0xFF, ClampedClipLevel());
+    for (int i = 0; i < 3; ++i) StageColourScale[i] = r.skyScale[i];
+}
 void SetSkarnholdFog() {
     ApplyEnvironment(RowOf(SkarnholdOutEnvironment, CurrentAct & 0xFF, ClampedClipLevel()), Field::SkarnholdOut);
 }

@@ -147,6 +147,8 @@
 #include "events/scripts/torvy/ev0047.h"
 #include "events/scripts/torvy/ev0048.h"
 #include "events/scripts/torvy/ev004B.h"
+#include "events/scripts/torvy/ev004C.h"
+#include "events/scripts/torvy/ev004D.h"
 #include "events/scripts/torvy/ev004E.h"
 #include "events/scripts/torvy/ev0050.h"
 #include "events/scripts/torvy/ev0051.h"
@@ -285,6 +287,8 @@ constexpr EventTableRow kTorvyStoryEvents[] = {
     {EventId::TorvysNewPlaneTakesOff, &Ev0047Header},
     {EventId::TorvyPicksUpZibexAtCindrel, &Ev0048Header},
     {EventId::TorvyGraxolTakesTheBirdsGem, &Ev004BHeader},
+    {EventId::RynShieldsQ702FromTorvy, &Ev004CHeader},
+    {EventId::MissileComesDownOnTheCity, &Ev004DHeader},
     {EventId::TorvyGoesAlone, &Ev004EHeader},
     {EventId::GraxolConfrontsTorvyAtTheMissile, &Ev0050Header},
     {EventId::TorvyWinsOnHisOwn, &Ev0051Header},
@@ -598,6 +602,8 @@ void RegisterTorvySceneBinding() {
     RegisterSlotBinder(SlotSource::StandIn, BindEv0056);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv003E>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0040>);
+    RegisterSlotBinder(SlotSource::StandIn, BindEv004C);
+    RegisterSlotBinder(SlotSource::StandIn, BindEv004D);
 }
 
 // The binders of Gub's story.

@@ -54,6 +54,12 @@ void BuildLand() {
             store.AddLand(landEntries, m, kLandSolid | kLandDrawable | kSurfaceSoft);
         }
     }
+    // Last, so the hill's pieces keep their places: the pad at the run's end.
+    const float half = kDunmarroRunEndSide / 2;
+    const Vec3& end = kDunmarroRunEnd;
+    Model* pad = store.Grid({end.x - half, end.y, end.z - half}, {kDunmarroRunEndSide, 0, 0}, {0, 0, half}, 1, 2, 0,
+                            kAttributes);
+    store.AddLand(landEntries, pad, kLandSolid | kLandDrawable | kSurfaceSoft);
     land = {static_cast<int16_t>(landEntries.size()), 0, kLandTablePack, 0, 3000.0f, landEntries.data(),
             nullptr, "SANDBOARD01", &landTexlist, 0};
 }

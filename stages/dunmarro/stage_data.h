@@ -16,6 +16,10 @@ inline constexpr float kDunmarroCourseWidth = 2400.0f;
 inline constexpr float kDunmarroPadLength = 1200.0f;
 // The hill's height at x (the start pad above 0, the foot beyond the slope).
 float DunmarroGroundHeight(float x);
+// The run's end, where the scene after the run stands the rider with the
+// frog: a flat sand pad of its own, far off the hill, its side this long.
+inline constexpr Vec3 kDunmarroRunEnd = {1365.5f, -7370.0f, -15515.7f};
+inline constexpr float kDunmarroRunEndSide = 200.0f;
 // Textures in the land pack "SANDBOARD01".
 inline constexpr uint32_t kDunmarroLandTextures = 4;
 

@@ -60,10 +60,14 @@ SCENES = {
     0x045: [150, 700, 1500],  # Ossra's saying: Torvy walking up, Ossra reciting, the two from high above
     0x046: [150, 520, 1000],  # the frog leaps free: Torvy holding it, the frog over Gub, Torvy with the gem
     0x04B: [200, 470, 900],  # the bird's gem: the deck under the three, the hand over Ryn and the bird, the gem by the pod
+    0x04C: [150, 700, 1750],  # Ryn shields Q-702: Ryn running in before him, Torvy giving in, the two lifting off
+    0x04D: [900, 1100, 2600],  # the missile: the two landed with the bird, the pod falling behind them, the missile rising
     0x04E: [100, 300, 1100],  # Torvy alone: running up the square, the pod flying off, Torvy resolving
     0x050: [100, 200, 760],  # Graxol at the missile: the pod over the square, the crowd, the machine landed by Torvy
     0x051: [100, 180, 520],  # Torvy wins on his own: cheering, the crowd, the crowd gathered as he runs off
     0x058: [10, 45],  # the black over Jackorra's start: black while Torvy is put on his spot
+    0x055: [30, 120, 200],  # the sandboard run's end: Torvy with the frog on the sand, close on him, the white
+    0x053: [20, 50, 80],  # the crash movie's note over Orlumbra's station, where Torvy's movie would play
     0x052: [60, 700, 1750],  # among the clouds: Torvy coming down, the two side by side, Torvy on the cloud
     0x054: [40, 800, 900],  # the landing: the plane from behind far off, down on the deck, at rest there
     0x056: [20, 200, 500],  # the gems counted: out of the white, the two getting up, Zibex telling Torvy
@@ -227,6 +231,8 @@ PLAYER_LEFT_WHERE_IT_ENDS |= {0x097}
 PLAYER_LEFT_WHERE_IT_ENDS |= {0x09D}
 # Ossra's saying ends in the white: the story goes back to Orlumbra after it.
 PLAYER_LEFT_WHERE_IT_ENDS |= {0x045}
+# The missile over the city: the next scene, Torvy going off alone, places him.
+PLAYER_LEFT_WHERE_IT_ENDS |= {0x04D}
 # Torvy running off after the pod: the story goes on to Rushvane after it.
 PLAYER_LEFT_WHERE_IT_ENDS |= {0x04E}
 # Torvy running off to the crowd: the story goes on to Orlumbra after it.
@@ -253,6 +259,8 @@ UNSKIPPABLE = {0x06B}
 UNSKIPPABLE |= {0x058}
 # Gub's crash movie's note is one of them.
 UNSKIPPABLE |= {0x0E1}
+# Torvy's too.
+UNSKIPPABLE |= {0x053}
 # Brakklod's crash movie's note, the same.
 UNSKIPPABLE |= {0x09C}
 
@@ -274,6 +282,10 @@ SETTLE = {0x008: 3200, 0x00D: 2600, 0x013: 2400, 0x02B: 2600, 0x033: 2600, 0x034
 SETTLE[0x06D] = 4000
 # Graxol taking the bird's gem from Torvy's friends on the deck.
 SETTLE[0x04B] = 3200
+# Ryn shielding Q-702 from Torvy, 1,880 frames of waits and its twelve voices.
+SETTLE[0x04C] = 3200
+# The missile over the city, 3,445 frames of waits and its eleven lines.
+SETTLE[0x04D] = 6500
 # Ryn and the bird, 2,433 frames of waits, its timed lines and its voices.
 SETTLE[0x0BF] = 6000
 # Q-702's damaged memory over Orlumbra, 1,105 frames of waits and its lines.
@@ -345,6 +357,12 @@ SETTLE_POLLS[0x091] = 16
 # the act's first pass too (the first plays some 2,000 frames).
 SETTLE_POLLS[0x09D] = 16
 SETTLE_POLLS[0x09F] = 16
+# Torvy's crash movie's note, played by number at Orlumbra's station (act 0):
+# the station's train calls its announcement 61 frames after the act has
+# loaded unless a scene runs, and the note runs none, so after the usual
+# settle the announcement was heard in the note. It starts once the
+# announcement has been called.
+SETTLE_POLLS[0x053] = 150
 SETTLE[0x09D] = 3600
 
 # Scenes the harness reaches the way a player does, by a recorded run's

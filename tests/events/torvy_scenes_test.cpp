@@ -29,6 +29,13 @@
 #include "events/scripts/torvy/ev0047.h"
 #include "events/scripts/torvy/ev0048.h"
 #include "events/scripts/torvy/ev004B.h"
+#include "events/scripts/torvy/ev004C.h"
+#include "events/scripts/torvy/ev004D.h"
+#include "fields/vellgrove/traffic.h"
+#include "core/bind/land_records.h"
+#include "stages/dunmarro/dunmarro.h"
+#include "stages/dunmarro/stage_data.h"
+#include "events/scripts/torvy/ryn_rides.h"
 #include "events/scripts/torvy/ev004E.h"
 #include "events/scripts/torvy/ev0050.h"
 #include "events/scripts/torvy/ev0051.h"
@@ -262,6 +269,10 @@ TEST_F(TorvySceneTest, ThePuffEmitterPuffsOncePerPeriod) {
     }
     FreeTask(emitter);
     ResetSpritePool();
+    // The groups lived on the game heap the next test starts afresh: a
+    // group left named here took sprites into whatever came to lie there
+    // (a later scene's spinning sprites wrote over Torvy's control record).
+    for (SpriteGroupListEntry& e : SpriteFxGroupEntries) e.group = nullptr;
 }
 
 TEST(TorvyScenes, TheTalksLinesLeaveTheSplitLinesNullInSlotZero) {
@@ -1786,6 +1797,300 @@ TEST(TorvyScenes, TorvysJumpAndRunUpTheDeckIsRecordedAsTheRunsGiveIt) {
     EXPECT_EQ(running, 41);
     EXPECT_EQ(Ev004BJumpAndRun.records[2].direction, -64);
     EXPECT_EQ(Ev004BJumpAndRun.records[57].direction, -69);
+}
+
+} // namespace
+
+namespace {
+
+// A stand-in Ryn in player slot 2 for the riding tasks to place.
+Task* MakeRyn(Vec3 at, int32_t yaw) {
+    Task* ryn = CreateTask(kTaskWork, 1, NullFunction);
+    ryn->work->position = at;
+    ryn->work->rotation.y = yaw;
+    PlayerTasks[2] = ryn;
+    PlayerTaskWorks[2] = ryn->work;
+    return ryn;
+}
+
+// Ryn following Torvy down over Vellgrove: whichever way he faces she is 3
+// above him and 3.5 toward -z, facing his way.
+TEST_F(TorvySceneTest, RynFollowsTorvyAboveAndBehindFacingHisWay) {
+    Task* ryn = MakeRyn({0.0f, 0.0f, 0.0f}, 0x1234);
+    EventTaskRef follow;
+    StartRynFollowTorvy(follow);
+    ASSERT_NE(follow.get(), nullptr);
+    for (int32_t heading : {0, 0x4000, 0xA000}) {
+        SCOPED_TRACE(heading);
+        torvy->work->position = {10.0f, 20.0f, 30.0f};
+        torvy->work->rotation.y = PlayerYaw::FromHeading(Heading(heading)).Units();
+        Pass();
+        EXPECT_FLOAT_EQ(ryn->work->position.x, 10.0f);
+        EXPECT_FLOAT_EQ(ryn->work->position.y, 23.0f);
+        EXPECT_FLOAT_EQ(ryn->work->position.z, 26.5f);
+        const Vec3 hers = PlayerYaw(ryn->work->rotation.y).Direction();
+        const Vec3 his = Heading(heading).Direction();
+        EXPECT_NEAR(hers.x, his.x, 1e-3f);
+        EXPECT_NEAR(hers.z, his.z, 1e-3f);
+    }
+    FreeTaskRef(follow);
+    PlayerTasks[2] = nullptr;
+    PlayerTaskWorks[2] = nullptr;
+}
+
+// Ryn lifted with Torvy: six passes hanging 5 below him at his x and z with
+// her own facing, then 3 above him facing as he does, at four headings.
+TEST_F(TorvySceneTest, RynHangsBelowTorvyForSixPassesThenRidesAboveHim) {
+    for (int32_t heading : {0, 0x4000, 0x8000, 0xC000}) {
+        SCOPED_TRACE(heading);
+        constexpr int32_t kHers = 0x2222;
+        Task* ryn = MakeRyn({0.0f, 0.0f, 0.0f}, kHers);
+        torvy->work->rotation.y = PlayerYaw::FromHeading(Heading(heading)).Units();
+        EventTaskRef lift;
+        StartRynLiftWithTorvy(lift);
+        ASSERT_NE(lift.get(), nullptr);
+        EXPECT_EQ(RynLiftView(lift).Passes(), 0);
+        for (int pass = 1; pass <= 8; ++pass) {
+            torvy->work->position = {5.0f * pass, 100.0f + pass, -3.0f * pass};
+            Pass();
+            const Vec3 at = torvy->work->position;
+            EXPECT_FLOAT_EQ(ryn->work->position.x, at.x) << pass;
+            EXPECT_FLOAT_EQ(ryn->work->position.z, at.z) << pass;
+            if (pass <= 6) {
+                EXPECT_FLOAT_EQ(ryn->work->position.y, at.y - 5.0f) << pass;
+                EXPECT_EQ(ryn->work->rotation.y, kHers) << pass;
+            } else {
+                EXPECT_FLOAT_EQ(ryn->work->position.y, at.y + 3.0f) << pass;
+                EXPECT_EQ(ryn->work->rotation.y, torvy->work->rotation.y) << pass;
+            }
+        }
+        EXPECT_EQ(RynLiftView(lift).Passes(), kRynLiftHangingPasses);
+        FreeTaskRef(lift);
+        FreeTask(ryn);
+        PlayerTasks[2] = nullptr;
+        PlayerTaskWorks[2] = nullptr;
+    }
+}
+
+// Q-702 is made across from Torvy, facing the way opposite to his: at
+// heading 0, 122 along +z, he faces Torvy and Torvy him.
+TEST(TorvyScenes, Q702IsMadeFacingAgainstTorvy) {
+    for (int32_t heading : {0, 0x4000, 0x8000, 0xC000}) {
+        const int32_t yaw = PlayerYaw::FromHeading(Heading(heading)).Units();
+        EXPECT_EQ(Ev004CQ702Heading(yaw) & 0xFFFF, (heading + 0x8000) & 0xFFFF) << heading;
+    }
+}
+
+// Ryn shields Q-702: played, and skipped just after the 60th waited frame,
+// in the middle and near the end, Torvy is back on his spot facing 0 with his
+// collision entries as he had them, Ryn, Zibex and Q-702 are gone and so are
+// the lift, the fade and all else the scene made. Played, Q-702 is made
+// facing Torvy within 2 degrees, and Torvy faces him.
+TEST_F(TorvyWithControlsTest, RynShieldsQ702AndTheSceneLeavesTorvyOnHisSpotPlayedOrSkipped) {
+    BindEv004C(); // as start-up binds it
+    torvy->exec = [](Task* t) { PlayControlMotionDefault(t->work); };
+    bool allThree = false, lift = false, fade = false, checkedFacing = false;
+    const int length = PlayNoting(EventId::RynShieldsQ702FromTorvy, &Ev004CHeader, [&] {
+        Task* q = EV_GetPlayer(kEv004CQ702Slot);
+        allThree = allThree || (q && EV_GetPlayer(kEv004CRynSlot) && EV_GetPlayer(kEv004CZibexSlot));
+        lift = lift || Ev004C.lift.get() != nullptr;
+        fade = fade || Ev004C.fade.get() != nullptr;
+        if (q && !checkedFacing) {
+            checkedFacing = true;
+            const Vec3 t = torvy->work->position, at = q->work->position;
+            EXPECT_NEAR(at.z - t.z, kEv004CQ702Ahead, 0.01f);
+            const int32_t toTorvy = Heading::FromDirection(t.x - at.x, t.z - at.z).Units();
+            const int32_t his = Heading::FromPlayerYaw(PlayerYaw(q->work->rotation.y)).Units();
+            EXPECT_LE(std::abs(static_cast<int16_t>(toTorvy - his)), 0x016C); // 2 degrees
+            const int32_t toQ702 = Heading::FromDirection(at.x - t.x, at.z - t.z).Units();
+            const int32_t torvys = Heading::FromPlayerYaw(PlayerYaw(torvy->work->rotation.y)).Units();
+            EXPECT_LE(std::abs(static_cast<int16_t>(toQ702 - torvys)), 0x016C);
+        }
+    });
+    ASSERT_LT(length, 6000);
+    EXPECT_TRUE(allThree);
+    EXPECT_TRUE(lift);
+    EXPECT_TRUE(fade);
+    EXPECT_TRUE(checkedFacing);
+    EXPECT_GE(Started("FE"), 1);  // Torvy's "move aside"
+    EXPECT_GE(Started("FED"), 1); // and his "the ship is sinking"
+    for (int from : {0, 61, length / 2, length - 40}) {
+        SCOPED_TRACE(from);
+        torvy->work->collision->entries[1].push = kOwnBit;
+        if (from) ASSERT_GT(PlaySkipped(EventId::RynShieldsQ702FromTorvy, &Ev004CHeader, from, length), 0);
+        else Play(EventId::RynShieldsQ702FromTorvy, &Ev004CHeader, 0);
+        EXPECT_FLOAT_EQ(torvy->work->position.x, kEv004CTorvyAt.x);
+        EXPECT_FLOAT_EQ(torvy->work->position.y, kEv004CTorvyAt.y);
+        EXPECT_FLOAT_EQ(torvy->work->position.z, kEv004CTorvyAt.z);
+        EXPECT_EQ(torvy->work->rotation.y & 0xFFFF, PlayerYaw::FromHeading(Heading(0)).Units() & 0xFFFF);
+        EXPECT_EQ(EntryBits(0), 0);
+        EXPECT_EQ(EntryBits(1), kOwnBit);
+        for (int32_t slot : {kEv004CRynSlot, kEv004CZibexSlot, kEv004CQ702Slot}) EXPECT_EQ(EV_GetPlayer(slot), nullptr);
+        EXPECT_EQ(Ev004C.lift.get(), nullptr);
+        EXPECT_EQ(Ev004C.fade.get(), nullptr);
+        EXPECT_EQ(LiveTaskCount(), baseline);
+        EXPECT_TRUE(IsControlEnabled());
+    }
+}
+
+// Zibex's order and Ryn's question take the mouth string of the voices
+// playing, and none for a voice language of neither. (Her refusal's string
+// lasts while her plea's motions play, which the test's bodies have none
+// of, so it is not seen here.)
+TEST_F(TorvyWithControlsTest, RynShieldsQ702sMouthsFollowTheVoiceLanguage) {
+    BindEv004C();
+    torvy->exec = [](Task* t) { PlayControlMotionDefault(t->work); };
+    const int32_t saved = SpeechLanguage;
+    const char* wanted[2][2] = {{"FAEFD", "E"}, {"FEF", "EE"}};
+    for (int32_t language : {0, 1, 2}) {
+        SCOPED_TRACE(language);
+        SpeechLanguage = language;
+        std::vector<std::string> rynFaces, zibexFaces;
+        const char* rynSeen = nullptr;
+        const char* zibexSeen = nullptr;
+        afterThreads = [&] {
+            evtest::NoteFaceStarted(EV_GetPlayer(kEv004CRynSlot), rynFaces, rynSeen);
+            evtest::NoteFaceStarted(EV_GetPlayer(kEv004CZibexSlot), zibexFaces, zibexSeen);
+        };
+        PlayNoting(EventId::RynShieldsQ702FromTorvy, &Ev004CHeader, [] {});
+        afterThreads = nullptr;
+        auto has = [](const std::vector<std::string>& faces, const char* f) {
+            return std::count(faces.begin(), faces.end(), std::string(f)) > 0;
+        };
+        if (language < 2) {
+            EXPECT_TRUE(has(zibexFaces, wanted[language][0]));
+            EXPECT_TRUE(has(rynFaces, wanted[language][1]));
+        } else {
+            for (const char* f : {"E", "EE"}) EXPECT_FALSE(has(rynFaces, f)) << f;
+            for (const char* f : {"FAEFD", "FEF"}) EXPECT_FALSE(has(zibexFaces, f)) << f;
+        }
+        // Her plea's strings are hers in every language.
+        EXPECT_TRUE(has(rynFaces, "ECDED"));
+    }
+    SpeechLanguage = saved;
+}
+
+} // namespace
+
+namespace {
+
+// The missile over the city: at clip levels 0 and 2, played and skipped just
+// after the 60th waited frame, half-way and near the end, the sky's scale is
+// the scene's own while it plays and Vellgrove's act-3 row for the clip
+// level after; the traffic's flag stays down; Ryn, the bird, the pod, the
+// missile and Ryn's follow task are gone.
+TEST_F(TorvyWithControlsTest, TheMissileSceneGivesTheSkyBackAndLeavesNothingPlayedOrSkipped) {
+    BindEv004D();
+    torvy->exec = [](Task* t) { PlayControlMotionDefault(t->work); };
+    const int32_t savedClip = Settings.clipLevel;
+    CurrentLevel = Level::VellgroveFirst;
+    CurrentAct = 3;
+    for (int32_t clip : {0, 2}) {
+        SCOPED_TRACE(clip);
+        Settings.clipLevel = clip;
+        const float* row = VellgroveEnvironment[3][clip].skyScale;
+        StageColourScale[0] = StageColourScale[1] = StageColourScale[2] = 0.5f;
+        EventFlags[kTrafficRunningFlag] = 1;
+        bool ownSky = false, ryn = false, plane = false, missile = false, follow = false, pod = false;
+        const int length = PlayNoting(EventId::MissileComesDownOnTheCity, &Ev004DHeader, [&] {
+            ownSky = ownSky || (StageColourScale[0] == kEv004DSkyScale.x && StageColourScale[1] == kEv004DSkyScale.y &&
+                                StageColourScale[2] == kEv004DSkyScale.z);
+            ryn = ryn || EV_GetPlayer(kEv004DRynSlot) != nullptr;
+            plane = plane || Ev004D.plane.get() != nullptr;
+            missile = missile || Ev004D.missile.get() != nullptr;
+            follow = follow || Ev004D.follow.get() != nullptr;
+            pod = pod || HoverPodTask != nullptr;
+        });
+        ASSERT_LT(length, 6000);
+        EXPECT_TRUE(ownSky && ryn && plane && missile && follow && pod);
+        // The scene's own waits come to 3,445 frames: 3,285 in its beats' waits,
+        // one as it sets up, and the crash's, the missile's and the fall's
+        // shaking (53, 26 and 80).
+        EXPECT_GE(length, 3445);
+        EXPECT_GE(Started("DECDDDEEE"), 1); // Torvy's resolve, the last line
+        for (int from : {0, 61, length / 2, length - 40}) {
+            SCOPED_TRACE(from);
+            StageColourScale[0] = StageColourScale[1] = StageColourScale[2] = 0.5f;
+            EventFlags[kTrafficRunningFlag] = 1;
+            if (from) ASSERT_GT(PlaySkipped(EventId::MissileComesDownOnTheCity, &Ev004DHeader, from, length), 0);
+            else Play(EventId::MissileComesDownOnTheCity, &Ev004DHeader, 0);
+            for (int i = 0; i < 3; ++i) EXPECT_FLOAT_EQ(StageColourScale[i], row[i]) << i;
+            EXPECT_EQ(EventFlags[kTrafficRunningFlag], 0);
+            EXPECT_EQ(EV_GetPlayer(kEv004DRynSlot), nullptr);
+            EXPECT_EQ(Ev004D.plane.get(), nullptr);
+            EXPECT_EQ(Ev004D.missile.get(), nullptr);
+            EXPECT_EQ(Ev004D.follow.get(), nullptr);
+            EXPECT_EQ(HoverPodTask, nullptr);
+            EXPECT_EQ(LiveTaskCount(), baseline);
+            EXPECT_TRUE(IsControlEnabled());
+        }
+    }
+    Settings.clipLevel = savedClip;
+}
+
+// The way down runs from high over the square's edge down onto it, its nose
+// bytes as given at its ends.
+TEST(TorvyScenes, TheWayDownOverTheCityEndsOnTheSquare) {
+    BindEv004D();
+    ASSERT_EQ(Ev004DLanding.count, kEv004DLandingPoints);
+    const ActorPathPoint& first = Ev004DLanding.points[0];
+    const ActorPathPoint& last = Ev004DLanding.points[kEv004DLandingPoints - 1];
+    EXPECT_FLOAT_EQ(first.x, kEv004DLandingFrom.x);
+    EXPECT_FLOAT_EQ(first.y, kEv004DLandingFrom.y);
+    EXPECT_FLOAT_EQ(first.z, kEv004DLandingFrom.z);
+    EXPECT_FLOAT_EQ(last.x, kEv004DLandingTo.x);
+    EXPECT_FLOAT_EQ(last.y, kEv004DLandingTo.y);
+    EXPECT_FLOAT_EQ(last.z, kEv004DLandingTo.z);
+    EXPECT_EQ(first.angleX, 127);
+    EXPECT_EQ(first.angleY, -7);
+    EXPECT_EQ(first.angleZ, -126);
+    EXPECT_EQ(last.angleX, 126);
+    EXPECT_EQ(last.angleY, 63);
+    EXPECT_EQ(last.angleZ, -128);
+    const ActorPathPoint& nearEnd = Ev004DLanding.points[kEv004DLandingPoints - 2];
+    EXPECT_EQ(nearEnd.angleY, -52);
+    for (int i = 1; i < kEv004DLandingPoints; ++i) EXPECT_LE(Ev004DLanding.points[i].y, Ev004DLanding.points[i - 1].y);
+}
+
+// Line 2 of the missile scene shows nothing in slot 0 (line 1 stays up)
+// and its own line in the others.
+TEST(TorvyScenes, TheMissileScenesSecondVillainLineIsNullOnlyInSlotZero) {
+    const int32_t saved = TextLanguage;
+    TextLanguage = 0;
+    EXPECT_EQ(Ev004DLines.Line(2), nullptr);
+    EXPECT_NE(Ev004DLines.Line(1), nullptr);
+    TextLanguage = 1;
+    EXPECT_NE(Ev004DLines.Line(2), nullptr);
+    TextLanguage = saved;
+}
+
+} // namespace
+
+namespace {
+
+// The scene at the sandboard run's end stands Torvy on solid land of the
+// run's own, above the height where the run counts a fall: a flat piece
+// whose corners lie about his spot at its height.
+TEST(TorvyScenes, TheSandboardRunsEndStandsTorvyOnTheRunsOwnLand) {
+    BindDunmarroStageData();
+    const LandTable* land = LandTableSlots[Level::Dunmarro * kLandActCount];
+    ASSERT_NE(land, nullptr);
+    const Vec3 at = kEv0055TorvyAt;
+    EXPECT_GT(at.y, kDunmarroFallOutHeight);
+    bool under = false;
+    for (int i = 0; i < land->entryCount && !under; ++i) {
+        if (!(land->entries[i].flags & kLandSolid)) continue;
+        const auto* m = static_cast<const Model*>(land->entries[i].object->model);
+        float x0 = 1e9f, x1 = -1e9f, z0 = 1e9f, z1 = -1e9f;
+        bool flat = true;
+        for (uint32_t k = 0; k < m->vertexCount; ++k) {
+            x0 = std::min(x0, m->points[k].x), x1 = std::max(x1, m->points[k].x);
+            z0 = std::min(z0, m->points[k].z), z1 = std::max(z1, m->points[k].z);
+            flat = flat && std::fabs(m->points[k].y - at.y) < 0.01f;
+        }
+        under = flat && at.x > x0 && at.x < x1 && at.z > z0 && at.z < z1;
+    }
+    EXPECT_TRUE(under);
 }
 
 } // namespace

@@ -47,7 +47,8 @@ TEST(DunmarroStageData, LandLiesUnderTheWholeRun) {
     ASSERT_NE(land, nullptr);
     struct Box { float x0, x1, z0, z1; };
     std::vector<Box> boxes;
-    for (int i = 0; i < land->entryCount; ++i) {
+    // The last piece is the pad at the run's end, off the hill.
+    for (int i = 0; i + 1 < land->entryCount; ++i) {
         const auto* m = static_cast<const Model*>(land->entries[i].object->model);
         Box b{1e9f, -1e9f, 1e9f, -1e9f};
         for (uint32_t k = 0; k < m->vertexCount; ++k) {

@@ -22,11 +22,11 @@ Ev0048Work Ev0048;
 VortalkTwoRider Ev0048Rider;
 
 constexpr EventMessageTable<6> Ev0048Lines = EnglishInEverySlot<6>({
-    "\x07" "There's the fortress, dead ahead!",          // 0 Torvy, voice 759
+    "\x07" "There's the fortress,\ndead ahead!",        // 0 Torvy, voice 759
     "\x07" "Hey, that's Zibex down there!",              // 1 Torvy, voice 760
     "\x07" "Zi-i-i-bex!",                                // 2 Torvy, voice 761
-    "\x07" "Great timing, Torvy! Nice plane!",           // 3 Zibex, voice 762
-    "\x07" "Let's go after that crew of his!",           // 4 Zibex, voice 763
+    "\x07" "Great timing, Torvy!\nNice plane!",         // 3 Zibex, voice 762
+    "\x07" "Let's go after\nthat crew of his!",         // 4 Zibex, voice 763
     "\x07" "Right! Hold on tight!",                      // 5 Torvy, voice 764
 });
 static_assert(Ev0048Lines.AllCentred());

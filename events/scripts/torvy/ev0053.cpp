@@ -5,7 +5,7 @@
 #include "events/scripts/movie_note.h"
 
 constexpr EventMessageTable<1> Ev0053Notice = EnglishInEverySlot<1>({
-    "\x07" "ev0053\nThe crash movie is not made yet.",
+    "\x07" "ev0053 crash movie\nnot made yet.",
 });
 static_assert(Ev0053Notice.AllCentred());
 
