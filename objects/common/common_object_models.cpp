@@ -198,15 +198,21 @@ void BindGoalCapsule() {
 // sphere of 6, the button rising 1 over the plate's top (drawn 0.3 down)
 // and sinking to 0.1 over it when pressed (1.2 down). Players stand on a
 // ground box of the plate's size, wound as the land's floors, placed 2
-// below the switch: its box is 2 to 3 over its own origin, so its top is
-// the drawn plate's and a walker steps up 1 onto it from the floor. The
-// dynamite is a stick in its sphere of 5.
+// below the switch: its top is 3 over its own origin, the drawn plate's,
+// so a walker steps up 1 onto it from the floor. Its underside lies deep
+// under the floor: the plate is ground of the kind that moves, which is
+// taken as ground at any slope, so an underside within reach of a
+// walker's low sweep sphere would hold him inside the plate. The dynamite
+// is a stick in its sphere of 5.
+constexpr float kSwitchGroundDepth = 10.0f;
+
 void BindSwitches() {
     fill(SwitchBaseModel, stand_in::BoxNode({{0, kSwitchPlateTop / 2, 0}, {6.0f, kSwitchPlateTop / 2, 6.0f}},
                                             kSwitchColour));
     fill(SwitchButtonModel, stand_in::BoxNode({{0, 1.8f, 0}, {3.0f, 0.5f, 3.0f}}, kSwitchColour));
     fill(SwitchBaseCollisionModel,
-         stand_in::GroundBoxNode({{0, 2.0f + kSwitchPlateTop / 2, 0}, {6.0f, kSwitchPlateTop / 2, 6.0f}},
+         stand_in::GroundBoxNode({{0, 2.0f + (kSwitchPlateTop - kSwitchGroundDepth) / 2, 0},
+                                  {6.0f, (kSwitchPlateTop + kSwitchGroundDepth) / 2, 6.0f}},
                                  kSwitchColour));
     fill(DynamiteModel, stand_in::BoxNode({{0, 0, 0}, {2.5f, 5.0f, 2.5f}}, kDynamiteColour));
 }

@@ -37,10 +37,8 @@ constexpr int32_t kSwitchSound = 13;
 constexpr uint16_t kSwitchPlayerNear = 0x0100;
 constexpr uint16_t kDynamiteSetOff = 0x0100;
 constexpr uint8_t kGlowFull = 255;
-// The plate's land flags leave out the moving-surface bit (0x4000): the
-// plate never moves, and the land collision's rules for a moving surface
-// let a walker on a still plate sink through it to the floor under it.
-constexpr uint32_t kSwitchBaseCollisionFlags = 0x60000000;
+// The plate is registered as ground of the kind that moves (0x4000).
+constexpr uint32_t kSwitchBaseCollisionFlags = 0x60004000;
 
 const CollisionEntry kSwitchShape = {0, kShapeSphere, 0x70, 0, 0x2400, {0, 1.0f, 0}, 6.0f, 0, 0, 0, {0, 0, 0}};
 const CollisionEntry kDynamiteShape = {0, kShapeSphere, 0x77, 0x20, 0x00800400, {0, 0, 0}, 5.0f, 0, 0, 0, {0, 0, 0}};

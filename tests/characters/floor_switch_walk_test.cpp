@@ -1,15 +1,18 @@
 // Zibex pressing a floor switch by walking onto its plate from the floor
 // round it, by the stick alone, as a player presses one: the switch placed
 // on the floor by a set file, he walks up to it from each side, steps up
-// onto the plate and stands on it, and its flag comes on.
+// onto the plate (ground of the kind that moves) and stands on it, and its
+// flag comes on.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
 #include "core/bind/slot_binding.h"
 #include "core/math/angles.h"
 #include "objects/common/switches.h"
+#include "player/land/ground_cache.h"
 #include "player/player_slots.h"
 #include "tests/stages/forgemaw_course.h"
 #include "tests/stages/forgemaw_kind_index.h"
@@ -58,6 +61,12 @@ TEST(FloorSwitchWalk, ZibexWalksOntoThePlateFromEachSideAndPressesIt) {
         ASSERT_NE(sw, nullptr);
         ASSERT_EQ(sw->exec, SwitchExec);
         ASSERT_EQ(GetSwitchFlag(kSwitchId), 0) << "on before he came";
+        const auto plate = std::find_if(DynamicCollisionList.entries,
+                                        DynamicCollisionList.entries + DynamicCollisionList.count,
+                                        [sw](const auto& e) { return e.owner == sw; });
+        ASSERT_NE(plate, DynamicCollisionList.entries + DynamicCollisionList.count) << "no plate";
+        // Ground of the kind that moves, though it never does.
+        EXPECT_NE(plate->flags & 0x4000u, 0u);
         const Vec3 axis = sw->work->position;
         const int32_t stick = PlayerYaw::FromHeading(way).Units();
         float nearest = FromAxis(c.tw()->position, axis);

@@ -27,6 +27,17 @@ cage arriving at the floor after the press and at the upper floor with him
 on it, and Zibex on along the upper floor; frames show him on the switch's red plate and the cage's floor and
 bars as it carries him up.
 
+From the cage's top the stick (recorded, camera-relative, in
+forgemaw_way_down.txt) runs him north along the upper floor, east at its
+end and back south down the ramp through gates B and C, east at the
+corner onto switch 0 (its sound 13 again), which opens gate D, through D,
+E and F onto the sinking lift, which takes him down its shaft (sound 294)
+to the low floor, and east into the scene changer, which sends him on to
+act 1: Zibex's places beyond each gate's plane in turn, on the low floor
+after the lift, and act 1 set up with music 43 after that, its land pack
+loaded and gate G spawned; frames show him on the lift going down and
+act 1's start.
+
 Usage: forgemaw_run.py PROGRAM WORK_FOLDER
 """
 import math
@@ -56,10 +67,20 @@ ON_SWITCH = 1760
 # lets go so that he comes to rest on its floor.
 TO_CAGE = (2050, 2139)
 CAGE_AIM, CAGE_TRIM = (2090, 2097), (2120, 2122)
-# At the top he runs out of the cage and along the upper floor.
-OFF_CAGE = (2525, 2690)
-FRAMES = 2720
+# At the top the stick takes over: the recorded stick of the way down,
+# a line "frame x y" each time it moves (32767 the middle).
+WAY_DOWN = Path(__file__).with_name("forgemaw_way_down.txt")
+FRAMES = 3480
 SWITCH_SHOT, RIDE_SHOT = 1720, 2300
+# The way down: the gates he passes in turn, each with the way he passes
+# it (the axis and sign he runs along); the sinking lift's sound and the
+# low floor's height; act 1's music and land pack.
+WAY_GATES = (("B", 2, -1), ("C", 2, -1), ("D", 0, 1), ("E", 0, 1), ("F", 0, 1))
+LIFT_SOUND, LOW_FLOOR_Y = 294, -804.1
+ACT1_MUSIC, ACT1_PACK = 43, "FORGEMAW02"
+# The lift's stand-in colour (stages/forgemaw/elevators.cpp), as drawn unlit.
+LIFT_COLOUR, LIFT_PIXELS = (0x60, 0x70, 0x80), 2000
+LIFT_SHOT, ACT1_SHOT = 3200, 3470
 SWITCH_SOUND, SWITCH_ID = 13, 2.0
 # He presses the switch within 7 of its axis; he stands 1 over the floor on
 # its plate. The cage's floor reaches 16 and 18 from its middle.
@@ -98,8 +119,13 @@ def script_text():
     choose_stage_select_entry(lines, ENTRY, CONFIRM)
     lines += ["%d key Up down" % HOLD, "%d key Up up" % ON_SWITCH]
     for key, (start, end) in (("Right", TURN), ("Right", EAST_TURN), ("Right", RAMP_TURN), ("Left", FLOOR_TURN),
-                              ("Up", TO_CAGE), ("Left", CAGE_AIM), ("Right", CAGE_TRIM), ("Up", OFF_CAGE)):
+                              ("Up", TO_CAGE), ("Left", CAGE_AIM), ("Right", CAGE_TRIM)):
         lines += ["%d key %s down" % (start, key), "%d key %s up" % (end, key)]
+    for line in WAY_DOWN.read_text().split("\n"):
+        if line:
+            frame, x, y = line.split()
+            lines += ["%s pad 0 axis x %s" % (frame, x), "%s pad 0 axis y %s" % (frame, y)]
+    lines.sort(key=lambda e: int(e.split()[0]) if e[0].isdigit() else -1)
     return "\n".join(lines) + "\n"
 
 
@@ -157,6 +183,47 @@ def check_gate_a_to_the_cage(rows, places):
     return pressed, down, up
 
 
+def the_lift():
+    return next(r for r in forgemaw.act0_zibex() if r[0] == forgemaw.kind("O Elevator2"))
+
+
+def check_way_down(rows, places, up):
+    """From the cage's top through gates B-F and switch 0, down with the
+    sinking lift and into the scene changer: returns the frames he passed
+    gate F and the lift's sound, and act 1's set-up."""
+    after = up
+    passed = {}
+    for letter, axis, sign in WAY_GATES:
+        g = forgemaw.GATE_PLACES[letter]
+        across = 2 - axis
+        beyond = [frame for frame, at in places if frame > after and sign * (at[axis] - g[axis]) > 20.0
+                  and abs(at[across] - g[across]) < 60.0 and abs(at[1] - g[1]) < 40.0]
+        check(beyond, "Zibex never got through gate %s at %s after frame %d: %s"
+              % (letter, g, after, [p for p in places if p[0] > after][:6]))
+        passed[letter] = after = beyond[0]
+    # Switch 0 pressed on the way to gate D, which it opens.
+    pressed = first_frame(rows, "sound", "start %d " % SWITCH_SOUND, passed["C"])
+    check(pressed is not None and pressed < passed["D"], "switch 0 was not pressed before gate D: %s" % pressed)
+    # The lift at the way's end goes down as he steps on it, past gate F.
+    sinks = first_frame(rows, "sound", "start %d " % LIFT_SOUND, passed["E"])
+    check(sinks is not None and sinks <= passed["F"], "the sinking lift did not go down as he came past gate F "
+          "(%d): %s" % (passed["F"], sinks))
+    lift = the_lift()
+    # On its floor part of the way down, then on the low floor.
+    riding = [(frame, at) for frame, at in places if frame > sinks and math.hypot(at[0] - lift[1], at[2] - lift[3]) < 40.0
+              and LOW_FLOOR_Y + 2.0 < at[1] < lift[2] - 2.0]
+    check(riding, "Zibex was not on the lift on its way down: %s" % [p for p in places if p[0] > sinks][:5])
+    low = [frame for frame, at in places if frame > sinks and abs(at[1] - LOW_FLOOR_Y) < 2.0]
+    check(low, "Zibex never reached the low floor after the lift went down at %d" % sinks)
+    act1 = first_frame(rows, "stage", "forgemaw act 1 set up: music %d" % ACT1_MUSIC, low[0])
+    check(act1 is not None, "the scene changer did not send him on to act 1 after %d" % low[0])
+    check(first_frame(rows, "music", "track %d " % ACT1_MUSIC, act1 - 2) is not None,
+          "music %d did not start with act 1" % ACT1_MUSIC)
+    check(first_frame(rows, "load", ACT1_PACK, act1 - 2) is not None, "act 1 did not load %s" % ACT1_PACK)
+    check(first_frame(rows, "spawn", "O GATE_G", act1) is not None, "act 1 did not spawn gate G")
+    return passed["F"], pressed, sinks, riding[0][0], act1
+
+
 def count_near(path, colour, tolerance=24):
     _, _, picture = read_png(path)
     return sum(1 for row in picture for p in row if near(p, colour, tolerance))
@@ -171,7 +238,8 @@ def test(args):
     program, work = Path(args[0]), Path(args[1])
     _, run = fresh_kit_run(work)
     (run / "input.txt").write_text(script_text())
-    run_program(program, run, FRAMES, [START_SHOT, LIGHTS_SHOT, DRUM_SHOT, GATE_SHOT, SWITCH_SHOT, RIDE_SHOT],
+    run_program(program, run, FRAMES, [START_SHOT, LIGHTS_SHOT, DRUM_SHOT, GATE_SHOT, SWITCH_SHOT, RIDE_SHOT, LIFT_SHOT,
+                                       ACT1_SHOT],
                 run / "input.txt", timeout=600)
     rows = read_trace(run)
     entered = {name: frame for frame, name in modes(rows)}
@@ -213,9 +281,17 @@ def test(args):
     bars = count_near(run / ("frame-%06d.png" % RIDE_SHOT), CAGE_BAR_COLOUR, 12)
     check(cage_floor >= CAGE_FLOOR_PIXELS and bars >= CAGE_BAR_PIXELS,
           "the cage is not seen carrying him up at frame %d (floor %d, bars %d)" % (RIDE_SHOT, cage_floor, bars))
+    past_f, switch0, sinks, riding, act1 = check_way_down(rows, places, up)
+    lift = count_near(run / ("frame-%06d.png" % LIFT_SHOT), LIFT_COLOUR, 12)
+    check(lift >= LIFT_PIXELS, "the lift is not seen taking him down at frame %d (%d)" % (LIFT_SHOT, lift))
+    _, _, act1_frame = read_png(run / ("frame-%06d.png" % ACT1_SHOT))
+    act1_lit = sum(1 for row in act1_frame[240:] for p in row if sum(p) > 60)
+    check(act1_lit > 20000, "act 1's land is not seen at frame %d (%d lit pixels)" % (ACT1_SHOT, act1_lit))
     print("forgemaw: stage at %d, drum burst at %d (%d px flying), past the double gate at %d %s, leaves %d px, "
-          "door %d px; switch 2 pressed at %d (plate %d px), the cage down at %d and up at %d (floor %d px, bars %d px)"
-          % (start, burst, flying, frame, at, leaves, door, pressed, plate, down, up, cage_floor, bars))
+          "door %d px; switch 2 pressed at %d (plate %d px), the cage down at %d and up at %d (floor %d px, bars %d px); "
+          "switch 0 pressed at %d, past gate F at %d, the lift down from %d with him on it at %d (%d px), act 1 at %d"
+          % (start, burst, flying, frame, at, leaves, door, pressed, plate, down, up, cage_floor, bars, switch0, past_f,
+             sinks, riding, lift, act1))
 
 
 if __name__ == "__main__":

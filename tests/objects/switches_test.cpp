@@ -150,8 +150,8 @@ TEST_F(SwitchTest, PlayersStandOnTheBaseUntilTheSwitchIsFreed) {
     EXPECT_EQ(DynamicCollisionList.entries[0].owner, sw);
     EXPECT_EQ(node->position.y, 18.0f);
     EXPECT_EQ(node->rotation[1], 0x4000);
-    // Still ground: without the moving-surface bit.
-    EXPECT_EQ(DynamicCollisionList.entries[0].flags & 0x60004000u, 0x60000000u);
+    // Registered as ground of the kind that moves.
+    EXPECT_EQ(DynamicCollisionList.entries[0].flags, 0x60004000u);
     FreeTask(sw);
     RunAllTasks();
     EXPECT_EQ(DynamicCollisionList.count, 0);

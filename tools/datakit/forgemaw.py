@@ -89,10 +89,10 @@ GATE_PLACES = {g: game_tables.vector("kGate%sPlace" % g, *GATE_FILES) for g in "
 # The scene changer's code: level 10, act 1, entrance 0.
 TO_ACT1 = 0x0A01
 # Act 0's roads by their place in the game's rows: the upper floor from
-# the pickup, the way from gate C to the corner before gate D, the way past
-# gate F to the sinking lift, the low floor the lift goes down to, and the
-# high floor.
-UPPER_FLOOR, WAY_C_TO_D, WAY_PAST_F, LOW_FLOOR, HIGH_FLOOR = 7, 12, 15, 16, 17
+# the pickup, the way from gate C to the corner before gate D, the way from
+# that corner east through gate D, the way past gate F to the sinking lift,
+# the low floor the lift goes down to, and the high floor.
+UPPER_FLOOR, WAY_C_TO_D, WAY_THROUGH_D, WAY_PAST_F, LOW_FLOOR, HIGH_FLOOR = 7, 12, 13, 15, 16, 17
 
 
 def road(act, index=0):
@@ -151,8 +151,9 @@ def hall_records():
         gate("A"),
         # Switch 2 calls the cage down; switch 0 opens gate D.
         record("O SWITCH", *along(0, 300.0, 60.0, 0.0, index=5), parameters=(0.0, 2.0, 0.0)),
-        # Switch 0 beside the way from gate C to the corner before gate D.
-        record("O SWITCH", *along(0, 65.0, 30.0, 0.0, index=WAY_C_TO_D), parameters=(0.0, 0.0, 0.0)),
+        # Switch 0 on the way east from the corner, short of gate D, on its
+        # north side, on that way's rising floor.
+        record("O SWITCH", *along(0, 120.0, 25.0, 0.0, index=WAY_THROUGH_D), parameters=(0.0, 0.0, 0.0)),
     ]
     out += [gate(letter) for letter in "BCDEF"]
     # The cage stands where the act puts it, up at the floor it carries him
