@@ -111,10 +111,12 @@ SCENES = {
     0x0C7: [250, 830, 1680, 2110, 3300],
     0x068: [300, 550, 1250],  # the shrine pool: the Mopi at play, Ossra's line, the creature rising
     0x069: [150, 1150, 1400],  # the deck: Ryn, the bird and the pod, the gem come to light, Graxol keeping it
-    0x06A: [150, 1500, 3060],  # shielding Q-702: the robot, Ryn between him and Zibex, Torvy flying off with her
+    0x06A: [150, 1500, 3060, 3340],  # shielding Q-702: the robot, Ryn between him and Zibex, Torvy climbing off the deck
+    # with her under the camera, and away past it with her before the black
     0x06C: [30, 150, 350],  # Ryn on Skarnhold: out of the white, wondering, resolving to get away
     0x06D: [300, 700, 1800, 2300],  # back in Vellgrove: flying in with Torvy, landed, the pendant, off with the bird
-    0x06E: [60, 200, 400],  # the bridge: Ryn and the bird walking up, the bridge afar, her question
+    0x06E: [60, 200, 400],  # the bridge: Ryn and the bird walking up, the far shot where the bridge stands (the kit's
+    # land lays none there), her question
     0x06B: [20, 50, 80],  # the crash movie's note over Skarnhold's deck, where the movie would play
     0x06F: [30, 80, 200],  # the base: Ryn and the bird, the robot high over them, her moving off
     0x070: [60, 300, 600],  # out of the base: the bird fluttering down, Ryn thinking, her proposal
