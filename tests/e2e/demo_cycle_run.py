@@ -44,6 +44,9 @@ def test(args):
     first, again = started[:len(DEMO_EVENTS)], started[len(DEMO_EVENTS):]
     check(first == DEMO_EVENTS and again == DEMO_EVENTS[:len(again)],
           "the demos played %s, not the table's %s in turn" % (started, DEMO_EVENTS))
+    # A demo's scene is never open to the skip: no "event skippable" line.
+    skippable = [(f, text) for f, topic, text in rows if topic == "event" and text.startswith("skippable")]
+    check(not skippable, "a demo's scene was open to the skip: %s" % skippable)
     menus = [frame for frame, name in modes(rows) if name == "Menus"]
     for i, event in enumerate(DEMO_EVENTS):
         start = next(f for f, kind, e in scenes if kind == "start" and e == event)

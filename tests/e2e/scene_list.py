@@ -132,7 +132,7 @@ SCENES = {
     0x0D9: [60, 250, 330],  # Gub sees his frog rising: the frog over the water, Gub crying out, his resolve
     0x0DA: [60, 200, 400],  # Gub has his frog again: rising up to them, the camera round about them, the glow
     0x0DB: [20, 150, 250],  # Gub in the past: out of the white light, asking where he is, calling the frog
-    0x0DC: [215, 1330, 1500],  # Gub and Ossra: the rings on the pool, close on her saying, the two high above on the way up
+    0x0DC: [215, 560, 1500],  # Gub and Ossra: the rings on the pool, Ossra whole by the water saying her first line, the two high above on the way up
     0x0DD: [100, 400, 750],  # Gub and the frog on the fortress: out of the white, the floor shaking, time to go
     0x0DE: [200, 1560, 3300],  # the sixth fight's opening: the pod, both gems flying into the fourth form, Zibex and Gub
     0x0DF: [60, 240, 380],  # Gub's frog back after the fight: the two together, Zibex sending them off, going
