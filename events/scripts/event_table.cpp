@@ -50,6 +50,7 @@
 #include "events/scripts/brakklod/ev0085.h"
 #include "events/scripts/brakklod/ev0086.h"
 #include "events/scripts/brakklod/ev0087.h"
+#include "events/scripts/short/ev0101.h"
 #include "events/scripts/short/ev0165.h"
 #include "events/scripts/short/ev0166.h"
 #include "events/scripts/short/ev0167.h"
@@ -519,6 +520,10 @@ constexpr EventTableRow kSceneModules[] = {
     // The fortress over the volcano: the volcano's recorded run starts at
     // the top road, where the scene no longer leaves Zibex.
     {EventId::FortressOverCindrel, &Ev0180Header},
+    // Graxol's boast over the fortress, in both stories: Skarnhold's
+    // recorded run is not yet seen through the step that starts it.
+    {EventId::ZibexSkarnholdBoast, &Ev0101Header},
+    {EventId::TorvySkarnholdBoast, &Ev0111Header},
 };
 
 const EventHeader* SceneModuleHeader(EventId event) {
