@@ -395,7 +395,7 @@ constexpr EventTableRow kBrakklodStoryEvents[] = {
 };
 
 // The short scenes: an upgrade item taken plays its own; the fields' story
-// steps play their camera views.
+// steps play their camera views and Skarnhold's its scenes.
 constexpr EventTableRow kShortSceneEvents[] = {
     {EventId::ItemCrystalRing, &Ev0165Header},
     {EventId::ItemLightSpeedShoes, &Ev0166Header},
@@ -417,6 +417,8 @@ constexpr EventTableRow kShortSceneEvents[] = {
     {EventId::OrlumbraViewA, &Ev017AHeader},
     {EventId::OrlumbraViewB, &Ev017BHeader},
     {EventId::OrlumbraViewC, &Ev017CHeader},
+    {EventId::ZibexSkarnholdBoast, &Ev0101Header},
+    {EventId::TorvySkarnholdBoast, &Ev0111Header},
 };
 
 // Q-702's story: its waking in Orlumbra, sent to the shooting range,
@@ -520,10 +522,6 @@ constexpr EventTableRow kSceneModules[] = {
     // The fortress over the volcano: the volcano's recorded run starts at
     // the top road, where the scene no longer leaves Zibex.
     {EventId::FortressOverCindrel, &Ev0180Header},
-    // Graxol's boast over the fortress, in both stories: Skarnhold's
-    // recorded run is not yet seen through the step that starts it.
-    {EventId::ZibexSkarnholdBoast, &Ev0101Header},
-    {EventId::TorvySkarnholdBoast, &Ev0111Header},
 };
 
 const EventHeader* SceneModuleHeader(EventId event) {
