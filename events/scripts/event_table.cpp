@@ -50,6 +50,7 @@
 #include "events/scripts/brakklod/ev0085.h"
 #include "events/scripts/brakklod/ev0086.h"
 #include "events/scripts/brakklod/ev0087.h"
+#include "events/scripts/short/ev0101.h"
 #include "events/scripts/short/ev0165.h"
 #include "events/scripts/short/ev0166.h"
 #include "events/scripts/short/ev0167.h"
@@ -403,7 +404,7 @@ constexpr EventTableRow kBrakklodStoryEvents[] = {
 };
 
 // The short scenes: an upgrade item taken plays its own; the fields' story
-// steps play their camera views.
+// steps play their camera views and Skarnhold's its scenes.
 constexpr EventTableRow kShortSceneEvents[] = {
     {EventId::ItemCrystalRing, &Ev0165Header},
     {EventId::ItemLightSpeedShoes, &Ev0166Header},
@@ -425,6 +426,8 @@ constexpr EventTableRow kShortSceneEvents[] = {
     {EventId::OrlumbraViewA, &Ev017AHeader},
     {EventId::OrlumbraViewB, &Ev017BHeader},
     {EventId::OrlumbraViewC, &Ev017CHeader},
+    {EventId::ZibexSkarnholdBoast, &Ev0101Header},
+    {EventId::TorvySkarnholdBoast, &Ev0111Header},
 };
 
 // Q-702's story: its waking in Orlumbra, sent to the shooting range,

@@ -206,6 +206,8 @@ SCENES = {
     0x16E: [40, 150, 300],  # the Laser Blaster: Q-702 turned where it stands, the light round it, the circle's end
     0x16F: [40, 150, 330],  # the Jet Booster: Q-702 posing, the light round it, the last shot
     0x180: [20, 200, 380],  # the fortress small in the sky past the plateau's edge: the rise's start, middle and top
+    0x101: [20, 250, 420],  # the boast: the first line by the deck's corner, the second high over the hull, the last at the second sweep's end
+    0x111: [20, 250, 420],  # the same boast in Torvy's story
 }
 
 # Scenes whose clean-up does not place the player: played to the end he stands
@@ -328,6 +330,8 @@ LATE_SKIP[0x0BE] = 50
 # The damaged memory closes its last line's window and waits out the voice
 # in its last frames.
 LATE_SKIP[0x0C3] = 60
+# The fortress boast ends on its last line's fade, which reads no button.
+LATE_SKIP[0x101] = LATE_SKIP[0x111] = 60
 
 # Frames a skipped run goes on after its press, for a scene whose half-way
 # press can fall where a line's window closes and the next one opens (about
