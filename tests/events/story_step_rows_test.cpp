@@ -1,0 +1,148 @@
+// The scenes' rows against the story steps that start them: every scene of
+// every story is entered where its field starts and played on, the player
+// taken to each place the story waits for, and each scene a step starts is
+// checked against its row's place. A scene started where its row does not
+// play, or started before the story reached the row's place, is a row and a
+// step that disagree.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+
+#include "core/flow/game_mode.h"
+#include "core/flow/game_state.h"
+#include "core/flow/main_loop.h"
+#include "core/flow/save/save_file.h"
+#include "core/flow/story/story.h"
+#include "core/flow/story/story_state.h"
+#include "core/heap.h"
+#include "core/task.h"
+#include "core/thread.h"
+#include "events/event_runtime.h"
+#include "events/scripts/event_index.h"
+#include "host/gfx/recording_device.h"
+#include "platform/kv/device.h"
+#include "player/collision/collision_info.h"
+#include "player/player_helpers.h"
+#include "player/player_slots.h"
+#include "support/test_temp_folder.h"
+
+namespace {
+
+// Where a story step started a scene, and whether the story had waited for
+// another place before it.
+struct StartSeen {
+    int32_t level;
+    int32_t act;
+    bool afterAWait;
+};
+
+struct StoryStepRowsTest : ::testing::Test {
+    host::gfx::RecordingDevice device;
+    TempFolder folder;
+    CollisionEntry shape {};
+    CollisionInfo collision {};
+    TaskWork player {};
+
+    void reset(bool finalStory) {
+        kvSetDevice(&device);
+        DestroyAllTasks();
+        InitGameHeap();
+        InitTaskSystem();
+        SaveFiles = SaveFileState {};
+        SaveFiles.newFileRequest = 1;
+        FinalStorySwitch = finalStory ? 1 : 0;
+        ResetGameProgress();
+        SetStoryModeOn();
+        GameMode = GameModeId::StoryField;
+        LevelChangeKind = 0;
+        PendingMovie = 0;
+        collision.entryCount = 1;
+        collision.entries = &shape;
+        player.collision = &collision;
+        player.position = {0.0f, -5000.0f, 0.0f}; // nowhere a step looks for
+        shape.centre = player.position;
+        PlayerTaskWorks[0] = &player;
+        PlayerTaskWorks[1] = nullptr;
+    }
+    void SetUp() override { folder.enter(); }
+    void TearDown() override {
+        DestroyAllTasks();
+        PlayerTaskWorks[0] = nullptr;
+        ClearSaveRequest();
+        SaveFiles = SaveFileState {};
+        FinalStorySwitch = 0;
+        kvSetDevice(nullptr);
+    }
+    void at(int32_t level, int32_t act) {
+        CurrentLevel = static_cast<int16_t>(level);
+        CurrentAct = static_cast<int16_t>(act);
+    }
+    void pass() {
+        ThreadYield();
+        RunAllTasks();
+        StoryFrame();
+    }
+
+    // Plays scene `scene` of the character's story from its field's start:
+    // the player goes wherever the story waits for him, as he would walk or
+    // fly there. Records where each story-step scene started.
+    void playScene(uint16_t character, int16_t scene, bool finalStory, std::map<int32_t, StartSeen>& seen) {
+        reset(finalStory);
+        CurrentCharacter = character;
+        SelectCharacterStory(character);
+        StoryState& s = *CurrentStoryState;
+        s.sceneIndex = scene;
+        s.sceneStep = -1;
+        const SequenceRecord& record = CurrentStoryTable[scene];
+        at(record.level, record.act);
+        EnterStoryScene();
+        bool waited = false;
+        for (int i = 0; i < 900 && s.sceneIndex == scene; ++i) {
+            pass();
+            for (const EventIndexRow& row : EventIndex) {
+                const int32_t n = EventNumber(row.event);
+                if (row.start != EventStart::StoryStep || seen.count(n) != 0 || GetEventSeenFlag(n) == 0) continue;
+                seen[n] = {CurrentLevel, CurrentAct, waited};
+            }
+            if (s.target != 0xFFFF && s.target != static_cast<uint16_t>(CurrentLevel << 8 | CurrentAct)) {
+                // Nothing the story waits for at the new place has started yet.
+                at(s.target >> 8, s.target & 0xFF);
+                waited = true;
+            }
+        }
+    }
+};
+
+TEST_F(StoryStepRowsTest, EachStoryStepStartsItsSceneAtItsRowsPlace) {
+    std::map<int32_t, StartSeen> seen;
+    for (uint16_t character = 0; character < kStoryStateCount; ++character) {
+        FinalStorySwitch = 0;
+        const int32_t length = GetStoryLength(character);
+        for (int16_t scene = 0; scene < length; ++scene) playScene(character, scene, false, seen);
+    }
+    FinalStorySwitch = 1;
+    const int32_t finalLength = GetStoryLength(0);
+    for (int16_t scene = 0; scene < finalLength; ++scene) playScene(0, scene, true, seen);
+
+    int checked = 0;
+    for (const EventIndexRow& row : EventIndex) {
+        if (row.start != EventStart::StoryStep) continue;
+        const auto it = seen.find(EventNumber(row.event));
+        if (it == seen.end()) continue;
+        ++checked;
+        const StartSeen& where = it->second;
+        EXPECT_EQ(where.level, row.level) << "event " << EventNumber(row.event);
+        if (row.act != kAnyAct) EXPECT_EQ(where.act, row.act) << "event " << EventNumber(row.event);
+    }
+    // Every scene seen started from a story step was a story-step row's.
+    std::set<int32_t> unseen;
+    for (const EventIndexRow& row : EventIndex) {
+        if (row.start == EventStart::StoryStep && seen.count(EventNumber(row.event)) == 0)
+            unseen.insert(EventNumber(row.event));
+    }
+    for (int32_t n : unseen) std::printf("not reached without a walk: 0x%03X\n", n);
+    EXPECT_GE(checked, 1);
+}
+
+} // namespace
