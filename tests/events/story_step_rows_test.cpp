@@ -37,6 +37,15 @@ struct StartSeen {
     bool afterAWait;
 };
 
+// How a story is played: the final story or a character's own; with every
+// stage of the story cleared or none; the player going where the story
+// waits for him, or staying where the scene's field starts.
+struct Round {
+    bool finalStory;
+    bool everyStageCleared;
+    bool goWhereItWaits;
+};
+
 struct StoryStepRowsTest : ::testing::Test {
     host::gfx::RecordingDevice device;
     TempFolder folder;
@@ -87,8 +96,11 @@ struct StoryStepRowsTest : ::testing::Test {
     // Plays scene `scene` of the character's story from its field's start:
     // the player goes wherever the story waits for him, as he would walk or
     // fly there. Records where each story-step scene started.
-    void playScene(uint16_t character, int16_t scene, bool finalStory, std::map<int32_t, StartSeen>& seen) {
-        reset(finalStory);
+    void playScene(uint16_t character, int16_t scene, const Round& round, std::map<int32_t, StartSeen>& seen) {
+        reset(round.finalStory);
+        if (round.everyStageCleared) {
+            for (uint8_t& count : StageClearCounts[character]) count = 1;
+        }
         CurrentCharacter = character;
         SelectCharacterStory(character);
         StoryState& s = *CurrentStoryState;
@@ -105,44 +117,69 @@ struct StoryStepRowsTest : ::testing::Test {
                 if (row.start != EventStart::StoryStep || seen.count(n) != 0 || GetEventSeenFlag(n) == 0) continue;
                 seen[n] = {CurrentLevel, CurrentAct, waited};
             }
-            if (s.target != 0xFFFF && s.target != static_cast<uint16_t>(CurrentLevel << 8 | CurrentAct)) {
-                // Nothing the story waits for at the new place has started yet.
+            if (round.goWhereItWaits && s.target != 0xFFFF &&
+                s.target != static_cast<uint16_t>(CurrentLevel << 8 | CurrentAct)) {
                 at(s.target >> 8, s.target & 0xFF);
                 waited = true;
             }
         }
     }
+
+    // Plays every scene of every story the round's way.
+    std::map<int32_t, StartSeen> playAll(bool everyStageCleared, bool goWhereItWaits) {
+        std::map<int32_t, StartSeen> seen;
+        for (uint16_t character = 0; character < kStoryStateCount; ++character) {
+            FinalStorySwitch = 0;
+            const int32_t length = GetStoryLength(character);
+            for (int16_t scene = 0; scene < length; ++scene)
+                playScene(character, scene, {false, everyStageCleared, goWhereItWaits}, seen);
+        }
+        FinalStorySwitch = 1;
+        const int32_t finalLength = GetStoryLength(0);
+        for (int16_t scene = 0; scene < finalLength; ++scene)
+            playScene(0, scene, {true, everyStageCleared, goWhereItWaits}, seen);
+        return seen;
+    }
 };
 
-TEST_F(StoryStepRowsTest, EachStoryStepStartsItsSceneAtItsRowsPlace) {
-    std::map<int32_t, StartSeen> seen;
-    for (uint16_t character = 0; character < kStoryStateCount; ++character) {
-        FinalStorySwitch = 0;
-        const int32_t length = GetStoryLength(character);
-        for (int16_t scene = 0; scene < length; ++scene) playScene(character, scene, false, seen);
-    }
-    FinalStorySwitch = 1;
-    const int32_t finalLength = GetStoryLength(0);
-    for (int16_t scene = 0; scene < finalLength; ++scene) playScene(0, scene, true, seen);
+TEST_F(StoryStepRowsTest, EachStoryStepStartsItsSceneAtItsRowsPlaceAndNowhereElse) {
+    const std::map<int32_t, StartSeen> uncleared = playAll(false, true);
+    const std::map<int32_t, StartSeen> cleared = playAll(true, true);
+    const std::map<int32_t, StartSeen> staying = playAll(true, false);
 
-    int checked = 0;
+    int checked = 0, afterAWait = 0, afterAClear = 0;
     for (const EventIndexRow& row : EventIndex) {
         if (row.start != EventStart::StoryStep) continue;
-        const auto it = seen.find(EventNumber(row.event));
-        if (it == seen.end()) continue;
-        ++checked;
-        const StartSeen& where = it->second;
-        EXPECT_EQ(where.level, row.level) << "event " << EventNumber(row.event);
-        if (row.act != kAnyAct) EXPECT_EQ(where.act, row.act) << "event " << EventNumber(row.event);
+        const int32_t n = EventNumber(row.event);
+        const auto where = ::testing::Message() << "event 0x" << std::hex << n;
+        for (const auto* seen : {&uncleared, &cleared}) {
+            const auto it = seen->find(n);
+            if (it == seen->end()) continue;
+            ++checked;
+            EXPECT_EQ(it->second.level, static_cast<int32_t>(row.level)) << where;
+            if (row.act != kAnyAct) EXPECT_EQ(it->second.act, static_cast<int32_t>(row.act)) << where;
+            // Where the story waited for the row's place, the scene does
+            // not start while the player stays away from it.
+            if (it->second.afterAWait) {
+                ++afterAWait;
+                EXPECT_EQ(staying.count(n), 0u) << where << " started away from its place";
+            }
+        }
+        // A scene a clear unlocks does not start before the clear.
+        if (cleared.count(n) != 0 && uncleared.count(n) == 0) ++afterAClear;
     }
-    // Every scene seen started from a story step was a story-step row's.
-    std::set<int32_t> unseen;
+    // Every scene reached with the player staying put was reached at its
+    // place with him moving too.
+    for (const auto& [n, start] : staying) EXPECT_EQ(cleared.count(n), 1u) << n;
+    std::set<int32_t> unreached;
     for (const EventIndexRow& row : EventIndex) {
-        if (row.start == EventStart::StoryStep && seen.count(EventNumber(row.event)) == 0)
-            unseen.insert(EventNumber(row.event));
+        const int32_t n = EventNumber(row.event);
+        if (row.start == EventStart::StoryStep && uncleared.count(n) == 0 && cleared.count(n) == 0) unreached.insert(n);
     }
-    for (int32_t n : unseen) std::printf("not reached without a walk: 0x%03X\n", n);
-    EXPECT_GE(checked, 1);
+    std::printf("story-step rows checked %d times, %d after a wait, %d only after a clear; %zu wait on a walk\n",
+                checked, afterAWait, afterAClear, unreached.size());
+    EXPECT_GE(afterAWait, 1);
+    EXPECT_GE(afterAClear, 1);
 }
 
 } // namespace
