@@ -35,6 +35,7 @@ struct StartSeen {
     int32_t level;
     int32_t act;
     bool afterAWait;
+    int32_t step; // the scene step that asked for it
 };
 
 // How a story is played: the final story or a character's own; with every
@@ -44,7 +45,18 @@ struct Round {
     bool finalStory;
     bool everyStageCleared;
     bool goWhereItWaits;
+    int32_t enterAct = -1; // the act of the field the scene is entered in; -1 its own
+    int passes = 900;
 };
+
+// The acts of a field some story scene plays in.
+std::set<int32_t> ActsOf(int32_t level) {
+    std::set<int32_t> acts;
+    for (const EventIndexRow& row : EventIndex) {
+        if (row.start == EventStart::StoryStep && row.level == level && row.act != kAnyAct) acts.insert(row.act);
+    }
+    return acts;
+}
 
 struct StoryStepRowsTest : ::testing::Test {
     host::gfx::RecordingDevice device;
@@ -107,15 +119,18 @@ struct StoryStepRowsTest : ::testing::Test {
         s.sceneIndex = scene;
         s.sceneStep = -1;
         const SequenceRecord& record = CurrentStoryTable[scene];
-        at(record.level, record.act);
+        at(record.level, round.enterAct < 0 ? record.act : round.enterAct);
         EnterStoryScene();
         bool waited = false;
-        for (int i = 0; i < 900 && s.sceneIndex == scene; ++i) {
+        for (int i = 0; i < round.passes && s.sceneIndex == scene; ++i) {
+            const int32_t step = s.sceneStep;
             pass();
             for (const EventIndexRow& row : EventIndex) {
                 const int32_t n = EventNumber(row.event);
-                if (row.start != EventStart::StoryStep || seen.count(n) != 0 || GetEventSeenFlag(n) == 0) continue;
-                seen[n] = {CurrentLevel, CurrentAct, waited};
+                const bool asked = GetEventSeenFlag(n) != 0 ||
+                                   (PendingStoryEvent == static_cast<uint32_t>(n) && StoryEventCountdown != 0);
+                if (row.start != EventStart::StoryStep || seen.count(n) != 0 || !asked) continue;
+                seen[n] = {CurrentLevel, CurrentAct, waited, step};
             }
             if (round.goWhereItWaits && s.target != 0xFFFF &&
                 s.target != static_cast<uint16_t>(CurrentLevel << 8 | CurrentAct)) {
@@ -128,17 +143,21 @@ struct StoryStepRowsTest : ::testing::Test {
     // Plays every scene of every story the round's way.
     std::map<int32_t, StartSeen> playAll(bool everyStageCleared, bool goWhereItWaits) {
         std::map<int32_t, StartSeen> seen;
+        forEachScene([&](uint16_t character, int16_t scene, bool finalStory) {
+            playScene(character, scene, {finalStory, everyStageCleared, goWhereItWaits}, seen);
+        });
+        return seen;
+    }
+    template <class F>
+    void forEachScene(F&& f) {
         for (uint16_t character = 0; character < kStoryStateCount; ++character) {
             FinalStorySwitch = 0;
             const int32_t length = GetStoryLength(character);
-            for (int16_t scene = 0; scene < length; ++scene)
-                playScene(character, scene, {false, everyStageCleared, goWhereItWaits}, seen);
+            for (int16_t scene = 0; scene < length; ++scene) f(character, scene, false);
         }
         FinalStorySwitch = 1;
         const int32_t finalLength = GetStoryLength(0);
-        for (int16_t scene = 0; scene < finalLength; ++scene)
-            playScene(0, scene, {true, everyStageCleared, goWhereItWaits}, seen);
-        return seen;
+        for (int16_t scene = 0; scene < finalLength; ++scene) f(0, scene, true);
     }
 };
 
@@ -180,6 +199,32 @@ TEST_F(StoryStepRowsTest, EachStoryStepStartsItsSceneAtItsRowsPlaceAndNowhereEls
                 checked, afterAWait, afterAClear, unreached.size());
     EXPECT_GE(afterAWait, 1);
     EXPECT_GE(afterAClear, 1);
+}
+
+// A scene's field may be entered through any of its acts; the scene's
+// steps run there too. A step past the scene's first asks for its scene
+// only at its row's place.
+TEST_F(StoryStepRowsTest, NoStepPastAScenesFirstStartsItsSceneInAnotherActOfTheField) {
+    int asked = 0;
+    forEachScene([&](uint16_t character, int16_t scene, bool finalStory) {
+        FinalStorySwitch = finalStory ? 1 : 0;
+        const SequenceRecord record = GetStoryTable(character)[scene];
+        for (int32_t act : ActsOf(record.level)) {
+            std::map<int32_t, StartSeen> seen;
+            playScene(character, scene, {finalStory, true, false, act, 300}, seen);
+            for (const auto& [n, start] : seen) {
+                if (start.step == 0) continue; // the scene's entry: its field's own place
+                ++asked;
+                const auto row = FindEventRow(n);
+                ASSERT_TRUE(row);
+                const auto where = ::testing::Message() << "event 0x" << std::hex << n << std::dec << " scene "
+                                                        << character << "/" << scene << " entered in act " << act;
+                EXPECT_EQ(start.level, static_cast<int32_t>(row->level)) << where;
+                if (row->act != kAnyAct) EXPECT_EQ(start.act, static_cast<int32_t>(row->act)) << where;
+            }
+        }
+    });
+    EXPECT_GE(asked, 1);
 }
 
 } // namespace
