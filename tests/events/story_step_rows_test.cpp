@@ -35,7 +35,6 @@ struct StartSeen {
     int32_t level;
     int32_t act;
     bool afterAWait;
-    int32_t step; // the scene step that asked for it
 };
 
 // How a story is played: the final story or a character's own; with every
@@ -123,14 +122,13 @@ struct StoryStepRowsTest : ::testing::Test {
         EnterStoryScene();
         bool waited = false;
         for (int i = 0; i < round.passes && s.sceneIndex == scene; ++i) {
-            const int32_t step = s.sceneStep;
             pass();
             for (const EventIndexRow& row : EventIndex) {
                 const int32_t n = EventNumber(row.event);
                 const bool asked = GetEventSeenFlag(n) != 0 ||
                                    (PendingStoryEvent == static_cast<uint32_t>(n) && StoryEventCountdown != 0);
                 if (row.start != EventStart::StoryStep || seen.count(n) != 0 || !asked) continue;
-                seen[n] = {CurrentLevel, CurrentAct, waited, step};
+                seen[n] = {CurrentLevel, CurrentAct, waited};
             }
             if (round.goWhereItWaits && s.target != 0xFFFF &&
                 s.target != static_cast<uint16_t>(CurrentLevel << 8 | CurrentAct)) {
@@ -201,10 +199,10 @@ TEST_F(StoryStepRowsTest, EachStoryStepStartsItsSceneAtItsRowsPlaceAndNowhereEls
     EXPECT_GE(afterAClear, 1);
 }
 
-// A scene's field may be entered through any of its acts; the scene's
-// steps run there too. A step past the scene's first asks for its scene
-// only at its row's place.
-TEST_F(StoryStepRowsTest, NoStepPastAScenesFirstStartsItsSceneInAnotherActOfTheField) {
+// A scene's field may be entered through any of its acts, and its steps run
+// in every act of the field: entered anywhere, with the player staying
+// there, no step starts a scene away from its row's place.
+TEST_F(StoryStepRowsTest, AFieldEnteredThroughAnyActStartsNoSceneAwayFromItsRowsPlace) {
     int asked = 0;
     forEachScene([&](uint16_t character, int16_t scene, bool finalStory) {
         FinalStorySwitch = finalStory ? 1 : 0;
@@ -213,7 +211,6 @@ TEST_F(StoryStepRowsTest, NoStepPastAScenesFirstStartsItsSceneInAnotherActOfTheF
             std::map<int32_t, StartSeen> seen;
             playScene(character, scene, {finalStory, true, false, act, 300}, seen);
             for (const auto& [n, start] : seen) {
-                if (start.step == 0) continue; // the scene's entry: its field's own place
                 ++asked;
                 const auto row = FindEventRow(n);
                 ASSERT_TRUE(row);
