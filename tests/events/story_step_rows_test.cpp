@@ -9,23 +9,8 @@
 #include <map>
 #include <set>
 
-#include "core/flow/game_mode.h"
-#include "core/flow/game_state.h"
-#include "core/flow/main_loop.h"
-#include "core/flow/save/save_file.h"
-#include "core/flow/story/story.h"
-#include "core/flow/story/story_state.h"
-#include "core/heap.h"
-#include "core/task.h"
-#include "core/thread.h"
-#include "events/event_runtime.h"
 #include "events/scripts/event_index.h"
-#include "host/gfx/recording_device.h"
-#include "platform/kv/device.h"
-#include "player/collision/collision_info.h"
-#include "player/player_helpers.h"
-#include "player/player_slots.h"
-#include "support/test_temp_folder.h"
+#include "tests/core/story_scene_fixture.h"
 
 namespace {
 
@@ -57,72 +42,20 @@ std::set<int32_t> ActsOf(int32_t level) {
     return acts;
 }
 
-struct StoryStepRowsTest : ::testing::Test {
-    host::gfx::RecordingDevice device;
-    TempFolder folder;
-    CollisionEntry shape {};
-    CollisionInfo collision {};
-    TaskWork player {};
-
-    void reset(bool finalStory) {
-        kvSetDevice(&device);
-        DestroyAllTasks();
-        InitGameHeap();
-        InitTaskSystem();
-        SaveFiles = SaveFileState {};
-        SaveFiles.newFileRequest = 1;
-        FinalStorySwitch = finalStory ? 1 : 0;
-        ResetGameProgress();
-        SetStoryModeOn();
-        GameMode = GameModeId::StoryField;
-        LevelChangeKind = 0;
-        PendingMovie = 0;
-        collision.entryCount = 1;
-        collision.entries = &shape;
-        player.collision = &collision;
-        player.position = {0.0f, -5000.0f, 0.0f}; // nowhere a step looks for
-        shape.centre = player.position;
-        PlayerTaskWorks[0] = &player;
-        PlayerTaskWorks[1] = nullptr;
-    }
-    void SetUp() override { folder.enter(); }
-    void TearDown() override {
-        DestroyAllTasks();
-        PlayerTaskWorks[0] = nullptr;
-        ClearSaveRequest();
-        SaveFiles = SaveFileState {};
-        FinalStorySwitch = 0;
-        kvSetDevice(nullptr);
-    }
-    void at(int32_t level, int32_t act) {
-        CurrentLevel = static_cast<int16_t>(level);
-        CurrentAct = static_cast<int16_t>(act);
-    }
-    void pass() {
-        ThreadYield();
-        RunAllTasks();
-        StoryFrame();
-    }
-
+struct StoryStepRowsTest : StorySceneFixture {
     // Plays scene `scene` of the character's story from its field's start:
     // the player goes wherever the story waits for him, as he would walk or
     // fly there. Records where each story-step scene started.
     void playScene(uint16_t character, int16_t scene, const Round& round, std::map<int32_t, StartSeen>& seen) {
-        reset(round.finalStory);
+        SetUp();
+        FinalStorySwitch = round.finalStory ? 1 : 0;
         if (round.everyStageCleared) {
             for (uint8_t& count : StageClearCounts[character]) count = 1;
         }
-        CurrentCharacter = character;
-        SelectCharacterStory(character);
-        StoryState& s = *CurrentStoryState;
-        s.sceneIndex = scene;
-        s.sceneStep = -1;
-        const SequenceRecord& record = CurrentStoryTable[scene];
-        at(record.level, round.enterAct < 0 ? record.act : round.enterAct);
-        EnterStoryScene();
+        StoryState& s = enter(character, scene, round.enterAct);
         bool waited = false;
         for (int i = 0; i < round.passes && s.sceneIndex == scene; ++i) {
-            pass();
+            play(1);
             for (const EventIndexRow& row : EventIndex) {
                 const int32_t n = EventNumber(row.event);
                 const bool asked = GetEventSeenFlag(n) != 0 ||
