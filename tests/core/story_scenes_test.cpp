@@ -24,78 +24,12 @@
 #include "player/player_helpers.h"
 #include "player/player_slots.h"
 #include "support/test_temp_folder.h"
+#include "tests/core/story_scene_fixture.h"
 #include "tests/objects/object_fixture.h"
 
 namespace {
 
-struct StorySceneTest : ::testing::Test {
-    host::gfx::RecordingDevice device;
-    TempFolder folder;
-    CollisionEntry shape {};
-    CollisionInfo collision {};
-    TaskWork player {};
-
-    void SetUp() override {
-        kvSetDevice(&device);
-        DestroyAllTasks(); // as a stage change does: the last row's tasks end
-        InitGameHeap();
-        InitTaskSystem();
-        folder.enter();
-        SaveFiles = SaveFileState {};
-        SaveFiles.newFileRequest = 1;
-        FinalStorySwitch = 0;
-        ResetGameProgress();
-        SetStoryModeOn();
-        GameMode = GameModeId::StoryField;
-        LevelChangeKind = 0;
-        PendingMovie = 0;
-        collision.entryCount = 1;
-        collision.entries = &shape;
-        player.collision = &collision;
-        PlayerTaskWorks[0] = &player;
-        PlayerTaskWorks[1] = nullptr;
-        placePlayer({0.0f, -5000.0f, 0.0f});
-    }
-    void TearDown() override {
-        DestroyAllTasks();
-        PlayerTaskWorks[0] = nullptr;
-        ClearSaveRequest();
-        SaveFiles = SaveFileState {};
-        FinalStorySwitch = 0;
-        kvSetDevice(nullptr);
-    }
-
-    void placePlayer(Vec3 p) {
-        player.position = p;
-        shape.centre = p;
-    }
-    void at(int level, int act) {
-        CurrentLevel = static_cast<int16_t>(level);
-        CurrentAct = static_cast<int16_t>(act);
-    }
-    // Enters scene `scene` of the character's story where it starts, as a
-    // field's start does, its step at 0.
-    StoryState& enter(uint16_t character, int16_t scene) {
-        CurrentCharacter = character;
-        SelectCharacterStory(character);
-        StoryState& s = *CurrentStoryState;
-        s.sceneIndex = scene;
-        s.sceneStep = -1;
-        const SequenceRecord& record = CurrentStoryTable[scene];
-        at(record.level, record.act);
-        EnterStoryScene();
-        return s;
-    }
-    // Logic passes of the field: the threads and tasks (the unlock
-    // announcement and its box), then the story.
-    void play(int passes) {
-        for (int i = 0; i < passes; ++i) {
-            ThreadYield();
-            RunAllTasks();
-            StoryFrame();
-        }
-    }
-};
+using StorySceneTest = StorySceneFixture;
 
 // One row per scene: where the player stands, what is cleared before, and
 // what the scene has done when it stops (finished, or waiting on a step).
