@@ -1820,7 +1820,7 @@ TEST_F(TorvySceneTest, RynFollowsTorvyAboveAndBehindFacingHisWay) {
     EventTaskRef follow;
     StartRynFollowTorvy(follow);
     ASSERT_NE(follow.get(), nullptr);
-    for (int32_t heading : {0, 0x4000, 0xA000}) {
+    for (int32_t heading : {0, 0x4000, 0xA000, 0xE000}) {
         SCOPED_TRACE(heading);
         torvy->work->position = {10.0f, 20.0f, 30.0f};
         torvy->work->rotation.y = PlayerYaw::FromHeading(Heading(heading)).Units();
