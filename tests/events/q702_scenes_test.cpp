@@ -44,6 +44,7 @@
 #include "events/objects/effects/event_props.h"
 #include "frontend/screens/demo.h"
 #include "player/player_requests.h"
+#include "characters/zibex/zibex.h"
 #include "events/scripts/q702/q702_scene_kit.h"
 
 namespace {
@@ -1154,6 +1155,61 @@ TEST_F(Q702SceneTest, TheFarewellsRobotFacesZibexAsItOpens) {
     watch = nullptr;
     ASSERT_GE(worst, 0.0f);
     EXPECT_LT(worst, 5.0f);
+}
+
+// Zibex made as the farewell makes him, 40 from the robot toward the
+// heading `ZibexToward` and facing it, and the robot turned by the scene's
+// own call.
+int32_t ZibexToward = 0;
+constexpr float kZibexOff = 40.0f;
+Vec3 ZibexAt() {
+    const Vec3 d = Heading(ZibexToward).Direction();
+    return {kEv00C2LeftAt.x + kZibexOff * d.x, kEv00C2LeftAt.y, kEv00C2LeftAt.z + kZibexOff * d.z};
+}
+void RobotFacesZibexMain(int32_t mode) {
+    if (mode != EventMode::Play) {
+        if (mode == EventMode::CleanUp) {
+            EV_RemovePlayer(kEv00C2ZibexSlot);
+            EV_CameraOff();
+            EV_EnableControl();
+        }
+        return;
+    }
+    q702_scene::StartQ702Scene();
+    const Vec3 z = ZibexAt();
+    EV_CreatePlayer(kEv00C2ZibexSlot, ZibexMain, z.x, z.y, z.z, 0, 0, 0);
+    EV_Wait(1);
+    const Vec3 back = {kEv00C2LeftAt.x - z.x, 0.0f, kEv00C2LeftAt.z - z.z};
+    q702_scene::Place(EV_GetPlayer(kEv00C2ZibexSlot), z, Heading::FromDirection(back.x, back.z).Units());
+    EV_SetPosition(q702_scene::Q702(), kEv00C2LeftAt.x, kEv00C2LeftAt.y, kEv00C2LeftAt.z);
+    Ev00C2TurnRobotToZibex();
+    EV_Wait(60);
+}
+const EventHeader RobotFacesZibexHeader = {RobotFacesZibexMain, nullptr};
+
+// With Zibex north, east, south (where the farewell puts him) and west of
+// the robot, facing it, the robot faces him: its facing, read back through
+// the player's yaw, is the heading from it to him.
+TEST_F(Q702SceneTest, TheFarewellsRobotFacesZibexWhereverHeStands) {
+    const HallFloor floor(player, kEv00C2LeftAt);
+    for (int32_t toward : {0x0000, 0x4000, 0x8000, 0xC000}) {
+        SCOPED_TRACE(toward);
+        ZibexToward = toward;
+        int checked = 0;
+        watch = [&](int pass) {
+            Task* zibex = EV_GetPlayer(kEv00C2ZibexSlot);
+            if (pass < 4 || !zibex) return;
+            const Vec3 at = player->work->position, him = zibex->work->position;
+            const Heading way = Heading::FromDirection(him.x - at.x, him.z - at.z);
+            const Heading facing = Heading::FromPlayerYaw(PlayerYaw(player->work->rotation.y));
+            EXPECT_LE(std::abs(TurnBetween(facing, way)), 0x100) << "pass " << pass;
+            ++checked;
+        };
+        Play(EventId::RynStandsUpForQ702, &RobotFacesZibexHeader, 0);
+        watch = nullptr;
+        EXPECT_GT(checked, 40);
+        EXPECT_EQ(EV_GetPlayer(kEv00C2ZibexSlot), nullptr);
+    }
 }
 
 // Played, or skipped early, in the quake, or once the carry has started:
