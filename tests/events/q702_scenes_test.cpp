@@ -44,6 +44,7 @@
 #include "events/objects/effects/event_props.h"
 #include "frontend/screens/demo.h"
 #include "player/player_requests.h"
+#include "characters/q702/q702.h"
 #include "characters/zibex/zibex.h"
 #include "events/scripts/q702/q702_scene_kit.h"
 
@@ -1209,6 +1210,74 @@ TEST_F(Q702SceneTest, TheFarewellsRobotFacesZibexWhereverHeStands) {
         watch = nullptr;
         EXPECT_GT(checked, 40);
         EXPECT_EQ(EV_GetPlayer(kEv00C2ZibexSlot), nullptr);
+    }
+}
+
+// The robot put down facing `StaggerHeading` where the fallen robot's scene
+// leaves it, and sent by the scene's own call on its stagger to a point 40
+// off, a quarter turn from its facing.
+int32_t StaggerHeading = 0;
+Vec3 StaggerGoal() {
+    const Vec3 d = Heading(StaggerHeading).Turned(0x4000).Direction();
+    return {kEv00C7LeftAt.x + 40.0f * d.x, kEv00C7LeftAt.y, kEv00C7LeftAt.z + 40.0f * d.z};
+}
+void StaggersMain(int32_t mode) {
+    if (mode != EventMode::Play) {
+        if (mode == EventMode::CleanUp) {
+            EV_CameraOff();
+            EV_EnableControl();
+        }
+        return;
+    }
+    q702_scene::StartQ702Scene();
+    q702_scene::PlaceQ702ToStay(kEv00C7LeftAt, StaggerHeading);
+    EV_Wait(2);
+    Ev00C7Q702StaggersTo(StaggerGoal());
+    EV_Wait(240);
+}
+const EventHeader StaggersHeader = {StaggersMain, nullptr};
+
+// From four headings the staggering robot turns onto its way to the point
+// and keeps within 0x1000 of it while it closes.
+TEST_F(Q702SceneTest, TheStaggeringRobotTurnsOntoItsWayFromFourHeadings) {
+    Task* const stand = player;
+    for (int32_t heading : {0x0000, 0x4000, 0x8000, 0xC000}) {
+        SCOPED_TRACE(heading);
+        // The robot as play makes it, walking by its own pass.
+        player = CreateTask(kTaskMotionWork | kTaskWork | kTaskExtWork, 1, Q702Main);
+        player->work->objectWord = 0;
+        PlayerMotionWorks[0] = player->motionWork;
+        const HallFloor floor(player, kEv00C7LeftAt);
+        Passes(20);
+        StaggerHeading = heading;
+        const Vec3 goal = StaggerGoal();
+        int closing = 0, checked = 0;
+        float last = 1e9f, nearest = 1e9f;
+        watch = [&](int pass) {
+            const PlayerControlWork* c = player->work->control;
+            if (c == nullptr || c->autoMoveMode != 2) return;
+            const Vec3 p = player->work->position;
+            const float d = std::hypot(goal.x - p.x, goal.z - p.z);
+            nearest = std::fmin(nearest, d);
+            // Its first frames turn it; from the tenth closing frame on it
+            // keeps to the way, until it is all but there.
+            if (d < last && ++closing > 10 && d > 2.0f) {
+                ++checked;
+                const Heading forward = Heading::FromPlayerYaw(PlayerYaw(player->work->rotation.y));
+                const Heading way = Heading::FromDirection(goal.x - p.x, goal.z - p.z);
+                EXPECT_LE(std::abs(TurnBetween(forward, way)), 0x1000) << "pass " << pass << " at " << d;
+            }
+            last = d;
+        };
+        Play(EventId::Q702FreesTheBirds, &StaggersHeader, 0);
+        watch = nullptr;
+        EXPECT_GT(checked, 20);
+        EXPECT_LT(nearest, 10.0f);
+        DestroyTask(player);
+        player = stand;
+        PlayerTasks[0] = player;
+        PlayerTaskWorks[0] = player->work;
+        PlayerMotionWorks[0] = nullptr;
     }
 }
 
