@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "event_fixture.h"
@@ -45,6 +46,7 @@
 #include "frontend/screens/demo.h"
 #include "player/player_requests.h"
 #include "characters/q702/q702.h"
+#include "characters/ryn/ryn.h"
 #include "characters/zibex/zibex.h"
 #include "events/scripts/q702/q702_scene_kit.h"
 
@@ -1278,6 +1280,77 @@ TEST_F(Q702SceneTest, TheStaggeringRobotTurnsOntoItsWayFromFourHeadings) {
         PlayerTasks[0] = player;
         PlayerTaskWorks[0] = player->work;
         PlayerMotionWorks[0] = nullptr;
+    }
+}
+
+// One of the farewell's runners made in its slot as the scene makes it,
+// facing `RunnerHeading` on the deck, and sent running by the scene's call
+// to a point 60 off, a quarter turn from its facing.
+struct Runner {
+    const char* name;
+    uint8_t slot;
+    EventCharacterMain main;
+};
+Runner RunnerNow{};
+int32_t RunnerHeading = 0;
+Vec3 RunnerGoal() {
+    const Vec3 d = Heading(RunnerHeading).Turned(0x4000).Direction();
+    return {kEv00C2LeftAt.x + 60.0f * d.x, kEv00C2LeftAt.y, kEv00C2LeftAt.z + 60.0f * d.z};
+}
+void RunnerMain(int32_t mode) {
+    if (mode != EventMode::Play) {
+        if (mode == EventMode::CleanUp) {
+            EV_RemovePlayer(RunnerNow.slot);
+            EV_CameraOff();
+            EV_EnableControl();
+        }
+        return;
+    }
+    q702_scene::StartQ702Scene();
+    const Vec3 at = kEv00C2LeftAt;
+    EV_CreatePlayer(RunnerNow.slot, RunnerNow.main, at.x, at.y, at.z, 0, 0, 0);
+    EV_Wait(1);
+    q702_scene::Place(EV_GetPlayer(RunnerNow.slot), at, RunnerHeading);
+    EV_Wait(1);
+    const Vec3 goal = RunnerGoal();
+    EV_MoveToPoint(EV_GetPlayer(RunnerNow.slot), goal.x, goal.y, goal.z);
+    EV_Wait(150);
+}
+const EventHeader RunnerHeader = {RunnerMain, nullptr};
+
+// Ryn running in between and Zibex running off turn onto their ways from
+// four headings and keep within 0x1000 of them while they close.
+TEST_F(Q702SceneTest, TheFarewellsRunnersTurnOntoTheirWaysFromFourHeadings) {
+    const HallFloor floor(player, kEv00C2LeftAt);
+    for (const Runner& runner : {Runner{"Ryn", kEv00C2RynSlot, RynMain}, Runner{"Zibex", kEv00C2ZibexSlot, ZibexMain}}) {
+        for (int32_t heading : {0x0000, 0x4000, 0x8000, 0xC000}) {
+            SCOPED_TRACE(std::string(runner.name) + " " + std::to_string(heading));
+            RunnerNow = runner;
+            RunnerHeading = heading;
+            const Vec3 goal = RunnerGoal();
+            int closing = 0, checked = 0;
+            float last = 1e9f, nearest = 1e9f;
+            watch = [&](int pass) {
+                Task* t = EV_GetPlayer(runner.slot);
+                const PlayerControlWork* c = t && t->work ? t->work->control : nullptr;
+                if (c == nullptr || c->autoMoveMode != 2) return;
+                const Vec3 p = t->work->position;
+                const float d = std::hypot(goal.x - p.x, goal.z - p.z);
+                nearest = std::fmin(nearest, d);
+                if (d < last && ++closing > 10 && d > 3.0f) {
+                    ++checked;
+                    const Heading forward = Heading::FromPlayerYaw(PlayerYaw(t->work->rotation.y));
+                    const Heading way = Heading::FromDirection(goal.x - p.x, goal.z - p.z);
+                    EXPECT_LE(std::abs(TurnBetween(forward, way)), 0x1000) << "pass " << pass << " at " << d;
+                }
+                last = d;
+            };
+            Play(EventId::RynStandsUpForQ702, &RunnerHeader, 0);
+            watch = nullptr;
+            EXPECT_GT(checked, 30);
+            EXPECT_LT(nearest, 10.0f);
+            EXPECT_EQ(EV_GetPlayer(runner.slot), nullptr);
+        }
     }
 }
 
