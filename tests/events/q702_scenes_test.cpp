@@ -1215,14 +1215,39 @@ TEST_F(Q702SceneTest, TheFarewellsRobotFacesZibexWhereverHeStands) {
     }
 }
 
+// A point `by` from `from`, a quarter turn off the heading `heading`.
+Vec3 QuarterTurnOff(Vec3 from, int32_t heading, float by) {
+    const Vec3 d = Heading(heading).Turned(0x4000).Direction();
+    return {from.x + by * d.x, from.y, from.z + by * d.z};
+}
+
+// Watches a walker sent to `goal`: from its tenth closing frame on, until it
+// is all but there, its facing stays within 0x1000 of the way to the goal.
+struct WayWatch {
+    Vec3 goal;
+    int closing = 0, checked = 0;
+    float last = 1e9f, nearest = 1e9f;
+    void See(const Task* t, int pass) {
+        const PlayerControlWork* c = t && t->work ? t->work->control : nullptr;
+        if (c == nullptr || c->autoMoveMode != 2) return;
+        const Vec3 p = t->work->position;
+        const float d = std::hypot(goal.x - p.x, goal.z - p.z);
+        nearest = std::fmin(nearest, d);
+        if (d < last && ++closing > 10 && d > 3.0f) {
+            ++checked;
+            const Heading forward = Heading::FromPlayerYaw(PlayerYaw(t->work->rotation.y));
+            const Heading way = Heading::FromDirection(goal.x - p.x, goal.z - p.z);
+            EXPECT_LE(std::abs(TurnBetween(forward, way)), 0x1000) << "pass " << pass << " at " << d;
+        }
+        last = d;
+    }
+};
+
 // The robot put down facing `StaggerHeading` where the fallen robot's scene
 // leaves it, and sent by the scene's own call on its stagger to a point 40
 // off, a quarter turn from its facing.
 int32_t StaggerHeading = 0;
-Vec3 StaggerGoal() {
-    const Vec3 d = Heading(StaggerHeading).Turned(0x4000).Direction();
-    return {kEv00C7LeftAt.x + 40.0f * d.x, kEv00C7LeftAt.y, kEv00C7LeftAt.z + 40.0f * d.z};
-}
+Vec3 StaggerGoal() { return QuarterTurnOff(kEv00C7LeftAt, StaggerHeading, 40.0f); }
 void StaggersMain(int32_t mode) {
     if (mode != EventMode::Play) {
         if (mode == EventMode::CleanUp) {
@@ -1252,29 +1277,12 @@ TEST_F(Q702SceneTest, TheStaggeringRobotTurnsOntoItsWayFromFourHeadings) {
         const HallFloor floor(player, kEv00C7LeftAt);
         Passes(20);
         StaggerHeading = heading;
-        const Vec3 goal = StaggerGoal();
-        int closing = 0, checked = 0;
-        float last = 1e9f, nearest = 1e9f;
-        watch = [&](int pass) {
-            const PlayerControlWork* c = player->work->control;
-            if (c == nullptr || c->autoMoveMode != 2) return;
-            const Vec3 p = player->work->position;
-            const float d = std::hypot(goal.x - p.x, goal.z - p.z);
-            nearest = std::fmin(nearest, d);
-            // Its first frames turn it; from the tenth closing frame on it
-            // keeps to the way, until it is all but there.
-            if (d < last && ++closing > 10 && d > 2.0f) {
-                ++checked;
-                const Heading forward = Heading::FromPlayerYaw(PlayerYaw(player->work->rotation.y));
-                const Heading way = Heading::FromDirection(goal.x - p.x, goal.z - p.z);
-                EXPECT_LE(std::abs(TurnBetween(forward, way)), 0x1000) << "pass " << pass << " at " << d;
-            }
-            last = d;
-        };
+        WayWatch way{StaggerGoal()};
+        watch = [&](int pass) { way.See(player, pass); };
         Play(EventId::Q702FreesTheBirds, &StaggersHeader, 0);
         watch = nullptr;
-        EXPECT_GT(checked, 20);
-        EXPECT_LT(nearest, 10.0f);
+        EXPECT_GT(way.checked, 20);
+        EXPECT_LT(way.nearest, 10.0f);
         DestroyTask(player);
         player = stand;
         PlayerTasks[0] = player;
@@ -1293,10 +1301,7 @@ struct Runner {
 };
 Runner RunnerNow{};
 int32_t RunnerHeading = 0;
-Vec3 RunnerGoal() {
-    const Vec3 d = Heading(RunnerHeading).Turned(0x4000).Direction();
-    return {kEv00C2LeftAt.x + 60.0f * d.x, kEv00C2LeftAt.y, kEv00C2LeftAt.z + 60.0f * d.z};
-}
+Vec3 RunnerGoal() { return QuarterTurnOff(kEv00C2LeftAt, RunnerHeading, 60.0f); }
 void RunnerMain(int32_t mode) {
     if (mode != EventMode::Play) {
         if (mode == EventMode::CleanUp) {
@@ -1327,28 +1332,12 @@ TEST_F(Q702SceneTest, TheFarewellsRunnersTurnOntoTheirWaysFromFourHeadings) {
             SCOPED_TRACE(std::string(runner.name) + " " + std::to_string(heading));
             RunnerNow = runner;
             RunnerHeading = heading;
-            const Vec3 goal = RunnerGoal();
-            int closing = 0, checked = 0;
-            float last = 1e9f, nearest = 1e9f;
-            watch = [&](int pass) {
-                Task* t = EV_GetPlayer(runner.slot);
-                const PlayerControlWork* c = t && t->work ? t->work->control : nullptr;
-                if (c == nullptr || c->autoMoveMode != 2) return;
-                const Vec3 p = t->work->position;
-                const float d = std::hypot(goal.x - p.x, goal.z - p.z);
-                nearest = std::fmin(nearest, d);
-                if (d < last && ++closing > 10 && d > 3.0f) {
-                    ++checked;
-                    const Heading forward = Heading::FromPlayerYaw(PlayerYaw(t->work->rotation.y));
-                    const Heading way = Heading::FromDirection(goal.x - p.x, goal.z - p.z);
-                    EXPECT_LE(std::abs(TurnBetween(forward, way)), 0x1000) << "pass " << pass << " at " << d;
-                }
-                last = d;
-            };
+            WayWatch way{RunnerGoal()};
+            watch = [&](int pass) { way.See(EV_GetPlayer(runner.slot), pass); };
             Play(EventId::RynStandsUpForQ702, &RunnerHeader, 0);
             watch = nullptr;
-            EXPECT_GT(checked, 30);
-            EXPECT_LT(nearest, 10.0f);
+            EXPECT_GT(way.checked, 30);
+            EXPECT_LT(way.nearest, 10.0f);
             EXPECT_EQ(EV_GetPlayer(runner.slot), nullptr);
         }
     }
