@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "event_fixture.h"
@@ -44,6 +45,9 @@
 #include "events/objects/effects/event_props.h"
 #include "frontend/screens/demo.h"
 #include "player/player_requests.h"
+#include "characters/q702/q702.h"
+#include "characters/ryn/ryn.h"
+#include "characters/zibex/zibex.h"
 #include "events/scripts/q702/q702_scene_kit.h"
 
 namespace {
@@ -1154,6 +1158,189 @@ TEST_F(Q702SceneTest, TheFarewellsRobotFacesZibexAsItOpens) {
     watch = nullptr;
     ASSERT_GE(worst, 0.0f);
     EXPECT_LT(worst, 5.0f);
+}
+
+// Zibex made as the farewell makes him, 40 from the robot toward the
+// heading `ZibexToward` and facing it, and the robot turned by the scene's
+// own call.
+int32_t ZibexToward = 0;
+constexpr float kZibexOff = 40.0f;
+Vec3 ZibexAt() {
+    const Vec3 d = Heading(ZibexToward).Direction();
+    return {kEv00C2LeftAt.x + kZibexOff * d.x, kEv00C2LeftAt.y, kEv00C2LeftAt.z + kZibexOff * d.z};
+}
+void RobotFacesZibexMain(int32_t mode) {
+    if (mode != EventMode::Play) {
+        if (mode == EventMode::CleanUp) {
+            EV_RemovePlayer(kEv00C2ZibexSlot);
+            EV_CameraOff();
+            EV_EnableControl();
+        }
+        return;
+    }
+    q702_scene::StartQ702Scene();
+    const Vec3 z = ZibexAt();
+    EV_CreatePlayer(kEv00C2ZibexSlot, ZibexMain, z.x, z.y, z.z, 0, 0, 0);
+    EV_Wait(1);
+    const Vec3 back = {kEv00C2LeftAt.x - z.x, 0.0f, kEv00C2LeftAt.z - z.z};
+    q702_scene::Place(EV_GetPlayer(kEv00C2ZibexSlot), z, Heading::FromDirection(back.x, back.z).Units());
+    EV_SetPosition(q702_scene::Q702(), kEv00C2LeftAt.x, kEv00C2LeftAt.y, kEv00C2LeftAt.z);
+    Ev00C2TurnRobotToZibex();
+    EV_Wait(60);
+}
+const EventHeader RobotFacesZibexHeader = {RobotFacesZibexMain, nullptr};
+
+// With Zibex north, east, south (where the farewell puts him) and west of
+// the robot, facing it, the robot faces him: its facing, read back through
+// the player's yaw, is the heading from it to him.
+TEST_F(Q702SceneTest, TheFarewellsRobotFacesZibexWhereverHeStands) {
+    const HallFloor floor(player, kEv00C2LeftAt);
+    for (int32_t toward : {0x0000, 0x4000, 0x8000, 0xC000}) {
+        SCOPED_TRACE(toward);
+        ZibexToward = toward;
+        int checked = 0;
+        watch = [&](int pass) {
+            Task* zibex = EV_GetPlayer(kEv00C2ZibexSlot);
+            if (pass < 4 || !zibex) return;
+            const Vec3 at = player->work->position, him = zibex->work->position;
+            const Heading way = Heading::FromDirection(him.x - at.x, him.z - at.z);
+            const Heading facing = Heading::FromPlayerYaw(PlayerYaw(player->work->rotation.y));
+            EXPECT_LE(std::abs(TurnBetween(facing, way)), 0x100) << "pass " << pass;
+            ++checked;
+        };
+        Play(EventId::RynStandsUpForQ702, &RobotFacesZibexHeader, 0);
+        watch = nullptr;
+        EXPECT_GT(checked, 40);
+        EXPECT_EQ(EV_GetPlayer(kEv00C2ZibexSlot), nullptr);
+    }
+}
+
+// A point `by` from `from`, a quarter turn off the heading `heading`.
+Vec3 QuarterTurnOff(Vec3 from, int32_t heading, float by) {
+    const Vec3 d = Heading(heading).Turned(0x4000).Direction();
+    return {from.x + by * d.x, from.y, from.z + by * d.z};
+}
+
+// Watches a walker sent to `goal`: from its tenth closing frame on, until it
+// is all but there, its facing stays within 0x1000 of the way to the goal.
+struct WayWatch {
+    Vec3 goal;
+    int closing = 0, checked = 0;
+    float last = 1e9f, nearest = 1e9f;
+    void See(const Task* t, int pass) {
+        const PlayerControlWork* c = t && t->work ? t->work->control : nullptr;
+        if (c == nullptr || c->autoMoveMode != 2) return;
+        const Vec3 p = t->work->position;
+        const float d = std::hypot(goal.x - p.x, goal.z - p.z);
+        nearest = std::fmin(nearest, d);
+        if (d < last && ++closing > 10 && d > 3.0f) {
+            ++checked;
+            const Heading forward = Heading::FromPlayerYaw(PlayerYaw(t->work->rotation.y));
+            const Heading way = Heading::FromDirection(goal.x - p.x, goal.z - p.z);
+            EXPECT_LE(std::abs(TurnBetween(forward, way)), 0x1000) << "pass " << pass << " at " << d;
+        }
+        last = d;
+    }
+};
+
+// The robot put down facing `StaggerHeading` where the fallen robot's scene
+// leaves it, and sent by the scene's own call on its stagger to a point 40
+// off, a quarter turn from its facing.
+int32_t StaggerHeading = 0;
+Vec3 StaggerGoal() { return QuarterTurnOff(kEv00C7LeftAt, StaggerHeading, 40.0f); }
+void StaggersMain(int32_t mode) {
+    if (mode != EventMode::Play) {
+        if (mode == EventMode::CleanUp) {
+            EV_CameraOff();
+            EV_EnableControl();
+        }
+        return;
+    }
+    q702_scene::StartQ702Scene();
+    q702_scene::PlaceQ702ToStay(kEv00C7LeftAt, StaggerHeading);
+    EV_Wait(2);
+    Ev00C7Q702StaggersTo(StaggerGoal());
+    EV_Wait(240);
+}
+const EventHeader StaggersHeader = {StaggersMain, nullptr};
+
+// From four headings the staggering robot turns onto its way to the point
+// and keeps within 0x1000 of it while it closes.
+TEST_F(Q702SceneTest, TheStaggeringRobotTurnsOntoItsWayFromFourHeadings) {
+    Task* const stand = player;
+    for (int32_t heading : {0x0000, 0x4000, 0x8000, 0xC000}) {
+        SCOPED_TRACE(heading);
+        // The robot as play makes it, walking by its own pass.
+        player = CreateTask(kTaskMotionWork | kTaskWork | kTaskExtWork, 1, Q702Main);
+        player->work->objectWord = 0;
+        PlayerMotionWorks[0] = player->motionWork;
+        const HallFloor floor(player, kEv00C7LeftAt);
+        Passes(20);
+        StaggerHeading = heading;
+        WayWatch way{StaggerGoal()};
+        watch = [&](int pass) { way.See(player, pass); };
+        Play(EventId::Q702FreesTheBirds, &StaggersHeader, 0);
+        watch = nullptr;
+        EXPECT_GT(way.checked, 20);
+        EXPECT_LT(way.nearest, 10.0f);
+        DestroyTask(player);
+        player = stand;
+        PlayerTasks[0] = player;
+        PlayerTaskWorks[0] = player->work;
+        PlayerMotionWorks[0] = nullptr;
+    }
+}
+
+// One of the farewell's runners made in its slot as the scene makes it,
+// facing `RunnerHeading` on the deck, and sent running by the scene's call
+// to a point 60 off, a quarter turn from its facing.
+struct Runner {
+    const char* name;
+    uint8_t slot;
+    EventCharacterMain main;
+};
+Runner RunnerNow{};
+int32_t RunnerHeading = 0;
+Vec3 RunnerGoal() { return QuarterTurnOff(kEv00C2LeftAt, RunnerHeading, 60.0f); }
+void RunnerMain(int32_t mode) {
+    if (mode != EventMode::Play) {
+        if (mode == EventMode::CleanUp) {
+            EV_RemovePlayer(RunnerNow.slot);
+            EV_CameraOff();
+            EV_EnableControl();
+        }
+        return;
+    }
+    q702_scene::StartQ702Scene();
+    const Vec3 at = kEv00C2LeftAt;
+    EV_CreatePlayer(RunnerNow.slot, RunnerNow.main, at.x, at.y, at.z, 0, 0, 0);
+    EV_Wait(1);
+    q702_scene::Place(EV_GetPlayer(RunnerNow.slot), at, RunnerHeading);
+    EV_Wait(1);
+    const Vec3 goal = RunnerGoal();
+    EV_MoveToPoint(EV_GetPlayer(RunnerNow.slot), goal.x, goal.y, goal.z);
+    EV_Wait(150);
+}
+const EventHeader RunnerHeader = {RunnerMain, nullptr};
+
+// Ryn running in between and Zibex running off turn onto their ways from
+// four headings and keep within 0x1000 of them while they close.
+TEST_F(Q702SceneTest, TheFarewellsRunnersTurnOntoTheirWaysFromFourHeadings) {
+    const HallFloor floor(player, kEv00C2LeftAt);
+    for (const Runner& runner : {Runner{"Ryn", kEv00C2RynSlot, RynMain}, Runner{"Zibex", kEv00C2ZibexSlot, ZibexMain}}) {
+        for (int32_t heading : {0x0000, 0x4000, 0x8000, 0xC000}) {
+            SCOPED_TRACE(std::string(runner.name) + " " + std::to_string(heading));
+            RunnerNow = runner;
+            RunnerHeading = heading;
+            WayWatch way{RunnerGoal()};
+            watch = [&](int pass) { way.See(EV_GetPlayer(runner.slot), pass); };
+            Play(EventId::RynStandsUpForQ702, &RunnerHeader, 0);
+            watch = nullptr;
+            EXPECT_GT(way.checked, 30);
+            EXPECT_LT(way.nearest, 10.0f);
+            EXPECT_EQ(EV_GetPlayer(runner.slot), nullptr);
+        }
+    }
 }
 
 // Played, or skipped early, in the quake, or once the carry has started:

@@ -135,6 +135,12 @@ void BirdFollows(Task* who, Vec3 offset, int32_t frames) {
     EV_SetMoveObjFollow(Bird(), offset.x, offset.y, offset.z, frames, who);
 }
 
+}  // namespace
+
+void Ev00C2TurnRobotToZibex() { TurnAs(Q702(), Zibex(), 0x8000); }
+
+namespace {
+
 // Beats 1 and 2: the cast made frame by frame.
 void MakeTheCast() {
     StartQ702Scene();
@@ -149,7 +155,7 @@ void MakeTheCast() {
     At(Zibex(), {-3.1f, 1525.7f, 3314.34f}, 0);
     ZibexPlays(ZibexEventMotionF.get(), 0.5f, kLoop, 0, true);
     EV_SetPosition(Q702(), -3.1f, 1525.7f, 3354.34f);
-    TurnAs(Q702(), Zibex(), 0x8000);
+    Ev00C2TurnRobotToZibex();
     EV_Wait(1);
     Q702Plays(Q702LibraryAction(kQ702Bows), kOnce, 16, 1.0f, true);
     Q702Plays(Q702LibraryAction(kQ702Idle), kLoop, 16);

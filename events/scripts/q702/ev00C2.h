@@ -40,6 +40,10 @@ void StartRynCarry();
 // missing.
 void RynCarryExec(Task* task);
 
+// Q-702 turned as Zibex stands and half a turn round: where he faces the
+// robot, it faces him.
+void Ev00C2TurnRobotToZibex();
+
 extern const EventMessageTable<20> Ev00C2Lines;
 extern const EventHeader Ev00C2Header;
 void Ev00C2Main(int32_t mode);

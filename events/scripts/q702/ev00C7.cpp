@@ -21,6 +21,8 @@
 
 Ev00C7Work Ev00C7;
 
+void Ev00C7Q702StaggersTo(Vec3 to) { EV_MoveToPointEx(q702_scene::Q702(), to.x, to.y, to.z, 0.3f, 0.2f); }
+
 namespace {
 
 using namespace q702_scene;
@@ -267,7 +269,7 @@ void ItFollowsTheBird() {
     Carry(Grey(), {-39.1f, 780.84f, -263.0f}, {-39.1f, 800.84f, -280.0f}, 60);
     if (Task* s = Ev00C7.sparks1) EV_SetMoveObjFollow(s, -6.0f, 20.0f, 0.0f, 9999, Q702());
     if (Task* s = Ev00C7.sparks2) EV_SetMoveObjFollow(s, 6.0f, 10.0f, 3.0f, 9999, Q702());
-    EV_MoveToPointEx(Q702(), 5.5f, 745.0f, -201.54f, 0.3f, 0.2f);
+    Ev00C7Q702StaggersTo({5.5f, 745.0f, -201.54f});
     EV_Wait(80);
     Carry(Grey(), {-39.1f, 800.84f, -280.0f}, {17.7f, 780.0f, -206.5f}, 60);
     ryn_scene::MoveEnds(Q702, kMostWait);

@@ -34,6 +34,9 @@ extern Ev00C7Work Ev00C7;
 // The grey bird's two flights, in the world's coordinates.
 extern const ActorPath Ev00C7GreyPath1, Ev00C7GreyPath2;
 
+// Q-702 sent on its slow stagger to `to`, as it follows the grey bird.
+void Ev00C7Q702StaggersTo(Vec3 to);
+
 extern const EventHeader Ev00C7Header;
 void Ev00C7Main(int32_t mode);
 // Binds the scene's packs; after the libraries.
