@@ -21,7 +21,7 @@ it, the ride's lever in the cargo hall and the way on to act 3 (code
 0x0C03) on the ledge the ride ends on; act 3 rings and
 the balloon at its road's end, with a floating platform and a turning stand
 beside it. Gub's act 0 ("set1200G.bin") adds the drain
-switch (switch 0) on the rim, switch 20 across the way near its end (his
+switch (switch 0) on the rim's crossing, switch 20 across the way near its end (his
 scene of the frog rising plays on it), the frog and two fish generators in
 the basin.
 Kinds are placed by their index in each act's list, which the kit composes
@@ -201,12 +201,15 @@ def bursts_row():
 # The switch on Gub's way down to the basin's rim, where he first sees his
 # frog over the water: the stage's level task plays his scene on it.
 FROG_SCENE_SWITCH = 20
+# The drain switch on the rim's crossing under the upper tank, a few steps
+# west of where his scene of the frog sets him down.
+DRAIN_SWITCH_PLACE = (690.0, 2.0, -642.0)
 
 
 def act0_gub_records():
     basin = road(0, 7)[1]
     return act0_records()[:-1] + [
-        record(0, "O SWITCH", along(0, 560.0, 40.0, 0.0, index=1), parameters=(0.0, float(DRAIN_SWITCH), 0.0)),
+        record(0, "O SWITCH", DRAIN_SWITCH_PLACE, parameters=(0.0, float(DRAIN_SWITCH), 0.0)),
         record(0, "C SWITCH", along(0, 620.0, index=1), rotation=(FROG_SCENE_SWITCH, 0, 0),
                parameters=(100.0, 10.0, 10.0)),
         record(0, "S KAERU", (basin[0], -70.0, basin[2] - 150.0)),
