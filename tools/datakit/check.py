@@ -338,6 +338,42 @@ def check_pack(path, problems):
         problems.append("%s: cut short" % path.name)
 
 
+# The packs the yellow gem draws from: every texel of theirs is yellow.
+YELLOW_GEM_PACKS = ("GEM_YELLOW", "M_EM_YELLOW")
+
+
+def yellow(texel):
+    """An RGB 5-6-5 texel whose red and green both stand well over its blue
+    and neither is more than twice the other."""
+    r, g, b = (texel >> 11) << 3, ((texel >> 5) & 0x3F) << 2, (texel & 0x1F) << 3
+    return min(r, g) >= b + 48 and max(r, g) <= 2 * min(r, g)
+
+
+def pack_pictures(data):
+    """(pixel format, texels) of each picture of a pack the kit wrote."""
+    at = 8 + struct.unpack_from("<I", data, 4)[0]
+    pictures = []
+    while at + 16 <= len(data):
+        tag, size = data[at:at + 4], struct.unpack_from("<I", data, at + 4)[0]
+        if tag == b"PVRT":
+            pixel_format, _, _, w, h = struct.unpack_from("<BBHHH", data, at + 8)
+            pictures.append((pixel_format, struct.unpack_from("<%dH" % (w * h), data, at + 16)))
+        at += 8 + size
+    return pictures
+
+
+def check_yellow_gem(system, problems):
+    for name in YELLOW_GEM_PACKS:
+        path = system / textures.pack_file_name(name)
+        if not path.exists():
+            continue
+        for k, (pixel_format, texels) in enumerate(pack_pictures(path.read_bytes())):
+            off = sum(1 for t in texels if pixel_format != textures.PIXEL_RGB565 or not yellow(t))
+            if off:
+                problems.append("%s: picture %d has %d of %d texels that are not yellow" % (
+                    path.name, k, off, len(texels)))
+
+
 def check_records(path, header, record, count_format, problems):
     data = path.read_bytes()
     if len(data) < header:
@@ -377,6 +413,7 @@ def check(system):
             check_pack(path, problems)
         else:
             problems.append("%s: missing" % path.name)
+    check_yellow_gem(system, problems)
     for stem in gamefiles.SET_STEMS:
         path = system / ("set%sZ.bin" % stem)
         if path.exists():

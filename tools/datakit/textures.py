@@ -164,8 +164,19 @@ def rgb565(r, g, b):
     return (r >> 3) << 11 | (g >> 2) << 5 | b >> 3
 
 
+# Packs whose look is their point: the yellow gem's two packs (the scenes
+# bind one or the other) show a yellow stone, whatever their names hash to.
+# Light and dark RGB; the dark's green stays under 64 like every other
+# pack's (tidemarl.py counts on it).
+YELLOW_GEM = ((248, 216, 40), (112, 60, 0))
+NAMED_COLOURS = {"GEM_YELLOW": YELLOW_GEM, "M_EM_YELLOW": YELLOW_GEM}
+
+
 def colours_of(name):
     """Two clearly different colours chosen by the name."""
+    if name in NAMED_COLOURS:
+        light, dark = NAMED_COLOURS[name]
+        return rgb565(*light), rgb565(*dark)
     h = zlib.crc32(name.encode())
     hue = [(h >> 0) & 0xFF, (h >> 8) & 0xFF, (h >> 16) & 0xFF]
     bright = [64 + c * 3 // 4 for c in hue]
