@@ -1248,17 +1248,23 @@ struct WayWatch {
 // off, a quarter turn from its facing.
 int32_t StaggerHeading = 0;
 Vec3 StaggerGoal() { return QuarterTurnOff(kEv00C7LeftAt, StaggerHeading, 40.0f); }
-void StaggersMain(int32_t mode) {
+// The stagger scenes' start: true in play, once the robot stands where the
+// fallen robot's scene leaves it, facing `heading`.
+bool StaggerSceneStarts(int32_t mode, int32_t heading) {
     if (mode != EventMode::Play) {
         if (mode == EventMode::CleanUp) {
             EV_CameraOff();
             EV_EnableControl();
         }
-        return;
+        return false;
     }
     q702_scene::StartQ702Scene();
-    q702_scene::PlaceQ702ToStay(kEv00C7LeftAt, StaggerHeading);
+    q702_scene::PlaceQ702ToStay(kEv00C7LeftAt, heading);
     EV_Wait(2);
+    return true;
+}
+void StaggersMain(int32_t mode) {
+    if (!StaggerSceneStarts(mode, StaggerHeading)) return;
     Ev00C7Q702StaggersTo(StaggerGoal());
     EV_Wait(240);
 }
@@ -1322,16 +1328,7 @@ int32_t SecondHeading = 0;
 bool SecondSent = false;
 Vec3 SecondGoal{};
 void StaggersTwiceMain(int32_t mode) {
-    if (mode != EventMode::Play) {
-        if (mode == EventMode::CleanUp) {
-            EV_CameraOff();
-            EV_EnableControl();
-        }
-        return;
-    }
-    q702_scene::StartQ702Scene();
-    q702_scene::PlaceQ702ToStay(kEv00C7LeftAt, 0);
-    EV_Wait(2);
+    if (!StaggerSceneStarts(mode, 0)) return;
     Ev00C7Q702StaggersTo(QuarterTurnOff(kEv00C7LeftAt, 0, 40.0f));
     EV_Wait(240);
     const Vec3 d = Heading(SecondHeading).Direction();
