@@ -1248,17 +1248,23 @@ struct WayWatch {
 // off, a quarter turn from its facing.
 int32_t StaggerHeading = 0;
 Vec3 StaggerGoal() { return QuarterTurnOff(kEv00C7LeftAt, StaggerHeading, 40.0f); }
-void StaggersMain(int32_t mode) {
+// The stagger scenes' start: true in play, once the robot stands where the
+// fallen robot's scene leaves it, facing `heading`.
+bool StaggerSceneStarts(int32_t mode, int32_t heading) {
     if (mode != EventMode::Play) {
         if (mode == EventMode::CleanUp) {
             EV_CameraOff();
             EV_EnableControl();
         }
-        return;
+        return false;
     }
     q702_scene::StartQ702Scene();
-    q702_scene::PlaceQ702ToStay(kEv00C7LeftAt, StaggerHeading);
+    q702_scene::PlaceQ702ToStay(kEv00C7LeftAt, heading);
     EV_Wait(2);
+    return true;
+}
+void StaggersMain(int32_t mode) {
+    if (!StaggerSceneStarts(mode, StaggerHeading)) return;
     Ev00C7Q702StaggersTo(StaggerGoal());
     EV_Wait(240);
 }
@@ -1288,6 +1294,79 @@ TEST_F(Q702SceneTest, TheStaggeringRobotTurnsOntoItsWayFromFourHeadings) {
         PlayerTasks[0] = player;
         PlayerTaskWorks[0] = player->work;
         PlayerMotionWorks[0] = nullptr;
+    }
+}
+
+// The robot as play makes it, walking by its own pass, standing in for
+// `player` while it lives; the stand-in comes back after.
+class RobotAsPlayer {
+public:
+    explicit RobotAsPlayer(Task*& player) : player_(player), stand_(player) {
+        player = CreateTask(kTaskMotionWork | kTaskWork | kTaskExtWork, 1, Q702Main);
+        player->work->objectWord = 0;
+        PlayerMotionWorks[0] = player->motionWork;
+    }
+    ~RobotAsPlayer() {
+        DestroyTask(player_);
+        player_ = stand_;
+        PlayerTasks[0] = stand_;
+        PlayerTaskWorks[0] = stand_->work;
+        PlayerMotionWorks[0] = nullptr;
+    }
+    RobotAsPlayer(const RobotAsPlayer&) = delete;
+    RobotAsPlayer& operator=(const RobotAsPlayer&) = delete;
+
+private:
+    Task*& player_;
+    Task* const stand_;
+};
+
+// The robot sent on the stagger twice in turn, as the scene sends it: the
+// first walk ends where the robot stops; the second then goes 30 off from
+// there along the heading `SecondHeading`.
+int32_t SecondHeading = 0;
+bool SecondSent = false;
+Vec3 SecondGoal{};
+void StaggersTwiceMain(int32_t mode) {
+    if (!StaggerSceneStarts(mode, 0)) return;
+    Ev00C7Q702StaggersTo(QuarterTurnOff(kEv00C7LeftAt, 0, 40.0f));
+    EV_Wait(240);
+    const Vec3 d = Heading(SecondHeading).Direction();
+    const Vec3 at = q702_scene::Q702()->work->position;
+    SecondGoal = {at.x + 30.0f * d.x, at.y, at.z + 30.0f * d.z};
+    SecondSent = true;
+    Ev00C7Q702StaggersTo(SecondGoal);
+    EV_Wait(240);
+}
+const EventHeader StaggersTwiceHeader = {StaggersTwiceMain, nullptr};
+
+// One robot that has walked its first way and stopped takes its second walk
+// too, whichever way that lies: it turns onto the way and closes on the point.
+TEST_F(Q702SceneTest, TheStaggeringRobotTakesItsSecondWalkFromFourHeadings) {
+    for (int32_t heading : {0x0000, 0x4000, 0x8000, 0xC000}) {
+        SCOPED_TRACE(heading);
+        const RobotAsPlayer robot(player);
+        const HallFloor floor(player, kEv00C7LeftAt);
+        Passes(20);
+        SecondHeading = heading;
+        SecondSent = false;
+        WayWatch way{};
+        float firstNearest = 1e9f;
+        watch = [&](int pass) {
+            if (!SecondSent) {
+                const Vec3 goal = QuarterTurnOff(kEv00C7LeftAt, 0, 40.0f), p = player->work->position;
+                firstNearest = std::fmin(firstNearest, std::hypot(goal.x - p.x, goal.z - p.z));
+                return;
+            }
+            way.goal = SecondGoal;
+            way.See(player, pass);
+        };
+        Play(EventId::Q702FreesTheBirds, &StaggersTwiceHeader, 0);
+        watch = nullptr;
+        EXPECT_TRUE(SecondSent);
+        EXPECT_LT(firstNearest, 10.0f);
+        EXPECT_GT(way.checked, 10);
+        EXPECT_LT(way.nearest, 10.0f);
     }
 }
 
@@ -1458,6 +1537,38 @@ TEST_F(Q702SceneTest, TheFreedBirdsLeaveTheRobotWhereItsLastCarryEndsAndTheContr
         EXPECT_EQ(player->work->rotation.y & 0xFFFF, kEv00C7LeftYaw);
     }
     watch = nullptr;
+}
+
+} // namespace
+
+namespace {
+
+// The robot as play makes it, walking by its own pass, through the whole
+// scene: it walks up to the wreck, and after the blast throws it back and it
+// is set down, it staggers on to the bird; it stops within a step of each
+// point.
+TEST_F(Q702SceneTest, TheFreedBirdsRobotTakesBothItsWalks) {
+    const RobotAsPlayer robot(player);
+    const HallFloor floor(player, {0.0f, 745.0f, -220.0f});
+    Passes(20);
+    const Vec3 wreck{-72.7f, 745.6f, -276.3f}, bird{5.5f, 745.0f, -201.54f};
+    float nearWreck = 1e9f, nearBird = 1e9f;
+    int walks = 0;
+    uint8_t last = 0;
+    watch = [&](int) {
+        const PlayerControlWork* c = player->work->control;
+        const uint8_t mode = c ? c->autoMoveMode : 0;
+        if (mode == 2 && last != 2) ++walks;
+        last = mode;
+        const Vec3 p = player->work->position;
+        if (walks == 1) nearWreck = std::fmin(nearWreck, std::hypot(wreck.x - p.x, wreck.z - p.z));
+        if (walks == 2) nearBird = std::fmin(nearBird, std::hypot(bird.x - p.x, bird.z - p.z));
+    };
+    Play(EventId::Q702FreesTheBirds, &Ev00C7Header, 0);
+    watch = nullptr;
+    EXPECT_EQ(walks, 2);
+    EXPECT_LT(nearWreck, 1.5f);
+    EXPECT_LT(nearBird, 1.5f);
 }
 
 } // namespace
