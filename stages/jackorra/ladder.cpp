@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "core/draw/model_drawers.h"
 #include "core/draw/stand_in_models.h"
@@ -11,6 +12,7 @@
 #include "core/math/angles.h"
 #include "core/task.h"
 #include "core/work.h"
+#include "host/trace.h"
 #include "objects/range_out.h"
 #include "platform/kv/matrix_stack.h"
 #include "player/collision/collision_info.h"
@@ -39,6 +41,8 @@ uint16_t HereNow() { return static_cast<uint16_t>(CurrentLevel * 256 + CurrentAc
 uint16_t& Counter(TaskWork* w, int32_t slot) { return w->objectHalves[slot]; }
 HallLadderPaths* WatchedPaths(const TaskWork* w) { return static_cast<HallLadderPaths*>(w->workPtrB); }
 const PathData* WatchedPath(const TaskWork* w) { return &WatchedPaths(w)->data; }
+
+void TraceLadder(const std::string& what) { host::trace::event("stage", "jackorra ladder " + what); }
 
 // A watcher gone with its act leaves the ladder without one.
 void WatcherDestructor(Task* task) { WatchedPaths(task->work)->watcher = nullptr; }
@@ -126,6 +130,7 @@ void WatchPlayer(TaskWork* w, int32_t slot) {
     const PlayerTurn turn{w->rotation.x, Heading::OfObjectZ(ObjectYaw(w->rotation.y)), w->rotation.z};
     RequestPlayerPathFrom(static_cast<uint8_t>(slot), WatchedPath(w), index, turn);
     w->spareByteB |= bit;
+    TraceLadder("takes player " + std::to_string(slot) + " at point " + std::to_string(index));
 }
 
 // Whether a player is at the face the ladder's yaw points to (its +z half).
@@ -158,6 +163,7 @@ void CheckWayOut(TaskWork* tw, HallLadderPaths& paths) {
     const float dz = player->position.z - tw->position.z;
     if (dx * dx + dy * dy + dz * dz >= kHallLadderExitReach * kHallLadderExitReach) return;
     JackorraState.actRequest = JackorraRequest::LeaveLowerArea;
+    TraceLadder("leads back to the hall");
     RequestPlayerAction(0, kHallLadderLeaveAction);
     DestroyTask(paths.watcher);
     paths.watcher = nullptr;
