@@ -144,9 +144,9 @@ def script_text():
     return "\n".join(lines) + "\n"
 
 
-def walks(rows):
-    """(frame, (x, y, z)) of every "forgemaw act 0 walks at x y z" line."""
-    prefix = "forgemaw act 0 walks at "
+def walks(rows, act=0):
+    """(frame, (x, y, z)) of every "forgemaw act N walks at x y z" line."""
+    prefix = "forgemaw act %d walks at " % act
     return [(frame, tuple(float(v) for v in text[len(prefix):].split()[:3]))
             for frame, topic, text in rows if topic == "stage" and text.startswith(prefix)]
 
@@ -242,9 +242,7 @@ def check_way_down(rows, places, up):
 def check_first_climb(rows):
     """Let go on act 1's first climb, he stands on its slope well over the
     act's start: two walk lines in a row at one place."""
-    prefix = "forgemaw act 1 walks at "
-    places = [(frame, tuple(float(v) for v in text[len(prefix):].split()[:3]))
-              for frame, topic, text in rows if topic == "stage" and text.startswith(prefix)]
+    places = walks(rows, 1)
     standing = [(a[0], a[1]) for a, b in zip(places, places[1:])
                 if a[0] > ACT1_UP[1] and a[1] == b[1] and a[1][1] > ACT1_START_Y + CLIMBED]
     check(standing, "Zibex does not stand %.0f up act 1's first climb: %s" % (CLIMBED, places[-6:]))
