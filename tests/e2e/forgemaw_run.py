@@ -36,7 +36,10 @@ to the low floor, and east into the scene changer, which sends him on to
 act 1: Zibex's places beyond each gate's plane in turn, on the low floor
 after the lift, and act 1 set up with music 43 after that, its land pack
 loaded and gate G spawned; frames show him on the lift going down and
-act 1's start.
+act 1's start. In act 1 the stick right alone swings the camera round
+behind him, and forward he runs up the act's first climb toward +x and is
+let go on it: he stands on its slope over 400 above the act's start, and
+the frame taken there shows the slope under him.
 
 Usage: forgemaw_run.py PROGRAM WORK_FOLDER
 """
@@ -70,7 +73,17 @@ CAGE_AIM, CAGE_TRIM = (2090, 2097), (2120, 2122)
 # At the top the stick takes over: the recorded stick of the way down,
 # a line "frame x y" each time it moves (32767 the middle).
 WAY_DOWN = Path(__file__).with_name("forgemaw_way_down.txt")
-FRAMES = 3480
+# Act 1 starts with the camera still turned as act 0 left it: the stick
+# right alone runs him a little down toward gate G while it swings round
+# behind him; then forward, turned right twice, up the first climb toward
+# +x, let go short of its head, where he stands on its slope.
+ACT1_SWING = (3440, 3500)
+ACT1_UP = (3614, 3864)
+ACT1_TURNS = ((3614, 3640), (3704, 3710))
+# He stands on the climb at least this far over act 1's start.
+ACT1_START_Y, CLIMBED = -3237.86, 400.0
+CLIMB_SHOT = 3960
+FRAMES = 3980
 SWITCH_SHOT, RIDE_SHOT = 1720, 2300
 # The way down: the gates he passes in turn, each with the way he passes
 # it (the axis and sign he runs along); the sinking lift's sound and the
@@ -125,13 +138,15 @@ def script_text():
         if line:
             frame, x, y = line.split()
             lines += ["%s pad 0 axis x %s" % (frame, x), "%s pad 0 axis y %s" % (frame, y)]
+    for key, (start, end) in (("Right", ACT1_SWING), ("Up", ACT1_UP)) + tuple(("Right", t) for t in ACT1_TURNS):
+        lines += ["%d key %s down" % (start, key), "%d key %s up" % (end, key)]
     lines.sort(key=lambda e: int(e.split()[0]) if e[0].isdigit() else -1)
     return "\n".join(lines) + "\n"
 
 
-def walks(rows):
-    """(frame, (x, y, z)) of every "forgemaw act 0 walks at x y z" line."""
-    prefix = "forgemaw act 0 walks at "
+def walks(rows, act=0):
+    """(frame, (x, y, z)) of every "forgemaw act N walks at x y z" line."""
+    prefix = "forgemaw act %d walks at " % act
     return [(frame, tuple(float(v) for v in text[len(prefix):].split()[:3]))
             for frame, topic, text in rows if topic == "stage" and text.startswith(prefix)]
 
@@ -224,6 +239,16 @@ def check_way_down(rows, places, up):
     return passed["F"], pressed, sinks, riding[0][0], act1
 
 
+def check_first_climb(rows):
+    """Let go on act 1's first climb, he stands on its slope well over the
+    act's start: two walk lines in a row at one place."""
+    places = walks(rows, 1)
+    standing = [(a[0], a[1]) for a, b in zip(places, places[1:])
+                if a[0] > ACT1_UP[1] and a[1] == b[1] and a[1][1] > ACT1_START_Y + CLIMBED]
+    check(standing, "Zibex does not stand %.0f up act 1's first climb: %s" % (CLIMBED, places[-6:]))
+    return standing[0]
+
+
 def count_near(path, colour, tolerance=24):
     _, _, picture = read_png(path)
     return sum(1 for row in picture for p in row if near(p, colour, tolerance))
@@ -239,7 +264,7 @@ def test(args):
     _, run = fresh_kit_run(work)
     (run / "input.txt").write_text(script_text())
     run_program(program, run, FRAMES, [START_SHOT, LIGHTS_SHOT, DRUM_SHOT, GATE_SHOT, SWITCH_SHOT, RIDE_SHOT, LIFT_SHOT,
-                                       ACT1_SHOT],
+                                       ACT1_SHOT, CLIMB_SHOT],
                 run / "input.txt", timeout=600)
     rows = read_trace(run)
     entered = {name: frame for frame, name in modes(rows)}
@@ -287,11 +312,16 @@ def test(args):
     _, _, act1_frame = read_png(run / ("frame-%06d.png" % ACT1_SHOT))
     act1_lit = sum(1 for row in act1_frame[240:] for p in row if sum(p) > 60)
     check(act1_lit > 20000, "act 1's land is not seen at frame %d (%d lit pixels)" % (ACT1_SHOT, act1_lit))
+    climbed = check_first_climb(rows)
+    _, _, climb_frame = read_png(run / ("frame-%06d.png" % CLIMB_SHOT))
+    slope = sum(1 for row in climb_frame[240:] for p in row if sum(p) > 60)
+    check(slope > 20000, "the climb's slope is not seen under him at frame %d (%d lit pixels)" % (CLIMB_SHOT, slope))
     print("forgemaw: stage at %d, drum burst at %d (%d px flying), past the double gate at %d %s, leaves %d px, "
           "door %d px; switch 2 pressed at %d (plate %d px), the cage down at %d and up at %d (floor %d px, bars %d px); "
-          "switch 0 pressed at %d, past gate F at %d, the lift down from %d with him on it at %d (%d px), act 1 at %d"
-          % (start, burst, flying, frame, at, leaves, door, pressed, plate, down, up, cage_floor, bars, switch0, past_f,
-             sinks, riding, lift, act1))
+          "switch 0 pressed at %d, past gate F at %d, the lift down from %d with him on it at %d (%d px), act 1 at %d, "
+          "standing up the first climb at %d %s"
+          % ((start, burst, flying, frame, at, leaves, door, pressed, plate, down, up, cage_floor, bars, switch0, past_f,
+              sinks, riding, lift, act1) + climbed))
 
 
 if __name__ == "__main__":
