@@ -13,7 +13,9 @@ shapes.course_pieces. The character library also carries the common objects
 (rings, save points, springs, effects) as ___COMMON_OBJECTS and
 ___COMMON_TEXLISTS.
 """
+import concurrent.futures
 import math
+import os
 import re
 import shutil
 import subprocess
@@ -750,6 +752,9 @@ def write(system, texture_names):
     if len(texture_names) < SINGLE_TEXTURE_COUNT:
         raise LibraryError("the texture lists name %d single textures, the kit has %d"
                            % (SINGLE_TEXTURE_COUNT, len(texture_names)))
-    for i, (file_name, exports) in enumerate(LIBRARIES):
-        compile_library(source(library_exports(file_name, exports), texture_names[:SINGLE_TEXTURE_COUNT]),
-                        system / file_name, 0x10000000 + i * 0x01000000)
+    # The sources are written one by one, then compiled side by side.
+    builds = [(source(library_exports(file_name, exports), texture_names[:SINGLE_TEXTURE_COUNT]),
+               system / file_name, 0x10000000 + i * 0x01000000) for i, (file_name, exports) in enumerate(LIBRARIES)]
+    with concurrent.futures.ThreadPoolExecutor(max_workers=os.cpu_count() or 1) as pool:
+        for done in [pool.submit(compile_library, *build) for build in builds]:
+            done.result()

@@ -141,11 +141,20 @@ def batch():
     _queued = {}
     try:
         yield
-        tones = sorted(((out, f, s) for out, (f, s) in _queued.items()), key=lambda t: str(t[0]))
+        # A tone is made once for each pitch and length (most voices share
+        # theirs) and copied to the other files that ask for it: the
+        # encoding writes the same bytes whatever the file's name.
+        alike = {}
+        for out, (f, s) in sorted(_queued.items(), key=lambda item: str(item[0])):
+            alike.setdefault((f, s), []).append(out)
+        tones = [(outs[0], f, s) for (f, s), outs in alike.items()]
         runs = [tones[i:i + TONES_A_RUN] for i in range(0, len(tones), TONES_A_RUN)]
         with concurrent.futures.ThreadPoolExecutor(max_workers=os.cpu_count() or 1) as pool:
             for done in [pool.submit(make_tones, run) for run in runs]:
                 done.result()
+        for outs in alike.values():
+            for out in outs[1:]:
+                shutil.copyfile(outs[0], out)
     finally:
         _queued = None
 

@@ -124,11 +124,18 @@ def _read(stage, folder):
     return (ROOT / folder / stage / "object_list.cpp").read_text(encoding="utf-8")
 
 
+@functools.lru_cache(maxsize=None)
+def _list_of(stage, array, folder):
+    """parse_list() of a stage's list, read once a run: the kit asks for the
+    same lists over a thousand times."""
+    return tuple(tuple(row) for row in parse_list(_read(stage, folder), array))
+
+
 def kinds(stage, array="kKinds", folder="stages"):
     """The kind names of `<folder>/<stage>/object_list.cpp`, in index order."""
-    return parse_rows(_read(stage, folder), array)
+    return [row[-1] for row in _list_of(stage, array, folder)]
 
 
 def built(stage, array="kKinds", folder="stages"):
     """The names of the kinds of the list that name a routine (the game builds them)."""
-    return [row[-1] for row in parse_list(_read(stage, folder), array) if row[-2] is not None]
+    return [row[-1] for row in _list_of(stage, array, folder) if row[-2] is not None]

@@ -7,6 +7,7 @@ one was drawn. Those of the front end's packs and its title cards are
 labelled boxes: a frame in the pack's colour around the picture's number in
 the kit's 5 x 7 digits, so that a screen shows which picture it put where.
 """
+import functools
 import struct
 import zlib
 
@@ -237,29 +238,38 @@ def pvr_file(name, global_index):
     return gbix(global_index) + pvrt(image(name, 0))
 
 
-def digits_image(name, number):
-    """A labelled box: a two-texel frame in the name's light colour around
-    `number` in white 5 x 7 digits, two texels a dot, on the dark colour."""
-    light, dark = colours_of(name)
-    ink = rgb565(*DIGIT_INK)
+@functools.lru_cache(maxsize=None)
+def digits_layout(number):
+    """Which colour each texel of a labelled box takes: 0 the dark colour,
+    1 the two-texel frame's light colour, 2 the ink of `number`'s white 5 x 7
+    digits, two texels a dot."""
     text = str(number)
     scale, advance = 2, 6 * 2
     left = (SIDE - (len(text) * advance - scale)) // 2
     top = (SIDE - 7 * scale) // 2
-    texels = []
+    layout = []
     for y in range(SIDE):
         for x in range(SIDE):
-            colour = dark
+            which = 0
             if min(x, y, SIDE - 1 - x, SIDE - 1 - y) < 2:
-                colour = light
+                which = 1
             else:
                 i, col = divmod(x - left, advance)
                 row = (y - top) // scale
                 if x >= left and y >= top and i < len(text) and col < 5 * scale and row < 7:
                     if DIGITS_5X7[int(text[i])][row][col // scale] == "1":
-                        colour = ink
-            texels.append(colour)
-    return struct.pack("<%dH" % len(texels), *texels)
+                        which = 2
+            layout.append(which)
+    return tuple(layout)
+
+
+def digits_image(name, number):
+    """A labelled box: a two-texel frame in the name's light colour around
+    `number` in white 5 x 7 digits, two texels a dot, on the dark colour."""
+    light, dark = colours_of(name)
+    colours = (dark, light, rgb565(*DIGIT_INK))
+    layout = digits_layout(number)
+    return struct.pack("<%dH" % len(layout), *[colours[which] for which in layout])
 
 
 def pvm_file(name, first_index, count=TEXTURES_PER_PACK, labelled=False, names=None):
