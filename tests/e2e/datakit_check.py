@@ -248,11 +248,12 @@ def test_contents(system):
     spheres = [struct.unpack("<4f", dad.read(entries + 36 * e, 16)) for e in range(count)]
     course = shapes.course_pieces("VG")
     check_floors_apart(course)
+    pads = floor_rects(course, "pad")
     for point in shapes.FIELD_POINTS["VG"]:
         x, y, z = point
         near = [(x + dx, z + dz) for dx in range(-40, 41, 10) for dz in range(-40, 41, 10)]
         bare = [p for p in near if not any(r[4] == y and r[0] <= p[0] <= r[1] and r[2] <= p[1] <= r[3]
-                                           for r in floor_rects(course, "pad"))]
+                                           for r in pads)]
         check(not bare, "the pad under the field point %s leaves %s bare" % (point, bare))
         check(any(abs(cy - y) < 0.01 and math.hypot(cx - x, cz - z) <= r for cx, cy, cz, r in spheres),
               "no land piece of the library stands under the field point %s" % (point,))
