@@ -51,6 +51,11 @@
 #include "events/scripts/brakklod/ev0086.h"
 #include "events/scripts/brakklod/ev0087.h"
 #include "events/scripts/short/ev0101.h"
+#include "events/scripts/short/ev0120.h"
+#include "events/scripts/short/ev0121.h"
+#include "events/scripts/short/ev0122.h"
+#include "events/scripts/short/ev0130.h"
+#include "events/scripts/short/ev0131.h"
 #include "events/scripts/short/ev0165.h"
 #include "events/scripts/short/ev0166.h"
 #include "events/scripts/short/ev0167.h"
@@ -428,6 +433,11 @@ constexpr EventTableRow kShortSceneEvents[] = {
     {EventId::OrlumbraViewC, &Ev017CHeader},
     {EventId::ZibexSkarnholdBoast, &Ev0101Header},
     {EventId::TorvySkarnholdBoast, &Ev0111Header},
+    {EventId::BrakklodCameraJumps, &Ev0120Header},
+    {EventId::BrakklodItKeepsChanging, &Ev0121Header},
+    {EventId::BrakklodSensesAGem, &Ev0122Header},
+    {EventId::RynMoleHammerDare, &Ev0130Header},
+    {EventId::RynDisbelief, &Ev0131Header},
 };
 
 // Q-702's story: its waking in Orlumbra, sent to the shooting range,

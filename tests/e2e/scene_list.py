@@ -206,6 +206,11 @@ SCENES = {
     0x16E: [40, 150, 300],  # the Laser Blaster: Q-702 turned where it stands, the light round it, the circle's end
     0x16F: [40, 150, 330],  # the Jet Booster: Q-702 posing, the light round it, the last shot
     0x180: [20, 200, 380],  # the fortress small in the sky past the plateau's edge: the rise's start, middle and top
+    0x120: [10, 40, 75],  # the view jumping beside Brakklod on the fortress, his question, the drift
+    0x121: [5, 40, 80],  # Brakklod complaining beside the fortress's changing ways
+    0x122: [20, 100, 180],  # Brakklod sensing the gem, looking aside, sure it is near
+    0x130: [10, 100, 200],  # the dare to Ryn: the first slow view, its line, the second view
+    0x131: [5, 40, 80],  # Ryn's disbelief after the mole-hammer game
     0x101: [20, 250, 420],  # the boast: the first line by the deck's corner, the second high over the hull, the last at the second sweep's end
     0x111: [20, 250, 420],  # the same boast in Torvy's story
 }
@@ -332,6 +337,8 @@ LATE_SKIP[0x0BE] = 50
 LATE_SKIP[0x0C3] = 60
 # The fortress boast ends on its last line's fade, which reads no button.
 LATE_SKIP[0x101] = LATE_SKIP[0x111] = 60
+# Three of the fortress's asides end on their line's fade or close too.
+LATE_SKIP[0x120] = LATE_SKIP[0x122] = LATE_SKIP[0x130] = 60
 
 # Frames a skipped run goes on after its press, for a scene whose half-way
 # press can fall where a line's window closes and the next one opens (about

@@ -54,7 +54,14 @@ Q702_SCENE_VOICES += list(range(1281, 1301))
 FINAL_SCENE_VOICES = list(range(1392, 1513))
 
 
+# The fortress's short asides wait on their voices alone: voices of five
+# seconds leave a player time to skip them.
+FORTRESS_ASIDE_VOICES = list(range(1128, 1132)) + list(range(1708, 1711))
+
+
 def scene_voice_seconds(n):
+    if n in FORTRESS_ASIDE_VOICES:
+        return 5.0 + 0.01 * FORTRESS_ASIDE_VOICES.index(n)
     if n in SHORT_SCENE_VOICES:
         return 0.7 + 0.01 * SHORT_SCENE_VOICES.index(n)
     if n in GUB_SCENE_VOICES:
