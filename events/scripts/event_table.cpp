@@ -56,6 +56,8 @@
 #include "events/scripts/short/ev0122.h"
 #include "events/scripts/short/ev0130.h"
 #include "events/scripts/short/ev0131.h"
+#include "events/scripts/short/ev0140.h"
+#include "events/scripts/short/ev0141.h"
 #include "events/scripts/short/ev0165.h"
 #include "events/scripts/short/ev0166.h"
 #include "events/scripts/short/ev0167.h"
@@ -438,6 +440,8 @@ constexpr EventTableRow kShortSceneEvents[] = {
     {EventId::BrakklodSensesAGem, &Ev0122Header},
     {EventId::RynMoleHammerDare, &Ev0130Header},
     {EventId::RynDisbelief, &Ev0131Header},
+    {EventId::Q702CalledToOrders, &Ev0140Header},
+    {EventId::Q702ReadsSeriesData, &Ev0141Header},
 };
 
 // Q-702's story: its waking in Orlumbra, sent to the shooting range,

@@ -211,6 +211,8 @@ SCENES = {
     0x122: [20, 100, 180],  # Brakklod sensing the gem, looking aside, sure it is near
     0x130: [10, 100, 200],  # the dare to Ryn: the first slow view, its line, the second view
     0x131: [5, 40, 80],  # Ryn's disbelief after the mole-hammer game
+    0x140: [10, 40, 80],  # the speakers' call to battle orders, inside the fortress
+    0x141: [10, 150, 250],  # Q-702's data search: the slide past it, the dots, the closing view
     0x101: [20, 250, 420],  # the boast: the first line by the deck's corner, the second high over the hull, the last at the second sweep's end
     0x111: [20, 250, 420],  # the same boast in Torvy's story
 }
@@ -337,14 +339,17 @@ LATE_SKIP[0x0BE] = 50
 LATE_SKIP[0x0C3] = 60
 # The fortress boast ends on its last line's fade, which reads no button.
 LATE_SKIP[0x101] = LATE_SKIP[0x111] = 60
-# Three of the fortress's asides end on their line's fade or close too.
-LATE_SKIP[0x120] = LATE_SKIP[0x122] = LATE_SKIP[0x130] = 60
+# Four of the fortress's asides end on their line's fade or close too.
+LATE_SKIP[0x120] = LATE_SKIP[0x122] = LATE_SKIP[0x130] = LATE_SKIP[0x140] = 60
 
 # Frames a skipped run goes on after its press, for a scene whose half-way
 # press can fall where a line's window closes and the next one opens (about
 # 20 frames each, which read no button), and whose skip then closes the
 # window again: the shrine's news skipped half-way is seen 30 frames late.
 LONG_SKIP_TAIL = {0x0F5: 110}
+# Q-702's data search takes a skip only once its next line is up, up to 60
+# frames after the press.
+LONG_SKIP_TAIL[0x141] = 120
 
 # The character a scene is played with where it is not its story's own
 # (scene_run's row names the story's). The kit's updraft back to act 0 stands

@@ -1,8 +1,9 @@
 // The short asides on the fortress: Brakklod's three on its outside, the
 // camera held beside him from the same side whatever way he faces, the view
-// shaking in the first; Ryn's two inside, which never move her; each one's
-// voices in order over the fortress's music, and the camera, the controls
-// and the message window given back, played or skipped.
+// shaking in the first; Ryn's two inside and Q-702's two, which never move
+// the player, Q-702's data search sliding past it and ending on one closing
+// view; each one's voices in order over its music, and the camera, the
+// controls and the message window given back, played or skipped.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -20,6 +21,8 @@
 #include "events/scripts/short/ev0122.h"
 #include "events/scripts/short/ev0130.h"
 #include "events/scripts/short/ev0131.h"
+#include "events/scripts/short/ev0140.h"
+#include "events/scripts/short/ev0141.h"
 #include "events/scripts/short/fortress_asides.h"
 #include "platform/sound/music.h"
 
@@ -38,11 +41,14 @@ const Member kMembers[] = {
     {EventId::BrakklodSensesAGem, &Ev0122Header, {1130, 1131}},
     {EventId::RynMoleHammerDare, &Ev0130Header, {1708, 1709}},
     {EventId::RynDisbelief, &Ev0131Header, {1710}},
+    {EventId::Q702CalledToOrders, &Ev0140Header, {1270, 1271, 1272}},
+    {EventId::Q702ReadsSeriesData, &Ev0141Header, {1307, 1308, 1309, 1310}},
 };
 
 struct Shot {
     bool held;
     Vec3 position;
+    uint8_t lookKind;
     const Task* lookTask;
     Vec3 lookPoint;
 };
@@ -72,7 +78,7 @@ class FortressAsidesTest : public PlayerSceneTest {
             if (!EV_IsThreadActive()) return;
             EV_CameraUpdate();
             const EventCameraRecord& c = EventCamera;
-            shots.push_back({c.owner != nullptr, c.position, c.lookTask, c.lookPoint});
+            shots.push_back({c.owner != nullptr, c.position, c.lookAtKind, c.lookTask, c.lookPoint});
         });
     }
     // Where a camera point lies in the player's own frame: how far ahead of
@@ -145,6 +151,7 @@ TEST_F(FortressAsidesTest, TheViewShakesUpAndDownBesideHimBeforeHeSpeaks) {
     const float heights[] = {4.0f, 2.0f, 4.0f, 2.0f, 4.0f};
     for (size_t f = 0; f < 24; ++f) {
         SCOPED_TRACE(f);
+        EXPECT_EQ(shots[f].lookKind, EventLookAt::TaskPoint);
         EXPECT_EQ(shots[f].lookTask, player);
         EXPECT_FLOAT_EQ(shots[f].lookPoint.y, heights[std::min<size_t>(f / 4, 4)]);
     }
@@ -162,7 +169,10 @@ TEST_F(FortressAsidesTest, VoicesInOrderOverTheMusicAndEverythingGivenBack) {
             Play(m, 0x2000, skipAt);
             if (skipAt == 0) {
                 EXPECT_EQ(voices, m.voices);
-                EXPECT_EQ(CurrentTrack, kFortressAsideMusic);
+                const int32_t music = m.id == EventId::Q702ReadsSeriesData ? kEv0141Music
+                                      : m.id == EventId::Q702CalledToOrders ? kEv0140Music
+                                                                            : kFortressAsideMusic;
+                EXPECT_EQ(CurrentTrack, music);
             }
             ExpectGivenBack();
             EXPECT_EQ(player->work->rotation.y, 0x2000);
@@ -202,6 +212,51 @@ TEST_F(FortressAsidesTest, TheDaresTwoViewsDriftLinearlyFromWhereTheyAreSet) {
     }
     for (size_t f = cut; f < shots.size() && shots[f].held; ++f) {
         EXPECT_TRUE(near(shots[f].position, along(second, f - cut + 1), 0.05f)) << "second view, frame " << f;
+    }
+}
+
+// Q-702's data search slides the camera past it from (-10, 3, 15) toward
+// (10, 3, 15) beside it, turned by its facing: at four headings the camera
+// stands in one place in its own frame.
+TEST_F(FortressAsidesTest, TheSearchSlidesPastQ702OnTheSameSideWhicheverWayItFaces) {
+    std::vector<Vec3> starts;
+    for (int32_t yaw : kHeadings) {
+        SCOPED_TRACE(yaw);
+        Play(kMembers[6], yaw, 0);
+        ASSERT_GT(shots.size(), 60u);
+        const Vec3 start = InHisFrame(shots[0].position);
+        EXPECT_NEAR(std::hypot(start.x, start.z), std::hypot(10.0f, 15.0f), 0.05f);
+        EXPECT_NEAR(start.y, 3.0f, 0.01f);
+        EXPECT_EQ(shots[0].lookKind, EventLookAt::TaskPoint);
+        EXPECT_EQ(shots[0].lookTask, player);
+        EXPECT_FLOAT_EQ(shots[0].lookPoint.y, 15.0f);
+        starts.push_back(start);
+    }
+    for (size_t k = 1; k < starts.size(); ++k) {
+        EXPECT_NEAR(starts[k].x, starts[0].x, 0.01f) << k;
+        EXPECT_NEAR(starts[k].z, starts[0].z, 0.01f) << k;
+    }
+}
+
+// Played out or skipped in the slide, the search ends on the same closing
+// view: 20 above and 40 back of Q-702 in the world's z, looking at the deck's
+// far point, in the last frame the scene holds the camera.
+TEST_F(FortressAsidesTest, TheSearchEndsOnItsClosingViewPlayedOrSkipped) {
+    const Vec3 closing = {kStand.x + kEv0141ClosingOffset.x, kStand.y + kEv0141ClosingOffset.y,
+                          kStand.z + kEv0141ClosingOffset.z};
+    for (int skipAt : {0, 70, 200}) {
+        SCOPED_TRACE(skipAt);
+        Play(kMembers[6], 0x6000, skipAt);
+        size_t last = shots.size();
+        while (last > 0 && !shots[last - 1].held) --last;
+        ASSERT_GT(last, 0u);
+        const Shot& end = shots[last - 1];
+        EXPECT_LT(std::hypot(end.position.x - closing.x, end.position.y - closing.y, end.position.z - closing.z),
+                  0.01f);
+        EXPECT_EQ(end.lookKind, EventLookAt::Point);
+        EXPECT_FLOAT_EQ(end.lookPoint.x, kEv0141ClosingLook.x);
+        EXPECT_FLOAT_EQ(end.lookPoint.y, kEv0141ClosingLook.y);
+        EXPECT_FLOAT_EQ(end.lookPoint.z, kEv0141ClosingLook.z);
     }
 }
 

@@ -56,7 +56,7 @@ FINAL_SCENE_VOICES = list(range(1392, 1513))
 
 # The fortress's short asides wait on their voices alone: voices of five
 # seconds leave a player time to skip them.
-FORTRESS_ASIDE_VOICES = list(range(1128, 1132)) + list(range(1708, 1711))
+FORTRESS_ASIDE_VOICES = list(range(1128, 1132)) + list(range(1708, 1711)) + list(range(1270, 1273))
 
 
 def scene_voice_seconds(n):

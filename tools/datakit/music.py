@@ -40,6 +40,7 @@ TRACKS += [83]  # Zibex and Torvy taking to the sky
 TRACKS += [39]  # Ossra's farewell in the ending, and the birds set free at the end of Ryn's story
 TRACKS += [88]  # Torvy and Zibex among the clouds at the close of his story
 TRACKS += [56]  # the field camera views of Vellgrove and Orlumbra
+TRACKS += [32]  # Q-702's search of its series' data on the fortress
 NAMED = {110: "MSTART_44", 111: "MCLEAR_44"}
 SECONDS = 4
 

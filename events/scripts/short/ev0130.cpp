@@ -30,7 +30,7 @@ void View(const DareView& v) {
 }
 
 void Play() {
-    RynAsideOpens();
+    OpenAsideLeavingThePlayer();
     View(kEv0130Views[0]);
     SetMusic(kFortressAsideMusic);
     EV_PlayVoiceAfter(kEv0130Voices[0]);
@@ -51,7 +51,7 @@ void Ev0130Main(int32_t mode) {
     if (mode == EventMode::Play) {
         Play();
     } else if (mode == EventMode::CleanUp) {
-        RynAsideEnds();
+        EndAsideLeavingThePlayer();
     }
 }
 

@@ -14,13 +14,13 @@ static_assert(Ev0131Lines.AllCentred());
 
 void Ev0131Main(int32_t mode) {
     if (mode == EventMode::Play) {
-        RynAsideOpens();
+        OpenAsideLeavingThePlayer();
         SetMusic(kFortressAsideMusic);
         EV_PlayVoiceAfter(kEv0131Voice);
         EV_MsgShow(Ev0131Lines.Line(0));
         EV_WaitVoiceEnd();
     } else if (mode == EventMode::CleanUp) {
-        RynAsideEnds();
+        EndAsideLeavingThePlayer();
     }
 }
 

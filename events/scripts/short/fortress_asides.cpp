@@ -33,13 +33,13 @@ void DriftBesideBrakklod(float dx, float dy, float dz, int32_t frames) {
 
 void BrakklodStopsTalking() { EV_ClearFaceAnim(AsideBrakklod()); }
 
-void RynAsideOpens() {
+void OpenAsideLeavingThePlayer() {
     EV_CameraOn();
     EV_DisableControl();
     EV_SetRunning();
 }
 
-void RynAsideEnds() {
+void EndAsideLeavingThePlayer() {
     EV_CameraOff();
     EV_EnableControl();
 }

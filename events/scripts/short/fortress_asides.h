@@ -1,8 +1,8 @@
 #pragma once
 // What the short asides on the fortress share: Brakklod's open with the
 // camera taken and the fortress's music, his close, and the camera held
-// beside him, its offsets turned by his facing; Ryn's open and close, which
-// never touch her.
+// beside him, its offsets turned by his facing; the open and close of the
+// asides that never touch the player (Ryn's, Q-702's).
 #include <cstdint>
 
 struct Task;
@@ -23,6 +23,7 @@ void DriftBesideBrakklod(float dx, float dy, float dz, int32_t frames);
 // Brakklod's mouth string cleared.
 void BrakklodStopsTalking();
 
-// The camera taken, controls off, the scene running; Ryn is left alone.
-void RynAsideOpens();
-void RynAsideEnds();
+// The camera taken, controls off, the scene running; the player is left
+// alone.
+void OpenAsideLeavingThePlayer();
+void EndAsideLeavingThePlayer();
