@@ -48,51 +48,51 @@ const CollisionEntry kRobotShapes[2] = {
     {0, kShapeSphere, 0x02, 0xE8, 0x400, {0.0f, -8.0f, 0.0f}, 4.0f, 0.0f, 0.0f, 0, {0, 0, 0}},
 };
 
-HoverRobotWork& W(Task* task) { return *HoverRobotOf(task); }
-const HoverRobotKind& K(Task* task) { return *W(task).kind; }
-const HoverRobotStates& S(Task* task) { return W(task).kind->states; }
+HoverRobotWork& Robot(Task* task) { return *HoverRobotOf(task); }
+const HoverRobotKind& KindOf(Task* task) { return *Robot(task).kind; }
+const HoverRobotStates& StatesOf(Task* task) { return Robot(task).kind->states; }
 const TaskWork* Player() { return PlayerTaskWorks[0]; }
-int32_t Missiles(Task* task) { return *K(task).missileCount; }
+int32_t Missiles(Task* task) { return *KindOf(task).missileCount; }
 
 void Request(Task* task, int32_t state) { HoverRobotRequest(task, state); }
 void Finish(Task* task) { HoverRobotFinishState(task); }
 void Guard(Task* task) { HoverRobotGuard(task); }
 void Open(Task* task) { HoverRobotOpen(task); }
 
-void SetMotion(Task* task, uint16_t m) { W(task).motion.requested = m; }
-bool MotionIs(Task* task, uint16_t m) { return W(task).motion.current == m; }
+void SetMotion(Task* task, uint16_t m) { Robot(task).motion.requested = m; }
+bool MotionIs(Task* task, uint16_t m) { return Robot(task).motion.current == m; }
 void ClearHold() { BossMotionStatus &= static_cast<uint8_t>(~kMotionStatusHeld); }
 void ClearEnded() { BossMotionStatus &= static_cast<uint8_t>(~kMotionStatusWrapped); }
 bool MotionEnded() { return (BossMotionStatus & kMotionStatusWrapped) != 0; }
 
-void TurnToward(Task* task, const Vec3* point, int32_t step) { TurnTowardPoint(task, point, step, &W(task).distanceSq); }
+void TurnToward(Task* task, const Vec3* point, int32_t step) { TurnTowardPoint(task, point, step, &Robot(task).distanceSq); }
 void TurnTowardPlayer(Task* task, int32_t step) {
     if (const TaskWork* p = Player()) TurnToward(task, &p->position, step);
 }
 
 // The ground fell away under the robot: it heads for one of the two other spots.
 bool PickNextSpot(Task* task) {
-    HoverRobotWork& w = W(task);
-    if (!K(task).spotBelow(w)) return false;
+    HoverRobotWork& w = Robot(task);
+    if (!KindOf(task).spotBelow(w)) return false;
     w.spot = (w.spot + 1 + (crt_rand() & 1)) % 3;
-    Request(task, S(task).takeOff);
+    Request(task, StatesOf(task).takeOff);
     return true;
 }
 
 void Settle(Task* task, RobotSettle what) {
-    if (what == RobotSettle::Head) W(task).headYaw = 0;
-    if (what == RobotSettle::Tilt) W(task).tiltSpeed = 0;
+    if (what == RobotSettle::Head) Robot(task).headYaw = 0;
+    if (what == RobotSettle::Tilt) Robot(task).tiltSpeed = 0;
 }
 
 // The jet's guard: on for the take-off and the flight, off at their close.
 void JetOn(Task* task) {
-    HoverRobotWork& w = W(task);
+    HoverRobotWork& w = Robot(task);
     SetMotion(task, kRobotMotionJet);
     w.flags = (w.flags & ~kRobotHeadTurns) | kRobotJet | kRobotInvulnerable;
     Guard(task);
 }
 void JetOff(Task* task) {
-    W(task).flags &= ~(kRobotJet | kRobotInvulnerable);
+    Robot(task).flags &= ~(kRobotJet | kRobotInvulnerable);
     Open(task);
 }
 
@@ -101,7 +101,7 @@ void JetOff(Task* task) {
 HoverRobotWork* HoverRobotOf(const Task* task) { return SmallWorkRecord<HoverRobotWork>(task); }
 
 void HoverRobotRequest(Task* task, int32_t state) {
-    HoverRobotWork& w = W(task);
+    HoverRobotWork& w = Robot(task);
     if (state == task->work->mode) return;
     w.requestedState = state;
     w.previousState = task->work->mode;
@@ -122,9 +122,9 @@ void HoverRobotFightCamera(Task*) { SetCameraMode(kCameraFight, 0); }
 void HoverRobotRunningSound(Task* task, int32_t sound) { PlaySoundAtTask(sound, task, 1, 0, 4, task->work); }
 
 int32_t HoverRobotAfterFire(Task* boss, bool otherArm) {
-    const HoverRobotStates& s = S(boss);
+    const HoverRobotStates& s = StatesOf(boss);
     if (CheckPlayerInRangeXZ(boss->work, 14400.0f)) return s.leap;
-    if (!K(boss).bothArms) return crt_rand() < 0x4000 ? s.idle : s.leap;
+    if (!KindOf(boss).bothArms) return crt_rand() < 0x4000 ? s.idle : s.leap;
     if (crt_rand() < 10922) return s.leap;
     return otherArm ? s.idle : s.fireOther;
 }
@@ -199,14 +199,14 @@ void HoverRobotExec(Task* task) {
 
 void HoverRobotRunState(Task* task) {
     TaskWork* tw = task->work;
-    if (tw->mode != S(task).appear || tw->subMode != 0) HoverRobotPhysics(task);
-    W(task).kind->dispatch(task);
+    if (tw->mode != StatesOf(task).appear || tw->subMode != 0) HoverRobotPhysics(task);
+    Robot(task).kind->dispatch(task);
 }
 
 void HoverRobotAppear(Task* task) {
     TaskWork* tw = task->work;
-    HoverRobotWork& w = W(task);
-    const HoverRobotKind& k = K(task);
+    HoverRobotWork& w = Robot(task);
+    const HoverRobotKind& k = KindOf(task);
     if (tw->subMode == kRobotClosingStep) {
         w.flags |= kRobotGravity;
         return;
@@ -257,8 +257,8 @@ void HoverRobotAppear(Task* task) {
 
 void HoverRobotIdle(Task* task) {
     TaskWork* tw = task->work;
-    HoverRobotWork& w = W(task);
-    const HoverRobotKind& k = K(task);
+    HoverRobotWork& w = Robot(task);
+    const HoverRobotKind& k = KindOf(task);
     switch (tw->subMode) {
     case 0:
         k.fightCamera(task);
@@ -286,8 +286,8 @@ void HoverRobotIdle(Task* task) {
 
 void HoverRobotLeap(Task* task) {
     TaskWork* tw = task->work;
-    HoverRobotWork& w = W(task);
-    const HoverRobotKind& k = K(task);
+    HoverRobotWork& w = Robot(task);
+    const HoverRobotKind& k = KindOf(task);
     switch (tw->subMode) {
     case 0:
         SetMotion(task, kRobotMotionLeap);
@@ -322,8 +322,8 @@ void HoverRobotLeap(Task* task) {
 
 void HoverRobotTakeOff(Task* task) {
     TaskWork* tw = task->work;
-    HoverRobotWork& w = W(task);
-    const HoverRobotKind& k = K(task);
+    HoverRobotWork& w = Robot(task);
+    const HoverRobotKind& k = KindOf(task);
     k.jetDust(tw, w.floorHeight - kFloorRise);
     switch (tw->subMode) {
     case 0:
@@ -349,8 +349,8 @@ void HoverRobotTakeOff(Task* task) {
 
 void HoverRobotFly(Task* task) {
     TaskWork* tw = task->work;
-    HoverRobotWork& w = W(task);
-    const HoverRobotKind& k = K(task);
+    HoverRobotWork& w = Robot(task);
+    const HoverRobotKind& k = KindOf(task);
     k.jetDust(tw, w.floorHeight - kFloorRise);
     switch (tw->subMode) {
     case 0:
@@ -385,8 +385,8 @@ void HoverRobotFly(Task* task) {
 
 void HoverRobotLand(Task* task) {
     TaskWork* tw = task->work;
-    HoverRobotWork& w = W(task);
-    const HoverRobotKind& k = K(task);
+    HoverRobotWork& w = Robot(task);
+    const HoverRobotKind& k = KindOf(task);
     k.jetDust(tw, w.floorHeight - kFloorRise);
     switch (tw->subMode) {
     case 0:
@@ -421,8 +421,8 @@ void HoverRobotLand(Task* task) {
 
 void HoverRobotHit(Task* task) {
     TaskWork* tw = task->work;
-    HoverRobotWork& w = W(task);
-    const HoverRobotKind& k = K(task);
+    HoverRobotWork& w = Robot(task);
+    const HoverRobotKind& k = KindOf(task);
     switch (tw->subMode) {
     case 0:
         SetMotion(task, kRobotMotionHit);
@@ -455,8 +455,8 @@ void HoverRobotHit(Task* task) {
 
 void HoverRobotFire(Task* task) {
     TaskWork* tw = task->work;
-    HoverRobotWork& w = W(task);
-    const HoverRobotKind& k = K(task);
+    HoverRobotWork& w = Robot(task);
+    const HoverRobotKind& k = KindOf(task);
     const bool other = tw->mode == k.states.fireOther;
     switch (tw->subMode) {
     case 0:
@@ -495,8 +495,8 @@ void HoverRobotFire(Task* task) {
 
 void HoverRobotDefeat(Task* task) {
     TaskWork* tw = task->work;
-    HoverRobotWork& w = W(task);
-    const HoverRobotKind& k = K(task);
+    HoverRobotWork& w = Robot(task);
+    const HoverRobotKind& k = KindOf(task);
     switch (tw->subMode) {
     case 0:
         SetMotion(task, kRobotMotionHover);
@@ -560,7 +560,7 @@ void HoverRobotDefeat(Task* task) {
 }
 
 void HoverRobotPhysics(Task* task) {
-    HoverRobotWork& w = W(task);
+    HoverRobotWork& w = Robot(task);
     const HoverRobotKind& k = *w.kind;
     const RobotBodyRules rules = {kRobotGravity,  kRobotOnGround,  kRobotHeadTurns,         k.floorLow,
                                   k.floorHigh,    k.soundsOwned,   k.stillWithoutPlayer,    k.settleTilt};
@@ -568,7 +568,7 @@ void HoverRobotPhysics(Task* task) {
 }
 
 void HoverRobotDamageCheck(Task* task) {
-    HoverRobotWork& w = W(task);
+    HoverRobotWork& w = Robot(task);
     Vec3 push{};
     const HoverRobotStates& s = w.kind->states;
     if (!RobotTakeStrike(task, w, kRobotInvulnerable, task->work->mode == s.hit, &push)) return;

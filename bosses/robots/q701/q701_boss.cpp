@@ -74,7 +74,7 @@ Task* HeadOwner; // the boss whose head the node callback turns, while it draws
 SpriteFxParams Smoke = {1.2f, 0.02f, 0.25f, 0.98f, -0.02f, {}, {0.0f, 0.3f, 0.0f}, 0.6f, 0.3f, 0.3f, 0.3f};
 SpriteFxParams ShotTrail = {0.6f, -0.01f, 0.3f, 0.9f, 0.0f, {}, {}, 0.8f, 1.0f, 0.8f, 0.5f};
 
-Q701BossWork& W(Task* task) { return *Q701Work(task); }
+Q701BossWork& Robot(Task* task) { return *Q701Work(task); }
 
 // The arena's floor never falls away under it.
 bool Never(const HoverRobotWork&) { return false; }
@@ -229,7 +229,7 @@ void Q701ModeShoot(Task* task) { HoverRobotFire(task); }
 // circles it under its name; then the gauge, the arena camera and the first shot.
 void Q701ModeIntro(Task* task) {
     TaskWork* tw = task->work;
-    Q701BossWork& w = W(task);
+    Q701BossWork& w = Robot(task);
     if (tw->subMode == kRobotClosingStep) return;
     StopStageTimer();
     DisableControl();
@@ -269,7 +269,7 @@ void Q701ModeIntro(Task* task) {
 // The defeat: smoking, it settles on the floor, collapses and the stage clears.
 void Q701ModeDefeat(Task* task) {
     TaskWork* tw = task->work;
-    Q701BossWork& w = W(task);
+    Q701BossWork& w = Robot(task);
     switch (tw->subMode) {
     case 0:
         w.motion.requested = kRobotMotionHover;
