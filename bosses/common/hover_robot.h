@@ -11,6 +11,7 @@
 //   hover_robot_display.cpp the body's drawing, its points and the stand-in body
 //   robot_missile.cpp       the homing missiles, smoke, sparks and jet dust
 //   robot_blast.cpp         the defeat blast and the camera that circles it
+#include <cmath>
 #include <cstdint>
 
 #include "objects/motion_control.h"
@@ -114,39 +115,48 @@ struct HoverRobotStates {
     int8_t appear, idle, leap, takeOff, fly, land, hit, fire, fireOther, defeat;
 };
 
-// One robot's values.
+// What the stage robots share and a kind row leaves out (defined below).
+void HoverRobotFightCamera(Task* boss);
+void HoverRobotRunningSound(Task* task, int32_t sound);
+int32_t HoverRobotAfterFire(Task* boss, bool otherArm);
+void ExplodeRobotMissile(Task* task);
+
+// One robot's values; where a row leaves one out it is the stage robots'
+// (Q-703's and Q-704's).
 struct HoverRobotKind {
     const char* name;           // in the trace
     const char* title;
     HoverRobotStates states;
-    float startHitPoints;
+    float startHitPoints = 5.0f;
     int32_t* missileCount;
     int32_t missileLimit;       // fires only while fewer are alive
     int32_t missileLife;
     int32_t missileTurn;        // per pass
     float missilePush;
     SpriteFxParams* missileTrail; // the sprites keep reading it
-    Vec3 missileTail;           // where the trail leaves, behind the missile
+    Vec3 missileTail{2.0f, 0.0f, 0.0f}; // where the trail leaves, behind the missile
     Vec3 spots[3];
     const Vec3* cameraSegment;  // two points; null where the robot sets its own fight camera
     float ceiling;              // the take-off ends and the flight may pick a spot there
-    float landDistanceSq;       // the flight lands this near its spot (ground plane)
-    float landHeight;           // or this low over the floor
+    float landDistanceSq = 900.0f; // the flight lands this near its spot (ground plane)
+    float landHeight = 10.0f;      // or this low over the floor
     bool bothArms;              // fires from arm 1, then from arm 0
     float smokeAt, sparksAt;    // a hit leaving this many points or fewer starts the smoke, the sparks
-    float hitRecoverFrame;      // the hit's motion frame it recovers from at the earliest
-    int32_t idleWait;           // passes the idle waits before it fires or leaps
-    bool shortenedWaitHolds;    // the pass that shortens the idle's wait does not count it
-    RobotSettle leapSettles, flightSettles;
-    int32_t wobblePhaseStep;
+    float hitRecoverFrame = 25.0f; // the hit's motion frame it recovers from at the earliest
+    int32_t idleWait = 60;         // passes the idle waits before it fires or leaps
+    bool shortenedWaitHolds = false; // the pass that shortens the idle's wait does not count it
+    RobotSettle leapSettles = RobotSettle::Head;
+    RobotSettle flightSettles = RobotSettle::Nothing;
+    int32_t wobblePhaseStep = 1706;
     SpriteFxParams* smoke;      // the sprites keep reading it
-    int32_t sparkBelow;         // a spark when the draw (0-32767) is below this
-    bool soundsOwned;           // the leap's and the landing's sounds belong to the robot
-    bool fireSoundFollows;      // the firing sound follows the robot
-    bool beatenBodyIntangible;  // beaten, its body registers no collision
-    float fallLine;             // the player below this height misses
-    float floorLow, floorHigh;  // the ground under the body is held to these
-    bool stillWithoutPlayer;    // no head turn and no tilt without player 0
+    int32_t sparkBelow = 16385;       // a spark when the draw (0-32767) is below this
+    bool soundsOwned = false;         // the leap's and the landing's sounds belong to the robot
+    bool fireSoundFollows = true;     // the firing sound follows the robot
+    bool beatenBodyIntangible = true; // beaten, its body registers no collision
+    float fallLine = -INFINITY;       // the player below this height misses
+    float floorLow = -INFINITY;       // the ground under the body is held to these
+    float floorHigh = INFINITY;
+    bool stillWithoutPlayer = true;   // no head turn and no tilt without player 0
     int32_t defeatCameraYaw;
     void (*creature)(Task*);
     int32_t clearSound;
@@ -159,11 +169,11 @@ struct HoverRobotKind {
     Task* (*createMissile)(const Vec3* point, const Vec3* direction, CollisionInfo* owner);
     Task* (*startBlast)(Task* boss);
     void (*startCamera)(const Vec3* centre, int32_t yaw, int32_t passes);
-    void (*fightCamera)(Task* boss);
-    void (*runningSound)(Task* task, int32_t sound); // the jet's and a missile's, each pass
+    void (*fightCamera)(Task* boss) = HoverRobotFightCamera;
+    void (*runningSound)(Task* task, int32_t sound) = HoverRobotRunningSound; // the jet's and a missile's, each pass
     void (*jetDust)(TaskWork* boss, float floor);
-    int32_t (*afterFire)(Task* boss, bool otherArm);  // the state after firing
-    void (*explodeMissile)(Task* missile);
+    int32_t (*afterFire)(Task* boss, bool otherArm) = HoverRobotAfterFire; // the state after firing
+    void (*explodeMissile)(Task* missile) = ExplodeRobotMissile;
 };
 
 // The task of a placed robot: collision, enemy work, motion, its record.
@@ -194,11 +204,6 @@ void HoverRobotRequest(Task* task, int32_t state);
 void HoverRobotFinishState(Task* task);
 void HoverRobotGuard(Task* task);
 void HoverRobotOpen(Task* task);
-// The fight camera share, the running sound of their jets and
-// missiles, and their choice after firing.
-void HoverRobotFightCamera(Task* boss);
-void HoverRobotRunningSound(Task* task, int32_t sound);
-int32_t HoverRobotAfterFire(Task* boss, bool otherArm);
 // The states of the robots that number them as the core does (Q-704's
 // defeat follows its second arm's firing, Q-703's takes that number).
 constexpr HoverRobotStates kBothArmsStates = {kRobotAppear, kRobotIdle, kRobotLeap, kRobotTakeOff, kRobotFly,
@@ -236,8 +241,7 @@ bool RobotMissileCheckEnd(Task* task);
 void RobotMissileDisplay(Task* task);
 void RobotMissileEnd(Task* task);
 void RobotMissileTrail(Task* task);
-// Blown up where it is: the static blast sprite, the task freed, the sound.
-void ExplodeRobotMissile(Task* task);
+
 void SpawnRobotSmoke(Task* boss);
 void RobotSparkTimer(Task* boss);
 void RobotJetDust(TaskWork* boss, float floor);

@@ -4,8 +4,6 @@
 #include "bosses/common/robot_helpers.h"
 #include "bosses/robots/q701/q701.h"
 #include "bosses/robots/q704/q704.h"
-#include <cmath>
-
 #include "core/action_requests.h"
 #include "core/load/texture_packs.h"
 #include "core/task.h"
@@ -43,37 +41,19 @@ const HoverRobotKind Q703Kind = {
     .name = "Q-703",
     .title = "Q703Q",
     .states = kOneArmStates,
-    .startHitPoints = 5.0f,
     .missileCount = &Q703MissileCount,
     .missileLimit = 2,
     .missileLife = 210,
     .missileTurn = 910,
     .missilePush = 0.4f,
     .missileTrail = &Q703Trail,
-    .missileTail = {2.0f, 0.0f, 0.0f},
     .spots = {{3170.0f, -482.0f, -1444.0f}, {3043.0f, -521.0f, -1460.0f}, {3020.0f, -525.0f, -1433.0f}},
     .cameraSegment = kCameraSegment,
     .ceiling = -470.0f,
-    .landDistanceSq = 900.0f,
-    .landHeight = 10.0f,
     .bothArms = false,
     .smokeAt = 1.0f,
     .sparksAt = 0.0f,
-    .hitRecoverFrame = 25.0f,
-    .idleWait = 60,
-    .shortenedWaitHolds = false,
-    .leapSettles = RobotSettle::Head,
-    .flightSettles = RobotSettle::Nothing,
-    .wobblePhaseStep = 1706,
     .smoke = &Q703Smoke,
-    .sparkBelow = 16385,
-    .soundsOwned = false,
-    .fireSoundFollows = true,
-    .beatenBodyIntangible = true,
-    .fallLine = -INFINITY,
-    .floorLow = -INFINITY,
-    .floorHigh = INFINITY,
-    .stillWithoutPlayer = true,
     .defeatCameraYaw = 57344,
     .creature = InitLevelCreatureKind5,
     .clearSound = 1430,
@@ -86,11 +66,7 @@ const HoverRobotKind Q703Kind = {
     .createMissile = CreateQ703Missile,
     .startBlast = StartQ703DefeatBlast,
     .startCamera = StartQ703DefeatCamera,
-    .fightCamera = HoverRobotFightCamera,
-    .runningSound = HoverRobotRunningSound,
     .jetDust = Q703JetDust,
-    .afterFire = HoverRobotAfterFire,
-    .explodeMissile = ExplodeRobotMissile,
 };
 
 void InitBossQ703(Task* task) {

@@ -2,7 +2,6 @@
 #include "bosses/robots/q704/q704.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdlib>
 
 #include "bosses/common/robot_helpers.h"
@@ -44,37 +43,20 @@ const HoverRobotKind Q704Kind = {
     .name = "Q-704",
     .title = "Q704X",
     .states = kBothArmsStates,
-    .startHitPoints = 5.0f,
     .missileCount = &Q704MissileCount,
     .missileLimit = 3,
     .missileLife = 500,
     .missileTurn = 455,
     .missilePush = 0.2f,
     .missileTrail = &Q704Trail,
-    .missileTail = {2.0f, 0.0f, 0.0f},
     .spots = {{-2150.0f, 67.0f, 2650.0f}, {-2300.0f, 67.0f, 2600.0f}, {-2400.0f, 67.0f, 2500.0f}},
     .cameraSegment = kCameraSegment,
     .ceiling = 120.0f,
-    .landDistanceSq = 900.0f,
-    .landHeight = 10.0f,
     .bothArms = true,
     .smokeAt = 2.0f,
     .sparksAt = 1.0f,
-    .hitRecoverFrame = 25.0f,
-    .idleWait = 60,
-    .shortenedWaitHolds = false,
-    .leapSettles = RobotSettle::Head,
     .flightSettles = RobotSettle::Head,
-    .wobblePhaseStep = 1706,
     .smoke = &Q704Smoke,
-    .sparkBelow = 16385,
-    .soundsOwned = false,
-    .fireSoundFollows = true,
-    .beatenBodyIntangible = true,
-    .fallLine = -INFINITY,
-    .floorLow = -INFINITY,
-    .floorHigh = INFINITY,
-    .stillWithoutPlayer = true,
     .defeatCameraYaw = 8192,
     .creature = InitLevelCreatureKind4,
     .clearSound = 1429,
@@ -87,11 +69,7 @@ const HoverRobotKind Q704Kind = {
     .createMissile = CreateQ704Missile,
     .startBlast = StartQ704DefeatBlast,
     .startCamera = StartQ704DefeatCamera,
-    .fightCamera = HoverRobotFightCamera,
-    .runningSound = HoverRobotRunningSound,
     .jetDust = Q704JetDust,
-    .afterFire = HoverRobotAfterFire,
-    .explodeMissile = ExplodeRobotMissile,
 };
 
 void Q704Main(Task* task) {
