@@ -68,6 +68,14 @@ inline constexpr int JetBooster = 393;
 inline constexpr int LaserBlaster = 394;
 inline constexpr int LifeBelt = 464;
 inline constexpr int PowerRod = 465;
+// Gub's four lures, one found in each of these levels.
+inline constexpr int GubLureSkarnhold = 478;
+inline constexpr int GubLureGlacimor = 479;
+inline constexpr int GubLureVellgrove = 480;
+inline constexpr int GubLureOrlumbra = 481;
+
+// Ryn scored 2000 at the castle's hammer game; her story goes on from it.
+inline constexpr int RynHammerCongratulated = 331;
 
 // Vellgrove's street barricade and hotel doors open for a character.
 inline constexpr int ZibexBarricadeGone = 128;

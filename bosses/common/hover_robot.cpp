@@ -36,7 +36,6 @@
 
 namespace {
 
-constexpr float kStartHitPoints = 5.0f;
 constexpr float kFloorRise = 14.0f;
 constexpr int32_t kFightMusic = 11;
 constexpr uint8_t kGuardBits = 0x0C;   // defence 3: the shape takes no hits
@@ -49,62 +48,86 @@ const CollisionEntry kRobotShapes[2] = {
     {0, kShapeSphere, 0x02, 0xE8, 0x400, {0.0f, -8.0f, 0.0f}, 4.0f, 0.0f, 0.0f, 0, {0, 0, 0}},
 };
 
-HoverRobotWork& W(Task* task) { return *HoverRobotOf(task); }
-const HoverRobotKind& K(Task* task) { return *W(task).kind; }
+HoverRobotWork& Robot(Task* task) { return *HoverRobotOf(task); }
+const HoverRobotKind& KindOf(Task* task) { return *Robot(task).kind; }
+const HoverRobotStates& StatesOf(Task* task) { return Robot(task).kind->states; }
 const TaskWork* Player() { return PlayerTaskWorks[0]; }
-int32_t Missiles(Task* task) { return *K(task).missileCount; }
+int32_t Missiles(Task* task) { return *KindOf(task).missileCount; }
 
-void Request(Task* task, int32_t state) {
-    HoverRobotWork& w = W(task);
-    if (state == task->work->mode) return;
-    w.requestedState = state;
-    w.previousState = task->work->mode;
-}
+void Request(Task* task, int32_t state) { HoverRobotRequest(task, state); }
+void Finish(Task* task) { HoverRobotFinishState(task); }
+void Guard(Task* task) { HoverRobotGuard(task); }
+void Open(Task* task) { HoverRobotOpen(task); }
 
-void Finish(Task* task) { task->work->subMode = kRobotClosingStep; }
-
-void Guard(Task* task) {
-    if (CollisionInfo* c = task->work->collision) c->entries[0].damage |= kGuardBits;
-}
-void Open(Task* task) {
-    if (CollisionInfo* c = task->work->collision) c->entries[0].damage = (c->entries[0].damage & ~kGuardBits) | kOpenDefence;
-}
-
-void SetMotion(Task* task, uint16_t m) { W(task).motion.requested = m; }
-bool MotionIs(Task* task, uint16_t m) { return W(task).motion.current == m; }
+void SetMotion(Task* task, uint16_t m) { Robot(task).motion.requested = m; }
+bool MotionIs(Task* task, uint16_t m) { return Robot(task).motion.current == m; }
 void ClearHold() { BossMotionStatus &= static_cast<uint8_t>(~kMotionStatusHeld); }
 void ClearEnded() { BossMotionStatus &= static_cast<uint8_t>(~kMotionStatusWrapped); }
 bool MotionEnded() { return (BossMotionStatus & kMotionStatusWrapped) != 0; }
 
-void TurnToward(Task* task, const Vec3* point, int32_t step) { TurnTowardPoint(task, point, step, &W(task).distanceSq); }
+void TurnToward(Task* task, const Vec3* point, int32_t step) { TurnTowardPoint(task, point, step, &Robot(task).distanceSq); }
 void TurnTowardPlayer(Task* task, int32_t step) {
     if (const TaskWork* p = Player()) TurnToward(task, &p->position, step);
 }
 
 // The ground fell away under the robot: it heads for one of the two other spots.
 bool PickNextSpot(Task* task) {
-    HoverRobotWork& w = W(task);
-    if (!K(task).spotBelow(w)) return false;
+    HoverRobotWork& w = Robot(task);
+    if (!KindOf(task).spotBelow(w)) return false;
     w.spot = (w.spot + 1 + (crt_rand() & 1)) % 3;
-    Request(task, kRobotTakeOff);
+    Request(task, StatesOf(task).takeOff);
     return true;
+}
+
+void Settle(Task* task, RobotSettle what) {
+    if (what == RobotSettle::Head) Robot(task).headYaw = 0;
+    if (what == RobotSettle::Tilt) Robot(task).tiltSpeed = 0;
 }
 
 // The jet's guard: on for the take-off and the flight, off at their close.
 void JetOn(Task* task) {
-    HoverRobotWork& w = W(task);
+    HoverRobotWork& w = Robot(task);
     SetMotion(task, kRobotMotionJet);
     w.flags = (w.flags & ~kRobotHeadTurns) | kRobotJet | kRobotInvulnerable;
     Guard(task);
 }
 void JetOff(Task* task) {
-    W(task).flags &= ~(kRobotJet | kRobotInvulnerable);
+    Robot(task).flags &= ~(kRobotJet | kRobotInvulnerable);
     Open(task);
 }
 
 } // namespace
 
 HoverRobotWork* HoverRobotOf(const Task* task) { return SmallWorkRecord<HoverRobotWork>(task); }
+
+void HoverRobotRequest(Task* task, int32_t state) {
+    HoverRobotWork& w = Robot(task);
+    if (state == task->work->mode) return;
+    w.requestedState = state;
+    w.previousState = task->work->mode;
+}
+
+void HoverRobotFinishState(Task* task) { task->work->subMode = kRobotClosingStep; }
+
+void HoverRobotGuard(Task* task) {
+    if (CollisionInfo* c = task->work->collision) c->entries[0].damage |= kGuardBits;
+}
+
+void HoverRobotOpen(Task* task) {
+    if (CollisionInfo* c = task->work->collision) c->entries[0].damage = (c->entries[0].damage & ~kGuardBits) | kOpenDefence;
+}
+
+void HoverRobotFightCamera(Task*) { SetCameraMode(kCameraFight, 0); }
+
+void HoverRobotRunningSound(Task* task, int32_t sound) { PlaySoundAtTask(sound, task, 1, 0, 4, task->work); }
+
+int32_t HoverRobotAfterFire(Task* boss, bool otherArm) {
+    const HoverRobotStates& s = StatesOf(boss);
+    if (CheckPlayerInRangeXZ(boss->work, 14400.0f)) return s.leap;
+    if (!KindOf(boss).bothArms) return crt_rand() < 0x4000 ? s.idle : s.leap;
+    if (crt_rand() < 10922) return s.leap;
+    return otherArm ? s.idle : s.fireOther;
+}
 
 bool HoverRobotPlayerNearOnGround(const TaskWork* work) {
     const TaskWork* p = Player();
@@ -127,16 +150,16 @@ bool InitHoverRobot(Task* task, const HoverRobotKind* kind) {
     w->motion.table = kind->models->motions;
     UpdateMotionControl(task, &w->motion);
     tw->rotation.x = tw->rotation.z = 0;
-    w->hitPoints = kStartHitPoints;
-    BossHitPoints = kStartHitPoints;
-    w->requestedState = w->previousState = kRobotAppear;
+    w->hitPoints = kind->startHitPoints;
+    BossHitPoints = kind->startHitPoints;
+    w->requestedState = w->previousState = kind->states.appear;
     w->spot = 1;
     w->velocity = {0.0f, 0.0f, 0.0f};
     w->collisionSwitch = 1;
     task->exec = HoverRobotExec;
     task->display = HoverRobotDisplay;
     task->destructor = HoverRobotEnd;
-    SetCameraParamPair(tw, kind->cameraSegment);
+    if (kind->cameraSegment != nullptr) SetCameraParamPair(tw, kind->cameraSegment);
     TraceBossState(kind->name, tw->mode, w->hitPoints);
     return true;
 }
@@ -146,8 +169,10 @@ void HoverRobotExec(Task* task) {
     HoverRobotWork* wp = HoverRobotOf(task);
     if (wp == nullptr) return;
     HoverRobotWork& w = *wp;
+    const HoverRobotKind& k = *w.kind;
+    if (const TaskWork* p = Player(); p != nullptr && p->position.y <= k.fallLine) StartMissSequence(0);
     ++w.passCounter;
-    w.wobblePhase += 1706;
+    w.wobblePhase += k.wobblePhaseStep;
     w.wobbleValue = kvSin(w.wobblePhase);
     if (w.flags & kRobotSmoke) SpawnRobotSmoke(task);
     if (w.flags & kRobotSparks) RobotSparkTimer(task);
@@ -159,29 +184,29 @@ void HoverRobotExec(Task* task) {
         // Every state left gets its closing call, also one that finished by
         // itself: the flight and the hit lower their guard only there.
         tw->subMode = kRobotClosingStep;
-        w.kind->dispatch(task);
+        k.dispatch(task);
         tw->mode = static_cast<int8_t>(w.requestedState);
         tw->subMode = 0;
     }
-    if (tw->mode != before) TraceBossState(w.kind->name, tw->mode, w.hitPoints);
+    if (tw->mode != before) TraceBossState(k.name, tw->mode, w.hitPoints);
     BossHitPoints = w.hitPoints;
     UpdateMotionControl(task, &w.motion);
-    const bool defeated = tw->mode == w.kind->defeatState && tw->subMode >= 2;
-    if (w.collisionSwitch != 0 && !defeated) RegisterCollision(tw);
+    const bool intangible = k.beatenBodyIntangible && tw->mode == k.states.defeat && tw->subMode >= 2;
+    if (w.collisionSwitch != 0 && !intangible) RegisterCollision(tw);
     w.collisionSwitch = 1;
-    HoverRobotDisplay(task);
+    if (task->display != nullptr) task->display(task);
 }
 
 void HoverRobotRunState(Task* task) {
     TaskWork* tw = task->work;
-    if (tw->mode != kRobotAppear || tw->subMode != 0) HoverRobotPhysics(task);
-    W(task).kind->dispatch(task);
+    if (tw->mode != StatesOf(task).appear || tw->subMode != 0) HoverRobotPhysics(task);
+    Robot(task).kind->dispatch(task);
 }
 
 void HoverRobotAppear(Task* task) {
     TaskWork* tw = task->work;
-    HoverRobotWork& w = W(task);
-    const HoverRobotKind& k = K(task);
+    HoverRobotWork& w = Robot(task);
+    const HoverRobotKind& k = KindOf(task);
     if (tw->subMode == kRobotClosingStep) {
         w.flags |= kRobotGravity;
         return;
@@ -190,7 +215,7 @@ void HoverRobotAppear(Task* task) {
     if (KillIfOutOfRange(task)) return;
     switch (tw->subMode) {
     case 0:
-        w.hitPoints = kStartHitPoints;
+        w.hitPoints = k.startHitPoints;
         SetMotion(task, kRobotMotionHover);
         w.flags = (w.flags & ~(kRobotSmoke | kRobotSparks)) | kRobotInvulnerable;
         Guard(task);
@@ -215,8 +240,8 @@ void HoverRobotAppear(Task* task) {
         CreateBossLifeGauge(0, 0, 5);
         w.flags &= ~kRobotInvulnerable;
         Open(task);
-        SetCameraMode(kCameraFight, 0);
-        Request(task, kRobotFire);
+        k.fightCamera(task);
+        Request(task, k.states.fire);
         Finish(task);
         break;
     default:
@@ -232,24 +257,27 @@ void HoverRobotAppear(Task* task) {
 
 void HoverRobotIdle(Task* task) {
     TaskWork* tw = task->work;
-    HoverRobotWork& w = W(task);
+    HoverRobotWork& w = Robot(task);
+    const HoverRobotKind& k = KindOf(task);
     switch (tw->subMode) {
     case 0:
-        SetCameraMode(kCameraFight, 0);
+        k.fightCamera(task);
         SetMotion(task, kRobotMotionHover);
         w.flags |= kRobotHeadTurns;
         tw->subMode = 1;
         break;
     case 1:
         if (!PickNextSpot(task)) {
-            if (Missiles(task) == 0 && w.stateTimer > 10) w.stateTimer = 10;
-            if (--w.stateTimer < 0) {
-                Request(task, Missiles(task) < K(task).missileLimit ? kRobotFire : kRobotLeap);
-                w.stateTimer = 60;
+            // With no missile left in the air the wait is cut short.
+            const bool shortened = Missiles(task) == 0 && w.stateTimer > 10;
+            if (shortened) w.stateTimer = 10;
+            if (!(shortened && k.shortenedWaitHolds) && --w.stateTimer < 0) {
+                Request(task, Missiles(task) < k.missileLimit ? k.states.fire : k.states.leap);
+                w.stateTimer = k.idleWait;
             }
         }
-        if (CheckPlayerInRangeXZ(tw, 3600.0f)) Request(task, kRobotLeap);
-        if (w.heightAboveFloor >= 10.0f) Request(task, kRobotLand);
+        if (CheckPlayerInRangeXZ(tw, 3600.0f)) Request(task, k.states.leap);
+        if (w.heightAboveFloor >= 10.0f) Request(task, k.states.land);
         break;
     default:
         break;
@@ -258,7 +286,8 @@ void HoverRobotIdle(Task* task) {
 
 void HoverRobotLeap(Task* task) {
     TaskWork* tw = task->work;
-    HoverRobotWork& w = W(task);
+    HoverRobotWork& w = Robot(task);
+    const HoverRobotKind& k = KindOf(task);
     switch (tw->subMode) {
     case 0:
         SetMotion(task, kRobotMotionLeap);
@@ -268,7 +297,7 @@ void HoverRobotLeap(Task* task) {
     case 1:
         ClearHold();
         if (MotionIs(task, kRobotMotionLeap)) {
-            w.headYaw = 0;
+            Settle(task, k.leapSettles);
             tw->rotation.x = 0;
             tw->subMode = 2;
         }
@@ -276,12 +305,13 @@ void HoverRobotLeap(Task* task) {
     case 2:
         w.spot = (w.spot + 1 + (crt_rand() & 1)) % 3;
         w.velocity.y += 2.0f;
-        PlaySoundAtPos(828, nullptr, 0, 0, tw->position.x, tw->position.y, tw->position.z);
+        PlaySoundAtPos(828, k.soundsOwned ? tw : nullptr, k.soundsOwned ? 1 : 0, 0, tw->position.x, tw->position.y,
+                       tw->position.z);
         tw->subMode = 3;
         break;
     case 3:
         if (w.velocity.y <= 0.0f) {
-            Request(task, kRobotFly);
+            Request(task, k.states.fly);
             Finish(task);
         }
         break;
@@ -292,19 +322,20 @@ void HoverRobotLeap(Task* task) {
 
 void HoverRobotTakeOff(Task* task) {
     TaskWork* tw = task->work;
-    HoverRobotWork& w = W(task);
-    RobotJetDust(tw, w.floorHeight - kFloorRise);
+    HoverRobotWork& w = Robot(task);
+    const HoverRobotKind& k = KindOf(task);
+    k.jetDust(tw, w.floorHeight - kFloorRise);
     switch (tw->subMode) {
     case 0:
         JetOn(task);
         tw->subMode = 1;
         break;
     case 1:
-        PlaySoundAtTask(152, task, 1, 0, 4, tw);
-        TurnToward(task, &K(task).spots[w.spot], 910);
+        k.runningSound(task, 152);
+        TurnToward(task, &k.spots[w.spot], 910);
         if (w.velocity.y < 0.75f) w.velocity.y += 0.1f;
-        if (tw->position.y >= K(task).ceiling) {
-            Request(task, kRobotFly);
+        if (tw->position.y >= k.ceiling) {
+            Request(task, k.states.fly);
             Finish(task);
         }
         break;
@@ -318,18 +349,18 @@ void HoverRobotTakeOff(Task* task) {
 
 void HoverRobotFly(Task* task) {
     TaskWork* tw = task->work;
-    HoverRobotWork& w = W(task);
-    const HoverRobotKind& k = K(task);
-    RobotJetDust(tw, w.floorHeight - kFloorRise);
+    HoverRobotWork& w = Robot(task);
+    const HoverRobotKind& k = KindOf(task);
+    k.jetDust(tw, w.floorHeight - kFloorRise);
     switch (tw->subMode) {
     case 0:
         JetOn(task);
         tw->subMode = 1;
         break;
     case 1:
-        PlaySoundAtTask(152, task, 1, 0, 4, tw);
+        k.runningSound(task, 152);
         TurnToward(task, &k.spots[w.spot], 910);
-        if (k.headStillInFlight) w.headYaw = 0;
+        Settle(task, k.flightSettles);
         if (tw->rotation.x < 7281) tw->rotation.x += 546;
         if (tw->position.y >= k.ceiling) {
             PickNextSpot(task);
@@ -337,8 +368,8 @@ void HoverRobotFly(Task* task) {
         }
         w.velocity.y = w.velocity.y < 0.0f ? 0.0f : w.velocity.y * 0.95f;
         MakeShotMatrix(0.15f, &w.velocity, tw->rotation.y);
-        if (w.distanceSq <= 900.0f || w.heightAboveFloor <= 10.0f) {
-            Request(task, kRobotLand);
+        if (w.distanceSq <= k.landDistanceSq || w.heightAboveFloor <= k.landHeight) {
+            Request(task, k.states.land);
             Finish(task);
         }
         break;
@@ -354,8 +385,9 @@ void HoverRobotFly(Task* task) {
 
 void HoverRobotLand(Task* task) {
     TaskWork* tw = task->work;
-    HoverRobotWork& w = W(task);
-    RobotJetDust(tw, w.floorHeight - kFloorRise);
+    HoverRobotWork& w = Robot(task);
+    const HoverRobotKind& k = KindOf(task);
+    k.jetDust(tw, w.floorHeight - kFloorRise);
     switch (tw->subMode) {
     case 0:
         SetMotion(task, kRobotMotionFall);
@@ -363,6 +395,7 @@ void HoverRobotLand(Task* task) {
         break;
     case 1:
         TurnTowardPlayer(task, 1183);
+        // The body never stands below its floor: down means at it.
         if (w.floorHeight >= tw->position.y) {
             SetMotion(task, kRobotMotionLanding);
             tw->subMode = 2;
@@ -377,7 +410,7 @@ void HoverRobotLand(Task* task) {
         break;
     case 3:
         if (MotionEnded()) {
-            Request(task, kRobotFire);
+            Request(task, k.states.fire);
             Finish(task);
         }
         break;
@@ -388,20 +421,17 @@ void HoverRobotLand(Task* task) {
 
 void HoverRobotHit(Task* task) {
     TaskWork* tw = task->work;
-    HoverRobotWork& w = W(task);
-    const HoverRobotKind& k = K(task);
+    HoverRobotWork& w = Robot(task);
+    const HoverRobotKind& k = KindOf(task);
     switch (tw->subMode) {
-    case 0: {
+    case 0:
         SetMotion(task, kRobotMotionHit);
         w.flags = (w.flags & ~kRobotHeadTurns) | kRobotInvulnerable;
         Guard(task);
-        const bool smoke = k.smokeAtOrBelow ? w.hitPoints <= 2.0f : w.hitPoints < 2.0f;
-        const bool sparks = k.smokeAtOrBelow ? w.hitPoints <= 1.0f : w.hitPoints < 1.0f;
-        if (smoke) w.flags |= kRobotSmoke;
-        if (sparks) w.flags |= kRobotSparks;
+        if (w.hitPoints <= k.smokeAt) w.flags |= kRobotSmoke;
+        if (w.hitPoints <= k.sparksAt) w.flags |= kRobotSparks;
         tw->subMode = 1;
         break;
-    }
     case 1:
         ClearHold();
         if (MotionIs(task, kRobotMotionHit)) {
@@ -410,8 +440,8 @@ void HoverRobotHit(Task* task) {
         }
         break;
     case 2:
-        if (w.motion.frame < 25.0f || PickNextSpot(task) || !MotionEnded()) break;
-        Request(task, CheckPlayerInRangeXZ(tw, 14400.0f) ? kRobotIdle : kRobotFire);
+        if (w.motion.frame < k.hitRecoverFrame || PickNextSpot(task) || !MotionEnded()) break;
+        Request(task, CheckPlayerInRangeXZ(tw, 14400.0f) ? k.states.idle : k.states.fire);
         Finish(task);
         break;
     case kRobotClosingStep:
@@ -425,13 +455,13 @@ void HoverRobotHit(Task* task) {
 
 void HoverRobotFire(Task* task) {
     TaskWork* tw = task->work;
-    HoverRobotWork& w = W(task);
-    const HoverRobotKind& k = K(task);
-    const bool other = tw->mode == kRobotFireOther;
+    HoverRobotWork& w = Robot(task);
+    const HoverRobotKind& k = KindOf(task);
+    const bool other = tw->mode == k.states.fireOther;
     switch (tw->subMode) {
     case 0:
         if (Missiles(task) >= k.missileLimit) {
-            Request(task, kRobotIdle);
+            Request(task, k.states.idle);
             break;
         }
         w.velocity = {0.0f, 0.0f, 0.0f};
@@ -446,7 +476,7 @@ void HoverRobotFire(Task* task) {
         TurnTowardPlayer(task, 728);
         ClearHold();
         if (w.motion.frame >= 35.0f) {
-            // Q-704 fires its arm 1, then its arm 0; Q-703 only its arm 0.
+            // Q-704 fires its arm 1, then its arm 0; the others only their arm 0.
             FireRobotMissile(task, k.bothArms && !other ? 1 : 0);
             ClearEnded();
             tw->subMode = 3;
@@ -454,27 +484,19 @@ void HoverRobotFire(Task* task) {
         break;
     case 3:
         if (!MotionEnded()) break;
-        if (CheckPlayerInRangeXZ(tw, 14400.0f)) {
-            Request(task, kRobotLeap);
-        } else if (k.bothArms) {
-            if (crt_rand() < 10922) Request(task, kRobotLeap);
-            else if (other) Request(task, kRobotIdle);
-            else Request(task, kRobotFireOther);
-        } else {
-            Request(task, crt_rand() < 0x4000 ? kRobotIdle : kRobotLeap);
-        }
+        Request(task, k.afterFire(task, other));
         Finish(task);
         break;
     default:
         break;
     }
-    if (tw->subMode == kRobotClosingStep) w.stateTimer = 60;
+    if (tw->subMode == kRobotClosingStep) w.stateTimer = k.idleWait;
 }
 
 void HoverRobotDefeat(Task* task) {
     TaskWork* tw = task->work;
-    HoverRobotWork& w = W(task);
-    const HoverRobotKind& k = K(task);
+    HoverRobotWork& w = Robot(task);
+    const HoverRobotKind& k = KindOf(task);
     switch (tw->subMode) {
     case 0:
         SetMotion(task, kRobotMotionHover);
@@ -538,21 +560,23 @@ void HoverRobotDefeat(Task* task) {
 }
 
 void HoverRobotPhysics(Task* task) {
-    HoverRobotWork& w = W(task);
-    const RobotBodyRules rules = {kRobotGravity, kRobotOnGround, kRobotHeadTurns, -INFINITY, INFINITY, false, true,
-                                  w.kind->settleTilt};
+    HoverRobotWork& w = Robot(task);
+    const HoverRobotKind& k = *w.kind;
+    const RobotBodyRules rules = {kRobotGravity,  kRobotOnGround,  kRobotHeadTurns,         k.floorLow,
+                                  k.floorHigh,    k.soundsOwned,   k.stillWithoutPlayer,    k.settleTilt};
     MoveRobotBody(task, w, rules);
 }
 
 void HoverRobotDamageCheck(Task* task) {
-    HoverRobotWork& w = W(task);
+    HoverRobotWork& w = Robot(task);
     Vec3 push{};
-    if (!RobotTakeStrike(task, w, kRobotInvulnerable, task->work->mode == kRobotHit, &push)) return;
+    const HoverRobotStates& s = w.kind->states;
+    if (!RobotTakeStrike(task, w, kRobotInvulnerable, task->work->mode == s.hit, &push)) return;
     if (w.hitPoints > 0.0f) {
-        Request(task, kRobotHit);
+        Request(task, s.hit);
         w.velocity = {0.3f * push.x, 0.3f * push.y, 0.3f * push.z};
     } else {
-        Request(task, w.kind->defeatState);
+        Request(task, s.defeat);
     }
 }
 

@@ -1,14 +1,17 @@
 #pragma once
-// The hover robots the stages place (Q-703 in the valley, Q-704 in the
+// The hover robots (Q-701 in its arena, Q-703 in the valley, Q-704 in the
 // volcano): one body of 46 parts that hovers, lands, hops between three
 // landing spots on its jet, fires homing missiles from its arms and, beaten,
-// sinks and vanishes in a long blast that a circling camera watches. Each
-// robot is this one core with its own values (its HoverRobotKind); its named
-// routines are thin entries into it.
+// sinks; the stages' robots vanish in a long blast that a circling camera
+// watches. Each robot is this one core with its own values (its
+// HoverRobotKind); its named routines are thin entries into it, and a robot
+// keeps its own routine only for a state the core does not have (Q-701's
+// opening and defeat).
 //   hover_robot.cpp         the boss's pass, its states, movement and damage
 //   hover_robot_display.cpp the body's drawing, its points and the stand-in body
 //   robot_missile.cpp       the homing missiles, smoke, sparks and jet dust
 //   robot_blast.cpp         the defeat blast and the camera that circles it
+#include <cmath>
 #include <cstdint>
 
 #include "objects/motion_control.h"
@@ -19,6 +22,7 @@ struct Task;
 struct TaskWork;
 struct TexList;
 struct CameraModeParams;
+struct SpriteFxParams;
 
 // The robot's flags.
 constexpr uint32_t kRobotJet = 0x01;
@@ -30,8 +34,9 @@ constexpr uint32_t kRobotSparks = 0x20;
 constexpr uint32_t kRobotHidden = 0x40;
 constexpr uint32_t kRobotOnGround = 0x80;
 
-// States; Q-704 fires with its other arm in kRobotFireOther and is beaten in
-// the state after it, Q-703 in kRobotFireOther's number.
+// The core's states, in the numbers use (HoverRobotStates
+// gives each robot's own); Q-704 fires with its other arm in kRobotFireOther
+// and is beaten in the state after it, Q-703 in kRobotFireOther's number.
 enum HoverRobotState : int32_t {
     kRobotAppear, kRobotIdle, kRobotLeap, kRobotTakeOff, kRobotFly, kRobotLand, kRobotHit, kRobotFire, kRobotFireOther
 };
@@ -88,6 +93,7 @@ struct HoverRobotWork {
     Vec3 previousPosition;
     Vec3 velocity;
     Vec3 chestPoint;            // also where the creature comes out and the blast's centre
+    Vec3 sparkPoint;            // where a damaged robot's sparks fly
     Vec3 exhaustPoints[2];
     Vec3 muzzlePoints[2];
     Vec3 muzzleDirections[2];
@@ -100,22 +106,57 @@ struct HoverRobotWork {
 using Q703BossWork = HoverRobotWork;
 using Q704BossWork = HoverRobotWork;
 
-// One robot's values.
+// Which of the head's turn and the body's tilt a move settles at once.
+enum class RobotSettle : uint8_t { Nothing, Head, Tilt };
+
+// The number each of the core's states has in a robot's own mode (its trace
+// shows it); -1 where the robot has no such state.
+struct HoverRobotStates {
+    int8_t appear, idle, leap, takeOff, fly, land, hit, fire, fireOther, defeat;
+};
+
+// What the stage robots share and a kind row leaves out (defined below).
+void HoverRobotFightCamera(Task* boss);
+void HoverRobotRunningSound(Task* task, int32_t sound);
+int32_t HoverRobotAfterFire(Task* boss, bool otherArm);
+void ExplodeRobotMissile(Task* task);
+
+// One robot's values; where a row leaves one out it is the stage robots'
+// (Q-703's and Q-704's).
 struct HoverRobotKind {
     const char* name;           // in the trace
     const char* title;
+    HoverRobotStates states;
+    float startHitPoints = 5.0f;
     int32_t* missileCount;
     int32_t missileLimit;       // fires only while fewer are alive
     int32_t missileLife;
     int32_t missileTurn;        // per pass
     float missilePush;
+    SpriteFxParams* missileTrail; // the sprites keep reading it
+    Vec3 missileTail{2.0f, 0.0f, 0.0f}; // where the trail leaves, behind the missile
     Vec3 spots[3];
-    Vec3 cameraSegment[2];
+    const Vec3* cameraSegment;  // two points; null where the robot sets its own fight camera
     float ceiling;              // the take-off ends and the flight may pick a spot there
-    int32_t defeatState;
+    float landDistanceSq = 900.0f; // the flight lands this near its spot (ground plane)
+    float landHeight = 10.0f;      // or this low over the floor
     bool bothArms;              // fires from arm 1, then from arm 0
-    bool smokeAtOrBelow;        // smoke at 2 points or less (else below 2)
-    bool headStillInFlight;
+    float smokeAt, sparksAt;    // a hit leaving this many points or fewer starts the smoke, the sparks
+    float hitRecoverFrame = 25.0f; // the hit's motion frame it recovers from at the earliest
+    int32_t idleWait = 60;         // passes the idle waits before it fires or leaps
+    bool shortenedWaitHolds = false; // the pass that shortens the idle's wait does not count it
+    RobotSettle leapSettles = RobotSettle::Head;
+    RobotSettle flightSettles = RobotSettle::Nothing;
+    int32_t wobblePhaseStep = 1706;
+    SpriteFxParams* smoke;      // the sprites keep reading it
+    int32_t sparkBelow = 16385;       // a spark when the draw (0-32767) is below this
+    bool soundsOwned = false;         // the leap's and the landing's sounds belong to the robot
+    bool fireSoundFollows = true;     // the firing sound follows the robot
+    bool beatenBodyIntangible = true; // beaten, its body registers no collision
+    float fallLine = -INFINITY;       // the player below this height misses
+    float floorLow = -INFINITY;       // the ground under the body is held to these
+    float floorHigh = INFINITY;
+    bool stillWithoutPlayer = true;   // no head turn and no tilt without player 0
     int32_t defeatCameraYaw;
     void (*creature)(Task*);
     int32_t clearSound;
@@ -128,6 +169,11 @@ struct HoverRobotKind {
     Task* (*createMissile)(const Vec3* point, const Vec3* direction, CollisionInfo* owner);
     Task* (*startBlast)(Task* boss);
     void (*startCamera)(const Vec3* centre, int32_t yaw, int32_t passes);
+    void (*fightCamera)(Task* boss) = HoverRobotFightCamera;
+    void (*runningSound)(Task* task, int32_t sound) = HoverRobotRunningSound; // the jet's and a missile's, each pass
+    void (*jetDust)(TaskWork* boss, float floor);
+    int32_t (*afterFire)(Task* boss, bool otherArm) = HoverRobotAfterFire; // the state after firing
+    void (*explodeMissile)(Task* missile) = ExplodeRobotMissile;
 };
 
 // The task of a placed robot: collision, enemy work, motion, its record.
@@ -152,6 +198,19 @@ void HoverRobotDefeat(Task* task);
 void HoverRobotRunState(Task* task);
 // Player 0 within 150 on the ground plane and on the ground.
 bool HoverRobotPlayerNearOnGround(const TaskWork* work);
+// For a robot's own state routines: the state asked for next (its own
+// number), the current state finished, the body guarded or open to hits.
+void HoverRobotRequest(Task* task, int32_t state);
+void HoverRobotFinishState(Task* task);
+void HoverRobotGuard(Task* task);
+void HoverRobotOpen(Task* task);
+// The states of the robots that number them as the core does (Q-704's
+// defeat follows its second arm's firing, Q-703's takes that number).
+constexpr HoverRobotStates kBothArmsStates = {kRobotAppear, kRobotIdle, kRobotLeap, kRobotTakeOff, kRobotFly,
+                                              kRobotLand, kRobotHit, kRobotFire, kRobotFireOther,
+                                              kRobotFireOther + 1};
+constexpr HoverRobotStates kOneArmStates = {kRobotAppear, kRobotIdle, kRobotLeap, kRobotTakeOff, kRobotFly, kRobotLand,
+                                            kRobotHit, kRobotFire, -1, kRobotFireOther};
 
 // Drawing (hover_robot_display.cpp).
 void HoverRobotDisplay(Task* task);
@@ -182,6 +241,7 @@ bool RobotMissileCheckEnd(Task* task);
 void RobotMissileDisplay(Task* task);
 void RobotMissileEnd(Task* task);
 void RobotMissileTrail(Task* task);
+
 void SpawnRobotSmoke(Task* boss);
 void RobotSparkTimer(Task* boss);
 void RobotJetDust(TaskWork* boss, float floor);

@@ -80,6 +80,7 @@ void HoverRobotRefreshPoints(const TaskWork* tw, HoverRobotWork& w) {
         kvTransformPoint(&ObjectNodeMatrixSlots[kRobotExhaustNodes[i]], &origin, &w.exhaustPoints[i]);
     }
     kvTransformPoint(&ObjectNodeMatrixSlots[kRobotChestNode], &origin, &w.chestPoint);
+    w.sparkPoint = w.chestPoint;
 }
 
 void HoverRobotNodeCallback(ObjectNode* node) {

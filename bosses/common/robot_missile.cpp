@@ -30,7 +30,6 @@
 namespace {
 
 constexpr uint16_t kHitBit = 0x04;
-constexpr Vec3 kTailPoint{2.0f, 0.0f, 0.0f}; // behind the missile, which flies toward its -x
 
 const CollisionEntry kMissileShape = {0, kShapeSphere, 0x70, 0xEA, 0x800400, {0.0f, 0.0f, 0.0f}, 2.5f, 0.0f, 0.0f, 0, {0, 0, 0}};
 
@@ -59,16 +58,16 @@ bool TouchedSomethingElse(Task* task, const RobotMissileWork& w) {
     return false;
 }
 
-// Blown up where it is: the static blast sprite, the task freed, the sound.
-void Explode(Task* task) { SpawnQ703Explosion(task, 0.5f); }
-
 } // namespace
+
+void ExplodeRobotMissile(Task* task) { SpawnQ703Explosion(task, 0.5f); }
 
 void FireRobotMissile(Task* boss, int arm) {
     HoverRobotWork* w = HoverRobotOf(boss);
     if (w == nullptr) return;
     w->kind->createMissile(&w->muzzlePoints[arm], &w->muzzleDirections[arm], boss->work->collision);
-    PlaySoundEx(153, nullptr, 0, 0, 120, boss->work);
+    if (w->kind->fireSoundFollows) PlaySoundEx(153, nullptr, 0, 0, 120, boss->work);
+    else PlaySound(153, nullptr, 0, 0);
 }
 
 Task* CreateRobotMissile(const HoverRobotKind* kind, const Vec3* point, const Vec3* direction, CollisionInfo* owner) {
@@ -91,8 +90,8 @@ void RobotMissileExec(Task* task) {
     w.blink = FlyHomingShot(task, &w.velocity, w.life, w.kind->missileTurn, w.kind->missilePush);
     RobotMissileTrail(task);
     RegisterCollision(tw);
-    PlaySoundAtTask(154, task, 1, 0, 4, tw);
-    RobotMissileDisplay(task);
+    w.kind->runningSound(task, 154);
+    if (task->display != nullptr) task->display(task);
 }
 
 bool RobotMissileCheckEnd(Task* task) {
@@ -100,12 +99,12 @@ bool RobotMissileCheckEnd(Task* task) {
     const RobotMissileWork& w = *MissileOf(task);
     if (*w.kind->missileCount < 0 || ((tw->flags & kHitBit) && GetLinkedMarker(task) != nullptr)) {
         DetachLinkedObject(task);
-        Explode(task);
+        w.kind->explodeMissile(task);
         return true;
     }
     Vec3 push{};
     if (CheckLandWallPush(&tw->position, 2.0f, nullptr, &push) != 0 || TouchedSomethingElse(task, w) || w.life <= 0) {
-        Explode(task);
+        w.kind->explodeMissile(task);
         return true;
     }
     return false;
@@ -123,8 +122,9 @@ void RobotMissileEnd(Task* task) {
 }
 
 void RobotMissileTrail(Task* task) {
-    static SpriteFxParams trail = {0.7f, -0.01f, 0.3f, 0.9f, 0.0f, {}, {}, 0.8f, 1.0f, 0.8f, 0.5f};
-    SpawnShotTrail(task->work, &kTailPoint, &trail);
+    const RobotMissileWork* w = MissileOf(task);
+    if (w == nullptr) return;
+    SpawnShotTrail(task->work, &w->kind->missileTail, w->kind->missileTrail);
 }
 
 void RobotMissileDisplay(Task* task) {
@@ -160,20 +160,20 @@ void RobotMissileDisplay(Task* task) {
 // ---- smoke, sparks and dust ----
 
 void SpawnRobotSmoke(Task* boss) {
-    // One description for both points: the sprites keep reading it.
-    static SpriteFxParams smoke = {0.5f, 0.02f, 0.25f, 0.98f, -0.02f, {}, {0.0f, 0.3f, 0.0f}, 0.6f, 0.3f, 0.3f, 0.3f};
     const HoverRobotWork* w = HoverRobotOf(boss);
     if (w == nullptr) return;
+    // One description for both points: the sprites keep reading it.
+    SpriteFxParams* smoke = w->kind->smoke;
     for (const Vec3& at : w->exhaustPoints) {
-        smoke.position = at;
-        SpawnSpriteFxSpinFromDesc(&smoke);
+        smoke->position = at;
+        SpawnSpriteFxSpinFromDesc(smoke);
     }
 }
 
 void RobotSparkTimer(Task* boss) {
     HoverRobotWork* w = HoverRobotOf(boss);
     if (w == nullptr || w->passCounter % 90 != 0) return;
-    if (static_cast<float>(crt_rand()) / 32768.0f <= 0.5f) CreateQ701SparkTask(&w->chestPoint);
+    if (crt_rand() < w->kind->sparkBelow) CreateQ701SparkTask(&w->sparkPoint);
 }
 
 void RobotJetDust(TaskWork* boss, float floor) {

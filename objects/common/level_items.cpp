@@ -49,7 +49,8 @@ constexpr int32_t kSpinPerPass = 546; // 3 degrees
 constexpr float kRaise = 10.0f;
 constexpr uint8_t kItemCollisionKind = 4;
 constexpr int32_t kTailPhasePasses[2] = {90, 180};
-constexpr int32_t kLureFlags[kMaxLures] = {478, 479, 480, 481};
+constexpr int32_t kLureFlags[kMaxLures] = {StoryFlag::GubLureSkarnhold, StoryFlag::GubLureGlacimor,
+                                            StoryFlag::GubLureVellgrove, StoryFlag::GubLureOrlumbra};
 constexpr float kDegree = 65536.0f / 360.0f;
 
 const CollisionEntry kItemShape = {0, kShapeSphere, 0xB0, 0, 0, {0, 0, 0}, 4.0f, 0, 0, 0, {0, 0, 0}};

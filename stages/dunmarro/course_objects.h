@@ -6,6 +6,7 @@
 // sand puffs the pillars and sand snakes leave where they break the ground.
 #include <cstdint>
 
+#include "core/story_flags.h"
 #include "platform/kv/math.h"
 
 struct CollisionEntry;
@@ -119,7 +120,7 @@ constexpr uint8_t kPillarWaiting = 0, kPillarMoving = 1, kPillarDone = 2;
 constexpr float kPillarWakeRadius = 800.0f;
 constexpr float kPillarStep = 2.0f;
 constexpr uint8_t kSandFrogTouched = 3;
-constexpr int32_t kSandFrogHiddenFlag = 230;
+constexpr int32_t kSandFrogHiddenFlag = StoryFlag::TorvyClearedDunmarro;
 constexpr int32_t kCactusPieces = 5;
 constexpr int32_t kCactusSway = 5461;
 constexpr int32_t kCactusSwayStep = 910, kCactusSwayDecay = 18;

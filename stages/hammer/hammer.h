@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "core/story_flags.h"
 #include "platform/kv/math.h"
 
 struct Task;
@@ -121,10 +122,10 @@ constexpr float kHammerTargetUp = 10.0f;
 constexpr float kHammerMachineRadius = 42.5f;
 constexpr float kHammerBoardHeight = 40.0f;
 // Event flags of the castle's game.
-constexpr int32_t kHammerSecondRewardOpenFlag = 333;
-constexpr int32_t kHammerCongratulatedFlag = 331;
-constexpr int32_t kHammerFeatherFlag = 338;
-constexpr int32_t kHammerLongHammerFlag = 350;
+constexpr int32_t kHammerSecondRewardOpenFlag = StoryFlag::RynKey;
+constexpr int32_t kHammerCongratulatedFlag = StoryFlag::RynHammerCongratulated;
+constexpr int32_t kHammerFeatherFlag = StoryFlag::WarriorFeather;
+constexpr int32_t kHammerLongHammerFlag = StoryFlag::LongHammer;
 
 // The running game (the board and the target routines read it); null when
 // no machine runs.

@@ -5,6 +5,8 @@
 // character gives way to a goal capsule and the frog is drawn in parts.
 #include <cstdint>
 
+#include "core/story_flags.h"
+
 struct Action;
 struct Model;
 struct ObjectNode;
@@ -31,8 +33,8 @@ struct ClearTargetModels {
 extern ClearTargetModels ClearTargetData;
 
 // Story flags: the character gives way to the capsule, the frog comes apart.
-constexpr int32_t kCapsuleInsteadFlag = 166;
-constexpr int32_t kFrogInPartsFlag = 411;
+constexpr int32_t kCapsuleInsteadFlag = StoryFlag::ZibexClearedTidemarl;
+constexpr int32_t kFrogInPartsFlag = StoryFlag::Q702ClearedTidemarl;
 
 enum ClearTargetMode : int8_t {
     kClearTargetSetUp = 0, kClearTargetWaiting = 2, kClearTargetCapsule = 3, kClearTargetReplaced = 4,

@@ -185,7 +185,7 @@ TEST_F(Q701FightTest, ThreeHitsBeatItAndEveryShotEnds) {
     for (int guard = 0; guard < 6000 && Q701Work(boss)->hitPoints > 0.0f; ++guard) {
         const float before = Q701Work(boss)->hitPoints;
         Task* strike = nullptr;
-        if (boss->work->mode != kQ701Damage && !(Q701Work(boss)->flags & kQ701Invulnerable)) strike = Strike(boss);
+        if (boss->work->mode != kQ701Damage && !(Q701Work(boss)->flags & kRobotInvulnerable)) strike = Strike(boss);
         Pass();
         Pass();
         if (strike != nullptr) FreeTask(strike);
@@ -201,7 +201,7 @@ TEST_F(Q701FightTest, ThreeHitsBeatItAndEveryShotEnds) {
                 FreeTask(again);
                 EXPECT_FLOAT_EQ(Q701Work(boss)->hitPoints, before - 1.0f);
             }
-            if (Q701Work(boss)->hitPoints <= 1.0f) EXPECT_TRUE(Q701Work(boss)->flags & kQ701Smoke);
+            if (Q701Work(boss)->hitPoints <= 1.0f) EXPECT_TRUE(Q701Work(boss)->flags & kRobotSmoke);
         }
     }
     EXPECT_EQ(hits, 3);

@@ -66,11 +66,7 @@ void BuildArena() {
 void BuildBody() {
     Q701Models& d = Q701Data;
     // The body and its motions are the hover robots' own.
-    static HoverRobotModels robot;
-    BuildHoverRobotModels(&robot);
-    d.body = robot.body;
-    d.head = robot.headNode;
-    for (int m = 0; m < kQ701MotionCount; ++m) d.motions[m] = robot.motions[m];
+    BuildHoverRobotModels(&d.robot);
     d.jet = NodeAt(box_models::Box(2.0f, 2.0f, 4.0f, 4), {0.0f, 0.0f, 0.0f});
     d.thruster = NodeAt(box_models::Box(1.5f, 4.0f, 1.5f, 2), {0.0f, -4.0f, 0.0f});
     d.shot = NodeAt(box_models::Box(1.5f, 3.0f, 1.5f, 6), {0.0f, -1.5f, 0.0f});
@@ -98,6 +94,7 @@ void BindQ701StageData() {
         BuildBody();
     }
     Q701Data.texlist = &bodyTexlist;
+    Q701Data.robot.texlist = &Q701Data.texlist;
     LandTableSlots[Level::Q701 * kLandActCount] = &arenaTable;
     StageObjectTexTable[Level::Q701] = Q701TexPacks;
 }

@@ -1,5 +1,6 @@
-// Q-701's slow homing shot, the sparks of a damaged Q-701 and the dust its
-// thrusters raise near the floor.
+// Q-701's slow homing shot (the hover robots' missile with its own blast and
+// drawing), the sparks of a damaged robot and the dust its thrusters raise
+// near the floor.
 #include "bosses/robots/q701/q701.h"
 
 #include <cmath>
@@ -27,13 +28,7 @@
 
 namespace {
 
-constexpr int32_t kShotLife = 420;
-constexpr uint16_t kHitBit = 0x04;
-constexpr Vec3 kTailPoint{3.0f, 0.0f, 0.0f}; // behind the shot, which flies toward its -x
-
-const CollisionEntry kShotShape = {0, kShapeSphere, 0x70, 0xEA, 0x800400, {0.0f, 0.0f, 0.0f}, 2.5f, 0.0f, 0.0f, 0, {0, 0, 0}};
-
-Q701ShotWork* ShotWork(const Task* task) { return SmallWorkRecord<Q701ShotWork>(task); }
+RobotMissileWork* ShotWork(const Task* task) { return SmallWorkRecord<RobotMissileWork>(task); }
 
 // The shot's own turn: its yaw and, but straight up or down, its pitch.
 void PushShotPose(const TaskWork* tw) {
@@ -44,78 +39,23 @@ void PushShotPose(const TaskWork* tw) {
     if (pitch != 0 && pitch != 0x4000 && pitch != -0x4000) kvRotateZ(nullptr, pitch);
 }
 
-// The other record a hit slot touched, when the slot is in use.
-const CollisionInfo* Touched(const CollisionHitSlot& slot) {
-    return slot.ownEntry >= 0 && slot.other != nullptr ? slot.other->collision : nullptr;
-}
-
-// Whether the shot's collision met something that ends it: anything but the
-// boss, where a player's attack (kind 1) counts only when it is the shot the
-// lock-on linked to this one.
-bool TouchedSomethingElse(Task* task, const Q701ShotWork& w) {
-    const CollisionInfo* own = task->work->collision;
-    if (own == nullptr) return false;
-    const Task* linkedShot = nullptr;
-    if (Task* marker = GetLinkedMarker(task)) {
-        if (const MarkerRecord* m = GetTargetMarkerBlock(marker)) linkedShot = m->shot;
-    }
-    for (const CollisionHitSlot& slot : own->hits) {
-        if (slot.otherEntry < 0) break;
-        const CollisionInfo* other = Touched(slot);
-        if (other == nullptr || other == w.owner) continue;
-        if (other->kind != 1) return true;
-        if (linkedShot != nullptr && linkedShot->work == slot.other) return true;
-    }
-    return false;
-}
-
 } // namespace
 
-void Q701FireShot(Task* boss, int muzzle) {
-    Q701BossWork* w = Q701Work(boss);
-    if (w == nullptr) return;
-    CreateQ701HomingShot(&w->muzzlePoints[muzzle], &w->muzzleDirections[muzzle], boss->work->collision);
-    PlaySound(153, nullptr, 0, 0);
-}
+void Q701FireShot(Task* boss, int muzzle) { FireRobotMissile(boss, muzzle); }
 
 Task* CreateQ701HomingShot(const Vec3* point, const Vec3* direction, CollisionInfo* owner) {
-    const Q701ShotWork start = {{0.0f, 0.0f, 0.0f}, kShotLife, 0, 0, -9999.0f, owner};
-    Task* task = StartRobotShot(Q701ShotExec, &kShotShape, point, direction, start);
+    Task* task = CreateRobotMissile(&Q701Kind, point, direction, owner);
     if (task == nullptr) return nullptr;
-    ++Q701ShotCount;
+    task->exec = Q701ShotExec;
     task->display = Q701ShotDisplay;
     task->destructor = Q701ShotDestructor;
     return task;
 }
 
-void Q701ShotExec(Task* task) {
-    TaskWork* tw = task->work;
-    Q701ShotWork* wp = ShotWork(task);
-    if (wp == nullptr) return;
-    Q701ShotWork& w = *wp;
-    --w.life;
-    if (Q701ShotCheckEnd(task)) return;
-    w.blink = FlyHomingShot(task, &w.velocity, w.life, 910, 0.4f);
-    Q701ShotTrail(task);
-    RegisterCollision(tw);
-    PlaySoundAt(154, tw, 1, 0, 2, tw->position.x, tw->position.y, tw->position.z);
-    Q701ShotDisplay(task);
-}
-
-bool Q701ShotCheckEnd(Task* task) {
-    TaskWork* tw = task->work;
-    const Q701ShotWork& w = *ShotWork(task);
-    bool end = false;
-    if (Q701ShotCount < 0 || ((tw->flags & kHitBit) && GetLinkedMarker(task) != nullptr)) {
-        DetachLinkedObject(task);
-        end = true;
-    } else {
-        Vec3 push{};
-        end = CheckLandWallPush(&tw->position, 2.0f, nullptr, &push) != 0 || TouchedSomethingElse(task, w) || w.life <= 0;
-    }
-    if (end) Q701ShotExplode(task);
-    return end;
-}
+void Q701ShotExec(Task* task) { RobotMissileExec(task); }
+bool Q701ShotCheckEnd(Task* task) { return RobotMissileCheckEnd(task); }
+void Q701ShotDestructor(Task* task) { RobotMissileEnd(task); }
+void Q701ShotTrail(Task* task) { RobotMissileTrail(task); }
 
 void Q701ShotExplode(Task* task) {
     TaskWork* tw = task->work;
@@ -125,25 +65,9 @@ void Q701ShotExplode(Task* task) {
     FreeTask(task);
 }
 
-void Q701ShotDestructor(Task* task) {
-    Q701ShotWork* w = ShotWork(task);
-    if (w == nullptr) return;
-    if (!w->ended) {
-        w->ended = 1;
-        if (Q701ShotCount > 0) --Q701ShotCount;
-    }
-    SetSmallWorkRecord(task, nullptr);
-    FreeMemory(w);
-}
-
-void Q701ShotTrail(Task* task) {
-    static SpriteFxParams trail = {0.6f, -0.01f, 0.3f, 0.9f, 0.0f, {}, {}, 0.8f, 1.0f, 0.8f, 0.5f};
-    SpawnShotTrail(task->work, &kTailPoint, &trail);
-}
-
 void Q701ShotDisplay(Task* task) {
     TaskWork* tw = task->work;
-    Q701ShotWork* w = ShotWork(task);
+    RobotMissileWork* w = ShotWork(task);
     if (w == nullptr || LogicPassesLeft != 0 || Q701Data.shot == nullptr) return;
     w->shadow = DrawDropShadow(tw, 1.0f);
     SetTexlist(Q701Data.texlist);

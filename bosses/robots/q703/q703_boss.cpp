@@ -8,6 +8,7 @@
 #include "core/load/texture_packs.h"
 #include "core/task.h"
 #include "enemies/creatures/creatures.h"
+#include "objects/effects/sprite_spawners.h"
 #include "player/player_slots.h"
 
 static int32_t Q703MissileCount = 0;
@@ -29,15 +30,43 @@ bool DefeatWaits(const Task* task) {
     return playerAway || !(HoverRobotOf(task)->flags & kRobotOnGround);
 }
 
+
+SpriteFxParams Q703Smoke = {0.5f, 0.02f, 0.25f, 0.98f, -0.02f, {}, {0.0f, 0.3f, 0.0f}, 0.6f, 0.3f, 0.3f, 0.3f};
+SpriteFxParams Q703Trail = {0.7f, -0.01f, 0.3f, 0.9f, 0.0f, {}, {}, 0.8f, 1.0f, 0.8f, 0.5f};
+constexpr Vec3 kCameraSegment[2] = {{3010.0f, -480.0f, -1300.0f}, {3280.0f, -420.0f, -1360.0f}};
+
 } // namespace
 
 const HoverRobotKind Q703Kind = {
-    "Q-703", "Q703Q", &Q703MissileCount, 2, 210, 910, 0.4f,
-    {{3170.0f, -482.0f, -1444.0f}, {3043.0f, -521.0f, -1460.0f}, {3020.0f, -525.0f, -1433.0f}},
-    {{3010.0f, -480.0f, -1300.0f}, {3280.0f, -420.0f, -1360.0f}},
-    -470.0f, kRobotFireOther, false, false, false, 57344, InitLevelCreatureKind5, 1430, &Q703Models,
-    Hovers, Hovers, DefeatWaits, TurnYawClamped, Q703BossMain,
-    CreateQ703Missile, StartQ703DefeatBlast, StartQ703DefeatCamera,
+    .name = "Q-703",
+    .title = "Q703Q",
+    .states = kOneArmStates,
+    .missileCount = &Q703MissileCount,
+    .missileLimit = 2,
+    .missileLife = 210,
+    .missileTurn = 910,
+    .missilePush = 0.4f,
+    .missileTrail = &Q703Trail,
+    .spots = {{3170.0f, -482.0f, -1444.0f}, {3043.0f, -521.0f, -1460.0f}, {3020.0f, -525.0f, -1433.0f}},
+    .cameraSegment = kCameraSegment,
+    .ceiling = -470.0f,
+    .bothArms = false,
+    .smokeAt = 1.0f,
+    .sparksAt = 0.0f,
+    .smoke = &Q703Smoke,
+    .defeatCameraYaw = 57344,
+    .creature = InitLevelCreatureKind5,
+    .clearSound = 1430,
+    .models = &Q703Models,
+    .hovers = Hovers,
+    .spotBelow = Hovers,
+    .defeatWaits = DefeatWaits,
+    .settleTilt = TurnYawClamped,
+    .dispatch = Q703BossMain,
+    .createMissile = CreateQ703Missile,
+    .startBlast = StartQ703DefeatBlast,
+    .startCamera = StartQ703DefeatCamera,
+    .jetDust = Q703JetDust,
 };
 
 void InitBossQ703(Task* task) {

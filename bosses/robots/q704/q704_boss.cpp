@@ -11,6 +11,7 @@
 #include "core/math/game_math.h"
 #include "core/task.h"
 #include "enemies/creatures/creatures.h"
+#include "objects/effects/sprite_spawners.h"
 #include "player/collision/collision_info.h"
 
 int32_t Q704MissileCount = 0;
@@ -32,15 +33,43 @@ bool DefeatWaits(const Task* task) {
     return !(w->flags & kRobotOnGround) && !(c != nullptr && (c->flags & kCollisionPushed));
 }
 
+SpriteFxParams Q704Smoke = {0.5f, 0.02f, 0.25f, 0.98f, -0.02f, {}, {0.0f, 0.3f, 0.0f}, 0.6f, 0.3f, 0.3f, 0.3f};
+SpriteFxParams Q704Trail = {0.7f, -0.01f, 0.3f, 0.9f, 0.0f, {}, {}, 0.8f, 1.0f, 0.8f, 0.5f};
+constexpr Vec3 kCameraSegment[2] = {{-2300.0f, 100.0f, 2400.0f}, {-2100.0f, 120.0f, 2500.0f}};
+
 } // namespace
 
 const HoverRobotKind Q704Kind = {
-    "Q-704", "Q704X", &Q704MissileCount, 3, 500, 455, 0.2f,
-    {{-2150.0f, 67.0f, 2650.0f}, {-2300.0f, 67.0f, 2600.0f}, {-2400.0f, 67.0f, 2500.0f}},
-    {{-2300.0f, 100.0f, 2400.0f}, {-2100.0f, 120.0f, 2500.0f}},
-    120.0f, kRobotFireOther + 1, true, true, true, 8192, InitLevelCreatureKind4, 1429, &Q704Models,
-    Hovers, SpotBelow, DefeatWaits, SettleQ704Tilt, Q704StateDispatch, CreateQ704Missile, StartQ704DefeatBlast,
-    StartQ704DefeatCamera,
+    .name = "Q-704",
+    .title = "Q704X",
+    .states = kBothArmsStates,
+    .missileCount = &Q704MissileCount,
+    .missileLimit = 3,
+    .missileLife = 500,
+    .missileTurn = 455,
+    .missilePush = 0.2f,
+    .missileTrail = &Q704Trail,
+    .spots = {{-2150.0f, 67.0f, 2650.0f}, {-2300.0f, 67.0f, 2600.0f}, {-2400.0f, 67.0f, 2500.0f}},
+    .cameraSegment = kCameraSegment,
+    .ceiling = 120.0f,
+    .bothArms = true,
+    .smokeAt = 2.0f,
+    .sparksAt = 1.0f,
+    .flightSettles = RobotSettle::Head,
+    .smoke = &Q704Smoke,
+    .defeatCameraYaw = 8192,
+    .creature = InitLevelCreatureKind4,
+    .clearSound = 1429,
+    .models = &Q704Models,
+    .hovers = Hovers,
+    .spotBelow = SpotBelow,
+    .defeatWaits = DefeatWaits,
+    .settleTilt = SettleQ704Tilt,
+    .dispatch = Q704StateDispatch,
+    .createMissile = CreateQ704Missile,
+    .startBlast = StartQ704DefeatBlast,
+    .startCamera = StartQ704DefeatCamera,
+    .jetDust = Q704JetDust,
 };
 
 void Q704Main(Task* task) {
