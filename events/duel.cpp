@@ -190,18 +190,38 @@ void endDuel(Task* task, uint32_t outcome) {
 void ringMarkerExec(Task* task) { RunChildTasks(task); }
 void ringMarkerDisplay(Task* task) { DisplayChildTasks(task); }
 
-Task* createRingMarkers(int32_t level, int32_t act) {
-    if (!(level == Level::HammerGame && act == 0)) return nullptr;
+// A circle of rings: `count` of them, one every 65536 / count angle units.
+void addRingCircle(Task* parent, const Vec3& centre, float radius, int32_t count) {
+    for (int32_t k = 0; k < count; ++k) {
+        Task* ring = CreateChildTask(kTaskWork, RingMain, parent);
+        if (ring == nullptr || ring->work == nullptr) continue;
+        const Angle a = static_cast<Angle>(k * (65536 / count));
+        ring->work->position = {centre.x + kvCos(a) * radius, centre.y, centre.z + kvSin(a) * radius};
+    }
+}
+
+// The rings of a duel's place. The hammer yard rings the opponent's home
+// with 16; the Skarnhold bridge and the Orlumbra yard set three groups of
+// four about the home, a third of a turn apart, 60 out.
+constexpr float kRingGroupReach = 60.0f;
+constexpr float kRingGroupRadius = 10.0f;
+constexpr int32_t kRingGroups = 3;
+
+Task* createRingMarkers(int32_t level, int32_t act, const Vec3& home) {
+    const bool yard = level == Level::HammerGame && act == 0;
+    const bool groups = (level == Level::SkarnholdOut && act == 2) || (level == Level::Orlumbra && act == 0);
+    if (!yard && !groups) return nullptr;
     Task* parent = CreateTask(0, kRingMarkerList, ringMarkerExec);
     if (parent == nullptr) return nullptr;
     parent->display = ringMarkerDisplay;
-    constexpr int32_t kRings = 16;
-    const Vec3 centre{72.0f, -51.0f, -144.0f};
-    for (int32_t k = 0; k < kRings; ++k) {
-        Task* ring = CreateChildTask(kTaskWork, RingMain, parent);
-        if (ring == nullptr || ring->work == nullptr) continue;
-        const Angle a = static_cast<Angle>(k * 4096);
-        ring->work->position = {centre.x + kvCos(a) * 50.0f, centre.y, centre.z + kvSin(a) * 50.0f};
+    if (yard) {
+        addRingCircle(parent, {72.0f, -51.0f, -144.0f}, 50.0f, 16);
+        return parent;
+    }
+    for (int32_t g = 0; g < kRingGroups; ++g) {
+        const Angle a = static_cast<Angle>(g * 65536 / kRingGroups);
+        const Vec3 centre{home.x + kvCos(a) * kRingGroupReach, home.y + 5.0f, home.z + kvSin(a) * kRingGroupReach};
+        addRingCircle(parent, centre, kRingGroupRadius, 4);
     }
     return parent;
 }
@@ -513,7 +533,7 @@ void LoadCharacterForEvent(DuelRecord* record) {
     w->shotsLeft = 4;
     if (!DuelHomePosition(CurrentLevel, CurrentAct, &w->home) && w->opponentWork) w->home = w->opponentWork->position;
     if (w->opponentWork) w->opponentWork->position = w->home;
-    w->ringMarkers = createRingMarkers(CurrentLevel, CurrentAct);
+    w->ringMarkers = createRingMarkers(CurrentLevel, CurrentAct, w->home);
     if (kind >= 4) {
         if (Task* o = CreateTask(kTaskWork, kDuelObjectList, duelObjectExec); o && o->work) {
             o->work->position = w->home;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "characters/brakklod/brakklod.h"
 #include "characters/q702/q702.h"
@@ -121,6 +122,65 @@ TEST_F(Duel, EachKindRunsItsCharacterInSlotOne) {
     EXPECT_EQ(none.opponent, nullptr);
     LoadCharacterForEvent(&none);
     EXPECT_EQ(FindDuelTask(), nullptr);
+}
+
+// Each duel place sets its rings: the hammer yard 16 on a circle of 50 about
+// (72, -51, -144), one every 4096 angle units; the Skarnhold bridge and the
+// Orlumbra yard three groups of 4, each on a circle of 10, near the
+// opponent's home; anywhere else none.
+TEST_F(Duel, EachDuelPlaceSetsItsRings) {
+    const struct {
+        int level, act;
+        int rings, groups;
+    } places[] = {
+        {Level::HammerGame, 0, 16, 1}, {Level::SkarnholdOut, 2, 12, 3}, {Level::Orlumbra, 0, 12, 3},
+        {Level::SkarnholdOut, 0, 0, 0}, {Level::Orlumbra, 1, 0, 0},
+    };
+    for (const auto& p : places) {
+        SCOPED_TRACE(::testing::Message() << p.level << "-" << p.act);
+        CurrentLevel = p.level;
+        CurrentAct = p.act;
+        Start(0);
+        std::vector<Vec3> rings;
+        if (W().ringMarkers != nullptr)
+            for (Task* r = W().ringMarkers->firstChild; r; r = r->next) rings.push_back(r->work->position);
+        ASSERT_EQ(static_cast<int>(rings.size()), p.rings);
+        // Rings closer than 25 are one group.
+        std::vector<std::vector<Vec3>> groups;
+        for (const Vec3& r : rings) {
+            auto near = std::find_if(groups.begin(), groups.end(), [&](const std::vector<Vec3>& g) {
+                return std::hypot(g[0].x - r.x, g[0].z - r.z) < 25.0f;
+            });
+            if (near == groups.end()) groups.push_back({r});
+            else near->push_back(r);
+        }
+        if (p.groups == 1) groups = {rings}; // the yard's circle is one group
+        ASSERT_EQ(static_cast<int>(groups.size()), p.groups);
+        const Vec3 home = Opponent()->position;
+        for (const std::vector<Vec3>& g : groups) {
+            ASSERT_EQ(g.size(), rings.size() / groups.size());
+            Vec3 c{};
+            for (const Vec3& r : g) c = {c.x + r.x / g.size(), c.y + r.y / g.size(), c.z + r.z / g.size()};
+            const float radius = p.groups == 1 ? 50.0f : 10.0f;
+            for (const Vec3& r : g) {
+                EXPECT_NEAR(std::hypot(r.x - c.x, r.z - c.z), radius, 0.01f);
+                EXPECT_FLOAT_EQ(r.y, c.y);
+            }
+            if (p.groups == 1) {
+                EXPECT_NEAR(c.x, 72.0f, 0.01f);
+                EXPECT_NEAR(c.y, -51.0f, 0.01f);
+                EXPECT_NEAR(c.z, -144.0f, 0.01f);
+                // Neighbours a sixteenth of a turn apart.
+                EXPECT_NEAR(std::hypot(g[1].x - g[0].x, g[1].z - g[0].z), 2.0f * 50.0f * std::sin(3.14159265f / 16.0f), 0.05f);
+            } else {
+                EXPECT_LT(std::hypot(c.x - home.x, c.z - home.z), 100.0f);
+                EXPECT_NEAR(c.y, home.y + 5.0f, 0.01f);
+            }
+        }
+        FreeTask(duel);
+        DeleteCharacterTask(&record);
+        for (int i = 0; i < 3; ++i) course.Pass();
+    }
 }
 
 TEST_F(Duel, DeletingWithoutARecordTakesSlotOnesPlayer) {
