@@ -17,6 +17,7 @@
 #include "core/frame.h"
 #include "core/ids.h"
 #include "events/duel.h"
+#include "objects/object_movement.h"
 #include "host/gfx/recording_device.h"
 #include "platform/kv/device.h"
 #include "platform/kv/matrix_stack.h"
@@ -177,6 +178,59 @@ TEST_F(Duel, EachDuelPlaceSetsItsRings) {
                 EXPECT_NEAR(c.y, home.y + 5.0f, 0.01f);
             }
         }
+        FreeTask(duel);
+        DeleteCharacterTask(&record);
+        for (int i = 0; i < 3; ++i) course.Pass();
+    }
+}
+
+// Kind 1's ball rests halfway between the player and the opponent. The
+// player jumps into it and it flies off at the opponent, whichever way he
+// stands from the player, meets him and counts a hit; then it rests where it
+// came down. Four headings. He is quick about it: in the air the opponent
+// is over it.
+TEST_F(Duel, TheBallThePlayerKnocksFliesAtTheOpponentAndCountsAHit) {
+    for (const int32_t heading : {0, 16384, 32768, 49152}) {
+        SCOPED_TRACE(heading);
+        // He comes running; the duel starts with the opponent ahead of him.
+        course.tw()->position = {0.0f, 2.0f, 0.0f};
+        for (int i = 0; i < 20; ++i) course.Pass({0, 0, 0, heading, 1.0f});
+        const Vec3 me = course.tw()->position;
+        // Near enough to reach the ball before the opponent's first attack.
+        const Vec3 at{me.x + 60.0f * kvCos(heading), 2.0f, me.z + 60.0f * kvSin(heading)};
+        Start(1, at);
+        Task* ball = W().extraObject;
+        ASSERT_NE(ball, nullptr);
+        course.Pass();
+        const Vec3 rest = ball->work->position;
+        EXPECT_NEAR(rest.x, (me.x + at.x) / 2.0f, 0.01f);
+        EXPECT_NEAR(rest.z, (me.z + at.z) / 2.0f, 0.01f);
+        const auto near = [&] { return std::hypot(course.tw()->position.x - rest.x, course.tw()->position.z - rest.z); };
+        // He runs at it until he stands against it, and rolls into it.
+        for (int i = 0; i < 120 && near() >= 8.5f; ++i) course.Pass({0, 0, 0, heading, 1.0f});
+        ASSERT_LT(near(), 8.5f);
+        course.Pass({kAttackButton, kAttackButton, 0, heading, 1.0f});
+        int flying = 0;
+        Vec3 way{};
+        for (int i = 0; i < 40 && flying == 0; ++i) {
+            course.Pass({kAttackButton, 0, 0, heading, 1.0f});
+            if (ball->work->mode == 2) {
+                flying = i;
+                way = ObjectMotion(ball->motionWork)->velocity;
+            }
+        }
+        ASSERT_GT(flying, 0) << "the ball was never knocked";
+        // Off toward where the opponent stands now.
+        const Vec3 o = Opponent()->position, b = ball->work->position;
+        const float toX = o.x - b.x, toZ = o.z - b.z, length = std::hypot(toX, toZ);
+        EXPECT_GT((way.x * toX + way.z * toZ) / (std::hypot(way.x, way.z) * length), 0.95f);
+        EXPECT_GT(way.y, 0.0f);
+        const int8_t before = W().hits;
+        ASSERT_TRUE(RunUntil([&] { return ball->work->mode != 2; }, 80));
+        EXPECT_EQ(ball->work->mode, 1);
+        EXPECT_FLOAT_EQ(ball->work->position.y, rest.y); // at rest where it came down
+        course.Pass();
+        EXPECT_EQ(W().hits, before + 1);
         FreeTask(duel);
         DeleteCharacterTask(&record);
         for (int i = 0; i < 3; ++i) course.Pass();
