@@ -308,7 +308,7 @@ enum : int8_t { SetUp = 0, Resting = 1, Flying = 2 };
 constexpr float kBallRadius = 4.0f;
 constexpr float kBallSpeed = 4.0f;     // along the ground, a pass
 constexpr float kBallFall = 0.1f;
-constexpr uint32_t kBallColour = 0xFFF0F0F0;
+constexpr uint32_t kBallColour = 0xFF30C0F0;
 constexpr uint8_t kBallHarmless = 0x00;
 constexpr uint8_t kBallHurtsPlayers = 0x20 | 0x01;
 const CollisionEntry kBallShape = {0, kShapeSphere, 0x00, kBallHarmless, kEntryDamageable, {0.0f, kBallRadius, 0.0f},

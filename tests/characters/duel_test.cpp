@@ -471,6 +471,35 @@ TEST_F(Duel, TheQ702DuelsBallsFlyAtThePlayerAreDrawnInPlayAndHurtHim) {
     kvSetDevice(nullptr);
 }
 
+// Kind 1's ball is drawn, in its stand-in colour, on every drawing pass of
+// play, and on no pass that only steps the game.
+TEST_F(Duel, TheBallIsDrawnOnEveryDrawingPassOfPlay) {
+    host::gfx::RecordingDevice dev;
+    dev.setCopyDrawData(true);
+    Matrix stack[32];
+    test_support::MatrixStackGuard guard;
+    kvSetDevice(&dev);
+    kvDevCreatePolyBuffers(nullptr, 256);
+    kvInitMatrixStack(stack, 32, 0);
+    kvLoadIdentity(nullptr);
+    kvModelDraw = ModelDrawState{};
+    Start(1);
+    ASSERT_NE(W().extraObject, nullptr);
+    int drawn = 0, stepped = 0;
+    for (int pass = 0; pass < 20; ++pass) {
+        const int32_t logicOnly = pass % 2;
+        LogicPassesLeft = logicOnly;
+        dev.clearCalls();
+        course.Pass();
+        if (DrawsInColour(dev, 0xFF30C0F0) > 0) ++(logicOnly ? stepped : drawn);
+    }
+    LogicPassesLeft = 0;
+    EXPECT_EQ(drawn, 10);
+    EXPECT_EQ(stepped, 0);
+    kvDevReleasePolyBuffers();
+    kvSetDevice(nullptr);
+}
+
 TEST(DuelVectors, Normalize2DKeepsTheHorizontalDirection) {
     const struct {
         Vec3 in;
