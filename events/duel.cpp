@@ -18,11 +18,13 @@
 #include "core/input/game_input.h"
 #include "core/task.h"
 #include "core/work.h"
+#include "enemies/base/enemy_base.h"
 #include "events/event_runtime.h"
 #include "frontend/hud/hud.h"
 #include "frontend/screens/story_hooks.h"
 #include "objects/common/object_helpers.h"
 #include "objects/common/rings.h"
+#include "objects/object_movement.h"
 #include "platform/kv/matrix_stack.h"
 #include "platform/sound/music.h"
 #include "player/collision/collision_info.h"
@@ -190,18 +192,38 @@ void endDuel(Task* task, uint32_t outcome) {
 void ringMarkerExec(Task* task) { RunChildTasks(task); }
 void ringMarkerDisplay(Task* task) { DisplayChildTasks(task); }
 
-Task* createRingMarkers(int32_t level, int32_t act) {
-    if (!(level == Level::HammerGame && act == 0)) return nullptr;
+// A circle of rings: `count` of them, one every 65536 / count angle units.
+void addRingCircle(Task* parent, const Vec3& centre, float radius, int32_t count) {
+    for (int32_t k = 0; k < count; ++k) {
+        Task* ring = CreateChildTask(kTaskWork, RingMain, parent);
+        if (ring == nullptr || ring->work == nullptr) continue;
+        const Angle a = static_cast<Angle>(k * (65536 / count));
+        ring->work->position = {centre.x + kvCos(a) * radius, centre.y, centre.z + kvSin(a) * radius};
+    }
+}
+
+// The rings of a duel's place. The hammer yard rings the opponent's home
+// with 16; the Skarnhold bridge and the Orlumbra yard set three groups of
+// four about the home, a third of a turn apart, 60 out.
+constexpr float kRingGroupReach = 60.0f;
+constexpr float kRingGroupRadius = 10.0f;
+constexpr int32_t kRingGroups = 3;
+
+Task* createRingMarkers(int32_t level, int32_t act, const Vec3& home) {
+    const bool yard = level == Level::HammerGame && act == 0;
+    const bool groups = (level == Level::SkarnholdOut && act == 2) || (level == Level::Orlumbra && act == 0);
+    if (!yard && !groups) return nullptr;
     Task* parent = CreateTask(0, kRingMarkerList, ringMarkerExec);
     if (parent == nullptr) return nullptr;
     parent->display = ringMarkerDisplay;
-    constexpr int32_t kRings = 16;
-    const Vec3 centre{72.0f, -51.0f, -144.0f};
-    for (int32_t k = 0; k < kRings; ++k) {
-        Task* ring = CreateChildTask(kTaskWork, RingMain, parent);
-        if (ring == nullptr || ring->work == nullptr) continue;
-        const Angle a = static_cast<Angle>(k * 4096);
-        ring->work->position = {centre.x + kvCos(a) * 50.0f, centre.y, centre.z + kvSin(a) * 50.0f};
+    if (yard) {
+        addRingCircle(parent, {72.0f, -51.0f, -144.0f}, 50.0f, 16);
+        return parent;
+    }
+    for (int32_t g = 0; g < kRingGroups; ++g) {
+        const Angle a = static_cast<Angle>(g * 65536 / kRingGroups);
+        const Vec3 centre{home.x + kvCos(a) * kRingGroupReach, home.y + 5.0f, home.z + kvSin(a) * kRingGroupReach};
+        addRingCircle(parent, centre, kRingGroupRadius, 4);
     }
     return parent;
 }
@@ -272,6 +294,108 @@ void throwObject(DuelWork& w) {
 }
 
 void duelObjectExec(Task*) {}
+
+// ---- kind 1's ball ----
+
+// The ball rests where the duel sets it, between the player and the
+// opponent. Knocked by the player's attack it flies at the opponent, landing
+// where he stood, and hurts him when it meets him; then it rests where it
+// came down until it is knocked again. Its own blows hurt no one until it is
+// clear of the player.
+namespace DuelBallMode {
+enum : int8_t { SetUp = 0, Resting = 1, Flying = 2 };
+}
+constexpr float kBallRadius = 4.0f;
+constexpr float kBallSpeed = 4.0f;     // along the ground, a pass
+constexpr float kBallFall = 0.1f;
+constexpr uint32_t kBallColour = 0xFF30C0F0;
+constexpr uint8_t kBallHarmless = 0x00;
+constexpr uint8_t kBallHurtsPlayers = 0x20 | 0x01;
+const CollisionEntry kBallShape = {0, kShapeSphere, 0x00, kBallHarmless, kEntryDamageable, {0.0f, kBallRadius, 0.0f},
+                                   kBallRadius, 0.0f, 0.0f, 0, {0, 0, 0}};
+Model* BallModel;
+
+struct DuelBallWork {
+    const DuelWork* duel;
+    float ground; // the height it rests at
+};
+
+void drawDuelBall(Task* task) {
+    if (LogicPassesLeft != 0) return;
+    if (BallModel == nullptr) BallModel = stand_in::Box(stand_in::Sphere({0.0f, kBallRadius, 0.0f}, kBallRadius), kBallColour);
+    const Vec3& p = task->work->position;
+    kvPushMatrix(nullptr);
+    kvTranslate(nullptr, p.x, p.y, p.z);
+    DrawModelDirect(BallModel);
+    kvPopMatrix1();
+}
+
+bool knockedByPlayer(const TaskWork* tw, const DuelWork& duel) {
+    const CollisionInfo* c = tw->collision;
+    return (tw->flags & kWorkDamaged) && c && c->lastOther && c->lastOther->owner == duel.player;
+}
+
+// Off along the ground at the opponent's place, up enough to come down there.
+void knockAtOpponent(Task* task, const DuelWork& duel) {
+    const Vec3& from = task->work->position;
+    const Vec3& to = duel.opponentWork->position;
+    Vec3 way{to.x - from.x, 0.0f, to.z - from.z};
+    Vec3 dir{};
+    const float inverse = Normalize2D(&way, &dir);
+    if (inverse == 0.0f) return;
+    const float passes = 1.0f / inverse / kBallSpeed;
+    const Vec3 velocity{dir.x * kBallSpeed, 0.5f * kBallFall * passes, dir.z * kBallSpeed};
+    LaunchObjectWithVelocity(task, &velocity);
+    task->work->collision->entries[0].damage = kBallHurtsPlayers;
+}
+
+void flyDuelBall(Task* task, const DuelWork& duel, float ground) {
+    TaskWork* tw = task->work;
+    Vec3& v = ObjectMotion(task->motionWork)->velocity;
+    const CollisionInfo* c = tw->collision;
+    const bool metOpponent = (tw->flags & kWorkHit) && c->lastOther && c->lastOther->owner == duel.opponent;
+    v.y -= kBallFall;
+    tw->position = {tw->position.x + v.x, tw->position.y + v.y, tw->position.z + v.z};
+    if (metOpponent || tw->position.y <= ground) {
+        tw->position.y = ground;
+        v = {};
+        tw->collision->entries[0].damage = kBallHarmless;
+        tw->mode = DuelBallMode::Resting;
+    }
+}
+
+void duelBallExec(Task* task) {
+    TaskWork* tw = task->work;
+    DuelBallWork* ball = task->extWork->As<DuelBallWork>();
+    const DuelWork& duel = *ball->duel;
+    if (tw->mode == DuelBallMode::SetUp) {
+        InitCollision(task, &kBallShape, 1, 2);
+        AllocEnemyWork(task, tw);
+        task->display = drawDuelBall;
+        ball->ground = tw->position.y;
+        tw->mode = DuelBallMode::Resting;
+    } else if (tw->mode == DuelBallMode::Resting) {
+        if (knockedByPlayer(tw, duel) && duel.opponentWork) knockAtOpponent(task, duel);
+    } else {
+        flyDuelBall(task, duel, ball->ground);
+    }
+    tw->flags &= ~(kWorkDamaged | kWorkHit);
+    if (tw->collision) tw->collision->flags &= ~(kCollisionHit | kCollisionDamaged);
+    RegisterCollision(tw);
+    drawDuelBall(task);
+}
+
+// Kind 1's ball, halfway between the player and the opponent's home.
+Task* createDuelBall(const DuelWork& w) {
+    if (w.playerWork == nullptr) return nullptr;
+    Task* t = CreateTask(kTaskWork | kTaskMotionWork | kTaskExtWork, kThrownObjectList, duelBallExec);
+    if (t == nullptr || t->work == nullptr || t->extWork == nullptr || t->motionWork == nullptr) return nullptr;
+    const Vec3& p = w.playerWork->position;
+    t->work->position = {(p.x + w.home.x) * 0.5f, w.home.y, (p.z + w.home.z) * 0.5f};
+    DuelBallWork* ball = t->extWork->As<DuelBallWork>();
+    ball->duel = &w;
+    return t;
+}
 
 // ---- the parts of a pass every duel shares ----
 
@@ -513,7 +637,8 @@ void LoadCharacterForEvent(DuelRecord* record) {
     w->shotsLeft = 4;
     if (!DuelHomePosition(CurrentLevel, CurrentAct, &w->home) && w->opponentWork) w->home = w->opponentWork->position;
     if (w->opponentWork) w->opponentWork->position = w->home;
-    w->ringMarkers = createRingMarkers(CurrentLevel, CurrentAct);
+    w->ringMarkers = createRingMarkers(CurrentLevel, CurrentAct, w->home);
+    if (kind == 1) w->extraObject = createDuelBall(*w);
     if (kind >= 4) {
         if (Task* o = CreateTask(kTaskWork, kDuelObjectList, duelObjectExec); o && o->work) {
             o->work->position = w->home;

@@ -46,7 +46,7 @@ struct DuelWork {
     Vec3 home;                 // the opponent's
     Task* ringMarkers;
     Task* scenery;
-    Task* extraObject;         // the Q-702 duel's object
+    Task* extraObject;         // the kind's own object: kind 1's ball, the Q-702 duel's object
     DuelRecord* record;
     uint8_t alternate;         // Brakklod and Q-702 at one hit: 8 next (else 10)
     uint8_t shotsLeft;         // throws left in states 17 and 18

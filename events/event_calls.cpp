@@ -29,7 +29,12 @@ constexpr uint8_t kPlayerTaskList = 1;
 constexpr uint8_t kPlayerCollisionKind = 0;
 
 TaskWork* WorkOf(Task* task) { return task ? task->work : nullptr; }
-PlayerControlWork* ControlOf(Task* task) { return task && task->work ? task->work->control : nullptr; }
+// The task's control record, or null when its word holds another kind's
+// block: a record made by AllocPlayerControlWork points at itself.
+PlayerControlWork* ControlOf(Task* task) {
+    PlayerControlWork* c = task && task->work ? task->work->control : nullptr;
+    return c != nullptr && c->self == c ? c : nullptr;
+}
 
 void SetRotation(TaskWork* tw, int32_t x, int32_t y, int32_t z) {
     tw->rotation.x = x;

@@ -11,6 +11,7 @@
 #include "core/frame.h"
 #include "core/flow/stage.h"
 #include "core/task.h"
+#include "core/task_serial.h"
 #include "objects/common/object_helpers.h"
 #include "objects/common/switches.h"
 #include "objects/common_routines.h"
@@ -136,7 +137,12 @@ int32_t RiderSlot(Task* c) {
     return -1;
 }
 
-bool BaseStillThere(const RocketCarrierWork* w) { return w->base != nullptr && w->base->work == w->baseWork; }
+// The base is still the task the carrier was made for: live, the same
+// serial (not a new task in its slot) and with its work.
+bool BaseStillThere(const RocketCarrierWork* w) {
+    return w->base != nullptr && IsTaskLive(w->base) && TaskSerial(w->base) == w->baseSerial &&
+           w->base->work == w->baseWork;
+}
 
 bool JumpOrActionPressed() {
     return (PlayerPads[0].pressed &
@@ -170,6 +176,7 @@ Task* CreateCarrier(Task* base, const Action* model) {
     RocketCarrierWork* w = CarrierWork(c);
     w->baseWork = bw;
     w->base = base;
+    w->baseSerial = TaskSerial(base);
     w->slideCounter = MotionFrames(RocketBaseAction) * 20.0f;
     return c;
 }

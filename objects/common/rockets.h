@@ -59,6 +59,7 @@ constexpr float kRocketClimbAboveTarget = 300.0f;
 struct RocketCarrierWork {
     TaskWork* baseWork;  // the base's TaskWork when the carrier was made
     Task* base;          // the base task; null once the carrier let it go
+    uint32_t baseSerial; // the base task's serial: a new task in its slot has another
     Vec3 alignStep;      // y: the slide step until the carrier is in place
     Vec3 grab;           // x: the flight speed once flying
     float targetDistanceSq;

@@ -9,6 +9,7 @@
 #include "core/game_random.h"
 #include "core/math/game_math.h"
 #include "enemies/base/enemy_base.h"
+#include "objects/common/debris_burst.h"
 #include "objects/effects/sprite_spawners.h"
 #include "objects/range_out.h"
 #include "platform/kv/matrix_stack.h"
@@ -231,7 +232,7 @@ void NimbrelPropShared(Task* t) {
             CountNimbrelKill();
             tw->mode = PlacedMode::Ending;
             tw->workWordA = 20;
-            // pending: SpawnDebrisBurst()
+            SpawnDebrisBurst(tw->position, kCommonDebrisBurst);
             break;
         }
         RegisterCollision(tw);

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <functional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -149,7 +150,9 @@ public:
         return SetStatusCount > 0 ? SetStatusTable[0].task : nullptr;
     }
 
-    void Pass(uint32_t held = 0, uint32_t pressed = 0, int32_t stickYaw = 0, float stick = 0.0f) {
+    // `afterList`, when given, sees the pass between the task lists.
+    void Pass(uint32_t held = 0, uint32_t pressed = 0, int32_t stickYaw = 0, float stick = 0.0f,
+              const std::function<void(int)>& afterList = {}) {
         PlayerPads[0].held = held | pressed;
         PlayerPads[0].pressed = pressed;
         PlayerPads[0].released = 0;
@@ -157,7 +160,10 @@ public:
         PlayerPads[0].y1 = 0;
         GatedAnalogTable[0] = {static_cast<uint32_t>(stickYaw & 0xFFFF), stick};
         RunTaskList(kTaskLevelTop);
-        for (int list = 0; list < kTaskOrdinaryLists; ++list) RunTaskList(list);
+        for (int list = 0; list < kTaskOrdinaryLists; ++list) {
+            RunTaskList(list);
+            if (afterList) afterList(list);
+        }
         ClearNearbyTargetLists();
         RunCollisionChecks();
         UpdateGroundCollisionCache();
@@ -553,3 +559,54 @@ TEST(CarryZibex, AnAimedThrowWhoseTargetWentLetsGoAsItEnds) {
     for (int i = 0; i < 20; ++i) c.Pass(0, 0, 0, 1.0f);
     EXPECT_EQ(c.tw()->mode, 2) << "he walks on"; // walk and run
 }
+
+namespace {
+
+// Torvy grips the tall pole he leans on (the pushed class is his pull
+// class) and, the button held, pushes it with the stick: the pole is pushed
+// away from him along his facing while he pushes; the stick let go, he grips
+// it again; the button let go, he stands. He walks in until he leans on it,
+// as a player does: stopped the pass he first touches it, the pole's push
+// out carries him off it. Four headings.
+TEST(CarryTorvy, LeansOnThePoleGripsItAndPushesItAway) {
+    constexpr int8_t kStand = 1, kLean = 12, kGrip = 24, kPushPole = 34;
+    for (const int32_t yaw : {0, 16384, 32768, 49152}) {
+        SCOPED_TRACE(yaw);
+        CarryCourse c(kTorvy);
+        Task* pole = c.PlaceBox(yaw, 40.0f, kPoleList);
+        ASSERT_NE(pole, nullptr);
+        ASSERT_EQ(pole->work->spareByteA, 7); // the pushed class
+        for (int i = 0; i < 200 && c.tw()->mode != kLean; ++i) c.Pass(0, 0, yaw, 0.6f);
+        ASSERT_EQ(c.tw()->mode, kLean);
+        for (int i = 0; i < 30 && c.tw()->mode != kStand; ++i) c.Pass(0, 0, yaw, 0.0f);
+        ASSERT_EQ(c.tw()->mode, kStand);
+        c.Pass(0, kGrabButton, yaw, 0.0f);
+        EXPECT_EQ(c.tw()->mode, kGrip);
+        int pushing = 0;
+        float along = 0.0f, across = 0.0f;
+        // The push is the pole's for the pass it is made in: its own exec
+        // draws it and clears it. Read it as the players' list ends.
+        const auto readPush = [&](int list) {
+            if (list != 1) return;
+            const Vec3& f = ObjectMotion(pole->motionWork)->force;
+            along = std::max(along, f.x * kvCos(yaw) + f.z * kvSin(yaw));
+            across = std::max(across, std::fabs(-f.x * kvSin(yaw) + f.z * kvCos(yaw)));
+        };
+        for (int i = 0; i < 30; ++i) {
+            c.Pass(kGrabButton, 0, yaw, 0.8f, readPush);
+            pushing += c.tw()->mode == kPushPole ? 1 : 0;
+        }
+        EXPECT_GE(pushing, 28);
+        EXPECT_GT(along, 0.3f);
+        EXPECT_LT(across, 0.05f);
+        c.Pass(kGrabButton, 0, yaw, 0.0f);
+        c.Pass(kGrabButton, 0, yaw, 0.0f);
+        EXPECT_EQ(c.tw()->mode, kGrip);
+        c.Pass(0, 0, yaw, 0.0f);
+        c.Pass(0, 0, yaw, 0.0f);
+        EXPECT_EQ(c.tw()->mode, kStand);
+        EXPECT_EQ(c.pw()->heldObject, nullptr);
+    }
+}
+
+} // namespace

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "characters/brakklod/brakklod.h"
 #include "characters/q702/q702.h"
@@ -16,6 +17,7 @@
 #include "core/frame.h"
 #include "core/ids.h"
 #include "events/duel.h"
+#include "objects/object_movement.h"
 #include "host/gfx/recording_device.h"
 #include "platform/kv/device.h"
 #include "platform/kv/matrix_stack.h"
@@ -121,6 +123,118 @@ TEST_F(Duel, EachKindRunsItsCharacterInSlotOne) {
     EXPECT_EQ(none.opponent, nullptr);
     LoadCharacterForEvent(&none);
     EXPECT_EQ(FindDuelTask(), nullptr);
+}
+
+// Each duel place sets its rings: the hammer yard 16 on a circle of 50 about
+// (72, -51, -144), one every 4096 angle units; the Skarnhold bridge and the
+// Orlumbra yard three groups of 4, each on a circle of 10, near the
+// opponent's home; anywhere else none.
+TEST_F(Duel, EachDuelPlaceSetsItsRings) {
+    const struct {
+        int level, act;
+        int rings, groups;
+    } places[] = {
+        {Level::HammerGame, 0, 16, 1}, {Level::SkarnholdOut, 2, 12, 3}, {Level::Orlumbra, 0, 12, 3},
+        {Level::SkarnholdOut, 0, 0, 0}, {Level::Orlumbra, 1, 0, 0},
+    };
+    for (const auto& p : places) {
+        SCOPED_TRACE(::testing::Message() << p.level << "-" << p.act);
+        CurrentLevel = p.level;
+        CurrentAct = p.act;
+        Start(0);
+        std::vector<Vec3> rings;
+        if (W().ringMarkers != nullptr)
+            for (Task* r = W().ringMarkers->firstChild; r; r = r->next) rings.push_back(r->work->position);
+        ASSERT_EQ(static_cast<int>(rings.size()), p.rings);
+        // Rings closer than 25 are one group.
+        std::vector<std::vector<Vec3>> groups;
+        for (const Vec3& r : rings) {
+            auto near = std::find_if(groups.begin(), groups.end(), [&](const std::vector<Vec3>& g) {
+                return std::hypot(g[0].x - r.x, g[0].z - r.z) < 25.0f;
+            });
+            if (near == groups.end()) groups.push_back({r});
+            else near->push_back(r);
+        }
+        if (p.groups == 1) groups = {rings}; // the yard's circle is one group
+        ASSERT_EQ(static_cast<int>(groups.size()), p.groups);
+        const Vec3 home = Opponent()->position;
+        for (const std::vector<Vec3>& g : groups) {
+            ASSERT_EQ(g.size(), rings.size() / groups.size());
+            Vec3 c{};
+            for (const Vec3& r : g) c = {c.x + r.x / g.size(), c.y + r.y / g.size(), c.z + r.z / g.size()};
+            const float radius = p.groups == 1 ? 50.0f : 10.0f;
+            for (const Vec3& r : g) {
+                EXPECT_NEAR(std::hypot(r.x - c.x, r.z - c.z), radius, 0.01f);
+                EXPECT_FLOAT_EQ(r.y, c.y);
+            }
+            if (p.groups == 1) {
+                EXPECT_NEAR(c.x, 72.0f, 0.01f);
+                EXPECT_NEAR(c.y, -51.0f, 0.01f);
+                EXPECT_NEAR(c.z, -144.0f, 0.01f);
+                // Neighbours a sixteenth of a turn apart.
+                EXPECT_NEAR(std::hypot(g[1].x - g[0].x, g[1].z - g[0].z), 2.0f * 50.0f * std::sin(3.14159265f / 16.0f), 0.05f);
+            } else {
+                EXPECT_LT(std::hypot(c.x - home.x, c.z - home.z), 100.0f);
+                EXPECT_NEAR(c.y, home.y + 5.0f, 0.01f);
+            }
+        }
+        FreeTask(duel);
+        DeleteCharacterTask(&record);
+        for (int i = 0; i < 3; ++i) course.Pass();
+    }
+}
+
+// Kind 1's ball rests halfway between the player and the opponent. The
+// player jumps into it and it flies off at the opponent, whichever way he
+// stands from the player, meets him and counts a hit; then it rests where it
+// came down. Four headings. He is quick about it: in the air the opponent
+// is over it.
+TEST_F(Duel, TheBallThePlayerKnocksFliesAtTheOpponentAndCountsAHit) {
+    for (const int32_t heading : {0, 16384, 32768, 49152}) {
+        SCOPED_TRACE(heading);
+        // He comes running; the duel starts with the opponent ahead of him.
+        course.tw()->position = {0.0f, 2.0f, 0.0f};
+        for (int i = 0; i < 20; ++i) course.Pass({0, 0, 0, heading, 1.0f});
+        const Vec3 me = course.tw()->position;
+        // Near enough to reach the ball before the opponent's first attack.
+        const Vec3 at{me.x + 60.0f * kvCos(heading), 2.0f, me.z + 60.0f * kvSin(heading)};
+        Start(1, at);
+        Task* ball = W().extraObject;
+        ASSERT_NE(ball, nullptr);
+        course.Pass();
+        const Vec3 rest = ball->work->position;
+        EXPECT_NEAR(rest.x, (me.x + at.x) / 2.0f, 0.01f);
+        EXPECT_NEAR(rest.z, (me.z + at.z) / 2.0f, 0.01f);
+        const auto near = [&] { return std::hypot(course.tw()->position.x - rest.x, course.tw()->position.z - rest.z); };
+        // He runs at it until he stands against it, and rolls into it.
+        for (int i = 0; i < 120 && near() >= 8.5f; ++i) course.Pass({0, 0, 0, heading, 1.0f});
+        ASSERT_LT(near(), 8.5f);
+        course.Pass({kAttackButton, kAttackButton, 0, heading, 1.0f});
+        int flying = 0;
+        Vec3 way{};
+        for (int i = 0; i < 40 && flying == 0; ++i) {
+            course.Pass({kAttackButton, 0, 0, heading, 1.0f});
+            if (ball->work->mode == 2) {
+                flying = i;
+                way = ObjectMotion(ball->motionWork)->velocity;
+            }
+        }
+        ASSERT_GT(flying, 0) << "the ball was never knocked";
+        // Off toward where the opponent stands now.
+        const Vec3 o = Opponent()->position, b = ball->work->position;
+        const float toX = o.x - b.x, toZ = o.z - b.z, length = std::hypot(toX, toZ);
+        EXPECT_GT((way.x * toX + way.z * toZ) / (std::hypot(way.x, way.z) * length), 0.95f);
+        EXPECT_GT(way.y, 0.0f);
+        const int8_t before = W().hits;
+        ASSERT_TRUE(RunUntil([&] { return ball->work->mode != 2; }, 80));
+        EXPECT_EQ(ball->work->mode, 1);
+        EXPECT_FLOAT_EQ(ball->work->position.y, rest.y); // at rest where it came down
+        course.Pass();
+        EXPECT_EQ(W().hits, before + 1);
+        FreeTask(duel);
+        DeleteCharacterTask(&record);
+        for (int i = 0; i < 3; ++i) course.Pass();
+    }
 }
 
 TEST_F(Duel, DeletingWithoutARecordTakesSlotOnesPlayer) {
@@ -353,6 +467,35 @@ TEST_F(Duel, TheQ702DuelsBallsFlyAtThePlayerAreDrawnInPlayAndHurtHim) {
     EXPECT_GT(flew, 0);
     EXPECT_EQ(drawn, flew) << "drawn on every pass of play it flew";
     EXPECT_LT(at.y, startHeight) << "it falls as it flies";
+    kvDevReleasePolyBuffers();
+    kvSetDevice(nullptr);
+}
+
+// Kind 1's ball is drawn, in its stand-in colour, on every drawing pass of
+// play, and on no pass that only steps the game.
+TEST_F(Duel, TheBallIsDrawnOnEveryDrawingPassOfPlay) {
+    host::gfx::RecordingDevice dev;
+    dev.setCopyDrawData(true);
+    Matrix stack[32];
+    test_support::MatrixStackGuard guard;
+    kvSetDevice(&dev);
+    kvDevCreatePolyBuffers(nullptr, 256);
+    kvInitMatrixStack(stack, 32, 0);
+    kvLoadIdentity(nullptr);
+    kvModelDraw = ModelDrawState{};
+    Start(1);
+    ASSERT_NE(W().extraObject, nullptr);
+    int drawn = 0, stepped = 0;
+    for (int pass = 0; pass < 20; ++pass) {
+        const int32_t logicOnly = pass % 2;
+        LogicPassesLeft = logicOnly;
+        dev.clearCalls();
+        course.Pass();
+        if (DrawsInColour(dev, 0xFF30C0F0) > 0) ++(logicOnly ? stepped : drawn);
+    }
+    LogicPassesLeft = 0;
+    EXPECT_EQ(drawn, 10);
+    EXPECT_EQ(stepped, 0);
     kvDevReleasePolyBuffers();
     kvSetDevice(nullptr);
 }

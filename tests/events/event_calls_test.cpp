@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "event_fixture.h"
+#include "events/player_control.h"
 
 namespace {
 
@@ -62,6 +63,34 @@ TEST_F(EventCallsTest, PlayersAndActorsByReference) {
     EV_MoveToPoint(nullptr, 0, 0, 0);
     EV_WaitMotionQueue(nullptr);
     EV_ClearActorControl(nullptr);
+}
+
+// The control word of a task is shared with other kinds' own blocks: the
+// calls that set a control record's fields leave such a block alone and set
+// a real record's.
+TEST_F(EventCallsTest, ControlCallsTouchOnlyARealControlRecord) {
+    Task* object = CreateTask(kTaskWork, 3, NullFunction);
+    auto* block = static_cast<uint8_t*>(AllocMemoryZero(1, 256));
+    for (int i = 0; i < 256; ++i) block[i] = static_cast<uint8_t>(0x5A ^ i);
+    object->work->extension = block;
+    std::vector<uint8_t> before(block, block + 256);
+    EV_SetGroundFlags(object, 0);
+    EV_SetShadowScale(object, 3.0f);
+    EV_LookOff(object);
+    EXPECT_EQ(std::vector<uint8_t>(block, block + 256), before);
+
+    Task* actor = CreateTask(kTaskWork, 3, NullFunction);
+    AllocPlayerControlWork(actor->work);
+    ASSERT_NE(actor->work->control, nullptr);
+    actor->work->control->lookMode = 1;
+    EV_SetGroundFlags(actor, 0);
+    EV_SetShadowScale(actor, 3.0f);
+    EV_LookOff(actor);
+    EXPECT_EQ(actor->work->control->flags, 0);
+    EXPECT_FLOAT_EQ(actor->work->control->shadowSize, 3.0f);
+    EXPECT_EQ(actor->work->control->lookMode, 0);
+    FreeTask(object);
+    FreeTask(actor);
 }
 
 TEST_F(EventCallsTest, MovesLooksAndTheClearing) {

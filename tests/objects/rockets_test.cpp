@@ -218,6 +218,26 @@ TEST_F(RocketTest, BaseThatGoesTakesOnlyAnUngrabbedCarrier) {
     }
 }
 
+// A base that went and whose task slot, and work, a new task took before the
+// carrier's next pass is gone all the same: the carrier ends.
+TEST_F(RocketTest, ACarrierKnowsItsBaseFromANewTaskInItsPlace) {
+    AddPlayer(0, 0, {0, 0, 0});
+    Task* base = Base(RocketHMain, {0, 0, 0}, {3000, 0, 0});
+    Task* c = ReadyCarrier(base);
+    ASSERT_NE(c, nullptr);
+    TaskWork* baseWork = base->work;
+    DestroyTask(base);
+    Task* other = Base(NullFunction, {0, 0, 0}, {0, 0, 0});
+    ASSERT_EQ(other, base) << "the pool gave the slot to another task";
+    ASSERT_EQ(other->work, baseWork) << "the heap gave the work to another task";
+    RunAllTasks();
+    RunAllTasks();
+    EXPECT_EQ(Carrier(), nullptr);
+    EXPECT_EQ(RocketCarrierTable[0], nullptr);
+    EXPECT_EQ(other->work->spareByteB, 0) << "the carrier wrote into the new task";
+    FreeTask(other);
+}
+
 TEST_F(RocketTest, SwitchedRocketWaitsForItsSwitchAndTurnsItOff) {
     AddPlayer(0, 0, {0, 0, 0});
     Task* base = Base(RocketHSMain, {0, 0, 0}, {3000, 0, 0});

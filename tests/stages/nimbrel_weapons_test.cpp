@@ -8,6 +8,9 @@
 #include "core/draw/late_draw.h"
 #include "platform/kv/texture_manager.h"
 #include "nimbrel_fixture.h"
+#include "objects/common/debris_burst.h"
+#include "objects/effects/sprite_spawners.h"
+#include "objects/object_system.h"
 #include "support/late_queue_view.h"
 
 namespace {
@@ -249,6 +252,80 @@ TEST_F(NimbrelWeaponsTest, ADestroyedLockedTargetFreesItsSlot) {
     DestroyTask(t);
     EXPECT_EQ(IsNimbrelLocked(t), 0);
     for (Task* l : NimbrelStage.lockSlots) EXPECT_EQ(l, nullptr);
+}
+
+// A piece of furniture shot down scores 5 and breaks into the common debris
+// burst: its pieces leave from where it was, evenly round it and upward, and
+// fall back; the furniture goes 20 passes later.
+TEST_F(NimbrelWeaponsTest, AShotPropBreaksIntoDebrisThrownOutRoundItThatFalls) {
+    InitSpritePool(SpritePool, kSpritePoolSize);
+    CreateStageSpriteGroups();
+    NimbrelStage.chain = 1; // as the stage start leaves it
+    ASSERT_NE(SpriteFxGroupEntries[kFxTumble].group, nullptr);
+    const auto pieces = [] {
+        std::vector<SpriteNode*> out;
+        for (SpriteNode* n = SpriteFxGroupEntries[kFxTumble].group->nodes; n; n = n->next)
+            if (n->update != nullptr) out.push_back(n);
+        return out;
+    };
+    // A logic pass: the tasks, the collision pass, then the sprites.
+    const auto pass = [this] {
+        Frame();
+        UpdateSpriteGroups();
+    };
+    StartAircraft();
+    Frame();
+    const Vec3 at{0.0f, 0.0f, 1000.0f};
+    Task* prop = CreateTask(kTaskWork, 3, NimbrelPropMain<3>);
+    prop->work->position = at;
+    Frame();
+    EXPECT_TRUE(pieces().empty());
+    const int32_t score = NimbrelStage.score;
+    // A tap's burst of shots along the rail.
+    Hold(1);
+    Release();
+    for (int i = 0; i < 60 && prop->work->mode != 3; ++i) pass();
+    ASSERT_EQ(prop->work->mode, 3);
+    EXPECT_EQ(NimbrelStage.score - score, 5);
+    std::vector<SpriteNode*> burst = pieces();
+    ASSERT_EQ(burst.size(), kCommonDebrisBurst.count);
+    std::vector<Vec3> start;
+    for (const SpriteNode* n : burst) {
+        EXPECT_LT(std::fabs(n->position.x - at.x) + std::fabs(n->position.y - at.y) + std::fabs(n->position.z - at.z), 5.0f);
+        start.push_back(n->position);
+    }
+    for (int i = 0; i < 6; ++i) pass();
+    int quadrants[4] = {};
+    float sumX = 0.0f, sumZ = 0.0f;
+    for (size_t i = 0; i < burst.size(); ++i) {
+        const float dx = burst[i]->position.x - at.x, dz = burst[i]->position.z - at.z;
+        const float out = std::sqrt(dx * dx + dz * dz);
+        EXPECT_GT(out, 3.0f) << i;
+        EXPECT_GT(burst[i]->position.y, start[i].y) << i; // thrown up first
+        sumX += dx / out;
+        sumZ += dz / out;
+        ++quadrants[(dx >= 0.0f ? 0 : 1) + (dz >= 0.0f ? 0 : 2)];
+    }
+    for (int q : quadrants) EXPECT_GE(q, 1);
+    EXPECT_LT(std::sqrt(sumX * sumX + sumZ * sumZ), 0.25f * static_cast<float>(burst.size()));
+    // Then they fall back: each passes its highest point and is below it
+    // when it fades out.
+    std::vector<float> peak, last;
+    for (const SpriteNode* n : burst) peak.push_back(n->position.y);
+    last = peak;
+    for (int i = 0; i < 120; ++i) {
+        pass();
+        for (size_t k = 0; k < burst.size(); ++k) {
+            if (burst[k]->update == nullptr) continue;
+            peak[k] = std::max(peak[k], burst[k]->position.y);
+            last[k] = burst[k]->position.y;
+        }
+    }
+    EXPECT_TRUE(pieces().empty());
+    for (size_t i = 0; i < burst.size(); ++i) EXPECT_LT(last[i], peak[i] - 0.5f) << i;
+    EXPECT_EQ(CountTasks(NimbrelPropRoutine), 0);
+    ResetSpritePool();
+    for (SpriteGroupListEntry& g : SpriteFxGroupEntries) g.group = nullptr;
 }
 
 class NimbrelScoreTest : public NimbrelTest {
