@@ -24,15 +24,14 @@ import math
 import sys
 from pathlib import Path
 
-from e2e_support import (DATAKIT, STAGE_SELECT_READY, check, choose_stage_select_entry, fresh_kit_run, main, press,
-                         read_trace, run_program)
+from e2e_support import (DATAKIT, STAGE_SELECT_READY, answer_legs, check, choose_stage_select_entry, fresh_kit_run,
+                         hold_stick, main, press, read_trace, run_program)
 
 sys.path.insert(0, str(DATAKIT.parent))
 import bossq704  # noqa: E402
 
 ENTRY = 14
 Q702_PRESSES = 5
-CENTRE = 32767
 ANSWERS = Path(__file__).with_name("cindrel_dynamite_answers.txt")
 HOLD_FROM, HOLD = 1300, 21
 # The volley flies and the rock's fuse burns a few passes after the hold.
@@ -41,18 +40,13 @@ BEAM_REACH = 250.0
 RUN_TIMEOUT = 300
 
 
-def legs():
-    return [tuple(int(v) for v in line.split()) for line in ANSWERS.read_text().splitlines() if line.strip()]
-
-
 def script_text():
     lines = []
     choose_stage_select_entry(lines, ENTRY, STAGE_SELECT_READY + 4 * ENTRY + 40)
     for i in range(Q702_PRESSES):
         press(lines, STAGE_SELECT_READY + 4 * ENTRY + 10 + 4 * i, "Z")
-    for start, end, x, y in legs():
-        lines += ["%d pad 0 axis x %d" % (start, x), "%d pad 0 axis y %d" % (start, y)]
-        lines += ["%d pad 0 axis x %d" % (end, CENTRE), "%d pad 0 axis y %d" % (end, CENTRE)]
+    for start, end, x, y in answer_legs(ANSWERS):
+        hold_stick(lines, start, end, x, y)
     lines += ["%d key Z down" % HOLD_FROM, "%d key Z up" % (HOLD_FROM + HOLD)]
     return "\n".join(lines) + "\n"
 

@@ -30,13 +30,12 @@ Usage: vinecrypt_switches_run.py PROGRAM WORK_FOLDER
 """
 from pathlib import Path
 
-from e2e_support import (STAGE_SELECT_READY, check, choose_stage_select_entry, fresh_kit_run, main, read_trace,
-                          run_program)
+from e2e_support import (STAGE_SELECT_READY, answer_legs, check, choose_stage_select_entry, fresh_kit_run, hold_stick,
+                          main, read_trace, run_program)
 
 ENTRY = 19
 # Up runs him along the road and round its bend into the pool's still view.
 FORWARD = (1000, 1495)
-CENTRE = 32767
 # A jump's button is held so many passes.
 JUMP_HOLD = 8
 ANSWERS = Path(__file__).with_name("vinecrypt_switches_answers.txt")
@@ -50,7 +49,7 @@ RUN_TIMEOUT = 600
 
 
 def legs():
-    return [tuple(int(v) for v in line.split()) for line in ANSWERS.read_text().splitlines() if line.strip()]
+    return answer_legs(ANSWERS)
 
 
 def script_text():
@@ -59,9 +58,8 @@ def script_text():
     lines += ["%d key Up down" % FORWARD[0], "%d key Up up" % FORWARD[1]]
     for start, end, x, y, *jump in legs():
         # A jump is made while the stick is held (the script is read in frame order).
-        lines += ["%d pad 0 axis x %d" % (start, x), "%d pad 0 axis y %d" % (start, y)]
+        hold_stick(lines, start, end, x, y)
         lines += [line for f in jump for line in ("%d key X down" % f, "%d key X up" % (f + JUMP_HOLD))]
-        lines += ["%d pad 0 axis x %d" % (end, CENTRE), "%d pad 0 axis y %d" % (end, CENTRE)]
     return "\n".join(lines) + "\n"
 
 
