@@ -7,6 +7,7 @@
 #include "core/draw/drawing.h"
 #include "core/draw/late_draw.h"
 #include "core/draw/model_drawers.h"
+#include "core/draw/scene_state.h"
 #include "core/draw/stage_fog.h"
 #include "core/draw/stage_lights.h"
 #include "core/flow/game_state.h"
@@ -18,6 +19,7 @@
 #include "core/settings.h"
 #include "core/task.h"
 #include "events/event_runtime.h"
+#include "host/trace.h"
 #include "objects/effects/draw_helpers.h"
 #include "objects/ground_query.h"
 #include "objects/common_routines.h"
@@ -32,6 +34,7 @@
 #include "player/player_slots.h"
 #include "stages/cindrel/lava.h"
 #include "stages/common/late_uv_copy.h"
+#include "stages/common/walk_trace.h"
 #include "stages/cindrel/rock_piles.h"
 
 CindrelLevelRecord* CindrelLevelWork = nullptr;
@@ -178,6 +181,19 @@ void CindrelActSetup(Task* task) {
     PlaySoundVolume(kCindrelAmbient[0], kNoOwner, 8, 0);
 }
 
+// Where Q-702 walks in his act and the yaw the camera turns the stick by,
+// every sixth of a second, for the runs that steer him up the way down.
+void TraceQ702Walk() {
+    static uint64_t last = ~0ull;
+    const uint64_t frame = host::trace::frame();
+    if (GetCurrentCharacter() != Character::Q702 || PlayerTaskWorks[0] == nullptr || frame % 10 != 0 ||
+        frame == last || !host::trace::enabled())
+        return;
+    last = frame;
+    host::trace::event("stage", "cindrel " + PlayerZeroWalkText() + " camera yaw " +
+                                    std::to_string(CameraView != nullptr ? CameraView->rotation.y & 0xFFFF : 0));
+}
+
 void CindrelLevelTask(Task* task) {
     TaskWork* tw = task->work;
     switch (tw->mode) {
@@ -189,6 +205,7 @@ void CindrelLevelTask(Task* task) {
         break;
     case kCindrelRunning: {
         RunChildTasks(task);
+        TraceQ702Walk();
         const TaskWork* p = PlayerTaskWorks[0];
         if (GetCurrentCharacter() == Character::Zibex && CurrentAct == 0 && p != nullptr && NearAct1Spot(p))
             LeaveForAct1(task);

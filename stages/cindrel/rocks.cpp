@@ -14,6 +14,7 @@
 #include "core/load/texture_packs.h"
 #include "core/task.h"
 #include "core/work.h"
+#include "host/trace.h"
 #include "objects/common/switches.h"
 #include "objects/common_routines.h"
 #include "objects/effects/sprite_spawners.h"
@@ -230,6 +231,10 @@ void ZakoBMain(Task* task) {
             SetVelocity(tw, {d.x * speed, d.y * speed, d.z * speed});
             tw->spareByteB = static_cast<uint8_t>(2.0f + 16.0f * Random01());
             PlaySoundEx(kRockBlastSound, nullptr, 0, 0x40, 0x78, tw);
+            host::trace::event("stage", "cindrel rock of dynamite " + std::to_string(id) + " blown from " +
+                                            std::to_string(tw->position.x) + " " + std::to_string(tw->position.y) +
+                                            " " + std::to_string(tw->position.z) + " along " + std::to_string(d.x) +
+                                            " " + std::to_string(d.y) + " " + std::to_string(d.z));
         }
         break;
     default: Fly(task); break;

@@ -25,6 +25,7 @@
 #include "player/land/land_math.h"
 #include "player/player_requests.h"
 #include "player/player_slots.h"
+#include "stages/common/collision_rows.h"
 
 const int32_t BoulderTriggers[kBoulderTriggerCount] = {200, 300, 400, 500, 600, 700, 800, 10000};
 const PathData* VinecryptSlidePath = nullptr;
@@ -32,9 +33,10 @@ Model* VinecryptBoulderModel = nullptr;
 
 namespace {
 
-constexpr CollisionEntry kCarrySphere = {0, kShapeSphere, 0x10, 0xE0, 0, {0, 0, 0}, kCarryRadius, 0, 0, 0, {0, 0, 0}};
-constexpr CollisionEntry kBoulderSphere = {0, kShapeSphere, 0x07, 0x23, 0x400, {0, 0, 0}, kBoulderRadius, 0, 0, 0,
-                                           {0, 0, 0}};
+constexpr CollisionEntry kCarrySphere =
+    WithPerFrameFlags({0, kShapeSphere, 0x10, 0, 0, {0, 0, 0}, kCarryRadius, 0, 0, 0, {0, 0, 0}}, 0xE0);
+constexpr CollisionEntry kBoulderSphere =
+    WithPerFrameFlags({0, kShapeSphere, 0x07, 0, 0x400, {0, 0, 0}, kBoulderRadius, 0, 0, 0, {0, 0, 0}}, 0x23);
 
 bool OwnAct(const TaskWork* tw) { return GetLevelAct() == (tw->workWordA & 0xFFFF); }
 

@@ -80,6 +80,8 @@ void WaterSurfaceExec(Task* task) {
         WaterSurface.floatSwitch->child->position.y = ButtonOffset(tw);
     const float d = Target(tw) - tw->position.y;
     tw->position.y += d > kWaterRise ? kWaterRise : (d < -kWaterRise ? -kWaterRise : d);
+    if (d != 0.0f && tw->position.y == Target(tw))
+        host::trace::event("stage", "vinecrypt water settles at " + std::to_string(tw->position.y));
     if (auto* node = static_cast<ObjectNode*>(tw->objectPtr)) {
         node->position.y = tw->position.y;
         if (CameraView != nullptr) {

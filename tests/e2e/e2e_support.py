@@ -200,6 +200,21 @@ def run_program(program, folder, frames, shots, input_script=None, timeout=240, 
     return result.stderr
 
 
+STICK_CENTRE = 32767
+
+
+def answer_legs(path):
+    """The stick legs an answers file recorded, "START END X Y [JUMP]" a line."""
+    return [tuple(int(v) for v in line.split()) for line in path.read_text().splitlines() if line.strip()]
+
+
+def hold_stick(lines, start, end, x, y):
+    """Appends the lines that hold pad 0's stick at (x, y) from `start` and
+    let it go at `end`."""
+    lines += ["%d pad 0 axis x %d" % (start, x), "%d pad 0 axis y %d" % (start, y)]
+    lines += ["%d pad 0 axis x %d" % (end, STICK_CENTRE), "%d pad 0 axis y %d" % (end, STICK_CENTRE)]
+
+
 def lock_on_script(entry, presses, holds, hold):
     """The stage select's road to `entry` with Q-702 (`presses` presses of
     Z pick him), then the attack held `hold` frames from each frame of

@@ -17,6 +17,7 @@
 #include "objects/object_system.h"
 #include "objects/path.h"
 #include "player/camera/camera.h"
+#include "player/collision/check_pass.h"
 #include "player/collision/collision_info.h"
 #include "player/land/land_math.h"
 #include "player/player_slots.h"
@@ -464,6 +465,30 @@ TEST_F(VinecryptRidesTest, TheBoulderThrowsDustOnceAndRubbleAtItsTriggersAndStop
     const Vec3 stopped = b->position;
     Passes(10);
     EXPECT_EQ(b->position.x, stopped.x) << "it stays at its end";
+}
+
+// The boulder's sphere carries its attack level and the kinds it hurts in
+// its damage byte, which the collision pass reads: a player standing in its
+// way is hurt when it rolls into him.
+TEST_F(VinecryptRidesTest, TheRollingBoulderHurtsAPlayerInItsWay) {
+    Task* boulder = Boulder();
+    TaskWork* b = boulder->work;
+    CollisionEntry body{};
+    body.shape = kShapeSphere;
+    body.flags = kEntryDamageable;
+    body.a = 5.0f;
+    FreeCollision(player_->work);
+    InitCollision(player_, &body, 1, 0);
+    player_->work->position = {b->position.x + 400.0f, b->position.y, b->position.z};
+    bool hurt = false;
+    for (int pass = 0; pass < 2000 && !hurt; ++pass) {
+        ResetCollisionLists(); // a frame's lists
+        RunAllTasks();
+        RegisterCollision(player_->work);
+        RunCollisionChecks();
+        hurt = (player_->work->flags & kWorkDamaged) != 0;
+    }
+    EXPECT_TRUE(hurt) << "the boulder rolled into him unfelt";
 }
 
 TEST_F(VinecryptRidesTest, ActOneStartsItsThreeRidesOnPathsOfTheirLengths) {
