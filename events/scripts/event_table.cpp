@@ -58,6 +58,7 @@
 #include "events/scripts/short/ev0131.h"
 #include "events/scripts/short/ev0140.h"
 #include "events/scripts/short/ev0141.h"
+#include "events/scripts/short/ev0142.h"
 #include "events/scripts/short/ev0165.h"
 #include "events/scripts/short/ev0166.h"
 #include "events/scripts/short/ev0167.h"
@@ -442,6 +443,7 @@ constexpr EventTableRow kShortSceneEvents[] = {
     {EventId::RynDisbelief, &Ev0131Header},
     {EventId::Q702CalledToOrders, &Ev0140Header},
     {EventId::Q702ReadsSeriesData, &Ev0141Header},
+    {EventId::Q702RescueOfQ705, &Ev0142Header},
 };
 
 // Q-702's story: its waking in Orlumbra, sent to the shooting range,
@@ -677,6 +679,7 @@ void RegisterBrakklodFirstSceneBinding() {
 
 // The binders of the upgrade items' scenes.
 void RegisterUpgradeSceneBinding() {
+    RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0142>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0165>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0166>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0167>);

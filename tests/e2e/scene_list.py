@@ -213,6 +213,7 @@ SCENES = {
     0x131: [5, 40, 80],  # Ryn's disbelief after the mole-hammer game
     0x140: [10, 40, 80],  # the speakers' call to battle orders, inside the fortress
     0x141: [10, 150, 250],  # Q-702's data search: the slide past it, the dots, the closing view
+    0x142: [250, 350, 800],  # Q-702's report: the first picture of the units left, the second, the camera on the fly-by
     0x101: [20, 250, 420],  # the boast: the first line by the deck's corner, the second high over the hull, the last at the second sweep's end
     0x111: [20, 250, 420],  # the same boast in Torvy's story
 }

@@ -349,6 +349,9 @@ EVENT_ACTOR_PACKS.update({"ICM00C3": 5, "ICM00C5": 1})
 # The upgraded Q-701 fallen on the deck, and the robot's last memory
 # picture, labelled.
 EVENT_ACTOR_PACKS.update({"EV_Q701KAI": 32, "ICM00C7": 1})
+# The two pictures of the units left, as Q-702 reports the rescue of Q-705,
+# labelled.
+EVENT_ACTOR_PACKS.update({"ICM0142": 2})
 # Single textures the scenes' lists load by name: the splash's three and the
 # wave's one, each numbered by its place in its list.
 EVENT_EFFECT_TEXTURES = {"620000": 0, "620001": 1, "620002": 2, "w_wave": 0}

@@ -88,6 +88,7 @@ void BindBirdRecords() {
 void MakeUpgradedQ701(EventTaskRef& into, Vec3 at, int32_t rx, int32_t ry, int32_t rz) {
     EV_CreateActorRef(into.Into(), at.x, at.y, at.z, rx, ry, rz);
     BindRecords(Q701KaiActionA, Q701KaiActionC, EventActorModelSlots.q701Body);
+    BindRecords(Q701KaiEventAction, Q701KaiEventAction, EventActorModelSlots.q701Body);
 }
 
 void MakeFrog(EventTaskRef& into, Vec3 at, int32_t heading) {
@@ -225,6 +226,7 @@ void BindQ702SceneKit() {
     BindRecords(ZibexMeetActionB, ZibexMeetActionD, AreDataModulesLoaded() ? CharacterBody("___ZIBEX_OBJECTS") : nullptr);
     BindRecords(FennoMeetActionB, FennoMeetActionB, AreDataModulesLoaded() ? CharacterBody("___FENNO_OBJECTS") : nullptr);
     BindRecords(Q702MeetActionA, Q702LastActionH, AreDataModulesLoaded() ? CharacterBody("___Q702_OBJECTS") : nullptr);
+    BindRecords(Q702EventActionA, Q702EventActionC, AreDataModulesLoaded() ? CharacterBody("___Q702_OBJECTS") : nullptr);
 }
 
 void BindGraxolPackList(TexPackTableEntry (&packs)[2]) {

@@ -57,6 +57,7 @@ enum SceneAction : uint8_t {
     Q702LastActionG, Q702LastActionH,
     BirdMeetAction, BirdGreyA, BirdGreyB, BirdPinkA, BirdBlueA,
     Q701KaiActionA, Q701KaiActionB, Q701KaiActionC,
+    Q702EventActionA, Q702EventActionB, Q702EventActionC, Q701KaiEventAction,
     kSceneActionCount
 };
 // Each record's length in frames.
@@ -77,6 +78,7 @@ constexpr uint16_t kSceneActionFrames[kSceneActionCount] = {
     30, 160, 40, 30, 32, 40, 160, 2,                                // Q-702's last
     32, 60, 30, 30, 30,                                             // the birds'
     29, 59, 90,                                                     // the upgraded Q-701's
+    32, 30, 30, 60,                                                 // Q-702's report and the upgraded Q-701's fly-by
 };
 // Q-703's, Q-704's and Q-705's records, A-G, follow one another: a robot's
 // letter is its A and the letter's number past it.
