@@ -42,8 +42,10 @@ creature hops again, and the result's packs loading after the last hit; and
 a frame once the hops begin shows the pond with its pads (in the colours of
 "MURKO4_NUMA" and "MURKO4_OBJECT") and the gauge at the top right in its
 pack's colours, a frame of the head-out the creature's body in
-"MURKO4_COMMON"'s colours with the gauge, and a frame of the result screen
-its table.
+"MURKO4_COMMON"'s colours with the gauge, a frame 15 after the first
+counted hit one of the burst's gems large before the camera (a thousand
+pixels in the gems' hue, which a frame before the hit does not show), and a
+frame of the result screen its table.
 
 Usage: murko4_run.py PROGRAM WORK_FOLDER
 """
@@ -57,6 +59,7 @@ from e2e_support import (DATAKIT, STAGE_SELECT_READY, check, check_stage_started
 sys.path.insert(0, str(DATAKIT.parent))
 import bossmurko  # noqa: E402
 import bossmurko4  # noqa: E402
+import textures  # noqa: E402
 
 ENTRY = 39  # the fourth water fight in the stage select's list
 CONFIRM = STAGE_SELECT_READY + 4 * ENTRY + 30
@@ -92,7 +95,21 @@ POND_HITS = 3
 ANSWERS = Path(__file__).with_name("murko4_answers.txt")
 RESULT_PACK, RESULT_BACK = "SCORE_RESULT", "SCORE_BACK"
 RESULT_WAIT = 150    # frames from the result's packs to its frame
-GEM_WAIT = 14        # frames from a counted hit to its gems round the body
+GEM_WAIT = 15        # frames from a counted hit to a gem flying past the camera
+GEM_BEFORE = 10      # frames before the hit: no gem yet
+GEM_PIXELS = 1000
+HUD_ROWS = 90        # the clock, the rings and the gauge above this row
+
+
+def gem_pixels(picture):
+    """The pixels below the HUD in the gems' hue: the light colour of
+    "MURKO_EMERALD" is blue over red over green, which the gems keep as
+    they add it onto the pond (the body's drops are red over blue, the
+    water and the pads green)."""
+    light = textures.colours_of("MURKO_EMERALD")[0]
+    red, green, blue = (light >> 11) << 3, ((light >> 5) & 0x3F) << 2, (light & 0x1F) << 3
+    check(blue > red > green, "the gems' light colour is no longer blue over red over green")
+    return sum(1 for row in picture[HUD_ROWS:] for (r, g, b) in row if b >= r + 16 and b >= g + 40 and r >= g + 8)
 
 
 def states_hit(states):
@@ -310,11 +327,12 @@ def test(args):
         head = next(frame for frame, state, _ in states if state == HEAD_OUT)
         shot, rising, table = hop + 30, head + 40, result + RESULT_WAIT
         # The first counted hit bursts four gems from the body, each showing
-        # its own picture's number, for a reader.
-        gem = states_hit(states) + GEM_WAIT
+        # its own picture's number; one flies past the camera, large and
+        # apart from the others, a few frames later.
+        gem, no_gem = states_hit(states) + GEM_WAIT, states_hit(states) - GEM_BEFORE
         # The gauge: a point of 32 pixels each and the caps left of x = 600.
         gauge_columns = range(600 - int(CHARACTERS[name][1]) * 32 - 24, 600)
-        play_text(program, run, text, table + 1, shots=(shot, rising, gem, table))
+        play_text(program, run, text, table + 1, shots=(shot, rising, no_gem, gem, table))
         picture = read_png(run / ("frame-%06d.png" % shot))[2]
         everything = range(len(picture))
         pond = pack_share(picture, everything, "MURKO4_NUMA")
@@ -332,9 +350,13 @@ def test(args):
         picture = read_png(run / ("frame-%06d.png" % table))[2]
         back = pack_share(picture, range(len(picture)), RESULT_BACK)
         check(back > 0.5, "frame %d: the result screen is not shown (%.2f of %s's colours)" % (table, back, RESULT_BACK))
+        gems = [gem_pixels(read_png(run / ("frame-%06d.png" % frame))[2]) for frame in (no_gem, gem)]
+        check(gems[1] >= GEM_PIXELS and gems[0] < GEM_PIXELS // 4,
+              "%s: no gem drawn in frame %d after the hit (%d pixels in the gems' hue; %d in frame %d before it)"
+              % (name, gem, gems[1], gems[0], no_gem))
         report.append("frame %d: pond %.3f, pads %.3f, gauge %.2f; frame %d: body %d pixels, gauge %.2f; "
-                      "frame %d: result %.2f; the gems in frame %d" % (shot, pond, pads, gauge, rising, body, head_gauge,
-                                                                       table, back, gem))
+                      "frame %d: result %.2f; a gem in frame %d (%d pixels, %d before the hit)"
+                      % (shot, pond, pads, gauge, rising, body, head_gauge, table, back, gem, gems[1], gems[0]))
     print("PASS: the fourth water fight with %s; " % " and ".join(fighters) + "; ".join(report))
 
 
