@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Boots the program on the data kit, opens the stage select from the title
 (hold A+S), picks the fourth water fight (Down 39 times) and plays it (X),
-once with Zibex and once with Torvy (Z once): the fighter stands on the pad
+with Zibex, with Torvy (Z once) and with Brakklod (Z twice): the fighter stands on the pad
 where he starts while the creature drops into the pond, the pond fades in,
 the orbit camera turns, the gauge shows and the creature starts hopping
 between the pads.
@@ -29,6 +29,11 @@ it over the water and onto another pad, and so outlives its first arm
 attack; from then on he jumps every few frames wherever he is, and at each
 head-out runs at the creature (Up) and keeps jumping until a jump (a ball,
 which strikes) meets its head (his answers: murko4_torvy_answers.txt).
+Brakklod, who meets this fight in his own story (level 17, after his scene
+in Orlumbra), does as Torvy without the flight: he jumps every few frames from
+the start, so the pond never holds him long enough to sink, and at a
+head-out runs at the creature until a jump lands on its head; he lets some
+head-outs go by (murko4_brakklod_answers.txt, ZX_MURKO4_SEARCH=1 as above).
 
 Passes when the trace shows the fight's stage (17-0) starting first after
 the choice with its seven own packs, the shared water packs and the gauge's,
@@ -36,14 +41,17 @@ nothing unbound, the fight's music (track 20), and the boss's trace lines
 going from the opening (8) through the gauge (1) to the hops (2), the hit
 points starting at 5 (4 for Torvy), Torvy's first try lasting past the
 first arm attack (5) to the next hop, each fighter's hits (9) at the
-head-outs (7) taking the points to 0 in one try (5 for Zibex, 4 for Torvy),
+head-outs (7) taking the points to 0 in one try (5 for Zibex and
+Brakklod, 4 for Torvy),
 the second hit throwing him back into the pond, which holds him until the
 creature hops again, and the result's packs loading after the last hit; and
 a frame once the hops begin shows the pond with its pads (in the colours of
 "MURKO4_NUMA" and "MURKO4_OBJECT") and the gauge at the top right in its
 pack's colours, a frame of the head-out the creature's body in
-"MURKO4_COMMON"'s colours with the gauge, and a frame of the result screen
-its table.
+"MURKO4_COMMON"'s colours with the gauge, a frame 15 (Brakklod's 18) after
+the first counted hit one of the burst's gems large before the camera (a thousand
+pixels in the gems' hue, which a frame before the hit does not show), and a
+frame of the result screen its table.
 
 Usage: murko4_run.py PROGRAM WORK_FOLDER
 """
@@ -51,12 +59,13 @@ import os
 import sys
 from pathlib import Path
 
-from e2e_support import (DATAKIT, STAGE_SELECT_READY, check, check_stage_started, choose_stage_select_entry,
+from e2e_support import (DATAKIT, STAGE_SELECT_READY, Failure, check, check_stage_started, choose_stage_select_entry,
                           first_frame, fresh_kit_run, main, pack_share, press, read_png, read_trace, run_program)
 
 sys.path.insert(0, str(DATAKIT.parent))
 import bossmurko  # noqa: E402
 import bossmurko4  # noqa: E402
+import textures  # noqa: E402
 
 ENTRY = 39  # the fourth water fight in the stage select's list
 CONFIRM = STAGE_SELECT_READY + 4 * ENTRY + 30
@@ -68,7 +77,7 @@ SHARED_PACKS = ["MURKO_SURFACE", "MURKO_EFFECT", "MURKO_EMERALD", GAUGE_PACK]
 RUN_TIMEOUT = 900
 OPENING = [8, 1, 2]
 HEAD_OUT, HOP, ARM = 7, 2, 5
-CHARACTERS = {"Zibex": (0, 5.0), "Torvy": (1, 4.0)}
+CHARACTERS = {"Zibex": (0, 5.0), "Torvy": (1, 4.0), "Brakklod": (2, 5.0)}
 HIT = 9
 # Zibex's presses of X, each step (the boss state it waits for, frames after
 # that state's next line): a jump in place once the arm has come out, the
@@ -92,7 +101,22 @@ POND_HITS = 3
 ANSWERS = Path(__file__).with_name("murko4_answers.txt")
 RESULT_PACK, RESULT_BACK = "SCORE_RESULT", "SCORE_BACK"
 RESULT_WAIT = 150    # frames from the result's packs to its frame
-GEM_WAIT = 14        # frames from a counted hit to its gems round the body
+# Frames from a counted hit to a gem flying past each fighter's camera.
+GEM_WAIT = {"Zibex": 15, "Torvy": 15, "Brakklod": 18}
+GEM_BEFORE = 10      # frames before the hit: no gem yet
+GEM_PIXELS = 1000
+HUD_ROWS = 90        # the clock, the rings and the gauge above this row
+
+
+def gem_pixels(picture):
+    """The pixels below the HUD in the gems' hue: the light colour of
+    "MURKO_EMERALD" is blue over red over green, which the gems keep as
+    they add it onto the pond (the body's drops are red over blue, the
+    water and the pads green)."""
+    light = textures.colours_of("MURKO_EMERALD")[0]
+    red, green, blue = (light >> 11) << 3, ((light >> 5) & 0x3F) << 2, (light & 0x1F) << 3
+    check(blue > red > green, "the gems' light colour is no longer blue over red over green")
+    return sum(1 for row in picture[HUD_ROWS:] for (r, g, b) in row if b >= r + 16 and b >= g + 40 and r >= g + 8)
 
 
 def states_hit(states):
@@ -118,6 +142,18 @@ TORVY_BACK = (16, 166)
 TORVY_ON, TORVY_AFTER_HIT, TORVY_RUN = 60, 41, 240
 TORVY_HIT_POINTS = [4.0, 3.0, 3.0, 2.0, 2.0, 1.0, 1.0, 0.0]
 TORVY_ANSWERS = Path(__file__).with_name("murko4_torvy_answers.txt")
+# Brakklod jumps every BRAKKLOD_JUMPS frames (the first period that
+# outlasts the creature to its next head-out is kept) from BRAKKLOD_START
+# frames after the choice, and after a hit from BRAKKLOD_AFTER_HIT frames
+# after its lines; at each head-out he runs at it from APPROACH frames in
+# for BRAKKLOD_RUNS frames at most, until the hit.
+BRAKKLOD_START = 200
+BRAKKLOD_JUMPS = (36, 24, 30, 42)
+BRAKKLOD_AFTER_HIT = (41, 20, 60, 80)
+BRAKKLOD_RUNS = (240, 120, 180)
+BRAKKLOD_HOLD_PAST = 2
+BRAKKLOD_HIT_POINTS = [5.0, 4.0, 4.0, 3.0, 3.0, 2.0, 2.0, 1.0, 1.0, 0.0]
+BRAKKLOD_ANSWERS = Path(__file__).with_name("murko4_brakklod_answers.txt")
 
 
 def script_text(z_presses, jumps=(), holds=()):
@@ -238,12 +274,69 @@ def search_torvy(program, run):
     return script_text(z_presses, presses, holds)
 
 
+def searched_play(program, run, z_presses, presses, frames, holds):
+    """A search's try: one that lost the fighter's life and drew the
+    restarted fight's gauge only while paused counts as lost too (the
+    trace's restart says so)."""
+    try:
+        return play(program, run, z_presses, presses, frames, holds=holds)
+    except Failure as failure:
+        if "only while the game is paused" not in str(failure):
+            raise
+        return read_trace(run)
+
+
+def brakklod_hunt(program, run, presses, holds, anchor, first):
+    """Brakklod from `anchor` on: jumps every few frames until the next
+    head-out (from `first` frames after a hit), runs at it and jumps onto
+    it; the jumps, the head-out, the run's end and the hit lines, or None."""
+    z_presses = CHARACTERS["Brakklod"][0]
+    for after in BRAKKLOD_AFTER_HIT if first is None else (first,):
+        for every in BRAKKLOD_JUMPS:
+            jumps = list(range(anchor + after, anchor + 1800, every))
+            rows = searched_play(program, run, z_presses, presses + jumps, anchor + 1800, holds)
+            heads = [frame for frame, state, _ in boss_states(rows, anchor) if state == HEAD_OUT]
+            ended = restarts(rows, anchor)
+            if not heads or (ended and ended[0] < heads[0]):
+                continue
+            for run_for in BRAKKLOD_RUNS:
+                run_at = holds + ((heads[0] + APPROACH, heads[0] + run_for, "Up"),)
+                rows = searched_play(program, run, z_presses, presses + jumps, heads[0] + 600, run_at)
+                hits = [(frame, hp) for frame, state, hp in boss_states(rows, heads[0]) if state == HIT]
+                ended = restarts(rows, anchor)
+                if len(hits) >= 2 and hits[1][1] < hits[0][1] and not (ended and ended[0] < hits[0][0] + 200):
+                    return jumps, heads[0], run_for, hits
+    return None
+
+
+def search_brakklod(program, run):
+    """As Torvy's, without the flight off the pad: Brakklod jumps every
+    few frames from the start, and at each head-out runs at the creature
+    (Up) until a jump meets its head."""
+    z_presses, points = CHARACTERS["Brakklod"]
+    presses, holds, anchor, first = [], (), CONFIRM + BRAKKLOD_START, 0
+    while points > 0.0:
+        found = brakklod_hunt(program, run, presses, holds, anchor, first)
+        check(found, "Brakklod found no way to hit the creature's head after %d (%g points left)" % (anchor, points))
+        jumps, head, run_for, hits = found
+        # The jump pressed on the hit's frame is the one that strikes; Up is
+        # let go after the hit.
+        presses += [frame for frame in jumps if frame <= hits[0][0]]
+        holds += ((head + APPROACH, min(head + run_for, hits[0][0] + BRAKKLOD_HOLD_PAST), "Up"),)
+        rows = searched_play(program, run, z_presses, presses, hits[0][0] + 200, holds)
+        kept = [(frame, hp) for frame, state, hp in boss_states(rows, head) if state == HIT]
+        check(kept[:2] == hits[:2], "Brakklod's kept keys do not hit the head out at %d again: %s, not %s"
+              % (head, kept[:2], hits[:2]))
+        anchor, points, first = hits[0][0], hits[1][1], None
+    return script_text(z_presses, presses, holds)
+
+
 def answers(program, run, name):
     """The script of the fighter's win: the last search's, or a new search's
     with ZX_MURKO4_SEARCH set (left in the run folder as answers.txt)."""
     if not os.environ.get("ZX_MURKO4_SEARCH"):
-        return (ANSWERS if name == "Zibex" else TORVY_ANSWERS).read_text()
-    text = search_zibex(program, run) if name == "Zibex" else search_torvy(program, run)
+        return {"Zibex": ANSWERS, "Torvy": TORVY_ANSWERS, "Brakklod": BRAKKLOD_ANSWERS}[name].read_text()
+    text = {"Zibex": search_zibex, "Torvy": search_torvy, "Brakklod": search_brakklod}[name](program, run)
     (run / "answers.txt").write_text(text)
     return text
 
@@ -277,12 +370,18 @@ def fight(program, work, name):
     check(HEAD_OUT in actions, "%s: the boss never put its head out: %s" % (name, states))
     head = next(frame for frame, state, _ in states if state == HEAD_OUT)
     hits = [(frame, hp) for frame, state, hp in states if state == HIT and frame < starts[1]]
-    expected = ZIBEX_HIT_POINTS if name == "Zibex" else TORVY_HIT_POINTS
+    expected = {"Zibex": ZIBEX_HIT_POINTS, "Torvy": TORVY_HIT_POINTS, "Brakklod": BRAKKLOD_HIT_POINTS}[name]
     check([hp for _, hp in hits] == expected,
           "%s: the hits from the head-out at %d did not take the points to 0 in one try (the recorded answers may "
           "no longer win; ZX_MURKO4_SEARCH=1 finds new ones): %s" % (name, head, states))
     heads = [frame for frame, state, _ in states if state == HEAD_OUT and frame < hits[-1][0]]
-    check(len(heads) == len(expected) // 2, "%s: not one head-out for each hit: %s" % (name, states))
+    if name == "Brakklod":
+        # He jumps in the pond through a head-out now and then and strikes
+        # at a later one: every hit comes at a head-out all the same.
+        before = [[s for f, s, _ in states if f < frame and s != HIT][-1] for frame, _ in hits[::2]]
+        check(before == [HEAD_OUT] * len(before), "%s: a hit came out of a head-out: %s" % (name, states))
+    else:
+        check(len(heads) == len(expected) // 2, "%s: not one head-out for each hit: %s" % (name, states))
     if name == "Zibex":
         # The second hit throws him back off his pad into the pond, which
         # holds him above the boundary while the creature reforms: it hops
@@ -310,11 +409,12 @@ def test(args):
         head = next(frame for frame, state, _ in states if state == HEAD_OUT)
         shot, rising, table = hop + 30, head + 40, result + RESULT_WAIT
         # The first counted hit bursts four gems from the body, each showing
-        # its own picture's number, for a reader.
-        gem = states_hit(states) + GEM_WAIT
+        # its own picture's number; one flies past the camera, large and
+        # apart from the others, a few frames later.
+        gem, no_gem = states_hit(states) + GEM_WAIT[name], states_hit(states) - GEM_BEFORE
         # The gauge: a point of 32 pixels each and the caps left of x = 600.
         gauge_columns = range(600 - int(CHARACTERS[name][1]) * 32 - 24, 600)
-        play_text(program, run, text, table + 1, shots=(shot, rising, gem, table))
+        play_text(program, run, text, table + 1, shots=(shot, rising, no_gem, gem, table))
         picture = read_png(run / ("frame-%06d.png" % shot))[2]
         everything = range(len(picture))
         pond = pack_share(picture, everything, "MURKO4_NUMA")
@@ -332,9 +432,13 @@ def test(args):
         picture = read_png(run / ("frame-%06d.png" % table))[2]
         back = pack_share(picture, range(len(picture)), RESULT_BACK)
         check(back > 0.5, "frame %d: the result screen is not shown (%.2f of %s's colours)" % (table, back, RESULT_BACK))
+        gems = [gem_pixels(read_png(run / ("frame-%06d.png" % frame))[2]) for frame in (no_gem, gem)]
+        check(gems[1] >= GEM_PIXELS and gems[0] < GEM_PIXELS // 4,
+              "%s: no gem drawn in frame %d after the hit (%d pixels in the gems' hue; %d in frame %d before it)"
+              % (name, gem, gems[1], gems[0], no_gem))
         report.append("frame %d: pond %.3f, pads %.3f, gauge %.2f; frame %d: body %d pixels, gauge %.2f; "
-                      "frame %d: result %.2f; the gems in frame %d" % (shot, pond, pads, gauge, rising, body, head_gauge,
-                                                                       table, back, gem))
+                      "frame %d: result %.2f; a gem in frame %d (%d pixels, %d before the hit)"
+                      % (shot, pond, pads, gauge, rising, body, head_gauge, table, back, gem, gems[1], gems[0]))
     print("PASS: the fourth water fight with %s; " % " and ".join(fighters) + "; ".join(report))
 
 
