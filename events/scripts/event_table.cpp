@@ -224,9 +224,9 @@ namespace {
 // the mural, his coming to in the past, Ossra among her people and his
 // coming to back home as Graxol's pod leaves.
 constexpr EventTableRow kZibexStoryEvents[] = {
-    {EventId::ZibexOpening, &KitActorsEventHeader},
-    {EventId::TorvysPlaneOverTheBeach, &StoryWalkEventHeader},
-    {EventId::ZibexAndTorvyAfterTidemarl, &StoryLineEventHeader},
+    {EventId::ZibexOpening, &Ev0001Header},
+    {EventId::TorvysPlaneOverTheBeach, &Ev0003Header},
+    {EventId::ZibexAndTorvyAfterTidemarl, &Ev0006Header},
     {EventId::GraxolArrivesInOrlumbra, &Ev0007Header},
     {EventId::GraxolSnatchesTheGem, &Ev0008Header},
     {EventId::GraxolsBeamInVellgrove, &Ev0009Header},
@@ -526,10 +526,7 @@ void FillEventTable() {
 // leaves the player is laid; the scene harness plays them here. A module
 // the story plays is its story row.
 constexpr EventTableRow kSceneModules[] = {
-    {EventId::ZibexOpening, &Ev0001Header},
     {EventId::GraxolAfterFirstMurkoFight, &Ev0002Header},
-    {EventId::TorvysPlaneOverTheBeach, &Ev0003Header},
-    {EventId::ZibexAndTorvyAfterTidemarl, &Ev0006Header},
     {EventId::ZibexBeforeMurko6, &Ev001CHeader},
     {EventId::PoliceSurroundTheCreature, &Ev002BHeader},
     // Graxol calling up the water creature before Brakklod's second fight

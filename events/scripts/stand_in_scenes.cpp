@@ -416,55 +416,6 @@ void InstallKitEffectsEvent() {
     FillEventTable();
 }
 
-// ---- the story's scenes ----
-
-namespace {
-
-// Where the field's camera stood as the scene began.
-struct FieldCameraPlace {
-    Vec3 position;
-    int32_t angles[3];
-};
-FieldCameraPlace StoryWalkCamera;
-
-} // namespace
-
-// The walk scene in the story's field: at its end the camera goes back to
-// where the field's camera stood, so the field's camera follows on from
-// its own place and the pad turns the player as it did before the scene.
-void StoryWalkEventMain(int32_t mode) {
-    FieldCameraPlace& c = StoryWalkCamera;
-    if (mode == EventMode::Play && CameraView != nullptr)
-        c = {CameraView->position, {CameraView->rotation.x, CameraView->rotation.y, CameraView->rotation.z}};
-    KitEventMain(mode);
-    if (mode != EventMode::Play) return;
-    EV_CameraLookOff();
-    EV_CameraMoveA(EventCurve::Linear, 0, c.position.x, c.position.y, c.position.z);
-    EV_CameraMoveB(EventCurve::Linear, 0, c.angles[0], c.angles[1], c.angles[2]);
-    EV_Wait(1);
-}
-
-const EventHeader StoryWalkEventHeader = {StoryWalkEventMain, nullptr};
-
-void StoryLineEventMain(int32_t mode) {
-    switch (mode) {
-    case EventMode::Load: KitEvent = {}; break;
-    case EventMode::Play:
-        EV_DisableControl();
-        EV_SetRunning();
-        StartTheWalk(EV_GetPlayer(0));
-        EV_WaitPathQueue(KitEvent.actor);
-        break;
-    case EventMode::CleanUp:
-        FreeTaskRef(&KitEvent.actor);
-        EV_EnableControl();
-        break;
-    default: break;
-    }
-}
-
-const EventHeader StoryLineEventHeader = {StoryLineEventMain, nullptr};
-
 void InstallStandInScenes() {
     InstallKitActorsEvent();
     InstallKitEffectsEvent();

@@ -79,20 +79,6 @@ void KitEffectsEventMain(int32_t mode);
 // start-up has bound the stand-ins.
 void InstallKitEffectsEvent();
 
-// The story's scenes this program plays (Zibex's rows of the event table,
-// events/scripts/event_table.cpp): his opening scene is the actors scene,
-// the scene as he arrives for his second the walk scene, and the one that
-// closes his second the walker scene. In Orlumbra his arrival by the sea
-// (which sends him over it to the machine) is the walk scene too, and the
-// one that meets him back from the machine the walker scene.
-// The walk scene as the story plays it: the camera goes back to the
-// field's place at its end.
-extern const EventHeader StoryWalkEventHeader;
-void StoryWalkEventMain(int32_t mode);
-// The walker scene: the walk scene's walker crosses by the player; the
-// field's camera stays with him and no window opens.
-extern const EventHeader StoryLineEventHeader;
-void StoryLineEventMain(int32_t mode);
 // Binds the scenes' packs and fills the event table; a start-up stand-in
 // binder.
 void InstallStandInScenes();

@@ -99,12 +99,11 @@ FRAMES = CONFIRM + PLAY + 20
 # ---- a new file ----
 
 # The story's field is up from frame 1350 (playthrough.FIELD); its first
-# scene sends Zibex on to the water fight within a few frames.
-# The first scene's opening scene (event 1) plays to its end, some 190
-# frames, before the scene sends him on.
-NEW_FILE_FRAMES = playthrough.FIELD + 320
+# scene's opening scene (event 1) plays to its end, some 1390 frames, and
+# the scene sends him on to the water fight a few frames later.
+NEW_FILE_FRAMES = playthrough.FIELD + 1460
 OPENING_EVENT = 1
-WATER_FIGHT_WITHIN = 260
+WATER_FIGHT_WITHIN = 1430
 
 # ---- the journey ----
 
@@ -123,20 +122,22 @@ RESULT_SHOT = SCENE1_FIELD + 970
 # its first frames, the announcement's line, then the pause menu (Start),
 # three moves down past "quit" to the map, confirmed; the map is up a few
 # frames on.
-RETURN_BY = SCENE1_FIELD + 1650
+RETURN_BY = SCENE1_FIELD + 3300
 RETURN_SHOT_AFTER = 60
 # The announcement's sound (12) opens its box once the scene that closes his
-# second scene has ended; its line is up 10 frames on, and after a scene
-# the box closes itself about 20 frames after it opened.
+# second scene has ended, and after a scene the box closes itself some 30
+# frames after it opened. Frames are saved by drawn frame, whose count
+# falls some 36 behind the game's over that long scene: the box is on the
+# drawn frames from 35 before the sound's game frame to 6 before it.
 ANNOUNCEMENT_SOUND = "start 12 "
-ANNOUNCEMENT_SHOT_AFTER = 10
+ANNOUNCEMENT_SHOT_AFTER = -21
 PANEL_TOP, PANEL_BOTTOM = 380, 440
 PAUSE_AFTER, MAP_DOWNS, MAP_CONFIRM, MAP_SHOT_AFTER = 150, (170, 180, 190), 210, 240
 FIELD_MUSIC = 76
 BEACH_PACKS = ["OBJ_BEACH", "BEACH01", "BEACH02"]
-# The beach's return point for the first character (its field is Vellgrove,
-# the act the one he left): the game's row, x, y, z.
-RETURN_POINT = (-492.8, 0.0, 2053.8)
+# Where the scene that closes his second scene leaves him, by the beach's
+# return point (its field is Vellgrove, the act the one he left): x, y, z.
+SCENE_END_POINT = (-450.67, 0.01, 1901.05)
 # The map of Vellgrove act 4 puts a point (x, z) of the field at
 # (0.137 x + 261.3, 0.22 z - 57.3) on the 640 x 480 screen.
 MAP_ROW = (0.137, 261.3, 0.22, -57.3)
@@ -397,7 +398,7 @@ def check_journey(run, rows, field, told):
     # first of "map_icon") shows where the return point lies on the map.
     shot = told + MAP_SHOT_AFTER
     picture = read_png(run / ("frame-%06d.png" % shot))[2]
-    x, _, z = RETURN_POINT
+    x, _, z = SCENE_END_POINT
     a, b, c, d = MAP_ROW
     at = (a * x + b, c * z + d)
     marker = pack_share(picture, range(int(at[1]) - MARKER_HALF, int(at[1]) + MARKER_HALF), "map_icon",

@@ -29,7 +29,7 @@ SCENES = {
     0x01C: [100, 700, 1300],  # before the sixth water fight: Zibex and Gub, the frog held high, Graxol's pod
     0x01D: [150, 420, 800],  # Graxol flees the deck: Zibex under the pod, Brakklod by him, the run to the edge
     0x01E: [200, 1000, 1500],  # the jungle: Zibex landing, the jungle round him, the light drifting off
-    0x020: [100, 420, 1010],  # the light at the ruin: Zibex and the light, the splash through the water, the mural going white
+    0x020: [100, 420, 1040],  # the light at the ruin: Zibex and the light, the splash through the water, the view going white
     0x021: [60, 250, 420],  # Zibex in the past: out of the white, asking what this place is, the look round
     0x022: [120, 700, 1250],  # Ossra among her people: the tilted people round her, close on her grief, her run up the way
     0x023: [100, 345, 560],  # the pod leaving Zibex: close on him coming to, the pod flying off, his run after it

@@ -3,19 +3,20 @@
 with one input script on the fixed clock, run twice:
 
   the menus: a new file, adventure and Zibex's story. His first field
-  (Vellgrove act 3, entrance 0) starts his first scene, whose opening event
-  is the program's actors scene: the event actors gather about him, and the
-  skip button, pressed half-way, ends it. The scene sends him on to the
+  (Vellgrove act 3, entrance 0) starts his first scene, whose opening scene
+  shows the city's street, its police car and helicopter; the skip button,
+  pressed half-way, ends it. The scene sends him on to the
   first water fight: the run steps, jumps and homes in on the creature
   until it melts for the last time; its result screen counts. The clear
   leads to the field of his second scene (act 4, entrance 1), where its
-  arrival scene (the program's walk scene, its walker in frame) plays to its end; then up held
-  walks him into the scene change to the beach: its act 0 and act 1 run
-  into the clear character, the result screen counts and the story brings
-  him back to act 4 by the beach's return point, where the scene's closing
-  scene (a walker crossing by him) plays and the scene goes on (Torvy's unlock,
-  the gardens opened) and ends. From there he
-  walks past the props to the hotel cabin, which takes him up to the first
+  arrival scene (Torvy's plane trailing smoke over the beach) plays to its
+  end; he walks round the props' row into the scene change to the beach,
+  and up held takes him through its act 0 and act 1 into the clear
+  character, the result screen counts and the story brings him back to act
+  4 by the beach's return point, where the scene's closing scene (Zibex and
+  Torvy on the beach) plays and the scene goes on (Torvy's unlock, the
+  gardens opened) and ends. From there he
+  walks along the cabins' front into the hotel cabin, which takes him up to the first
   garden (its file read): he waits there while the kit's hungry child eats
   a fruit and an egg of the file hatches, walks north into the entrance
   hall, takes the race group, the first creature of the grid and the
@@ -30,12 +31,12 @@ with one input script on the fixed clock, run twice:
 
 Passes when the trace shows the game modes in that order, the opening
 scene's start with its packs, its skip and its end soon after, the two
-scenes of act 4 from start to end, the fields, stage and fight entered at
+scenes of act 4 from start to end with their lines, the fields, stage and fight entered at
 their entrances, each clear and its result screen, the story's steps, the garden's meal, hatch, race and leave, the
 train to Orlumbra, the key, the open door, the ice stage's start and its quit without a result; when
 both saves are new, whole and checked (the game's file and the garden's,
 which keeps the hatched child); when the saved frames show the opening
-scene with every event actor in its colour, the field (the
+scene's car and helicopter, the plane's smoke, the field (the
 sky and the kit's pad), the fight with its gauge and the creature, its
 result, the beach in play with the HUD and its result, the garden's floor,
 the race's strip and clock, Orlumbra's pad, the ice stage in play with the HUD and the title; and
@@ -48,11 +49,10 @@ import sys
 from concurrent.futures import ThreadPoolExecutor
 from pathlib import Path
 
-from e2e_support import (DATAKIT, check, check_ended_by_quit, check_one_new_save, check_runs_alike, colour_counts,
-                         first_frame, fresh_kit_run, main, modes, near, pack_share, pixels_near, play_with_kit_saves,
+from e2e_support import (DATAKIT, check, check_ended_by_quit, check_one_new_save, check_runs_alike, first_frame,
+                         fresh_kit_run, main, modes, near, pack_share, play_with_kit_saves,
                          press, read_png)
 import fields_run
-import kit_actors
 import murko0_run
 import orlumbra_run
 import playthrough
@@ -71,38 +71,52 @@ import textures  # noqa: E402
 # scene sends him on to the water fight.
 FIRST_FIELD, OPENING, OPENING_SKIP = 1354, 1358, 1450
 SKIP_WITHIN = 15
-# What each scene adds to the road: the skipped opening before the fight,
-# the scene as he arrives for his second scene before he can walk, the one
-# that closes his second scene before the walk to the hotel cabin.
-AFTER_OPENING, AFTER_ARRIVAL, AFTER_SECOND_END = 85, 220, 282
+# The skipped opening puts the fight this much later.
+AFTER_OPENING = 85
 FIGHT = 1412 + AFTER_OPENING
 # The fight: from a little after the creature starts to walk, every 50
 # frames a step toward it, a jump and the homing attack; the last attack
 # starts before its result screen.
 ATTACK_FROM, ATTACK_TO = 1579 + AFTER_OPENING, 2460 + AFTER_OPENING
-# The clear leads to act 4 at entrance 1, where the arrival scene plays; up
-# held from 80 frames after it walks him into the scene change to the beach
-# and through its two acts. The scene's camera hands back to the field's
-# turned from where it stood, so left is held with up until the beach starts.
+# The clear leads to act 4 at entrance 1, where the scene of Torvy's plane
+# over the beach plays from ARRIVAL to its end (its five lines) and leaves
+# him north of the props' row. The walk round the row to the beach's scene
+# change: right takes him west past the row's end, down south past the
+# Rushvane cabin, left east along the hotel's front into the change, held
+# until the beach starts. Up is pressed as the field gives way to the beach
+# and held through its two acts.
 SCENE1_FIELD = 2797 + AFTER_OPENING
-ARRIVED = SCENE1_FIELD + AFTER_ARRIVAL
-WALK_FROM, WALK_TO = ARRIVED + 80, ARRIVED + 980
-ASIDE_TO = WALK_FROM + 63
-# From the beach on, every frame comes this much later.
-LATER = AFTER_OPENING + AFTER_ARRIVAL + AFTER_SECOND_END
-# Back by the beach's return point the unlock is announced and the scene
-# ends; then the walk to the hotel cabin: up and right together turn him
-# toward the cabin, up alone walks him past the props' row (between the
-# Rushvane cabin and the clock), right alone carries him across to the
-# hotel cabin's doorway, and up and left together walk him in while its
-# doors open. He stands on its inner spot until it takes him up.
-CABIN_WALK = [(keys, start + LATER, end + LATER) for keys, start, end in [
-    (("Up", "Right"), 4060, 4088), (("Up",), 4088, 4116), (("Right",), 4120, 4135), (("Up", "Left"), 4150, 4250)]]
-GARDEN = 4281 + LATER
+ARRIVAL = SCENE1_FIELD + 5
+ARRIVAL_END = ARRIVAL + 1816
+BEACH_WALK = [(keys, ARRIVAL_END + start, ARRIVAL_END + end) for keys, start, end in [
+    (("Right",), 15, 49), (("Down",), 51, 95), (("Left",), 97, 160)]]
+BEACH = ARRIVAL_END + 154
+WALK_FROM, WALK_TO = BEACH - 3, BEACH + 840
+ASIDE_TO = BEACH + 3
+# Back by the beach's return point the scene of Zibex and Torvy on the beach
+# plays (its eighteen lines), leaves him by the Rushvane cabin facing the
+# hotel's and the unlock is announced. Then the walk into the hotel cabin:
+# up and right together carry him east along its front to its doorway, up
+# and left together walk him in while its doors open. He stands on its
+# inner spot until it takes him up.
+RETURN = BEACH + 1041
+CLOSING = RETURN + 5
+CLOSING_END = CLOSING + 1661
+CABIN_WALK = [(keys, CLOSING_END + start, CLOSING_END + end) for keys, start, end in [
+    (("Up", "Right"), 70, 106), (("Up", "Left"), 109, 199)]]
+GARDEN = CLOSING_END + 229
+# From the garden on, every frame comes this much later than before the
+# story's scenes played whole.
+LATER = GARDEN - 4281
 # In the garden he stands while the hungry child eats (from about 6800) and
 # an egg of the file hatches (about 9220, before the scenes came in); then up walks him north out of
-# it into the entrance hall, built at HALL; he stops as it is built.
-HALL_WALK_FROM, HALL = 9300 + LATER, 9477 + LATER
+# it into the entrance hall, built at HALL; he stops as it is built. The
+# child that ate rests in the middle of the way north: up and right
+# together first take him round it.
+HALL_WALK_FROM = 9300 + LATER
+HALL_NUDGE = 6
+HALL_LATE = -30
+HALL = 9477 + LATER + HALL_LATE
 HALL_WALK_TO = HALL - 5
 # The hall's lists as the race run takes them: the group, the creature, the
 # course, the gate.
@@ -114,7 +128,10 @@ RACE_ERRANDS = 568
 # built, and the frame after that makes up the load's time with a second
 # logic pass: from then on the play runs a frame earlier.
 COURSE_PACK_LOAD = 1
-AFTER_RACE = LATER + RACE_ERRANDS - COURSE_PACK_LOAD
+# Since the story's scenes play whole the garden's creatures go their own
+# ways and the race runs this much longer.
+RACE_LATE = 67
+AFTER_RACE = LATER + HALL_LATE + RACE_ERRANDS - COURSE_PACK_LOAD + RACE_LATE
 # After the race the hall is built again at HALL_AGAIN: Z twice leaves its
 # list for the first garden; a step aside (Left), then up walks him out of
 # the garden's south end, and stops once he has left it.
@@ -127,9 +144,9 @@ LEAVE_TO = 13211 + AFTER_RACE
 # field's ground into the scene change to act 1's station, where the city's
 # train stands round him; its doors shut on him and it takes him to
 # Orlumbra's pad (act 0, entrance 0) at ORLUMBRA.
-GARDEN_RETURN = 13236 + AFTER_RACE
-STATION_WALK = (GARDEN_RETURN + 65, GARDEN_RETURN + 110)
-ORLUMBRA = GARDEN_RETURN + 236
+GARDEN_RETURN = 13237 + AFTER_RACE
+STATION_WALK = (GARDEN_RETURN + 64, GARDEN_RETURN + 109)
+ORLUMBRA = GARDEN_RETURN + 234
 # On the pad the key as the Orlumbra run takes it: the grab lifts the Dor
 # Arizo, a few steps take it toward its lock, the action button puts it
 # down; the lock seats it and the Glacimor door opens, and up walks him
@@ -138,7 +155,7 @@ ORLUMBRA = GARDEN_RETURN + 236
 # field's before "quit", as a fight's) leads back to Orlumbra.
 KEY_WALK = (ORLUMBRA + orlumbra_run.WALK_AT, ORLUMBRA + orlumbra_run.WALK_AT + orlumbra_run.WALK_FRAMES)
 DOOR_WALK = (ORLUMBRA + 404, ORLUMBRA + 524)
-ICE_AFTER, LAST_FIELD_AFTER = 462, 791
+ICE_AFTER, LAST_FIELD_AFTER = 461, 790
 ICE = ORLUMBRA + ICE_AFTER
 # Then the field's pause menu's quit to the menus' title, and the main
 # menu's quit (as the playthrough takes them).
@@ -150,24 +167,31 @@ QUIT_WITHIN = 30
 
 # ---- saved frames ----
 
-FIELD_SHOT = SCENE1_FIELD + 5          # act 4 as the arrival scene starts: the sky above, the pad below
-WALKER_SHOT = SCENE1_FIELD + 120       # the arrival scene's camera on the walker
-SCENE_SHOT = OPENING_SKIP - 10          # the opening scene: the event actors about him
+FIELD_SHOT = ARRIVAL_END + 12          # act 4 after the arrival scene: the sky above, the pad below
+PLANE_SHOT = ARRIVAL + 713             # the arrival scene's camera on the plane trailing smoke
+SCENE_SHOT = OPENING_SKIP - 10          # the opening scene: the police car and the helicopter
 BOSS_SHOT = 1569 + AFTER_OPENING                  # the creature walks in, the gauge full
 BOSS_RESULT_SHOT = 2557 + AFTER_OPENING         # the fight's result screen
-STAGE_SHOT = 3087 + AFTER_OPENING + AFTER_ARRIVAL         # the beach in play, the HUD's digits
-STAGE_RESULT_SHOT = 3659 + AFTER_OPENING + AFTER_ARRIVAL         # the beach's result screen
+STAGE_SHOT = BEACH + 150               # the beach in play, the HUD's digits
+STAGE_RESULT_SHOT = BEACH + 722        # the beach's result screen
 GARDEN_SHOT = GARDEN + 100              # the first garden's floor
-RACE_SHOT = 11198 + LATER         # the race running: its strip and clock
+RACE_SHOT = 11198 + LATER + HALL_LATE         # the race running: its strip and clock
 ORLUMBRA_SHOT = ORLUMBRA + 64           # Orlumbra's pad, the key in his hands
 ICE_SHOT = ICE + 40                     # the ice stage in play, the HUD's digits
 TITLE_SHOT = MENUS + 100                # the menus' title at the end
-SHOTS = [SCENE_SHOT, BOSS_SHOT, BOSS_RESULT_SHOT, FIELD_SHOT, WALKER_SHOT, STAGE_SHOT, STAGE_RESULT_SHOT, GARDEN_SHOT, RACE_SHOT, ORLUMBRA_SHOT,
+SHOTS = [SCENE_SHOT, BOSS_SHOT, BOSS_RESULT_SHOT, FIELD_SHOT, PLANE_SHOT, STAGE_SHOT, STAGE_RESULT_SHOT, GARDEN_SHOT, RACE_SHOT, ORLUMBRA_SHOT,
          ICE_SHOT, TITLE_SHOT]
 
 MODE_ORDER = ["Start", "FirstLogo", "Logo", "Movie", "EnterMenus", "Menus", "StorySummary", "StoryField",
               "StoryStage", "StoryField", "StoryStage", "StoryField", "StoryStage", "StoryField", "EnterMenus", "Menus"]
 FIELD_MUSIC = 76
+# The opening scene's packs: the city's picture, the police car, the helicopter.
+OPENING_PACKS = ["ICM0001_3", "VGPATCAR_BODY", "EV_HELI"]
+# The least share of the opening's frame in the car's and the helicopter's
+# colours (they stand far down the street), and the least count of
+# near-white pixels of the plane's smoke across the sky.
+CAR_SHARE, HELICOPTER_SHARE = 0.002, 0.001
+SMOKE_ROWS, SMOKE_PIXELS = range(120, 280), 10000
 BOSS_PACK, GAUGE_PACK = "MURKO0", bossmurko.GAUGE_PACK[0]
 BEACH_PACKS = ["OBJ_BEACH", "BEACH01", "BEACH02"]
 # Zibex's second scene from its first step to its end, as he comes back.
@@ -189,13 +213,17 @@ def script_text():
     press(lines, OPENING_SKIP, "Return")
     lines.append("# the first water fight: step, jump and home in, every 50 frames")
     murko0_run.attack(lines, ATTACK_FROM, ATTACK_TO)
-    lines.append("# act 4: up into the beach and through it to the clear")
+    lines.append("# act 4: round the props' row into the beach, up through it to the clear")
+    for keys, start, end in BEACH_WALK[:-1]:
+        hold(lines, keys, start, end)
+    hold(lines, BEACH_WALK[-1][0], BEACH_WALK[-1][1], ASIDE_TO)
     hold(lines, ["Up"], WALK_FROM, WALK_TO)
     lines.append("# back by the beach's return point: the walk into the hotel cabin")
     for keys, start, end in CABIN_WALK:
         hold(lines, keys, start, end)
     lines.append("# the garden: wait for the meal and the hatch, then north into the entrance hall")
-    hold(lines, ["Up"], HALL_WALK_FROM, HALL_WALK_TO)
+    hold(lines, ["Up", "Right"], HALL_WALK_FROM, HALL_WALK_FROM + HALL_NUDGE)
+    hold(lines, ["Up"], HALL_WALK_FROM + HALL_NUDGE + 2, HALL_WALK_TO)
     for after in HALL_KEYS:
         press(lines, HALL + after, "X")
     lines.append("# after the race: back to the garden and out of its south end")
@@ -254,7 +282,7 @@ def check_road(rows):
           and OPENING_SKIP < scene[1][0] <= OPENING_SKIP + SKIP_WITHIN and scene[2][0] - scene[1][0] <= SKIP_WITHIN,
           "the opening scene did not start at %d and end soon after the skip at %d: %s" % (OPENING, OPENING_SKIP, scene))
     loads = {text for frame, topic, text in rows if topic == "load" and frame == OPENING}
-    check(set(kit_actors.PACKS) <= loads, "the opening scene did not load %s" % sorted(set(kit_actors.PACKS) - loads))
+    check(set(OPENING_PACKS) <= loads, "the opening scene did not load %s" % sorted(set(OPENING_PACKS) - loads))
     check(story[:3] == [(FIRST_FIELD, "character 0 scene 0 step 0"), (OPENING, "character 0 scene 0 step 1"),
                         (scene[2][0] + 1, "character 0 scene 1 step -1")],
           "the first scene's steps: %s" % story[:3])
@@ -287,8 +315,8 @@ def check_road(rows):
     # Its arrival scene plays to its end before the walk and shows the walk
     # scene's line; its closing scene plays as he is back from the beach.
     events = [(frame, text) for frame, topic, text in rows if topic == "event" and frame > SCENE1_FIELD]
-    for number, start, end, steps in ((3, SCENE1_FIELD, WALK_FROM, ["start", "message", "end"]),
-                                      (6, back, CABIN_WALK[0][1], ["start", "end"])):
+    for number, start, end, steps in ((3, SCENE1_FIELD, BEACH_WALK[0][1], ["start"] + ["message"] * 5 + ["end"]),
+                                      (6, back, CABIN_WALK[0][1], ["start"] + ["message"] * 18 + ["end"])):
         played = [(frame, text) for frame, text in events if scene_line(text, number) or
                   (text.startswith("message") and frame > start)]
         check([text.split()[0] for _, text in played[:len(steps)]] == steps
@@ -375,16 +403,17 @@ def check_frames(run):
     """What each saved frame shows; returns the numbers for the report."""
     pictures = {shot: read_png(run / ("frame-%06d.png" % shot))[2] for shot in SHOTS}
     seen = {}
-    # The opening scene before its skip: every event actor about him in its
-    # stand-in colour.
-    counts = colour_counts(run / ("frame-%06d.png" % SCENE_SHOT))
-    seen["scene"] = {kind: pixels_near(counts, colour) for kind, colour in kit_actors.COLOURS.items()}
-    few = {kind: n for kind, n in seen["scene"].items() if n < kit_actors.LEAST_PIXELS.get(kind, 200)}
-    check(not few, "the opening scene (frame %d) shows too little of %s" % (SCENE_SHOT, few))
-    # The arrival scene's walker, in the figure's stand-in colour, under the scene's camera.
-    seen["walker"] = pixels_near(colour_counts(run / ("frame-%06d.png" % WALKER_SHOT)), kit_actors.COLOURS["head figure"])
-    check(seen["walker"] >= kit_actors.LEAST_PIXELS.get("head figure", 200),
-          "the walk scene (frame %d) shows %d pixels of its walker" % (WALKER_SHOT, seen["walker"]))
+    # The opening scene before its skip: the police car and the helicopter
+    # down the street.
+    p = pictures[SCENE_SHOT]
+    seen["scene"] = (pack_share(p, range(len(p)), OPENING_PACKS[1]), pack_share(p, range(len(p)), OPENING_PACKS[2]))
+    check(seen["scene"][0] >= CAR_SHARE and seen["scene"][1] >= HELICOPTER_SHARE,
+          "the opening scene (frame %d): %.4f of it the car's, %.4f the helicopter's" % ((SCENE_SHOT,) + seen["scene"]))
+    # The arrival scene's camera on Torvy's plane, its smoke trailing across the sky.
+    p = pictures[PLANE_SHOT]
+    seen["plane"] = sum(1 for y in SMOKE_ROWS for q in p[y] if min(q) > 200)
+    check(seen["plane"] >= SMOKE_PIXELS, "the arrival scene (frame %d) shows %d pixels of the plane's smoke"
+          % (PLANE_SHOT, seen["plane"]))
     p = pictures[FIELD_SHOT]
     seen["field"] = (fields_run.sky_share(p), fields_run.pad_share(p))
     check(seen["field"][0] > 0.5 and seen["field"][1] > 0.3, "act 4 (frame %d): %.2f sky, %.2f pad" %

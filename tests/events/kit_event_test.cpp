@@ -261,41 +261,20 @@ TEST_F(KitEventTest, SkippingTheActorsSceneFreesEveryKind) {
 
 namespace {
 
-// The story's scenes as the program's table holds them once the start-up
-// has put them in.
-class StoryStandInSceneTest : public KitEventTest {
+// The kit's actors scene as the program's table holds it once the start-up
+// has put it in.
+class StandInSceneTest : public KitEventTest {
 protected:
     void SetUp() override {
         KitEventTest::SetUp();
         InstallStandInScenes();
     }
-
-    // Plays the story's event `n` to its end; whether the event camera was
-    // taken while it ran.
-    bool PlayToTheEnd(int32_t n) {
-        EV_LoadEvent(n);
-        EV_StartEvent();
-        bool cameraTaken = false, actorWalked = false;
-        for (int i = 0; i < 2000 && EV_IsThreadActive(); ++i) {
-            Pass();
-            if (EventCamera.owner != nullptr || CameraCtrl.modeFunc == EventCameraMode) cameraTaken = true;
-            if (KitEvent.actor && KitEvent.actor->work->position.x > player->work->position.x + 30.0f)
-                actorWalked = true;
-        }
-        Passes(12);
-        EXPECT_FALSE(EV_IsThreadActive()) << "event " << n;
-        EXPECT_EQ(EventSeenFlags[n], 1) << "event " << n;
-        EXPECT_TRUE(actorWalked) << "event " << n;
-        EXPECT_EQ(KitEvent.actor, nullptr) << "event " << n;
-        EXPECT_NE(IsControlEnabled(), 0) << "event " << n;
-        return cameraTaken;
-    }
 };
 
-TEST_F(StoryStandInSceneTest, TheOpeningSceneIsTheActorsScene) {
-    // The opening scene makes the event actors about the player and frees
-    // them again; it is the scene itself, not a number without a scene.
-    EV_LoadEvent(EventNumber(EventId::ZibexOpening));
+TEST_F(StandInSceneTest, TheActorsSceneMakesTheEventActorsAndFreesThem) {
+    // The actors scene makes the event actors about the player and frees
+    // them again; its number holds the scene itself, not a number without one.
+    EV_LoadEvent(EventNumber(EventId::KitActors));
     ASSERT_EQ(EventRuntime.header, &KitActorsEventHeader);
     EV_StartEvent();
     bool robotsMade = false;
@@ -306,26 +285,6 @@ TEST_F(StoryStandInSceneTest, TheOpeningSceneIsTheActorsScene) {
     EXPECT_TRUE(robotsMade);
     EXPECT_FALSE(EV_IsThreadActive());
     EXPECT_EQ(KitActorsEvent.robots[0], nullptr);
-}
-
-TEST_F(StoryStandInSceneTest, TheArrivalSceneHandsTheCameraBackWhereTheFieldHadIt) {
-    TaskWork view{};
-    view.position = {-40.0f, 12.0f, 70.0f};
-    view.rotation = {0x0400, 0x6000, 0};
-    CameraView = &view;
-    EXPECT_TRUE(PlayToTheEnd(EventNumber(EventId::TorvysPlaneOverTheBeach)));
-    CameraView = nullptr;
-    // The scene's own view stood 30 to the side and 60 behind the player;
-    // the last one it leaves is the field's.
-    EXPECT_FLOAT_EQ(EventCamera.position.x, -40.0f);
-    EXPECT_FLOAT_EQ(EventCamera.position.y, 12.0f);
-    EXPECT_FLOAT_EQ(EventCamera.position.z, 70.0f);
-    EXPECT_EQ(EventCamera.angles[0], 0x0400);
-    EXPECT_EQ(EventCamera.angles[1], 0x6000);
-}
-
-TEST_F(StoryStandInSceneTest, TheClosingSceneLeavesTheFieldCameraAlone) {
-    EXPECT_FALSE(PlayToTheEnd(EventNumber(EventId::ZibexAndTorvyAfterTidemarl)));
 }
 
 } // namespace
