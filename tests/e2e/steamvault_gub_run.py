@@ -51,6 +51,12 @@ TO_DRAIN = [("Up", 1940, 20), ("Left", 1940, 20)]
 SWITCH_SOUND, DRAIN_SOUND = 13, 315
 PLATE_HEIGHT = 3.0  # the crossing's floor 2, stepped up 1 onto the plate
 DRAIN_FRAMES = 2560
+# From the press to the lower tank's mark: the side tank's 67 passes down
+# to 65, its pour's 10 passes to full width before the lower tank rises, and
+# 434 passes of 0.16130769 from -80 to -10.1; play runs 60.5 passes a second
+# at 30 frames a second.
+DRAIN_PASSES = 67 + 10 + 434
+PASSES_A_FRAME = 60.5 / 30
 RUN_TIMEOUT = 480
 
 
@@ -68,6 +74,10 @@ def check_drain(rows, end):
     states = [(f, text) for f, topic, text in rows if topic == "stage" and text.startswith("steamvault tank state ")]
     check([t for _, t in states] == ["steamvault tank state 1", "steamvault tank state 2"] and states[0][0] == pressed,
           "the tanks went %s, not to state 1 on the switch (frame %d) and then 2" % (states, pressed))
+    frames = DRAIN_PASSES / PASSES_A_FRAME
+    check(abs(states[1][0] - pressed - frames) <= 3,
+          "state 2 came %d frames after the press, not about %.0f (%d passes)" % (states[1][0] - pressed, frames,
+                                                                                 DRAIN_PASSES))
     place = walks(rows, pressed + 1, DRAIN_FRAMES)[0][1]
     switch = steamvault.DRAIN_SWITCH_PLACE
     check(math.hypot(place[0] - switch[0], place[2] - switch[2]) < 6.0 and abs(place[1] - PLATE_HEIGHT) < 0.05,

@@ -411,7 +411,10 @@ SET_FILES = {"1200Z": act0_records, "1200G": act0_gub_records, "1201Z": act1_rec
 # and Q-702 to 12-2. Ryn's (character 5) resumes her scene 2 at its last
 # step, her castle scenes behind her: the one that waits for the plant (its
 # exit finishes the scene, so her story goes on in the past after it).
-STORY_SAVES = {"R": ("SAVEDATA-steamvault-ryn", 5, 2, 6)}
+# Q-702's (character 6) resumes his last scene at the step that waits for
+# the plant's clear; back on the pier after it, the scene goes on with the
+# rescue of Q-705 and the way into the second Q-701 fight.
+STORY_SAVES = {"R": ("SAVEDATA-steamvault-ryn", 5, 2, 6), "Q": ("SAVEDATA-steamvault-q702", 6, 8, 2)}
 TO_STEAMVAULT = 512
 CASTLE_INSIDE, CASTLE_ACT = 32, 1
 
@@ -429,18 +432,20 @@ def story_save_record(character, scene, step):
     return bytes(r)
 
 
-def castle_records():
+def castle_records(letter):
     """The castle interior's act 1 as the kit lays it, its exit the change
-    into the plant."""
+    into the plant. Q-702's other runs there read the shared file, whose
+    lift he meets: his own file keeps it."""
     import fields_skarnhold as sk
     records = sk.inside_act1_records()
     exit_record = records.pop()
-    return records + [exit_record[:4] + (TO_STEAMVAULT,) + exit_record[5:]]
+    meetings = sk.inside_meetings() if letter == "Q" else []
+    return records + [exit_record[:4] + (TO_STEAMVAULT,) + exit_record[5:]] + meetings
 
 
 def write_story_saves(system):
     for letter, (folder, character, scene, step) in STORY_SAVES.items():
-        (system / ("setSK31%s.bin" % letter)).write_bytes(gamefiles.set_file(castle_records()))
+        (system / ("setSK31%s.bin" % letter)).write_bytes(gamefiles.set_file(castle_records(letter)))
         saves = system.resolve().parent / folder
         saves.mkdir(parents=True, exist_ok=True)
         (saves / gamefiles.SAVE_NAME).write_bytes(story_save_record(character, scene, step))
