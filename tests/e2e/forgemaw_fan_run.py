@@ -205,7 +205,8 @@ def check_fan(rows, places, run, landing_shot=LANDING_SHOT):
 
 def check_ride(rows, places, run, ride_shot=RIDE_SHOT):
     """Two walk lines a second apart on the belt's band, its carry between
-    them; the belt heard; the frame `ride_shot` shows its band and rails."""
+    them; the belt heard; the frame `ride_shot` (unless None) shows its band
+    and rails."""
     belt = the_belt()
     ridden = rides(places, belt)
     check(ridden, "Zibex never stood on the belt at %s for a second: %s" % (belt[1:4], places[-6:]))
@@ -214,6 +215,8 @@ def check_ride(rows, places, run, ride_shot=RIDE_SHOT):
     check(abs(dx - carried) < 3.0 and abs(dz) < 1.0,
           "from frame %d the belt moved him (%.2f, %.2f) in a second, not (%.2f, 0)" % (frame, dx, dz, carried))
     check(first_frame(rows, "sound", "start %d " % BELT_SOUND) is not None, "the belt was never heard")
+    if ride_shot is None:
+        return frame, dx, None, None
     _, _, picture = read_png(run / ("frame-%06d.png" % ride_shot))
     band = sum(1 for row in picture for p in row if near(p, BAND_COLOUR, 6))
     rails = sum(1 for row in picture for p in row if near(p, RAIL_COLOUR, 24))
