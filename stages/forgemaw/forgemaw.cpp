@@ -217,6 +217,17 @@ void ForgemawActStart(Task* task) {
     tw->mode = kForgemawWaitEvent;
 }
 
+// Act 1 lies far below and west of the scene changer at act 0's end: the
+// camera, kept through the act change, would look on at him from there, at
+// right angles to the way act 1 begins. It starts by him, as it does when
+// the act is the stage's first.
+namespace {
+void PlaceCameraByNewcomer() {
+    PlaceCameraAtPlayer();
+    ResetCameraPlayerTrail();
+}
+} // namespace
+
 void ForgemawLevelTask(Task* task) {
     TaskWork* tw = task->work;
     switch (tw->mode) {
@@ -231,6 +242,7 @@ void ForgemawLevelTask(Task* task) {
         if (CurrentAct > 2) break;
         LoadCurrentStageLights();
         SetUpAct(CurrentAct);
+        if (CurrentAct == 1) PlaceCameraByNewcomer();
         break;
     case kForgemawWaitEvent:
         if (IsEventRunning() != 0) break;

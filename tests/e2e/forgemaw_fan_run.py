@@ -164,10 +164,10 @@ def check_cage(rows, places, after):
     return door, act2
 
 
-def check_act2(rows, act2, run):
+def check_act2(rows, act2, run, result_shot=RESULT_SHOT):
     """In act 2 its cage set him down on the floor, he ran down it to the
-    release trigger and the result screen showed; returns the frames of
-    the arrival and of the result."""
+    release trigger and the result screen showed by `result_shot`, the
+    frame saved; returns the frames of the arrival and of the result."""
     arrival = first_frame(rows, "stage", "forgemaw cage arrives at ", act2)
     check(arrival is not None, "act 2's cage never arrived at the floor")
     prefix = "forgemaw act 2 walks at "
@@ -177,12 +177,36 @@ def check_act2(rows, act2, run):
     reached = [(f, at) for f, at in down if at[2] < release[3] + 60.0 and abs(at[1] - ACT2_FLOOR) < 0.5]
     check(reached, "Zibex never ran down act 2's floor to the release (z %.1f): %s" % (release[3], down[-4:]))
     result = first_frame(rows, "load", RESULT_PACK, arrival)
-    check(result is not None and result < RESULT_SHOT, "the result screen never loaded (%s)" % result)
-    check_result_screen(run, RESULT_SHOT, RESULT_BACK)
+    check(result is not None and result < result_shot, "the result screen never loaded (%s)" % result)
+    check_result_screen(run, result_shot, RESULT_BACK)
     return arrival, result
 
 
-def check_ride(rows, places, run):
+def check_fan(rows, places, run, landing_shot=LANDING_SHOT):
+    """Up onto the landing, the fan heard and him held up in its column on
+    two walk lines; the frame `landing_shot` shows the landing's floor.
+    Returns the first line on the landing, the fan's sounds, the lines held
+    up and the landing's lit pixels."""
+    fan = the_fan()
+    _, _, landing_y, _ = fan[:4]
+    on_landing = [(f, at) for f, at in places if abs(at[1] - landing_y) < 1.0 and at[0] > fan[1] - 120.0]
+    check(on_landing, "Zibex never came up onto the landing (floor %.1f): %s" % (landing_y, places[-6:]))
+    heard = [f for f, topic, text in rows if topic == "sound" and text.startswith("start %d " % FAN_SOUND)]
+    check(heard, "the fan was never heard")
+    lifted = [(f, at) for f, at in places
+              if (at[0] - fan[1]) ** 2 + (at[2] - fan[3]) ** 2 < COLUMN * COLUMN and at[1] - landing_y >= LIFTED]
+    check(len(lifted) >= 2, "Zibex was not held up in the fan's column at %s: %s" % (fan[1:4], places[-6:]))
+    check(heard[0] <= lifted[0][0], "he rose before the fan was heard: %s, %s" % (heard[:2], lifted[:2]))
+    _, _, picture = read_png(run / ("frame-%06d.png" % landing_shot))
+    lit = sum(1 for row in picture for p in row if sum(p) > 60)
+    check(lit > 20000, "the landing is not seen at frame %d (%d lit pixels)" % (landing_shot, lit))
+    return on_landing[0], heard, lifted, lit
+
+
+def check_ride(rows, places, run, ride_shot=RIDE_SHOT):
+    """Two walk lines a second apart on the belt's band, its carry between
+    them; the belt heard; the frame `ride_shot` (unless None) shows its band
+    and rails."""
     belt = the_belt()
     ridden = rides(places, belt)
     check(ridden, "Zibex never stood on the belt at %s for a second: %s" % (belt[1:4], places[-6:]))
@@ -191,11 +215,13 @@ def check_ride(rows, places, run):
     check(abs(dx - carried) < 3.0 and abs(dz) < 1.0,
           "from frame %d the belt moved him (%.2f, %.2f) in a second, not (%.2f, 0)" % (frame, dx, dz, carried))
     check(first_frame(rows, "sound", "start %d " % BELT_SOUND) is not None, "the belt was never heard")
-    _, _, picture = read_png(run / ("frame-%06d.png" % RIDE_SHOT))
+    if ride_shot is None:
+        return frame, dx, None, None
+    _, _, picture = read_png(run / ("frame-%06d.png" % ride_shot))
     band = sum(1 for row in picture for p in row if near(p, BAND_COLOUR, 6))
     rails = sum(1 for row in picture for p in row if near(p, RAIL_COLOUR, 24))
     check(band >= BAND_PIXELS and rails >= RAIL_PIXELS,
-          "the belt is not seen at frame %d (band %d px, rails %d px)" % (RIDE_SHOT, band, rails))
+          "the belt is not seen at frame %d (band %d px, rails %d px)" % (ride_shot, band, rails))
     return frame, dx, band, rails
 
 
@@ -212,19 +238,7 @@ def test(args):
     places = walks(rows)
     gate = forgemaw.GATE_PLACES["G"]
     check(any(at[2] < gate[2] for _, at in places), "Zibex never got past gate G: %s" % places[:8])
-    fan = the_fan()
-    _, _, landing_y, _ = fan[:4]
-    on_landing = [(f, at) for f, at in places if abs(at[1] - landing_y) < 1.0 and at[0] > fan[1] - 120.0]
-    check(on_landing, "Zibex never came up onto the landing (floor %.1f): %s" % (landing_y, places[-6:]))
-    heard = [f for f, topic, text in rows if topic == "sound" and text.startswith("start %d " % FAN_SOUND)]
-    check(heard, "the fan was never heard")
-    lifted = [(f, at) for f, at in places
-              if (at[0] - fan[1]) ** 2 + (at[2] - fan[3]) ** 2 < COLUMN * COLUMN and at[1] - landing_y >= LIFTED]
-    check(len(lifted) >= 2, "Zibex was not held up in the fan's column at %s: %s" % (fan[1:4], places[-6:]))
-    check(heard[0] <= lifted[0][0], "he rose before the fan was heard: %s, %s" % (heard[:2], lifted[:2]))
-    _, _, picture = read_png(run / ("frame-%06d.png" % LANDING_SHOT))
-    lit = sum(1 for row in picture for p in row if sum(p) > 60)
-    check(lit > 20000, "the landing is not seen at frame %d (%d lit pixels)" % (LANDING_SHOT, lit))
+    on_landing, heard, lifted, lit = check_fan(rows, places, run)
     ride = check_ride(rows, places, run)
     door, act2 = check_cage(rows, places, START + 1283)
     arrival, result = check_act2(rows, act2, run)
@@ -233,7 +247,7 @@ def test(args):
           "on the belt from %d, carried %.2f along x in a second, band %d px, rails %d px; "
           "%d kinds of two set files spawned; "
           "the cage shut at %d, act 2 at %d, down on its floor at %d, result at %d"
-          % ((start, on_landing[0][0], on_landing[0][1], heard[0], lifted[:3], lit) + ride
+          % ((start, on_landing[0], on_landing[1], heard[0], lifted[:3], lit) + ride
              + (kinds, door, act2, arrival, result)))
 
 

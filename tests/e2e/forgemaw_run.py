@@ -36,10 +36,15 @@ to the low floor, and east into the scene changer, which sends him on to
 act 1: Zibex's places beyond each gate's plane in turn, on the low floor
 after the lift, and act 1 set up with music 43 after that, its land pack
 loaded and gate G spawned; frames show him on the lift going down and
-act 1's start. In act 1 the stick right alone swings the camera round
-behind him, and forward he runs up the act's first climb toward +x and is
-let go on it: he stands on its slope over 400 above the act's start, and
-the frame taken there shows the slope under him.
+act 1's start. Act 1 begins with the camera by him, as when the act is the
+stage's first, and he plays it as its own run does (forgemaw_fan_run.py):
+up the first climb onto the landing, where the fan (sound 289) holds him
+up; onto the belt (288), which carries him; up the other climbs into the
+cage, which takes him down to act 2; there the capsule machine and the
+gun let out their capsules (sounds 282 and 26) and one bursts (25), and he
+runs down the floor to the release trigger and the result screen, each
+checked as that run checks it, with the frames on the landing, on the
+belt and of the result.
 
 Usage: forgemaw_run.py PROGRAM WORK_FOLDER
 """
@@ -52,6 +57,7 @@ from e2e_support import (DATAKIT, STAGE_SELECT_READY, check, check_stage_started
 
 sys.path.insert(0, str(DATAKIT.parent))
 import forgemaw  # noqa: E402
+import forgemaw_fan_run  # noqa: E402
 
 ENTRY = 30
 CONFIRM = STAGE_SELECT_READY + 4 * ENTRY + 10
@@ -73,17 +79,22 @@ CAGE_AIM, CAGE_TRIM = (2090, 2097), (2120, 2122)
 # At the top the stick takes over: the recorded stick of the way down,
 # a line "frame x y" each time it moves (32767 the middle).
 WAY_DOWN = Path(__file__).with_name("forgemaw_way_down.txt")
-# Act 1 starts with the camera still turned as act 0 left it: the stick
-# right alone runs him a little down toward gate G while it swings round
-# behind him; then forward, turned right twice, up the first climb toward
-# +x, let go short of its head, where he stands on its slope.
-ACT1_SWING = (3440, 3500)
-ACT1_UP = (3614, 3864)
-ACT1_TURNS = ((3614, 3640), (3704, 3710))
-# He stands on the climb at least this far over act 1's start.
-ACT1_START_Y, CLIMBED = -3237.86, 400.0
-CLIMB_SHOT = 3960
-FRAMES = 3980
+# Act 1 starts with the camera by him, as when the act is the stage's
+# first: the keys (key, first frame, frames held) of the act's own run
+# (forgemaw_fan_run.py) from its start, re-timed for this one: down through
+# gate G, up the first climb onto the landing, let go over the fan; down
+# the landing and a jump onto the belt; up the second and the last climb
+# into the cage, which takes him down to act 2; down its floor past the
+# capsule machines to the release trigger.
+ACT1_KEYS = (("Right", 3552, 26), ("Up", 3552, 377), ("Right", 3628, 55), ("Right", 3756, 14), ("Left", 3831, 4),
+             ("Right", 3848, 4), ("Left", 4049, 54), ("Up", 4058, 56), ("X", 4106, 2), ("Left", 4179, 72),
+             ("Up", 4179, 405), ("Right", 4427, 5), ("Right", 4584, 20), ("Up", 4604, 18), ("Right", 4622, 20),
+             ("Up", 4642, 192), ("Right", 4731, 2), ("Left", 4774, 4), ("Up", 4837, 109), ("Right", 4875, 14),
+             ("Left", 4906, 11), ("Down", 5441, 250), ("Right", 5441, 12))
+LANDING_SHOT, RESULT_SHOT = 3908, 5674
+# Act 2's capsules: out of the machine, out of the gun, one bursting.
+CAPSULE_SOUNDS = (282, 26, 25)
+FRAMES = 5684
 SWITCH_SHOT, RIDE_SHOT = 1720, 2300
 # The way down: the gates he passes in turn, each with the way he passes
 # it (the axis and sign he runs along); the sinking lift's sound and the
@@ -138,8 +149,8 @@ def script_text():
         if line:
             frame, x, y = line.split()
             lines += ["%s pad 0 axis x %s" % (frame, x), "%s pad 0 axis y %s" % (frame, y)]
-    for key, (start, end) in (("Right", ACT1_SWING), ("Up", ACT1_UP)) + tuple(("Right", t) for t in ACT1_TURNS):
-        lines += ["%d key %s down" % (start, key), "%d key %s up" % (end, key)]
+    for key, start, frames in ACT1_KEYS:
+        lines += ["%d key %s down" % (start, key), "%d key %s up" % (start + frames, key)]
     lines.sort(key=lambda e: int(e.split()[0]) if e[0].isdigit() else -1)
     return "\n".join(lines) + "\n"
 
@@ -239,14 +250,20 @@ def check_way_down(rows, places, up):
     return passed["F"], pressed, sinks, riding[0][0], act1
 
 
-def check_first_climb(rows):
-    """Let go on act 1's first climb, he stands on its slope well over the
-    act's start: two walk lines in a row at one place."""
+def check_act1_to_the_result(rows, run):
+    """Act 1 as its own run plays it: the fan, the belt, the cage down to
+    act 2; there the capsules come from the machine and the gun and one
+    bursts, and he runs down to the release trigger and the result."""
     places = walks(rows, 1)
-    standing = [(a[0], a[1]) for a, b in zip(places, places[1:])
-                if a[0] > ACT1_UP[1] and a[1] == b[1] and a[1][1] > ACT1_START_Y + CLIMBED]
-    check(standing, "Zibex does not stand %.0f up act 1's first climb: %s" % (CLIMBED, places[-6:]))
-    return standing[0]
+    landing, heard, lifted, lit = forgemaw_fan_run.check_fan(rows, places, run, LANDING_SHOT)
+    # The belt's band, drawn over its grey deck from a stage select start,
+    # shows the clear colour through it here: its picture is that run's.
+    ride = forgemaw_fan_run.check_ride(rows, places, run, None)
+    door, act2 = forgemaw_fan_run.check_cage(rows, places, ride[0])
+    capsules = [first_frame(rows, "sound", "start %d " % sound, act2) for sound in CAPSULE_SOUNDS]
+    check(None not in capsules, "act 2's capsules were not all heard (machine, gun, burst): %s" % capsules)
+    arrival, result = forgemaw_fan_run.check_act2(rows, act2, run, RESULT_SHOT)
+    return (landing[0], heard[0], lifted[0][0], ride[0], door, act2) + tuple(capsules) + (arrival, result)
 
 
 def count_near(path, colour, tolerance=24):
@@ -264,7 +281,7 @@ def test(args):
     _, run = fresh_kit_run(work)
     (run / "input.txt").write_text(script_text())
     run_program(program, run, FRAMES, [START_SHOT, LIGHTS_SHOT, DRUM_SHOT, GATE_SHOT, SWITCH_SHOT, RIDE_SHOT, LIFT_SHOT,
-                                       ACT1_SHOT, CLIMB_SHOT],
+                                       ACT1_SHOT, LANDING_SHOT, RESULT_SHOT],
                 run / "input.txt", timeout=600)
     rows = read_trace(run)
     entered = {name: frame for frame, name in modes(rows)}
@@ -312,16 +329,15 @@ def test(args):
     _, _, act1_frame = read_png(run / ("frame-%06d.png" % ACT1_SHOT))
     act1_lit = sum(1 for row in act1_frame[240:] for p in row if sum(p) > 60)
     check(act1_lit > 20000, "act 1's land is not seen at frame %d (%d lit pixels)" % (ACT1_SHOT, act1_lit))
-    climbed = check_first_climb(rows)
-    _, _, climb_frame = read_png(run / ("frame-%06d.png" % CLIMB_SHOT))
-    slope = sum(1 for row in climb_frame[240:] for p in row if sum(p) > 60)
-    check(slope > 20000, "the climb's slope is not seen under him at frame %d (%d lit pixels)" % (CLIMB_SHOT, slope))
+    act1_on = check_act1_to_the_result(rows, run)
     print("forgemaw: stage at %d, drum burst at %d (%d px flying), past the double gate at %d %s, leaves %d px, "
           "door %d px; switch 2 pressed at %d (plate %d px), the cage down at %d and up at %d (floor %d px, bars %d px); "
-          "switch 0 pressed at %d, past gate F at %d, the lift down from %d with him on it at %d (%d px), act 1 at %d, "
-          "standing up the first climb at %d %s"
+          "switch 0 pressed at %d, past gate F at %d, the lift down from %d with him on it at %d (%d px), act 1 at %d; "
+          "on the landing at %d, the fan heard at %d and holding him up at %d, on the belt at %d, the cage shut at %d, "
+          "act 2 at %d, capsules from the machine at %d and the gun at %d, one burst at %d, down the floor from %d, "
+          "result at %d"
           % ((start, burst, flying, frame, at, leaves, door, pressed, plate, down, up, cage_floor, bars, switch0, past_f,
-              sinks, riding, lift, act1) + climbed))
+              sinks, riding, lift, act1) + act1_on))
 
 
 if __name__ == "__main__":

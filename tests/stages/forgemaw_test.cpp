@@ -4,6 +4,7 @@
 // acts' fixed points.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -186,6 +187,39 @@ TEST_F(ForgemawTest, EachActStartsItsMusicAndLoop) {
     EXPECT_EQ(RequestedTrack, 43);
     EXPECT_TRUE(SoundPosted(1005));
     EXPECT_EQ(ForgemawActSetUp, 1);
+}
+
+// The scene changer at act 0's end puts him at act 1's start, thousands
+// away: the camera, kept through the act change, comes over to him there
+// as it does at a stage's start. The cage's ride down into act 2 keeps it.
+TEST_F(ForgemawTest, ActOneReachedByAnActChangeBringsTheCameraToZibex) {
+    StartFresh(Character::Zibex, 0);
+    Task* zibex = CreateTask(kTaskWork, 1, NullFunction);
+    PlayerTasks[0] = zibex;
+    PlayerTaskWorks[0] = zibex->work;
+    Task* level = CreateTask(kTaskWork, 1, ForgemawLevelTask);
+    ForgemawLevelTask(level);
+    const Vec3 actZeroEnd{2560.0f, -790.0f, -1754.7f};
+    CameraData.position = actZeroEnd;
+    const Vec3 actOneStart{79.3f, -3237.86f, -150.0f};
+    zibex->work->position = actOneStart;
+    CurrentAct = 1;
+    ForgemawLevelTask(level);
+    ASSERT_EQ(ForgemawActSetUp, 1);
+    const float across = std::hypot(CameraData.position.x - actOneStart.x, CameraData.position.z - actOneStart.z);
+    EXPECT_LT(across, 10.0f);
+    EXPECT_GT(CameraData.position.y, actOneStart.y);
+    EXPECT_LT(CameraData.position.y, actOneStart.y + 40.0f);
+    // Into act 2 the camera stays where act 1 left it.
+    const Vec3 actOneEnd{1061.34f, -1858.0f, -900.0f};
+    CameraData.position = actOneEnd;
+    zibex->work->position = {1071.7f, 230.0f, -518.0f};
+    CurrentAct = 2;
+    ForgemawLevelTask(level);
+    ASSERT_EQ(ForgemawActSetUp, 2);
+    EXPECT_EQ(CameraData.position.x, actOneEnd.x);
+    EXPECT_EQ(CameraData.position.y, actOneEnd.y);
+    EXPECT_EQ(CameraData.position.z, actOneEnd.z);
 }
 
 TEST_F(ForgemawTest, RynHearsNothingUntilTheOpeningEventEndsAndDrawsAUnit) {

@@ -323,9 +323,14 @@ def air_machines():
     ]
 
 
+# Act 1's rings up the first climb lie off its middle, on the runner's
+# right: met head-on, a ring stops a runner as a wall would.
+RING_SIDE = 60.0
+
+
 def act1_zibex():
     return [gate("G"), record("O Elevator1", 1061.34, -1624.85, -850.0)] + [
-        record("RING   ", *along(1, 200.0 * i, 0.0, 10.0, index=1)) for i in range(1, 5)] + air_machines()
+        record("RING   ", *along(1, 200.0 * i, RING_SIDE, 10.0, index=1)) for i in range(1, 5)] + air_machines()
 
 
 def yaw_toward_middle(side):
