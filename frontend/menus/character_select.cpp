@@ -300,11 +300,16 @@ const Action* const* SelectActions(uint32_t index) {
     return index < static_cast<uint32_t>(kCharacterMainRows) ? CharacterMainTable[index].selectActions : nullptr;
 }
 
+// The last motion of a list loops (the pose the character keeps); each one
+// blends in over the frames its row gives it.
 void QueueAction(uint32_t index, uint8_t position) {
     const Action* const* list = SelectActions(index);
     if (list == nullptr || list[position] == nullptr) return;
+    const uint32_t* blends = CharacterMainTable[index].selectBlends;
+    const auto blend = static_cast<uint8_t>(blends != nullptr ? blends[position] : 0);
+    const uint8_t mode = list[position + 1] == nullptr ? 1 : 0;
     EV_QueueAction(Model(index), list[position], CharacterMainTable[index].texlist, index == 1 ? 0.5f : 0.25f,
-                   0, 0);
+                   mode, blend);
 }
 
 void CarouselPose() {

@@ -114,6 +114,20 @@ void DrawStanding(Task* task) {
 }
 
 // Fitting, small part and dent pieces: they fly once the tank is destroyed.
+// A spark where the blow lands: halfway between the tank and player 0,
+// raised by 5; with no player, at the tank.
+void SparkBetweenTankAndPlayer(const TaskWork* tw) {
+    const TaskWork* p = PlayerTaskWorks[0];
+    const Vec3 q = p != nullptr ? p->position : tw->position;
+    SpriteFxParams spark{};
+    spark.size = 1.0f;
+    spark.growth = 0.038f; // the spark group's own growth and frame step
+    spark.frameStep = 0.19f;
+    spark.position = {(tw->position.x + q.x) * 0.5f, (tw->position.y + q.y) * 0.5f + 5.0f, (tw->position.z + q.z) * 0.5f};
+    spark.a = spark.r = spark.g = spark.b = 1.0f;
+    SpawnSpriteFxJFromDesc(&spark);
+}
+
 void LoosePartExec(Task* task) {
     if (KillIfOutOfRange(task)) return;
     TaskWork* tw = task->work;
@@ -214,8 +228,7 @@ void TankMain(Task* task) {
         } else {
             tw->mode = kTankStanding;
         }
-        // The spark rises from the place the sparks take (its own), not from here.
-        SpawnSpriteFxJ(0, 1.0f);
+        SparkBetweenTankAndPlayer(tw);
         if (tw->collision != nullptr) RegisterCollision(tw);
         RunChildTasks(task);
         break;

@@ -149,7 +149,7 @@ void RegisterRushvaneKindSlots() {
          Level::Rushvane},
         {"O Cone1", {ZX_MODEL_SLOT(RushvaneKnockables.cones[0])}, Level::Rushvane},
         {"O Cone2", {ZX_MODEL_SLOT(RushvaneKnockables.cones[1])}, Level::Rushvane},
-        {"O LAMP", {ZX_MODEL_SLOT(RushvaneLights.lamp)}, Level::Rushvane},
+        {"O LAMP", {ZX_MODEL_SLOT(RushvaneLights.lamp), ZX_MODEL_SLOT(RushvaneLights.lampGlow)}, Level::Rushvane},
         {"O CLIGHT", {ZX_MODEL_SLOT(RushvaneLights.cornerLamp)}, Level::Rushvane},
         {"O Escalator1",
          {ZX_MODEL_SLOT(RushvanePlatforms.escalatorSteps[0]),

@@ -122,7 +122,30 @@ void LampMain(Task* task) {
     DrawLamp(task);
 }
 
-void DrawLamp(Task* task) { DrawPosed(task->work, ObjectOf(task->work), true); }
+// The post, then its two glows, one each side of the head, each turned to
+// the camera and queued late without fog.
+void DrawLamp(Task* task) {
+    const TaskWork* tw = task->work;
+    if (LogicPassesLeft != 0) return;
+    DrawPosed(tw, ObjectOf(task->work), true);
+    const ObjectNode* glow = RushvaneLights.lampGlow;
+    if (glow == nullptr || glow->model == nullptr) return;
+    constexpr Vec3 kGlowPoints[2] = {{3.5f, 35.0f, 0.0f}, {-3.5f, 35.0f, 0.0f}};
+    kvPushMatrix(nullptr);
+    kvTranslate(nullptr, tw->position.x, tw->position.y, tw->position.z);
+    if (tw->rotation.y) kvRotateY(nullptr, tw->rotation.y);
+    FogOff();
+    for (const Vec3& point : kGlowPoints) {
+        kvPushMatrix(nullptr);
+        kvTranslate(nullptr, point.x, point.y, point.z);
+        if (tw->rotation.y) kvRotateY(nullptr, -tw->rotation.y);
+        TurnToCamera();
+        LateDrawModelCulled(static_cast<Model*>(glow->model), 4, 1.0f);
+        kvPopMatrix1();
+    }
+    FogOn();
+    kvPopMatrix1();
+}
 
 void CLightMain(Task* task) {
     if (KillIfOutOfRange(task)) return;

@@ -12,6 +12,7 @@ struct TexList;
 
 struct RushvaneLightModels {
     ObjectNode* lamp;       // "O LAMP"
+    ObjectNode* lampGlow;   // its two glows, drawn facing the camera
     ObjectNode* cornerLamp; // "O CLIGHT"
     ObjectNode* neon[4];    // the four sign models; their materials take the programme
     TexList* neonTexlists[4];

@@ -191,6 +191,7 @@ void BuildObjectModels() {
     RushvaneLampClock = {BoxNode(2.0f, 4.0f, 4.0f, 34), BoxNode(1.0f, 1.0f, 1.0f, 35), Box(11.0f, 56.0f, 11.0f, 36),
                          Box(1.0f, -20.0f, 1.0f, 37)};
     RushvaneLights.lamp = BoxNode(3.0f, 44.0f, 3.0f, 40);
+    RushvaneLights.lampGlow = BoxNode(2.0f, 2.0f, 2.0f, 35);
     RushvaneLights.cornerLamp = BoxNode(5.0f, 10.0f, 5.0f, 41);
     for (int k = 0; k < 4; ++k) {
         // The sign's panels are its first five materials: one box per panel.

@@ -254,3 +254,22 @@ TEST(FishingFrames, EveryFrameDrawsItsOwnPicture) {
     }
     EXPECT_EQ(fishing_hud::kSplashFrame + fishing_hud::kSplashPictures, fishing_hud::kFrameCount);
 }
+
+// The stage counters carry the hub label in every hub field, the past (34)
+// among them, and in no stage, boss level or garden.
+TEST_F(FishingHud, TheCountersShowTheHubLabelInEveryHubField) {
+    const struct {
+        int level;
+        bool hub;
+    } cases[] = {{Level::VellgroveFirst - 1, false}, {Level::VellgroveFirst, true}, {Level::Orlumbra, true},
+                 {Level::Past, true},                 {Level::GardenFirst, false}};
+    for (const auto& c : cases) {
+        CurrentLevel = static_cast<int16_t>(c.level);
+        ResetQueue();
+        LogicPassesLeft = 0;
+        GubStageCountersDisplay(nullptr);
+        const auto q = FishingSprites();
+        EXPECT_FALSE(q.empty()) << c.level;
+        EXPECT_EQ(Find(q, fishing_hud::kHubLabelFrame) != nullptr, c.hub) << c.level;
+    }
+}

@@ -50,4 +50,34 @@ TEST(DunmarroBoardTest, ABoardLeftBehindFallsUnderItsOwnPhysics) {
     EXPECT_LT(heights.back(), heights.front() - 5.0f) << "it fell";
 }
 
+// The run gives Zibex and Torvy each a board task of their own, set up on
+// its first pass (it then draws), and the others none.
+TEST(DunmarroBoardTest, OnlyZibexAndTorvyAreGivenABoardThatSetsItselfUp) {
+    const struct {
+        uint16_t character;
+        bool board;
+    } cases[] = {{Character::Zibex, true}, {Character::Torvy, true},  {Character::Brakklod, false},
+                 {Character::Ryn, false},  {Character::Gub, false},   {Character::Q702, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.character);
+        CurrentLevel = Level::Dunmarro;
+        CurrentCharacter = c.character;
+        ZibexCourse course;
+        const std::set<Task*> before = ListTasks(kBoardList);
+        StartDunmarroBoard();
+        std::vector<Task*> made;
+        for (Task* t : ListTasks(kBoardList))
+            if (!before.contains(t)) made.push_back(t);
+        ASSERT_EQ(made.size(), c.board ? 1u : 0u);
+        if (!c.board) continue;
+        Task* board = made[0];
+        EXPECT_EQ(board->display, nullptr);
+        const TaskFunc setUp = board->exec;
+        setUp(board);
+        EXPECT_NE(board->display, nullptr) << "set up, the board draws";
+        EXPECT_NE(board->exec, setUp) << "and runs as a board from then on";
+        FreeTask(board);
+    }
+}
+
 } // namespace

@@ -38,6 +38,9 @@
 #include "stages/rushvane/swing_gondola.h"
 #include "stages/rushvane/stage_data.h"
 #include "stages/rushvane/traffic.h"
+#include "core/draw/sprites.h"
+#include "objects/effects/sprite_spawners.h"
+#include "objects/object_system.h"
 
 namespace {
 
@@ -580,6 +583,36 @@ TEST_F(RushvaneTankTest, ThreeOfBrakklodsHitsBlowItApartAndOthersDoNothing) {
             EXPECT_EQ(tank->work->collision->entryCount, 1) << "only the low remains collide";
         }
     }
+}
+
+// Every shaking frame lights a spark halfway between the tank and player 0,
+// raised by 5, wherever the two stand.
+TEST_F(RushvaneTankTest, TheShakeSparksHalfwayBetweenTheTankAndThePlayer) {
+    InitSpritePool(SpritePool, kSpritePoolSize);
+    CreateStageSpriteGroups();
+    const struct {
+        Vec3 tank, player;
+    } cases[] = {{{0.0f, 0.0f, 30.0f}, {0.0f, 0.0f, 10.0f}}, {{100.0f, 20.0f, -40.0f}, {120.0f, 24.0f, -60.0f}}};
+    for (const auto& c : cases) {
+        Task* tank = CreateTask(kTaskWork, 3, TankMain);
+        tank->work->position = c.tank;
+        tank->work->scale.x = 20.0f;
+        TankMain(tank);
+        player_->work->position = c.player;
+        HitBy(tank, Character::Brakklod);
+        TankMain(tank);
+        ASSERT_EQ(tank->work->mode, kTankShake);
+        TankMain(tank); // a shaking frame
+        SpriteGroup* g = SpriteFxGroupEntries[kFxRiseJ].group;
+        ASSERT_NE(g, nullptr);
+        ASSERT_NE(g->nodes, nullptr);
+        const Vec3 p = g->nodes->position;
+        EXPECT_FLOAT_EQ(p.x, (c.tank.x + c.player.x) * 0.5f);
+        EXPECT_FLOAT_EQ(p.y, (c.tank.y + c.player.y) * 0.5f + 5.0f);
+        EXPECT_FLOAT_EQ(p.z, (c.tank.z + c.player.z) * 0.5f);
+        FreeTask(tank);
+    }
+    ResetSpritePool();
 }
 
 // Brakklod's strike shapes reach the standing tank and the signboard

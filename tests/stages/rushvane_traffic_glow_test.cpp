@@ -23,6 +23,7 @@
 #include "player/camera/camera.h"
 #include "player/player_slots.h"
 #include "stage_object_fixture.h"
+#include "stages/rushvane/lights_signs.h"
 #include "stages/rushvane/missile.h"
 #include "stages/rushvane/rushvane.h"
 #include "stages/rushvane/stage_data.h"
@@ -293,6 +294,51 @@ TEST_F(RushvaneGlowTest, CarsOnTheStagesLoopWrapAtItsLength) {
         }
     }
     EXPECT_GE(wraps, 3);
+}
+
+} // namespace
+
+namespace {
+
+// The street lamp's two glows stand 3.5 either side of its head, 35 up, and
+// turn with the lamp: at each of four yaws both are queued late, fog off,
+// at the lamp's position plus the yawed point.
+TEST_F(RushvaneGlowTest, TheStreetLampQueuesItsTwoGlowsAtItsHeadAtAnyYaw) {
+    ASSERT_NE(RushvaneLights.lampGlow, nullptr);
+    const Model* glow = static_cast<const Model*>(RushvaneLights.lampGlow->model);
+    ASSERT_NE(glow, nullptr);
+    CameraView = nullptr;
+    const Vec3 at{40.0f, 5.0f, -70.0f};
+    for (const int32_t yaw : {0, 0x4000, 0x8000, 0xC000}) {
+        SCOPED_TRACE(yaw);
+        Task* lamp = CreateTask(kTaskWork, 3, LampMain);
+        lamp->work->position = at;
+        lamp->work->rotation.y = yaw;
+        LampMain(lamp);
+        ResetLateDraw();
+        kvLoadIdentity(nullptr);
+        kvTranslate(nullptr, 0.0f, 0.0f, 1000.0f); // the camera stands 1000 back
+        LampMain(lamp);
+        std::vector<Vec3> glows;
+        for (int32_t b = 0; b < kLateBucketCount; ++b)
+            for (const LateDrawEntry* e = LateBucketFirst(b); e != nullptr; e = e->next)
+                if ((e->kind & kLateKindMask) == kLateModel && static_cast<const LateModelEntry*>(e)->model == glow) {
+                    const Matrix& m = static_cast<const LateModelEntry*>(e)->matrix;
+                    EXPECT_FALSE(e->kind & kLateKindFogged);
+                    glows.push_back({m.m[12], m.m[13], m.m[14] - 1000.0f});
+                }
+        ASSERT_EQ(glows.size(), 2u);
+        // The library's yaw turns local +x to (cos, 0, -sin).
+        for (const float side : {3.5f, -3.5f}) {
+            const Vec3 want{at.x + side * kvCos(yaw), at.y + 35.0f, at.z - side * kvSin(yaw)};
+            const bool found = std::any_of(glows.begin(), glows.end(), [&](const Vec3& g) {
+                return std::fabs(g.x - want.x) < 1e-3f && std::fabs(g.y - want.y) < 1e-3f &&
+                       std::fabs(g.z - want.z) < 1e-3f;
+            });
+            EXPECT_TRUE(found) << "no glow at side " << side;
+        }
+        FreeTask(lamp);
+    }
 }
 
 } // namespace

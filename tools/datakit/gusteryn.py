@@ -99,6 +99,14 @@ def act0_records():
         ("O_VCROK", 600.0, 220.0, 0.0, (0, 0, 0), (0.0, 0.0, 0.0)),
         # A hanging bridge across the road's side, well clear of it.
         ("O TURI1", 200.0, -300.0, 0.0, (0, 0x6000, 0), (0.0, 0.0, 0.0)),
+        # Further off the left side, out of the whirlwind's reach: the
+        # collapsing bridge (its far anchor never reached), the stone bridge
+        # and the swaying and two-headed plants.
+        ("O TURIBR", 320.0, -420.0, 0.0, (0, 0x6000, 0), (0.0, 0.0, 0.0)),
+        ("O STBRID", 460.0, -420.0, 0.0, (0, 0, 0), (0.0, 0.0, 0.0)),
+        ("O YURE", 560.0, -420.0, 0.0, (0, 0, 0), (0.0, 0.0, 0.0)),
+        ("O POPO", 620.0, -420.0, 0.0, (0, 0, 0), (0.0, 0.0, 0.0)),
+        ("O TREEM", 680.0, -420.0, 0.0, (0, 0, 0), (0.0, 0.0, 0.0)),
     ]
     out += [record(name, *on_road(ahead, side, height), rotation, parameters)
             for name, ahead, side, height, rotation, parameters in placed]

@@ -69,7 +69,7 @@ float Distance(const Vec3& a, const Vec3& b) {
     return std::sqrt(dx * dx + dy * dy + dz * dz);
 }
 
-bool HubField() { return CurrentLevel >= Level::VellgroveFirst && CurrentLevel <= Level::Orlumbra; }
+bool HubField() { return CurrentLevel >= Level::VellgroveFirst && CurrentLevel <= Level::Past; }
 bool HubOutsideMission() { return HubField() && GameMode != GameModeId::Mission; }
 bool Garden() { return CurrentLevel >= Level::GardenFirst && CurrentLevel <= Level::GardenLast; }
 
