@@ -64,8 +64,7 @@ void PlacePlayer0(const Vec3& at) {
     PutPlayerYaw(p, PlayerYaw(0)); // facing +x
 }
 
-// Where player 0 is, once a second in the hall and its lower area, for the
-// runs that follow him.
+// Where player 0 is, once a second, for the runs that follow him.
 void TraceWalk() {
     static uint32_t passes = 0;
     if (!host::trace::enabled() || PlayerTaskWorks[0] == nullptr || passes++ % 60 != 0) return;
@@ -286,12 +285,14 @@ void JackorraStageExec(Task* task) {
         ReturnToJackorraHall(task);
         break;
     case JackorraMode::TableA:
+        TraceWalk();
         NewBallOnButton();
         CheckBallOutTableA(task);
         JackorraStageDisplay(task);
         BlinkJackorraTableLamps(PlayFrameCount);
         break;
     case JackorraMode::TableB: {
+        TraceWalk();
         NewBallOnButton();
         CheckBallOutTableB(task);
         const TaskWork* p = PlayerTaskWorks[0];
