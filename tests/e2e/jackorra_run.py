@@ -2,10 +2,15 @@
 """Boots the program on the data kit and plays the gambling hall.
 
 First run: the stage select's first table (entry 28) with Zibex, holding
-forward: the table's sound 252 and music 14, the ball runs off the table's
-edge and drains three times (sound 249 each time, the counter going 2, 1, 0), and
-with fewer than 100 rings the stage goes back to the lower area (act 1,
-music 13). Second run: the hall (entry 26) holding forward: along the road
+forward and pressing the jump button every 20 frames (it raises the
+flippers and stops the slot's reels): the table's sound 252 and music 14;
+forward rolls the ball onto the launcher (sound 248), which shoots it up
+the lane into the slot machine's hole; the slot view, three presses stop
+the reels and the result line is traced; a win shows its bonus letters;
+the ball thrown out meets the bumper beyond the hole (sound 245), runs off
+the table's edge and drains three times (sound 249 each time, the counter
+going 2, 1, 0), and with fewer than 100 rings the stage goes back to the
+lower area (act 1, music 13). Second run: the hall (entry 26) holding forward: along the road
 from the first entry point past its rings to the goal gem and the result.
 
 Passes when the trace shows the table's music and start sound, a spawn of
@@ -20,7 +25,9 @@ Usage: jackorra_run.py PROGRAM WORK_FOLDER
 import sys
 from pathlib import Path
 
-from e2e_support import DATAKIT, check, first_frame, main, near, play_stage_select_entry, read_png
+from e2e_support import (DATAKIT, STAGE_SELECT_READY, check, choose_stage_select_entry, colour_counts, first_frame,
+                          fresh_kit_run, main, modes, near, pixels_near, play_stage_select_entry, read_png, read_trace,
+                          run_program)
 
 sys.path.insert(0, str(DATAKIT.parent))
 import jackorra  # noqa: E402
@@ -32,6 +39,14 @@ TABLE_FRAMES = 2600
 HALL_FRAMES = 2400
 RESULT_PACK = "SCORE_"
 TABLE_SOUND, DRAIN_SOUND = "start 252 ", "start 249 "
+LAUNCH_SOUND, FLIPPER_SOUND, BUMPER_SOUND = "start 248 ", "start 246 ", "start 245 "
+# The table run's presses: the jump button every 20 frames from the time the
+# ball sits in the slot's hole, and the right trigger held over the first
+# saved frame to show the flippers up.
+PRESS_FROM, PRESS_EVERY = 218, 20
+FLIPPERS_UP = (160, 182)
+SLOT_TURN, SLOT_RESULT = "jackorra slot turn", ("jackorra slot line ", "jackorra slot no win")
+LETTER_COLOUR = (240, 192, 48)
 
 
 def played(program, work, entry, frames, shots):
@@ -42,8 +57,44 @@ def stage_lines(rows, prefix):
     return [(frame, text) for frame, topic, text in rows if topic == "stage" and text.startswith(prefix)]
 
 
+def table_script():
+    lines = []
+    confirm = STAGE_SELECT_READY + 4 * TABLE_ENTRY + 10
+    choose_stage_select_entry(lines, TABLE_ENTRY, confirm)
+    lines += ["%d key Up down" % (confirm + HOLD_AFTER)]
+    lines += ["%d key W down" % (confirm + FLIPPERS_UP[0]), "%d key W up" % (confirm + FLIPPERS_UP[1])]
+    for frame in range(confirm + PRESS_FROM, confirm + TABLE_FRAMES, PRESS_EVERY):
+        lines += ["%d key X down" % frame, "%d key X up" % (frame + 2)]
+    lines.sort(key=lambda e: int(e.split()[0]) if e[0].isdigit() else -1)
+    return confirm, "\n".join(lines) + "\n"
+
+
+def check_slot_turn(rows, stage, first_loss):
+    """The launcher shoots the ball into the slot's hole; presses stop the
+    reels and the result is traced; returns (turn frame, result frame,
+    whether it was a win)."""
+    launched = first_frame(rows, "sound", LAUNCH_SOUND, stage)
+    check(launched is not None and launched < first_loss, "the launcher (sound 248) never shot the ball")
+    turn = first_frame(rows, "stage", SLOT_TURN, launched)
+    check(turn is not None and turn < first_loss, "the launched ball never went into the slot's hole")
+    results = [(frame, text) for frame, topic, text in rows
+               if topic == "stage" and text.startswith(SLOT_RESULT) and frame > turn]
+    check(results and results[0][0] < first_loss, "the slot's reels were never stopped to a result")
+    presses = [frame for frame, topic, text in rows if topic == "sound" and text.startswith(FLIPPER_SOUND)
+               and turn < frame <= results[0][0]]
+    check(presses, "no press was heard (sound 246 of the flippers) between the turn and its result")
+    return turn, results[0][0], results[0][1].startswith(SLOT_RESULT[0])
+
+
 def table_run(program, work, shots=()):
-    run, rows, stage = played(program, work, TABLE_ENTRY, TABLE_FRAMES, shots)
+    _, run = fresh_kit_run(work)
+    confirm, text = table_script()
+    (run / "input.txt").write_text(text)
+    run_program(program, run, TABLE_FRAMES, list(shots), run / "input.txt", timeout=RUN_TIMEOUT)
+    rows = read_trace(run)
+    entered = {name: frame for frame, name in modes(rows)}
+    check("StoryStage" in entered and entered["StoryStage"] > confirm, "no stage started: %s" % modes(rows))
+    stage = entered["StoryStage"]
     music = first_frame(rows, "music", "track 14 ", stage)
     check(music is not None, "the first table's music 14 did not start")
     check(first_frame(rows, "sound", TABLE_SOUND, stage) is not None, "the table's start sound 252 was not heard")
@@ -62,7 +113,12 @@ def table_run(program, work, shots=()):
     spawned = {text.rstrip() for frame, topic, text in rows if topic == "spawn" and stage <= frame <= back[0][0]}
     check(placed <= spawned, "the first table's set file places kinds that never spawned: %s"
           % sorted(placed - spawned))
-    return run, stage, music, [frame for frame, _ in lost], lower
+    slot = check_slot_turn(rows, stage, lost[0][0])
+    flippers = first_frame(rows, "sound", FLIPPER_SOUND, stage)
+    check(flippers is not None and flippers < confirm + FLIPPERS_UP[1], "the trigger did not raise the flippers")
+    bumper = first_frame(rows, "sound", BUMPER_SOUND, slot[1])
+    check(bumper is not None and bumper < back[0][0], "the ball never met a bumper (sound 245)")
+    return run, stage, music, [frame for frame, _ in lost], lower, slot
 
 
 def hall_run(program, work, shots=()):
@@ -99,10 +155,11 @@ def shot_after(shots, frame):
 def test(args):
     program, work = Path(args[0]), Path(args[1])
     table_shots = list(range(1100, TABLE_FRAMES, SHOT_STEP))
-    run, stage, music, lost, lower = table_run(program, work / "table", table_shots)
+    run, stage, music, lost, lower, (turn, result_at, won) = table_run(program, work / "table", table_shots)
     hall_shots = list(range(1000, HALL_FRAMES, SHOT_STEP))
     run2, hall, hall_music, done = hall_run(program, work / "hall", hall_shots)
-    table = shot_after(table_shots, lost[0] - 40)
+    # The first saved frame: the normal view, the trigger holding the flippers up.
+    table = table_shots[0]
     # Forward is still held: the first frame after the arrival, before he runs off.
     lower_area = shot_after(table_shots, lower)
     hall_frame = shot_after(hall_shots, hall + 200)
@@ -117,8 +174,21 @@ def test(args):
     for before, after in zip(shots, shots[1:]):
         changed = difference(pictures[before], pictures[after])
         check(changed > 0.2, "frame %d differs from frame %d in only %.2f of the screen" % (after, before, changed))
-    print("PASS: the first table from frame %d (music at %d), balls lost at %s, the lower area's music at %d; "
-          "the hall from %d to its result at %d; frames %s" % (stage, music, lost, lower, hall, done, shots))
+    # The slot view looks down the table from above its middle; a win's
+    # bonus letters stand in a row across it after the result.
+    slot_view = shot_after(table_shots, turn + 20)
+    seen = read_png(run / ("frame-%06d.png" % slot_view))[2]
+    changed = difference(pictures[table], seen)
+    check(changed > 0.2, "the slot view (frame %d) differs from the table's in only %.2f" % (slot_view, changed))
+    letters = None
+    if won:
+        letters = shot_after(table_shots, result_at + 40)
+        lit = pixels_near(colour_counts(run / ("frame-%06d.png" % letters)), LETTER_COLOUR, 12)
+        check(lit > 2000, "frame %d shows no bonus letters (%d pixels of their colour)" % (letters, lit))
+    print("PASS: the first table from frame %d (music at %d), the slot turned at %d, its result at %d (%s), "
+          "balls lost at %s, the lower area's music at %d; the hall from %d to its result at %d; frames %s, "
+          "slot view %d, letters %s" % (stage, music, turn, result_at, "a win" if won else "no win", lost, lower,
+                                        hall, done, shots, slot_view, letters))
 
 
 if __name__ == "__main__":

@@ -496,9 +496,16 @@ def lamp_records():
             record("Tanemono", (-100.0, 0.0, -160.0))]
 
 
-# The slot machine high over the table's middle, its reels hung 55 below
-# and 79 toward the drain from its point, where the normal view sees them.
-SLOT = record("Roll", (9.0, 60.0, -60.0))
+# The launcher just up the table from the ball's start: Up rolls the ball
+# onto it and it shoots the ball up the right side (toward -z) at 4 plus up
+# to 1 more.
+LAUNCHER = record("StartShot", (TABLE_A_ROLL_X, 0.0, 40.0), parameters=(0.0, 1.0, 4.0))
+# The slot machine's hole on the launcher's lane, where the launched ball
+# rolls in (it holds the ball 10 below its point, on the table), and a
+# bumper beyond it, a little right of the lane, that the ball thrown out of
+# the hole meets.
+SLOT = record("Roll", (TABLE_A_ROLL_X, 12.0, -60.0))
+LANE_BUMPER = record("Bumper1", (TABLE_A_ROLL_X + 12.0, 0.0, -115.0), parameters=KICK)
 
 
 # The lift ramps stand where the game's ramp paths start (read from its
@@ -514,7 +521,7 @@ def ramp_records():
 def act2_records():
     out = rings_at([(TABLE_A_ROLL_X, 0.0, z) for z in range(90, 170, 25)], 5.0) + swarm_records(*SWARMS_ELSEWHERE[2])
     out += flipper_records() + [TABLE_CAMERA] + kicker_records() + lane_records() + target_records()
-    return out + [SLOT] + lamp_records() + ramp_records()
+    return out + [LAUNCHER, SLOT, LANE_BUMPER] + lamp_records() + ramp_records()
 
 
 # The second table's ball starts at (-430, -235, 100) on the deck at -240
