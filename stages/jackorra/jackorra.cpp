@@ -68,7 +68,8 @@ void PlacePlayer0(const Vec3& at) {
 void TraceWalk() {
     static uint32_t passes = 0;
     if (!host::trace::enabled() || PlayerTaskWorks[0] == nullptr || passes++ % 60 != 0) return;
-    TraceStage("act " + std::to_string(CurrentAct) + " " + PlayerZeroWalkText());
+    TraceStage("act " + std::to_string(CurrentAct) + " " + PlayerZeroWalkText() + " rings " +
+               std::to_string(GetRings()));
 }
 
 // The common act step: land, act advance, camera and game state follow one

@@ -12,6 +12,10 @@ the table's edge and drains three times (sound 249 each time, the counter
 going 2, 1, 0), and with fewer than 100 rings the stage goes back to the
 lower area (act 1, music 13). Second run: the hall (entry 26) holding forward: along the road
 from the first entry point past its rings to the goal gem and the result.
+Third run: the second table (entry 29) holding the stick toward its drain:
+music 15, the ball rolls through the ring heaps to 100 rings and drains
+three times, and with 100 rings the stage goes back to the hall at the
+table's return point (238, -70, -101), music 12.
 
 Passes when the trace shows the table's music and start sound, a spawn of
 every built kind its set file places, three lost balls in order and the
@@ -32,7 +36,10 @@ from e2e_support import (DATAKIT, STAGE_SELECT_READY, check, choose_stage_select
 sys.path.insert(0, str(DATAKIT.parent))
 import jackorra  # noqa: E402
 
-HALL_ENTRY, TABLE_ENTRY = 26, 28
+HALL_ENTRY, TABLE_ENTRY, SECOND_TABLE_ENTRY = 26, 28, 29
+SECOND_TABLE_FRAMES = 1700
+RINGS_TO_THE_HALL = 100
+HALL_FROM_TABLE = (238.0, -70.0, -101.0)
 HOLD_AFTER = 150
 RUN_TIMEOUT = 600
 TABLE_FRAMES = 2600
@@ -98,14 +105,9 @@ def table_run(program, work, shots=()):
     music = first_frame(rows, "music", "track 14 ", stage)
     check(music is not None, "the first table's music 14 did not start")
     check(first_frame(rows, "sound", TABLE_SOUND, stage) is not None, "the table's start sound 252 was not heard")
-    lost = stage_lines(rows, "jackorra ball lost")
-    check([text for _, text in lost] == ["jackorra ball lost, %d left" % n for n in (2, 1, 0)],
-          "the balls lost were not three in order: %s" % lost)
-    drains = [first_frame(rows, "sound", DRAIN_SOUND, frame) for frame, _ in lost]
-    check(all(d is not None and d <= frame + 1 for d, (frame, _) in zip(drains, lost)),
-          "a lost ball was not heard (sound 249): %s" % drains)
+    lost = check_three_drains(rows, stage)
     back = stage_lines(rows, "jackorra act 2 to 1")
-    check(len(back) == 1 and back[0][0] == lost[-1][0], "the third lost ball did not lead to the lower area: %s"
+    check(len(back) == 1 and back[0][0] == lost[-1], "the third lost ball did not lead to the lower area: %s"
           % stage_lines(rows, "jackorra act"))
     lower = first_frame(rows, "music", "track 13 ", back[0][0])
     check(lower is not None, "the lower area's music 13 did not start after the third ball")
@@ -113,12 +115,65 @@ def table_run(program, work, shots=()):
     spawned = {text.rstrip() for frame, topic, text in rows if topic == "spawn" and stage <= frame <= back[0][0]}
     check(placed <= spawned, "the first table's set file places kinds that never spawned: %s"
           % sorted(placed - spawned))
-    slot = check_slot_turn(rows, stage, lost[0][0])
+    slot = check_slot_turn(rows, stage, lost[0])
     flippers = first_frame(rows, "sound", FLIPPER_SOUND, stage)
     check(flippers is not None and flippers < confirm + FLIPPERS_UP[1], "the trigger did not raise the flippers")
     bumper = first_frame(rows, "sound", BUMPER_SOUND, slot[1])
     check(bumper is not None and bumper < back[0][0], "the ball never met a bumper (sound 245)")
-    return run, stage, music, [frame for frame, _ in lost], lower, slot
+    return run, stage, music, lost, lower, slot
+
+
+def rings_seen(rows, act, before):
+    """The ring counts of the "jackorra act N walks at x y z rings R" lines
+    before a frame."""
+    prefix = "jackorra act %d walks at " % act
+    return [int(text.split()[-1]) for frame, topic, text in rows
+            if topic == "stage" and text.startswith(prefix) and frame < before]
+
+
+def check_three_drains(rows, stage):
+    lost = stage_lines(rows, "jackorra ball lost")
+    check([text for _, text in lost] == ["jackorra ball lost, %d left" % n for n in (2, 1, 0)],
+          "the balls lost were not three in order: %s" % lost)
+    drains = [first_frame(rows, "sound", DRAIN_SOUND, frame) for frame, _ in lost]
+    check(all(d is not None and d <= frame + 1 for d, (frame, _) in zip(drains, lost)),
+          "a lost ball was not heard (sound 249): %s" % drains)
+    return [frame for frame, _ in lost]
+
+
+def second_table_run(program, work, shots=()):
+    _, run = fresh_kit_run(work)
+    lines = []
+    confirm = STAGE_SELECT_READY + 4 * SECOND_TABLE_ENTRY + 10
+    choose_stage_select_entry(lines, SECOND_TABLE_ENTRY, confirm)
+    lines += ["%d key Down down" % (confirm + HOLD_AFTER)]
+    (run / "input.txt").write_text("\n".join(lines) + "\n")
+    run_program(program, run, SECOND_TABLE_FRAMES, list(shots), run / "input.txt", timeout=RUN_TIMEOUT)
+    rows = read_trace(run)
+    entered = {name: frame for frame, name in modes(rows)}
+    check("StoryStage" in entered and entered["StoryStage"] > confirm, "no stage started: %s" % modes(rows))
+    stage = entered["StoryStage"]
+    check(first_frame(rows, "music", "track 15 ", stage) is not None, "the second table's music 15 did not start")
+    lost = check_three_drains(rows, stage)
+    rings = rings_seen(rows, 3, lost[-1])
+    check(rings and max(rings) >= RINGS_TO_THE_HALL, "the ball took %s rings, not %d" % (rings[-1:], RINGS_TO_THE_HALL))
+    back = stage_lines(rows, "jackorra act 3 to 0")
+    check(len(back) == 1 and back[0][0] == lost[-1], "the third lost ball did not lead to the hall: %s"
+          % stage_lines(rows, "jackorra act"))
+    starts = stage_lines(rows, "jackorra act 0 starts walks at ")
+    check(len(starts) == 1, "the hall did not start once: %s" % starts)
+    at = tuple(float(v) for v in starts[0][1].split()[-3:])
+    check(all(abs(a - b) < 0.01 for a, b in zip(at, HALL_FROM_TABLE)),
+          "the hall started him at %s, not at the table's return point %s" % (at, HALL_FROM_TABLE))
+    hall = first_frame(rows, "music", "track 12 ", back[0][0])
+    check(hall is not None, "the hall's music 12 did not start after the third ball")
+    # The tank and its flies stand off the ball's way, beyond their spawn range.
+    away = {jackorra.KINDS[r[0]].rstrip() for r in jackorra.swarm_records(*jackorra.SWARMS_ELSEWHERE[3])}
+    placed = {jackorra.KINDS[r[0]].rstrip() for r in jackorra.act3_records()} & set(jackorra.BUILT) - away
+    spawned = {text.rstrip() for frame, topic, text in rows if topic == "spawn" and stage <= frame <= back[0][0]}
+    check(placed <= spawned, "the second table's set file places kinds that never spawned: %s"
+          % sorted(placed - spawned))
+    return run, stage, lost, max(rings), hall
 
 
 def hall_run(program, work, shots=()):
@@ -185,6 +240,17 @@ def test(args):
         letters = shot_after(table_shots, result_at + 40)
         lit = pixels_near(colour_counts(run / ("frame-%06d.png" % letters)), LETTER_COLOUR, 12)
         check(lit > 2000, "frame %d shows no bonus letters (%d pixels of their colour)" % (letters, lit))
+    # The second table: the ball among the ring heaps, then the hall where
+    # the table sends a ball with 100 rings.
+    table_b_shots = [1130, 1440]
+    run3, table_b, lost_b, rings_b, hall_b = second_table_run(program, work / "second-table", table_b_shots)
+    seen_b = [read_png(run3 / ("frame-%06d.png" % shot))[2] for shot in table_b_shots]
+    for shot, picture in zip(table_b_shots, seen_b):
+        check(brightness(picture) > 5, "frame %d of the second table's run is black" % shot)
+    changed = difference(seen_b[0], seen_b[1])
+    check(changed > 0.2, "the hall (frame %d) differs from the second table in only %.2f" % (table_b_shots[1], changed))
+    print("PASS: the second table from frame %d, %d rings, balls lost at %s, the hall's music at %d"
+          % (table_b, rings_b, lost_b, hall_b))
     print("PASS: the first table from frame %d (music at %d), the slot turned at %d, its result at %d (%s), "
           "balls lost at %s, the lower area's music at %d; the hall from %d to its result at %d; frames %s, "
           "slot view %d, letters %s" % (stage, music, turn, result_at, "a win" if won else "no win", lost, lower,

@@ -524,10 +524,13 @@ def act2_records():
     return out + [LAUNCHER, SLOT, LANE_BUMPER] + lamp_records() + ramp_records()
 
 
-# The second table's ball starts at (-430, -235, 100) on the deck at -240
-# and rolls toward +z: ten heaps of ten rings on its way.
+# The second table's ball starts at (-430, -235, 100) on the deck at -240;
+# with the stick held toward the drain it rolls off toward +z and +x along
+# these points (as the game rolls it), ten heaps of ten rings on its way.
 TABLE_B_ROLL_X, TABLE_B_DECK = -430.0, -240.0
-RING_HEAPS, RINGS_A_HEAP = 10, 10
+RING_HEAP_PLACES = ((-420.0, 107.2), (-413.8, 111.9), (-409.9, 117.0), (-404.9, 122.5), (-398.6, 130.9),
+                    (-389.7, 141.0), (-383.0, 154.4), (-376.4, 168.9), (-367.1, 185.0), (-356.0, 202.1))
+RINGS_A_HEAP = 10
 
 
 # The thirteen cards stand in a row across the deck behind the ball's
@@ -567,7 +570,7 @@ def sign_records():
 
 
 def act3_records():
-    points = [(TABLE_B_ROLL_X, TABLE_B_DECK, 110.0 + 13.0 * heap) for heap in range(RING_HEAPS)]
+    points = [(x, TABLE_B_DECK, z) for x, z in RING_HEAP_PLACES]
     out = rings_at([p for p in points for _ in range(RINGS_A_HEAP)], 5.0) + swarm_records(*SWARMS_ELSEWHERE[3])
     # The gate door behind the ball's start; a delayed kicker (radius 8,
     # speed 3, after 10 frames of contact) beside the deck.
