@@ -15,7 +15,8 @@ from the first entry point past its rings to the goal gem and the result.
 Third run: the second table (entry 29) holding the stick toward its drain:
 music 15, the ball rolls through the ring heaps to 100 rings and drains
 three times, and with 100 rings the stage goes back to the hall at the
-table's return point (238, -70, -101), music 12.
+table's return point (238, -70, -101), music 12; he walks along the way
+over switch 1 to the ring hand, which holds him and banks his rings as gold.
 
 Passes when the trace shows the table's music and start sound, a spawn of
 every built kind its set file places, three lost balls in order and the
@@ -37,7 +38,12 @@ sys.path.insert(0, str(DATAKIT.parent))
 import jackorra  # noqa: E402
 
 HALL_ENTRY, TABLE_ENTRY, SECOND_TABLE_ENTRY = 26, 28, 29
-SECOND_TABLE_FRAMES = 1700
+SECOND_TABLE_FRAMES = 1760
+# Back in the hall at the table's return point: the stick, 30 frames a step,
+# along the way toward the hand (found by trying each direction a step).
+HALL_WALK_FROM, HALL_WALK_STEP = 484, 30
+HALL_WALK = (("Up", "Right"), ("Up",), ("Down",), ("Up",), ("Up", "Right"), ("Up", "Left"), ("Up",))
+HAND_HOLDS = "jackorra hand holds the player"
 RINGS_TO_THE_HALL = 100
 HALL_FROM_TABLE = (238.0, -70.0, -101.0)
 HOLD_AFTER = 150
@@ -146,7 +152,12 @@ def second_table_run(program, work, shots=()):
     lines = []
     confirm = STAGE_SELECT_READY + 4 * SECOND_TABLE_ENTRY + 10
     choose_stage_select_entry(lines, SECOND_TABLE_ENTRY, confirm)
-    lines += ["%d key Down down" % (confirm + HOLD_AFTER)]
+    lines += ["%d key Down down" % (confirm + HOLD_AFTER), "%d key Down up" % (confirm + HALL_WALK_FROM - 4)]
+    for step, keys in enumerate(HALL_WALK):
+        start = confirm + HALL_WALK_FROM + HALL_WALK_STEP * step
+        for key in keys:
+            lines += ["%d key %s down" % (start, key), "%d key %s up" % (start + HALL_WALK_STEP, key)]
+    lines.sort(key=lambda e: int(e.split()[0]) if e[0].isdigit() else -1)
     (run / "input.txt").write_text("\n".join(lines) + "\n")
     run_program(program, run, SECOND_TABLE_FRAMES, list(shots), run / "input.txt", timeout=RUN_TIMEOUT)
     rows = read_trace(run)
@@ -173,7 +184,22 @@ def second_table_run(program, work, shots=()):
     spawned = {text.rstrip() for frame, topic, text in rows if topic == "spawn" and stage <= frame <= back[0][0]}
     check(placed <= spawned, "the second table's set file places kinds that never spawned: %s"
           % sorted(placed - spawned))
-    return run, stage, lost, max(rings), hall
+    return run, stage, lost, max(rings), hall, check_hand_banks(rows, starts[0][0])
+
+
+def check_hand_banks(rows, hall):
+    """The hand by the way holds him and banks every ring he brought as gold."""
+    held = first_frame(rows, "stage", HAND_HOLDS, hall)
+    check(held is not None, "the hand never held him on the way from the table")
+    brought = rings_seen(rows, 0, held)
+    banks = [text for frame, topic, text in rows if topic == "stage" and text.startswith("jackorra hand banks ")]
+    check(banks, "the hand banked no rings")
+    gold = int(banks[-1].split()[-1])
+    check(brought and gold == brought[-1], "the hand banked %d gold of his %s rings" % (gold, brought[-1:]))
+    after = [frame for frame, topic, text in rows if topic == "stage" and text.startswith("jackorra act 0 walks at ")
+             and text.endswith(" rings 0") and frame > held]
+    check(after, "his rings did not go to 0 once banked")
+    return held, gold
 
 
 def hall_run(program, work, shots=()):
@@ -243,14 +269,15 @@ def test(args):
     # The second table: the ball among the ring heaps, then the hall where
     # the table sends a ball with 100 rings.
     table_b_shots = [1130, 1440]
-    run3, table_b, lost_b, rings_b, hall_b = second_table_run(program, work / "second-table", table_b_shots)
+    run3, table_b, lost_b, rings_b, hall_b, (held, gold) = second_table_run(program, work / "second-table",
+                                                                            table_b_shots)
     seen_b = [read_png(run3 / ("frame-%06d.png" % shot))[2] for shot in table_b_shots]
     for shot, picture in zip(table_b_shots, seen_b):
         check(brightness(picture) > 5, "frame %d of the second table's run is black" % shot)
     changed = difference(seen_b[0], seen_b[1])
     check(changed > 0.2, "the hall (frame %d) differs from the second table in only %.2f" % (table_b_shots[1], changed))
-    print("PASS: the second table from frame %d, %d rings, balls lost at %s, the hall's music at %d"
-          % (table_b, rings_b, lost_b, hall_b))
+    print("PASS: the second table from frame %d, %d rings, balls lost at %s, the hall's music at %d; the hand held"
+          " him at %d and banked %d gold" % (table_b, rings_b, lost_b, hall_b, held, gold))
     print("PASS: the first table from frame %d (music at %d), the slot turned at %d, its result at %d (%s), "
           "balls lost at %s, the lower area's music at %d; the hall from %d to its result at %d; frames %s, "
           "slot view %d, letters %s" % (stage, music, turn, result_at, "a win" if won else "no win", lost, lower,
