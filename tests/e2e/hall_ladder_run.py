@@ -54,9 +54,9 @@ def brightness(picture):
 
 
 def walk_lines(rows, act):
-    """(frame, (x, y, z)) of every "jackorra act N walks at x y z" line."""
+    """(frame, (x, y, z)) of every "jackorra act N walks at x y z rings R" line."""
     prefix = "jackorra act %d walks at " % act
-    return [(frame, tuple(float(v) for v in text[len(prefix):].split()))
+    return [(frame, tuple(float(v) for v in text[len(prefix):].split()[:3]))
             for frame, topic, text in rows if topic == "stage" and text.startswith(prefix)]
 
 
