@@ -55,9 +55,12 @@ TABLE_SOUND, DRAIN_SOUND = "start 252 ", "start 249 "
 LAUNCH_SOUND, FLIPPER_SOUND, BUMPER_SOUND = "start 248 ", "start 246 ", "start 245 "
 # The table run's presses: the jump button every 20 frames from the time the
 # ball sits in the slot's hole, and the right trigger held over the first
-# saved frame to show the flippers up.
+# saved frame to show the right flippers up (a frame before it shows them
+# down).
 PRESS_FROM, PRESS_EVERY = 218, 20
 FLIPPERS_UP = (160, 182)
+FLIPPERS_DOWN_SHOT, FLIPPERS_UP_SHOT = 1072, 1100
+RIGHT_FLIPPER_COLOUR = (240, 80, 48)
 SLOT_TURN, SLOT_RESULT = "jackorra slot turn", ("jackorra slot line ", "jackorra slot no win")
 LETTER_COLOUR = (240, 192, 48)
 
@@ -235,12 +238,16 @@ def shot_after(shots, frame):
 
 def test(args):
     program, work = Path(args[0]), Path(args[1])
-    table_shots = list(range(1100, TABLE_FRAMES, SHOT_STEP))
+    table_shots = [FLIPPERS_DOWN_SHOT] + list(range(FLIPPERS_UP_SHOT, TABLE_FRAMES, SHOT_STEP))
     run, stage, music, lost, lower, (turn, result_at, won) = table_run(program, work / "table", table_shots)
     hall_shots = list(range(1000, HALL_FRAMES, SHOT_STEP))
     run2, hall, hall_music, done = hall_run(program, work / "hall", hall_shots)
-    # The first saved frame: the normal view, the trigger holding the flippers up.
-    table = table_shots[0]
+    # The normal view, the trigger holding the right flippers up: turned
+    # across the table they cover more of it than at rest.
+    table = FLIPPERS_UP_SHOT
+    down, up = (pixels_near(colour_counts(run / ("frame-%06d.png" % shot)), RIGHT_FLIPPER_COLOUR, 30)
+                for shot in (FLIPPERS_DOWN_SHOT, FLIPPERS_UP_SHOT))
+    check(down > 0 and up > 1.5 * down, "the right flippers (%d pixels at rest) were not seen raised (%d)" % (down, up))
     # Forward is still held: the first frame after the arrival, before he runs off.
     lower_area = shot_after(table_shots, lower)
     hall_frame = shot_after(hall_shots, hall + 200)

@@ -439,15 +439,18 @@ TABLE_A_ROLL_X = 137.0
 
 
 # The flippers over the first table's drain, a pair on each side of the
-# ball's roll with room between them for it to pass (the plain pair nearer
-# the drain, the "x" pair above them).
-FLIPPER_GAP, FLIPPER_ROWS = 45.0, ((150.0, ("FlipperL", "FlipperR")), (110.0, ("FlipperLx", "FlipperRx")))
+# table's middle line (x 9, where the normal view looks) with room between
+# them for a ball and the centre post (the plain pair nearer the drain, the
+# "x" pair above them).
+FLIPPER_MIDDLE_X, FLIPPER_GAP = 9.0, 45.0
+FLIPPER_ROWS = ((150.0, ("FlipperL", "FlipperR")), (110.0, ("FlipperLx", "FlipperRx")))
 
 
 def flipper_records():
     out = []
     for z, (left, right) in FLIPPER_ROWS:
-        out += [record(left, (TABLE_A_ROLL_X - FLIPPER_GAP, 0.0, z)), record(right, (TABLE_A_ROLL_X + FLIPPER_GAP, 0.0, z))]
+        out += [record(left, (FLIPPER_MIDDLE_X - FLIPPER_GAP, 0.0, z)),
+                record(right, (FLIPPER_MIDDLE_X + FLIPPER_GAP, 0.0, z))]
     return out
 
 
