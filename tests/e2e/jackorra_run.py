@@ -16,7 +16,8 @@ Third run: the second table (entry 29) holding the stick toward its drain:
 music 15, the ball rolls through the ring heaps to 100 rings and drains
 three times, and with 100 rings the stage goes back to the hall at the
 table's return point (238, -70, -101), music 12; he walks along the way
-over switch 1 to the ring hand, which holds him and banks his rings as gold.
+over switch 1 and a heap of 300 rings to the ring hand, which holds him and
+banks his 400 rings as gold; the barrier past it goes as the gold reaches 400.
 
 Passes when the trace shows the table's music and start sound, a spawn of
 every built kind its set file places, three lost balls in order and the
@@ -38,7 +39,8 @@ sys.path.insert(0, str(DATAKIT.parent))
 import jackorra  # noqa: E402
 
 HALL_ENTRY, TABLE_ENTRY, SECOND_TABLE_ENTRY = 26, 28, 29
-SECOND_TABLE_FRAMES = 1760
+SECOND_TABLE_FRAMES = 1790
+GOLD_TO_OPEN = 400
 # Back in the hall at the table's return point: the stick, 30 frames a step,
 # along the way toward the hand (found by trying each direction a step).
 HALL_WALK_FROM, HALL_WALK_STEP = 484, 30
@@ -202,6 +204,12 @@ def check_hand_banks(rows, hall):
     after = [frame for frame, topic, text in rows if topic == "stage" and text.startswith("jackorra act 0 walks at ")
              and text.endswith(" rings 0") and frame > held]
     check(after, "his rings did not go to 0 once banked")
+    # The barrier past the hand goes in the frame the gold reaches 400.
+    reached = [frame for frame, topic, text in rows if topic == "stage" and text.startswith("jackorra hand banks ")
+               and int(text.split()[-1]) >= GOLD_TO_OPEN]
+    opens = first_frame(rows, "stage", "jackorra hand barrier opens", held)
+    check(reached and opens == reached[0], "the barrier did not go as the gold reached %d (%s, %s)"
+          % (GOLD_TO_OPEN, reached[:1], opens))
     return held, gold
 
 
@@ -284,7 +292,7 @@ def test(args):
     changed = difference(seen_b[0], seen_b[1])
     check(changed > 0.2, "the hall (frame %d) differs from the second table in only %.2f" % (table_b_shots[1], changed))
     print("PASS: the second table from frame %d, %d rings, balls lost at %s, the hall's music at %d; the hand held"
-          " him at %d and banked %d gold" % (table_b, rings_b, lost_b, hall_b, held, gold))
+          " him at %d and banked %d gold; the barrier went" % (table_b, rings_b, lost_b, hall_b, held, gold))
     print("PASS: the first table from frame %d (music at %d), the slot turned at %d, its result at %d (%s), "
           "balls lost at %s, the lower area's music at %d; the hall from %d to its result at %d; frames %s, "
           "slot view %d, letters %s" % (stage, music, turn, result_at, "a win" if won else "no win", lost, lower,

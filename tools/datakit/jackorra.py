@@ -414,7 +414,18 @@ def act0_records():
     out += [record("O KIN", beside(250.0, 160.0)), record("O KINWALL", beside(350.0, -150.0), parameters=WALL_SIZE)]
     out += [record("O MURKOE", ahead(GEM_AHEAD), parameters=(GEM_TOUCH_SIZE, 0.0, 0.0)), gem(0, TABLE_ROAD)]
     out += rings_at([along_x(0, TABLE_ROAD, x) for x in range(320, 760, 70)])
-    return out
+    return out + table_road_heap()
+
+
+# A heap of 300 rings past switch 1, where a ball back from the second table
+# with its 100 rings walks toward the hand: it banks them past 400 and the
+# barrier goes.
+TABLE_ROAD_HEAP, RINGS_IN_THE_ROAD_HEAP = (539.3, -119.4), 300
+
+
+def table_road_heap():
+    x, z = TABLE_ROAD_HEAP
+    return rings_at([(x, along_x(0, TABLE_ROAD, x)[1], z)] * RINGS_IN_THE_ROAD_HEAP)
 
 
 # The ladder back to the hall, one wide, beside the lower area's way a
