@@ -17,21 +17,25 @@ music 15, the ball rolls through the ring heaps to 100 rings and drains
 three times, and with 100 rings the stage goes back to the hall at the
 table's return point (238, -70, -101), music 12; he walks along the way
 over switch 1 and a heap of 300 rings to the ring hand, which holds him and
-banks his 400 rings as gold; the barrier past it goes as the gold reaches 400.
+banks his 400 rings as gold; the barrier past it goes as the gold reaches
+400, and he walks on to the gem at the way's end and the result.
 
 Passes when the trace shows the table's music and start sound, a spawn of
 every built kind its set file places, three lost balls in order and the
 lower area after the third, the hall's music, a spawn
 of every built kind the hall's set file places on the way and the result;
 and when saved frames of the table (with its ball counter, in the table
-pack's colours), the lower area and the hall are not black and differ.
+pack's colours), the lower area and the hall are not black and differ; the
+second table's run passes with the hand's banking to 400, the barrier's
+going and the result screen after the gem.
 
 Usage: jackorra_run.py PROGRAM WORK_FOLDER
 """
 import sys
 from pathlib import Path
 
-from e2e_support import (DATAKIT, STAGE_SELECT_READY, check, choose_stage_select_entry, colour_counts, first_frame,
+from e2e_support import (DATAKIT, STAGE_SELECT_READY, check, check_result_screen, choose_stage_select_entry,
+                          colour_counts, first_frame,
                           fresh_kit_run, main, modes, near, pixels_near, play_stage_select_entry, read_png, read_trace,
                           run_program)
 
@@ -39,8 +43,11 @@ sys.path.insert(0, str(DATAKIT.parent))
 import jackorra  # noqa: E402
 
 HALL_ENTRY, TABLE_ENTRY, SECOND_TABLE_ENTRY = 26, 28, 29
-SECOND_TABLE_FRAMES = 1790
+SECOND_TABLE_FRAMES = 2140
 GOLD_TO_OPEN = 400
+# Let go by the hand, through where the barrier stood to the gem at the way's end.
+GEM_WALK_FROM = 864
+GEM_WALK = (("Up", "Left"), ("Up", "Right"), ("Up",), ("Up",), ("Up", "Left"))
 # Back in the hall at the table's return point: the stick, 30 frames a step,
 # along the way toward the hand (found by trying each direction a step).
 HALL_WALK_FROM, HALL_WALK_STEP = 484, 30
@@ -53,6 +60,7 @@ RUN_TIMEOUT = 600
 TABLE_FRAMES = 2600
 HALL_FRAMES = 2400
 RESULT_PACK = "SCORE_"
+RESULT_BACK = "SCORE_BACK"
 TABLE_SOUND, DRAIN_SOUND = "start 252 ", "start 249 "
 LAUNCH_SOUND, FLIPPER_SOUND, BUMPER_SOUND = "start 248 ", "start 246 ", "start 245 "
 # The table run's presses: the jump button every 20 frames from the time the
@@ -158,10 +166,11 @@ def second_table_run(program, work, shots=()):
     confirm = STAGE_SELECT_READY + 4 * SECOND_TABLE_ENTRY + 10
     choose_stage_select_entry(lines, SECOND_TABLE_ENTRY, confirm)
     lines += ["%d key Down down" % (confirm + HOLD_AFTER), "%d key Down up" % (confirm + HALL_WALK_FROM - 4)]
-    for step, keys in enumerate(HALL_WALK):
-        start = confirm + HALL_WALK_FROM + HALL_WALK_STEP * step
-        for key in keys:
-            lines += ["%d key %s down" % (start, key), "%d key %s up" % (start + HALL_WALK_STEP, key)]
+    for first, walk in ((HALL_WALK_FROM, HALL_WALK), (GEM_WALK_FROM, GEM_WALK)):
+        for step, keys in enumerate(walk):
+            start = confirm + first + HALL_WALK_STEP * step
+            for key in keys:
+                lines += ["%d key %s down" % (start, key), "%d key %s up" % (start + HALL_WALK_STEP, key)]
     lines.sort(key=lambda e: int(e.split()[0]) if e[0].isdigit() else -1)
     (run / "input.txt").write_text("\n".join(lines) + "\n")
     run_program(program, run, SECOND_TABLE_FRAMES, list(shots), run / "input.txt", timeout=RUN_TIMEOUT)
@@ -189,7 +198,11 @@ def second_table_run(program, work, shots=()):
     spawned = {text.rstrip() for frame, topic, text in rows if topic == "spawn" and stage <= frame <= back[0][0]}
     check(placed <= spawned, "the second table's set file places kinds that never spawned: %s"
           % sorted(placed - spawned))
-    return run, stage, lost, max(rings), hall, check_hand_banks(rows, starts[0][0])
+    held, gold = check_hand_banks(rows, starts[0][0])
+    opened = first_frame(rows, "stage", "jackorra hand barrier opens", held)
+    done = first_frame(rows, "load", RESULT_PACK, opened)
+    check(done is not None, "the gem past the barrier was not reached: no result screen")
+    return run, stage, lost, max(rings), hall, (held, gold, done)
 
 
 def check_hand_banks(rows, hall):
@@ -283,16 +296,21 @@ def test(args):
         check(lit > 2000, "frame %d shows no bonus letters (%d pixels of their colour)" % (letters, lit))
     # The second table: the ball among the ring heaps, then the hall where
     # the table sends a ball with 100 rings.
-    table_b_shots = [1130, 1440]
-    run3, table_b, lost_b, rings_b, hall_b, (held, gold) = second_table_run(program, work / "second-table",
-                                                                            table_b_shots)
+    table_b_shots = [1130, 1440, 2130]
+    run3, table_b, lost_b, rings_b, hall_b, (held, gold, done_b) = second_table_run(program, work / "second-table",
+                                                                                    table_b_shots)
     seen_b = [read_png(run3 / ("frame-%06d.png" % shot))[2] for shot in table_b_shots]
     for shot, picture in zip(table_b_shots, seen_b):
         check(brightness(picture) > 5, "frame %d of the second table's run is black" % shot)
-    changed = difference(seen_b[0], seen_b[1])
-    check(changed > 0.2, "the hall (frame %d) differs from the second table in only %.2f" % (table_b_shots[1], changed))
+    for before, after in zip(table_b_shots, table_b_shots[1:]):
+        changed = difference(seen_b[table_b_shots.index(before)], seen_b[table_b_shots.index(after)])
+        check(changed > 0.2, "frame %d of the second table's run differs from frame %d in only %.2f"
+              % (after, before, changed))
+    check(done_b + 200 <= table_b_shots[-1], "the result came too late for the last frame saved")
+    check_result_screen(run3, table_b_shots[-1], RESULT_BACK)
     print("PASS: the second table from frame %d, %d rings, balls lost at %s, the hall's music at %d; the hand held"
-          " him at %d and banked %d gold; the barrier went" % (table_b, rings_b, lost_b, hall_b, held, gold))
+          " him at %d and banked %d gold; the barrier went; the gem's result at %d"
+          % (table_b, rings_b, lost_b, hall_b, held, gold, done_b))
     print("PASS: the first table from frame %d (music at %d), the slot turned at %d, its result at %d (%s), "
           "balls lost at %s, the lower area's music at %d; the hall from %d to its result at %d; frames %s, "
           "slot view %d, letters %s" % (stage, music, turn, result_at, "a win" if won else "no win", lost, lower,
