@@ -31,6 +31,7 @@
 #include "player/land/land_table.h"
 #include "player/player_requests.h"
 #include "player/player_slots.h"
+#include "stages/common/walk_trace.h"
 #include "stages/jackorra/jackorra.h"
 
 BlinkGroup JackorraBlinkGroups[kBlinkGroupCount] = {
@@ -61,6 +62,14 @@ void PlacePlayer0(const Vec3& at) {
     if (p == nullptr) return;
     p->position = at;
     PutPlayerYaw(p, PlayerYaw(0)); // facing +x
+}
+
+// Where player 0 is, once a second, for the runs that follow him.
+void TraceWalk() {
+    static uint32_t passes = 0;
+    if (!host::trace::enabled() || PlayerTaskWorks[0] == nullptr || passes++ % 60 != 0) return;
+    TraceStage("act " + std::to_string(CurrentAct) + " " + PlayerZeroWalkText() + " rings " +
+               std::to_string(GetRings()));
 }
 
 // The common act step: land, act advance, camera and game state follow one
@@ -166,6 +175,7 @@ void SetUpHall(TaskWork* tw, const Vec3& start, int8_t mode) {
     SetCameraPerspective(kHallPerspective);
     SetGravityFromAngles(0, 0);
     PlacePlayer0(start);
+    TraceStage("act " + std::to_string(CurrentAct) + " starts " + PlayerZeroWalkText());
     tw->mode = mode;
 }
 
@@ -267,19 +277,23 @@ void JackorraStageExec(Task* task) {
         SetUpJackorraAct(task);
         break;
     case JackorraMode::Hall:
+        TraceWalk();
         EnterPinballTableA(task);
         if (tw->mode == JackorraMode::Hall) EnterPinballTableB(task);
         break;
     case JackorraMode::LowerArea:
+        TraceWalk();
         ReturnToJackorraHall(task);
         break;
     case JackorraMode::TableA:
+        TraceWalk();
         NewBallOnButton();
         CheckBallOutTableA(task);
         JackorraStageDisplay(task);
         BlinkJackorraTableLamps(PlayFrameCount);
         break;
     case JackorraMode::TableB: {
+        TraceWalk();
         NewBallOnButton();
         CheckBallOutTableB(task);
         const TaskWork* p = PlayerTaskWorks[0];

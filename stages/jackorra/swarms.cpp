@@ -251,9 +251,10 @@ void FlySwarmExec(Task* task) {
     ++Passes(tw);
 }
 
+// Out of view the exec leaves its flies undrawn; so does the display.
 void FlySwarmDisplay(Task* task) {
     TaskWork* tw = task->work;
-    if (LogicPassesLeft != 0 || FlySprite.frames == nullptr) return;
+    if (BoxHidden(tw, kTankSeenMargin) || FlySprite.frames == nullptr) return;
     kvPushMatrix(nullptr);
     kvTranslate(nullptr, tw->position.x, tw->position.y, tw->position.z);
     if (tw->rotation.y) kvRotateY(nullptr, tw->rotation.y);

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <vector>
 
+#include "core/draw/late_draw.h"
 #include "core/draw/stage_fog.h"
 #include "core/flow/main_loop.h"
 #include "core/level_state.h"
@@ -1594,6 +1595,28 @@ TEST_F(JackorraSwarmTest, FliesThinOutWithTheCamerasDistance) {
         SCOPED_TRACE(c.distance);
         EXPECT_EQ(ActiveFlies(30, 15.0f, c.distance), c.active);
     }
+}
+
+// Once the camera has turned away from a swarm its exec stops drawing it;
+// its display, called alone (as while the game is paused), must not show
+// the flies it had in view before.
+TEST_F(JackorraSwarmTest, ASwarmOutOfViewDrawsNoFliesFromItsDisplay) {
+    InitLateDraw();
+    const SpriteFrame frame{};
+    const Sprite kept = FlySprite;
+    FlySprite.frames = &frame;
+    Task* t = Place(FlySwarmMain, 30, {20.0f, 20.0f, 20.0f});
+    ASSERT_EQ(t->exec, FlySwarmExec);
+    const void* before = LateQueueTop();
+    t->exec(t);
+    ASSERT_NE(LateQueueTop(), before) << "the swarm in view draws its flies";
+    t->work->position = {100000.0f, 0.0f, 0.0f};
+    t->exec(t);
+    const void* hidden = LateQueueTop();
+    t->display(t);
+    EXPECT_EQ(LateQueueTop(), hidden);
+    FlySprite = kept;
+    ReleaseLateDraw();
 }
 
 TEST_F(JackorraSwarmTest, FliesRoundAPlayerStandingAmongThemScatterAwayFromHim) {

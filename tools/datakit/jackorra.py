@@ -414,7 +414,18 @@ def act0_records():
     out += [record("O KIN", beside(250.0, 160.0)), record("O KINWALL", beside(350.0, -150.0), parameters=WALL_SIZE)]
     out += [record("O MURKOE", ahead(GEM_AHEAD), parameters=(GEM_TOUCH_SIZE, 0.0, 0.0)), gem(0, TABLE_ROAD)]
     out += rings_at([along_x(0, TABLE_ROAD, x) for x in range(320, 760, 70)])
-    return out
+    return out + table_road_heap()
+
+
+# A heap of 300 rings past switch 1, where a ball back from the second table
+# with its 100 rings walks toward the hand: it banks them past 400 and the
+# barrier goes.
+TABLE_ROAD_HEAP, RINGS_IN_THE_ROAD_HEAP = (539.3, -119.4), 300
+
+
+def table_road_heap():
+    x, z = TABLE_ROAD_HEAP
+    return rings_at([(x, along_x(0, TABLE_ROAD, x)[1], z)] * RINGS_IN_THE_ROAD_HEAP)
 
 
 # The ladder back to the hall, one wide, beside the lower area's way a
@@ -439,15 +450,18 @@ TABLE_A_ROLL_X = 137.0
 
 
 # The flippers over the first table's drain, a pair on each side of the
-# ball's roll with room between them for it to pass (the plain pair nearer
-# the drain, the "x" pair above them).
-FLIPPER_GAP, FLIPPER_ROWS = 45.0, ((150.0, ("FlipperL", "FlipperR")), (110.0, ("FlipperLx", "FlipperRx")))
+# table's middle line (x 9, where the normal view looks) with room between
+# them for a ball and the centre post (the plain pair nearer the drain, the
+# "x" pair above them).
+FLIPPER_MIDDLE_X, FLIPPER_GAP = 9.0, 45.0
+FLIPPER_ROWS = ((150.0, ("FlipperL", "FlipperR")), (110.0, ("FlipperLx", "FlipperRx")))
 
 
 def flipper_records():
     out = []
     for z, (left, right) in FLIPPER_ROWS:
-        out += [record(left, (TABLE_A_ROLL_X - FLIPPER_GAP, 0.0, z)), record(right, (TABLE_A_ROLL_X + FLIPPER_GAP, 0.0, z))]
+        out += [record(left, (FLIPPER_MIDDLE_X - FLIPPER_GAP, 0.0, z)),
+                record(right, (FLIPPER_MIDDLE_X + FLIPPER_GAP, 0.0, z))]
     return out
 
 
@@ -496,9 +510,16 @@ def lamp_records():
             record("Tanemono", (-100.0, 0.0, -160.0))]
 
 
-# The slot machine high over the table's middle, its reels hung 55 below
-# and 79 toward the drain from its point, where the normal view sees them.
-SLOT = record("Roll", (9.0, 60.0, -60.0))
+# The launcher just up the table from the ball's start: Up rolls the ball
+# onto it and it shoots the ball up the right side (toward -z) at 4 plus up
+# to 1 more.
+LAUNCHER = record("StartShot", (TABLE_A_ROLL_X, 0.0, 40.0), parameters=(0.0, 1.0, 4.0))
+# The slot machine's hole on the launcher's lane, where the launched ball
+# rolls in (it holds the ball 10 below its point, on the table), and a
+# bumper beyond it, a little right of the lane, that the ball thrown out of
+# the hole meets.
+SLOT = record("Roll", (TABLE_A_ROLL_X, 12.0, -60.0))
+LANE_BUMPER = record("Bumper1", (TABLE_A_ROLL_X + 12.0, 0.0, -115.0), parameters=KICK)
 
 
 # The lift ramps stand where the game's ramp paths start (read from its
@@ -514,13 +535,16 @@ def ramp_records():
 def act2_records():
     out = rings_at([(TABLE_A_ROLL_X, 0.0, z) for z in range(90, 170, 25)], 5.0) + swarm_records(*SWARMS_ELSEWHERE[2])
     out += flipper_records() + [TABLE_CAMERA] + kicker_records() + lane_records() + target_records()
-    return out + [SLOT] + lamp_records() + ramp_records()
+    return out + [LAUNCHER, SLOT, LANE_BUMPER] + lamp_records() + ramp_records()
 
 
-# The second table's ball starts at (-430, -235, 100) on the deck at -240
-# and rolls toward +z: ten heaps of ten rings on its way.
+# The second table's ball starts at (-430, -235, 100) on the deck at -240;
+# with the stick held toward the drain it rolls off toward +z and +x along
+# these points (as the game rolls it), ten heaps of ten rings on its way.
 TABLE_B_ROLL_X, TABLE_B_DECK = -430.0, -240.0
-RING_HEAPS, RINGS_A_HEAP = 10, 10
+RING_HEAP_PLACES = ((-420.0, 107.2), (-413.8, 111.9), (-409.9, 117.0), (-404.9, 122.5), (-398.6, 130.9),
+                    (-389.7, 141.0), (-383.0, 154.4), (-376.4, 168.9), (-367.1, 185.0), (-356.0, 202.1))
+RINGS_A_HEAP = 10
 
 
 # The thirteen cards stand in a row across the deck behind the ball's
@@ -560,7 +584,7 @@ def sign_records():
 
 
 def act3_records():
-    points = [(TABLE_B_ROLL_X, TABLE_B_DECK, 110.0 + 13.0 * heap) for heap in range(RING_HEAPS)]
+    points = [(x, TABLE_B_DECK, z) for x, z in RING_HEAP_PLACES]
     out = rings_at([p for p in points for _ in range(RINGS_A_HEAP)], 5.0) + swarm_records(*SWARMS_ELSEWHERE[3])
     # The gate door behind the ball's start; a delayed kicker (radius 8,
     # speed 3, after 10 frames of contact) beside the deck.
