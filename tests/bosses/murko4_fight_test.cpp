@@ -109,11 +109,15 @@ protected:
         player = p;
         return p;
     }
-    void Pass() {
+    // The player's body registered for the pass, as the characters keep theirs.
+    void RegisterPlayer() {
         if (player != nullptr && player->collision != nullptr) {
             player->collision->entries[0].centre = player->position;
             RegisterCollision(player);
         }
+    }
+    void Pass() {
+        RegisterPlayer();
         RunAllTasks();
         RunCollisionChecks();
     }
@@ -796,10 +800,7 @@ protected:
     // One drawn frame of play: its logic pass, the HUD's flags, and what the
     // frame queued counted and emptied as its drawing would.
     int Frame() {
-        if (player != nullptr && player->collision != nullptr) {
-            player->collision->entries[0].centre = player->position;
-            RegisterCollision(player);
-        }
+        RegisterPlayer();
         RunGameLogicOnce();
         UpdateHudFlags();
         int gauges = 0;
