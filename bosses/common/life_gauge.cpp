@@ -112,10 +112,15 @@ void BossLifeGaugeExec(Task* task) {
 }
 
 // Nothing on passes that do not draw (RemainingPassCount, here
-// LogicPassesLeft) or while the stage HUD is hidden (HudDisplayByte
-// negative: bit 7 of HudHidden).
+// LogicPassesLeft) or while the stage HUD is hidden (HudDisplayByte negative,
+// here the lives row flag): the HUD copies that flag from HudHidden once a
+// frame, after the passes, as the HUD itself draws. HudHidden is no answer in the
+// middle of a pass: a message box's thread sets it before the tasks run and
+// the pass's end clears it again, so while a hint showed (one opens as a
+// fight restarted after a lost life begins) the gauge drew only in paused
+// frames.
 void BossLifeGaugeDisplay(Task* task) {
-    if (LogicPassesLeft != 0 || (HudHidden & 0x80) != 0) return;
+    if (LogicPassesLeft != 0 || HudLivesRowFlag < 0) return;
     drawnGauge = task;
     LateDrawCallback(DrawBossLifeGauge, 0, kQueueDepth, 1);
 }

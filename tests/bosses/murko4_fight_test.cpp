@@ -12,17 +12,24 @@
 #include "bosses/common/life_gauge.h"
 #include "bosses/murko/form4/murko4.h"
 #include "core/flow/game_state.h"
+#include "core/flow/main_loop.h"
 #include "core/flow/stage.h"
 #include "core/frame.h"
 #include "core/game_random.h"
 #include "core/heap.h"
 #include "core/ids.h"
 #include "core/level_state.h"
+#include "core/paused_only_check.h"
 #include "core/load/texture_packs.h"
 #include "core/draw/drawing.h"
 #include "core/draw/late_draw.h"
 #include "core/task.h"
+#include "core/thread.h"
+#include "events/message_boxes.h"
+#include "frontend/hud/hud.h"
+#include "host/gfx/recording_device.h"
 #include "objects/ground_query.h"
+#include "platform/kv/device.h"
 #include "platform/kv/model.h"
 #include "platform/sound/sound_effects.h"
 #include "player/camera/camera.h"
@@ -102,11 +109,15 @@ protected:
         player = p;
         return p;
     }
-    void Pass() {
+    // The player's body registered for the pass, as the characters keep theirs.
+    void RegisterPlayer() {
         if (player != nullptr && player->collision != nullptr) {
             player->collision->entries[0].centre = player->position;
             RegisterCollision(player);
         }
+    }
+    void Pass() {
+        RegisterPlayer();
         RunAllTasks();
         RunCollisionChecks();
     }
@@ -760,3 +771,64 @@ TEST_F(MurkoForm4BlendTest, AReturningDropReachesTheDeviceHalfSeeThroughWhite) {
 }
 
 } // namespace
+
+// A fight restarted after a lost life: the stage handler has counted the
+// retry, and the creature's first hop opens its hint at once. The game's
+// own frames run it (the logic passes with the threads' turn and the HUD's
+// end of frame), so the hint's box hides the HUD from its thread before each
+// pass's tasks and the pass's end shows it again.
+class MurkoForm4RestartTest : public MurkoForm4Test {
+protected:
+    void SetUp() override {
+        MurkoForm4Test::SetUp();
+        kvSetDevice(&device);
+        InitLateDraw();
+        ResetThreadList();
+        MessageBoxData = MessageBoxState{};
+        StageRetryCount = 1;
+        HudHidden = 0;
+    }
+    void TearDown() override {
+        DestroyAllTasks();
+        ResetThreadList();
+        MessageBoxData = MessageBoxState{};
+        ResetLateDraw();
+        StageRetryCount = 0;
+        kvSetDevice(nullptr);
+        MurkoForm4Test::TearDown();
+    }
+    // One drawn frame of play: its logic pass, the HUD's flags, and what the
+    // frame queued counted and emptied as its drawing would.
+    int Frame() {
+        RegisterPlayer();
+        RunGameLogicOnce();
+        UpdateHudFlags();
+        int gauges = 0;
+        for (const LateDrawEntry* e : late_view::Queued(kLateCallback)) gauges += e->depth == kGaugeDepth;
+        ResetLateDraw();
+        return gauges;
+    }
+    static constexpr float kGaugeDepth = 22047.99f;
+    host::gfx::RecordingDevice device{640, 480};
+};
+
+TEST_F(MurkoForm4RestartTest, TheGaugeDrawsOnEveryDrawingPassWhileTheRestartsHintShows) {
+    AddPlayer(Vec3{30.7546f, 27.0f, 68.2962f});
+    ASSERT_EQ(LevelTaskTable[Level::Murko4], MurkoForm4LevelMain);
+    CreateLevelTask();
+    int frames = 0;
+    while (Boss() != nullptr && static_cast<uint8_t>(Boss()->mode) != kForm4Hop && frames < 1500) {
+        Frame();
+        ++frames;
+    }
+    ASSERT_LT(frames, 1500) << "the fight reaches its first hop";
+    int shown = 0, drawn = 0;
+    for (int i = 0; i < 600 && (shown == 0 || MessageBoxData.windowOpen != 0); ++i) {
+        const int gauges = Frame();
+        if (MessageBoxData.windowOpen == 0) continue;
+        ++shown;
+        drawn += gauges == 1;
+    }
+    ASSERT_GT(shown, kUndrawnPasses) << "the hint shows longer than the paused-only check waits";
+    EXPECT_EQ(drawn, shown) << "the gauge is queued once on each drawing pass the hint shows";
+}

@@ -31,8 +31,11 @@ table, the chandelier), the fight's music (track 20), the boss's opening
 without the fight starting again, and the result screen's packs loaded
 after the last strike; and a frame as the first walk begins shows the gauge
 at the top right in its pack's colours, the creature in the colours of its
-own pack "MURKO2" and the hall in those of "LM_MURKO2". Frames of a strike
-and of the result are saved beside it for a reader.
+own pack "MURKO2" and the hall in those of "LM_MURKO2"; a frame 30 after the
+first strike shows its gems over the puddle (a thousand pixels of the gems'
+dark colour, which the frame of the strike, the hall and the melting body
+filling it, does not show). Frames of the strike and of the result are saved
+beside it for a reader.
 
 Usage: murko2_run.py PROGRAM WORK_FOLDER
 """
@@ -47,6 +50,7 @@ from e2e_support import (DATAKIT, STAGE_SELECT_READY, check, check_stage_started
 sys.path.insert(0, str(DATAKIT.parent))
 import bossmurko  # noqa: E402
 import bossmurko2  # noqa: E402
+import textures  # noqa: E402
 
 ENTRY = 38  # the second water fight in the stage select's list
 BRAKKLOD_PRESSES = 2
@@ -70,6 +74,28 @@ WALK_END = (32.0, 44.0)
 JUMP_AT = 16.0
 GEM_WAIT = 30          # frames from a strike to its gems standing over the puddle
 WALK_SPEED = 0.2       # the creature's walk per pass
+GEM_PIXELS = 1000
+HUD_ROWS = 90          # the clock, the rings and the gauge above this row
+GEM_NEAR = 6           # how far from the gems' own colour a pixel may be
+
+
+def gem_pixels(picture):
+    """The pixels below the HUD in the dark colour of "MURKO_EMERALD": the
+    gems draw their pictures unlit, so that colour reaches the screen as it
+    is, and the hall, its light and the creature's lavender melt, which
+    share the gems' light colour's hue, come nowhere near it."""
+    want, hall = (rgb_of(textures.colours_of(pack)[1]) for pack in ("MURKO_EMERALD", HALL_PACK))
+    check(apart(want, hall) > 2 * GEM_NEAR, "the gems' dark colour %s is no longer apart from the hall's %s" % (want, hall))
+    return sum(1 for row in picture[HUD_ROWS:] for pixel in row if apart(pixel, want) <= GEM_NEAR)
+
+
+def rgb_of(colour):
+    """A kit texel's 5-6-5 colour as the screen's 8-bit channels."""
+    return (colour >> 11) << 3, ((colour >> 5) & 0x3F) << 2, (colour & 0x1F) << 3
+
+
+def apart(one, other):
+    return max(abs(a - b) for a, b in zip(one, other))
 
 
 def boss_lines(rows):
@@ -282,11 +308,15 @@ def test(args):
           % (gauge_shot, OWN_PACK, boss_pixels))
     check(gauge_share > 0.2, "frame %d: the life gauge is not shown (%.2f)" % (gauge_shot, gauge_share))
     check(hall_share > 0.1, "frame %d: the hall is not shown (%.2f of %s's colours)" % (gauge_shot, hall_share, HALL_PACK))
+    gems = [gem_pixels(read_png(run / ("frame-%06d.png" % frame))[2]) for frame in (strike_shot, gem_shot)]
+    check(gems[1] >= GEM_PIXELS and gems[0] < GEM_PIXELS // 4,
+          "no gem drawn in frame %d after the strike (%d pixels in the gems' dark colour; %d in frame %d of the strike)"
+          % (gem_shot, gems[1], gems[0], strike_shot))
     print("PASS: Brakklod beats the second water fight: its packs, every kind placed, track %d, the opening to the "
           "walk at frame %d, strikes at %s, the result at %d after %d key presses; the gauge (%.2f), the boss (%d pixels) "
-          "and the hall (%.2f) show; the gems in frame %d" % (FIGHT_MUSIC, walk, [f for f, _ in strikes], result,
-                                                              len(fight.answers), gauge_share, boss_pixels, hall_share,
-                                                              gem_shot))
+          "and the hall (%.2f) show; the gems in frame %d (%d pixels, %d in the strike's)"
+          % (FIGHT_MUSIC, walk, [f for f, _ in strikes], result, len(fight.answers), gauge_share, boss_pixels,
+             hall_share, gem_shot, gems[1], gems[0]))
 
 
 if __name__ == "__main__":
