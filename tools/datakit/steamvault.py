@@ -148,18 +148,23 @@ def act0_records():
 
 
 KEY_ID = 3
+# The key on the road, 96 left of its middle, its front (+z) toward the
+# cabin; its gate 32.5 on down the road, its middle 16 toward the road's.
+KEY_PLACE = along(0, 212.5, -96.0)
+KEY_GATE_PLACE = along(0, 245.0, -80.0)
 
 
 def key_row():
-    """Right of act 0's road: Ryn's key (id 3, at most five turns each way)
-    with a meter either side, the key gate behind it and the combination
-    gate beyond; one meter and the combination gate give the id negated,
-    which counts as its size."""
+    """Left of act 0's road, clear of the runners' lines down it: Ryn's key
+    (id 3, at most five turns each way) facing the cabin, two meters by the
+    road's head showing its counts (one given the id negated, which counts
+    as its size), the key gate beyond the key and a little toward the road's
+    middle, and the combination gate off the road's edge, the id negated."""
     return [
-        record(0, "O KAITENKEY", along(0, 250.0, -120.0), parameters=(float(KEY_ID), 5.0, 5.0)),
-        record(0, "O KAITENMETER", along(0, 250.0, -85.0), parameters=(float(KEY_ID), 0.0, 0.0)),
-        record(0, "O KAITENMETER", along(0, 250.0, -155.0), parameters=(-float(KEY_ID), 0.0, 0.0)),
-        record(0, "O GATE2", along(0, 320.0, -120.0), parameters=(0.0, 0.0, float(KEY_ID))),
+        record(0, "O KAITENKEY", KEY_PLACE, parameters=(float(KEY_ID), 5.0, 5.0)),
+        record(0, "O KAITENMETER", along(0, 20.0, -90.0), parameters=(float(KEY_ID), 0.0, 0.0)),
+        record(0, "O KAITENMETER", along(0, 20.0, -45.0), parameters=(-float(KEY_ID), 0.0, 0.0)),
+        record(0, "O GATE2", KEY_GATE_PLACE, parameters=(0.0, 0.0, float(KEY_ID))),
         record(0, "GATE13", along(0, 320.0, -230.0), parameters=(0.0, 0.0, -float(KEY_ID))),
     ]
 
