@@ -152,6 +152,22 @@ KEY_ID = 3
 # cabin; its gate 32.5 on down the road, its middle 16 toward the road's.
 KEY_PLACE = along(0, 212.5, -96.0)
 KEY_GATE_PLACE = along(0, 245.0, -80.0)
+# Where Ryn stands to turn the key: this far in front of it (+z at yaw 0).
+KEY_FRONT = 6.5
+
+
+def on_road(act, point):
+    """Whether the point lies on one of the act's road pieces, within 20 of
+    its height there."""
+    for a, p, q, width in ROADS:
+        dx, dz = q[0] - p[0], q[2] - p[2]
+        length = (dx * dx + dz * dz) ** 0.5
+        t = ((point[0] - p[0]) * dx + (point[2] - p[2]) * dz) / length
+        across = abs((point[0] - p[0]) * dz - (point[2] - p[2]) * dx) / length
+        height = p[1] + (q[1] - p[1]) * min(max(t / length, 0.0), 1.0)
+        if a == act and 0.0 <= t <= length and across <= width / 2 and abs(point[1] - height) <= 20.0:
+            return True
+    return False
 
 
 def key_row():
@@ -501,6 +517,12 @@ def check(system, problems):
                 problems.append("%s%s.bin: missing" % (prefix, stem))
     if not (system / ("cam%s.bin" % Q702_ARENA_STEM)).exists():
         problems.append("cam%s.bin: missing" % Q702_ARENA_STEM)
+    # The key is turned from in front of it and its gate walked through:
+    # both places want the road's floor under them.
+    key_front = (KEY_PLACE[0], KEY_PLACE[1], KEY_PLACE[2] + KEY_FRONT)
+    for what, point in (("the key's front", key_front), ("its gate", KEY_GATE_PLACE)):
+        if not on_road(0, point):
+            problems.append("set1200Z.bin: %s %s lies off act 0's roads" % (what, point))
     for letter, (folder, *_) in STORY_SAVES.items():
         save = system.resolve().parent / folder / gamefiles.SAVE_NAME
         if not save.is_file() or len(save.read_bytes()) != gamefiles.SAVE_SIZE:
