@@ -17,6 +17,12 @@ not across it to its edge. One part a run (the part is the third argument):
   the breakable glass beside the way bursts (sound 309) and lets the robot
   out, then over switch 19, on which the breakable wall bursts (329) and
   lets it out again; she stops on the rim.
+- key (entry 33, Ryn): from act 0's cabin she runs down the road and off
+  left to where its key stands, and comes to rest in front of it; she
+  takes hold of it (the attack) and turns it with her stick three times
+  round to the left, a counted turn each (sound 308); its gate rises a
+  step a turn, opens past the second and goes all the way up; she lets go
+  and runs through under it.
 - ryn (the kit's save SAVEDATA-steamvault-ryn, resumed through the
   menus with Ryn's face): her story resumes in the castle's interior, 32-1
   entrance 0; she runs its road into its exit, the change 512, which takes
@@ -46,7 +52,7 @@ a spawn of every kind the act's set file places that the run passes, and
 when the saved frames show the act's land in its pack's colours and, after
 act 2, the bridge's deck over the gap, the start car and the result screen.
 
-Usage: steamvault_run.py PROGRAM WORK_FOLDER act0|glass|ryn|act2
+Usage: steamvault_run.py PROGRAM WORK_FOLDER act0|glass|key|ryn|act2
 """
 import re
 import sys
@@ -88,6 +94,17 @@ PARTS = {
     # (about 1653), let go on the rim. Frames: the glass standing, then burst.
     "glass": Part(33, [("Up", 1120, 207), ("Left", 1259, 6), ("Right", 1390, 50), ("Up", 1440, 234),
                        ("Left", 1465, 22)], 1674, (1620, 1630), 1664),
+    # Up out of the cabin, Left off the runners' line and Up again, let go
+    # so that she comes to rest in front of the key (about frame 1320);
+    # the attack takes hold of it, her stick goes round Right, Up, Left,
+    # Down three times (each key held over the next's first two frames, so
+    # that she never lets go of it), the attack lets go of it; once the
+    # gate is up (about 1592), a step right and Up through it.
+    # Frames: after her first turn (the gate a step up), her second, and
+    # once the gate is up.
+    "key": Part(33, [("Up", 1120, 112), ("Left", 1232, 20), ("Up", 1252, 40), ("Z", 1330, 3)]
+                + [(k, 1340 + 10 * i, 12) for i, k in enumerate(["Right", "Up", "Left", "Down"] * 3)]
+                + [("Z", 1480, 3), ("Right", 1850, 8), ("Up", 1858, 60)], 1960, (1400, 1450, 1600), 1960),
     # Up to switch 6, let go short of the gap (about frame 1716); once the
     # bridge has turned (about 1953) Up over it and on, let go so that he
     # stops under the crane (about 2190); it sets him down on the start car
@@ -258,6 +275,66 @@ def glass(run, rows, part):
     before, later = (pixels_near(colour_counts(run / ("frame-%06d.png" % f)), pane, 16) for f in part.shots)
     check(before > 1000 and later < 50,
           "the glass (%s) shows on %d pixels before its burst and %d after" % (pane, before, later))
+
+
+KEY_TURN_SOUND = 308
+
+
+def key_rows(rows, start):
+    """The stage's traced counts of the key's turns from `start` on."""
+    return [(f, t[len("steamvault key "):]) for f, topic, t in rows
+            if topic == "stage" and f >= start and re.match(r"steamvault key %d (left|right) \d+$" % steamvault.KEY_ID, t)]
+
+
+def key(run, rows, part):
+    """Three turns left, each counted once (a trace line and its sound), the
+    key gate up only after the third, and Ryn through under it after."""
+    start = check_stage_started(rows, STAGE_SELECT_READY, "12-0", [LAND_PACKS[0]], ["O ELEVATOR"])
+    act_set_up(rows, 0, start)
+    down = cabin_ride(rows, 0, start)
+    turns = key_rows(rows, down)
+    check([t for f, t in turns] == ["%d left %d" % (steamvault.KEY_ID, n) for n in (1, 2, 3)],
+          "the key's turns were counted as %s, not three to the left" % turns)
+    for f, t in turns:
+        heard = first_frame(rows, "sound", "start %d " % KEY_TURN_SOUND, f - 1)
+        check(heard is not None and heard <= f + 1, "turn %r at frame %d made no sound %d" % (t, f, KEY_TURN_SOUND))
+    up = first_frame(rows, "stage", "steamvault key gate %d up" % steamvault.KEY_ID, down)
+    check(up is not None and up > turns[-1][0], "the key gate was up at %s, not after the third turn (%d)"
+          % (up, turns[-1][0]))
+    gate = steamvault.KEY_GATE_PLACE
+    before = [p for f, p in walks(rows, down, up) if p[2] > gate[2]]
+    after = [p for f, p in walks(rows, up, part.until) if p[2] < gate[2] - 10.0]
+    check(before and after and abs(after[0][0] - gate[0]) < 41.0,
+          "she did not go through under the gate at %s: %s" % (gate, walks(rows, down, part.until)))
+    check_on_road(rows, 0, down, part.until)
+    check(turns[0][0] < part.shots[0] < turns[1][0] < part.shots[1] < turns[2][0] and up < part.shots[2],
+          "the frames are not after the first turn, the second and the gate's rise")
+    check_gate_raised(run, part.shots)
+
+
+def check_gate_raised(run, shots):
+    """In the view past her while she turns the key (the camera still), the
+    gate's plate (its stand-in's colour) stands across the way after one
+    turn, its lower edge higher after the second, and after it has gone up
+    none of it is left across the middle of the view."""
+    colour = game_colour_literal("SteamvaultKeys.gate")
+    edges = []
+    for shot in shots:
+        picture = read_png(run / ("frame-%06d.png" % shot))[2]
+        rows = [y for y, row in enumerate(picture) for pixel in row[100:540]
+                if all(abs(a - b) <= 16 for a, b in zip(pixel, colour))]
+        edges.append((len(rows), max(rows) if rows else None))
+    (one, low), (two, higher), (up, _) = edges
+    check(one > 20000 and two > 20000 and higher < low - 20 and up == 0,
+          "the gate (%s) across the view, pixels and lower edge, after one turn %s, two %s, up %s"
+          % (colour, edges[0], edges[1], edges[2]))
+
+
+def game_colour_literal(model):
+    """The colour (r, g, b) given in the stage data to the stand-in built for `model`."""
+    text = (steamvault.object_lists.ROOT / steamvault.STAGE_DATA).read_text(encoding="utf-8")
+    argb = int(re.search(re.escape(model) + r" = stand_in::BoxNode\([^;]*?0x([0-9A-Fa-f]{8})\)", text, re.S).group(1), 16)
+    return ((argb >> 16) & 0xFF, (argb >> 8) & 0xFF, argb & 0xFF)
 
 
 # Ryn's story from the kit's save: her face is the fourth of the ring (three
@@ -473,7 +550,7 @@ def test(args):
         return
     part = PARTS[name]
     run, rows = play(program, work, part)
-    {"act0": act0, "glass": glass, "act2": act2}[name](run, rows, part)
+    {"act0": act0, "glass": glass, "key": key, "act2": act2}[name](run, rows, part)
     print("PASS: the storage plant's %s is played down its road" % name)
 
 

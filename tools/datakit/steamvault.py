@@ -148,18 +148,39 @@ def act0_records():
 
 
 KEY_ID = 3
+# The key on the road, 96 left of its middle, its front (+z) toward the
+# cabin; its gate 32.5 on down the road, its middle 16 toward the road's.
+KEY_PLACE = along(0, 212.5, -96.0)
+KEY_GATE_PLACE = along(0, 245.0, -80.0)
+# Where Ryn stands to turn the key: this far in front of it (+z at yaw 0).
+KEY_FRONT = 6.5
+
+
+def on_road(act, point):
+    """Whether the point lies on one of the act's road pieces, within 20 of
+    its height there."""
+    for a, p, q, width in ROADS:
+        dx, dz = q[0] - p[0], q[2] - p[2]
+        length = (dx * dx + dz * dz) ** 0.5
+        t = ((point[0] - p[0]) * dx + (point[2] - p[2]) * dz) / length
+        across = abs((point[0] - p[0]) * dz - (point[2] - p[2]) * dx) / length
+        height = p[1] + (q[1] - p[1]) * min(max(t / length, 0.0), 1.0)
+        if a == act and 0.0 <= t <= length and across <= width / 2 and abs(point[1] - height) <= 20.0:
+            return True
+    return False
 
 
 def key_row():
-    """Right of act 0's road: Ryn's key (id 3, at most five turns each way)
-    with a meter either side, the key gate behind it and the combination
-    gate beyond; one meter and the combination gate give the id negated,
-    which counts as its size."""
+    """Left of act 0's road, clear of the runners' lines down it: Ryn's key
+    (id 3, at most five turns each way) facing the cabin, two meters by the
+    road's head showing its counts (one given the id negated, which counts
+    as its size), the key gate beyond the key and a little toward the road's
+    middle, and the combination gate off the road's edge, the id negated."""
     return [
-        record(0, "O KAITENKEY", along(0, 250.0, -120.0), parameters=(float(KEY_ID), 5.0, 5.0)),
-        record(0, "O KAITENMETER", along(0, 250.0, -85.0), parameters=(float(KEY_ID), 0.0, 0.0)),
-        record(0, "O KAITENMETER", along(0, 250.0, -155.0), parameters=(-float(KEY_ID), 0.0, 0.0)),
-        record(0, "O GATE2", along(0, 320.0, -120.0), parameters=(0.0, 0.0, float(KEY_ID))),
+        record(0, "O KAITENKEY", KEY_PLACE, parameters=(float(KEY_ID), 5.0, 5.0)),
+        record(0, "O KAITENMETER", along(0, 20.0, -90.0), parameters=(float(KEY_ID), 0.0, 0.0)),
+        record(0, "O KAITENMETER", along(0, 20.0, -45.0), parameters=(-float(KEY_ID), 0.0, 0.0)),
+        record(0, "O GATE2", KEY_GATE_PLACE, parameters=(0.0, 0.0, float(KEY_ID))),
         record(0, "GATE13", along(0, 320.0, -230.0), parameters=(0.0, 0.0, -float(KEY_ID))),
     ]
 
@@ -496,6 +517,12 @@ def check(system, problems):
                 problems.append("%s%s.bin: missing" % (prefix, stem))
     if not (system / ("cam%s.bin" % Q702_ARENA_STEM)).exists():
         problems.append("cam%s.bin: missing" % Q702_ARENA_STEM)
+    # The key is turned from in front of it and its gate walked through:
+    # both places want the road's floor under them.
+    key_front = (KEY_PLACE[0], KEY_PLACE[1], KEY_PLACE[2] + KEY_FRONT)
+    for what, point in (("the key's front", key_front), ("its gate", KEY_GATE_PLACE)):
+        if not on_road(0, point):
+            problems.append("set1200Z.bin: %s %s lies off act 0's roads" % (what, point))
     for letter, (folder, *_) in STORY_SAVES.items():
         save = system.resolve().parent / folder / gamefiles.SAVE_NAME
         if not save.is_file() or len(save.read_bytes()) != gamefiles.SAVE_SIZE:
