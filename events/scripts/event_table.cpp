@@ -50,6 +50,7 @@
 #include "events/scripts/brakklod/ev0085.h"
 #include "events/scripts/brakklod/ev0086.h"
 #include "events/scripts/brakklod/ev0087.h"
+#include "events/scripts/short/ev0100.h"
 #include "events/scripts/short/ev0101.h"
 #include "events/scripts/short/ev0165.h"
 #include "events/scripts/short/ev0166.h"
@@ -428,6 +429,10 @@ constexpr EventTableRow kShortSceneEvents[] = {
     {EventId::OrlumbraViewC, &Ev017CHeader},
     {EventId::ZibexSkarnholdBoast, &Ev0101Header},
     {EventId::TorvySkarnholdBoast, &Ev0111Header},
+    // The two reaching the fortress, in both stories: Skarnhold's recorded
+    // run is not yet seen through the step that starts it.
+    {EventId::ZibexSkarnholdArrival, &Ev0100Header},
+    {EventId::TorvySkarnholdArrival, &Ev0110Header},
 };
 
 // Q-702's story: its waking in Orlumbra, sent to the shooting range,
@@ -676,6 +681,7 @@ void RegisterUpgradeSceneBinding() {
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv016F>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0170>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0171>);
+    RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindSkarnholdPairMotions>);
 }
 
 // The binders of Q-702's story.

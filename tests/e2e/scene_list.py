@@ -208,6 +208,8 @@ SCENES = {
     0x180: [20, 200, 380],  # the fortress small in the sky past the plateau's edge: the rise's start, middle and top
     0x101: [20, 250, 420],  # the boast: the first line by the deck's corner, the second high over the hull, the last at the second sweep's end
     0x111: [20, 250, 420],  # the same boast in Torvy's story
+    0x100: [60, 200, 420],  # the arrival: the two on the deck, the long look along the ship, their looks at each other
+    0x110: [60, 200, 420],  # the same arrival in Torvy's story
 }
 
 # Scenes whose clean-up does not place the player: played to the end he stands
@@ -332,6 +334,9 @@ LATE_SKIP[0x0BE] = 50
 LATE_SKIP[0x0C3] = 60
 # The fortress boast ends on its last line's fade, which reads no button.
 LATE_SKIP[0x101] = LATE_SKIP[0x111] = 60
+# The arrival on the fortress ends on its last line's fade and waits out
+# Zibex's voice, which read no button.
+LATE_SKIP[0x100] = LATE_SKIP[0x110] = 90
 
 # Frames a skipped run goes on after its press, for a scene whose half-way
 # press can fall where a line's window closes and the next one opens (about
