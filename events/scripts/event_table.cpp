@@ -52,6 +52,7 @@
 #include "events/scripts/brakklod/ev0087.h"
 #include "events/scripts/short/ev0100.h"
 #include "events/scripts/short/ev0101.h"
+#include "events/scripts/short/ev0102.h"
 #include "events/scripts/short/ev0165.h"
 #include "events/scripts/short/ev0166.h"
 #include "events/scripts/short/ev0167.h"
@@ -433,6 +434,9 @@ constexpr EventTableRow kShortSceneEvents[] = {
     // run is not yet seen through the step that starts it.
     {EventId::ZibexSkarnholdArrival, &Ev0100Header},
     {EventId::TorvySkarnholdArrival, &Ev0110Header},
+    // The fortress's change of shape, in both stories, for the same reason.
+    {EventId::ZibexSkarnholdChange, &Ev0102Header},
+    {EventId::TorvySkarnholdChange, &Ev0112Header},
 };
 
 // Q-702's story: its waking in Orlumbra, sent to the shooting range,

@@ -210,6 +210,8 @@ SCENES = {
     0x111: [20, 250, 420],  # the same boast in Torvy's story
     0x100: [60, 200, 420],  # the arrival: the two on the deck, the long look along the ship, their looks at each other
     0x110: [60, 200, 420],  # the same arrival in Torvy's story
+    0x102: [60, 420, 760],  # the change of shape: Torvy's first line, the sweep along the ship, Zibex's answer
+    0x112: [60, 420, 760],  # the same change in Torvy's story
 }
 
 # Scenes whose clean-up does not place the player: played to the end he stands

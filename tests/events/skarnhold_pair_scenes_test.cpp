@@ -16,6 +16,7 @@
 #include "events/scripts/event_index.h"
 #include "events/scripts/event_table.h"
 #include "events/scripts/short/ev0100.h"
+#include "events/scripts/short/ev0102.h"
 #include "platform/sound/music.h"
 
 namespace {
@@ -151,6 +152,65 @@ TEST_F(SkarnholdPairSceneTest, ArrivalSkippedAnywhereHandsBack) {
             SCOPED_TRACE(testing::Message() << EventNumber(m.id) << " skipped at " << skipAt);
             Play(m.id, m.header, skipAt);
             EXPECT_LT(pair.size(), 700u);
+            ExpectHandedBack();
+        }
+    }
+}
+
+struct ChangeMember {
+    EventId id;
+    const EventHeader* header;
+    TaskFunc companion;
+    Vec3 playerAt, companionAt;
+    const SkarnholdChangeRow* row;
+    std::vector<int32_t> voices;
+};
+const ChangeMember kChanges[] = {
+    {EventId::ZibexSkarnholdChange, &Ev0102Header, TorvyMain, kEv0102ZibexAt, kEv0102TorvyAt, &kEv0102Row,
+     {1519, 1520, 1521, 1522, 1523, 1524, 1525, 1526}},
+    {EventId::TorvySkarnholdChange, &Ev0112Header, ZibexMain, kEv0102TorvyAt, kEv0102ZibexAt, &kEv0112Row,
+     {1539, 1540, 1541, 1542, 1543, 1544, 1545, 1546}},
+};
+
+// Played through: the game camera runs on for the opening frames before the
+// scene takes it; the player stands on his own spot facing +z and the other
+// on his, made in slot 2 as the story has it; the eight voices come in
+// order, Graxol's claim one voice even where it is split over two lines; the
+// last shot runs toward its end; the other goes and the player is handed
+// back.
+TEST_F(SkarnholdPairSceneTest, ChangeOfShapePlaysTheTwoAndGraxolAndHandsBack) {
+    for (const ChangeMember& m : kChanges) {
+        SCOPED_TRACE(EventNumber(m.id));
+        ASSERT_TRUE(FindEventRow(m.id));
+        Play(m.id, m.header, 0);
+        ASSERT_GT(camera.size(), 600u);
+        for (int k = 0; k < kEv0102OpeningWait - 1; ++k) EXPECT_FALSE(camera[k].held) << k;
+        EXPECT_TRUE(camera[kEv0102OpeningWait + 1].held);
+        const PairFrame& mid = pair[pair.size() / 2];
+        ASSERT_TRUE(mid.companion);
+        EXPECT_EQ(mid.companionMain, m.companion);
+        EXPECT_TRUE(Near(mid.playerAt, m.playerAt, 0.5f));
+        EXPECT_EQ(mid.playerYaw & 0xFFFF, PlayerYaw::FromHeading(Heading(0)).Units() & 0xFFFF);
+        EXPECT_NEAR(mid.companionAt.x, m.companionAt.x, 0.5f);
+        EXPECT_NEAR(mid.companionAt.z, m.companionAt.z, 0.5f);
+        EXPECT_EQ(voices, m.voices);
+        EXPECT_EQ(CurrentTrack, kEv0102Music);
+        const Vec3& end = m.row->last.to;
+        const auto away = [&end](const CameraFrame& c) { return std::hypot(c.position.x - end.x, c.position.z - end.z); };
+        EXPECT_LT(away(camera.back()), away(camera[camera.size() - 40]));
+        EXPECT_LT(away(camera.back()), 5.0f);
+        ExpectHandedBack();
+    }
+}
+
+// Skipped in the opening frames, amid Graxol's sweep and in the last beat,
+// the other is gone and the player, camera and controls are handed back.
+TEST_F(SkarnholdPairSceneTest, ChangeOfShapeSkippedAnywhereHandsBack) {
+    for (const ChangeMember& m : kChanges) {
+        for (int skipAt : {2, 450, 800}) {
+            SCOPED_TRACE(testing::Message() << EventNumber(m.id) << " skipped at " << skipAt);
+            Play(m.id, m.header, skipAt);
+            EXPECT_LT(pair.size(), 1000u);
             ExpectHandedBack();
         }
     }
