@@ -430,11 +430,8 @@ constexpr EventTableRow kShortSceneEvents[] = {
     {EventId::OrlumbraViewC, &Ev017CHeader},
     {EventId::ZibexSkarnholdBoast, &Ev0101Header},
     {EventId::TorvySkarnholdBoast, &Ev0111Header},
-    // The two reaching the fortress, in both stories: Skarnhold's recorded
-    // run is not yet seen through the step that starts it.
     {EventId::ZibexSkarnholdArrival, &Ev0100Header},
     {EventId::TorvySkarnholdArrival, &Ev0110Header},
-    // The fortress's change of shape, in both stories, for the same reason.
     {EventId::ZibexSkarnholdChange, &Ev0102Header},
     {EventId::TorvySkarnholdChange, &Ev0112Header},
 };
