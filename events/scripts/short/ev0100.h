@@ -7,19 +7,15 @@
 #include <cstdint>
 
 #include "events/scripts/event_frame.h"
+#include "events/scripts/short/ev0101.h"
 #include "events/scripts/short/skarnhold_pair.h"
 #include "platform/kv/math.h"
 
 struct EventHeader;
 
-// A camera cut to `from` then a move to `to`, both channels over `frames`.
-struct ArrivalShot {
-    Vec3 from;
-    std::array<int32_t, 3> fromAngles;
-    Vec3 to;
-    std::array<int32_t, 3> toAngles;
-    int32_t frames;
-};
+// A camera cut to `from` then a move to `to`, both channels over `frames`:
+// the boast's sweeps are of the same make.
+using ArrivalShot = BoastSweep;
 
 // What the two numbers do not share.
 struct SkarnholdArrivalRow {
