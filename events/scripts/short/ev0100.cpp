@@ -78,7 +78,7 @@ void TheMarvel(const SkarnholdArrivalRow& row, const SkarnholdPair& p) {
     Say(row, 0);
     EV_Wait(kFirstHeld);
     if (SpeechLanguage == 0 || row.firstFaceClearedInEnglish) EV_ClearFaceAnim(p.zibex);
-    TorvyQueues(p, PairMotionAction(PairMotion::Torvy), 1.0f, kPairLoop, 0);
+    TorvyQueues(p, PairMotionAction(PairMotion::TorvyEventAction), 1.0f, kPairLoop, 0);
     EV_Wait(row.torvyActionFrames);
     EV_ClearMotionQueue(p.torvy);
     const ArrivalShot& s = row.second;
@@ -115,7 +115,7 @@ void TheAgreement(const SkarnholdArrivalRow& row, const SkarnholdPair& p) {
     EV_LookOff(p.torvy);
     EV_SetFaceAnim(p.torvy, "BB");
     EV_Wait(row.beforeZibexActions);
-    ZibexQueues(p, PairMotionAction(PairMotion::ZibexC), 0.7f, kPairOnce, 20);
+    ZibexQueues(p, PairMotionAction(PairMotion::ZibexEventActionC), 0.7f, kPairOnce, 20);
     ZibexQueues(p, ZibexLibraryAction(kZibexStands), 1.0f, kPairLoop, 5);
     EV_Wait(kActionsHeld);
     EV_ClearFaceAnim(p.zibex);

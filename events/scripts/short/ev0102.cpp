@@ -135,15 +135,15 @@ void TheMockery(const SkarnholdChangeRow& row) {
 void TheAnswer(const SkarnholdChangeRow& row, const SkarnholdPair& p) {
     EV_LookOff(p.torvy);
     Shot(Cosine, 0, kCloseUp, kCloseUpAngles[0], kCloseUpAngles[1], kCloseUpAngles[2]);
-    TorvyQueues(p, PairMotionAction(PairMotion::Torvy), 1.0f, kPairLoop, 0);
+    TorvyQueues(p, PairMotionAction(PairMotion::TorvyEventAction), 1.0f, kPairLoop, 0);
     EV_Wait(kBeforeLibraryPose);
     TorvyQueues(p, TorvyLibraryAction(kTorvyCheers), 1.0f, kPairLoop, 15);
     EV_SetFaceAnim(p.zibex, "FFPP");
     EV_PlayVoiceAfter(row.firstVoice + 7);
     EV_MsgShow(row.line(row.claimSplit ? 8 : 7));
     EV_LookOff(p.zibex);
-    ZibexQueues(p, PairMotionAction(PairMotion::ZibexA), 0.5f, kPairOnce, 16);
-    ZibexQueues(p, PairMotionAction(PairMotion::ZibexB), 1.0f, kPairOnce, 16);
+    ZibexQueues(p, PairMotionAction(PairMotion::ZibexEventActionA), 0.5f, kPairOnce, 16);
+    ZibexQueues(p, PairMotionAction(PairMotion::ZibexEventActionB), 1.0f, kPairOnce, 16);
     ZibexQueues(p, ZibexLibraryAction(kZibexReady), 1.0f, kPairLoop, 8);
     EV_Wait(kAnswerHeld);
     EV_LookAtTaskPoint(p.torvy, p.zibex, 0.0f, kHeadHeight, 0.0f);

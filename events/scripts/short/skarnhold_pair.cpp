@@ -32,7 +32,7 @@ void BindSkarnholdPairMotions() {
     ObjectNode* zibex = loaded ? CharacterBody("___ZIBEX_OBJECTS") : nullptr;
     ObjectNode* torvy = loaded ? CharacterBody("___FENNO_OBJECTS") : nullptr;
     for (std::size_t k = 0; k < std::size(Motions); ++k) {
-        const bool isTorvy = static_cast<PairMotion>(k) == PairMotion::Torvy;
+        const bool isTorvy = static_cast<PairMotion>(k) == PairMotion::TorvyEventAction;
         Motions[k].Bind(isTorvy ? torvy : zibex, kPairMotionFrames[k]);
     }
 }

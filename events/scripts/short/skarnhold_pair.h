@@ -24,8 +24,9 @@ SkarnholdPair PairOf(PairStory story);
 // Torvy in Zibex's story, Zibex in Torvy's.
 void MakeCompanion(PairStory story, Vec3 at, int32_t heading);
 
-// The scenes' own motions on the two bodies, bound at start-up.
-enum class PairMotion : uint8_t { ZibexA, ZibexB, ZibexC, Torvy };
+// The scenes' own motions on the two bodies, bound at start-up: Torvy's the
+// 32 frames his other scenes give it, Zibex's of lengths of our own.
+enum class PairMotion : uint8_t { ZibexEventActionA, ZibexEventActionB, ZibexEventActionC, TorvyEventAction };
 constexpr uint32_t kPairMotionFrames[] = {32, 24, 40, 32};
 const Action* PairMotionAction(PairMotion motion);
 void BindSkarnholdPairMotions();
