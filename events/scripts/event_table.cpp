@@ -50,6 +50,7 @@
 #include "events/scripts/brakklod/ev0085.h"
 #include "events/scripts/brakklod/ev0086.h"
 #include "events/scripts/brakklod/ev0087.h"
+#include "events/scripts/short/ev0100.h"
 #include "events/scripts/short/ev0101.h"
 #include "events/scripts/short/ev0120.h"
 #include "events/scripts/short/ev0121.h"
@@ -59,6 +60,7 @@
 #include "events/scripts/short/ev0140.h"
 #include "events/scripts/short/ev0141.h"
 #include "events/scripts/short/ev0142.h"
+#include "events/scripts/short/ev0102.h"
 #include "events/scripts/short/ev0165.h"
 #include "events/scripts/short/ev0166.h"
 #include "events/scripts/short/ev0167.h"
@@ -444,6 +446,10 @@ constexpr EventTableRow kShortSceneEvents[] = {
     {EventId::Q702CalledToOrders, &Ev0140Header},
     {EventId::Q702ReadsSeriesData, &Ev0141Header},
     {EventId::Q702RescueOfQ705, &Ev0142Header},
+    {EventId::ZibexSkarnholdArrival, &Ev0100Header},
+    {EventId::TorvySkarnholdArrival, &Ev0110Header},
+    {EventId::ZibexSkarnholdChange, &Ev0102Header},
+    {EventId::TorvySkarnholdChange, &Ev0112Header},
 };
 
 // Q-702's story: its waking in Orlumbra, sent to the shooting range,
@@ -690,6 +696,7 @@ void RegisterUpgradeSceneBinding() {
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv016F>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0170>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindEv0171>);
+    RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindSkarnholdPairMotions>);
 }
 
 // The binders of Q-702's story.

@@ -216,6 +216,10 @@ SCENES = {
     0x142: [250, 350, 800],  # Q-702's report: the first picture of the units left, the second, the camera on the fly-by
     0x101: [20, 250, 420],  # the boast: the first line by the deck's corner, the second high over the hull, the last at the second sweep's end
     0x111: [20, 250, 420],  # the same boast in Torvy's story
+    0x100: [60, 200, 420],  # the arrival: the two on the deck, the long look along the ship, their looks at each other
+    0x110: [60, 200, 420],  # the same arrival in Torvy's story
+    0x102: [60, 420, 760],  # the change of shape: Torvy's first line, the sweep along the ship, Zibex's answer
+    0x112: [60, 420, 760],  # the same change in Torvy's story
 }
 
 # Scenes whose clean-up does not place the player: played to the end he stands
@@ -342,6 +346,9 @@ LATE_SKIP[0x0C3] = 60
 LATE_SKIP[0x101] = LATE_SKIP[0x111] = 60
 # Four of the fortress's asides end on their line's fade or close too.
 LATE_SKIP[0x120] = LATE_SKIP[0x122] = LATE_SKIP[0x130] = LATE_SKIP[0x140] = 60
+# The arrival on the fortress ends on its last line's fade and waits out
+# Zibex's voice, which read no button.
+LATE_SKIP[0x100] = LATE_SKIP[0x110] = 90
 
 # Frames a skipped run goes on after its press, for a scene whose half-way
 # press can fall where a line's window closes and the next one opens (about

@@ -842,7 +842,10 @@ FIELD_POINTS = {
         (-60.0, 1525.69, 3060.0), (0.0, 1525.69, 3011.0),
         # act 0's deck where Q-702 follows the grey bird from the fallen
         # robot and is carried on to its last place
-        (20.0, 743.18, -200.0)],
+        (20.0, 743.18, -200.0),
+        # act 1's deck where Zibex and Torvy see the fortress change its
+        # shape: between Zibex's spot (6.56, 40.52) and Torvy's (-3.11, 29.84)
+        (1.73, 659.17, 35.18)],
     # act 1 of the past, where Gub comes out of the white light
     "PAST": [(0.2, -47.1, 1393.1),
              # act 2's place where Zibex comes out of the white
