@@ -99,8 +99,10 @@ void WatchMadeExec(Task* t, TaskFunc exec) {
 }
 
 // At each frame's end: on a frame the host saves, the made tasks that drew.
+// Saved frames count presented ones: a frame held over a load is not one.
 void TraceMadeDrawn() {
-    if (host::shot::wanted(host::trace::frame() + 1)) {
+    const bool held = PresentHold == 1 || PresentHold == 2;
+    if (!held && host::shot::wanted(kvPresentedFrameCount + 1)) {
         std::string text = "drawn " + std::to_string(MadeNumber);
         for (const Made& m : MadeTasks) {
             if (m.drew) text += " " + m.name;
