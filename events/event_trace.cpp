@@ -99,8 +99,12 @@ void WatchMadeExec(Task* t, TaskFunc exec) {
 }
 
 // At each frame's end: on a frame the host saves, the made tasks that drew.
+// Saved frames count presented ones (a frame held over a load is not one);
+// runs whose shots still name passes read the line of the pass too.
 void TraceMadeDrawn() {
-    if (host::shot::wanted(host::trace::frame() + 1)) {
+    const bool held = PresentHold == 1 || PresentHold == 2;
+    const bool saved = !held && host::shot::wanted(kvPresentedFrameCount + 1);
+    if (saved || host::shot::wanted(host::trace::frame() + 1)) {
         std::string text = "drawn " + std::to_string(MadeNumber);
         for (const Made& m : MadeTasks) {
             if (m.drew) text += " " + m.name;

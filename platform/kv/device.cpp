@@ -29,6 +29,7 @@ using namespace host::gfx;
 
 uint32_t DeviceFlags = 0;
 uint64_t kvDrawCallCount = 0;
+uint64_t kvPresentedFrameCount = 0;
 void (*kvModelDrawnHook)(const void* model) = nullptr;
 
 namespace {
@@ -394,7 +395,11 @@ void kvDevEndScene() {
 
 void kvDevPresent() {
     if (!gDevice) return;
-    if (!gDevice->present()) kvDevFatalHook();
+    if (!gDevice->present()) {
+        kvDevFatalHook();
+        return;
+    }
+    ++kvPresentedFrameCount;
 }
 
 void kvDevWaitFrame() { kvWaitFrame(); }

@@ -6,5 +6,9 @@
 #include <cstdint>
 
 extern uint64_t kvDrawCallCount;
+// Frames handed to the screen so far: a saved frame is named by this count
+// (from 1), which falls behind the logic frames while a load holds the
+// screen.
+extern uint64_t kvPresentedFrameCount;
 // Null: nothing is told.
 extern void (*kvModelDrawnHook)(const void* model);

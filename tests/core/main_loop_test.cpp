@@ -25,6 +25,7 @@
 #include "core/input/game_input.h"
 #include "platform/kv/controller_ports.h"
 #include "platform/kv/device.h"
+#include "platform/kv/draw_count.h"
 #include "platform/kv/timer.h"
 #include "platform/kv/callbacks.h"
 #include "support/test_temp_folder.h"
@@ -230,8 +231,11 @@ TEST_F(MainLoopTest, PresentHoldKeepsTheLastImage) {
     for (const Case& c : cases) {
         device.clearCalls();
         SetPresentHold(c.hold);
+        const uint64_t presented = kvPresentedFrameCount;
         EndFrame();
         EXPECT_EQ(device.count(host::gfx::CallKind::Present), c.presents) << c.hold;
+        // Saved frames are named by this count: a held frame is not one.
+        EXPECT_EQ(kvPresentedFrameCount - presented, c.presents) << c.hold;
         EXPECT_EQ(device.count(host::gfx::CallKind::BeginScene), 1u) << c.hold;
         EXPECT_EQ(PresentHold, c.after) << c.hold;
     }

@@ -404,6 +404,45 @@ def pack_share(picture, rows, pack, columns=None, tolerance=12):
     return sum(1 for p in pixels if any(near(p, c, tolerance) for c in colours)) / len(pixels)
 
 
+def new_colours(before, after, tolerance=12):
+    """The number of pixels of a saved frame `after` in colours near none of
+    the colours of the frame `before`."""
+    palette = list({p for row in before for p in row})
+    new = {}
+    count = 0
+    for row in after:
+        for p in row:
+            if p not in new:
+                new[p] = not any(near(p, q, tolerance) for q in palette)
+            count += new[p]
+    return count
+
+
+def presented_frames(run):
+    """The frame each of the game's passes was presented in, from a run's
+    trace of a drawing device: a pass's lines come before the device's line
+    of its present ("gfx", numbered by presented frames from 0, where saved
+    frames count from 1). A function of the
+    pass: the present after the last traced pass at or before it, and one
+    frame for each pass since."""
+    first_present = {}
+    last_pass = 0
+    for line in (run / "trace.txt").read_text(errors="replace").splitlines():
+        frame, topic = (line.split(" ", 2) + [""])[:2]
+        if topic == "gfx":
+            first_present.setdefault(last_pass, int(frame) + 1)
+        else:
+            last_pass = max(last_pass, int(frame))
+    known = sorted(first_present)
+    check(known, "the run traced no presented frame")
+
+    def presented(frame):
+        earlier = [p for p in known if p <= frame]
+        check(earlier, "no frame was presented by pass %d" % frame)
+        return first_present[earlier[-1]] + frame - earlier[-1]
+    return presented
+
+
 def check_stage_started(rows, after, stage, packs, kinds):
     """Checks that the first stage to start after frame `after` is `stage`
     ("level-act"), that it loaded every pack of `packs` and spawned every

@@ -25,8 +25,8 @@ import sys
 from pathlib import Path
 
 from e2e_support import (DATAKIT, STAGE_SELECT_READY, check, check_stage_started, choose_stage_select_entry,
-                          first_frame, fresh_kit_run, main, modes, near, pack_share, read_png, read_trace, rgb565,
-                          run_program)
+                          first_frame, fresh_kit_run, main, modes, near, new_colours, pack_share, presented_frames,
+                          read_png, read_trace, rgb565, run_program)
 
 sys.path.insert(0, str(DATAKIT.parent))
 import bossmurko7  # noqa: E402
@@ -84,45 +84,6 @@ def frame_share(picture, pack, tolerance=12):
     colour = rgb565(textures.colours_of(pack)[0])
     pixels = [p for row in picture for p in row]
     return sum(1 for p in pixels if near(p, colour, tolerance)) / len(pixels)
-
-
-def new_colours(before, after, tolerance=12):
-    """The number of pixels of a saved frame `after` in colours near none of
-    the colours of the frame `before`."""
-    palette = list({p for row in before for p in row})
-    new = {}
-    count = 0
-    for row in after:
-        for p in row:
-            if p not in new:
-                new[p] = not any(near(p, q, tolerance) for q in palette)
-            count += new[p]
-    return count
-
-
-def presented_frames(run):
-    """The frame each of the game's passes was presented in, from a run's
-    trace of a drawing device: a pass's lines come before the device's line
-    of its present ("gfx", numbered by presented frames from 0, where saved
-    frames count from 1). A function of the
-    pass: the present after the last traced pass at or before it, and one
-    frame for each pass since."""
-    first_present = {}
-    last_pass = 0
-    for line in (run / "trace.txt").read_text(errors="replace").splitlines():
-        frame, topic = (line.split(" ", 2) + [""])[:2]
-        if topic == "gfx":
-            first_present.setdefault(last_pass, int(frame) + 1)
-        else:
-            last_pass = max(last_pass, int(frame))
-    known = sorted(first_present)
-    check(known, "the run traced no presented frame")
-
-    def presented(frame):
-        earlier = [p for p in known if p <= frame]
-        check(earlier, "no frame was presented by pass %d" % frame)
-        return first_present[earlier[-1]] + frame - earlier[-1]
-    return presented
 
 
 def test(args):

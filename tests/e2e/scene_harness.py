@@ -50,8 +50,8 @@ from concurrent.futures import ThreadPoolExecutor
 from pathlib import Path
 
 from e2e_support import (STAGE_SELECT_READY, build_kit, check, choose_stage_select_entry, line_of, main,
-                         prepare_run_folder, press, read_trace)
-from scene_list import UNSKIPPABLE
+                         new_colours, prepare_run_folder, presented_frames, press, read_png, read_trace)
+from scene_list import FIGURE_SHOWN, HELD_PRESENTS, UNSKIPPABLE
 from scene_list import BY_PLAY, BY_SAVE, CHARACTER, LATE_SKIP, LONG_SKIP_TAIL, PLAYER_LEFT_WHERE_IT_ENDS, SCENES, SETTLE as SCENE_SETTLE, SETTLE_POLLS, \
     SPRITES_LEFT, UNDRAWN
 
@@ -114,6 +114,10 @@ def play(program, work, name, row, event, frames, skip=None, shots=()):
         # Only the frames just before a saved one are drawn: the rest are
         # counted as drawn and seen by nobody.
         env.update({"ZX_SHOT": ",".join(str(s) for s in shots), "ZX_SHOT_DIR": ".", "ZX_SHOT_LEAD": "2"})
+    elif row["event"] in HELD_PRESENTS:
+        # A picture past the run's end: nothing is drawn, but the device
+        # traces each frame it presents, which the drawn run's shots count.
+        env.update({"ZX_SHOT": str(2 * frames), "ZX_SHOT_DIR": ".", "ZX_SHOT_LEAD": "2"})
     else:
         env["ZX_GFX"] = "recording"
     args = [str(program), event] + ([str(skip)] if skip is not None else [])
@@ -183,6 +187,18 @@ def check_made_drawn(rows, row):
     return made
 
 
+def check_figure_shown(work, event, shot_of):
+    """The figure a picture should show: pixels in colours a picture of
+    nearly the same view without it lacks."""
+    shown, empty, least = FIGURE_SHOWN[event]
+    picture = read_png(work / "frames" / ("frame-%06d.png" % shot_of[shown]))[2]
+    without = read_png(work / "frames" / ("frame-%06d.png" % shot_of[empty]))[2]
+    figure = new_colours(without, picture)
+    check(figure >= least, "frame %d shows %d pixels in colours frame %d lacks, not the figure (%d at least)"
+          % (shot_of[shown], figure, shot_of[empty], least))
+    print("frame %d: the figure in %d pixels of colours frame %d lacks" % (shot_of[shown], figure, shot_of[empty]))
+
+
 def without_player(state):
     """A clean-up state line without its player's place and facing."""
     words = state.split()
@@ -209,15 +225,21 @@ def test(args):
         check(skippable is not None and start < skippable < end, "the played run was never skippable (%s)" % skippable)
     check_sound(rows, row)
     frames = end + AFTER_END
-    shots = [start + o for o in offsets]
-    for shot in shots:
+    passes = [start + o for o in offsets]
+    for shot in passes:
         check(start < shot < end, "the shot at frame %d is not within the scene (%d-%d)" % (shot, start, end))
+    # Saved frames count presented frames, which fall behind the passes
+    # where the run held the screen.
+    presented = presented_frames(work / "played") if row["event"] in HELD_PRESENTS else (lambda p: p)
+    shots = [presented(p) for p in passes]
+    if shots != passes:
+        print("passes %s presented as frames %s" % (passes, shots))
     states = {"played": state}
     # The drawn run and the skipped ones need only the played run's frames:
     # they run side by side, each in its own folder.
     late = end - LATE_SKIP.get(row["event"], SKIP_BEFORE_END)
     skips = [("skipped-first", skippable), ("skipped-half", (skippable + end) // 2)]
-    drawn_skip = late if all(shot < late for shot in shots) else None
+    drawn_skip = late if all(shot < late for shot in passes) else None
     if drawn_skip is None:
         skips.append(("skipped-late", late))
     if row["event"] in UNSKIPPABLE:
@@ -242,6 +264,8 @@ def test(args):
     missing = [shot for shot in shots if not (work / "frames" / ("frame-%06d.png" % shot)).exists()]
     check(not missing, "the drawn run saved no picture at %s" % missing)
     made = check_made_drawn(drawn, row)
+    if row["event"] in FIGURE_SHOWN:
+        check_figure_shown(work, row["event"], dict(zip(offsets, shots)))
     for name, skip, skipped in skipped_rows:
         check(any(text == "skip %d" % row["event"] for frame, topic, text in skipped if topic == "event"),
               "%s: the press at frame %d did not skip the scene" % (name, skip))

@@ -154,8 +154,8 @@ SCENES = {
     0x0FF: [50, 380, 1700],  # the gems return: Gub by his gem, Ryn coming with the bird, the gems gathering on Zibex
     # The ending: the Mopi round the small creature, the friends talking, the
     # pod flying off, Ryn and Gub with the bird, Zibex on the high place far
-    # off, about to leap.
-    0x0FE: [800, 1050, 3446, 3716, 4060],
+    # off, about to leap, and the same view once he is gone.
+    0x0FE: [800, 1050, 3446, 3716, 4110, 4185],
     0x080: [200, 900, 1900],  # the great gem's shrine: the island afar, the creature rising, Brakklod thrown down
     0x082: [60, 250, 450],  # Brakklod in Vellgrove: arriving, resolving, looking the row over
     0x083: [40, 140, 250],  # the light after Jackorra: rising before him, close on it, the white
@@ -411,6 +411,15 @@ SETTLE[0x088] = 10000
 # with the event camera, the fight's gone.
 BY_PLAY[0x0FE] = "murko_final_run"
 SETTLE[0x0FE] = 19000
+# Runs that hold the screen over loads and fades before or during the scene
+# (the fight's fades and its result): their shots name the scene's passes,
+# turned into presented frames by the played run's trace.
+HELD_PRESENTS = {0x0FE}
+# Pictures that show a figure: the picture's offset, the offset of a picture
+# of nearly the same view without it, and the least pixels in colours that
+# picture lacks. The ending's last shot finds Zibex on the high place before
+# his leap; once he has leapt the camera pulls back over the empty place.
+FIGURE_SHOWN = {0x0FE: (4110, 4185, 300)}
 
 # Scenes the harness reaches from a save of the kit's that resumes the story
 # at the scene's own step (tools/datakit/zibex_story_saves.py): the menus'
