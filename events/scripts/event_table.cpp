@@ -51,6 +51,7 @@
 #include "events/scripts/brakklod/ev0086.h"
 #include "events/scripts/brakklod/ev0087.h"
 #include "events/scripts/short/ev0101.h"
+#include "events/scripts/short/ev0107.h"
 #include "events/scripts/short/ev0165.h"
 #include "events/scripts/short/ev0166.h"
 #include "events/scripts/short/ev0167.h"
@@ -428,6 +429,8 @@ constexpr EventTableRow kShortSceneEvents[] = {
     {EventId::OrlumbraViewC, &Ev017CHeader},
     {EventId::ZibexSkarnholdBoast, &Ev0101Header},
     {EventId::TorvySkarnholdBoast, &Ev0111Header},
+    {EventId::ZibexAlertOver, &Ev0107Header},
+    {EventId::GubAlertOver, &Ev0150Header},
 };
 
 // Q-702's story: its waking in Orlumbra, sent to the shooting range,

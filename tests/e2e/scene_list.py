@@ -206,6 +206,8 @@ SCENES = {
     0x16E: [40, 150, 300],  # the Laser Blaster: Q-702 turned where it stands, the light round it, the circle's end
     0x16F: [40, 150, 330],  # the Jet Booster: Q-702 posing, the light round it, the last shot
     0x180: [20, 200, 380],  # the fortress small in the sky past the plateau's edge: the rise's start, middle and top
+    0x107: [5, 30, 60],  # the alert called off: the player where he stood, the announcement shown
+    0x150: [5, 30, 60],  # the same announcement in Gub's story
     0x101: [20, 250, 420],  # the boast: the first line by the deck's corner, the second high over the hull, the last at the second sweep's end
     0x111: [20, 250, 420],  # the same boast in Torvy's story
 }
