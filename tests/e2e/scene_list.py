@@ -334,6 +334,8 @@ LATE_SKIP[0x0BE] = 50
 LATE_SKIP[0x0C3] = 60
 # The fortress boast ends on its last line's fade, which reads no button.
 LATE_SKIP[0x101] = LATE_SKIP[0x111] = 60
+# The alert called off fades its line out after its voice, reading no button.
+LATE_SKIP[0x107] = LATE_SKIP[0x150] = 60
 
 # Frames a skipped run goes on after its press, for a scene whose half-way
 # press can fall where a line's window closes and the next one opens (about
