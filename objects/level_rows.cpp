@@ -3,10 +3,12 @@
 #include "objects/level_rows.h"
 
 #include "core/flow/stage.h"
+#include "core/level_state.h"
 
 #include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 namespace {
 
@@ -23,6 +25,27 @@ constexpr const LevelRow* kRows[] = {
 };
 
 std::array<const LevelRow*, kLevelCount> RowByLevel;
+// Each character's start positions, gathered from the rows' start points.
+std::array<std::vector<StartPositionRecord>, kCharacterCount> StartsByCharacter;
+
+void GatherStarts() {
+    for (std::vector<StartPositionRecord>& starts : StartsByCharacter) starts.clear();
+    for (const LevelRow* row : LevelRows) {
+        for (const LevelStart& s : row->starts) {
+            if (s.character >= kCharacterCount) {
+                std::fprintf(stderr, "level rows: level %d has a start for character %d\n", row->level, s.character);
+                std::abort();
+            }
+            StartsByCharacter[s.character].push_back(
+                {static_cast<uint16_t>(row->level), s.act, s.x, s.y, s.z, s.yaw});
+        }
+    }
+    for (size_t c = 0; c < StartsByCharacter.size(); ++c) {
+        std::vector<StartPositionRecord>& starts = StartsByCharacter[c];
+        if (!starts.empty()) starts.push_back({kLevelListEnd, 0, 0.0f, 0.0f, 0.0f, 0});
+        StartPositionTables[c] = starts.empty() ? nullptr : starts.data();
+    }
+}
 
 void CheckOrder() {
     const int bad = FirstLevelRowOutOfOrder(LevelRows);
@@ -69,6 +92,7 @@ void FillLevelTablesFromRows() {
         lights[i] = &row.lights;
     }
     SetGameLightRecords(lights.data(), static_cast<int32_t>(lights.size()));
+    GatherStarts();
 }
 
 void BindLevelRowStageData(int32_t clipLevel) {

@@ -5,8 +5,8 @@
 // LevelRows and, before the program starts, fills the core's level-keyed
 // tables from them: the level and background tasks (LevelTaskTable,
 // LevelBgTaskTable), the set and camera files (LevelFileTable) and the lights
-// (LevelLightsTable and the light records) and the land tables' sources
-// (LevelLandTable).
+// (LevelLightsTable and the light records), the land tables' sources
+// (LevelLandTable) and each character's start positions (StartPositionTables).
 #include <cstdint>
 #include <span>
 

@@ -8,6 +8,7 @@
 // program starts. A new level adds its folder, its row and the row's line in
 // objects/level_rows.h and objects/level_rows.cpp, nothing in core/.
 #include <cstdint>
+#include <span>
 
 #include "core/bind/data_modules.h"
 #include "core/bind/land_records.h"
@@ -40,6 +41,15 @@ void BindBoth(int32_t) {
 // The sound-effect set of a level that names none of its own.
 inline constexpr int16_t kCommonSoundSet = 33;
 
+// Where a character starts one of the level's acts (when no restart point
+// or field entrance places him), and the way he faces.
+struct LevelStart {
+    uint8_t character;
+    uint8_t act;
+    float x, y, z;
+    int32_t yaw;
+};
+
 struct LevelRow {
     int level;
     TaskFunc levelTask = nullptr; // the level's control task
@@ -52,6 +62,7 @@ struct LevelRow {
     LevelLand land{};     // where its land tables come from, act by act
     int16_t soundSet = kCommonSoundSet;
     uint32_t clearColor[3] = {}; // the frame's clear colour while it plays
+    std::span<const LevelStart> starts{}; // its start points, character by character
 };
 
 // ---- Row templates, one per family of levels ----
@@ -91,6 +102,10 @@ constexpr LevelRow WithLand(LevelRow row, LevelLand land) {
 }
 constexpr LevelRow WithLights(LevelRow row, LevelLights lights) {
     row.lights = lights;
+    return row;
+}
+constexpr LevelRow WithStarts(LevelRow row, std::span<const LevelStart> starts) {
+    row.starts = starts;
     return row;
 }
 constexpr LevelRow WithClearColor(LevelRow row, uint32_t c0, uint32_t c1, uint32_t c2) {

@@ -42,7 +42,8 @@ extern TaskFunc LevelTaskTable[Level::ListEnd];
 extern TaskFunc LevelBgTaskTable[Level::ListEnd];
 
 // Per character number: start positions, next fields and trial order (null:
-// the character has none). Level data, filled with the levels.
+// the character has none). Level data; the start positions are gathered
+// from the level rows' start points (objects/level_rows.h), in level order.
 // Exported for tests.
 extern const StartPositionRecord* StartPositionTables[8];
 extern const NextFieldRecord* NextFieldTables[8];

@@ -61,6 +61,7 @@
 #include "events/scripts/short/ev0141.h"
 #include "events/scripts/short/ev0142.h"
 #include "events/scripts/short/ev0102.h"
+#include "events/scripts/short/ev0107.h"
 #include "events/scripts/short/ev0165.h"
 #include "events/scripts/short/ev0166.h"
 #include "events/scripts/short/ev0167.h"
@@ -450,6 +451,8 @@ constexpr EventTableRow kShortSceneEvents[] = {
     {EventId::TorvySkarnholdArrival, &Ev0110Header},
     {EventId::ZibexSkarnholdChange, &Ev0102Header},
     {EventId::TorvySkarnholdChange, &Ev0112Header},
+    {EventId::ZibexAlertOver, &Ev0107Header},
+    {EventId::GubAlertOver, &Ev0150Header},
 };
 
 // Q-702's story: its waking in Orlumbra, sent to the shooting range,

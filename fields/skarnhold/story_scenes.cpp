@@ -193,7 +193,7 @@ void Ryn2(Step step) {
     case 1: if (!At(Level::SkarnholdIn, 3)) return; Event(EventId::RynPrisonerOnSkarnhold); break;
     case 2: Unlock(Character::Q702); break;
     case 3: if (!At(Level::SkarnholdIn, 2)) return; Event(EventId::RynMoleHammerDare); break;
-    case 4: if (!Flag(331)) return; Event(EventId::RynDisbelief); break;
+    case 4: if (!Flag(StoryFlag::RynHammerCongratulated)) return; Event(EventId::RynDisbelief); break;
     case 5: if (!Flag(StoryFlag::WarriorFeather)) return; SaveResumePoint(); break;
     case 6: if (!At(Level::SkarnholdIn, 1) || !NextIs(Level::Steamvault, 0)) return; FinishStoryScene(); break;
     default: return;

@@ -13,6 +13,7 @@
 #include "core/frame.h"
 #include "core/ids.h"
 #include "core/load/texture_packs.h"
+#include "core/story_flags.h"
 #include "core/task.h"
 #include "core/work.h"
 #include "events/event_calls.h"
@@ -60,8 +61,11 @@ constexpr StoryPercentEntry kTorvyStory[] = {
 constexpr StoryPercentEntry kBrakklodStory[] = {{10, 1, 130}, {20, 0, 288}, {30, 0, 287}, {40, 0, 291},
                                                 {50, 0, 289}, {60, 0, 286}, {70, 0, 293}, {80, 0, 290},
                                                 {90, 0, 294}, {100, 0, 74}};
-constexpr StoryPercentEntry kRynStory[] = {{10, 1, 97},  {20, 0, 342}, {30, 0, 331}, {40, 0, 343}, {50, 1, 108},
-                                           {60, 1, 109}, {70, 0, 337}, {80, 0, 344}, {90, 1, 126}, {100, 0, 75}};
+constexpr StoryPercentEntry kRynStory[] = {
+    {10, 1, 97},  {20, 0, 342}, {30, 0, StoryFlag::RynHammerCongratulated},
+    {40, 0, 343}, {50, 1, 108}, {60, 1, 109},
+    {70, 0, 337}, {80, 0, 344}, {90, 1, 126},
+    {100, 0, 75}};
 constexpr StoryPercentEntry kGubStory[] = {{10, 1, 209}, {20, 0, 450}, {30, 0, 471}, {40, 0, 462},
                                            {50, 0, 472}, {60, 0, 454}, {70, 0, 469}, {80, 0, 470},
                                            {90, 1, 336}, {95, 0, 473}, {100, 0, 77}};

@@ -19,7 +19,18 @@ constexpr LightSetRecord kSets[] = {
 
 } // namespace
 
+// Where each character starts the level's acts (core/flow/level_row.h).
+constexpr LevelStart kGusterynStarts[] = {
+    {Character::Zibex, 0, 3754.0f, -405.0f, -1165.0f, 0xA000},
+    {Character::Zibex, 1, 3254.0f, -414.0f, -1665.0f, 0xA000},
+    {Character::Zibex, 2, 3254.0f, 2316.0f, -1665.0f, 0x4000},
+    // The valley's act 0: in the pit of the robot Q-703's landing spots, on
+    // the far side from the whirlwind's path, 90 from its middle spot, facing it.
+    {Character::Q702, 0, 3043.0f, -523.0f, -1370.0f, 0xC000},
+};
+
 constinit const LevelRow GusterynLevelRow =
-    WithLights(PlayedLevelRow(Level::Gusteryn, GusterynLevelTask, GusterynBgTaskInit,
-                              BindWithoutClip<BindGusterynStageData>, NumberedFiles("02", 3), 56),
-               {.slots = kSlots, .sets = kSets});
+    WithStarts(WithLights(PlayedLevelRow(Level::Gusteryn, GusterynLevelTask, GusterynBgTaskInit,
+                                         BindWithoutClip<BindGusterynStageData>, NumberedFiles("02", 3), 56),
+                          {.slots = kSlots, .sets = kSets}),
+               kGusterynStarts);

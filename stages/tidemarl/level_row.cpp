@@ -18,7 +18,16 @@ constexpr LightSetRecord kSets[] = {
 
 } // namespace
 
-constinit const LevelRow TidemarlLevelRow = WithLights(
-    PlayedLevelRow(Level::Tidemarl, TidemarlLevelTask, TidemarlBgTask,
-                   BindThenClip<BindTidemarlStageData, TidemarlFixModels>, NumberedFiles("01", 3), 0),
-    {.slots = kSlots, .sets = kSets});
+// Where each character starts the level's acts (core/flow/level_row.h).
+constexpr LevelStart kTidemarlStarts[] = {
+    {Character::Zibex, 0, -9.0f, 16.0f, 4.0f, 0x6000},
+    {Character::Zibex, 1, -986.5f, 1145.0f, -2856.0f, 0x4000},
+    {Character::Zibex, 2, 0.0f, 16.0f, 0.0f, 0x4000},
+};
+
+constinit const LevelRow TidemarlLevelRow =
+    WithStarts(WithLights(PlayedLevelRow(Level::Tidemarl, TidemarlLevelTask, TidemarlBgTask,
+                                         BindThenClip<BindTidemarlStageData, TidemarlFixModels>,
+                                         NumberedFiles("01", 3), 0),
+                          {.slots = kSlots, .sets = kSets}),
+               kTidemarlStarts);

@@ -87,6 +87,8 @@ TEST(RaceCourse, TheCityRaceStartsWithTheStreetCourseAndAVehicleThatDraws) {
     RaceCourses[1] = {nullptr, 0};
     TaskWork torvy{};
     const StartPositionRecord* start = StartPositionTables[Character::Torvy];
+    while (start->level != kLevelListEnd && !(start->level == Level::Rushvane && start->act == 0)) ++start;
+    ASSERT_NE(start->level, kLevelListEnd);
     torvy.position = {start->x, start->y, start->z};
     PlayerTaskWorks[0] = &torvy;
     RaceSetup(Character::Torvy, 1, Level::Rushvane);

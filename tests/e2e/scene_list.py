@@ -214,6 +214,8 @@ SCENES = {
     0x140: [10, 40, 80],  # the speakers' call to battle orders, inside the fortress
     0x141: [10, 150, 250],  # Q-702's data search: the slide past it, the dots, the closing view
     0x142: [250, 350, 800],  # Q-702's report: the first picture of the units left, the second, the camera on the fly-by
+    0x107: [5, 30, 60],  # the alert called off: the player where he stood, the announcement shown
+    0x150: [5, 30, 60],  # the same announcement in Gub's story
     0x101: [20, 250, 420],  # the boast: the first line by the deck's corner, the second high over the hull, the last at the second sweep's end
     0x111: [20, 250, 420],  # the same boast in Torvy's story
     0x100: [60, 200, 420],  # the arrival: the two on the deck, the long look along the ship, their looks at each other
@@ -349,6 +351,8 @@ LATE_SKIP[0x120] = LATE_SKIP[0x122] = LATE_SKIP[0x130] = LATE_SKIP[0x140] = 60
 # The arrival on the fortress ends on its last line's fade and waits out
 # Zibex's voice, which read no button.
 LATE_SKIP[0x100] = LATE_SKIP[0x110] = 90
+# The alert called off fades its line out after its voice, reading no button.
+LATE_SKIP[0x107] = LATE_SKIP[0x150] = 60
 
 # Frames a skipped run goes on after its press, for a scene whose half-way
 # press can fall where a line's window closes and the next one opens (about

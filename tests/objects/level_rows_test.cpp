@@ -15,6 +15,7 @@
 #include "core/flow/stage.h"
 #include "core/flow/story/story_state.h"
 #include "core/ids.h"
+#include "core/level_state.h"
 #include "events/stage_select.h"
 
 namespace {
@@ -92,6 +93,39 @@ TEST(LevelRowsTest, CoreTablesComeFromTheRows) {
     const LightSlotRecord* valley = FindLightRecord(Level::Gusteryn, 1, 1);
     ASSERT_NE(valley, nullptr);
     EXPECT_EQ(valley->level, Level::Gusteryn);
+}
+
+// Each character's start positions are the rows' start points for him, in
+// level order, each level's act once: a start a level's row names is where
+// that character begins the act, and no other row shadows it.
+TEST(LevelRowsTest, EachCharactersStartsComeFromTheRows) {
+    FillLevelTablesFromRows();
+    for (int character = 0; character < kCharacterCount; ++character) {
+        SCOPED_TRACE(testing::Message() << "character " << character);
+        std::vector<std::pair<int, int>> expected; // (level, act), in level order
+        for (const LevelRow* row : LevelRows)
+            for (const LevelStart& s : row->starts)
+                if (s.character == character) expected.emplace_back(row->level, s.act);
+        std::vector<std::pair<int, int>> gathered;
+        for (const StartPositionRecord* r = StartPositionTables[character]; r && r->level != kLevelListEnd; ++r)
+            gathered.emplace_back(r->level, r->act);
+        EXPECT_EQ(gathered, expected);
+        EXPECT_EQ(StartPositionTables[character] == nullptr, expected.empty());
+        EXPECT_EQ(std::set(gathered.begin(), gathered.end()).size(), gathered.size()) << "an act started twice";
+    }
+    // A start's place and facing come through whole: the first character's
+    // street in the city, and Q-702's in the valley's pit.
+    for (const LevelRow* row : {&RushvaneLevelRow, &GusterynLevelRow}) {
+        for (const LevelStart& s : row->starts) {
+            const StartPositionRecord* r = StartPositionTables[s.character];
+            while (r->level != kLevelListEnd && !(r->level == row->level && r->act == s.act)) ++r;
+            ASSERT_NE(r->level, kLevelListEnd);
+            EXPECT_EQ(r->x, s.x);
+            EXPECT_EQ(r->y, s.y);
+            EXPECT_EQ(r->z, s.z);
+            EXPECT_EQ(r->yaw, s.yaw);
+        }
+    }
 }
 
 // Without the data libraries the boss arenas, the cart race and the

@@ -37,7 +37,7 @@ RING_CIRCLE = 45.0
 EDGE_CIRCLE, EDGE_RINGS = 80.0, 16   # along the circle's edge, where a fighter runs from the ball
 TABLE = (35.0, 0.0, 55.0)
 CHANDELIER = (-40.0, 30.0, 30.0)   # its flames 3 below, its shape 12 below
-START = (0.0, 3.0, 45.0)           # the fighters' start (core/flow/stage.cpp)
+START = (0.0, 3.0, 45.0)           # the fighters' start (its level's row)
 
 
 def kind(name):

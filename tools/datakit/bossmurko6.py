@@ -38,7 +38,7 @@ KINDS = object_lists.kinds("murko/form6", folder="bosses")
 
 CENTRE = (0.0, 744.0, -385.0)     # the arena's centre, on the platform's floor
 LEASH_RADIUS = 220.0              # the fight keeps the player this close to it
-START = (0.0, 747.0, -235.0)      # the fighters' start (core/flow/stage.cpp)
+START = (0.0, 747.0, -235.0)      # the fighters' start (its level's row)
 RING_CIRCLE = 120.0
 
 

@@ -49,7 +49,7 @@ KINDS = object_lists.kinds("murko/final", folder="bosses")
 BUILT = object_lists.built("murko/final", folder="bosses")
 CITY_ROWS = range(13, 32)   # the city's own kinds; the rows around them are common kinds
 
-START = (-16.0, 444.0, -667.0)   # the fighter's start (core/flow/stage.cpp)
+START = (-16.0, 444.0, -667.0)   # the fighter's start (its level's row)
 ROOF_TOP = START[1] - 3.0        # the roof of the first arena (perfect_murko_data.cpp)
 ROOF_HALF = 300.0
 

@@ -35,7 +35,7 @@ PACKS = {
 }
 SET_FILE = "setgxm1Z.bin"
 
-START = (863.0, 100.0, 760.0)   # Torvy's start (core/flow/stage.cpp)
+START = (863.0, 100.0, 760.0)   # Torvy's start (its level's row)
 
 
 def arena_records():

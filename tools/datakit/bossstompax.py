@@ -26,7 +26,7 @@ SET_FILE = "setgxm2Z.bin"
 
 KINDS = object_lists.kinds("machines/stompax", folder="bosses")
 
-START = (-443.0, 0.0, 1100.0)        # Torvy's start (core/flow/stage.cpp)
+START = (-443.0, 0.0, 1100.0)        # Torvy's start (its level's row)
 DECORATION = (-445.0, -1.36, 1475.0)
 
 

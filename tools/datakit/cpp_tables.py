@@ -8,8 +8,8 @@ written with: nested braces of numbers, string literals and named constants
 with `+ - * /` between them. Anything else in a row (a function, a cast) is
 kept as its source text, an `Unresolved`, for the caller to follow.
 
-    text = cpp_tables.source("core/ids.h", "core/flow/stage.h", "core/flow/stage.cpp")
-    rows = cpp_tables.table(text, "kStartPositions0")
+    text = cpp_tables.source("core/ids.h", "stages/tidemarl/level_row.cpp")
+    rows = cpp_tables.table(text, "kTidemarlStarts")
 """
 import ast
 import operator

@@ -1,6 +1,7 @@
 """The game's tables the kit must agree with, read from the game's source.
 
     start(level, act)       # ((x, y, z), yaw) of the first character's start row
+                            # (another character's: character="Q702")
     start_floor(level, act) # the floor under it
     tidemarl_course(act)    # the beach's course corners of the act, in order
     gusteryn_grounds()      # {act: ((x, y, z), side)} of the valley's grounds
@@ -9,10 +10,14 @@
     character_nodes(array, path)  # {part: node} of a character's node table
 """
 import functools
+import re
 
 import cpp_tables
 
-STAGE_FILES = ("core/ids.h", "core/flow/stage.h", "core/flow/stage.cpp")
+# Each level's start points are in its own row's file, as k<Level>Starts[].
+LEVEL_ROW_FILES = tuple(sorted(str(p.relative_to(cpp_tables.ROOT))
+                               for d in ("stages", "bosses", "fields", "garden")
+                               for p in (cpp_tables.ROOT / d).rglob("level_row.cpp")))
 
 
 @functools.lru_cache(maxsize=None)
@@ -33,14 +38,25 @@ def constant(name, *paths):
     return names[name]
 
 
+def _level_name(level):
+    names = {number: name[len("Level__"):] for name, number in _source(("core/ids.h",))[1].items()
+             if name.startswith("Level__")}
+    if level not in names:
+        raise cpp_tables.TableError(f"no level numbered {level} in core/ids.h")
+    return names[level]
+
+
 @functools.lru_cache(maxsize=None)
-def _starts(array):
-    found = {}
-    for level, act, x, y, z, yaw in rows(array, *STAGE_FILES):
-        if level == constant("kLevelListEnd", *STAGE_FILES):
+def _starts(level, character):
+    array = f"k{_level_name(level)}Starts"
+    for path in LEVEL_ROW_FILES:
+        if re.search(r"\b" + array + r"\s*\[", cpp_tables.source(path)):
+            found = {}
+            for who, act, x, y, z, yaw in rows(array, "core/ids.h", path):
+                if who == constant("Character__" + character, "core/ids.h"):
+                    found[act] = ((x, y, z), yaw)
             return found
-        found[(level, act)] = ((x, y, z), yaw)
-    raise cpp_tables.TableError(f"{array}[] has no end row")
+    return {}
 
 
 def vector(name, *paths):
@@ -48,12 +64,12 @@ def vector(name, *paths):
     return cpp_tables.vector(text, name, names)
 
 
-def start(level, act, array="kStartPositions0"):
-    """The start row of the level's act: its position and yaw."""
-    found = _starts(array)
-    if (level, act) not in found:
-        raise cpp_tables.TableError(f"{array}[] has no row for level {level} act {act}")
-    return found[(level, act)]
+def start(level, act, character="Zibex"):
+    """The character's start row of the level's act: its position and yaw."""
+    found = _starts(level, character)
+    if act not in found:
+        raise cpp_tables.TableError(f"level {level} has no start for {character} in act {act}")
+    return found[act]
 
 
 # A start row stands the player this far above the floor under him.

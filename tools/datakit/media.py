@@ -50,6 +50,10 @@ Q702_SCENE_VOICES += list(range(1242, 1270))
 # The farewell on the deck.
 Q702_SCENE_VOICES += list(range(1281, 1301))
 
+# The fortress's announcement that the alert is over waits on its voice
+# alone: a voice of five seconds leaves a player time to skip it.
+ANNOUNCEMENT_VOICES = [1703]
+
 # The final story's scenes, a hundredth of a second apart from 0.8 seconds.
 FINAL_SCENE_VOICES = list(range(1392, 1513))
 
@@ -62,6 +66,8 @@ FORTRESS_ASIDE_VOICES = list(range(1128, 1132)) + list(range(1708, 1711)) + list
 def scene_voice_seconds(n):
     if n in FORTRESS_ASIDE_VOICES:
         return 5.0 + 0.01 * FORTRESS_ASIDE_VOICES.index(n)
+    if n in ANNOUNCEMENT_VOICES:
+        return 5.0
     if n in SHORT_SCENE_VOICES:
         return 0.7 + 0.01 * SHORT_SCENE_VOICES.index(n)
     if n in GUB_SCENE_VOICES:

@@ -21,7 +21,7 @@ INDEX_BASE = 0x006C0000
 SET_FILE = "set1202Q.bin"
 FLOOR = 150.0
 RING_RADIUS = 150.0
-Q702_STARTS = "kStartPositions6"  # Q-702's start rows
+Q702 = "Q702"  # whose start row the rings lead from
 LIST = Path(__file__).resolve().parents[2] / "stages" / "steamvault" / "object_list.cpp"
 PACK_TABLE = LIST.with_name("stage_data.cpp")
 LEVEL_INDEX_BASE = INDEX_BASE + 0x100
@@ -56,7 +56,7 @@ def ring_records():
     "RING" is read from the game's common kinds."""
     import game_tables
     ring = game_tables.rows("CommonObjectKinds", "objects/common_kinds.h").index("kRingKind")
-    (sx, _, sz), _ = game_tables.start(game_tables.level("Steamvault"), 2, Q702_STARTS)
+    (sx, _, sz), _ = game_tables.start(game_tables.level("Steamvault"), 2, Q702)
     mx, _, mz = machine_point()
     records = []
     for dx in (-8.0, 0.0, 8.0):

@@ -5,8 +5,16 @@
 #include "bosses/murko/final/perfect_murko.h"
 #include "core/ids.h"
 
-constinit const LevelRow PerfectMurkoLevelRow = WithLand(
-    WithLights(PlayedLevelRow(Level::PerfectMurko, PerfectMurkoLevelTask, PerfectMurkoBgTask,
-                              BindWithoutClip<BindPerfectMurkoStageData>, NumberedFiles("19", 1), 32),
-               {.flags = kLevelLightsSpecular | kLevelLightsKeepAtSet6}),
-    ProgramLand<3>());
+// Where each character starts the level's acts (core/flow/level_row.h).
+constexpr LevelStart kPerfectMurkoStarts[] = {
+    // The final fight: on the roof of the first arena start, facing the boss.
+    {Character::Zibex, 0, -16.0f, 444.0f, -667.0f, 0xC000},
+};
+
+constinit const LevelRow PerfectMurkoLevelRow = WithStarts(
+    WithLand(
+        WithLights(PlayedLevelRow(Level::PerfectMurko, PerfectMurkoLevelTask, PerfectMurkoBgTask,
+                                  BindWithoutClip<BindPerfectMurkoStageData>, NumberedFiles("19", 1), 32),
+                   {.flags = kLevelLightsSpecular | kLevelLightsKeepAtSet6}),
+        ProgramLand<3>()),
+    kPerfectMurkoStarts);

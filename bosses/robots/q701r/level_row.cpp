@@ -6,8 +6,15 @@
 #include "bosses/robots/q701r/q701r.h"
 #include "core/ids.h"
 
+// Where each character starts the level's acts (core/flow/level_row.h).
+constexpr LevelStart kQ701RStarts[] = {
+    // The Q701R fight: 120 before the robot's start, facing it.
+    {Character::Q702, 0, 0.0f, 752.09f, -265.89f, 0xC000},
+};
+
 constinit const LevelRow Q701RFightLevelRow =
-    WithLand(PlayedLevelRow(Level::Q701R, Q701RLevelTask, Q701RBgTask,
-                            BindThenClip<BindQ701RStageData, ApplyClipLevelToQ701R>,
-                            ArenaFiles({"q701r", -1, 1}, Q701RModulePrologue), 35),
-             ProgramLand<9>());
+    WithStarts(WithLand(PlayedLevelRow(Level::Q701R, Q701RLevelTask, Q701RBgTask,
+                                       BindThenClip<BindQ701RStageData, ApplyClipLevelToQ701R>,
+                                       ArenaFiles({"q701r", -1, 1}, Q701RModulePrologue), 35),
+                        ProgramLand<9>()),
+               kQ701RStarts);
