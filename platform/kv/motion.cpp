@@ -37,10 +37,14 @@ float rateBetween(float frame, int32_t f0, int32_t f1) {
     return d >= 1 ? t / static_cast<float>(d) : t;
 }
 
-// a0 + t * D with D the short way round the 16-bit circle.
+// a0 + t * D with D the short way round the 16-bit circle. A corrupt key
+// frame can ask for a rate far past its keys (a motion file's frame of 1e11):
+// an angle past what a word holds stays at the first key's.
 int32_t interpolateAngle(int32_t a0, int32_t a1, float t) {
     int32_t d = static_cast<int16_t>(static_cast<uint16_t>(a1 - a0));
-    return static_cast<int32_t>(static_cast<double>(a0) + static_cast<double>(t) * d);
+    const double angle = static_cast<double>(a0) + static_cast<double>(t) * d;
+    if (!(angle >= -2147483648.0 && angle < 2147483648.0)) return a0;
+    return static_cast<int32_t>(angle);
 }
 
 // The two keys around a frame, copied out, and the rate between them.

@@ -124,6 +124,26 @@ TEST_F(KvMotion, AnglesTakeTheShortWayRound) {
     EXPECT_EQ(a[0], -18);
 }
 
+// A motion file's corrupt key frames can ask for a rate far past its keys:
+// two keys at frame -2e9 (as the word reads signed) make the pair's rate the
+// raw distance, 2e9 frames, and the angle 2e12 away. The angle stays the
+// pair's first key's (no conversion out of an int's range); keys in order
+// read as ever.
+TEST_F(KvMotion, ACorruptKeyFrameFarFromTheFrameKeepsThePairsFirstAngle) {
+    const uint32_t farBack = static_cast<uint32_t>(-2000000000);
+    const MotionKeyAngle corrupt[2] = {{farBack, 100}, {farBack, 1100}};
+    Angle s;
+    kvReadSingleAngle(corrupt, 2, 5.0f, &s);
+    EXPECT_EQ(s, 1100);
+    const MotionKeyRotation rotations[2] = {{farBack, 100, 0, 0}, {farBack, 1100, 0, 0}};
+    Angle a[3];
+    kvReadAngles(rotations, 2, 5.0f, a);
+    EXPECT_EQ(a[0], 1100);
+    const MotionKeyAngle ordered[2] = {{0, 100}, {10, 1100}};
+    kvReadSingleAngle(ordered, 2, 5.0f, &s);
+    EXPECT_EQ(s, 600);
+}
+
 TEST_F(KvMotion, SplineUsesTheFourCatmullRomWeights) {
     const MotionKeyVector keys[4] = {{0, 0, 1, 0}, {10, 10, 2, 0}, {20, 40, 3, 0}, {30, 90, 4, 0}};
     // u = 0.5: weights -0.0625, 0.5625, 0.5625, -0.0625.
