@@ -64,6 +64,12 @@ inline void NoteFaceStarted(Task* speaker, std::vector<std::string>& faces, cons
     seen = started ? c->faceLetters : nullptr;
 }
 
+// Notes the voice a scene asked for in the pass just run, once for each
+// voice in a row (a voice asked for over several passes is one voice).
+inline void NoteRequestedVoice(std::vector<int32_t>& voices) {
+    if (RequestedVoice >= 0 && (voices.empty() || voices.back() != RequestedVoice)) voices.push_back(RequestedVoice);
+}
+
 inline Matrix TestMatrices[32];
 
 class EventTest : public ::testing::Test {

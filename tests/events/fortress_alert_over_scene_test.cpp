@@ -54,9 +54,7 @@ class FortressAlertOverTest : public PlayerSceneTest {
         RequestedVoice = -1;
         CurrentTrack = -1;
         PlaySkippingFrom(EventNumber(m.id), m.header, skipAt, [&] {
-            if (RequestedVoice >= 0 && (voices.empty() || voices.back() != RequestedVoice)) {
-                voices.push_back(RequestedVoice);
-            }
+            evtest::NoteRequestedVoice(voices);
             if (EV_IsThreadActive() && EventCamera.owner != nullptr) ++held;
         });
     }

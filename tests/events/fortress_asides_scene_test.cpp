@@ -72,9 +72,7 @@ class FortressAsidesTest : public PlayerSceneTest {
         RequestedVoice = -1;
         CurrentTrack = -1;
         PlaySkippingFrom(EventNumber(m.id), m.header, skipAt, [&] {
-            if (RequestedVoice >= 0 && (voices.empty() || voices.back() != RequestedVoice)) {
-                voices.push_back(RequestedVoice);
-            }
+            evtest::NoteRequestedVoice(voices);
             if (!EV_IsThreadActive()) return;
             EV_CameraUpdate();
             const EventCameraRecord& c = EventCamera;

@@ -62,9 +62,7 @@ class Q702ReportTest : public PlayerSceneTest {
         voices.clear();
         RequestedVoice = -1;
         PlaySkippingFrom(EventNumber(EventId::Q702RescueOfQ705), &Ev0142Header, skipAt, [&] {
-            if (RequestedVoice >= 0 && (voices.empty() || voices.back() != RequestedVoice)) {
-                voices.push_back(RequestedVoice);
-            }
+            evtest::NoteRequestedVoice(voices);
         });
     }
     void ExpectLeftAtItsSpot() {

@@ -59,9 +59,7 @@ class SkarnholdPairSceneTest : public PlayerSceneTest {
         voices.clear();
         RequestedVoice = -1;
         PlaySkippingFrom(EventNumber(id), header, skipAt, [&] {
-            if (RequestedVoice >= 0 && (voices.empty() || voices.back() != RequestedVoice)) {
-                voices.push_back(RequestedVoice);
-            }
+            evtest::NoteRequestedVoice(voices);
             if (!EV_IsThreadActive()) return;
             EV_CameraUpdate();
             const EventCameraRecord& c = EventCamera;
